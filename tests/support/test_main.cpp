@@ -1,0 +1,77 @@
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace quorv_test {
+
+namespace {
+std::string g_temp_dir;
+}
+
+const std::string& TempDir() { return g_temp_dir; }
+
+std::string NewTempSubdir(const std::string& name) {
+  std::string path = g_temp_dir + "/" + name;
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+int RunCommand(const std::string& command_line) {
+  int rc = std::system(command_line.c_str());
+  if (rc == -1) return -1;
+  return WEXITSTATUS(rc);
+}
+
+bool HaveProgram(const char* name) {
+  return RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+}
+
+}  // namespace quorv_test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  char pattern[] = "/tmp/quorv-test-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (dir == nullptr) {
+    perror("mkdtemp");
+    return 2;
+  }
+  quorv_test::g_temp_dir = dir;
+  setenv("QUORV_PROGRAM_DIR", dir, 1);
+  setenv("QUORV_CONFIG_DIR", dir, 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  if (chdir(dir) != 0) {
+    perror("chdir");
+    return 2;
+  }
+  int rc = RUN_ALL_TESTS();
+  if (std::getenv("QUORV_KEEP_TEST_DIR") == nullptr) {
+    std::error_code ec;
+    std::filesystem::remove_all(quorv_test::g_temp_dir, ec);
+  }
+  return rc;
+}
