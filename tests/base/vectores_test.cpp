@@ -65,6 +65,14 @@ void Llena(VectorP<int>& v, int n) {
 
 }  // namespace
 
+// Every member compiles for the element types the system stores, not only those the tests call.
+template class VectorI<DString>;
+template class VectorP<DString>;
+template class Vector<DString>;
+template class VectorO<DString>;
+template class VectorPO<DString>;
+template class VectorQ<DString>;
+
 TEST(VectoresErrores, EachMisuseThrowsItsExactText) {
   struct Caso {
     char const* nombre;
