@@ -1,0 +1,3 @@
+#include "engine/base/dustring.h"
+
+int DUString::default_codepage = 0;
