@@ -43,9 +43,7 @@ struct Thread::State {
   uint32_t exit_code = 0;
 };
 
-namespace {
-
-void* Trampoline(void* arg) {
+void* Thread::Trampoline(void* arg) {
   // The thread's own reference keeps the state alive after the handle is gone.
   std::shared_ptr<Thread::State> state(std::move(*static_cast<std::shared_ptr<Thread::State>*>(arg)));
   delete static_cast<std::shared_ptr<Thread::State>*>(arg);
@@ -59,8 +57,6 @@ void* Trampoline(void* arg) {
   state->ended_cond.notify_all();
   return nullptr;
 }
-
-}  // namespace
 
 Thread::Thread() = default;
 

@@ -48,6 +48,7 @@ class PLATFORM_API Thread {
 
  private:
   struct State;
+  static void* Trampoline(void* arg);
   std::shared_ptr<State> state_;
 };
 
