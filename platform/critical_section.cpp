@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/thread.h"
+
 namespace plat {
 
 namespace {
@@ -17,29 +19,48 @@ namespace {
 }  // namespace
 
 CriticalSection::CriticalSection() {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  // Recursive mutexes also check the owner on unlock, which lets Leave refuse a foreign thread.
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  int rc = pthread_mutex_init(&mutex_, &attr);
-  pthread_mutexattr_destroy(&attr);
+  int rc = pthread_mutex_init(&mutex_, nullptr);
   if (rc != 0) Falla("init", rc);
 }
 
 CriticalSection::~CriticalSection() { pthread_mutex_destroy(&mutex_); }
 
 void CriticalSection::Enter() {
+  uint32_t yo = CurrentThreadId();
+  if (owner_.load(std::memory_order_relaxed) == yo) {
+    if (count_ == UINT32_MAX) Falla("enter (too deep)", EAGAIN);
+    ++count_;
+    return;
+  }
   int rc = pthread_mutex_lock(&mutex_);
   if (rc != 0) Falla("enter", rc);
+  owner_.store(yo, std::memory_order_relaxed);
+  count_ = 1;
 }
 
 bool CriticalSection::TryEnter() {
+  uint32_t yo = CurrentThreadId();
+  if (owner_.load(std::memory_order_relaxed) == yo) {
+    if (count_ == UINT32_MAX) return false;
+    ++count_;
+    return true;
+  }
   int rc = pthread_mutex_trylock(&mutex_);
-  if (rc == 0) return true;
   if (rc == EBUSY) return false;
-  Falla("try-enter", rc);
+  if (rc != 0) Falla("try-enter", rc);
+  owner_.store(yo, std::memory_order_relaxed);
+  count_ = 1;
+  return true;
 }
 
-bool CriticalSection::Leave() { return pthread_mutex_unlock(&mutex_) == 0; }
+bool CriticalSection::Leave() {
+  // Checked here rather than left to the mutex: unlocking from a foreign thread is undefined.
+  if (owner_.load(std::memory_order_relaxed) != CurrentThreadId()) return false;
+  if (--count_ == 0) {
+    owner_.store(0, std::memory_order_relaxed);
+    pthread_mutex_unlock(&mutex_);
+  }
+  return true;
+}
 
 }  // namespace plat

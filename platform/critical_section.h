@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/export.h"
 
 namespace plat {
@@ -26,6 +29,10 @@ class PLATFORM_API CriticalSection {
 
  private:
   pthread_mutex_t mutex_;
+  // The holder's CurrentThreadId(), 0 when free. Only the holder ever finds its own id here, so a
+  // relaxed read answers "do I hold it" exactly; the count is touched by the holder alone.
+  std::atomic<uint32_t> owner_{0};
+  uint32_t count_ = 0;
 };
 
 }  // namespace plat

@@ -17,11 +17,11 @@ Event::Event() : state_(std::make_unique<State>()) {}
 Event::~Event() = default;
 
 void Event::Set() {
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->signalled = true;
-  }
-  // One waiter at most can consume the signal, so waking more would only make them sleep again.
+  // Notified under the lock: the woken waiter cannot return (and perhaps destroy the event, as an
+  // owner does once its worker says it is done) until this call no longer touches it. One waiter at
+  // most can consume the signal, so waking more would only make them sleep again.
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->signalled = true;
   state_->cond.notify_one();
 }
 

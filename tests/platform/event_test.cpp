@@ -54,3 +54,14 @@ TEST(PlatEventThreads, EachSetReleasesOneWaiter) {
   for (auto& w : waiters) w.join();
   EXPECT_EQ(ev.Wait(0), WAIT_TIMEOUT);
 }
+
+TEST(PlatEventThreads, AWaiterMayFreeTheEventAsSoonAsItWakes) {
+  // The owner's pattern: a worker sets the event as its last act and the woken owner frees it.
+  for (int i = 0; i < 200; ++i) {
+    auto* ev = new plat::Event;
+    std::thread setter([ev] { ev->Set(); });
+    EXPECT_EQ(ev->Wait(INFINITE), WAIT_OBJECT_0);
+    delete ev;
+    setter.join();
+  }
+}

@@ -11,7 +11,7 @@ namespace {
 
 struct Trabajo {
   plat::Event go;                 // the thread waits for it before it ends
-  plat::Event done;               // set by the thread as its last act
+  plat::Event done;               // set by the thread as its last act, so a waiter may free it
   std::atomic<uint32_t> id_visto{0};
   std::atomic<bool> terminado{false};
 };
