@@ -38,6 +38,10 @@ struct Thread::State {
   pthread_t native{};
 
   std::mutex mutex;
+  // The thread waits here until its creator has filled the handle, so that a thread which frees
+  // its own handle (a worker deleting itself) never meets a half-made one.
+  std::condition_variable published_cond;
+  bool published = false;
   std::condition_variable ended_cond;
   bool ended = false;
   uint32_t exit_code = 0;
@@ -47,6 +51,10 @@ void* Thread::Trampoline(void* arg) {
   // The thread's own reference keeps the state alive after the handle is gone.
   std::shared_ptr<Thread::State> state(std::move(*static_cast<std::shared_ptr<Thread::State>*>(arg)));
   delete static_cast<std::shared_ptr<Thread::State>*>(arg);
+  {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->published_cond.wait(lock, [&] { return state->published; });
+  }
   t_current_id = state->id;
   uint32_t code = state->proc(state->param);
   {
@@ -69,12 +77,20 @@ bool Thread::Create(ThreadProc proc, void* param, uint32_t /*stack_size_hint*/) 
   state->param = param;
   state->id = NewId();
   auto* arg = new std::shared_ptr<State>(state);
+  pthread_t native;
   // No attributes: the system's default stack and the creator's scheduling.
-  if (pthread_create(&state->native, nullptr, Trampoline, arg) != 0) {
+  if (pthread_create(&native, nullptr, Trampoline, arg) != 0) {
     delete arg;
     return false;
   }
-  state_ = std::move(state);
+  state_ = state;
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->native = native;
+    state->published = true;
+  }
+  // From here on the thread may have freed this handle: only the local reference is used.
+  state->published_cond.notify_one();
   return true;
 }
 

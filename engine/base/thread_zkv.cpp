@@ -22,15 +22,11 @@ constexpr uint32_t kPilaPedida = 5000;
 
 }  // namespace
 
-TThreadZKV::TThreadZKV(char const* nombre) : nombre_(nombre), id_(0), estado_(new TEstadoThreadZKV) {}
+TThreadZKV::TThreadZKV(char const* nombre) : nombre_(nombre), estado_(new TEstadoThreadZKV) {}
 
 TThreadZKV::~TThreadZKV() { estado_->Suelta(); }
 
-bool TThreadZKV::Start() {
-  bool creado = hilo_.Create(&TThreadZKV::Thread_Proc, this, kPilaPedida);
-  id_ = creado ? hilo_.Id() : 0;
-  return creado;
-}
+bool TThreadZKV::Start() { return hilo_.Create(&TThreadZKV::Thread_Proc, this, kPilaPedida); }
 
 uint32_t TThreadZKV::Thread_Proc(void* objeto) {
   static_cast<TThreadZKV*>(objeto)->Execute();

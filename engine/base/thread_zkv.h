@@ -25,6 +25,7 @@ class QUORV_API TThreadZKV {
 
   // Creates the thread, which runs at once at the creator's priority; false when the system refuses,
   // and the handle is then empty. A worker that wants another priority sets it at the top of Run.
+  // Once the thread exists Start touches the object no more, so Run may even free it.
   bool Start();
 
   // The thread's work; its result is not used.
@@ -42,10 +43,10 @@ class QUORV_API TThreadZKV {
   void Execute();
 
   DString const& Name() const { return nombre_; }
-  // The thread's handle, empty until Start succeeds. Start fills it and the id on the owner's
-  // thread after the thread exists, so the thread itself asks plat::CurrentThreadId() instead.
+  // The thread's handle, empty until Start succeeds; it is complete before Run begins.
   plat::Thread& Handle() { return hilo_; }
-  uint32_t Thread_Id() const { return id_; }
+  // The id that thread creation gave (0 before); it lives in the handle.
+  uint32_t Thread_Id() const { return hilo_.Id(); }
 
   // True from construction until Run has ended (so also for an object never started), true again
   // while a later start runs; readable from any thread.
@@ -54,7 +55,6 @@ class QUORV_API TThreadZKV {
  private:
   DString nombre_;
   plat::Thread hilo_;
-  uint32_t id_;
   // Holds the running flag apart from the object, shared with the running thread, so that the flag
   // written as Run leaves never lands in an object its owner has already freed.
   TEstadoThreadZKV* estado_;

@@ -18,6 +18,9 @@ class TTrabajador : public TThreadZKV {
   ~TTrabajador() override { Para(); }
 
   int Run() override {
+    // The handle is complete before the body begins.
+    id_en_run_ = Thread_Id();
+    id_actual_ = plat::CurrentThreadId();
     while (!stop_.load()) {
       if (wake_.Wait(INFINITE) != WAIT_OBJECT_0) break;
       if (stop_.load()) break;
@@ -40,6 +43,8 @@ class TTrabajador : public TThreadZKV {
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::atomic<int> vueltas_{0};
+  std::atomic<uint32_t> id_en_run_{0};
+  std::atomic<uint32_t> id_actual_{0};
   TThreadEvent wake_;
   TThreadEvent hecho_;
 };
@@ -105,6 +110,8 @@ TEST(ThreadZKVThreads, AWorkerWakesOnItsEventAndStopsOnItsFlag) {
   ASSERT_EQ(w.hecho_.Wait(10000), WAIT_OBJECT_0);
   EXPECT_EQ(w.vueltas_.load(), 1);
   EXPECT_TRUE(w.Running());
+  EXPECT_EQ(w.id_en_run_.load(), w.Thread_Id());
+  EXPECT_EQ(w.id_actual_.load(), w.Thread_Id());
 
   w.Para();
   EXPECT_TRUE(w.finished_.load());
@@ -152,6 +159,30 @@ TEST(ThreadZKVThreads, TheOwnerMayFreeTheWorkerOnceItSaysItIsFinished) {
     delete t;
   }
   plat::SleepMs(60);  // the last thread ends while the test still runs
+}
+
+namespace {
+
+// A fire-and-forget worker that frees itself as its last act; nobody else owns it.
+class TAutoBorrado : public TThreadZKV {
+ public:
+  explicit TAutoBorrado(TThreadEvent* fin) : TThreadZKV("TAutoBorrado"), fin_(fin) {}
+  int Run() override {
+    TThreadEvent* fin = fin_;
+    delete this;
+    fin->Set();
+    return 0;
+  }
+  TThreadEvent* fin_;
+};
+
+}  // namespace
+
+TEST(ThreadZKVThreads, AWorkerMayFreeItselfAtTheEndOfRun) {
+  TThreadEvent fin;
+  ASSERT_TRUE((new TAutoBorrado(&fin))->Start());
+  EXPECT_EQ(fin.Wait(10000), WAIT_OBJECT_0);
+  plat::SleepMs(20);  // lets the thread leave Execute before the test ends
 }
 
 TEST(ThreadZKVThreads, ExecuteOnTheCallersThreadClearsTheFlag) {
