@@ -138,7 +138,6 @@ class QUORV_API DString : public CDString {
   DString& operator=(char16_t const* texto);
   // The UTF-16 text in this string's code page, appended like a DString.
   DString& operator+=(char16_t const* texto);
-  DString& operator<<(char16_t const* texto) { return *this += texto; }
 
   // Re-encodes the bytes into the code page (negative: the process default) and records it; 1 is
   // converted as the system code page 0 and recorded as 0. Nothing happens when both are equal.
