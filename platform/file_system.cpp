@@ -444,9 +444,12 @@ int OpenFd(const char* name, int flags, unsigned permissions) {
 
 bool GetFileInfo(const char* name, FileInfo* info) {
   std::string path = SystemName(name);
-  struct stat st;
+  struct stat st, lst;
   if (path.empty() || stat(path.c_str(), &st) != 0) return false;
-  if (info != nullptr) FillInfo(st, LastComponent(path), info);
+  if (info != nullptr) {
+    FillInfo(st, LastComponent(path), info);
+    info->is_link = lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  }
   return true;
 }
 
@@ -618,12 +621,14 @@ bool ListFolder(const char* folder, const char* pattern, std::vector<DirEntry>* 
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     if (!MatchPattern(pat, e->d_name)) continue;
     std::string full = Join(path, e->d_name);
-    struct stat st;
+    struct stat st, lst;
+    if (lstat(full.c_str(), &lst) != 0) continue;
     // A dangling link is still an entry of the folder.
-    if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
+    if (!S_ISLNK(lst.st_mode) || stat(full.c_str(), &st) != 0) st = lst;
     DirEntry entry;
     entry.name = e->d_name;
     FillInfo(st, entry.name, &entry.info);
+    entry.info.is_link = S_ISLNK(lst.st_mode);
     out->push_back(std::move(entry));
   }
   closedir(dir);

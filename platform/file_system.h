@@ -72,6 +72,7 @@ struct FileInfo {
   bool is_dir = false;
   bool read_only = false;   // the owner may not write it
   bool hidden = false;      // a dot-file
+  bool is_link = false;     // the entry is a symbolic link (the other fields describe its target)
   uint64_t size = 0;        // bytes; 0 for a folder
   int64_t mtime_sec = 0;    // last write, seconds since 1970-01-01 UTC
   int32_t mtime_nsec = 0;

@@ -318,17 +318,21 @@ TEST(FileSystemListing, ListsMatchingEntriesSortedWithAttributes) {
   ASSERT_TRUE(WriteFileBytes(dir + "/Maps/a.map", ""));
   ASSERT_TRUE(WriteFileBytes(dir + "/Maps/README", "r"));
   ASSERT_TRUE(WriteFileBytes(dir + "/Maps/.cache", "c"));
+  fs::create_directory_symlink(dir + "/Maps/sub", dir + "/Maps/zlink");
 
   std::vector<plat::DirEntry> all;
   ASSERT_TRUE(plat::ListFolder((In(dir) + "\\MAPS").c_str(), "*.*", &all));
   std::vector<std::string> names;
   for (auto& e : all) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{".cache", "README", "a.map", "b.MAP", "sub"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".cache", "README", "a.map", "b.MAP", "sub", "zlink"}));
   EXPECT_TRUE(all[0].info.hidden);
   EXPECT_FALSE(all[1].info.hidden);
   EXPECT_EQ(all[3].info.size, 5u);
   EXPECT_TRUE(all[4].info.is_dir);
   EXPECT_FALSE(all[3].info.is_dir);
+  EXPECT_FALSE(all[4].info.is_link);
+  EXPECT_TRUE(all[5].info.is_dir);
+  EXPECT_TRUE(all[5].info.is_link);
 
   std::vector<plat::DirEntry> maps;
   ASSERT_TRUE(plat::ListFolder((In(dir) + "\\maps").c_str(), "*.map", &maps));
