@@ -88,6 +88,8 @@ class QUORV_API TStringNomFitx : public DString {
   TStringNomFitx& cd(char const* dir, bool has_file);
 
   // ---- Roots of the program ----
+  //
+  // The setters are called while the engine starts, before other threads read the roots.
 
   // Sets the executable folder to the folder part of the given file name.
   static void Set_Path_Exe(char const* fitx_exe);
@@ -124,6 +126,14 @@ class QUORV_API TStringNomFitx : public DString {
   // Last-write time of the file as seconds since 1970-01-01 UTC, with fractions; false when the file
   // cannot be opened for reading.
   bool Obten_Fecha_Unix(double& segundos) const;
+  // The same as a calendar date-time (a TTemps), in UTC: no time-zone change is applied.
+  template <class Temps>
+  bool Obten_Fecha(Temps& fecha) const {
+    double segundos = 0;
+    if (!Obten_Fecha_Unix(segundos)) return false;
+    fecha.Set_Unix_Seconds(segundos);
+    return true;
+  }
   // Bytes of every visible file under the folder, its sub-folders included.
   static int64_t Tamanyo_Directorio(TStringNomFitx const& carpeta);
   bool Es_Solo_Lectura() const { return false; }
@@ -139,7 +149,8 @@ class QUORV_API TStringNomFitx : public DString {
 
   // The name as the platform file layer takes it: UTF-8 bytes (code page 65001), '\' kept.
   DString Nombre_Sistema() const;
-  // Sets the name from a name of the platform file layer (UTF-8, '\' form), in the default code page.
+  // Sets the name from a name of the platform file layer (UTF-8, '\' form, such as a folder listing's
+  // entry or plat::ProgramFolder), in the default code page.
   void Set_Nombre_Sistema(char const* utf8);
 
  private:

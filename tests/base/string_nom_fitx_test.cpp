@@ -372,6 +372,12 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   double s = 0;
   ASSERT_TRUE(ro.Obten_Fecha_Unix(s));
   EXPECT_DOUBLE_EQ(s, 1614834367.5);
+  struct Fecha {
+    double segundos = -1;
+    void Set_Unix_Seconds(double v) { segundos = v; }
+  } fecha;
+  ASSERT_TRUE(ro.Obten_Fecha(fecha));
+  EXPECT_DOUBLE_EQ(fecha.segundos, 1614834367.5);
   EXPECT_FALSE(Nom(dir).Obten_Fecha_Unix(s));  // a folder does not open as a file
   EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha_Unix(s));
 
