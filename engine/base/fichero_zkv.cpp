@@ -283,6 +283,8 @@ int64_t TFicheroZKV::FileSize64() {
 
 bool TFicheroZKV::eof() {
   if (m_fitx == nullptr) return true;
+  // Pushed-back text is still to be read, even when the file itself is at its end.
+  if (m_unget_pos < m_unget_len) return false;
   if (m_error_lectura) return true;
   if (Es_Miembro()) return PosActual64() >= m_tam_miembro;
   if (m_cache.buffer != nullptr) return m_cache.error || m_cache.pos >= m_cache.fin_datos;

@@ -251,9 +251,12 @@ class QUORV_API TFicheroZKV {
   int Lee_Linea(DString& linea, int max, char* fin_linea);
   bool Caracter(char& c);
   void Cuenta_Fin_Linea(char c);
-  bool Lee_Token_Binario(void* valor, int n);
-  bool Lee_Token_Numero(DString& token);
-  void Marca_Error_Lectura() { m_error_lectura = true; }
+  void Unget_Bytes(char const* bytes, int n);
+  bool Lee_Char(char& c);
+  template <class T>
+  TFicheroZKV& Pon_Entero_Bin(T valor);
+  template <class T>
+  T Lee_Entero_Bin();
 
   char m_separador = ' ';
   int m_ancho_longitud = 2;
@@ -264,8 +267,10 @@ class QUORV_API TFicheroZKV {
   void* m_observador_ctx = nullptr;
   int m_cache_detras = 0;
   DString m_separadores;
+  // Pushed-back bytes (NUL included) from m_unget_pos to m_unget_len.
   DString m_unget;
   int m_unget_pos = 0;
+  int m_unget_len = 0;
   int m_lineas = 0;
   TFicheroZKV_Base* m_fitx = nullptr;
   char m_car_anterior = 0;
