@@ -271,7 +271,12 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento proceso, void* datos, DString& erro
   }
 
   TRegistroProcesosLentos& registro = Registro();
-  registro.en_curso.store(true);
+  // Cleared on every way out, a log that throws as it rotates included.
+  struct TEnCurso {
+    std::atomic<bool>& flag;
+    explicit TEnCurso(std::atomic<bool>& f) : flag(f) { flag.store(true); }
+    ~TEnCurso() { flag.store(false); }
+  } marca(registro.en_curso);
 
   auto en_curso = std::make_shared<TProcesoEnCurso>();
   en_curso->monitor = Nuevo_Monitor(padre);
@@ -285,9 +290,7 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento proceso, void* datos, DString& erro
     // Without a worker nobody would ever raise done: the work is done here instead, still reported
     // through the same monitor.
     tarea.Suelta_Dueno();
-    bool resultado = proceso(datos, error, monitor);
-    registro.en_curso.store(false);
-    return resultado;
+    return proceso(datos, error, monitor);
   }
 
   bool no_responde = false;
@@ -321,7 +324,6 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento proceso, void* datos, DString& erro
     // return; the worker no longer touches it once done is up.
     en_curso->monitor.reset();
   }
-  registro.en_curso.store(false);
   return resultado;
 }
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/base/error_texto.h"
+#include "engine/base/registra.h"
 #include "platform/thread.h"
 #include "platform/tick_count.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -488,9 +490,18 @@ TEST_F(ProcesoLentoThreads, AHostThatGivesUpLeavesTheWorkerItsOwnRecord) {
   pagina.conducta = PaginaDePrueba::kSeRinde;
   SetCallbackProcesosLentos(&PaginaDePrueba::Callback, &pagina);
   auto trabajo = std::make_unique<Trabajo>();
+  std::string const ruta = quorv_test::NewTempSubdir("abandono") + "/engine_log.txt";
+  std::string nombre = ruta;
+  for (char& c : nombre) {
+    if (c == '/') c = '\\';
+  }
+  auto log = std::make_unique<TRegistra>(nombre.c_str(), true, true, false, false);
+  TRegistra::Set_Comun(log.get());
   std::string error;
   LlamaYAbandona(trabajo.get(), &pagina, &error);
   EXPECT_EQ(error, "The thread does not respond");
+  log.reset();
+  EXPECT_EQ(quorv_test::ReadFileBytes(ruta), "\r\nThe thread does not respond") << "logged without time";
 
   // The worker goes on after its caller and its caller's monitor are gone; AddressSanitizer reports
   // any write into them, LeakSanitizer a record nobody freed.
