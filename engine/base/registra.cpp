@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/fitx_utils.h"
+#include "engine/base/temps.h"
 #include "engine/base/thread_zkv.h"
 #include "platform/tick_count.h"
 
@@ -30,15 +30,13 @@ constexpr int kMaxNumerados = 99;
 char const kErrorRotacion[] = "Can\xB4t open file REGISTRA to write";
 char const kSeparadorApertura[] = "\r\n*****";
 
-// The local date and time as "2024-03-05 14:07:09", from the system clock and its time zone.
+// The local date and time of the engine's time zone, as "2024-03-05 14:07:09".
 void Fecha_Hora_Local(DString& texto) {
-  std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  texto += buffer;
+  TTempsUTC utc;
+  utc.Set_Ahora();
+  DString fecha;
+  TTempsLocal(utc).Date_Time_ISO(fecha);
+  texto += fecha;
 }
 
 // `nombre` with "-NN" after its name and before its extension, in the same folder.

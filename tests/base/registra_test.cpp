@@ -11,6 +11,7 @@
 
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
+#include "engine/base/temps.h"
 #include "engine/base/vectores.h"
 #include "tests/support/test_env.h"
 
@@ -60,17 +61,23 @@ class RegistraTest : public ::testing::Test {
   int codepage_ = 0;
 };
 
+double RelojFijo() { return 1709647629.25; }  // 2024-03-05 14:07:09.25 UTC
+
 TEST_F(RegistraTest, LinesStartWithALineEndAndTheTimePrefixWhenAsked) {
+  // Before any zone is read the engine's local time is UTC.
+  Set_Reloj(RelojFijo);
   auto log = Log("a.txt", true, true, false);
   log->Start();
   EXPECT_FALSE(fs::exists(Ruta("a.txt"))) << "Start without banners touches no file";
   log->Log("one").Log("two", true);
   // Flushed after every line: the open file already holds both.
-  EXPECT_TRUE(Encaja(ReadFileBytes(Ruta("a.txt")), "\r\none\r\n" + kFecha + "  two"));
+  EXPECT_EQ(ReadFileBytes(Ruta("a.txt")), "\r\none\r\n2024-03-05 14:07:09  two");
   log->Write("three\r\n", false);
   log->Write("four", false);
+  log->Write(nullptr, false);
   log.reset();
-  EXPECT_TRUE(Encaja(ReadFileBytes(Ruta("a.txt")), "\r\none\r\n" + kFecha + "  two\r\nthree\r\n\r\nfour"))
+  Set_Reloj(nullptr);
+  EXPECT_EQ(ReadFileBytes(Ruta("a.txt")), "\r\none\r\n2024-03-05 14:07:09  two\r\nthree\r\n\r\nfour\r\n")
       << "a text ending in a line end leaves an empty line behind it";
 }
 
