@@ -185,7 +185,11 @@ float TMonitorProc::Porcentaje() {
 }
 
 bool TMonitorProc::HayStop() const {
-  for (TMonitorProc const* m = this; m != nullptr; m = m->padre.load()) {
+  if (stop.load() != 0) return true;
+  if (padre.load() == nullptr) return false;
+  // Walking up needs the lock: a parent may be let go (and freed) while its child still asks.
+  TCriticalSectionLock lock(Seccion_Monitores(), true);
+  for (TMonitorProc const* m = padre.load(); m != nullptr; m = m->padre.load()) {
     if (m->stop.load() != 0) return true;
   }
   return false;
@@ -293,6 +297,17 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento proceso, void* datos, DString& erro
     return proceso(datos, error, monitor);
   }
 
+  // A worker left running (given up by the host, or a host that threw) keeps its monitor, which must
+  // then no longer reach the caller's monitor: that one may be gone before the worker ends.
+  struct TSuelta {
+    TProcesoEnCurso& proceso;
+    ~TSuelta() {
+      if (proceso.monitor == nullptr) return;
+      TCriticalSectionLock lock(TMonitorProc::Seccion_Monitores(), true);
+      Desengancha(proceso.monitor.get());
+    }
+  } suelta{*en_curso};
+
   bool no_responde = false;
   bool atendido = false;
   if (registro.callback != nullptr) {
@@ -303,12 +318,7 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento proceso, void* datos, DString& erro
 
   bool resultado = false;
   if (no_responde) {
-    // The worker goes on with its own record, which it frees when it ends. Its monitor must not
-    // reach the caller's monitor, which may be gone by then.
-    {
-      TCriticalSectionLock lock(TMonitorProc::Seccion_Monitores(), true);
-      Desengancha(monitor);
-    }
+    // The worker goes on with its own record, which it frees when it ends.
     error = kNoResponde;
     RegistraComun(kNoResponde, false);
   } else {

@@ -44,7 +44,8 @@ class QUORV_API TMonitorProc {
   // Told after the steps change; nested monitors forward it to their parent.
   virtual void ActualizaBarras() {}
 
-  // Whether this monitor or any up its parent chain was asked to stop.
+  // Whether this monitor or any up its parent chain was asked to stop. Lock-free for a monitor
+  // without parent.
   bool HayStop() const;
   // The process text, two blanks and the detail text when there is one; with `con_subproceso`, the
   // child's own text after one blank.

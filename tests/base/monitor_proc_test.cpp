@@ -262,7 +262,7 @@ TEST(RelojTierra, NestedHoldersShareOneCursorAndItDoesNotFlicker) {
 // What the application's slow-process page does, as far as the engine sees it: it shows the
 // monitor until the process has finished, may press cancel, or may give up on a worker that hangs.
 struct PaginaDePrueba {
-  enum Conducta { kEspera, kCancela, kSeRinde, kNoMuestra };
+  enum Conducta { kEspera, kCancela, kSeRinde, kNoMuestra, kLanza };
   Conducta conducta = kEspera;
   int llamadas = 0;
   std::string titulo, descripcion;
@@ -292,6 +292,8 @@ struct PaginaDePrueba {
       case kSeRinde:
         no_responde = true;
         return true;
+      case kLanza:
+        throw 5;
       case kCancela:
       case kEspera:
         break;
@@ -505,6 +507,27 @@ TEST_F(ProcesoLentoThreads, AHostThatGivesUpLeavesTheWorkerItsOwnRecord) {
 
   // The worker goes on after its caller and its caller's monitor are gone; AddressSanitizer reports
   // any write into them, LeakSanitizer a record nobody freed.
+  trabajo->soltar = true;
+  while (!trabajo->terminado.load()) plat::SleepMs(1);
+  plat::SleepMs(50);
+}
+
+// A host that throws leaves the worker running too; the caller's monitor, gone with its frame, is no
+// longer reached.
+TEST_F(ProcesoLentoThreads, AHostThatThrowsLeavesTheWorkerItsOwnRecord) {
+  PaginaDePrueba pagina;
+  pagina.conducta = PaginaDePrueba::kLanza;
+  SetCallbackProcesosLentos(&PaginaDePrueba::Callback, &pagina);
+  auto trabajo = std::make_unique<Trabajo>();
+  {
+    auto del_llamador = std::make_unique<TMonitorProc>();
+    DString error;
+    EXPECT_THROW(Ejecuta_Proceso_Lento(Cuelga, trabajo.get(), error, "t", "d", true, nullptr, false, false,
+                                       del_llamador.get()),
+                 int);
+    EXPECT_EQ(del_llamador->hijo.load(), nullptr);
+    EXPECT_FALSE(Hay_Proceso_Lento());
+  }
   trabajo->soltar = true;
   while (!trabajo->terminado.load()) plat::SleepMs(1);
   plat::SleepMs(50);
