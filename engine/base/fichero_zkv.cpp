@@ -259,7 +259,8 @@ void TFicheroZKV::Flush() {
 // ---- Positions and sizes ----
 
 void TFicheroZKV::Posicionate64(int64_t posicion) {
-  if (m_fitx == nullptr) return;
+  // Before the start there is nothing: the position stays, as a system seek leaves it.
+  if (m_fitx == nullptr || posicion < 0) return;
   m_error_lectura = false;
   if (m_cache.buffer != nullptr) {
     PosicionateCache(posicion);

@@ -112,7 +112,8 @@ bool TFicheroZKV_stdio::Read(void* buffer, int64_t n) {
   if (n <= 0) return n == 0;
   Cambia_A(Ultima::kLectura);
   if (n == 1) {
-    int c = getc(m_fichero);
+    // A stream belongs to one file object, which is used by one thread at a time.
+    int c = getc_unlocked(m_fichero);
     if (c == EOF) return false;
     *static_cast<unsigned char*>(buffer) = static_cast<unsigned char>(c);
     return true;

@@ -15,25 +15,27 @@ constexpr int kMaxLineaDefecto = 20000;
 bool Es_Blanco(char c) { return c == '\t' || c == '\n' || c == ' ' || c == '\r'; }
 
 // Characters gathered one by one and handed to a DString in runs, so that long texts are not appended
-// a byte at a time.
+// a byte at a time. Bytes are copied by count: a NUL byte stays in the buffer.
 class Acumulador {
  public:
-  explicit Acumulador(DString& destino) : destino_(destino) {}
+  explicit Acumulador(DString& destino) : destino_(destino), longitud_(destino.strlen()) {}
   ~Acumulador() { Vuelca(); }
   void Pon(char c) {
-    if (n_ == static_cast<int>(sizeof(buffer_)) - 1) Vuelca();
+    if (n_ == static_cast<int>(sizeof(buffer_))) Vuelca();
     buffer_[n_++] = c;
   }
   void Vuelca() {
     if (n_ == 0) return;
-    buffer_[n_] = 0;
-    destino_ += buffer_;
+    destino_.memcat(longitud_, buffer_, n_);
+    longitud_ += n_;
+    destino_.pchar(longitud_)[longitud_] = 0;
     n_ = 0;
   }
 
  private:
   DString& destino_;
-  char buffer_[257];
+  int longitud_;
+  char buffer_[256];
   int n_ = 0;
 };
 
