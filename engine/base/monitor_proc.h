@@ -57,6 +57,9 @@ class QUORV_API TMonitorProc {
   // 1 for a monitor that carries the marker, so that holds a cancel callback and its context.
   int VersionFuncCancel() const { return version_marca == kMarcaVersion ? 1 : 0; }
 
+  int32_t GetNpasos() const { return npasos.load(); }
+  int32_t GetTotal() const { return total.load(); }
+
   // The one lock of every monitor.
   static TCriticalSection* Seccion_Monitores();
 
