@@ -14,6 +14,7 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/dustring.h"
+#include "engine/base/registra.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -401,6 +402,22 @@ TEST(CodePages, RefusalGivesTheReason) {
   t.version = 7;
   EXPECT_FALSE(cps.Load_Table(r, Escribe("codepage_v7.dat", t.Bytes()).c_str(), &error));
   EXPECT_STREQ(error.c_str(), "unknown version");
+}
+
+TEST(CodePages, RefusedFileIsNamedInTheCommonLog) {
+  std::string log = quorv_test::TempDir() + "/codepages.log";
+  std::string malo = Escribe("codepage_mala.dat", "not a table");
+  {
+    TRegistra registro(log.c_str(), true, true, true, true);
+    TRegistra::Set_Comun(&registro);
+    registro.Start();
+    TCodePages cps;
+    EXPECT_FALSE(cps.Add_Table_File(malo.c_str()));
+    TRegistra::Set_Comun(nullptr);
+  }
+  std::string texto = quorv_test::ReadFileBytes(log);
+  EXPECT_NE(texto.find("codepage_mala.dat"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("not a code-page table file"), std::string::npos) << texto;
 }
 
 TEST(CodePages, VersionOneTableGetsTheBuiltInRules) {
