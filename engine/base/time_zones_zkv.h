@@ -74,6 +74,11 @@ inline void Apply_Summer_Time() { Set_Device_Summer_Time(); }
 // already read, so a long run never keeps last season's offset.
 QUORV_API double Time_Zone_Offset();
 
+// The offset of a zone record at a UTC instant (seconds since 1970), and the instant of its next change
+// of daylight state (infinity when none). `Update_Time_Zone` applies it to the chosen zone.
+QUORV_API double Time_Zone_Offset_At(TTimeZonesZKV const& zona, bool verano_auto, double utc,
+                                     double* proximo_cambio = nullptr);
+
 // Sets the device clock (UTC). Linux keeps its own clock: nothing is changed and the first call says
 // so in the common log; callers see no failure, as on the device.
 QUORV_API void Set_Device_Clock_UTC(TTemps const& utc);
