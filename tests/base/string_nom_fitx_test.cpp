@@ -392,4 +392,8 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/tree")), 3210);
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/TREE/")), 3210);
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/nothing")), 0);
+  // The total is 64-bit: a (sparse) file past 4 GiB counts whole.
+  ASSERT_TRUE(WriteFileBytes(dir + "/tree/a/b/big", ""));
+  fs::resize_file(dir + "/tree/a/b/big", int64_t(5) << 30);
+  EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/tree")), 3210 + (int64_t(5) << 30));
 }
