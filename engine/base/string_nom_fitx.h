@@ -154,6 +154,9 @@ class QUORV_API TStringNomFitx : public DString {
   void Set_Nombre_Sistema(char const* utf8);
 
  private:
+  // A leading `de` (without regard to case) becomes `a`; whether it did.
+  bool Cambia_Prefijo(DString const& de, DString const& a);
+
   static DString path_exe_;
   static DString path_appdata_;
   static DString path_main_app_;
