@@ -95,6 +95,7 @@ class QUORV_API TStringNomFitx : public DString {
   static void Set_Path_Exe(char const* fitx_exe);
   // The name becomes executable folder + '\' + nom_fitx_ext; true.
   bool Set_Path_Exe();
+  void Set_Path_Exe_() { Set_Path_Exe(); }
   // The executable folder (the program folder), found on first use.
   static DString const& Ret_Path_Exe();
   static void Set_Path_de_AppData(char const* carpeta);
