@@ -124,7 +124,11 @@ TEST(PalabrasStr, StateCopiesAndHeapTable) {
   EXPECT_STREQ(vacio[0].c_str(), "");
 
   std::string sesenta;
-  for (int i = 0; i < 60; ++i) sesenta += "w" + std::to_string(i) + ";";
+  for (int i = 0; i < 60; ++i) {
+    sesenta += 'w';
+    sesenta += std::to_string(i);
+    sesenta += ';';
+  }
   DString texto(sesenta.c_str());
   TPalabrasStr p(texto, ";", 0, false);
   ASSERT_EQ(p.Numero(), 60);
