@@ -15,6 +15,7 @@
 
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/var_config.h"
+#include "platform/tick_count.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -401,6 +402,15 @@ TEST(TempsCalendar, LocalAndUtcWithAnOffset) {
   EXPECT_EQ(Fields(otro), "2024-07-01 18:30:00.000");
 }
 
+TEST(TempsCalendar, StopwatchCountsFromItsStart) {
+  TStopwatch reloj;
+  plat::SleepMs(20);
+  EXPECT_GE(reloj.Elapsed_ms(), 20.0f);
+  EXPECT_GE(reloj.Elapsed(), 0.020);
+  reloj.Start();
+  EXPECT_LT(reloj.Elapsed(), 10.0) << "Start counts again from now";
+}
+
 // ---- Time zones ----
 
 namespace tz {
@@ -569,6 +579,36 @@ TEST_F(TimeZones, DeviceClockAndDaylightSwitchAreLeftToTheSystem) {
   EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600) << "the offset follows the setting";
   Apply_Summer_Time();
   EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600);
+}
+
+TEST(TimeZoneSettings, TakeTheirTextForms) {
+  TintConfig zona(true, "TiempoReal", "TimeZoneID", nullptr, 39);
+  TboolConfig verano(true, "TiempoReal", "TimeZoneAutoSummer", nullptr, true);
+  DString t;
+  zona.GetValorStr(t);
+  EXPECT_STREQ(t.c_str(), "39");
+  struct Caso {
+    char const* texto;
+    int valor;
+  } enteros[] = {{"0x1F", 31}, {"12abc", 12}, {"", 0}, {"-5", -5}};
+  for (auto const& c : enteros) {
+    zona.SetValorStr(c.texto, false);
+    EXPECT_EQ(static_cast<int>(zona), c.valor) << c.texto;
+  }
+  zona.ResetValor();
+  EXPECT_EQ(static_cast<int>(zona), 39);
+  EXPECT_EQ(++zona, 40);
+  EXPECT_EQ(--zona, 39);
+  EXPECT_STREQ(zona.Str_Inf().c_str(), "TimeZoneID = 39");
+  verano.SetValorStr("true", false);
+  EXPECT_FALSE(static_cast<bool>(verano)) << "C atoi of a word is 0";
+  verano.SetValorStr("2", false);
+  EXPECT_TRUE(static_cast<bool>(verano));
+  verano = false;
+  verano.GetValorStr(t);
+  EXPECT_STREQ(t.c_str(), "0");
+  verano.ResetValor();
+  EXPECT_TRUE(static_cast<bool>(verano));
 }
 
 TEST_F(TimeZones, ShippedListHasTheDefaultZoneAtIndex39) {
