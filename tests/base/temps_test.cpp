@@ -486,51 +486,54 @@ TEST_F(TimeZones, CentralEuropeanSummerAndWinter) {
   EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600);
 }
 
-TEST_F(TimeZones, ChangesAtTheRuleInstantAndIsRecomputedOnceItPasses) {
-  tz::Instala(tz::Registro("Central", -60, -60, 3, 5, 0, 2, 10, 5, 0, 3));
-  // 31 March 2024 is the last Sunday of March: 02:00 CET is 01:00 UTC.
-  RelojDePrueba reloj(Utc(2024, 3, 31, 0, 59, 59));
-  Set_Time_Zone(0);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600);
-  g_ahora = Utc(2024, 3, 31, 1, 0, 0);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -7200) << "the change passed without a new update";
-  // 27 October 2024 03:00 CEST is 01:00 UTC.
-  g_ahora = Utc(2024, 10, 27, 0, 59, 59);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -7200);
-  g_ahora = Utc(2024, 10, 27, 1, 0, 0);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600);
-}
-
-TEST_F(TimeZones, WeekAndWeekdayOfTheRuleAreHonoured) {
-  // Second Sunday of March to the first Sunday of November, 02:00 local (the North American rule).
-  tz::Instala(tz::Registro("Eastern", 300, -60, 3, 2, 0, 2, 11, 1, 0, 2));
-  // 10 March 2024 is the second Sunday; the last Sunday would be the 31st.
-  RelojDePrueba reloj(Utc(2024, 3, 10, 12, 0, 0));
-  Set_Time_Zone(0);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), 14400);
-  g_ahora = Utc(2024, 3, 10, 6, 59, 59);
-  Update_Time_Zone();
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), 18000);
-  // 3 November 2024 02:00 EDT is 06:00 UTC.
-  g_ahora = Utc(2024, 11, 3, 5, 59, 59);
-  Update_Time_Zone();
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), 14400);
-  g_ahora = Utc(2024, 11, 3, 6, 0, 0);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), 18000);
-}
-
-TEST_F(TimeZones, SouthernHemisphereDaylightWrapsTheYear) {
-  // First Sunday of October to the first Sunday of April (Sydney).
-  tz::Instala(tz::Registro("Sydney", -600, -60, 10, 1, 0, 2, 4, 1, 0, 3));
-  RelojDePrueba reloj(Utc(2024, 1, 15, 0, 0, 0));
-  Set_Time_Zone(0);
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -39600);
-  g_ahora = Utc(2024, 7, 15, 0, 0, 0);
-  Update_Time_Zone();
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -36000);
-  g_ahora = Utc(2024, 12, 31, 23, 0, 0);
-  Update_Time_Zone();
-  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -39600);
+// Each zone's clock only moves forward after the one update, so every change is also a recomputation
+// of the offset once the change has passed.
+TEST_F(TimeZones, RulesChangeAtTheirInstantAndTheOffsetFollowsAsChangesPass) {
+  struct Instante {
+    double utc;
+    double offset;
+  };
+  struct Caso {
+    char const* zona;
+    std::string registro;
+    std::vector<Instante> instantes;
+  } casos[] = {
+      // Last Sunday of March 02:00 CET (01:00 UTC) to the last Sunday of October 03:00 CEST (01:00 UTC).
+      {"Central",
+       tz::Registro("Central", -60, -60, 3, 5, 0, 2, 10, 5, 0, 3),
+       {{Utc(2024, 1, 15, 12, 0, 0), -3600},
+        {Utc(2024, 3, 31, 0, 59, 59), -3600},
+        {Utc(2024, 3, 31, 1, 0, 0), -7200},
+        {Utc(2024, 10, 27, 0, 59, 59), -7200},
+        {Utc(2024, 10, 27, 1, 0, 0), -3600}}},
+      // Second Sunday of March to the first Sunday of November at 02:00: 10 March 2024 is the second
+      // Sunday (the last would be the 31st), 3 November the first.
+      {"Eastern",
+       tz::Registro("Eastern", 300, -60, 3, 2, 0, 2, 11, 1, 0, 2),
+       {{Utc(2024, 3, 10, 6, 59, 59), 18000},
+        {Utc(2024, 3, 10, 7, 0, 0), 14400},
+        {Utc(2024, 3, 30, 12, 0, 0), 14400},
+        {Utc(2024, 11, 3, 5, 59, 59), 14400},
+        {Utc(2024, 11, 3, 6, 0, 0), 18000}}},
+      // Southern hemisphere: first Sunday of October to the first Sunday of April, across the new year.
+      {"Sydney",
+       tz::Registro("Sydney", -600, -60, 10, 1, 0, 2, 4, 1, 0, 3),
+       {{Utc(2024, 1, 15, 0, 0, 0), -39600},
+        {Utc(2024, 4, 6, 15, 59, 59), -39600},
+        {Utc(2024, 4, 6, 16, 0, 0), -36000},
+        {Utc(2024, 10, 5, 15, 59, 59), -36000},
+        {Utc(2024, 10, 5, 16, 0, 0), -39600},
+        {Utc(2024, 12, 31, 23, 0, 0), -39600}}},
+  };
+  for (auto const& c : casos) {
+    tz::Instala(c.registro);
+    RelojDePrueba reloj(c.instantes[0].utc);
+    Set_Time_Zone(0);
+    for (Instante const& i : c.instantes) {
+      g_ahora = i.utc;
+      EXPECT_DOUBLE_EQ(Time_Zone_Offset(), i.offset) << c.zona << " at " << static_cast<int64_t>(i.utc);
+    }
+  }
 }
 
 TEST_F(TimeZones, MissingUnreadableOrShortFileAnswersFalse) {
