@@ -145,8 +145,8 @@ int32_t TTimeZonesZKV::Daylight_Bias() const { return Lee_Int32(datos + 1576); }
 SYSTEMTIME TTimeZonesZKV::Standard_Date() const { return Lee_SystemTime(datos + 1028); }
 SYSTEMTIME TTimeZonesZKV::Daylight_Date() const { return Lee_SystemTime(datos + 1560); }
 
-// The changes of the years around now are put in time order and the last one passed decides, so a
-// daylight period that starts later in the year than it ends (southern hemisphere) wraps the year.
+// Among the changes of the years around now the last one passed decides, so a daylight period that
+// starts later in the year than it ends (southern hemisphere) wraps the year.
 double Time_Zone_Offset_At(TTimeZonesZKV const& zona, bool verano_auto, double utc, double* proximo_cambio) {
   if (proximo_cambio != nullptr) *proximo_cambio = kNunca;
   double bias = zona.Bias() * 60.0;
@@ -157,28 +157,26 @@ double Time_Zone_Offset_At(TTimeZonesZKV const& zona, bool verano_auto, double u
 
   TTemps local;
   local.Set_Unix_Seconds(utc - bias);
-  struct Cambio {
-    double utc;
-    bool verano;
+  bool en_verano = false;
+  double ultimo = -kNunca;
+  double proximo = kNunca;
+  auto cambio = [&](double t, bool a_verano) {
+    if (t <= utc) {
+      if (t >= ultimo) {
+        ultimo = t;
+        en_verano = a_verano;
+      }
+    } else if (t < proximo) {
+      proximo = t;
+    }
   };
-  Cambio cambios[6];
-  int n = 0;
   for (int y = local.year - 1; y <= local.year + 1; ++y) {
     double t;
     // The daylight period starts at a standard-time wall clock and ends at a daylight-time one.
-    if (Instante_Regla(inicio, y, t)) cambios[n++] = {t + bias, true};
-    if (Instante_Regla(fin, y, t)) cambios[n++] = {t + bias + verano, false};
+    if (Instante_Regla(inicio, y, t)) cambio(t + bias, true);
+    if (Instante_Regla(fin, y, t)) cambio(t + bias + verano, false);
   }
-  std::sort(cambios, cambios + n, [](Cambio const& a, Cambio const& b) { return a.utc < b.utc; });
-  bool en_verano = false;
-  for (int i = 0; i < n; ++i) {
-    if (cambios[i].utc <= utc) {
-      en_verano = cambios[i].verano;
-    } else {
-      if (proximo_cambio != nullptr) *proximo_cambio = cambios[i].utc;
-      break;
-    }
-  }
+  if (proximo_cambio != nullptr) *proximo_cambio = proximo;
   return en_verano ? bias + verano : bias;
 }
 
