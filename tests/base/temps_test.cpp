@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/base/time_zones_zkv.h"
+#include "engine/base/registra.h"
 #include "engine/base/var_config.h"
+#include "platform/file_system.h"
 #include "platform/tick_count.h"
 #include "tests/support/test_env.h"
 
@@ -566,6 +568,33 @@ TEST_F(TimeZones, MissingUnreadableOrShortFileAnswersFalse) {
   EXPECT_EQ(lista.Count(), 1);
   Set_Time_Zone(5);
   EXPECT_DOUBLE_EQ(Time_Zone_Offset(), 0) << "a zone beyond the last record is UTC";
+}
+
+int Cuenta(std::string const& texto, std::string const& buscado) {
+  int n = 0;
+  for (size_t p = texto.find(buscado); p != std::string::npos; p = texto.find(buscado, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(TimeZones, FailuresAndLeftAloneChangesReachTheCommonLog) {
+  std::string ruta = quorv_test::TempDir() + "/zonas_log.txt";
+  {
+    TRegistra registro(plat::InternalName(ruta.c_str()).c_str(), true, true, true, false);
+    TRegistra* anterior = TRegistra::Comun();
+    TRegistra::Set_Comun(&registro);
+    std::filesystem::remove_all(tz::Ruta());
+    TTimeZonesZKV zona;
+    EXPECT_FALSE(Read_Time_Zone_Record(zona));
+    Vector<TTimeZoneEntrada> lista(0, 8);
+    EXPECT_FALSE(Load_Time_Zone_List(lista));
+    TTempsUTC(2030, 1, 1, 0, 0, 0).Set_Hora_PC();
+    TTempsUTC(2031, 1, 1, 0, 0, 0).Set_Hora_PC();
+    TRegistra::Set_Comun(anterior);
+  }
+  std::string log = quorv_test::ReadFileBytes(ruta);
+  // Set_Hora_PC updates the zone, which reads the missing file twice more.
+  EXPECT_EQ(Cuenta(log, "ERROR: Problemas al abrir el archivo timezones.dat"), 4) << log;
+  EXPECT_EQ(Cuenta(log, "Set_Hora_PC"), 1) << "said once: " << log;
 }
 
 TEST_F(TimeZones, DeviceClockAndDaylightSwitchAreLeftToTheSystem) {
