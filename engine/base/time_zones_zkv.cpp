@@ -44,9 +44,10 @@ SYSTEMTIME Lee_SystemTime(uint8_t const* p) {
 
 // "timezones.dat" of the program folder, or null (and the log line) when it cannot be opened. A folder
 // in its place cannot be read as a file, though fopen would accept it.
+std::string Nombre_Fichero() { return plat::ProgramFolder() + "\\timezones.dat"; }
+
 FILE* Abre_Fichero() {
-  std::string nombre = plat::ProgramFolder() + "\\timezones.dat";
-  FILE* f = plat::OpenFile(nombre.c_str(), "rb");
+  FILE* f = plat::OpenFile(Nombre_Fichero().c_str(), "rb");
   struct stat st {};
   if (f != nullptr && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
     std::fclose(f);
@@ -210,6 +211,15 @@ bool Load_Time_Zone_List(Vector<TTimeZoneEntrada>& lista) {
 }
 
 // ---- The engine's zone ----
+
+bool Inicia_Time_Zone(DString& error) {
+  if (!plat::FileExists(Nombre_Fichero().c_str())) {
+    error = "timezones.dat not found";
+    return false;
+  }
+  Set_Time_Zone(Time_Zone_ID_Setting());
+  return true;
+}
 
 bool Update_Time_Zone() {
   TTimeZonesZKV registro;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
 #include "platform/wintypes.h"
@@ -58,6 +59,10 @@ inline bool Read_Current_Time_Zone(TTimeZonesZKV& registro) { return Read_Time_Z
 // log line) when the file cannot be opened.
 QUORV_API bool Load_Time_Zone_List(Vector<TTimeZoneEntrada>& lista);
 inline bool Load_Time_Zones(Vector<TTimeZoneEntrada>& lista) { return Load_Time_Zone_List(lista); }
+
+// The engine start's step for the zone: "timezones.dat" must stand in the program folder (else false
+// with the error text "timezones.dat not found"); then `Set_Time_Zone` with "TimeZoneID".
+QUORV_API bool Inicia_Time_Zone(DString& error);
 
 // Recomputes the offset from record "TimeZoneID" at the clock's now; false when the record cannot be
 // read, and the offset is then 0 (UTC) rather than that of a zone nobody chose.

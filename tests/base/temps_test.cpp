@@ -643,6 +643,19 @@ TEST(TimeZoneSettings, TakeTheirTextForms) {
   EXPECT_TRUE(static_cast<bool>(verano));
 }
 
+TEST_F(TimeZones, EngineStartNeedsTheFile) {
+  RelojDePrueba reloj(Utc(2024, 7, 15, 12, 0, 0));
+  std::filesystem::remove_all(tz::Ruta());
+  DString error;
+  EXPECT_FALSE(Inicia_Time_Zone(error));
+  EXPECT_STREQ(error.c_str(), "timezones.dat not found");
+  tz::Instala_El_Fichero_Del_Programa();
+  error = "";
+  EXPECT_TRUE(Inicia_Time_Zone(error));
+  EXPECT_TRUE(error.IsEmpty());
+  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -7200) << "record 39, Madrid in summer";
+}
+
 TEST_F(TimeZones, ShippedListHasTheDefaultZoneAtIndex39) {
   tz::Instala_El_Fichero_Del_Programa();
   Vector<TTimeZoneEntrada> lista(0, 64);
