@@ -7,8 +7,10 @@
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/string_nom_fitx.h"
 
+class TDifTemps;
 class TFicheroZKV;
 class TMonitorProc;
+class TTemps;
 
 // The packet-archive provider the file object asks before a plain read-only opening, so that a name
 // such as ...\skin.qskin\page.xml opens the member page.xml of the archive skin.qskin. The packet
@@ -152,6 +154,11 @@ class QUORV_API TFicheroZKV {
   // Binary: a 2-byte length, the characters and a NUL; a text too long for the length throws.
   TFicheroZKV& operator<<(char const* texto);
   TFicheroZKV& operator<<(DString const& texto) { return *this << texto.c_str(); }
+  // Text: the date-time as "05-MAR-24 14:07:09". Binary: 28 bytes, 4 of them unused and written as 0,
+  // then day, month, year, hour and minute as int32 and the seconds as a float.
+  TFicheroZKV& operator<<(TTemps const& t);
+  // Seconds as a double.
+  TFicheroZKV& operator<<(TDifTemps const& d);
 
   TFicheroZKV& operator>>(char& c);
   TFicheroZKV& operator>>(unsigned char& c);
@@ -167,6 +174,9 @@ class QUORV_API TFicheroZKV {
   // Binary: a length in the string length width, then the characters and a NUL; a length beyond what
   // remains of the file reads nothing, empties the text and marks the read as failed (see eof).
   TFicheroZKV& operator>>(DString& texto);
+  // Text: two tokens, the date and the time.
+  TFicheroZKV& operator>>(TTemps& t);
+  TFicheroZKV& operator>>(TDifTemps& d);
 
   // The characters of the text followed by the token separator.
   bool PonTokenText(char const* texto);

@@ -7,6 +7,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
@@ -243,6 +244,42 @@ TEST_F(FicheroTextoEscritura, PushBackSkipAndReadingUpToStops) {
   DString resto;
   EXPECT_TRUE(f.Lee_Todo_Str(resto));
   EXPECT_STREQ(resto.c_str(), "key=value;rest\nlast");
+}
+
+TEST_F(FicheroTextoEscritura, DatesAndTimeDifferencesInTextAndBinary) {
+  TTemps fecha(2024, 3, 5, 14, 7, 9);
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f << fecha << TDifTemps(90.5) << 7;
+  }
+  EXPECT_EQ(ReadFileBytes(ruta_), "05-MAR-24 14:07:09 90.5 7 ");
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+    TTemps leida;
+    TDifTemps dif;
+    int siete = 0;
+    f >> leida >> dif >> siete;
+    EXPECT_TRUE(leida == fecha);
+    EXPECT_EQ(dif.segundos, 90.5);
+    EXPECT_EQ(siete, 7);
+  }
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_BINARY));
+    f << fecha << TDifTemps(-2.0);
+  }
+  std::string bytes = ReadFileBytes(ruta_);
+  ASSERT_EQ(bytes.size(), 36u);
+  EXPECT_EQ(bytes.substr(0, 24), std::string("\0\0\0\0\5\0\0\0\3\0\0\0\xE8\7\0\0\16\0\0\0\7\0\0\0", 24));
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_BINARY));
+  TTemps leida;
+  TDifTemps dif;
+  f >> leida >> dif;
+  EXPECT_TRUE(leida == fecha);
+  EXPECT_EQ(dif.segundos, -2.0);
 }
 
 // ---- Binary strings ----
