@@ -6,6 +6,7 @@
 #include "engine/base/export.h"
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/base/vectores.h"
 
 class TDifTemps;
 class TFicheroZKV;
@@ -31,6 +32,10 @@ class QUORV_API TVirtualFatMultipleFiles {
   virtual void CloseDuplicate(TStringNomFitx const& archivo) = 0;
   // Whether the name is a member of an archive of the cache.
   virtual bool Verifica_Existencia_Archivo_2(TStringNomFitx const& nombre) = 0;
+  // With the archive opened as a plain file: appends the full name of every member.
+  virtual bool GetFileList(TFicheroZKV& fichero, TStringNomFitx const& archivo, Vector<TStringNomFitx>& lista) = 0;
+  // A slot of the interface this system does not use.
+  virtual void Reservado() {}
   virtual ~TVirtualFatMultipleFiles();
 };
 
@@ -223,6 +228,8 @@ class QUORV_API TFicheroZKV {
   // Opens a member through the provider: the name becomes the archive's, tam its size, and the result
   // is its first byte in the archive (-1 when it is no member). The file stays open.
   int64_t GetMultipleFilePos(TStringNomFitx& nombre, int64_t& tam);
+  // The members of an archive the provider serves; false when it serves none or it cannot be opened.
+  static bool GetMultipleFileList(TStringNomFitx const& nombre, Vector<TStringNomFitx>& lista);
 
  protected:
   void SetObservadorEscritura(TObservadorEscritura funcion, void* contexto) {
