@@ -152,7 +152,7 @@ TEST_F(FicheroTextoEscritura, TokensWrittenReadBackWithTheirSeparators) {
     f.SetVersion(3);
     f << 12 << static_cast<short int>(-7) << true << 2.5 << 1.75f << static_cast<long long>(-123456789012LL)
       << 'x' << "palabra";
-    f.fprintf("%d-%s\n", 5, "z");
+    EXPECT_EQ(f.fprintf("%d-%s\n", 5, "z"), 4);
     f << 99u;
   }
   EXPECT_EQ(ReadFileBytes(ruta_), "3 12 -7 1 2.5 1.7 -123456789012 x palabra 5-z\n 99 ");
@@ -182,6 +182,18 @@ TEST_F(FicheroTextoEscritura, TokensWrittenReadBackWithTheirSeparators) {
   EXPECT_EQ(u, 99u);
 }
 
+TEST_F(FicheroTextoEscritura, FprintfCutsAt2047CharactersAndUsesThePoint) {
+  std::string largo(3000, 'q');
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f.SetSeparadorToken(0);
+    EXPECT_EQ(f.fprintf("%.2f|", 1.5), 5);
+    EXPECT_EQ(f.fprintf("%s", largo.c_str()), 2047);
+  }
+  EXPECT_EQ(ReadFileBytes(ruta_), "1.50|" + largo.substr(0, 2047));
+}
+
 TEST_F(FicheroTextoEscritura, TheUtf8MarkIsWrittenOnlyForTheUtf8DefaultCodePage) {
   struct Caso {
     int codepage_defecto;
@@ -192,6 +204,7 @@ TEST_F(FicheroTextoEscritura, TheUtf8MarkIsWrittenOnlyForTheUtf8DefaultCodePage)
       {65001, FZKV_WRITE | FZKV_TEXT | FZKV_NO_BOM, false},
       {65001, FZKV_WRITE | FZKV_BINARY, false},
       {1252, FZKV_WRITE | FZKV_TEXT, false},
+      {65001, FZKV_READWRITE | FZKV_TEXT, false},
   };
   for (const Caso& caso : casos) {
     DUString::default_codepage = caso.codepage_defecto;
