@@ -265,7 +265,8 @@ class QUORV_API DString : public CDString {
   // ---- Numbers and encodings ----
 
   // Integers are written in decimal as signed 32-bit values (unsigned ones of 2^31 and above appear
-  // negative, as stored files have them); long long is 64-bit. Numbers are written in the C locale.
+  // negative, as stored files have them); long long is 64-bit, so a 64-bit value (int64_t is long
+  // here) is written as long long. Numbers are written in the C locale.
   void itoa(int valor);
   DString& strcatnum(int valor);
   DString& operator=(int valor);

@@ -181,6 +181,10 @@ int Dstrncmpi(char const* a, char const* b, int n) {
   unsigned char const* x = reinterpret_cast<unsigned char const*>(a != nullptr ? a : "");
   unsigned char const* y = reinterpret_cast<unsigned char const*>(b != nullptr ? b : "");
   for (int i = 0; n < 0 || i < n; ++i) {
+    if (x[i] == y[i]) {
+      if (x[i] == 0) return 0;
+      continue;
+    }
     int cx = Minuscula_Ascii(x[i]);
     int cy = Minuscula_Ascii(y[i]);
     if (cx != cy || cx == 0) return cx - cy;

@@ -624,7 +624,7 @@ void DString::DescodificaComasRet() {
       if (c != 0) *escribe++ = c;
       lee += 3;
     } else {
-      break;
+      ++lee;
     }
   }
   *escribe = 0;
