@@ -1,0 +1,69 @@
+#include "engine/base/dstring_pool.h"
+
+#include <cstdlib>
+
+#include "engine/base/dustring.h"
+#include "engine/base/thread_zkv.h"
+
+namespace {
+
+// Made at load, never destroyed: strings in other static objects may still give buffers back while
+// the process exits, and must find either the pool or, after Clear, no lock at all.
+DStringPool* const g_pool = new DStringPool();
+
+}  // namespace
+
+DStringPool::DStringPool() : lock_(new TCriticalSection()), count_(0), slots_() {}
+
+DStringPool::~DStringPool() { Clear(); }
+
+DStringPool& DStringPool::Global() { return *g_pool; }
+
+void DStringPool::Take(DString& s) {
+  TCriticalSection* lock = lock_.load(std::memory_order_acquire);
+  if (lock == nullptr || s.m_str != nullptr) return;
+  TCriticalSectionLock holder(lock, true);
+  if (count_ == 0) return;
+  s.m_str = slots_[--count_];
+  slots_[count_] = nullptr;
+  s.m_str[0] = 0;
+  // A borrowed buffer starts like a new one: the code page and precision of its last user must not
+  // leak into an unrelated string.
+  DString::Cabecera* cab = s.Cab();
+  cab->precision = 1;
+  cab->codepage = DUString::default_codepage >= 0 ? static_cast<uint16_t>(DUString::default_codepage) : 0;
+}
+
+void DStringPool::Give_Back(DString& s) {
+  TCriticalSection* lock = lock_.load(std::memory_order_acquire);
+  if (lock == nullptr || s.m_str == nullptr || s.Cab()->capacidad > kMaxCapacidad) return;
+  TCriticalSectionLock holder(lock, true);
+  if (count_ >= kMaxBuffers) return;
+  slots_[count_++] = s.m_str;
+  s.m_str = nullptr;
+}
+
+void DStringPool::Clear() {
+  TCriticalSection* lock = lock_.exchange(nullptr, std::memory_order_acq_rel);
+  if (lock == nullptr) return;
+  {
+    TCriticalSectionLock holder(lock, true);
+    for (int i = 0; i < count_; ++i) {
+      std::free(slots_[i] - sizeof(DString::Cabecera));
+      slots_[i] = nullptr;
+    }
+    count_ = 0;
+  }
+  delete lock;
+}
+
+int DStringPool::Count() const {
+  TCriticalSection* lock = lock_.load(std::memory_order_acquire);
+  if (lock == nullptr) return 0;
+  TCriticalSectionLock holder(lock, true);
+  return count_;
+}
+
+DStringPooled::DStringPooled() { DStringPool::Global().Take(*this); }
+
+DStringPooled::~DStringPooled() { DStringPool::Global().Give_Back(*this); }

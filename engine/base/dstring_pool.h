@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+
+class TCriticalSection;
+
+// The process-wide pool of small spare string buffers. Hot paths that make many short-lived strings
+// (device sentences, file lines, XML reading) borrow a buffer instead of allocating one.
+class QUORV_API DStringPool {
+ public:
+  static constexpr int kMaxBuffers = 256;
+  // Larger buffers are never pooled: they would pin memory that few strings need.
+  static constexpr int kMaxCapacidad = 256;
+
+  DStringPool();
+  ~DStringPool();
+  DStringPool(DStringPool const&) = delete;
+  DStringPool& operator=(DStringPool const&) = delete;
+
+  // The one pool of the process, made when the engine library is loaded.
+  static DStringPool& Global();
+
+  // Gives the newest spare buffer to a string without buffer.
+  void Take(DString& s);
+  // Keeps the string's buffer when it is small and the pool has room; the string is left without.
+  void Give_Back(DString& s);
+  // Frees every pooled buffer and the lock; afterwards pooled strings allocate and free normally.
+  void Clear();
+
+  int Count() const;
+
+ private:
+  std::atomic<TCriticalSection*> lock_;
+  int32_t count_;
+  char* slots_[kMaxBuffers];
+};
+
+// A string whose buffer comes from the pool and goes back to it.
+class QUORV_API DStringPooled : public DString {
+ public:
+  DStringPooled();
+  ~DStringPooled();
+  DStringPooled(DStringPooled const&) = delete;
+  using DString::operator=;
+};
