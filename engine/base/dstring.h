@@ -256,6 +256,7 @@ class QUORV_API DString : public CDString {
  private:
   void Recorta(bool (*quitar)(char), bool final);
   bool Quita_Delimitadores(char inicial, char final);
+  int Corta_En(int posicion);
   bool Es_Del_Buffer(char const* texto) const;
   void Reemplaza(int posicion, int quitar, char const* texto, int n);
   DString Parte(int desde, int n) const;

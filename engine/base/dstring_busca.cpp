@@ -408,19 +408,15 @@ DString& DString::Elimina_Umpersand() {
   return *this;
 }
 
-int DString::Caracter_Final(char c) {
-  int posicion = strchr(c);
+int DString::Corta_En(int posicion) {
   if (posicion < 0 || m_str == nullptr) return -1;
   m_str[posicion] = 0;
   return posicion;
 }
 
-int DString::Caracter_Final_inv(char c) {
-  int posicion = strchr_inv(c);
-  if (posicion < 0 || m_str == nullptr) return -1;
-  m_str[posicion] = 0;
-  return posicion;
-}
+int DString::Caracter_Final(char c) { return Corta_En(strchr(c)); }
+
+int DString::Caracter_Final_inv(char c) { return Corta_En(strchr_inv(c)); }
 
 void DString::Elimina_Ultimo() {
   int n = strlen();

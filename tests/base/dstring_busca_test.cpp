@@ -5,19 +5,8 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/dstring_busca.h"
-#include "engine/base/dustring.h"
 
 namespace {
-
-// Restores the process default code page that a test changes.
-class DefaultCodepage {
- public:
-  explicit DefaultCodepage(int cp) : saved_(DUString::default_codepage) { DUString::default_codepage = cp; }
-  ~DefaultCodepage() { DUString::default_codepage = saved_; }
-
- private:
-  int saved_;
-};
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -374,7 +363,6 @@ TEST(DStringBusca, EliminaUltimoTakesWholeUtf8Characters) {
 }
 
 TEST(DStringBusca, CaseOfAsciiLetters) {
-  DefaultCodepage cp(1252);
   DString s("&file name");
   s.Primera_Letra_Mayusculas();
   EXPECT_STREQ(s.c_str(), "&File name");
