@@ -316,6 +316,14 @@ TEST(DStringNumeros, DsprintfFormatsWholeAndWithWindowsMeanings) {
   EXPECT_STREQ(s.c_str(), "-9000000000|1000000000");
   s.Dsprintf("%lf", 2.5);
   EXPECT_STREQ(s.c_str(), "2.500000");
+  // "%ln" stores a 32-bit count, as the callers' long is.
+  struct {
+    int32_t cuenta;
+    int32_t guarda;
+  } destino = {0, 0x5A5A5A5A};
+  s.Dsprintf("abcd%ln", &destino.cuenta);
+  EXPECT_EQ(destino.cuenta, 4);
+  EXPECT_EQ(destino.guarda, 0x5A5A5A5A);
 
   // A result of any length comes out whole.
   std::string largo(3000, 'w');
