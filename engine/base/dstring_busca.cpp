@@ -45,18 +45,23 @@ unsigned char Minuscula(unsigned char c, int codepage) {
   return c < 0x80 ? Minuscula_Ascii(c) : Minuscula_Alta(c, codepage);
 }
 
-void Mayusculas_Texto(char* texto, int /*codepage*/, bool /*acentos*/) {
-  for (; *texto != 0; ++texto) *texto = static_cast<char>(Mayuscula_Ascii(static_cast<unsigned char>(*texto)));
+// The writable characters of a string that has text.
+char* Caracteres(DString& texto) { return const_cast<char*>(texto.c_ptr()); }
+
+void Mayusculas_Texto(DString& texto, bool /*acentos*/) {
+  for (char* p = Caracteres(texto); *p != 0; ++p) *p = static_cast<char>(Mayuscula_Ascii(static_cast<unsigned char>(*p)));
 }
 
-void Minusculas_Texto(char* texto, int /*codepage*/) {
-  for (; *texto != 0; ++texto) *texto = static_cast<char>(Minuscula_Ascii(static_cast<unsigned char>(*texto)));
+void Minusculas_Texto(DString& texto, bool primera) {
+  char* p = Caracteres(texto);
+  if (!primera && *p != 0) ++p;
+  for (; *p != 0; ++p) *p = static_cast<char>(Minuscula_Ascii(static_cast<unsigned char>(*p)));
 }
 
-void Pliega_Estricto_Texto(char* texto, int codepage) {
-  char marca = codepage == kUtf8 ? '?' : '-';
-  for (; *texto != 0; ++texto) {
-    if (static_cast<unsigned char>(*texto) >= 0x80) *texto = marca;
+void Pliega_Estricto_Texto(DString& texto) {
+  char marca = texto.GetCodepage() == kUtf8 ? '?' : '-';
+  for (char* p = Caracteres(texto); *p != 0; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80) *p = marca;
   }
 }
 
@@ -552,16 +557,15 @@ void DString::ProperCase() {
 }
 
 void DString::A_Mayusculas(bool acentos) {
-  if (m_str != nullptr) Mayusculas_Texto(m_str, GetCodepage(), acentos);
+  if (!is_null()) Mayusculas_Texto(*this, acentos);
 }
 
 void DString::A_Minusculas(bool primera) {
-  if (is_null()) return;
-  Minusculas_Texto(primera ? m_str : m_str + 1, GetCodepage());
+  if (!is_null()) Minusculas_Texto(*this, primera);
 }
 
 void DString::Elimina_Caracteres_128() {
-  if (m_str != nullptr) Pliega_Estricto_Texto(m_str, GetCodepage());
+  if (!is_null()) Pliega_Estricto_Texto(*this);
 }
 
 // ---- DString: extracting ----
