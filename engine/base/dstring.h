@@ -6,6 +6,8 @@
 
 class DString;
 class TFicheroZKV;
+template <class T>
+class Vector;
 
 // A read-only view of NUL-terminated text: one pointer, null for the empty text. It never allocates
 // or frees; copying it copies the pointer.
@@ -65,6 +67,23 @@ class QUORV_API CDString {
 
   // From `desde` up to `hasta` exclusive (clamped to the length); empty when the range is outside.
   DString SubString(int desde, int hasta) const;
+
+  // Splitting into new strings (the vector is emptied first). Separators are single bytes given as a
+  // set; `maximo` -1 is no limit, otherwise the last of `maximo` words keeps the unsplit rest. Without
+  // `vacias` runs of separators give no empty words and a separator at position 0 belongs to the first
+  // word. The new words carry `codepage` in their header when it is 0 or more. Always true.
+  bool Separa_En_Palabras(char const* separadores, Vector<DString>& palabras, int maximo, bool vacias,
+                          int codepage) const;
+  // The same; every word that a separator ends keeps that separator as its last character.
+  bool Separa_En_Palabras_Y_Mantiene(char const* separadores, Vector<DString>& palabras, int maximo,
+                                     bool vacias, int codepage) const;
+  // Empty words are kept when `vacias_si_no_cero` is not 0 (callers pass the text's code page there);
+  // the words carry no code page and lose their spaces at both ends (tabs stay).
+  bool Separa_En_Palabras_SinEspacios(char const* separadores, Vector<DString>& palabras, int maximo,
+                                      int vacias_si_no_cero) const;
+  // At the first `c`: false (outputs untouched) when it is absent or the first character.
+  bool Separa_en_Dos_Por(DString& antes, DString& despues, char c) const;
+  bool Separa_Por_Asignacion(DString& clave, DString& valor) const { return Separa_en_Dos_Por(clave, valor, '='); }
 
   // ---- Numbers and encodings ----
 
@@ -253,6 +272,21 @@ class QUORV_API DString : public CDString {
   // From `primero` to `ultimo` inclusive; -1 is the end.
   DString Mid2(int primero, int ultimo) const;
 
+  // The splitters of CDString with this string's own code page.
+  using CDString::Separa_En_Palabras;
+  using CDString::Separa_En_Palabras_Y_Mantiene;
+  using CDString::Separa_En_Palabras_SinEspacios;
+  bool Separa_En_Palabras(char const* separadores, Vector<DString>& palabras, int maximo, bool vacias) const {
+    return CDString::Separa_En_Palabras(separadores, palabras, maximo, vacias, GetCodepage());
+  }
+  bool Separa_En_Palabras_Y_Mantiene(char const* separadores, Vector<DString>& palabras, int maximo,
+                                     bool vacias) const {
+    return CDString::Separa_En_Palabras_Y_Mantiene(separadores, palabras, maximo, vacias, GetCodepage());
+  }
+  bool Separa_En_Palabras_SinEspacios(char const* separadores, Vector<DString>& palabras, int maximo) const {
+    return CDString::Separa_En_Palabras_SinEspacios(separadores, palabras, maximo, GetCodepage());
+  }
+
  private:
   void Recorta(bool (*quitar)(char), bool final);
   bool Quita_Delimitadores(char inicial, char final);
@@ -323,6 +357,15 @@ class QUORV_API DString : public CDString {
  public:
 
   // ---- Code pages and wide text ----
+
+  // ---- File object ----
+
+  // Reads the text with the file's reading operator (a token in text mode, a counted string in binary
+  // mode); the file position before it.
+  int64_t Read(TFicheroZKV& fichero);
+  // Read on a file opened for reading; otherwise writes the text with the file's writing operator. The
+  // file position before it.
+  int64_t Serialize(TFicheroZKV& fichero);
 
  private:
   struct Cabecera {
