@@ -32,8 +32,8 @@ TEST(BMString, AgreesWithAPlainSearchOnRandomTexts) {
   std::mt19937 azar(20261221);
   // Small alphabets make repeats, partial matches and periodic patterns common, which is where shift
   // tables go wrong.
-  std::string const alfabeto_texto = "abAB -_'\xE9\xC9";
-  std::string const alfabeto_patron = "AB \xE9";
+  std::string const alfabeto_texto = "abeAB -_'\xE9\xC9";
+  std::string const alfabeto_patron = "ABE \xE9";
   int encontrados = 0;
   for (int vuelta = 0; vuelta < 5000; ++vuelta) {
     int n = std::uniform_int_distribution<int>(0, 40)(azar);
@@ -47,7 +47,7 @@ TEST(BMString, AgreesWithAPlainSearchOnRandomTexts) {
     int esperado = Plain_Search(s, patron.c_str());
     ASSERT_EQ(s.search(preparado), esperado) << "text [" << texto << "] pattern [" << patron << "]";
     ASSERT_EQ(s.search(patron.c_str()), esperado);
-    if (patron.find('\xE9') == std::string::npos && texto.find_first_of("\xE9\xC9") == std::string::npos) {
+    if (texto.find_first_of("\xE9\xC9") == std::string::npos) {
       ASSERT_EQ(esperado, Ascii_Reference(texto, patron)) << texto << " / " << patron;
     }
     if (esperado >= 0) ++encontrados;
@@ -58,6 +58,9 @@ TEST(BMString, AgreesWithAPlainSearchOnRandomTexts) {
 }
 
 TEST(BMString, OnePatternOverManyNames) {
+  DString accentos("Pl\xE0" "ce Saint-Jean");
+  accentos.SetCodepage(1252);
+  EXPECT_EQ(accentos.search("PLACE SAINT"), 0);
   BMString patron("SAINT JEAN");
   struct Caso {
     char const* nombre;

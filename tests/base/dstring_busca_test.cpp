@@ -362,7 +362,7 @@ TEST(DStringBusca, EliminaUltimoTakesWholeUtf8Characters) {
   EXPECT_EQ(vacio.c_ptr(), nullptr);
 }
 
-TEST(DStringBusca, CaseOfAsciiLetters) {
+TEST(DStringBusca, CaseOfLetters) {
   DString s("&file name");
   s.Primera_Letra_Mayusculas();
   EXPECT_STREQ(s.c_str(), "&File name");
@@ -388,6 +388,41 @@ TEST(DStringBusca, CaseOfAsciiLetters) {
   s = "a\x80z";
   s.Elimina_Caracteres_128();
   for (char const* p = s.c_str(); *p != 0; ++p) EXPECT_LT(static_cast<unsigned char>(*p), 0x80);
+}
+
+TEST(DStringBusca, AccentedLettersGoThroughTheCodePage) {
+  struct Caso {
+    char const* texto;
+    int codepage;
+    void (*operacion)(DString&);
+    char const* esperado;
+  } const casos[] = {
+      {"\xE9t\xE9", 1252, [](DString& s) { s.A_Mayusculas(true); }, "\xC9T\xC9"},
+      {"\xE9t\xE9", 1252, [](DString& s) { s.A_Mayusculas(false); }, "\xE9T\xE9"},
+      {"\xC9" "COLE", 1252, [](DString& s) { s.A_Minusculas(); }, "\xE9" "cole"},
+      {"\xE9" "COLE \xE0-\xE9T\xC9", 1252, [](DString& s) { s.ProperCase(); }, "\xC9" "cole \xC0-\xC9t\xE9"},
+      {"caf\xC3\xA9", 65001, [](DString& s) { s.A_Mayusculas(true); }, "CAF\xC3\x89"},
+      {"caf\xC3\xA9 \xC3\xA0", 65001, [](DString& s) { s.ProperCase(); }, "Caf\xC3\xA9 \xC3\xA0"},
+      {"\xE9t\xE9 \xD1", 1252, [](DString& s) { s.Elimina_Caracteres_128(); }, "ete N"},
+  };
+  for (auto const& c : casos) {
+    DString s(c.texto);
+    s.SetCodepage(c.codepage);
+    c.operacion(s);
+    EXPECT_STREQ(s.c_str(), c.esperado) << c.texto;
+  }
+
+  // Folded search: the text's accents fold, the pattern is given plain and upper-cased.
+  DString nombre("\xC9" "cole Saint-\xC9tienne");
+  nombre.SetCodepage(1252);
+  EXPECT_EQ(nombre.strstrpos("SAINT ETIENNE", 0, false, true, true), 6);
+  EXPECT_EQ(nombre.strstrpos("ECOLE", 0, true, true, true), 0);
+  EXPECT_EQ(nombre.strstrpos("ECOLE", 0, false, true, false), -1);
+  EXPECT_EQ(nombre.search("SAINT ETIENNE"), 6);
+
+  DString mapa("MAP\xC9");
+  mapa.SetCodepage(1252);
+  EXPECT_EQ(mapa.CompareNoCase(u"map\u00c9"), 0);
 }
 
 TEST(DStringBusca, Extracting) {
