@@ -290,6 +290,7 @@ class QUORV_API DString : public CDString {
  private:
   void Recorta(bool (*quitar)(char), bool final);
   bool Quita_Delimitadores(char inicial, char final);
+  int Corta_En(int posicion);
   bool Es_Del_Buffer(char const* texto) const;
   void Reemplaza(int posicion, int quitar, char const* texto, int n);
   DString Parte(int desde, int n) const;
@@ -299,7 +300,8 @@ class QUORV_API DString : public CDString {
   // ---- Numbers and encodings ----
 
   // Integers are written in decimal as signed 32-bit values (unsigned ones of 2^31 and above appear
-  // negative, as stored files have them); long long is 64-bit. Numbers are written in the C locale.
+  // negative, as stored files have them); long long is 64-bit, so a 64-bit value (int64_t is long
+  // here) is written as long long. Numbers are written in the C locale.
   void itoa(int valor);
   DString& strcatnum(int valor);
   DString& operator=(int valor);

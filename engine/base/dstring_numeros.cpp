@@ -124,7 +124,7 @@ void Formato_Windows(char const* formato, DString& traducido) {
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
       traducido << "ll";
       p += 3;
-    } else if (p[0] == 'l' && p[1] != 'l' && p[1] != 0 && std::strchr("diouxX", p[1]) != nullptr) {
+    } else if (p[0] == 'l' && p[1] != 'l' && p[1] != 0 && std::strchr("diouxXn", p[1]) != nullptr) {
       ++p;
     }
     if (*p == 'D' || *p == 'O' || *p == 'U') {
@@ -624,7 +624,7 @@ void DString::DescodificaComasRet() {
       if (c != 0) *escribe++ = c;
       lee += 3;
     } else {
-      break;
+      ++lee;
     }
   }
   *escribe = 0;
