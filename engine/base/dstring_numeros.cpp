@@ -297,6 +297,14 @@ DString& DString::operator<<(long long valor) {
   return *this;
 }
 
+DString& DString::operator<<(unsigned long int valor) {
+  if (valor <= 0xFFFFFFFFul) return strcatnum(static_cast<int32_t>(static_cast<uint32_t>(valor)));
+  char local[24];
+  int n = std::snprintf(local, sizeof(local), "%lu", valor);
+  Anyade(local, n);
+  return *this;
+}
+
 DString& DString::operator<<(double valor) {
   Escribe_Double(*this, valor, GetPrecision_Floats());
   return *this;

@@ -201,6 +201,11 @@ TEST(DStringNumeros, IntegerWriters) {
   s << 42 << ' ' << static_cast<short>(-7) << ' ' << 3000000000u << ' ' << true << false << ' '
     << static_cast<unsigned long>(4294967295u) << ' ' << 123456789012345LL;
   EXPECT_STREQ(s.c_str(), "42 -7 -1294967296 10 -1 123456789012345");
+  // A 64-bit long (int64_t, time_t) is written whole; one within 32 bits as the 32-bit writer does.
+  DString l;
+  l << static_cast<long>(-5) << ' ' << static_cast<long>(int64_t{1} << 40) << ' '
+    << static_cast<unsigned long>(uint64_t{1} << 33) << ' ' << static_cast<int64_t>(-9000000000LL);
+  EXPECT_STREQ(l.c_str(), "-5 1099511627776 8589934592 -9000000000");
   s = -17;
   EXPECT_STREQ(s.c_str(), "-17");
   s.itoa(INT32_MIN);
