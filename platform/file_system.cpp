@@ -453,6 +453,13 @@ bool GetFileInfo(const char* name, FileInfo* info) {
   return true;
 }
 
+bool GetOpenFileInfo(int fd, FileInfo* info) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  if (info != nullptr) FillInfo(st, std::string(), info);
+  return true;
+}
+
 bool FileExists(const char* name) {
   FileInfo info;
   return GetFileInfo(name, &info) && !info.is_dir;

@@ -80,6 +80,8 @@ struct FileInfo {
 
 // False when the name designates nothing.
 PLATFORM_API bool GetFileInfo(const char* name, FileInfo* info);
+// The same for a descriptor of OpenFd (hidden is never set: a descriptor has no name).
+PLATFORM_API bool GetOpenFileInfo(int fd, FileInfo* info);
 PLATFORM_API bool FileExists(const char* name);    // exists and is not a folder
 PLATFORM_API bool FolderExists(const char* name);  // exists and is a folder
 

@@ -356,6 +356,15 @@ class QUORV_API DString : public CDString {
 
   // ---- Code pages and wide text ----
 
+  // ---- File object ----
+
+  // Reads the text with the file's reading operator (a token in text mode, a counted string in binary
+  // mode); the file position before it.
+  int64_t Read(TFicheroZKV& fichero);
+  // Read on a file opened for reading; otherwise writes the text with the file's writing operator. The
+  // file position before it.
+  int64_t Serialize(TFicheroZKV& fichero);
+
  private:
   struct Cabecera {
     int32_t capacidad;

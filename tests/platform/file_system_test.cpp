@@ -223,9 +223,13 @@ TEST(FileSystemChanges, MoveAcrossFileSystemsCopiesAndLosesNothingOnFailure) {
   EXPECT_FALSE(plat::MoveFile((In(dir) + "\\t.bin").c_str(), far.c_str()));
   EXPECT_EQ(ReadFileBytes(dir + "/t.bin").size(), 200000u);
   EXPECT_FALSE(fs::exists(plat::SystemNameRaw(far.c_str())));
-  EXPECT_EQ(Names(other).end(), std::find_if(Names(other).begin(), Names(other).end(), [&](const std::string& n) {
-              return n.find("quorv-move-" + std::to_string(getpid())) != std::string::npos;
-            }));
+  // Neither the target nor a temporary of the failed copy is left on the far side.
+  std::vector<std::string> far_names = Names(other);
+  EXPECT_EQ(std::count_if(far_names.begin(), far_names.end(),
+                          [&](const std::string& n) {
+                            return n.find("quorv-move-" + std::to_string(getpid())) != std::string::npos;
+                          }),
+            0);
 
   ASSERT_TRUE(plat::MoveFile((In(dir) + "\\t.bin").c_str(), far.c_str()));
   EXPECT_FALSE(fs::exists(dir + "/t.bin"));

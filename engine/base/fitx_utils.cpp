@@ -1,0 +1,53 @@
+#include "engine/base/fitx_utils.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/file_system.h"
+
+bool TFitxUtils::Delete_File(TStringNomFitx const& nombre) {
+  return !nombre.IsEmpty() && plat::DeleteFile(nombre.Nombre_Sistema().c_str());
+}
+
+bool TFitxUtils::Copy_File(TStringNomFitx const& origen, TStringNomFitx const& destino, bool fail_if_exists) {
+  if (origen.IsEmpty() || destino.IsEmpty()) return false;
+  return plat::CopyFile(origen.Nombre_Sistema().c_str(), destino.Nombre_Sistema().c_str(), fail_if_exists);
+}
+
+bool TFitxUtils::Move_File(TStringNomFitx const& origen, TStringNomFitx const& destino) {
+  if (origen.IsEmpty() || destino.IsEmpty()) return false;
+  return plat::MoveFile(origen.Nombre_Sistema().c_str(), destino.Nombre_Sistema().c_str());
+}
+
+uint32_t TFitxUtils::Get_File_Size(TStringNomFitx const& nombre) {
+  if (nombre.IsEmpty()) return 0;
+  int fd = plat::OpenFd(nombre.Nombre_Sistema().c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  plat::FileInfo info;
+  bool ok = plat::GetOpenFileInfo(fd, &info);
+  close(fd);
+  if (!ok) return 0;
+  // A larger file must not wrap round to a small size.
+  return info.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.size);
+}
+
+bool TFitxUtils::Create_Folder(TStringNomFitx const& nombre, bool is_file) {
+  if (is_file) {
+    TStringNomFitx carpeta = nombre.npath();
+    carpeta += '\\';
+    return Create_Folder(carpeta, false);
+  }
+  if (nombre.Verifica_Existencia_Carpeta(false)) return true;
+  TStringNomFitx padre(nombre);
+  padre.cd("..", false);
+  // cd("..") only ever shortens a name or leaves it alone, so the recursion ends at the top.
+  if (!padre.IsEmpty() && !(padre == nombre)) {
+    if (!Create_Folder(padre, false)) return false;
+  }
+  return plat::MakeFolder(nombre.Nombre_Sistema().c_str());
+}
+
+bool TFitxUtils::Is_Hidden(TStringNomFitx const& nombre) {
+  plat::FileInfo info;
+  return !nombre.IsEmpty() && plat::GetFileInfo(nombre.Nombre_Sistema().c_str(), &info) && info.hidden;
+}

@@ -1,0 +1,500 @@
+#include "engine/base/string_nom_fitx.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/dustring.h"
+#include "platform/file_names.h"
+#include "platform/file_system.h"
+
+DString TStringNomFitx::path_exe_;
+DString TStringNomFitx::path_appdata_;
+DString TStringNomFitx::path_main_app_;
+DString TStringNomFitx::path_mydocuments_;
+
+namespace {
+
+char const kMacroApp[] = "$(QuorvGPSApp)";
+char const kDocsCorto[] = "Docs";
+
+int Ultimo(char const* s, char c) {
+  char const* p = std::strrchr(s, c);
+  return p == nullptr ? -1 : static_cast<int>(p - s);
+}
+
+int UltimaBarra(char const* s) { return Ultimo(s, '\\'); }
+
+// The dot that starts the extension of the whole name: after the last '\', else -1.
+int PuntoExtension(char const* s) {
+  int punto = Ultimo(s, '.');
+  return punto > UltimaBarra(s) ? punto : -1;
+}
+
+char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Names compare without regard to ASCII case, the rule of the devices' file names.
+int CompararSinCaso(char const* a, char const* b) {
+  for (;; ++a, ++b) {
+    unsigned char ca = static_cast<unsigned char>(Minuscula(*a));
+    unsigned char cb = static_cast<unsigned char>(Minuscula(*b));
+    if (ca != cb || ca == 0) return ca < cb ? -1 : (ca > cb ? 1 : 0);
+  }
+}
+
+bool EmpiezaSinCaso(char const* texto, char const* prefijo, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (texto[i] == 0 || Minuscula(texto[i]) != Minuscula(prefijo[i])) return false;
+  }
+  return true;
+}
+
+// The first n characters of a text as a new string.
+DString Primeros(char const* texto, int n) {
+  DString r(texto);
+  if (n < r.strlen()) r[n] = 0;
+  return r;
+}
+
+// Every occurrence of `viejo` (case kept) becomes `nuevo`; replacements are not searched again.
+DString Sustituir(char const* texto, char const* viejo, char const* nuevo) {
+  DString resultado;
+  size_t n = std::strlen(viejo);
+  if (n == 0) return DString(texto);
+  for (char const* p = texto;;) {
+    char const* hallado = std::strstr(p, viejo);
+    if (hallado == nullptr) {
+      resultado += p;
+      break;
+    }
+    resultado += Primeros(p, static_cast<int>(hallado - p));
+    resultado += nuevo;
+    p = hallado + n;
+  }
+  return resultado;
+}
+
+int CodepageDe(DString const& s) {
+  int cp = s.GetCodepage();
+  if (cp == 0) cp = DUString::default_codepage;
+  return cp;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+TStringNomFitx::TStringNomFitx(char const* texto, bool /*es_nombre_fitx*/) : DString(texto) {}
+
+TStringNomFitx& TStringNomFitx::operator=(TStringNomFitx const& otro) {
+  DString::operator=(otro);
+  return *this;
+}
+
+TStringNomFitx& TStringNomFitx::operator=(DString const& otro) {
+  DString::operator=(otro);
+  return *this;
+}
+
+TStringNomFitx& TStringNomFitx::operator=(char const* texto) {
+  DString::operator=(texto);
+  return *this;
+}
+
+// ---- Parts ----
+
+char const* TStringNomFitx::nom_fitx_ext() const {
+  char const* s = c_str();
+  int barra = UltimaBarra(s);
+  int slash = Ultimo(s, '/');
+  return s + (barra > slash ? barra : slash) + 1;
+}
+
+DString TStringNomFitx::nom_fitx_sinext() const {
+  DString r(nom_fitx_ext());
+  int punto = Ultimo(r.c_str(), '.');
+  if (punto > 0) r[punto] = 0;
+  return r;
+}
+
+TStringNomFitx TStringNomFitx::npath() const {
+  TStringNomFitx r(*this);
+  int barra = UltimaBarra(c_str());
+  if (barra < 0) r.Vacia();
+  else r[barra] = 0;
+  return r;
+}
+
+TStringNomFitx TStringNomFitx::Obten_Carpeta() const {
+  TStringNomFitx r = npath();
+  if (!r.IsEmpty() && r.Ultimo_Caracter() != '\\') r += '\\';
+  return r;
+}
+
+void TStringNomFitx::Separa_Path_Fitx(DString& path, DString& fitx) const {
+  DString nombre(nom_fitx_ext());
+  path = npath();
+  fitx = nombre;
+}
+
+char const* TStringNomFitx::extension() const {
+  char const* fitx = nom_fitx_ext();
+  int punto = Ultimo(fitx, '.');
+  return punto < 0 ? fitx + std::strlen(fitx) : fitx + punto + 1;
+}
+
+DString TStringNomFitx::extension_intermedia() const {
+  char const* s = c_str();
+  int barra = UltimaBarra(s);
+  if (barra < 0) return DString();
+  int punto = -1;
+  for (int i = barra - 1; i >= 0; --i) {
+    if (s[i] == '\\') return DString();
+    if (s[i] == '.') {
+      punto = i;
+      break;
+    }
+  }
+  if (punto < 0) return DString();
+  DString r(s + punto + 1);
+  r[barra - punto - 1] = 0;
+  return r;
+}
+
+bool TStringNomFitx::es_extension(char const* ext) const {
+  return CompararSinCaso(extension(), ext != nullptr ? ext : "") == 0;
+}
+
+bool TStringNomFitx::es_extension_intermedia(char const* ext) const {
+  return CompararSinCaso(extension_intermedia().c_str(), ext != nullptr ? ext : "") == 0;
+}
+
+bool TStringNomFitx::Path_Absoluto() const {
+  char const* s = c_str();
+  if (std::strlen(s) < 2) return false;
+  if (s[1] == ':' || s[0] == '\\') return true;
+  return std::strchr(s, ':') != nullptr;
+}
+
+DString TStringNomFitx::Obten_Unidad() const {
+  char c = Obten_Unidad_c();
+  DString r;
+  if (c != 0) r += c;
+  return r;
+}
+
+char TStringNomFitx::Obten_Unidad_c() const { return npath().c_str()[0]; }
+
+bool TStringNomFitx::operator==(TStringNomFitx const& otro) const { return CompararSinCaso(c_str(), otro.c_str()) == 0; }
+
+bool TStringNomFitx::operator==(char const* otro) const {
+  return CompararSinCaso(c_str(), otro != nullptr ? otro : "") == 0;
+}
+
+bool TStringNomFitx::operator<(TStringNomFitx const& otro) const { return CompararSinCaso(c_str(), otro.c_str()) < 0; }
+
+bool TStringNomFitx::Es_Archivo_Hijo(char const* otro, int& len) const {
+  char const* s = c_str();
+  len = static_cast<int>(std::strlen(s));
+  if (len > 0 && s[len - 1] == '\\') --len;
+  if (len < 1 || otro == nullptr) return false;
+  return EmpiezaSinCaso(otro, s, len) && otro[len] == '\\';
+}
+
+// ---- Changes ----
+
+void TStringNomFitx::Set_Path_y_Fitx(char const* path, char const* fitx) {
+  // Both texts may point into this name: build the result apart.
+  DString r(path);
+  if (!r.IsEmpty() && r.Ultimo_Caracter() != '\\') r += '\\';
+  r += fitx;
+  *this = r.c_str();
+}
+
+void TStringNomFitx::Set_Path(char const* path) {
+  DString fitx(nom_fitx_ext());
+  Set_Path_y_Fitx(path, fitx.c_str());
+}
+
+void TStringNomFitx::Set_nom_fitx_ext(char const* fitx) {
+  DString copia(fitx);
+  Set_Path_y_Fitx(npath().c_str(), copia.c_str());
+}
+
+void TStringNomFitx::Set_nom_fitx_sinext(char const* base) {
+  DString nuevo(base);
+  nuevo += '.';
+  nuevo += extension();
+  Set_nom_fitx_ext(nuevo.c_str());
+}
+
+void TStringNomFitx::StrcatNom(char const* sufijo) {
+  DString nuevo = nom_fitx_sinext();
+  nuevo += sufijo;
+  nuevo += '.';
+  nuevo += extension();
+  Set_nom_fitx_ext(nuevo.c_str());
+}
+
+void TStringNomFitx::Cambia_Ext(char const* ext) {
+  DString copia(ext);
+  Elimina_Ultima_Extension();
+  if (!copia.IsEmpty() && copia[0] != '.') *this += '.';
+  *this += copia;
+}
+
+void TStringNomFitx::Elimina_Ultima_Extension() {
+  int punto = PuntoExtension(c_str());
+  if (punto >= 0) (*this)[punto] = 0;
+}
+
+void TStringNomFitx::Anyade_Ext_sinohay(char const* ext) {
+  DString copia(ext);
+  if (!IsEmpty() && Ultimo_Caracter() == '.') {
+    *this += copia;
+    return;
+  }
+  if (PuntoExtension(c_str()) >= 0) return;
+  *this += '.';
+  *this += copia;
+}
+
+void TStringNomFitx::Anyade_dir_sinotiene(char const* dir) {
+  if (UltimaBarra(c_str()) >= 0) return;
+  DString nombre(c_str());
+  Set_Path_y_Fitx(dir, nombre.c_str());
+}
+
+bool TStringNomFitx::Resta_Path(char const* carpeta) {
+  TStringNomFitx padre(carpeta);
+  padre += '\\';
+  int len = 0;
+  if (!padre.Es_Archivo_Hijo(c_str(), len)) return false;
+  DString resto(c_str() + len + 1);
+  *this = resto.c_str();
+  return true;
+}
+
+void TStringNomFitx::Quita_Path_ifposible(TStringNomFitx const& otro) {
+  if (!Path_Absoluto() || !otro.Path_Absoluto()) return;
+  if (std::strcmp(npath().c_str(), otro.npath().c_str()) != 0) return;
+  DString fitx(nom_fitx_ext());
+  *this = fitx.c_str();
+}
+
+void TStringNomFitx::Set_Path_del_Fitx(TStringNomFitx const& otro) {
+  if (Path_Absoluto()) return;
+  TStringNomFitx relativo(*this);
+  TStringNomFitx carpeta = otro.npath();
+  // Without a folder in `otro` the name stays relative: a leading '\' would make it a root name here.
+  Set_Path_y_Fitx(carpeta.c_str(), relativo.nom_fitx_ext());
+  TStringNomFitx parte = relativo.npath();
+  if (!parte.IsEmpty()) cd(parte.c_str(), true);
+}
+
+TStringNomFitx& TStringNomFitx::cd(char const* dir, bool has_file) {
+  TStringNomFitx d(dir);
+  for (int i = 0; i < d.strlen(); ++i) {
+    if (d[i] == '/') d[i] = '\\';
+  }
+  if (d.Path_Absoluto()) {
+    if (has_file) {
+      DString fitx(nom_fitx_ext());
+      Set_Path_y_Fitx(d.c_str(), fitx.c_str());
+    } else {
+      *this = d.c_str();
+    }
+    return *this;
+  }
+  if (std::strchr(d.c_str(), '\\') != nullptr) {
+    char const* p = d.c_str();
+    while (*p != 0) {
+      char const* fin = std::strchr(p, '\\');
+      int n = fin == nullptr ? static_cast<int>(std::strlen(p)) : static_cast<int>(fin - p);
+      if (n > 0) cd(Primeros(p, n).c_str(), has_file);
+      p += n;
+      if (*p == '\\') ++p;
+    }
+    return *this;
+  }
+  DString fitx;
+  TStringNomFitx carpeta;
+  if (has_file) {
+    fitx = nom_fitx_ext();
+    carpeta = npath();
+  } else {
+    carpeta = c_str();
+  }
+  if (std::strcmp(d.c_str(), "..") == 0) {
+    if (!carpeta.IsEmpty() && carpeta.Ultimo_Caracter() == '\\') carpeta[carpeta.strlen() - 1] = 0;
+    int barra = UltimaBarra(carpeta.c_str());
+    if (barra < 0) return *this;
+    carpeta[barra] = 0;
+  } else if (std::strcmp(d.c_str(), ".") == 0) {
+    return *this;
+  } else if (carpeta.IsEmpty()) {
+    // A relative name stays relative: "\d" would name a folder at the root here.
+    carpeta = d.c_str();
+  } else {
+    if (carpeta.Ultimo_Caracter() != '\\') carpeta += '\\';
+    carpeta += d;
+  }
+  if (has_file) {
+    Set_Path_y_Fitx(carpeta.c_str(), fitx.c_str());
+  } else {
+    *this = carpeta.c_str();
+  }
+  return *this;
+}
+
+// ---- Roots ----
+
+void TStringNomFitx::Set_Path_Exe(char const* fitx_exe) { path_exe_ = TStringNomFitx(fitx_exe).npath(); }
+
+DString const& TStringNomFitx::Ret_Path_Exe() {
+  if (!path_exe_.IsEmpty()) return path_exe_;
+  // Computed once, whatever thread asks first; a folder set later takes precedence.
+  static DString const calculado = [] {
+    TStringNomFitx exe;
+    exe.Set_Nombre_Sistema(plat::ModuleFileName().c_str());
+    return DString(exe.npath());
+  }();
+  return calculado;
+}
+
+bool TStringNomFitx::Set_Path_Exe() {
+  DString fitx(nom_fitx_ext());
+  DString carpeta(Ret_Path_Exe());
+  carpeta += '\\';
+  carpeta += fitx;
+  *this = carpeta.c_str();
+  return true;
+}
+
+void TStringNomFitx::Set_Path_de_AppData(char const* carpeta) { path_appdata_ = carpeta; }
+
+void TStringNomFitx::Set_Path_Main_App(char const* carpeta) { path_main_app_ = carpeta; }
+
+void TStringNomFitx::Set_Payh_MyDocuments(char const* carpeta) { path_mydocuments_ = carpeta; }
+
+void TStringNomFitx::DeleteGlobals() {
+  path_exe_.Deletea();
+  path_appdata_.Deletea();
+  path_main_app_.Deletea();
+  path_mydocuments_.Deletea();
+}
+
+bool TStringNomFitx::Set_Path_AppData() {
+  if (path_appdata_.IsEmpty()) return Set_Path_Exe();
+  DString r(path_appdata_);
+  r += '\\';
+  r += nom_fitx_ext();
+  *this = r.c_str();
+  return true;
+}
+
+void TStringNomFitx::CodificaNomFitx() {
+  if (path_main_app_.IsEmpty()) return;
+  *this = Sustituir(c_str(), path_main_app_.c_str(), kMacroApp).c_str();
+}
+
+void TStringNomFitx::DescodificaNomFitx() {
+  if (path_main_app_.IsEmpty()) return;
+  *this = Sustituir(c_str(), kMacroApp, path_main_app_.c_str()).c_str();
+}
+
+bool TStringNomFitx::GetMyDocsPath(DString& path, DString& corto) {
+  if (path_mydocuments_.IsEmpty()) return false;
+  path = path_mydocuments_;
+  corto = kDocsCorto;
+  return true;
+}
+
+bool TStringNomFitx::ReducePathMyDocs(bool /*flag*/) {
+  DString docs, corto;
+  if (!GetMyDocsPath(docs, corto)) return false;
+  int n = docs.strlen();
+  if (!EmpiezaSinCaso(c_str(), docs.c_str(), n)) return false;
+  corto += c_str() + n;
+  *this = corto.c_str();
+  return true;
+}
+
+bool TStringNomFitx::ExpandePathMyDocs(bool /*flag*/) {
+  DString docs, corto;
+  if (!GetMyDocsPath(docs, corto)) return false;
+  int n = corto.strlen();
+  if (!EmpiezaSinCaso(c_str(), corto.c_str(), n)) return false;
+  docs += c_str() + n;
+  *this = docs.c_str();
+  return true;
+}
+
+// ---- File-system questions ----
+
+bool TStringNomFitx::Verifica_Existencia_Archivo_1() const {
+  return !IsEmpty() && plat::FileExists(Nombre_Sistema().c_str());
+}
+
+bool TStringNomFitx::Verifica_Existencia_Archivo() const { return Verifica_Existencia_Archivo_1(); }
+
+bool TStringNomFitx::Verifica_Existencia_Carpeta(bool has_file) const {
+  TStringNomFitx probado = has_file ? npath() : *this;
+  return !probado.IsEmpty() && plat::FolderExists(probado.Nombre_Sistema().c_str());
+}
+
+bool TStringNomFitx::Quita_Solo_Lectura() const {
+  return !IsEmpty() && plat::ClearReadOnly(Nombre_Sistema().c_str());
+}
+
+bool TStringNomFitx::Obten_Fecha_Unix(double& segundos) const {
+  if (IsEmpty()) return false;
+  int fd = plat::OpenFd(Nombre_Sistema().c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  plat::FileInfo info;
+  bool ok = plat::GetOpenFileInfo(fd, &info);
+  close(fd);
+  if (!ok) return false;
+  segundos = static_cast<double>(info.mtime_sec) + info.mtime_nsec / 1e9;
+  return true;
+}
+
+int64_t TStringNomFitx::Tamanyo_Directorio(TStringNomFitx const& carpeta) {
+  std::vector<plat::DirEntry> entradas;
+  if (!plat::ListFolder(carpeta.Nombre_Sistema().c_str(), "*.*", &entradas)) return 0;
+  int64_t total = 0;
+  for (plat::DirEntry const& e : entradas) {
+    // Hidden entries are not walked, as a folder walk does by default.
+    if (e.info.hidden) continue;
+    if (e.info.is_dir) {
+      // A linked folder may lead back up the tree: it is not descended into.
+      if (e.info.is_link) continue;
+      TStringNomFitx nombre, hija;
+      nombre.Set_Nombre_Sistema(e.name.c_str());
+      hija.Set_Path_y_Fitx(carpeta.c_str(), nombre.c_str());
+      total += Tamanyo_Directorio(hija);
+    } else {
+      total += static_cast<int64_t>(e.info.size);
+    }
+  }
+  return total;
+}
+
+// ---- The platform's form ----
+
+DString TStringNomFitx::Nombre_Sistema() const {
+  std::string utf8 = plat::NameToUtf8(c_str(), CodepageDe(*this));
+  DString r(utf8.c_str());
+  r.SetCodepage(plat::kUtf8Codepage);
+  return r;
+}
+
+void TStringNomFitx::Set_Nombre_Sistema(char const* utf8) {
+  int cp = DUString::default_codepage;
+  std::string texto = plat::NameFromUtf8(utf8, cp == 0 ? plat::kSystemAnsiCodepage : cp);
+  *this = texto.c_str();
+  if (!IsEmpty()) SetCodepage(cp);
+}

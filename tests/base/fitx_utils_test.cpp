@@ -1,0 +1,116 @@
+#include "engine/base/fitx_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+using quorv_test::NewTempSubdir;
+using quorv_test::ReadFileBytes;
+using quorv_test::WriteFileBytes;
+
+namespace {
+
+TStringNomFitx Nom(std::string const& linux_path) { return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str()); }
+
+std::vector<std::string> Names(std::string const& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(FitxUtils, DeletesFilesOnly) {
+  std::string dir = NewTempSubdir("fu_delete");
+  ASSERT_TRUE(WriteFileBytes(dir + "/Track.GPX", "t"));
+  fs::create_directories(dir + "/folder");
+  EXPECT_TRUE(TFitxUtils::Delete_File(Nom(dir + "/track.gpx")));
+  EXPECT_FALSE(fs::exists(dir + "/Track.GPX"));
+  EXPECT_FALSE(TFitxUtils::Delete_File(Nom(dir + "/track.gpx")));
+  EXPECT_FALSE(TFitxUtils::Delete_File(Nom(dir + "/folder")));
+  EXPECT_TRUE(fs::is_directory(dir + "/folder"));
+  EXPECT_FALSE(TFitxUtils::Delete_File(TStringNomFitx()));
+}
+
+TEST(FitxUtils, AFailedCopyLosesNoData) {
+  std::string dir = NewTempSubdir("fu_copy");
+  std::string data(100000, 'd');
+  ASSERT_TRUE(WriteFileBytes(dir + "/Route.gwpt", data));
+  ASSERT_TRUE(WriteFileBytes(dir + "/Backup.gwpt", "old backup"));
+  TStringNomFitx src = Nom(dir + "/route.GWPT");
+  TStringNomFitx dst = Nom(dir + "/BACKUP.gwpt");
+
+  EXPECT_FALSE(TFitxUtils::Copy_File(src, dst, true));
+  plat::ArmFileFault(plat::FileFault::kWrite, 2);
+  EXPECT_FALSE(TFitxUtils::Copy_File(src, dst, false));
+  EXPECT_EQ(ReadFileBytes(dir + "/Backup.gwpt"), "old backup");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"Backup.gwpt", "Route.gwpt"}));
+  EXPECT_FALSE(TFitxUtils::Copy_File(src, src, false));
+  EXPECT_EQ(ReadFileBytes(dir + "/Route.gwpt"), data);
+
+  ASSERT_TRUE(TFitxUtils::Copy_File(src, dst, false));
+  EXPECT_EQ(quorv_test::RunCommand("cmp -s '" + dir + "/Route.gwpt' '" + dir + "/Backup.gwpt'"), 0);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"Backup.gwpt", "Route.gwpt"}));
+  EXPECT_FALSE(TFitxUtils::Copy_File(Nom(dir + "/missing"), dst, false));
+  EXPECT_EQ(ReadFileBytes(dir + "/Backup.gwpt"), data);
+}
+
+TEST(FitxUtils, MoveNeverOverwritesAndAFailedMoveKeepsTheSource) {
+  std::string dir = NewTempSubdir("fu_move");
+  ASSERT_TRUE(WriteFileBytes(dir + "/a.gpx", "a"));
+  ASSERT_TRUE(WriteFileBytes(dir + "/B.gpx", "b"));
+  EXPECT_FALSE(TFitxUtils::Move_File(Nom(dir + "/a.gpx"), Nom(dir + "/b.gpx")));
+  EXPECT_EQ(ReadFileBytes(dir + "/a.gpx"), "a");
+  EXPECT_EQ(ReadFileBytes(dir + "/B.gpx"), "b");
+
+  plat::ArmFileFault(plat::FileFault::kRename, 1);
+  EXPECT_FALSE(TFitxUtils::Move_File(Nom(dir + "/a.gpx"), Nom(dir + "/c.gpx")));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"B.gpx", "a.gpx"}));
+
+  fs::create_directories(dir + "/Sub");
+  ASSERT_TRUE(TFitxUtils::Move_File(Nom(dir + "/A.GPX"), Nom(dir + "/sub/c.gpx")));
+  EXPECT_EQ(ReadFileBytes(dir + "/Sub/c.gpx"), "a");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"B.gpx", "Sub"}));
+}
+
+TEST(FitxUtils, SizesAndHiddenEntries) {
+  std::string dir = NewTempSubdir("fu_size");
+  ASSERT_TRUE(WriteFileBytes(dir + "/Map.qmap", std::string(12345, 'm')));
+  ASSERT_TRUE(WriteFileBytes(dir + "/.hidden", "h"));
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/map.QMAP")), 12345u);
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/none")), 0u);
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir)), 0u);
+  EXPECT_TRUE(TFitxUtils::Is_Hidden(Nom(dir + "/.hidden")));
+  EXPECT_FALSE(TFitxUtils::Is_Hidden(Nom(dir + "/Map.qmap")));
+  EXPECT_FALSE(TFitxUtils::Is_Hidden(Nom(dir + "/.none")));
+}
+
+TEST(FitxUtils, CreatesFoldersWithTheirParents) {
+  std::string dir = NewTempSubdir("fu_folders");
+  EXPECT_TRUE(TFitxUtils::Create_Folder(Nom(dir + "/Log/2026/12/"), false));
+  EXPECT_TRUE(fs::is_directory(dir + "/Log/2026/12"));
+  EXPECT_TRUE(TFitxUtils::Create_Folder(Nom(dir + "/log/2026"), false));  // exists in another case
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"Log"});
+
+  EXPECT_TRUE(TFitxUtils::Create_Folder(Nom(dir + "/LOG/tracks/day/f.gpx"), true));
+  EXPECT_TRUE(fs::is_directory(dir + "/Log/tracks/day"));
+  EXPECT_FALSE(fs::exists(dir + "/Log/tracks/day/f.gpx"));
+
+  // A file in the way of the top-level parent: the walk up ends and the result is false.
+  ASSERT_TRUE(WriteFileBytes(dir + "/plain", "p"));
+  EXPECT_FALSE(TFitxUtils::Create_Folder(Nom(dir + "/plain/a/b/c"), false));
+  EXPECT_FALSE(fs::exists(dir + "/plain/a"));
+
+  // A name without a folder is created where it stands.
+  EXPECT_TRUE(TFitxUtils::Create_Folder(TStringNomFitx("relative_top"), false));
+  EXPECT_TRUE(fs::is_directory(quorv_test::TempDir() + "/relative_top"));
+  EXPECT_FALSE(TFitxUtils::Create_Folder(TStringNomFitx(), false));
+}
