@@ -258,6 +258,26 @@ std::string RenameTarget(const char* to, const struct stat& source) {
   return target;
 }
 
+// The resolved source of a rename or move, which must exist, and its target.
+bool SourceAndTarget(const char* from, const char* to, std::string* src, struct stat* src_st, std::string* dst) {
+  *src = SystemName(from);
+  if (src->empty() || lstat(src->c_str(), src_st) != 0) return false;
+  *dst = RenameTarget(to, *src_st);
+  if (dst->empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return true;
+}
+
+// Every change made through the layer ends here: the cache is dropped and the call's errno survives.
+bool Changed(bool ok) {
+  int saved = errno;
+  Forget();
+  errno = saved;
+  return ok;
+}
+
 std::atomic<int> g_fault_countdown[2];
 
 // Copies the bytes of an open descriptor into a new file at `dst` through a temporary file beside it.
@@ -488,39 +508,21 @@ bool DeleteFile(const char* name) {
     errno = EISDIR;
     return false;
   }
-  bool ok = unlink(path.c_str()) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(unlink(path.c_str()) == 0);
 }
 
 bool RenameFile(const char* from, const char* to) {
-  std::string src = SystemName(from);
+  std::string src, dst;
   struct stat src_st;
-  if (src.empty() || lstat(src.c_str(), &src_st) != 0) return false;
-  std::string dst = RenameTarget(to, src_st);
-  if (dst.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!SourceAndTarget(from, to, &src, &src_st, &dst)) return false;
   if (FileFaultNow(FileFault::kRename)) return false;
-  bool ok = rename(src.c_str(), dst.c_str()) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(rename(src.c_str(), dst.c_str()) == 0);
 }
 
 bool MoveFile(const char* from, const char* to) {
-  std::string src = SystemName(from);
+  std::string src, dst;
   struct stat src_st;
-  if (src.empty() || lstat(src.c_str(), &src_st) != 0) return false;
-  std::string dst = RenameTarget(to, src_st);
-  if (dst.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!SourceAndTarget(from, to, &src, &src_st, &dst)) return false;
   struct stat dst_st;
   if (lstat(dst.c_str(), &dst_st) == 0) {
     if (!SameEntry(src_st, dst_st)) {
@@ -571,11 +573,7 @@ bool MakeFolder(const char* name) {
     errno = EEXIST;
     return false;
   }
-  bool ok = mkdir(path.c_str(), 0777) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(mkdir(path.c_str(), 0777) == 0);
 }
 
 bool MakeFolders(const char* name) {
@@ -608,11 +606,7 @@ bool RemoveFolder(const char* name) {
     errno = ENOENT;
     return false;
   }
-  bool ok = rmdir(path.c_str()) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(rmdir(path.c_str()) == 0);
 }
 
 // ---- Listing ----

@@ -7,6 +7,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -15,25 +16,27 @@ constexpr int kMaxLineaDefecto = 20000;
 bool Es_Blanco(char c) { return c == '\t' || c == '\n' || c == ' ' || c == '\r'; }
 
 // Characters gathered one by one and handed to a DString in runs, so that long texts are not appended
-// a byte at a time.
+// a byte at a time. Bytes are copied by count: a NUL byte stays in the buffer.
 class Acumulador {
  public:
-  explicit Acumulador(DString& destino) : destino_(destino) {}
+  explicit Acumulador(DString& destino) : destino_(destino), longitud_(destino.strlen()) {}
   ~Acumulador() { Vuelca(); }
   void Pon(char c) {
-    if (n_ == static_cast<int>(sizeof(buffer_)) - 1) Vuelca();
+    if (n_ == static_cast<int>(sizeof(buffer_))) Vuelca();
     buffer_[n_++] = c;
   }
   void Vuelca() {
     if (n_ == 0) return;
-    buffer_[n_] = 0;
-    destino_ += buffer_;
+    destino_.memcat(longitud_, buffer_, n_);
+    longitud_ += n_;
+    destino_.pchar(longitud_)[longitud_] = 0;
     n_ = 0;
   }
 
  private:
   DString& destino_;
-  char buffer_[257];
+  int longitud_;
+  char buffer_[256];
   int n_ = 0;
 };
 
@@ -287,7 +290,22 @@ void TFicheroZKV::Guarda_BOM(int codepage) {
   if (codepage == 65001 && PosActual64() < 1) PonTokenBin(kBomUtf8, 3, nullptr, -1);
 }
 
+namespace {
+
+// The code page a number stands for: 0 is the process default, and 0 as the default or 1 is the
+// system's ANSI code page.
+int Codepage_Efectivo(int codepage) {
+  if (codepage == 0) codepage = DUString::default_codepage;
+  return codepage == 0 || codepage == 1 ? plat::kSystemAnsiCodepage : codepage;
+}
+
+}  // namespace
+
 void TFicheroZKV::TransformStrCodepage(DString& texto) const {
   if (m_codepage < 0 || m_codepage == DUString::default_codepage) return;
+  // Two numbers of one code page need no conversion, which would only turn its undefined bytes into
+  // question marks.
+  if (Codepage_Efectivo(m_codepage) == Codepage_Efectivo(DUString::default_codepage)) return;
   texto.SetCodepage(m_codepage);
+  texto.ChangeCodepage(-1);
 }

@@ -19,16 +19,14 @@ bool TFitxUtils::Move_File(TStringNomFitx const& origen, TStringNomFitx const& d
   return plat::MoveFile(origen.Nombre_Sistema().c_str(), destino.Nombre_Sistema().c_str());
 }
 
-uint32_t TFitxUtils::Get_File_Size(TStringNomFitx const& nombre) {
+int64_t TFitxUtils::Get_File_Size(TStringNomFitx const& nombre) {
   if (nombre.IsEmpty()) return 0;
   int fd = plat::OpenFd(nombre.Nombre_Sistema().c_str(), O_RDONLY);
   if (fd < 0) return 0;
   plat::FileInfo info;
   bool ok = plat::GetOpenFileInfo(fd, &info);
   close(fd);
-  if (!ok) return 0;
-  // A larger file must not wrap round to a small size.
-  return info.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.size);
+  return ok ? static_cast<int64_t>(info.size) : 0;
 }
 
 bool TFitxUtils::Create_Folder(TStringNomFitx const& nombre, bool is_file) {

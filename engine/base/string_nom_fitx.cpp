@@ -413,24 +413,23 @@ bool TStringNomFitx::GetMyDocsPath(DString& path, DString& corto) {
   return true;
 }
 
+bool TStringNomFitx::Cambia_Prefijo(DString const& de, DString const& a) {
+  int n = de.strlen();
+  if (n == 0 || !EmpiezaSinCaso(c_str(), de.c_str(), n)) return false;
+  DString r(a);
+  r += c_str() + n;
+  *this = r.c_str();
+  return true;
+}
+
 bool TStringNomFitx::ReducePathMyDocs(bool /*flag*/) {
   DString docs, corto;
-  if (!GetMyDocsPath(docs, corto)) return false;
-  int n = docs.strlen();
-  if (!EmpiezaSinCaso(c_str(), docs.c_str(), n)) return false;
-  corto += c_str() + n;
-  *this = corto.c_str();
-  return true;
+  return GetMyDocsPath(docs, corto) && Cambia_Prefijo(docs, corto);
 }
 
 bool TStringNomFitx::ExpandePathMyDocs(bool /*flag*/) {
   DString docs, corto;
-  if (!GetMyDocsPath(docs, corto)) return false;
-  int n = corto.strlen();
-  if (!EmpiezaSinCaso(c_str(), corto.c_str(), n)) return false;
-  docs += c_str() + n;
-  *this = docs.c_str();
-  return true;
+  return GetMyDocsPath(docs, corto) && Cambia_Prefijo(corto, docs);
 }
 
 // ---- File-system questions ----

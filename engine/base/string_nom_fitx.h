@@ -95,6 +95,7 @@ class QUORV_API TStringNomFitx : public DString {
   static void Set_Path_Exe(char const* fitx_exe);
   // The name becomes executable folder + '\' + nom_fitx_ext; true.
   bool Set_Path_Exe();
+  void Set_Path_Exe_() { Set_Path_Exe(); }
   // The executable folder (the program folder), found on first use.
   static DString const& Ret_Path_Exe();
   static void Set_Path_de_AppData(char const* carpeta);
@@ -154,6 +155,9 @@ class QUORV_API TStringNomFitx : public DString {
   void Set_Nombre_Sistema(char const* utf8);
 
  private:
+  // A leading `de` (without regard to case) becomes `a`; whether it did.
+  bool Cambia_Prefijo(DString const& de, DString const& a);
+
   static DString path_exe_;
   static DString path_appdata_;
   static DString path_main_app_;

@@ -132,46 +132,37 @@ TEST(StringNomFitx, ChangesExtensionsAndFileNames) {
     EXPECT_EQ(S(m), c.anyade) << c.name << " " << c.ext;
   }
 
-  TStringNomFitx n("x.d\\y.tar.gz");
-  n.Elimina_Ultima_Extension();
-  EXPECT_EQ(S(n), "x.d\\y.tar");
-  n = "x.d\\y";
-  n.Elimina_Ultima_Extension();
-  EXPECT_EQ(S(n), "x.d\\y");
-
-  n = "\\f\\old";
-  n.Set_nom_fitx_sinext("n");
-  EXPECT_EQ(S(n), "\\f\\n.");
-  n = "\\f\\old.gpx";
-  n.Set_nom_fitx_sinext("new");
-  EXPECT_EQ(S(n), "\\f\\new.gpx");
-
-  n = "\\t\\a.txt";
-  n.StrcatNom("_1");
-  EXPECT_EQ(S(n), "\\t\\a_1.txt");
-
-  n = "\\t\\a.txt";
-  n.Set_nom_fitx_ext("b.gpx");
-  EXPECT_EQ(S(n), "\\t\\b.gpx");
-  n.Set_Path("\\u\\");
-  EXPECT_EQ(S(n), "\\u\\b.gpx");
-  n.Set_Path_y_Fitx("\\v", "c");
-  EXPECT_EQ(S(n), "\\v\\c");
-  n.Set_Path_y_Fitx("", "c");
-  EXPECT_EQ(S(n), "c");
+  using Edicion = void (*)(TStringNomFitx&);
+  struct Edit {
+    const char* name;
+    Edicion edit;
+    const char* result;
+  };
+  const Edit edits[] = {
+      {"x.d\\y.tar.gz", [](TStringNomFitx& n) { n.Elimina_Ultima_Extension(); }, "x.d\\y.tar"},
+      {"x.d\\y", [](TStringNomFitx& n) { n.Elimina_Ultima_Extension(); }, "x.d\\y"},
+      {"\\f\\old", [](TStringNomFitx& n) { n.Set_nom_fitx_sinext("n"); }, "\\f\\n."},
+      {"\\f\\old.gpx", [](TStringNomFitx& n) { n.Set_nom_fitx_sinext("new"); }, "\\f\\new.gpx"},
+      {"\\t\\a.txt", [](TStringNomFitx& n) { n.StrcatNom("_1"); }, "\\t\\a_1.txt"},
+      {"\\t\\a.txt", [](TStringNomFitx& n) { n.Set_nom_fitx_ext("b.gpx"); }, "\\t\\b.gpx"},
+      {"\\t\\b.gpx", [](TStringNomFitx& n) { n.Set_Path("\\u\\"); }, "\\u\\b.gpx"},
+      {"\\t\\b.gpx", [](TStringNomFitx& n) { n.Set_Path_y_Fitx("\\v", "c"); }, "\\v\\c"},
+      {"\\t\\b.gpx", [](TStringNomFitx& n) { n.Set_Path_y_Fitx("", "c"); }, "c"},
+      {"f.gpx", [](TStringNomFitx& n) { n.Anyade_dir_sinotiene("\\tracks"); }, "\\tracks\\f.gpx"},
+      {"\\tracks\\f.gpx", [](TStringNomFitx& n) { n.Anyade_dir_sinotiene("\\other"); }, "\\tracks\\f.gpx"},
+  };
+  for (const Edit& e : edits) {
+    TStringNomFitx n(e.name);
+    e.edit(n);
+    EXPECT_EQ(S(n), e.result) << e.name;
+  }
 
   // Arguments that point into the name itself.
-  n = "\\w\\d.txt";
+  TStringNomFitx n("\\w\\d.txt");
   n.Set_nom_fitx_ext(n.nom_fitx_ext());
   EXPECT_EQ(S(n), "\\w\\d.txt");
   n.Set_Path_y_Fitx(n.nom_fitx_ext(), n.c_str());
   EXPECT_EQ(S(n), "d.txt\\\\w\\d.txt");
-
-  n = "f.gpx";
-  n.Anyade_dir_sinotiene("\\tracks");
-  EXPECT_EQ(S(n), "\\tracks\\f.gpx");
-  n.Anyade_dir_sinotiene("\\other");
-  EXPECT_EQ(S(n), "\\tracks\\f.gpx");
 }
 
 TEST(StringNomFitx, MakesNamesRelativeAndAbsolute) {
@@ -392,4 +383,8 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/tree")), 3210);
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/TREE/")), 3210);
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/nothing")), 0);
+  // The total is 64-bit: a (sparse) file past 4 GiB counts whole.
+  ASSERT_TRUE(WriteFileBytes(dir + "/tree/a/b/big", ""));
+  fs::resize_file(dir + "/tree/a/b/big", int64_t(5) << 30);
+  EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/tree")), 3210 + (int64_t(5) << 30));
 }
