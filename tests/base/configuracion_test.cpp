@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/ini_manager.h"
+#include "engine/base/registra.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/var_config.h"
 #include "platform/file_system.h"
@@ -258,15 +259,26 @@ TEST_F(ConfiguracionTest, SettingsLeftBehindByTheirStoreAreUnbound) {
 TEST_F(ConfiguracionTest, AnUnreadableSettingsFileLeavesTheProgramOnItsDefaults) {
   ASSERT_TRUE(quorv_test::WriteFileBytes(defecto_, "[Mapa]\r\nZoom=7\r\n"));
   ASSERT_TRUE(plat::MakeFolder(plat::InternalName(ruta_.c_str()).c_str()));
+  std::string log = quorv_test::TempDir() + "/" + base_ + "_log.txt";
   {
+    TRegistra registro(plat::InternalName(log.c_str()).c_str(), true, true, true, false);
+    TRegistra* anterior = TRegistra::Comun();
+    TRegistra::Set_Comun(&registro);
     TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
     c.Init();
     TintConfig zoom(true, "Mapa", "Zoom", &c, 5);
     EXPECT_EQ(static_cast<int>(zoom), 7);
     zoom = 8;
     c.Flush();
+    c.Flush();
+    TRegistra::Set_Comun(anterior);
   }
   EXPECT_TRUE(plat::FolderExists(plat::InternalName(ruta_.c_str()).c_str()));
+  std::string texto = quorv_test::ReadFileBytes(log);
+  EXPECT_NE(texto.find("cannot read the settings file"), std::string::npos) << texto;
+  EXPECT_NE(texto.find(nombre_), std::string::npos) << texto;
+  // The refused write is said once, not at every retry.
+  EXPECT_EQ(texto.find("changes stay in memory"), texto.rfind("changes stay in memory")) << texto;
   plat::RemoveFolder(plat::InternalName(ruta_.c_str()).c_str());
 }
 

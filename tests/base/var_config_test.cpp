@@ -120,6 +120,54 @@ TEST_F(VarConfigTest, AssignmentsStoreTheirTextForms) {
   EXPECT_TRUE(static_cast<bool>(b2));
 }
 
+// Every kind through the store's text lookups: the text given, the text the setting answers, and the
+// same answer after a restart.
+TEST_F(VarConfigTest, TextFormsRoundTripThroughTheStore) {
+  enum Tipo { kInt, kColor, kFloat, kBool, kString, kFont, kDate, kDif };
+  struct Caso {
+    Tipo tipo;
+    char const* clave;
+    char const* texto;
+    char const* respuesta;
+  } const casos[] = {
+      {kInt, "i", "0x10", "16"},
+      {kColor, "c", "0x000000FF", "255"},
+      {kFloat, "f1", "2.5", "2.50000000"},
+      {kFloat, "f2", "-0.125", "-0.12500000"},
+      {kBool, "b1", "7", "1"},
+      {kBool, "b2", "no", "0"},
+      {kString, "s", "a, b", "a, b"},
+      {kFont, "fo", "\"Tahoma\"-12 700 0 0 0 0 0\xFF", "\"Tahoma\"-12 700 0 0 0 0 0\xFF"},
+      {kDate, "d", "05-MAR-2024 14:07:09", "05-MAR-2024 14:07:09"},
+      {kDif, "df", "01:30:00", "01:30:00"},
+  };
+  auto Crea = [this](Caso const& c) -> std::unique_ptr<TvarConfig> {
+    switch (c.tipo) {
+      case kInt: return std::make_unique<TintConfig>(true, "T", c.clave, A(), 0);
+      case kColor: return std::make_unique<TcolorConfig>(true, "T", c.clave, A(), TColorIG(0));
+      case kFloat: return std::make_unique<TfloatConfig>(true, "T", c.clave, A(), 0.0f);
+      case kBool: return std::make_unique<TboolConfig>(true, "T", c.clave, A(), true);
+      case kString: return std::make_unique<TstringConfig>(true, "T", c.clave, A(), "");
+      case kFont: return std::make_unique<TFontConfig>(true, "T", c.clave, A());
+      case kDate: return std::make_unique<TTempsConfig>(true, "T", c.clave, A(), TTemps());
+      case kDif: return std::make_unique<TDifTempsConfig>(true, "T", c.clave, A(), TDifTemps());
+    }
+    return nullptr;
+  };
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    for (Caso const& c : casos) {
+      std::unique_ptr<TvarConfig> v = Crea(c);
+      if (vuelta == 0) {
+        ASSERT_TRUE(A()->SetValorStr("T", c.clave, c.texto));
+      }
+      DString texto;
+      ASSERT_TRUE(A()->GetValorStr("T", c.clave, texto));
+      EXPECT_STREQ(texto.c_str(), c.respuesta) << c.clave << " " << vuelta;
+    }
+    Reinicia();
+  }
+}
+
 TEST_F(VarConfigTest, FloatInverseAndResetKeepTheValue) {
   TfloatConfig f(true, "T", "f", A(), 0.0f);
   EXPECT_EQ(f.Inverse(), 0.0f);
