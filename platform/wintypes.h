@@ -15,3 +15,18 @@ constexpr uint32_t WAIT_OBJECT_0 = 0x00000000u;
 constexpr uint32_t WAIT_ABANDONED = 0x00000080u;
 constexpr uint32_t WAIT_TIMEOUT = 0x00000102u;
 constexpr uint32_t WAIT_FAILED = 0xFFFFFFFFu;
+
+// ---- System time -------------------------------------------------------------------------------
+
+// A calendar date and time as the system exchanges it (the time-zone records of "timezones.dat" hold
+// two of them): eight 16-bit words, the weekday with Sunday 0.
+struct SYSTEMTIME {
+  uint16_t wYear;
+  uint16_t wMonth;
+  uint16_t wDayOfWeek;
+  uint16_t wDay;
+  uint16_t wHour;
+  uint16_t wMinute;
+  uint16_t wSecond;
+  uint16_t wMilliseconds;
+};

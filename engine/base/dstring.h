@@ -6,6 +6,8 @@
 
 class DString;
 class TFicheroZKV;
+template <class T>
+class Vector;
 
 // A read-only view of NUL-terminated text: one pointer, null for the empty text. It never allocates
 // or frees; copying it copies the pointer.
@@ -38,7 +40,68 @@ class QUORV_API CDString {
 
   // ---- Searching, comparing and splitting ----
 
+  // Positions are 0-based bytes; -1 means absent. A string without buffer reads as the empty text.
+  // Searching for the character 0 finds the terminator (the length; 0 without buffer).
+  int strchr(char c) const;
+  int strchr(int inicio, char c) const;
+  int strchr_single(int inicio, char c) const { return strchr(inicio, c); }
+  int strchr_inv(char c) const;
+  // Last position at or before `inicio` (clamped to the last character).
+  int strchr_inv(int inicio, char c) const;
+  // Smallest position at or after `inicio` of any character of the set.
+  int strchrs(char const* caracteres, int inicio = 0) const;
+  int strstr(char const* subtexto) const;
+  int Cuenta_Caracter(char c) const;
+  // The last "(" and the first ")" after it; true when that ")" exists (the opening is -1 when the
+  // text has a ")" but no "(").
+  bool Busca_Parentesis_Internos(int& abre, int& cierra) const;
+  // Start of the word after the one at `posicion`: separators inside double quotes do not count.
+  int Obten_Siguiente_Palabra(int posicion, char const* separadores) const;
+
+  // A null view equals only a null pointer; it differs from the empty text.
+  bool operator==(char const* otro) const;
+  bool operator!=(char const* otro) const { return !(*this == otro); }
+  // The first n characters; 0 when equal. A null or empty argument gives 0 for an empty text, else 1;
+  // an empty text against a non-empty argument gives 1.
+  int strncmp(char const* otro, int n) const;
+
+  // From `desde` up to `hasta` exclusive (clamped to the length); empty when the range is outside.
+  DString SubString(int desde, int hasta) const;
+
+  // Splitting into new strings (the vector is emptied first). Separators are single bytes given as a
+  // set; `maximo` -1 is no limit, otherwise the last of `maximo` words keeps the unsplit rest. Without
+  // `vacias` runs of separators give no empty words and a separator at position 0 belongs to the first
+  // word. The new words carry `codepage` in their header when it is 0 or more. Always true.
+  bool Separa_En_Palabras(char const* separadores, Vector<DString>& palabras, int maximo, bool vacias,
+                          int codepage) const;
+  // The same; every word that a separator ends keeps that separator as its last character.
+  bool Separa_En_Palabras_Y_Mantiene(char const* separadores, Vector<DString>& palabras, int maximo,
+                                     bool vacias, int codepage) const;
+  // Empty words are kept when `vacias_si_no_cero` is not 0 (callers pass the text's code page there);
+  // the words carry no code page and lose their spaces at both ends (tabs stay).
+  bool Separa_En_Palabras_SinEspacios(char const* separadores, Vector<DString>& palabras, int maximo,
+                                      int vacias_si_no_cero) const;
+  // At the first `c`: false (outputs untouched) when it is absent or the first character.
+  bool Separa_en_Dos_Por(DString& antes, DString& despues, char c) const;
+  bool Separa_Por_Asignacion(DString& clave, DString& valor) const { return Separa_en_Dos_Por(clave, valor, '='); }
+
   // ---- Numbers and encodings ----
+
+  // Parsing never fails and never changes the text: bad text gives 0 or ends the number. Every number
+  // is read in the C locale.
+  // Decimal (C rules, saturated to 32 bits), or hexadecimal after a leading lower-case "0x".
+  int atoi() const;
+  // 64-bit decimal: an optional "-" and every digit of the text (saturated to 64 bits).
+  int64_t atoi64() const;
+  // Hexadecimal digits of the whole text after an optional "0x"; only the last 8 digits count. The
+  // argument is kept for the callers' signature and is not used. Non-digits are not rejected: callers
+  // test with ishex first.
+  int ahextoi(int max_digitos = 8) const;
+  bool ishex() const;
+  bool is_numeric() const;
+  // Datof of the text; `coma` lets a comma be the decimal mark.
+  double atof(bool coma = true) const;
+  double atof_formula() const { return atof(false); }
 
  protected:
   char* m_str;
@@ -128,9 +191,179 @@ class QUORV_API DString : public CDString {
 
   // ---- Searching, comparing and editing ----
 
+  // Position of the byte value among the first n bytes (bounded by the buffer: the bytes may hold 0).
+  int memchr(char c, int n) const;
+  // The pattern from `inicio`. With `mayusculas` each text byte is upper-cased (ASCII) and with
+  // `pliega` folded through the code page first; the pattern is compared as given, so callers pass it
+  // already upper-cased and folded. With `palabra` the match must not touch word characters.
+  int strstrpos(char const* patron, int inicio = 0, bool palabra = false, bool mayusculas = false,
+                bool pliega = false) const;
+  // Boyer-Moore over the folded, upper-cased text; the pattern is in that form already.
+  int search(class BMString const& patron) const;
+  int search(char const* patron) const;
+  bool Es_String_Corchetes() const;
+
+  // A null pointer, a string without buffer and an empty text are all equal.
+  bool operator==(DString const& otro) const { return Strcmp(otro.m_str) == 0; }
+  bool operator==(char const* otro) const { return Strcmp(otro) == 0; }
+  bool operator!=(DString const& otro) const { return Strcmp(otro.m_str) != 0; }
+  bool operator!=(char const* otro) const { return Strcmp(otro) != 0; }
+  // Byte order, the empty text before every non-empty text.
+  bool operator<(char const* otro) const { return Strcmp(otro) < 0; }
+  bool operator<(DString const& otro) const { return Strcmp(otro.m_str) < 0; }
+  bool operator>(char const* otro) const { return Strcmp(otro) > 0; }
+  bool operator>(DString const& otro) const { return Strcmp(otro.m_str) > 0; }
+  // 0 when equal. A null or empty argument gives 0 for an empty text and 1 otherwise; a non-empty
+  // argument against an empty text gives -1.
+  int Strcmp(char const* otro) const;
+  // ASCII letters without case. A null or empty argument gives 0 for an empty text and 1 otherwise; an
+  // empty text against a non-empty argument gives 1.
+  int Strcmpi(char const* otro) const;
+  // The UTF-16 argument in the process default code page, compared with Strcmpi (null reads as empty).
+  int CompareNoCase(char16_t const* otro) const;
+
+  // Trimming. Saca_Espacios_AntesDespues leaves tabs and always leaves a buffer.
+  void Saca_Espacios_AntesDespues();
+  void Saca_EspaciosTabs_AntesDespues();
+  void Trim() { Saca_EspaciosTabs_AntesDespues(); }
+  void TrimLeft();
+  void Saca_Returns_AntesDespues();
+  void Saca_Espacios_Duplicados();
+  // Cuts at the first "]" (position 1 or later), then removes a leading "["; true when it did.
+  bool Saca_Corchetes();
+  // Cuts at the last ")" (position 1 or later), then removes a leading "("; true when it did.
+  bool Saca_Parententesis();
+  // Trims spaces; true when the text was enclosed in the quote ('"' for 0) and both were removed.
+  bool Saca_Comillas(char comilla = 0);
+  bool Saca_Comillas_MayorMenor();
+
+  bool Elimina_Caracter(char c);
+  bool Elimina_Caracter_Todos(char c);
+  bool Elimina_Caracteres_Todos(char const* caracteres);
+  // Removes the first "&" (a menu accelerator mark).
+  DString& Elimina_Umpersand();
+  // Ends the text at the first (last) occurrence of the character; its position, or -1 and no change.
+  int Caracter_Final(char c);
+  int Caracter_Final_inv(char c);
+  // The last character; in UTF-8 text the whole last character.
+  void Elimina_Ultimo();
+  int Sustituye(char de, char a);
+  // Every occurrence of `de` by `a` (whole words only when asked); replacements are not searched
+  // again. The count.
+  int Sustituye(char const* de, char const* a, bool palabra = false);
+  void Inserta(char const* texto, int posicion);
+  void Elimina(int posicion, int n);
+  void SkipFirsts(int n);
+  void strncpy(char const* texto, int n);
+  // Reverses from `desde` to `hasta` inclusive (-1 or beyond the end: the last character).
+  void Reverse(int desde = 0, int hasta = -1);
+
+  // ASCII a-z only; a leading "&" is skipped.
+  void Primera_Letra_Mayusculas();
+  void ProperCase();
+  // Through the code page; `acentos` maps accented letters too.
+  void A_Mayusculas(bool acentos = false);
+  // Through the code page; with `primera` false the first character keeps its case.
+  void A_Minusculas(bool primera = true);
+  // Strict folding of every byte, so that the text becomes plain ASCII.
+  void Elimina_Caracteres_128();
+
+  DString Mid(int inicio, int n) const;
+  // From `primero` to `ultimo` inclusive; -1 is the end.
+  DString Mid2(int primero, int ultimo) const;
+
+  // The splitters of CDString with this string's own code page.
+  using CDString::Separa_En_Palabras;
+  using CDString::Separa_En_Palabras_Y_Mantiene;
+  using CDString::Separa_En_Palabras_SinEspacios;
+  bool Separa_En_Palabras(char const* separadores, Vector<DString>& palabras, int maximo, bool vacias) const {
+    return CDString::Separa_En_Palabras(separadores, palabras, maximo, vacias, GetCodepage());
+  }
+  bool Separa_En_Palabras_Y_Mantiene(char const* separadores, Vector<DString>& palabras, int maximo,
+                                     bool vacias) const {
+    return CDString::Separa_En_Palabras_Y_Mantiene(separadores, palabras, maximo, vacias, GetCodepage());
+  }
+  bool Separa_En_Palabras_SinEspacios(char const* separadores, Vector<DString>& palabras, int maximo) const {
+    return CDString::Separa_En_Palabras_SinEspacios(separadores, palabras, maximo, GetCodepage());
+  }
+
+ private:
+  void Recorta(bool (*quitar)(char), bool final);
+  bool Quita_Delimitadores(char inicial, char final);
+  bool Es_Del_Buffer(char const* texto) const;
+  void Reemplaza(int posicion, int quitar, char const* texto, int n);
+  DString Parte(int desde, int n) const;
+
+ public:
+
   // ---- Numbers and encodings ----
 
+  // Integers are written in decimal as signed 32-bit values (unsigned ones of 2^31 and above appear
+  // negative, as stored files have them); long long is 64-bit. Numbers are written in the C locale.
+  void itoa(int valor);
+  DString& strcatnum(int valor);
+  DString& operator=(int valor);
+  DString& operator<<(int valor) { return strcatnum(valor); }
+  DString& operator<<(short int valor) { return strcatnum(valor); }
+  DString& operator<<(long int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(unsigned int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(unsigned long int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(bool valor) { return strcatnum(valor ? 1 : 0); }
+  DString& operator<<(long long valor);
+  // The value with this string's float precision, truncated (never rounded).
+  DString& operator<<(double valor);
+  DString& operator<<(float valor) { return *this << static_cast<double>(valor); }
+  // The text becomes the value with `cifras` digits in all (integer digits and a minus sign count).
+  void Print_Float_Cifras(double valor, int cifras);
+
+  // Each takes the first space-delimited word off the front.
+  DString& operator>>(short int& valor);
+  DString& operator>>(int& valor);
+  DString& operator>>(unsigned long int& valor);
+  DString& operator>>(float& valor);
+  DString& operator>>(double& valor);
+  // True when the whole text reads as a non-zero integer; the text after the first space remains.
+  DString& operator>>(bool& valor);
+
+  // The C library's formatting (Windows meanings: "l", "D", "O", "U" take 32-bit values, "I64" a
+  // 64-bit one); the result replaces the text whatever its length. The C library's count.
+  int Dsprintf(char const* formato, ...);
+  // The system's own formatter for integers and texts ("%a" writes a two-letter tile name); other
+  // conversions copy only their letter. The length of the result.
+  int Dsnprintf(char const* formato, ...);
+
+  // The first n bytes as 2n upper-case hexadecimal digits (all bytes when n is negative).
+  void PasaHex(int n);
+  DString PasaHexL(int n = -1) const;
+  // The reverse; false and no change for an odd length or a non-hexadecimal text. The bytes may hold
+  // 0, so `n` (the byte count) is authoritative.
+  bool SacaHex(int& n);
+  void Codifica_String_url();
+  void URLDecode();
+  void CodificaComasRet();
+  void DescodificaComasRet();
+  // The text between "<BODY>" and "</BODY>" without CR and LF at its ends; false and no change when
+  // the text has no such body.
+  bool Select_Body_url();
+  // n bytes from the system's random source (they may hold 0) and a terminator.
+  void RandomBytes(int n);
+
+ private:
+  // The word before the first space; this string keeps what follows that space.
+  DString Lee_Palabra_Space();
+
+ public:
+
   // ---- Code pages and wide text ----
+
+  // ---- File object ----
+
+  // Reads the text with the file's reading operator (a token in text mode, a counted string in binary
+  // mode); the file position before it.
+  int64_t Read(TFicheroZKV& fichero);
+  // Read on a file opened for reading; otherwise writes the text with the file's writing operator. The
+  // file position before it.
+  int64_t Serialize(TFicheroZKV& fichero);
 
  private:
   struct Cabecera {

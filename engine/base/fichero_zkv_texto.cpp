@@ -1,0 +1,295 @@
+// Text reading of the file object: characters, pushed-back text, lines, tokens, byte-order marks and
+// the code page of read text.
+
+#include <cstring>
+
+#include "engine/base/dstring.h"
+#include "engine/base/dustring.h"
+#include "engine/base/error_texto.h"
+#include "engine/base/fichero_zkv.h"
+
+namespace {
+
+constexpr int kMaxLineaDefecto = 20000;
+
+bool Es_Blanco(char c) { return c == '\t' || c == '\n' || c == ' ' || c == '\r'; }
+
+// Characters gathered one by one and handed to a DString in runs, so that long texts are not appended
+// a byte at a time. Bytes are copied by count: a NUL byte stays in the buffer.
+class Acumulador {
+ public:
+  explicit Acumulador(DString& destino) : destino_(destino), longitud_(destino.strlen()) {}
+  ~Acumulador() { Vuelca(); }
+  void Pon(char c) {
+    if (n_ == static_cast<int>(sizeof(buffer_))) Vuelca();
+    buffer_[n_++] = c;
+  }
+  void Vuelca() {
+    if (n_ == 0) return;
+    destino_.memcat(longitud_, buffer_, n_);
+    longitud_ += n_;
+    destino_.pchar(longitud_)[longitud_] = 0;
+    n_ = 0;
+  }
+
+ private:
+  DString& destino_;
+  int longitud_;
+  char buffer_[256];
+  int n_ = 0;
+};
+
+}  // namespace
+
+// ---- Characters and pushed-back text ----
+
+char TFicheroZKV::fgetc_dir() {
+  Cache& c = m_cache;
+  if (c.buffer != nullptr && c.pos >= c.ini && c.pos < c.fin) {
+    m_fin_lectura = false;
+    return c.buffer[c.pos++ - c.ini];
+  }
+  char car = 0;
+  m_fin_lectura = !LeeDirecto(&car, 1);
+  return m_fin_lectura ? 0 : car;
+}
+
+char TFicheroZKV::fgetc() {
+  if (m_unget_pos < m_unget_len) {
+    m_fin_lectura = false;
+    char c = m_unget.c_str()[m_unget_pos++];
+    if (m_unget_pos == m_unget_len) m_unget_pos = m_unget_len = 0;
+    return c;
+  }
+  return fgetc_dir();
+}
+
+bool TFicheroZKV::Caracter(char& c) {
+  c = fgetc();
+  return !m_fin_lectura;
+}
+
+void TFicheroZKV::Unget_Bytes(char const* bytes, int n) {
+  if (n <= 0) return;
+  int resto = m_unget_len - m_unget_pos;
+  DString nuevo;
+  char* p = nuevo.pchar(n + resto);
+  std::memcpy(p, bytes, static_cast<size_t>(n));
+  if (resto > 0) std::memcpy(p + n, m_unget.c_str() + m_unget_pos, static_cast<size_t>(resto));
+  p[n + resto] = 0;
+  // Byte copy with the terminator, NUL bytes included.
+  m_unget.memcpy(p, n + resto + 1);
+  m_unget_pos = 0;
+  m_unget_len = n + resto;
+}
+
+void TFicheroZKV::Unget(char const* texto) {
+  if (texto != nullptr) Unget_Bytes(texto, static_cast<int>(std::strlen(texto)));
+}
+
+void TFicheroZKV::Unget(char c) { Unget_Bytes(&c, 1); }
+
+void TFicheroZKV::Skip(char const* caracteres) {
+  char c;
+  while (Caracter(c)) {
+    if (c == 0 || caracteres == nullptr || std::strchr(caracteres, c) == nullptr) {
+      Unget(c);
+      return;
+    }
+  }
+}
+
+bool TFicheroZKV::Lee_Char(char& c) {
+  if (Es_Texto()) return Caracter(c);
+  c = 0;
+  return LeeTokenBin(&c, 1, nullptr, -1);
+}
+
+bool TFicheroZKV::Lee_Str_Hasta(DString& texto, char c) {
+  Acumulador acumula(texto);
+  char leido;
+  while (Lee_Char(leido)) {
+    if (leido == c) return true;
+    acumula.Pon(leido);
+  }
+  return false;
+}
+
+bool TFicheroZKV::Lee_Str_Hasta_alguno(DString& texto, char const* paradas, char& encontrada) {
+  Acumulador acumula(texto);
+  char leido;
+  while (Lee_Char(leido)) {
+    if (leido != 0 && paradas != nullptr && std::strchr(paradas, leido) != nullptr) {
+      encontrada = leido;
+      return true;
+    }
+    acumula.Pon(leido);
+  }
+  return false;
+}
+
+// ---- Lines ----
+
+void TFicheroZKV::Cuenta_Fin_Linea(char c) {
+  if (c == '\r' || (c == '\n' && m_car_anterior != '\r')) ++m_lineas;
+  m_car_anterior = c;
+}
+
+int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea) {
+  if (max < 1) max = kMaxLineaDefecto;
+  int numero = m_lineas;
+  *fin_linea = 0;
+  int capacidad = 0;
+  char* p = nullptr;
+  int n = 0;
+  for (;;) {
+    n = 0;
+    char c = 0;
+    bool fin = false;
+    for (;;) {
+      if (!Caracter(c)) {
+        fin = true;
+        break;
+      }
+      if (!Es_Blanco(c)) break;
+      Cuenta_Fin_Linea(c);
+    }
+    // NUL and 0xFF are bytes of the line like any other: only a line end, a comment or the end of the
+    // data ends it.
+    while (!fin && c != '\n' && c != ';' && c != '\r') {
+      m_car_anterior = c;
+      if (n < max - 1) {
+        if (n + 1 >= capacidad) {
+          capacidad = capacidad == 0 ? 128 : capacidad * 2;
+          if (capacidad > max) capacidad = max;
+          p = linea.pchar(capacidad);
+        }
+        p[n++] = c;
+      }
+      if (!Caracter(c)) fin = true;
+    }
+    numero = m_lineas;
+    if (!fin) {
+      Cuenta_Fin_Linea(c);
+      if (c == ';') {
+        while (Caracter(c)) {
+          Cuenta_Fin_Linea(c);
+          if (c == '\n' || c == '\r') break;
+        }
+        if (m_fin_lectura) c = 0;
+      }
+      *fin_linea = c == '\n' || c == '\r' ? c : 0;
+    }
+    if (n > 0 || fin) break;
+  }
+  while (n >= 2 && (p[n - 1] == ' ' || p[n - 1] == '\t')) --n;
+  if (n == 4 && std::memcmp(p, "VOID", 4) == 0) n = 0;
+  if (n == 0) {
+    linea.Vacia();
+  } else {
+    p[n] = 0;
+  }
+  return numero;
+}
+
+int TFicheroZKV::get_linea(DString& linea, int max) {
+  char fin_linea;
+  int numero = Lee_Linea(linea, max, &fin_linea);
+  TransformStrCodepage(linea);
+  return numero;
+}
+
+bool TFicheroZKV::get_linea_CR(DString& linea) {
+  linea.Vacia();
+  Acumulador acumula(linea);
+  bool algo = false;
+  char c;
+  while (Caracter(c)) {
+    algo = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      // Only the LF of a CR LF pair belongs to this line end; anything else starts the next line.
+      char siguiente;
+      if (Caracter(siguiente) && siguiente != '\n') Unget(siguiente);
+      break;
+    }
+    acumula.Pon(c);
+  }
+  return algo;
+}
+
+void TFicheroZKV::get_dato_texto(DString& token) {
+  if ((m_modo & (FZKV_TEXT | FZKV_READ)) != (FZKV_TEXT | FZKV_READ)) Lanza_Error_Texto("Error en get_dato_texto");
+  DString linea;
+  char fin_linea;
+  Lee_Linea(linea, 0, &fin_linea);
+  int siguiente = linea.Obten_Siguiente_Palabra(0, m_separadores.c_str());
+  if (siguiente > 0) {
+    token = linea.SubString(0, siguiente);
+    // The rest goes back with the line end that closed it, so its last word does not run into the next
+    // line; the counter gives back the line end it will pass again. The rest stays in the file's code
+    // page: it is converted when it is read as a token.
+    char const* resto = linea.c_str() + siguiente;
+    if (fin_linea != 0) {
+      Unget(fin_linea);
+      --m_lineas;
+    }
+    Unget(resto);
+  } else {
+    token = linea;
+  }
+  TransformStrCodepage(token);
+}
+
+bool TFicheroZKV::Lee_Todo_Str(DString& texto) {
+  int64_t n = FileSize64() - PosActual64();
+  if (n < 0) n = 0;
+  if (n > INT32_MAX - 16) {
+    texto.Vacia();
+    return false;
+  }
+  char* p = texto.pchar(static_cast<int>(n));
+  bool ok = LeeTokenBin(p, static_cast<int>(n), nullptr, -1);
+  p[n] = 0;
+  if (!ok) {
+    texto.Vacia();
+    return false;
+  }
+  TransformStrCodepage(texto);
+  return true;
+}
+
+// ---- Byte-order marks and code pages ----
+
+bool TFicheroZKV::Lee_BOM() {
+  if (m_codepage != -1) return false;
+  int64_t inicio = PosActual64();
+  unsigned char b1 = static_cast<unsigned char>(fgetc_dir());
+  if (m_fin_lectura || (b1 < 0xFF && b1 != 0xEF && b1 != 0xFE)) {
+    Posicionate64(inicio);
+    return false;
+  }
+  unsigned char b2 = static_cast<unsigned char>(fgetc_dir());
+  if ((b1 == 0xFF && b2 == 0xFE) || (b1 == 0xFE && b2 == 0xFF)) {
+    m_codepage = 0;
+    return true;
+  }
+  unsigned char b3 = static_cast<unsigned char>(fgetc_dir());
+  if (b1 == 0xEF && b2 == 0xBB && b3 == 0xBF) {
+    m_codepage = 65001;
+    return true;
+  }
+  Posicionate64(inicio);
+  m_codepage = 0;
+  return false;
+}
+
+void TFicheroZKV::Guarda_BOM(int codepage) {
+  static unsigned char const kBomUtf8[3] = {0xEF, 0xBB, 0xBF};
+  if (codepage == 65001 && PosActual64() < 1) PonTokenBin(kBomUtf8, 3, nullptr, -1);
+}
+
+void TFicheroZKV::TransformStrCodepage(DString& texto) const {
+  if (m_codepage < 0 || m_codepage == DUString::default_codepage) return;
+  texto.SetCodepage(m_codepage);
+}

@@ -1,0 +1,231 @@
+// Safe saving: the target holds the old or the new content at every moment, and a failed save loses
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "engine/base/error_texto.h"
+#include "engine/base/fichero_zkv.h"
+#include "platform/file_system.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using quorv_test::ReadFileBytes;
+using quorv_test::WriteFileBytes;
+
+TStringNomFitx Nombre(const std::string& linux_path) {
+  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
+}
+
+constexpr int kGuardado = FZKV_WRITE | FZKV_BINARY | FZKV_SAFE_SAVE;
+
+class FicheroGuardado : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    dir_ = quorv_test::NewTempSubdir("guardado" + std::to_string(GetParam()));
+    destino_ = dir_ + "/datos.bin";
+    ASSERT_TRUE(WriteFileBytes(destino_, "viejo"));
+  }
+  void TearDown() override {
+    plat::ArmFileFault(plat::FileFault::kWrite, 0);
+    plat::ArmFileFault(plat::FileFault::kRename, 0);
+  }
+  // Writes "nuevo" in five single-byte writes.
+  static void Escribe(TFicheroZKV& f) {
+    for (char c : std::string("nuevo")) f.GuardaBytes(&c, 1);
+  }
+  int Modo() const { return kGuardado | GetParam(); }
+  bool Existe(const std::string& sufijo) const { return std::filesystem::exists(destino_ + sufijo); }
+  std::string dir_;
+  std::string destino_;
+};
+
+TEST_P(FicheroGuardado, TheTargetChangesOnlyAtTheSecondClose) {
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+  Escribe(f);
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+  EXPECT_TRUE(f.Cierra());
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+  EXPECT_EQ(ReadFileBytes(destino_ + ".$$$"), "nuevo");
+  EXPECT_TRUE(f.Cierra());
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+  EXPECT_EQ(ReadFileBytes(destino_ + ".BAK"), "viejo");
+  EXPECT_FALSE(Existe(".$$$"));
+  EXPECT_TRUE(f.Cierra());  // nothing is pending any more
+}
+
+TEST_P(FicheroGuardado, TheDestructorAndTheNextOpeningCompleteTheSave) {
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+    Escribe(f);
+  }
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+  f.GuardaBytes("tercero", 7);
+  f.Cierra();
+  ASSERT_TRUE(f.Abre(Nombre(destino_), FZKV_READ | FZKV_BINARY | GetParam()));
+  DString todo;
+  f.Lee_Todo_Str(todo);
+  EXPECT_STREQ(todo.c_str(), "tercero");
+  EXPECT_EQ(ReadFileBytes(destino_ + ".BAK"), "nuevo");
+}
+
+TEST_P(FicheroGuardado, ANewFileNeedsNoBackupAndACaseVariantReplacesTheFile) {
+  std::string nuevo = dir_ + "/Nuevo.TXT";
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(nuevo), Modo()));
+    f.GuardaBytes("1", 1);
+  }
+  EXPECT_EQ(ReadFileBytes(nuevo), "1");
+  EXPECT_FALSE(std::filesystem::exists(nuevo + ".BAK"));
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(dir_ + "/nuevo.txt"), Modo()));
+    f.GuardaBytes("2", 1);
+  }
+  EXPECT_EQ(ReadFileBytes(nuevo), "2");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/nuevo.txt"));
+}
+
+TEST_P(FicheroGuardado, AFailedWriteAtAnyPointKeepsTheOldFile) {
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+    plat::ArmFileFault(plat::FileFault::kWrite, n);
+    Escribe(f);
+    plat::ArmFileFault(plat::FileFault::kWrite, 0);
+    f.Cierra();
+    DString error;
+    EXPECT_FALSE(f.Cierra(&error));
+    EXPECT_STREQ(error.c_str(), "Error TFicheroZKV close 3. A write failed; the file was not replaced.");
+    EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+    EXPECT_FALSE(Existe(".$$$"));
+    EXPECT_FALSE(Existe(".BAK"));
+    EXPECT_TRUE(f.Cierra());
+  }
+}
+
+TEST_P(FicheroGuardado, AWriterThatThrowsKeepsTheOldFile) {
+  try {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+    f.GuardaBytes("nue", 3);
+    Lanza_Error_Texto("writer failed");
+  } catch (TErrorTexto const&) {
+  }
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+  EXPECT_FALSE(Existe(".$$$"));
+  // A binary text too long for its length is such a throw.
+  try {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+    DString largo;
+    largo.rellena('x', 70000);
+    f << largo;
+  } catch (TErrorTexto const&) {
+  }
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+  EXPECT_FALSE(Existe(".$$$"));
+}
+
+TEST_P(FicheroGuardado, AFailedReplaceKeepsBothContents) {
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+  Escribe(f);
+  f.Cierra();
+  plat::ArmFileFault(plat::FileFault::kRename, 2);  // the backup copy's rename passes, the replace fails
+  DString error;
+  EXPECT_FALSE(f.Cierra(&error));
+  EXPECT_STREQ(error.c_str(), "Error TFicheroZKV close 2. err=5 ex=1");
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+  EXPECT_EQ(ReadFileBytes(destino_ + ".$$$"), "nuevo");
+  // Still pending: the next close puts it in place.
+  EXPECT_TRUE(f.Cierra(&error));
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+
+  // The temporary vanished between the closes.
+  ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+  f.Cierra();
+  std::filesystem::remove(destino_ + ".$$$");
+  EXPECT_FALSE(f.Cierra(&error));
+  EXPECT_STREQ(error.c_str(), "Error TFicheroZKV close 1");
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+}
+
+TEST_P(FicheroGuardado, AnUnopenableTemporaryLeavesNothingPending) {
+  std::filesystem::create_directories(destino_ + ".$$$");
+  TFicheroZKV f;
+  DString error;
+  EXPECT_FALSE(f.Abre(Nombre(destino_), Modo(), &error));
+  EXPECT_STREQ(error.c_str(), "Error Opening File.");
+  EXPECT_TRUE(f.Cierra());
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, FicheroGuardado, ::testing::Values(0, FZKV_HANDLE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("Stream") : std::string("Handle");
+                         });
+
+// A process killed anywhere in a save leaves the old or the new content under the target's name.
+TEST(FicheroGuardadoMuerte, AKilledSaveLeavesTheOldOrTheNewContent) {
+  std::string dir = quorv_test::NewTempSubdir("muerte");
+  std::string destino = dir + "/datos.bin";
+  const std::string a(256 * 1024, 'A');
+  const std::string b(256 * 1024, 'B');
+  ASSERT_TRUE(WriteFileBytes(destino, a));
+  auto guarda = [&destino](const std::string& contenido, int back_end) {
+    TFicheroZKV f;
+    if (!f.Abre(Nombre(destino), kGuardado | back_end)) return false;
+    for (size_t p = 0; p < contenido.size(); p += 4096) f.GuardaBytes(contenido.data() + p, 4096);
+    f.Cierra();
+    return f.Cierra();
+  };
+  // The kills are spread over a few saves' time, however fast this machine saves.
+  auto antes = std::chrono::steady_clock::now();
+  ASSERT_TRUE(guarda(a, 0));
+  int64_t micros_guardado =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - antes).count() + 1;
+  std::mt19937 rng(7);
+  int vistos_a = 0;
+  int vistos_b = 0;
+  for (int vuelta = 0; vuelta < 40; ++vuelta) {
+    pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      // Saves the other content over and over until it is killed.
+      for (int i = 0;; ++i) {
+        std::string actual = ReadFileBytes(destino);
+        if (!guarda(!actual.empty() && actual[0] == 'A' ? b : a, i % 2 == 0 ? 0 : FZKV_HANDLE)) _exit(2);
+      }
+    }
+    usleep(static_cast<useconds_t>(micros_guardado * vuelta / 10 + rng() % micros_guardado));
+    kill(hijo, SIGKILL);
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the saving process ended by itself: " << WEXITSTATUS(estado);
+    std::string ahora = ReadFileBytes(destino);
+    ASSERT_TRUE(ahora == a || ahora == b) << "round " << vuelta << ": " << ahora.size() << " bytes";
+    (ahora == a ? vistos_a : vistos_b)++;
+  }
+  // The kills fell in more than one save.
+  EXPECT_GT(vistos_a, 0);
+  EXPECT_GT(vistos_b, 0);
+}
+
+}  // namespace
