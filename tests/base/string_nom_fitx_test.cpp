@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/base/dustring.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
@@ -329,9 +331,53 @@ TEST(StringNomFitxDisk, FindsFilesAndFoldersWhateverTheirCase) {
   EXPECT_FALSE(TStringNomFitx().Verifica_Existencia_Carpeta(false));
   EXPECT_FALSE(page.Es_Solo_Lectura());
   EXPECT_FALSE(page.Es_CDROM());
-  int list = 7;
-  EXPECT_FALSE(TStringNomFitx::GetDrives(list));
-  EXPECT_EQ(list, 7);
+  Vector<DString> drives(4, 4);
+  DString kept("kept");
+  drives.Add(&kept);
+  EXPECT_FALSE(TStringNomFitx::GetDrives(drives));
+  EXPECT_EQ(drives.Count(), 1);
+}
+
+namespace {
+
+// A packet-archive provider whose every archive holds one member of the given name.
+class MiembroUnico : public TVirtualFatMultipleFiles {
+ public:
+  explicit MiembroUnico(char const* miembro) : miembro_(miembro) {}
+  bool Smell(TStringNomFitx const&) override { return true; }
+  bool Lee_Posiciones(TFicheroZKV&, TStringNomFitx const&, DString const&, int64_t&, int64_t&, bool&,
+                      DString*) override {
+    return false;
+  }
+  bool OpenCachedFile(TStringNomFitx const&, DString const&, TFicheroZKV&, bool&, bool&, DString*) override {
+    return false;
+  }
+  void CloseDuplicate(TStringNomFitx const&) override {}
+  bool Verifica_Existencia_Archivo_2(TStringNomFitx const& nombre) override {
+    return miembro_ == nombre.nom_fitx_ext();
+  }
+
+ private:
+  TStringNomFitx miembro_;
+};
+
+}  // namespace
+
+TEST(StringNomFitxDisk, MembersOfPacketArchivesExistOnceTheProviderIsRegistered) {
+  std::string dir = NewTempSubdir("nom_member");
+  ASSERT_TRUE(WriteFileBytes(dir + "/pack.qskin", "archive bytes"));
+  TStringNomFitx member = Nom(dir + "/pack.qskin/page.xml");
+  TStringNomFitx outside = Nom(dir + "/other.qskin/page.xml");
+  MiembroUnico provider("page.xml");
+
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo());
+  TFicheroZKV::SetVirtualFat(&provider);
+  EXPECT_TRUE(member.Verifica_Existencia_Archivo());
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo_1());
+  EXPECT_FALSE(outside.Verifica_Existencia_Archivo());  // the archive itself is missing
+  EXPECT_FALSE(Nom(dir + "/pack.qskin/style.css").Verifica_Existencia_Archivo());
+  TFicheroZKV::SetVirtualFat(nullptr);
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo());
 }
 
 TEST(StringNomFitxDisk, NamesInTheirCodePageReachTheDiskAsUtf8) {
@@ -363,12 +409,17 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   double s = 0;
   ASSERT_TRUE(ro.Obten_Fecha_Unix(s));
   EXPECT_DOUBLE_EQ(s, 1614834367.5);
-  struct Fecha {
-    double segundos = -1;
-    void Set_Unix_Seconds(double v) { segundos = v; }
-  } fecha;
+  TTemps fecha;
   ASSERT_TRUE(ro.Obten_Fecha(fecha));
-  EXPECT_DOUBLE_EQ(fecha.segundos, 1614834367.5);
+  EXPECT_EQ(fecha.year, 2021);
+  EXPECT_EQ(fecha.month, 3);
+  EXPECT_EQ(fecha.day, 4);
+  EXPECT_EQ(fecha.hour, 5);
+  EXPECT_EQ(fecha.minute, 6);
+  EXPECT_FLOAT_EQ(fecha.seconds, 7.5f);
+  TTemps antes(1999, 1, 2, 3, 4, 5);
+  EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha(antes));
+  EXPECT_EQ(antes.year, 1999);  // left as it was
   EXPECT_FALSE(Nom(dir).Obten_Fecha_Unix(s));  // a folder does not open as a file
   EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha_Unix(s));
 
