@@ -12,10 +12,10 @@ class TTemps;
 // stored there.
 enum FileCheckAction { FileCheck_Generate = 0, FileCheck_Add = 1, FileCheck_Check = 2 };
 
-// A file or folder name. Folders are separated by '\' (DirCarac); a '/' only ends the file name part
-// (nom_fitx_ext) and never makes a folder. Names compare without regard to ASCII case, as the devices'
-// file systems do. The name's bytes are in the string's code page; Nombre_Sistema gives the form the
-// platform file layer takes.
+// A file or folder name. Folders are separated by '\' (DirCarac); in the name operations a '/' only
+// ends the file name part (nom_fitx_ext) and never makes a folder. Names compare without regard to
+// ASCII case, as the devices' file systems do. The name's bytes are in the string's code page;
+// Nombre_Sistema gives the form the platform file layer takes.
 //
 // Name operations never fail: a name without folder or extension gives empty parts. File-system
 // questions answer false (or 0) when the system call fails, with no message.
