@@ -290,6 +290,7 @@ class QUORV_API DString : public CDString {
  private:
   void Recorta(bool (*quitar)(char), bool final);
   bool Quita_Delimitadores(char inicial, char final);
+  int Corta_En(int posicion);
   bool Es_Del_Buffer(char const* texto) const;
   void Reemplaza(int posicion, int quitar, char const* texto, int n);
   DString Parte(int desde, int n) const;
@@ -299,15 +300,17 @@ class QUORV_API DString : public CDString {
   // ---- Numbers and encodings ----
 
   // Integers are written in decimal as signed 32-bit values (unsigned ones of 2^31 and above appear
-  // negative, as stored files have them); long long is 64-bit. Numbers are written in the C locale.
+  // negative, as stored files have them). `long` was 32-bit where those files were made and is 64-bit
+  // here: a value that fits 32 bits is written as before, a wider one whole, never cut to its low
+  // half. Numbers are written in the C locale.
   void itoa(int valor);
   DString& strcatnum(int valor);
   DString& operator=(int valor);
   DString& operator<<(int valor) { return strcatnum(valor); }
   DString& operator<<(short int valor) { return strcatnum(valor); }
-  DString& operator<<(long int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(long int valor) { return *this << static_cast<long long>(valor); }
   DString& operator<<(unsigned int valor) { return strcatnum(static_cast<int32_t>(valor)); }
-  DString& operator<<(unsigned long int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(unsigned long int valor);
   DString& operator<<(bool valor) { return strcatnum(valor ? 1 : 0); }
   DString& operator<<(long long valor);
   // The value with this string's float precision, truncated (never rounded).
@@ -355,6 +358,31 @@ class QUORV_API DString : public CDString {
  public:
 
   // ---- Code pages and wide text ----
+
+  // UTF-16 text in the process default code page; a null pointer gives no buffer.
+  DString(char16_t const* texto);
+  // The UTF-16 text in this string's code page (Lee_Unicode).
+  DString& operator=(char16_t const* texto);
+  // The UTF-16 text in this string's code page, appended like a DString.
+  DString& operator+=(char16_t const* texto);
+
+  // Re-encodes the bytes into the code page (negative: the process default) and records it; 1 is
+  // converted as the system code page 0 and recorded as 0. Nothing happens when both are equal.
+  void ChangeCodepage(int codepage);
+  // Records `codepage` (when >= 0), then re-encodes into `nuevo` when the two differ.
+  void SetCodepage(int codepage, int nuevo);
+  // The text becomes the UTF-16 text (n units, all up to the terminator when negative) in this string's
+  // code page; a null or empty source empties it; a conversion that gives nothing leaves "utf16 error!".
+  void Lee_Unicode(char16_t const* texto, int n = -1);
+  // True when the text holds at least one well-formed multi-byte UTF-8 sequence; the string is then
+  // recorded as UTF-8. The bytes are never changed.
+  bool IsUTF8();
+  // Search folding of every character; true when something changed.
+  bool SimplificaAcentosEnyesEtc();
+  // Appends the variant letters of the text's letters; true when the text is not empty afterwards.
+  bool ExpandeEnyesStrassenEtc();
+  // The byte of the code page (below 1: the process default) for a UTF-16 key code.
+  static int KeyFromUTFToCodepage(int key, int codepage);
 
   // ---- File object ----
 
