@@ -24,6 +24,7 @@ namespace {
 
 char const kMacroApp[] = "$(QuorvGPSApp)";
 char const kDocsCorto[] = "Docs";
+constexpr int kCodepageSistema = plat::kUtf8Codepage;
 
 int Ultimo(char const* s, char c) { return CDString(s).strchr_inv(c); }
 
@@ -33,12 +34,6 @@ int UltimaBarra(char const* s) { return Ultimo(s, '\\'); }
 int PuntoExtension(char const* s) {
   int punto = Ultimo(s, '.');
   return punto > UltimaBarra(s) ? punto : -1;
-}
-
-int CodepageDe(DString const& s) {
-  int cp = s.GetCodepage();
-  if (cp == 0) cp = DUString::default_codepage;
-  return cp;
 }
 
 }  // namespace
@@ -450,15 +445,14 @@ int64_t TStringNomFitx::Tamanyo_Directorio(TStringNomFitx const& carpeta) {
 // ---- The platform's form ----
 
 DString TStringNomFitx::Nombre_Sistema() const {
-  std::string utf8 = plat::NameToUtf8(c_str(), CodepageDe(*this));
-  DString r(utf8.c_str());
-  r.SetCodepage(plat::kUtf8Codepage);
+  DString r(*this);
+  r.ChangeCodepage(kCodepageSistema);
   return r;
 }
 
 void TStringNomFitx::Set_Nombre_Sistema(char const* utf8) {
-  int cp = DUString::default_codepage;
-  std::string texto = plat::NameFromUtf8(utf8, cp == 0 ? plat::kSystemAnsiCodepage : cp);
-  *this = texto.c_str();
-  if (!IsEmpty()) SetCodepage(cp);
+  *this = utf8;
+  if (IsEmpty()) return;
+  SetCodepage(kCodepageSistema);
+  ChangeCodepage(-1);
 }

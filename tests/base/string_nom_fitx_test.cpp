@@ -353,6 +353,7 @@ class MiembroUnico : public TVirtualFatMultipleFiles {
     return false;
   }
   void CloseDuplicate(TStringNomFitx const&) override {}
+  bool GetFileList(TFicheroZKV&, TStringNomFitx const&, Vector<TStringNomFitx>&) override { return false; }
   bool Verifica_Existencia_Archivo_2(TStringNomFitx const& nombre) override {
     return miembro_ == nombre.nom_fitx_ext();
   }
@@ -381,19 +382,43 @@ TEST(StringNomFitxDisk, MembersOfPacketArchivesExistOnceTheProviderIsRegistered)
 }
 
 TEST(StringNomFitxDisk, NamesInTheirCodePageReachTheDiskAsUtf8) {
+  // Each name's bytes in its code page, with the UTF-8 form the peer iconv gives for it.
+  struct Case {
+    int codepage;
+    const char* iconv_name;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {1252, "CP1252", "Mapas\\Espa\xF1" "a \x80.map"},
+      {1251, "CP1251", "\xCC\xEE\xF1\xEA\xE2\xE0.map"},
+      {28591, "ISO-8859-1", "\xFF\xE9t\xE9"},
+  };
   std::string dir = NewTempSubdir("nom_codepage");
+  for (const Case& c : cases) {
+    WriteFileBytes(dir + "/in", c.bytes);
+    ASSERT_EQ(quorv_test::RunCommand(std::string("iconv -f ") + c.iconv_name + " -t UTF-8 '" + dir + "/in' > '" +
+                                     dir + "/out'"),
+              0);
+    std::string utf8 = quorv_test::ReadFileBytes(dir + "/out");
+    TStringNomFitx n(c.bytes);
+    n.SetCodepage(c.codepage);
+    DString sistema = n.Nombre_Sistema();
+    EXPECT_EQ(S(sistema), utf8) << c.iconv_name;
+    EXPECT_EQ(sistema.GetCodepage(), 65001);
+  }
+
+  // A name on disk in another case is found from its 1252 form, the folding done on UTF-8.
   TStringNomFitx n = Nom(dir);
-  n += "\\Espa\xF1" "a.map";  // 1252
+  n += "\\Espa\xF1" "a.map";
   n.SetCodepage(1252);
-  EXPECT_EQ(S(n.Nombre_Sistema()), plat::InternalName(dir.c_str()) + "\\Espa\xC3\xB1" "a.map");
-  EXPECT_EQ(n.Nombre_Sistema().GetCodepage(), 65001);
   ASSERT_TRUE(WriteFileBytes(dir + "/ESPA\xC3\x91" "A.MAP", "m"));
-  // Upper-case N-tilde on disk: found through the file layer's folding.
   EXPECT_TRUE(n.Verifica_Existencia_Archivo());
 
+  // Names coming from the file layer are held in the default code page.
   TStringNomFitx back;
   back.Set_Nombre_Sistema("\\x\\Espa\xC3\xB1" "a.map");
   EXPECT_EQ(S(back), "\\x\\Espa\xF1" "a.map");
+  EXPECT_EQ(S(back.Nombre_Sistema()), "\\x\\Espa\xC3\xB1" "a.map");
 }
 
 TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
