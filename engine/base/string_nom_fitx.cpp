@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "engine/base/dstring_busca.h"
 #include "engine/base/dustring.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/iterador_fitx.h"
 #include "engine/base/palabras_str.h"
 #include "engine/base/temps.h"
 #include "platform/file_names.h"
@@ -422,21 +421,19 @@ bool TStringNomFitx::Obten_Fecha(TTemps& fecha) const {
 }
 
 int64_t TStringNomFitx::Tamanyo_Directorio(TStringNomFitx const& carpeta) {
-  std::vector<plat::DirEntry> entradas;
-  if (!plat::ListFolder(carpeta.Nombre_Sistema().c_str(), "*.*", &entradas)) return 0;
+  TStringNomFitx patron;
+  patron.Set_Path_y_Fitx(carpeta.c_str(), "*.*");
+  TIteradorFitx it(patron);
   int64_t total = 0;
-  for (plat::DirEntry const& e : entradas) {
-    // Hidden entries are not walked, as a folder walk does by default.
-    if (e.info.hidden) continue;
-    if (e.info.is_dir) {
+  while (it.Siguiente()) {
+    if (it.es_carpeta) {
       // A linked folder may lead back up the tree: it is not descended into.
-      if (e.info.is_link) continue;
-      TStringNomFitx nombre, hija;
-      nombre.Set_Nombre_Sistema(e.name.c_str());
-      hija.Set_Path_y_Fitx(carpeta.c_str(), nombre.c_str());
-      total += Tamanyo_Directorio(hija);
+      plat::FileInfo info;
+      if (plat::GetFileInfo(it.actual.Nombre_Sistema().c_str(), &info) && info.is_link) continue;
+      total += Tamanyo_Directorio(it.actual);
     } else {
-      total += static_cast<int64_t>(e.info.size);
+      // The whole 64-bit size the listing found, not the iterator's low 32 bits.
+      total += static_cast<int64_t>(it.registro.tamanyo);
     }
   }
   return total;
