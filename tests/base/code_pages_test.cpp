@@ -16,22 +16,15 @@
 #include "engine/base/dustring.h"
 #include "engine/base/registra.h"
 #include "tests/support/test_env.h"
+#include "tests/support/default_codepage.h"
+
+using quorv_test::DefaultCodepage;
 
 namespace {
 
 std::string const kTablas = std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/codepages";
 
 std::string TablaShipped(int codepage) { return kTablas + "/codepage" + std::to_string(codepage) + ".dat"; }
-
-// Restores the process default code page that a test changes.
-class DefaultCodepage {
- public:
-  explicit DefaultCodepage(int cp) : saved_(DUString::default_codepage) { DUString::default_codepage = cp; }
-  ~DefaultCodepage() { DUString::default_codepage = saved_; }
-
- private:
-  int saved_;
-};
 
 // glibc's own mapping of one byte, the peer of every conversion below; -1 when iconv leaves it undefined.
 int IconvByte(int codepage, unsigned char byte) {
