@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/wintypes.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -162,6 +163,28 @@ TEST_F(ConfiguracionTest, RegistryModeKeepsEachSectionUnderTheProgramKey) {
   DString vacio("untouched");
   ASSERT_TRUE(tercera.GetPrivateProfileString2(vacio, "General", "Path_EXE"));
   EXPECT_STREQ(vacio.c_str(), "");
+}
+
+TEST_F(ConfiguracionTest, RegistryModeStoresTextsOfTheProcessCodePageAsUnicode) {
+  quorv_test::DefaultCodepage cp(1252);
+  TConfiguracion c("", TConfiguracion::kModoRegistro);
+  c.Init();
+  TstringConfig nombre(true, "General", "Nombre", &c, "");
+  nombre = "Cami\xF3n \x80";  // camión and the euro sign in Windows-1252
+
+  plat::RegistryKey k;
+  ASSERT_TRUE(k.Open(plat::RegistryRoot::kLocalMachine, "SOFTWARE\\QuorvGPS\\General", false));
+  uint32_t tipo = 0;
+  std::vector<uint8_t> datos;
+  ASSERT_TRUE(k.QueryValue("Nombre", &tipo, &datos));
+  ASSERT_EQ(datos.size(), 9u * 2);
+  EXPECT_EQ(datos[8], 0xF3);  // UTF-16LE U+00F3
+  EXPECT_EQ(datos[14], 0xAC);  // U+20AC
+  EXPECT_EQ(datos[15], 0x20);
+
+  TConfiguracion otra("", TConfiguracion::kModoRegistro);
+  TstringConfig leida(true, "General", "Nombre", &otra, "");
+  EXPECT_STREQ(leida.c_str(), "Cami\xF3n \x80");
 }
 
 // The same settings, one of each kind, over either store.
