@@ -532,3 +532,11 @@ int64_t TFicheroZKV::GetMultipleFilePos(TStringNomFitx& nombre, int64_t& tam) {
   tam = m_tam_miembro;
   return m_ini_miembro;
 }
+
+bool TFicheroZKV::GetMultipleFileList(TStringNomFitx const& nombre, Vector<TStringNomFitx>& lista) {
+  TVirtualFatMultipleFiles* proveedor = GetVirtualFat();
+  if (proveedor == nullptr || !proveedor->Smell(nombre)) return false;
+  TFicheroZKV fichero;
+  if (!fichero.Abre(nombre, FZKV_READ | FZKV_BINARY, nullptr)) return false;
+  return proveedor->GetFileList(fichero, nombre, lista);
+}

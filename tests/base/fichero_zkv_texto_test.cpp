@@ -7,6 +7,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
@@ -243,6 +244,91 @@ TEST_F(FicheroTextoEscritura, PushBackSkipAndReadingUpToStops) {
   DString resto;
   EXPECT_TRUE(f.Lee_Todo_Str(resto));
   EXPECT_STREQ(resto.c_str(), "key=value;rest\nlast");
+}
+
+TEST_F(FicheroTextoEscritura, DatesAndTimeDifferencesInTextAndBinary) {
+  TTemps fecha(2024, 3, 5, 14, 7, 9);
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f << fecha << TDifTemps(90.5) << 7;
+  }
+  EXPECT_EQ(ReadFileBytes(ruta_), "05-MAR-24 14:07:09 90.5 7 ");
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+    TTemps leida;
+    TDifTemps dif;
+    int siete = 0;
+    f >> leida >> dif >> siete;
+    EXPECT_TRUE(leida == fecha);
+    EXPECT_EQ(dif.segundos, 90.5);
+    EXPECT_EQ(siete, 7);
+  }
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_BINARY));
+    f << fecha << TDifTemps(-2.0);
+  }
+  std::string bytes = ReadFileBytes(ruta_);
+  ASSERT_EQ(bytes.size(), 36u);
+  EXPECT_EQ(bytes.substr(0, 24), std::string("\0\0\0\0\5\0\0\0\3\0\0\0\xE8\7\0\0\16\0\0\0\7\0\0\0", 24));
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_BINARY));
+  TTemps leida;
+  TDifTemps dif;
+  f >> leida >> dif;
+  EXPECT_TRUE(leida == fecha);
+  EXPECT_EQ(dif.segundos, -2.0);
+}
+
+// Read text arrives in the program's code page: from UTF-8 after its mark, from 1252 otherwise. iconv
+// makes the UTF-8 side.
+TEST_F(FicheroTextoEscritura, ReadTextIsConvertedOnceIntoTheDefaultCodePage) {
+  if (!quorv_test::HaveProgram("iconv")) GTEST_SKIP() << "iconv is not installed";
+  std::string ansi = "ca\xF1\xF3n \xE9t\xE9\n";
+  std::string ansi_ruta = ruta_ + ".1252";
+  ASSERT_TRUE(WriteFileBytes(ansi_ruta, ansi));
+  ASSERT_EQ(quorv_test::RunCommand("iconv -f CP1252 -t UTF-8 '" + ansi_ruta + "' > '" + ruta_ + ".utf8'"), 0);
+  std::string utf8 = ReadFileBytes(ruta_ + ".utf8");
+  ASSERT_TRUE(WriteFileBytes(ruta_, "\xEF\xBB\xBF" + utf8));
+
+  // A UTF-8 file read by a 1252 program: lines, tokens (whose rest is read later) and the whole text.
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+  EXPECT_EQ(f.GetCodepageFichero(), 65001);
+  DString primero;
+  DString segundo;
+  f >> primero >> segundo;
+  EXPECT_STREQ(primero.c_str(), "ca\xF1\xF3n ");
+  EXPECT_STREQ(segundo.c_str(), "\xE9t\xE9");
+  f.Posicionate64(3);
+  DString todo;
+  ASSERT_TRUE(f.Lee_Todo_Str(todo));
+  EXPECT_STREQ(todo.c_str(), ansi.c_str());
+  f.Cierra();
+
+  // A file without mark read by a UTF-8 program.
+  DUString::default_codepage = 65001;
+  ASSERT_TRUE(f.Abre(Nombre(ansi_ruta), FZKV_READ | FZKV_TEXT));
+  EXPECT_EQ(f.GetCodepageFichero(), 1);
+  DString linea;
+  f.get_linea(linea);
+  EXPECT_EQ(std::string(linea.c_str()) + "\n", utf8);
+  f.Cierra();
+
+  // Binary strings follow the code page a reader sets.
+  DUString::default_codepage = 0;
+  {
+    TFicheroZKV w;
+    ASSERT_TRUE(w.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_BINARY));
+    w << utf8.substr(0, 6).c_str();
+  }
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_BINARY));
+  f.SetCodepageFichero(65001);
+  DString binario;
+  f >> binario;
+  EXPECT_STREQ(binario.c_str(), "ca\xF1\xF3");
 }
 
 // ---- Binary strings ----
