@@ -405,7 +405,12 @@ TEST(ArchivoMultipleThreads, MembersReadFromSeveralThreadsAtOnce) {
   std::string dir = quorv_test::NewTempSubdir("hilos");
   TArchivoMultipleReadR::CreateGlobals();
   Paquete p;
-  for (int i = 0; i < 8; ++i) p.miembros.push_back({"m" + std::to_string(i) + ".bin", Datos(5000 + 3000 * i, i)});
+  for (int i = 0; i < 8; ++i) {
+    std::string nombre(1, 'm');
+    nombre.push_back(static_cast<char>('0' + i));
+    nombre += ".bin";
+    p.miembros.push_back({nombre, Datos(static_cast<size_t>(5000 + 3000 * i), static_cast<unsigned>(i))});
+  }
   std::vector<std::string> rutas;
   for (const char* nombre : {"/h.qskin", "/h.hmap", "/h.btrk"}) {
     rutas.push_back(dir + nombre);
