@@ -87,6 +87,18 @@ bool Info_Actual(unzFile zip, unz_file_info64& info, DString& nombre) {
   return true;
 }
 
+// Info_Actual that names the damage.
+bool Info_Actual(unzFile zip, unz_file_info64& info, DString& nombre, TStringNomFitx const& nombre_zip,
+                 DString* error) {
+  if (Info_Actual(zip, info, nombre)) return true;
+  Error(error, "Damaged directory of zip", nombre_zip);
+  return false;
+}
+
+DString Nombre_Legible(unz_file_info64 const& info, DString const& guardado, int codepage) {
+  return Nombre_Legible(guardado.c_str(), (info.flag & kFlagUtf8) != 0, codepage);
+}
+
 // Makes the member whose name equals `buscado` (ASCII case ignored, both in the code page `codepage`)
 // the current one.
 bool Localiza(unzFile zip, DString const& buscado, int codepage) {
@@ -94,7 +106,7 @@ bool Localiza(unzFile zip, DString const& buscado, int codepage) {
     unz_file_info64 info;
     DString guardado;
     if (!Info_Actual(zip, info, guardado)) return false;
-    DString nombre = Nombre_Legible(guardado.c_str(), (info.flag & kFlagUtf8) != 0, codepage);
+    DString nombre = Nombre_Legible(info, guardado, codepage);
     if (nombre.Strcmpi(buscado.c_str()) == 0) return true;
   }
   return false;
@@ -341,11 +353,8 @@ bool Zip_Extract_To_File(TStringNomFitx const& zip, TStringNomFitx const& miembr
   }
   unz_file_info64 info;
   DString guardado;
-  if (!Info_Actual(archivo.get(), info, guardado)) {
-    Error(error, "Damaged directory of zip", zip);
-    return false;
-  }
-  DString nombre = Nombre_Legible(guardado.c_str(), (info.flag & kFlagUtf8) != 0, -1);
+  if (!Info_Actual(archivo.get(), info, guardado, zip, error)) return false;
+  DString nombre = Nombre_Legible(info, guardado, -1);
   if (!Abre_Miembro(archivo.get(), info)) {
     Error(error, "Cannot read zip member", zip, nombre.c_str());
     return false;
@@ -364,10 +373,7 @@ int Zip_For_Each_Member(TStringNomFitx const& zip, void* contexto, TZipMemberCal
   for (; r == UNZ_OK; r = unzGoToNextFile(archivo.get())) {
     unz_file_info64 info;
     DString guardado;
-    if (!Info_Actual(archivo.get(), info, guardado)) {
-      Error(error, "Damaged directory of zip", zip);
-      return 0;
-    }
+    if (!Info_Actual(archivo.get(), info, guardado, zip, error)) return 0;
     if (info.uncompressed_size == 0 || info.uncompressed_size >= static_cast<ZPOS64_T>(kZipMaxMemoria)) continue;
     int tam = static_cast<int>(info.uncompressed_size);
     if (!Abre_Miembro(archivo.get(), info)) {
@@ -407,11 +413,8 @@ bool Zip_List_Files(TStringNomFitx const& zip, Vector<DString>& lista, DString* 
   for (; r == UNZ_OK; r = unzGoToNextFile(archivo.get())) {
     unz_file_info64 info;
     DString guardado;
-    if (!Info_Actual(archivo.get(), info, guardado)) {
-      Error(error, "Damaged directory of zip", zip);
-      return false;
-    }
-    DString nombre = Nombre_Legible(guardado.c_str(), (info.flag & kFlagUtf8) != 0, -1);
+    if (!Info_Actual(archivo.get(), info, guardado, zip, error)) return false;
+    DString nombre = Nombre_Legible(info, guardado, -1);
     lista.Add(&nombre);
   }
   if (r != UNZ_END_OF_LIST_OF_FILE) {
