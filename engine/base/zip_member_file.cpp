@@ -286,11 +286,12 @@ class TLectorTar {
   DString* error_;
 };
 
-// The value of the "path" record of a pax extended header ("length key=value\n" records).
-bool Path_Pax(DString const& cabecera, int64_t tam, DString& path) {
+// The "path" and "size" records of a pax extended header ("length key=value\n" records); the size is
+// -1 when absent. Sizes from 8 GiB stand there in pax archives.
+void Lee_Pax(DString const& cabecera, int64_t tam, DString& path, int64_t& size) {
   char const* p = cabecera.c_str();
+  size = -1;
   int64_t pos = 0;
-  bool hay = false;
   while (pos < tam) {
     int64_t longitud = 0;
     int64_t i = pos;
@@ -298,16 +299,23 @@ bool Path_Pax(DString const& cabecera, int64_t tam, DString& path) {
     if (i >= tam || p[i] != ' ' || longitud <= i - pos || longitud > tam - pos) break;
     char const* registro = p + i + 1;
     int64_t resto = pos + longitud - (i + 1);
-    if (resto >= 6 && std::strncmp(registro, "path=", 5) == 0 && registro[resto - 1] == '\n') {
-      int n = static_cast<int>(resto - 6);
-      char* t = path.pcharF(n + 1);
-      std::memcpy(t, registro + 5, static_cast<size_t>(n));
-      t[n] = 0;
-      hay = true;
+    if (resto >= 1 && registro[resto - 1] == '\n') {
+      if (resto >= 6 && std::strncmp(registro, "path=", 5) == 0) {
+        int n = static_cast<int>(resto - 6);
+        char* t = path.pcharF(n + 1);
+        std::memcpy(t, registro + 5, static_cast<size_t>(n));
+        t[n] = 0;
+      } else if (resto >= 7 && std::strncmp(registro, "size=", 5) == 0) {
+        int64_t v = 0;
+        int64_t k = 5;
+        for (; k < resto - 1 && registro[k] >= '0' && registro[k] <= '9' && v < (INT64_MAX / 20); ++k) {
+          v = v * 10 + (registro[k] - '0');
+        }
+        size = k == resto - 1 ? v : -1;
+      }
     }
     pos += longitud;
   }
-  return hay;
 }
 
 // The part after the last '/' or '\' (a '\' in a tar name would be a folder separator here, so it
@@ -442,6 +450,7 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
   unsigned char h[kBloqueTar];
   DString nombre_largo;
   DString path_pax;
+  int64_t size_pax = -1;
   DString ultimo("(start)");
   int codepage = carpeta.GetCodepage();
   for (;;) {
@@ -456,12 +465,14 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
     campo[kBytesNombre] = 0;
     DString nombre(campo);
     char tipo = static_cast<char>(h[kPosTipo]);
-    int64_t tam = Campo_Numerico(h + kPosTam, kBytesTam);
+    bool extension = tipo == 'L' || tipo == 'x';
+    // A pax size stands for the header's own field, which cannot hold sizes from 8 GiB in octal.
+    int64_t tam = !extension && size_pax >= 0 ? size_pax : Campo_Numerico(h + kPosTam, kBytesTam);
     if (tam < 0) {
       Error(error, "Bad tar size of", archivo, nombre.c_str());
       return false;
     }
-    if (tipo == 'L' || tipo == 'x') {
+    if (extension) {
       if (tam > (tipo == 'L' ? kMaxNombreLargo : kMaxPax)) {
         Error(error, "Oversized tar header of", archivo, nombre.c_str());
         return false;
@@ -471,7 +482,7 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
       if (tipo == 'L') {
         nombre_largo = texto.c_str();
       } else {
-        Path_Pax(texto, tam, path_pax);
+        Lee_Pax(texto, tam, path_pax, size_pax);
       }
       continue;
     }
@@ -481,6 +492,7 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
       nombre = nombre_largo;
     }
     path_pax.Vacia();
+    size_pax = -1;
     nombre_largo.Vacia();
     ultimo = nombre;
     bool regular = tipo == 0 || tipo == '0';

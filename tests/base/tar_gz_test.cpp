@@ -158,6 +158,10 @@ TEST_F(TarGz, HandMadeHeadersKeepNamesInsideTheDestination) {
   std::string pax = std::to_string(registro.size() + 3) + " " + registro;
   tar += Cabecera("PaxHeaders/x", 'x', Octal(pax.size())) + Relleno(pax);
   tar += Cabecera("otro", '0', Octal(3)) + Relleno("pax");
+  // A pax size stands for a header size field that holds none.
+  std::string registros = "9 size=4\n" "19 path=grande.bin\n";
+  tar += Cabecera("PaxHeaders/y", 'x', Octal(registros.size())) + Relleno(registros);
+  tar += Cabecera("g", '0', std::string(12, 'z')) + Relleno("gran");
   tar += std::string(1024, '\0');
 
   std::string archivo = dir_ + "/hecho.tar";
@@ -168,7 +172,8 @@ TEST_F(TarGz, HandMadeHeadersKeepNamesInsideTheDestination) {
   DString error;
   ASSERT_TRUE(TarGz_Extract_All(Nombre(archivo + ".gz"), Nombre(destino), &error)) << error.c_str();
   std::map<std::string, std::string> esperado = {{cien, "cien!"},      {"b256.txt", "abc"}, {"fuera.txt", "out!"},
-                                                 {"atras.txt", "back"}, {"largo.txt", "largo!"}, {"ruta.txt", "pax"}};
+                                                 {"atras.txt", "back"}, {"largo.txt", "largo!"}, {"ruta.txt", "pax"},
+                                                 {"grande.bin", "gran"}};
   EXPECT_EQ(Ficheros(destino), esperado);
   EXPECT_EQ(Ficheros(dir_ + "/destino").size(), esperado.size()) << "nothing was written outside";
 }
