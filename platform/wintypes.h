@@ -56,6 +56,15 @@ struct LOGFONTW {
 };
 using tagLOGFONTW = LOGFONTW;
 
+// ---- Windows -----------------------------------------------------------------------------------
+
+// A window of the platform's window service; null is no window (a box without owner).
+struct HWND__;
+using HWND = HWND__*;
+
+// Buttons of a message box.
+constexpr uint32_t MB_OK = 0x0000u;
+
 // ---- Menus -------------------------------------------------------------------------------------
 
 // A menu made by the platform's menu service (platform/menu.h); null is no menu.
