@@ -548,6 +548,7 @@ void TIdiomaDef::Set_hWnd(HWND ventana) { g_ventana.store(ventana); }
 HWND TIdiomaDef::Get_hWnd() { return g_ventana.load(); }
 void TIdiomaDef::Set_Funcion_Mensaje(TFuncionMensajeIdioma funcion) { g_mensaje.store(funcion); }
 TFuncionMensajeIdioma TIdiomaDef::Get_Funcion_Mensaje() { return g_mensaje.load(); }
+bool TIdiomaDef::Mensaje_Mostrado() { return g_mensaje_mostrado.load(); }
 
 void TIdiomaDef::Pon_Macro(Vector<TMacroIdiomaDef>& macros, char const* nombre, char const* reemplazo) {
   for (int32_t i = 0; i < macros.Count(); ++i) {

@@ -240,6 +240,8 @@ class QUORV_API TIdiomaDef {
   static HWND Get_hWnd();
   static void Set_Funcion_Mensaje(TFuncionMensajeIdioma funcion);
   static TFuncionMensajeIdioma Get_Funcion_Mensaje();
+  // Whether this run already showed its one language error box.
+  static bool Mensaje_Mostrado();
 
   // Replaces references {<letter><number>} and {#} by their texts, references inside them too, to a
   // bounded depth; a reference back to a text being expanded stays as written. A brace group that is

@@ -218,7 +218,9 @@ TEST_F(IdiomaDef, ReferencesThatDoubleAtEveryLevelStayBounded) {
   int n = 30;
   for (int i = 0; i < n; ++i) {
     std::string siguiente = "{C" + std::to_string(i + 1) + "}";
-    textos += "\"" + (i + 1 < n ? siguiente + siguiente : std::string("end")) + "\"\r\nFINIDIOMA\r\n";
+    textos += '"';
+    textos += i + 1 < n ? siguiente + siguiente : std::string("end");
+    textos += "\"\r\nFINIDIOMA\r\n";
   }
   Definicion def;
   DString error;
@@ -233,6 +235,7 @@ TEST_F(IdiomaDef, MissingLineReadsPlaceholderWithOneLogLinePerLookupAndOneMessag
   LogComun log("faltan.log");
   static std::vector<std::string> mensajes;
   mensajes.clear();
+  bool ya_mostrado = TIdiomaDef::Mensaje_Mostrado();
   TIdiomaDef::Set_Funcion_Mensaje([](HWND, char const* texto, char const* titulo, uint32_t) {
     mensajes.push_back(std::string(texto) + "|" + titulo);
     return 1;
@@ -247,8 +250,14 @@ TEST_F(IdiomaDef, MissingLineReadsPlaceholderWithOneLogLinePerLookupAndOneMessag
   EXPECT_EQ(log.Cuenta("Error de Idioma.DEF Sección [Textos] no existe la línea 5"), 1u) << log.Texto();
   EXPECT_EQ(log.Cuenta("Error de Idioma.DEF Sección [Textos] no existe la línea -1"), 1u);
   EXPECT_EQ(log.Cuenta("no existe la línea 9"), 1u);
-  ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0], "Error in IDIOMA.DEF. C005|Idioma");
+  // Once per process: another test of this program may have shown it already.
+  if (ya_mostrado) {
+    EXPECT_TRUE(mensajes.empty());
+  } else {
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0], "Error in IDIOMA.DEF. C005|Idioma");
+  }
+  EXPECT_TRUE(TIdiomaDef::Mensaje_Mostrado());
   TIdiomaDef::Set_Funcion_Mensaje(nullptr);
 }
 
