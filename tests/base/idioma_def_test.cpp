@@ -446,3 +446,13 @@ TEST_F(IdiomaDef, FinEmptiesTheListWithoutDestroyingSections) {
   EXPECT_FALSE(def.Loaded());
   EXPECT_EQ(def.windows.Count(), 17);
 }
+
+TEST_F(IdiomaDef, ErrorTextsFollowTheProcessCodePage) {
+  // The languages say 1252: the error text is joined in that code page.
+  Escribe("prueba.def", Fichero("[Idiomas]\r\n\"English|eng|1252\"\r\nFINIDIOMA\r\n[Otra]\r\n"));
+  Definicion def;
+  DString error;
+  EXPECT_FALSE(def.Lee_Con(0, error));
+  EXPECT_EQ(DUString::default_codepage, 1252);
+  EXPECT_STREQ(error.c_str(), "Error, en IDIOMA, l\xED" "nea '[Otra]' Deber\xED" "a ser [Windows]");
+}
