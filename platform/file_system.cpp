@@ -151,8 +151,12 @@ bool EntryExists(const std::string& path) {
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  std::string out;
+  out.reserve(folder.size() + 1 + name.size());
+  out += folder;
+  if (folder.back() != '/') out += '/';
+  out += name;
+  return out;
 }
 
 // The entry of `folder` that matches `component` without case, first in byte order; empty when none.
@@ -282,7 +286,8 @@ std::atomic<int> g_fault_countdown[2];
 
 // Copies the bytes of an open descriptor into a new file at `dst` through a temporary file beside it.
 bool CopyInto(int in, const struct stat& src_st, const std::string& dst, bool fail_if_exists) {
-  std::string tmp = Join(ParentOf(dst), "." + LastComponent(dst) + ".XXXXXX");
+  // Hidden, beside the target (the final rename must not cross file systems), never a fixed name.
+  std::string tmp = Join(ParentOf(dst), std::string(".").append(LastComponent(dst)).append(".XXXXXX"));
   int out = mkostemp(tmp.data(), O_CLOEXEC);
   if (out < 0) return false;
   bool ok = true;
@@ -613,8 +618,7 @@ bool RemoveFolder(const char* name) {
 
 bool ListFolder(const char* folder, const char* pattern, std::vector<DirEntry>* out) {
   out->clear();
-  std::string path = SystemName(folder);
-  if (path.empty()) path = ".";
+  std::string path = folder != nullptr && folder[0] != 0 ? SystemName(folder) : std::string(".");
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return false;
   const char* pat = pattern != nullptr && pattern[0] != 0 ? pattern : "*";

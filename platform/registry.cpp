@@ -329,6 +329,13 @@ Valor* Busca_Valor(Clave& c, const char* nombre) {
   return nullptr;
 }
 
+// The store loaded into `a` and the value found in it; null when either fails.
+Valor* Carga_Valor(RegistryRoot raiz, const std::string& ruta, const char* nombre, Almacen* a, Clave** clave) {
+  if (!Carga(raiz, a)) return nullptr;
+  *clave = Busca_Clave(*a, ruta);
+  return *clave != nullptr ? Busca_Valor(**clave, nombre) : nullptr;
+}
+
 void Anyade_Utf8(std::string& r, uint32_t cp) {
   if (cp < 0x80) {
     r += static_cast<char>(cp);
@@ -391,9 +398,8 @@ bool RegistryKey::QueryValue(const char* name, uint32_t* type, std::vector<uint8
   if (!open_) return false;
   std::lock_guard<std::mutex> cierre(Cerrojo());
   Almacen a;
-  if (!Carga(root_, &a)) return false;
-  Clave* c = Busca_Clave(a, path_);
-  Valor* v = c != nullptr ? Busca_Valor(*c, name) : nullptr;
+  Clave* c = nullptr;
+  Valor* v = Carga_Valor(root_, path_, name, &a, &c);
   if (v == nullptr) return false;
   if (type != nullptr) *type = v->tipo;
   if (data != nullptr) *data = v->datos;
@@ -421,18 +427,6 @@ bool RegistryKey::SetValue(const char* name, uint32_t type, const void* data, st
   return Guarda(root_, a);
 }
 
-bool RegistryKey::DeleteValue(const char* name) {
-  if (!open_) return false;
-  std::lock_guard<std::mutex> cierre(Cerrojo());
-  Almacen a;
-  if (!Carga(root_, &a)) return false;
-  Clave* c = Busca_Clave(a, path_);
-  Valor* v = c != nullptr ? Busca_Valor(*c, name) : nullptr;
-  if (v == nullptr) return false;
-  c->valores.erase(c->valores.begin() + (v - c->valores.data()));
-  return Guarda(root_, a);
-}
-
 bool RegistryKey::QueryText(const char* name, std::string* utf8) const {
   std::vector<uint8_t> datos;
   if (!QueryValue(name, nullptr, &datos)) return false;
@@ -449,18 +443,6 @@ bool RegistryKey::QueryText(const char* name, std::string* utf8) const {
 bool RegistryKey::SetText(const char* name, const char* utf8) {
   std::vector<uint8_t> datos = Bytes_Texto(utf8 != nullptr ? utf8 : "");
   return SetValue(name, REG_SZ, datos.data(), datos.size());
-}
-
-bool RegistryDeleteKey(RegistryRoot root, const char* path) {
-  std::string ruta = Normaliza(path);
-  if (ruta.empty()) return false;
-  std::lock_guard<std::mutex> cierre(Cerrojo());
-  Almacen a;
-  if (!Carga(root, &a)) return false;
-  std::size_t antes = a.claves.size();
-  std::erase_if(a.claves, [&](const Clave& c) { return Dentro_De(c.ruta, ruta); });
-  if (a.claves.size() == antes) return false;
-  return Guarda(root, a);
 }
 
 // ---- UTF-16 ----

@@ -49,7 +49,6 @@ class PLATFORM_API RegistryKey {
   bool QueryValue(const char* name, uint32_t* type, std::vector<uint8_t>* data) const;
   // Creates or replaces a value (the key is made again when it was deleted meanwhile).
   bool SetValue(const char* name, uint32_t type, const void* data, std::size_t n);
-  bool DeleteValue(const char* name);
 
   // A value of any type read as UTF-16 up to its first NUL unit (an odd last byte is dropped), as
   // UTF-8.
@@ -62,9 +61,6 @@ class PLATFORM_API RegistryKey {
   std::string path_;
   bool open_ = false;
 };
-
-// Deletes a key with its values and every key below it; false when nothing was there to delete.
-PLATFORM_API bool RegistryDeleteKey(RegistryRoot root, const char* path);
 
 // UTF-16 and UTF-8 both ways. Bytes that are not UTF-8 and unpaired surrogates become U+FFFD.
 PLATFORM_API std::u16string Utf8ToUtf16(const char* utf8);

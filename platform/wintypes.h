@@ -55,6 +55,8 @@ struct LOGFONTW {
   char16_t lfFaceName[LF_FACESIZE];
 };
 using tagLOGFONTW = LOGFONTW;
+// The system's layout: five 32-bit fields, eight bytes, 32 UTF-16 units.
+static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW keeps the system's size");
 
 // ---- Windows -----------------------------------------------------------------------------------
 

@@ -616,12 +616,9 @@ int Tabla_Desde_Wide(TCodePageQuorv const& r, char16_t const* t, int n, char* bu
   return n;
 }
 
-int Termina(char16_t* buffer, int capacidad, int n) {
-  if (buffer != nullptr && n < capacidad) buffer[n] = 0;
-  return n;
-}
-
-int Termina(char* buffer, int capacidad, int n) {
+// Every method terminates its output when there is room; a result that did not fit (0) reads empty.
+template <class Unidad>
+int Termina(Unidad* buffer, int capacidad, int n) {
   if (buffer != nullptr && n < capacidad) buffer[n] = 0;
   return n;
 }
@@ -635,7 +632,7 @@ int Mapea_Utf8(DString& texto, Mapea mapea) {
   int n = texto.strlen();
   if (n == 0) return 0;
   unsigned char const* p = reinterpret_cast<unsigned char const*>(texto.c_str());
-  // No mapping makes a character longer than 4 bytes from 1.
+  // Every character takes at least 1 byte and its mapping at most 4.
   std::unique_ptr<unsigned char[]> salida(new unsigned char[static_cast<size_t>(n) * 4 + 1]);
   int escritos = 0;
   int cambiados = 0;

@@ -7,7 +7,6 @@
 #include "engine/base/ini_manager.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/var_config.h"
-#include "platform/file_names.h"
 #include "platform/registry.h"
 
 namespace {
@@ -17,13 +16,29 @@ char const kRamaRegistro[] = "SOFTWARE\\QuorvGPS\\";
 std::string Clave_Registro(char const* seccion) {
   std::string ruta = kRamaRegistro;
   // The registry takes its key paths in UTF-8.
-  ruta += plat::NameToUtf8(seccion != nullptr ? seccion : "", DUString::default_codepage);
+  ruta += Texto_A_Utf8(seccion, -1).c_str();
   return ruta;
 }
 
 bool Iguales(char const* a, char const* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
 
 }  // namespace
+
+DString Texto_A_Utf8(char const* texto, int codepage) {
+  DString t(texto);
+  if (t.IsEmpty()) return t;
+  t.SetCodepage(codepage < 0 ? DUString::default_codepage : codepage);
+  t.ChangeCodepage(65001);
+  return t;
+}
+
+DString Texto_De_Utf8(char const* utf8) {
+  DString t(utf8);
+  if (t.IsEmpty()) return t;
+  t.SetCodepage(65001);
+  t.ChangeCodepage(-1);
+  return t;
+}
 
 TConfiguracion::TConfiguracion(char const* nombre, int modo) : modo_(modo), nombre_(nombre), variables_(100, 100, false) {}
 
@@ -57,11 +72,11 @@ bool TConfiguracion::GetPrivateProfileString2(DString& texto, char const* seccio
   plat::RegistryKey clave_reg;
   if (!clave_reg.Open(plat::RegistryRoot::kLocalMachine, Clave_Registro(seccion).c_str(), false)) return false;
   std::string utf8;
-  std::string nombre = plat::NameToUtf8(clave != nullptr ? clave : "", DUString::default_codepage);
+  DString nombre = Texto_A_Utf8(clave, -1);
   bool ok = clave_reg.QueryText(nombre.c_str(), &utf8);
   clave_reg.Close();
   if (!ok) return false;
-  texto = plat::NameFromUtf8(utf8.c_str(), DUString::default_codepage).c_str();
+  texto = Texto_De_Utf8(utf8.c_str());
   return true;
 }
 
@@ -73,8 +88,8 @@ void TConfiguracion::WritePrivateProfileString2(char const* seccion, char const*
   if (modo_ != kModoRegistro) return;
   plat::RegistryKey clave_reg;
   if (!clave_reg.Open(plat::RegistryRoot::kLocalMachine, Clave_Registro(seccion).c_str(), true)) return;
-  std::string nombre = plat::NameToUtf8(clave != nullptr ? clave : "", DUString::default_codepage);
-  std::string valor = plat::NameToUtf8(texto != nullptr ? texto : "", DUString::default_codepage);
+  DString nombre = Texto_A_Utf8(clave, -1);
+  DString valor = Texto_A_Utf8(texto, -1);
   clave_reg.SetText(nombre.c_str(), valor.c_str());
   clave_reg.Close();
 }

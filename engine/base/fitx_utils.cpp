@@ -1,8 +1,7 @@
 #include "engine/base/fitx_utils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/fichero_zkv_base.h"
 #include "platform/file_system.h"
 
 bool TFitxUtils::Delete_File(TStringNomFitx const& nombre) {
@@ -21,12 +20,12 @@ bool TFitxUtils::Move_File(TStringNomFitx const& origen, TStringNomFitx const& d
 
 int64_t TFitxUtils::Get_File_Size(TStringNomFitx const& nombre) {
   if (nombre.IsEmpty()) return 0;
-  int fd = plat::OpenFd(nombre.Nombre_Sistema().c_str(), O_RDONLY);
-  if (fd < 0) return 0;
-  plat::FileInfo info;
-  bool ok = plat::GetOpenFileInfo(fd, &info);
-  close(fd);
-  return ok ? static_cast<int64_t>(info.size) : 0;
+  // Through the file object, so that a member of a packet archive answers its own size.
+  TFicheroZKV fichero;
+  if (!fichero.Abre(nombre, FZKV_READ | FZKV_BINARY)) return 0;
+  int64_t tam = fichero.FileSize64();
+  fichero.Cierra();
+  return tam < 0 ? 0 : tam;
 }
 
 bool TFitxUtils::Create_Folder(TStringNomFitx const& nombre, bool is_file) {

@@ -4,15 +4,18 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/vectores.h"
+
+class TTemps;
 
 // Actions of the file digests: make the value, append it after the covered range, or check the value
 // stored there.
 enum FileCheckAction { FileCheck_Generate = 0, FileCheck_Add = 1, FileCheck_Check = 2 };
 
-// A file or folder name. Folders are separated by '\' (DirCarac); a '/' only ends the file name part
-// (nom_fitx_ext) and never makes a folder. Names compare without regard to ASCII case, as the devices'
-// file systems do. The name's bytes are in the string's code page; Nombre_Sistema gives the form the
-// platform file layer takes.
+// A file or folder name. Folders are separated by '\' (DirCarac); in the name operations a '/' only
+// ends the file name part (nom_fitx_ext) and never makes a folder. Names compare without regard to
+// ASCII case, as the devices' file systems do. The name's bytes are in the string's code page;
+// Nombre_Sistema gives the form the platform file layer takes.
 //
 // Name operations never fail: a name without folder or extension gives empty parts. File-system
 // questions answer false (or 0) when the system call fails, with no message.
@@ -117,8 +120,9 @@ class QUORV_API TStringNomFitx : public DString {
 
   // ---- File-system questions ----
 
-  // The file exists (not a folder).
+  // The file exists (not a folder), or is a member of a packet archive the registered provider holds.
   bool Verifica_Existencia_Archivo() const;
+  // The file exists on disk (not a folder).
   bool Verifica_Existencia_Archivo_1() const;
   // The folder exists: npath with has_file, else the whole name.
   bool Verifica_Existencia_Carpeta(bool has_file) const;
@@ -127,23 +131,14 @@ class QUORV_API TStringNomFitx : public DString {
   // Last-write time of the file as seconds since 1970-01-01 UTC, with fractions; false when the file
   // cannot be opened for reading.
   bool Obten_Fecha_Unix(double& segundos) const;
-  // The same as a calendar date-time (a TTemps), in UTC: no time-zone change is applied.
-  template <class Temps>
-  bool Obten_Fecha(Temps& fecha) const {
-    double segundos = 0;
-    if (!Obten_Fecha_Unix(segundos)) return false;
-    fecha.Set_Unix_Seconds(segundos);
-    return true;
-  }
+  // The same as a calendar date-time, in UTC: no time-zone change is applied.
+  bool Obten_Fecha(TTemps& fecha) const;
   // Bytes of every visible file under the folder, its sub-folders included.
   static int64_t Tamanyo_Directorio(TStringNomFitx const& carpeta);
   bool Es_Solo_Lectura() const { return false; }
   bool Es_CDROM() const { return false; }
   // No drive letters here: false, and the list is left as it was.
-  template <class Lista>
-  static bool GetDrives(Lista& /*lista*/) {
-    return false;
-  }
+  static bool GetDrives(Vector<DString>& /*lista*/) { return false; }
   void Anyade_Dir_Hija(char const* /*dir*/) {}
 
   // ---- The platform's form ----

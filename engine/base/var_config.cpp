@@ -11,7 +11,6 @@
 #include "engine/base/dustring.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/graphics/font_ig.h"
-#include "platform/file_names.h"
 #include "platform/menu.h"
 #include "platform/registry.h"
 
@@ -37,20 +36,19 @@ DString Decimal(int32_t v) {
 }
 
 std::u16string A_Utf16(char const* texto, int codepage) {
-  return plat::Utf8ToUtf16(plat::NameToUtf8(texto != nullptr ? texto : "", codepage).c_str());
+  return plat::Utf8ToUtf16(Texto_A_Utf8(texto, codepage).c_str());
 }
 
 DString De_Utf16(char16_t const* texto, std::size_t n) {
   std::string utf8 = plat::Utf16ToUtf8(texto, n);
-  return DString(plat::NameFromUtf8(utf8.c_str(), DUString::default_codepage).c_str());
+  return Texto_De_Utf8(utf8.c_str());
 }
 
 // A text in another code page than the process's, converted to the process's.
 DString En_Codepage_Proceso(DString const& texto) {
   int cp = texto.GetCodepage();
   if (cp == DUString::default_codepage) return texto;
-  std::string utf8 = plat::NameToUtf8(texto.c_str(), cp);
-  return DString(plat::NameFromUtf8(utf8.c_str(), DUString::default_codepage).c_str());
+  return Texto_De_Utf8(Texto_A_Utf8(texto.c_str(), cp).c_str());
 }
 
 }  // namespace

@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/default_codepage.h"
+
+using quorv_test::DefaultCodepage;
 
 namespace {
-
-// Restores the process default code page that a test changes.
-class DefaultCodepage {
- public:
-  explicit DefaultCodepage(int cp) : saved_(DUString::default_codepage) { DUString::default_codepage = cp; }
-  ~DefaultCodepage() { DUString::default_codepage = saved_; }
-
- private:
-  int saved_;
-};
 
 std::u16string Texto(DUString const& s) { return std::u16string(static_cast<char16_t const*>(s)); }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/base/dustring.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
@@ -329,25 +331,94 @@ TEST(StringNomFitxDisk, FindsFilesAndFoldersWhateverTheirCase) {
   EXPECT_FALSE(TStringNomFitx().Verifica_Existencia_Carpeta(false));
   EXPECT_FALSE(page.Es_Solo_Lectura());
   EXPECT_FALSE(page.Es_CDROM());
-  int list = 7;
-  EXPECT_FALSE(TStringNomFitx::GetDrives(list));
-  EXPECT_EQ(list, 7);
+  Vector<DString> drives(4, 4);
+  DString kept("kept");
+  drives.Add(&kept);
+  EXPECT_FALSE(TStringNomFitx::GetDrives(drives));
+  EXPECT_EQ(drives.Count(), 1);
+}
+
+namespace {
+
+// A packet-archive provider whose every archive holds one member of the given name.
+class MiembroUnico : public TVirtualFatMultipleFiles {
+ public:
+  explicit MiembroUnico(char const* miembro) : miembro_(miembro) {}
+  bool Smell(TStringNomFitx const&) override { return true; }
+  bool Lee_Posiciones(TFicheroZKV&, TStringNomFitx const&, DString const&, int64_t&, int64_t&, bool&,
+                      DString*) override {
+    return false;
+  }
+  bool OpenCachedFile(TStringNomFitx const&, DString const&, TFicheroZKV&, bool&, bool&, DString*) override {
+    return false;
+  }
+  void CloseDuplicate(TStringNomFitx const&) override {}
+  bool GetFileList(TFicheroZKV&, TStringNomFitx const&, Vector<TStringNomFitx>&) override { return false; }
+  bool Verifica_Existencia_Archivo_2(TStringNomFitx const& nombre) override {
+    return miembro_ == nombre.nom_fitx_ext();
+  }
+
+ private:
+  TStringNomFitx miembro_;
+};
+
+}  // namespace
+
+TEST(StringNomFitxDisk, MembersOfPacketArchivesExistOnceTheProviderIsRegistered) {
+  std::string dir = NewTempSubdir("nom_member");
+  ASSERT_TRUE(WriteFileBytes(dir + "/pack.qskin", "archive bytes"));
+  TStringNomFitx member = Nom(dir + "/pack.qskin/page.xml");
+  TStringNomFitx outside = Nom(dir + "/other.qskin/page.xml");
+  MiembroUnico provider("page.xml");
+
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo());
+  TFicheroZKV::SetVirtualFat(&provider);
+  EXPECT_TRUE(member.Verifica_Existencia_Archivo());
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo_1());
+  EXPECT_FALSE(outside.Verifica_Existencia_Archivo());  // the archive itself is missing
+  EXPECT_FALSE(Nom(dir + "/pack.qskin/style.css").Verifica_Existencia_Archivo());
+  TFicheroZKV::SetVirtualFat(nullptr);
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo());
 }
 
 TEST(StringNomFitxDisk, NamesInTheirCodePageReachTheDiskAsUtf8) {
+  // Each name's bytes in its code page, with the UTF-8 form the peer iconv gives for it.
+  struct Case {
+    int codepage;
+    const char* iconv_name;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {1252, "CP1252", "Mapas\\Espa\xF1" "a \x80.map"},
+      {1251, "CP1251", "\xCC\xEE\xF1\xEA\xE2\xE0.map"},
+      {28591, "ISO-8859-1", "\xFF\xE9t\xE9"},
+  };
   std::string dir = NewTempSubdir("nom_codepage");
+  for (const Case& c : cases) {
+    WriteFileBytes(dir + "/in", c.bytes);
+    ASSERT_EQ(quorv_test::RunCommand(std::string("iconv -f ") + c.iconv_name + " -t UTF-8 '" + dir + "/in' > '" +
+                                     dir + "/out'"),
+              0);
+    std::string utf8 = quorv_test::ReadFileBytes(dir + "/out");
+    TStringNomFitx n(c.bytes);
+    n.SetCodepage(c.codepage);
+    DString sistema = n.Nombre_Sistema();
+    EXPECT_EQ(S(sistema), utf8) << c.iconv_name;
+    EXPECT_EQ(sistema.GetCodepage(), 65001);
+  }
+
+  // A name on disk in another case is found from its 1252 form, the folding done on UTF-8.
   TStringNomFitx n = Nom(dir);
-  n += "\\Espa\xF1" "a.map";  // 1252
+  n += "\\Espa\xF1" "a.map";
   n.SetCodepage(1252);
-  EXPECT_EQ(S(n.Nombre_Sistema()), plat::InternalName(dir.c_str()) + "\\Espa\xC3\xB1" "a.map");
-  EXPECT_EQ(n.Nombre_Sistema().GetCodepage(), 65001);
   ASSERT_TRUE(WriteFileBytes(dir + "/ESPA\xC3\x91" "A.MAP", "m"));
-  // Upper-case N-tilde on disk: found through the file layer's folding.
   EXPECT_TRUE(n.Verifica_Existencia_Archivo());
 
+  // Names coming from the file layer are held in the default code page.
   TStringNomFitx back;
   back.Set_Nombre_Sistema("\\x\\Espa\xC3\xB1" "a.map");
   EXPECT_EQ(S(back), "\\x\\Espa\xF1" "a.map");
+  EXPECT_EQ(S(back.Nombre_Sistema()), "\\x\\Espa\xC3\xB1" "a.map");
 }
 
 TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
@@ -363,12 +434,17 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   double s = 0;
   ASSERT_TRUE(ro.Obten_Fecha_Unix(s));
   EXPECT_DOUBLE_EQ(s, 1614834367.5);
-  struct Fecha {
-    double segundos = -1;
-    void Set_Unix_Seconds(double v) { segundos = v; }
-  } fecha;
+  TTemps fecha;
   ASSERT_TRUE(ro.Obten_Fecha(fecha));
-  EXPECT_DOUBLE_EQ(fecha.segundos, 1614834367.5);
+  EXPECT_EQ(fecha.year, 2021);
+  EXPECT_EQ(fecha.month, 3);
+  EXPECT_EQ(fecha.day, 4);
+  EXPECT_EQ(fecha.hour, 5);
+  EXPECT_EQ(fecha.minute, 6);
+  EXPECT_FLOAT_EQ(fecha.seconds, 7.5f);
+  TTemps antes(1999, 1, 2, 3, 4, 5);
+  EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha(antes));
+  EXPECT_EQ(antes.year, 1999);  // left as it was
   EXPECT_FALSE(Nom(dir).Obten_Fecha_Unix(s));  // a folder does not open as a file
   EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha_Unix(s));
 

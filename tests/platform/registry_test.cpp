@@ -100,10 +100,7 @@ TEST_F(RegistryTest, EveryValueComesBackByteForByte) {
   EXPECT_EQ(texto, "a");
   ASSERT_TRUE(k.QueryText("odd text", &texto));
   EXPECT_EQ(texto, "a");
-  EXPECT_TRUE(k.DeleteValue("DWORD"));
-  EXPECT_FALSE(k.QueryValue("dword", nullptr, nullptr));
-  EXPECT_TRUE(plat::RegistryDeleteKey(RegistryRoot::kLocalMachine, "software"));
-  EXPECT_FALSE(RegistryKey().Open(RegistryRoot::kLocalMachine, "SOFTWARE\\Test", false));
+  EXPECT_TRUE(RegistryKey().Open(RegistryRoot::kLocalMachine, "software\\test", false));
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
