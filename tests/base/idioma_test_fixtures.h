@@ -9,6 +9,7 @@
 
 #include "engine/base/dustring.h"
 #include "engine/base/registra.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace idioma_test {
@@ -74,14 +75,10 @@ class LogComun {
 // Every test leaves the process code page as it found it: reading the languages section sets it.
 class ConCodepage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    codepage_ = DUString::default_codepage;
-    Borra("idioma.fst");
-  }
-  void TearDown() override { DUString::default_codepage = codepage_; }
+  void SetUp() override { Borra("idioma.fst"); }
 
  private:
-  int codepage_ = 0;
+  quorv_test::DefaultCodepage codepage_{DUString::default_codepage};
 };
 
 }  // namespace idioma_test
