@@ -36,11 +36,6 @@ std::atomic<HWND> g_ventana{nullptr};
 std::atomic<TFuncionMensajeIdioma> g_mensaje{nullptr};
 std::atomic<bool> g_mensaje_mostrado{false};
 
-DString const& Texto_Falta() {
-  static DString const texto(kFaltaLinea);
-  return texto;
-}
-
 // The error texts were written for Windows-1252; here they are kept in UTF-8 and brought into the
 // process code page, the one of the language lines they are joined with.
 DString Literal(char const* utf8) {
@@ -135,6 +130,11 @@ TIdiomaSeccion::TIdiomaSeccion(char const* nombre_seccion, char letra_seccion)
 
 TIdiomaSeccion::~TIdiomaSeccion() = default;
 
+DString const& TIdiomaSeccion::Falta() {
+  static DString const texto(kFaltaLinea);
+  return texto;
+}
+
 DString const* TIdiomaSeccion::Texto(int i) const {
   if (!lineas.Exists(i)) return nullptr;
   return &lineas[i].texto;
@@ -146,7 +146,7 @@ DString const& TIdiomaSeccion::operator[](int i) const {
     return lineas[i].texto;
   }
   Error_Idioma(i);
-  return Texto_Falta();
+  return Falta();
 }
 
 void TIdiomaSeccion::Error_Idioma(int i) const {

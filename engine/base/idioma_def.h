@@ -65,6 +65,8 @@ class QUORV_API TIdiomaSeccion {
   // The text of line i. A line that exists is recorded as the daily event log's last text; a missing
   // one goes to Error_Idioma and reads "_???_".
   DString const& operator[](int i) const;
+  // The shared text of a missing line, "_???_".
+  static DString const& Falta();
   // The text without recording or complaining; null when the line does not exist.
   DString const* Texto(int i) const;
   bool Existe(int i) const { return lineas.Exists(i); }

@@ -82,9 +82,8 @@ TIdiomaSeccion* TIdiomaDefGPS::Seccion_Letra(char letra) {
 }
 
 DString const& TIdiomaDefGPS::Texto(char letra, int numero) {
-  static DString const falta("_???_");
   TIdiomaSeccion* seccion = Global().Seccion_Letra(letra);
-  if (seccion == nullptr) return falta;
+  if (seccion == nullptr) return TIdiomaSeccion::Falta();
   return (*seccion)[numero];
 }
 
