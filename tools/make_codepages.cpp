@@ -102,7 +102,7 @@ std::vector<unsigned char> Tabla(CodePage const& cp) {
   char const* cabecera = "QuorvGPS-codepage table file";
   size_t n = std::strlen(cabecera);
   Pon16(v, static_cast<uint16_t>(n));
-  v.insert(v.end(), cabecera, cabecera + n);
+  for (size_t i = 0; i < n; ++i) v.push_back(static_cast<unsigned char>(cabecera[i]));
   v.push_back(0);
   Pon32(v, 2);
   Pon32(v, cp.numero);
