@@ -356,6 +356,32 @@ class QUORV_API DString : public CDString {
 
   // ---- Code pages and wide text ----
 
+  // UTF-16 text in the process default code page; a null pointer gives no buffer.
+  DString(char16_t const* texto);
+  // The UTF-16 text in this string's code page (Lee_Unicode).
+  DString& operator=(char16_t const* texto);
+  // The UTF-16 text in this string's code page, appended like a DString.
+  DString& operator+=(char16_t const* texto);
+  DString& operator<<(char16_t const* texto) { return *this += texto; }
+
+  // Re-encodes the bytes into the code page (negative: the process default) and records it; 1 is
+  // converted as the system code page 0 and recorded as 0. Nothing happens when both are equal.
+  void ChangeCodepage(int codepage);
+  // Records `codepage` (when >= 0), then re-encodes into `nuevo` when the two differ.
+  void SetCodepage(int codepage, int nuevo);
+  // The text becomes the UTF-16 text (n units, all up to the terminator when negative) in this string's
+  // code page; a null or empty source empties it; a conversion that gives nothing leaves "utf16 error!".
+  void Lee_Unicode(char16_t const* texto, int n = -1);
+  // True when the text holds at least one well-formed multi-byte UTF-8 sequence; the string is then
+  // recorded as UTF-8. The bytes are never changed.
+  bool IsUTF8();
+  // Search folding of every character; true when something changed.
+  bool SimplificaAcentosEnyesEtc();
+  // Appends the variant letters of the text's letters; true when the text is not empty afterwards.
+  bool ExpandeEnyesStrassenEtc();
+  // The byte of the code page (below 1: the process default) for a UTF-16 key code.
+  static int KeyFromUTFToCodepage(int key, int codepage);
+
   // ---- File object ----
 
   // Reads the text with the file's reading operator (a token in text mode, a counted string in binary

@@ -168,7 +168,8 @@ bool TFicheroZKV::Termina_Apertura(int modo_pedido, DString* /*error*/) {
   if (Es_Texto()) {
     if (lectura) {
       if (!Lee_BOM()) m_codepage = 1;
-    } else if ((modo_pedido & FZKV_NO_BOM) == 0) {
+    } else if ((modo_pedido & FZKV_WRITE) != 0 && (modo_pedido & FZKV_NO_BOM) == 0) {
+      // Only a new text gets the mark: a read-write opening would write it over existing bytes.
       Guarda_BOM(DUString::default_codepage);
     }
   }
@@ -531,4 +532,12 @@ int64_t TFicheroZKV::GetMultipleFilePos(TStringNomFitx& nombre, int64_t& tam) {
   nombre = nombre.npath();
   tam = m_tam_miembro;
   return m_ini_miembro;
+}
+
+bool TFicheroZKV::GetMultipleFileList(TStringNomFitx const& nombre, Vector<TStringNomFitx>& lista) {
+  TVirtualFatMultipleFiles* proveedor = GetVirtualFat();
+  if (proveedor == nullptr || !proveedor->Smell(nombre)) return false;
+  TFicheroZKV fichero;
+  if (!fichero.Abre(nombre, FZKV_READ | FZKV_BINARY, nullptr)) return false;
+  return proveedor->GetFileList(fichero, nombre, lista);
 }

@@ -6,9 +6,12 @@
 #include "engine/base/export.h"
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/base/vectores.h"
 
+class TDifTemps;
 class TFicheroZKV;
 class TMonitorProc;
+class TTemps;
 
 // The packet-archive provider the file object asks before a plain read-only opening, so that a name
 // such as ...\skin.qskin\page.xml opens the member page.xml of the archive skin.qskin. The packet
@@ -29,6 +32,10 @@ class QUORV_API TVirtualFatMultipleFiles {
   virtual void CloseDuplicate(TStringNomFitx const& archivo) = 0;
   // Whether the name is a member of an archive of the cache.
   virtual bool Verifica_Existencia_Archivo_2(TStringNomFitx const& nombre) = 0;
+  // With the archive opened as a plain file: appends the full name of every member.
+  virtual bool GetFileList(TFicheroZKV& fichero, TStringNomFitx const& archivo, Vector<TStringNomFitx>& lista) = 0;
+  // A slot of the interface this system does not use.
+  virtual void Reservado() {}
   virtual ~TVirtualFatMultipleFiles();
 };
 
@@ -152,6 +159,11 @@ class QUORV_API TFicheroZKV {
   // Binary: a 2-byte length, the characters and a NUL; a text too long for the length throws.
   TFicheroZKV& operator<<(char const* texto);
   TFicheroZKV& operator<<(DString const& texto) { return *this << texto.c_str(); }
+  // Text: the date-time as "05-MAR-24 14:07:09". Binary: 28 bytes, 4 of them unused and written as 0,
+  // then day, month, year, hour and minute as int32 and the seconds as a float.
+  TFicheroZKV& operator<<(TTemps const& t);
+  // Seconds as a double.
+  TFicheroZKV& operator<<(TDifTemps const& d);
 
   TFicheroZKV& operator>>(char& c);
   TFicheroZKV& operator>>(unsigned char& c);
@@ -167,6 +179,9 @@ class QUORV_API TFicheroZKV {
   // Binary: a length in the string length width, then the characters and a NUL; a length beyond what
   // remains of the file reads nothing, empties the text and marks the read as failed (see eof).
   TFicheroZKV& operator>>(DString& texto);
+  // Text: two tokens, the date and the time.
+  TFicheroZKV& operator>>(TTemps& t);
+  TFicheroZKV& operator>>(TDifTemps& d);
 
   // The characters of the text followed by the token separator.
   bool PonTokenText(char const* texto);
@@ -213,6 +228,8 @@ class QUORV_API TFicheroZKV {
   // Opens a member through the provider: the name becomes the archive's, tam its size, and the result
   // is its first byte in the archive (-1 when it is no member). The file stays open.
   int64_t GetMultipleFilePos(TStringNomFitx& nombre, int64_t& tam);
+  // The members of an archive the provider serves; false when it serves none or it cannot be opened.
+  static bool GetMultipleFileList(TStringNomFitx const& nombre, Vector<TStringNomFitx>& lista);
 
  protected:
   void SetObservadorEscritura(TObservadorEscritura funcion, void* contexto) {

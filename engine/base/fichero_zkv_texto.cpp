@@ -7,6 +7,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -289,7 +290,22 @@ void TFicheroZKV::Guarda_BOM(int codepage) {
   if (codepage == 65001 && PosActual64() < 1) PonTokenBin(kBomUtf8, 3, nullptr, -1);
 }
 
+namespace {
+
+// The code page a number stands for: 0 is the process default, and 0 as the default or 1 is the
+// system's ANSI code page.
+int Codepage_Efectivo(int codepage) {
+  if (codepage == 0) codepage = DUString::default_codepage;
+  return codepage == 0 || codepage == 1 ? plat::kSystemAnsiCodepage : codepage;
+}
+
+}  // namespace
+
 void TFicheroZKV::TransformStrCodepage(DString& texto) const {
   if (m_codepage < 0 || m_codepage == DUString::default_codepage) return;
+  // Two numbers of one code page need no conversion, which would only turn its undefined bytes into
+  // question marks.
+  if (Codepage_Efectivo(m_codepage) == Codepage_Efectivo(DUString::default_codepage)) return;
   texto.SetCodepage(m_codepage);
+  texto.ChangeCodepage(-1);
 }

@@ -10,6 +10,7 @@
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 
 namespace {
 
@@ -318,6 +319,49 @@ TFicheroZKV& TFicheroZKV::operator>>(DString& texto) {
   TransformStrCodepage(texto);
   return *this;
 }
+
+// ---- Dates and time differences ----
+
+TFicheroZKV& TFicheroZKV::operator<<(TTemps const& t) {
+  if (Es_Texto()) {
+    DString texto;
+    t.Date_Time_Mon_Text(texto);
+    PonTokenText(texto.c_str());
+    return *this;
+  }
+  Pon_Entero_Bin(int32_t{0});
+  Pon_Entero_Bin(static_cast<int32_t>(t.day));
+  Pon_Entero_Bin(static_cast<int32_t>(t.month));
+  Pon_Entero_Bin(static_cast<int32_t>(t.year));
+  Pon_Entero_Bin(static_cast<int32_t>(t.hour));
+  Pon_Entero_Bin(static_cast<int32_t>(t.minute));
+  return *this << t.seconds;
+}
+
+TFicheroZKV& TFicheroZKV::operator<<(TDifTemps const& d) { return *this << d.segundos; }
+
+TFicheroZKV& TFicheroZKV::operator>>(TTemps& t) {
+  if (Es_Texto()) {
+    DString fecha;
+    DString hora;
+    get_dato_texto(fecha);
+    get_dato_texto(hora);
+    fecha.Trim();
+    hora.Trim();
+    fecha << ' ' << hora;
+    t.Read_Date_Time_Mon(fecha.c_str());
+    return *this;
+  }
+  Lee_Entero_Bin<int32_t>();
+  t.day = Lee_Entero_Bin<int32_t>();
+  t.month = Lee_Entero_Bin<int32_t>();
+  t.year = Lee_Entero_Bin<int32_t>();
+  t.hour = Lee_Entero_Bin<int32_t>();
+  t.minute = Lee_Entero_Bin<int32_t>();
+  return *this >> t.seconds;
+}
+
+TFicheroZKV& TFicheroZKV::operator>>(TDifTemps& d) { return *this >> d.segundos; }
 
 // ---- DString through the file object ----
 

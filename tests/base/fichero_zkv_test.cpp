@@ -295,6 +295,26 @@ TEST(FicheroZKV, CaseVariantAndBackslashNamesOpenTheFile) {
   EXPECT_EQ(f.FileSize(), 3u);
 }
 
+// The write observer sees every block before it reaches the file, text tokens included.
+TEST(FicheroZKV, TheWriteObserverSeesEveryBlockFirst) {
+  class Observado : public TFicheroZKV {
+   public:
+    Observado() { SetObservadorEscritura(&Observa, this); }
+    static void Observa(void* contexto, void const* datos, int n) {
+      static_cast<Observado*>(contexto)->visto_.append(static_cast<char const*>(datos), static_cast<size_t>(n));
+    }
+    std::string visto_;
+  };
+  std::string ruta = quorv_test::NewTempSubdir("observador") + "/f.txt";
+  Observado f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta), FZKV_WRITE | FZKV_TEXT));
+  f << 12 << "ab";
+  f.GuardaBytes("xyz", 3);
+  EXPECT_EQ(f.visto_, "12 ab xyz");
+  f.Cierra();
+  EXPECT_EQ(ReadFileBytes(ruta), "12 ab xyz");
+}
+
 // ---- Read cache ----
 
 // Reads through the cache give what plain handle reads give, wherever the window stands.
@@ -408,6 +428,15 @@ class ProveedorPrueba : public TVirtualFatMultipleFiles {
   }
   void CloseDuplicate(TStringNomFitx const&) override { --usos; }
   bool Verifica_Existencia_Archivo_2(TStringNomFitx const&) override { return false; }
+  bool GetFileList(TFicheroZKV& fichero, TStringNomFitx const& archivo, Vector<TStringNomFitx>& lista) override {
+    if (!fichero.Abierto()) return false;
+    for (const Miembro& m : miembros) {
+      TStringNomFitx nombre(archivo);
+      nombre << "\\" << m.nombre;
+      lista.Add(&nombre);
+    }
+    return true;
+  }
 
   struct Miembro {
     const char* nombre;
@@ -505,6 +534,14 @@ TEST_F(FicheroZKVArchivo, GetMultipleFilePosGivesTheMemberRange) {
   TFicheroZKV g;
   TStringNomFitx plano = Nombre(dir_ + "/skin.txt");
   EXPECT_EQ(g.GetMultipleFilePos(plano, tam), -1);
+
+  Vector<TStringNomFitx> lista(4, 4);
+  EXPECT_TRUE(TFicheroZKV::GetMultipleFileList(Nombre(dir_ + "/skin.pack"), lista));
+  ASSERT_EQ(lista.Count(), 4);
+  EXPECT_STREQ(lista[1].c_str(), Miembro("vacio").c_str());
+  EXPECT_FALSE(TFicheroZKV::GetMultipleFileList(Nombre(dir_ + "/otro.pack"), lista));  // cannot be opened
+  EXPECT_FALSE(TFicheroZKV::GetMultipleFileList(plano, lista));
+  EXPECT_EQ(lista.Count(), 4);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
@@ -151,7 +152,7 @@ TEST_F(FicheroTextoEscritura, TokensWrittenReadBackWithTheirSeparators) {
     f.SetVersion(3);
     f << 12 << static_cast<short int>(-7) << true << 2.5 << 1.75f << static_cast<long long>(-123456789012LL)
       << 'x' << "palabra";
-    f.fprintf("%d-%s\n", 5, "z");
+    EXPECT_EQ(f.fprintf("%d-%s\n", 5, "z"), 4);
     f << 99u;
   }
   EXPECT_EQ(ReadFileBytes(ruta_), "3 12 -7 1 2.5 1.7 -123456789012 x palabra 5-z\n 99 ");
@@ -181,6 +182,18 @@ TEST_F(FicheroTextoEscritura, TokensWrittenReadBackWithTheirSeparators) {
   EXPECT_EQ(u, 99u);
 }
 
+TEST_F(FicheroTextoEscritura, FprintfCutsAt2047CharactersAndUsesThePoint) {
+  std::string largo(3000, 'q');
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f.SetSeparadorToken(0);
+    EXPECT_EQ(f.fprintf("%.2f|", 1.5), 5);
+    EXPECT_EQ(f.fprintf("%s", largo.c_str()), 2047);
+  }
+  EXPECT_EQ(ReadFileBytes(ruta_), "1.50|" + largo.substr(0, 2047));
+}
+
 TEST_F(FicheroTextoEscritura, TheUtf8MarkIsWrittenOnlyForTheUtf8DefaultCodePage) {
   struct Caso {
     int codepage_defecto;
@@ -191,6 +204,7 @@ TEST_F(FicheroTextoEscritura, TheUtf8MarkIsWrittenOnlyForTheUtf8DefaultCodePage)
       {65001, FZKV_WRITE | FZKV_TEXT | FZKV_NO_BOM, false},
       {65001, FZKV_WRITE | FZKV_BINARY, false},
       {1252, FZKV_WRITE | FZKV_TEXT, false},
+      {65001, FZKV_READWRITE | FZKV_TEXT, false},
   };
   for (const Caso& caso : casos) {
     DUString::default_codepage = caso.codepage_defecto;
@@ -243,6 +257,91 @@ TEST_F(FicheroTextoEscritura, PushBackSkipAndReadingUpToStops) {
   DString resto;
   EXPECT_TRUE(f.Lee_Todo_Str(resto));
   EXPECT_STREQ(resto.c_str(), "key=value;rest\nlast");
+}
+
+TEST_F(FicheroTextoEscritura, DatesAndTimeDifferencesInTextAndBinary) {
+  TTemps fecha(2024, 3, 5, 14, 7, 9);
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f << fecha << TDifTemps(90.5) << 7;
+  }
+  EXPECT_EQ(ReadFileBytes(ruta_), "05-MAR-24 14:07:09 90.5 7 ");
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+    TTemps leida;
+    TDifTemps dif;
+    int siete = 0;
+    f >> leida >> dif >> siete;
+    EXPECT_TRUE(leida == fecha);
+    EXPECT_EQ(dif.segundos, 90.5);
+    EXPECT_EQ(siete, 7);
+  }
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_BINARY));
+    f << fecha << TDifTemps(-2.0);
+  }
+  std::string bytes = ReadFileBytes(ruta_);
+  ASSERT_EQ(bytes.size(), 36u);
+  EXPECT_EQ(bytes.substr(0, 24), std::string("\0\0\0\0\5\0\0\0\3\0\0\0\xE8\7\0\0\16\0\0\0\7\0\0\0", 24));
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_BINARY));
+  TTemps leida;
+  TDifTemps dif;
+  f >> leida >> dif;
+  EXPECT_TRUE(leida == fecha);
+  EXPECT_EQ(dif.segundos, -2.0);
+}
+
+// Read text arrives in the program's code page: from UTF-8 after its mark, from 1252 otherwise. iconv
+// makes the UTF-8 side.
+TEST_F(FicheroTextoEscritura, ReadTextIsConvertedOnceIntoTheDefaultCodePage) {
+  if (!quorv_test::HaveProgram("iconv")) GTEST_SKIP() << "iconv is not installed";
+  std::string ansi = "ca\xF1\xF3n \xE9t\xE9\n";
+  std::string ansi_ruta = ruta_ + ".1252";
+  ASSERT_TRUE(WriteFileBytes(ansi_ruta, ansi));
+  ASSERT_EQ(quorv_test::RunCommand("iconv -f CP1252 -t UTF-8 '" + ansi_ruta + "' > '" + ruta_ + ".utf8'"), 0);
+  std::string utf8 = ReadFileBytes(ruta_ + ".utf8");
+  ASSERT_TRUE(WriteFileBytes(ruta_, "\xEF\xBB\xBF" + utf8));
+
+  // A UTF-8 file read by a 1252 program: lines, tokens (whose rest is read later) and the whole text.
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+  EXPECT_EQ(f.GetCodepageFichero(), 65001);
+  DString primero;
+  DString segundo;
+  f >> primero >> segundo;
+  EXPECT_STREQ(primero.c_str(), "ca\xF1\xF3n ");
+  EXPECT_STREQ(segundo.c_str(), "\xE9t\xE9");
+  f.Posicionate64(3);
+  DString todo;
+  ASSERT_TRUE(f.Lee_Todo_Str(todo));
+  EXPECT_STREQ(todo.c_str(), ansi.c_str());
+  f.Cierra();
+
+  // A file without mark read by a UTF-8 program.
+  DUString::default_codepage = 65001;
+  ASSERT_TRUE(f.Abre(Nombre(ansi_ruta), FZKV_READ | FZKV_TEXT));
+  EXPECT_EQ(f.GetCodepageFichero(), 1);
+  DString linea;
+  f.get_linea(linea);
+  EXPECT_EQ(std::string(linea.c_str()) + "\n", utf8);
+  f.Cierra();
+
+  // Binary strings follow the code page a reader sets.
+  DUString::default_codepage = 0;
+  {
+    TFicheroZKV w;
+    ASSERT_TRUE(w.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_BINARY));
+    w << utf8.substr(0, 6).c_str();
+  }
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_BINARY));
+  f.SetCodepageFichero(65001);
+  DString binario;
+  f >> binario;
+  EXPECT_STREQ(binario.c_str(), "ca\xF1\xF3");
 }
 
 // ---- Binary strings ----
