@@ -963,16 +963,16 @@ unsigned char TCodePages::Fold_Char(int codepage, unsigned char c, int modo) con
 }
 
 unsigned char TCodePages::Upper_Char(int codepage, unsigned char c, bool acentos) const {
-  if (c < 0x80) return Mayuscula_Ascii(c);
-  if (codepage == kUtf8) return c;
+  if (codepage == kUtf8) return Mayuscula_Ascii(c);
   if (TCodePageQuorv const* r = Registro(codepage)) return r->mayusculas[c];
+  if (c < 0x80) return Mayuscula_Ascii(c);
   return acentos ? Mayuscula_Interna(Regla_De(codepage), c) : c;
 }
 
 unsigned char TCodePages::Lower_Char(int codepage, unsigned char c, bool acentos) const {
-  if (c < 0x80) return Minuscula_Ascii(c);
-  if (codepage == kUtf8) return c;
+  if (codepage == kUtf8) return Minuscula_Ascii(c);
   if (TCodePageQuorv const* r = Registro(codepage)) return r->minusculas[c];
+  if (c < 0x80) return Minuscula_Ascii(c);
   return acentos ? Minuscula_Interna(Regla_De(codepage), c) : c;
 }
 
