@@ -245,6 +245,9 @@ class QUORV_API TFicheroZKV {
     m_modo = modo;
     m_datos_propios = true;
   }
+  // Whether a typed read of the shared code failed since the last positioning (what eof reports).
+  bool Lectura_Fallida() const { return m_error_lectura; }
+  void Olvida_Lectura_Fallida() { m_error_lectura = false; }
 
  private:
   struct Cache {

@@ -56,7 +56,15 @@ char TFicheroZKVdatos::fgetc_dir() {
 }
 
 void TFicheroZKVdatos::Posicionate(int posicion) {
-  if (posicion >= 0 && posicion <= longitud_) posicion_ = posicion;
+  if (posicion < 0 || posicion > longitud_) return;
+  posicion_ = posicion;
+  fallida_ = false;
+  Olvida_Lectura_Fallida();
+}
+
+void TFicheroZKVdatos::Vacia() {
+  longitud_ = 0;
+  Posicionate(0);
 }
 
 void TFicheroZKVdatos::ActuLenMax(int64_t necesario) {
@@ -95,6 +103,7 @@ bool TFicheroZKVdatos::LeeTokenBin(void* buffer, int n, TMonitorProc* /*monitor*
     return true;
   }
   std::memset(buffer, 0, static_cast<size_t>(n));
+  fallida_ = true;
   return false;
 }
 
@@ -102,8 +111,8 @@ void TFicheroZKVdatos::Set_Datos_Lectura(void* datos, int longitud, bool propio)
   if (buffer_ != datos) Libera();
   buffer_ = static_cast<char*>(datos);
   capacidad_ = 0;
-  posicion_ = 0;
   longitud_ = datos != nullptr && longitud > 0 ? longitud : 0;
+  Posicionate(0);
   propio_ = propio && datos != nullptr;
 }
 
@@ -111,7 +120,8 @@ char* TFicheroZKVdatos::Cierra_Retornando_Ptr(int& longitud) {
   char* buffer = buffer_;
   longitud = longitud_;
   buffer_ = nullptr;
-  capacidad_ = longitud_ = posicion_ = 0;
+  capacidad_ = longitud_ = 0;
+  Posicionate(0);
   // The next write allocates a buffer of its own.
   propio_ = true;
   return buffer;
@@ -119,7 +129,7 @@ char* TFicheroZKVdatos::Cierra_Retornando_Ptr(int& longitud) {
 
 char* TFicheroZKVdatos::Vacia_Retornando_Ptr(int& longitud) {
   longitud = longitud_;
-  longitud_ = posicion_ = 0;
+  Vacia();
   return buffer_;
 }
 

@@ -32,8 +32,9 @@ class QUORV_API TFicheroZKVdatos : public TFicheroZKV {
   void Posicionate(int posicion) override;
   int PosActual() override { return posicion_; }
   uint32_t FileSize() override { return static_cast<uint32_t>(longitud_); }
-  // True once a read went past the end; reaching the end is not yet the end.
-  bool eof() override { return posicion_ > longitud_; }
+  // True once a read went past the end (reaching the end is not yet the end), and after a read that
+  // failed, until the next positioning, so that a value read short does not pass for a good one.
+  bool eof() override { return posicion_ > longitud_ || fallida_ || Lectura_Fallida(); }
   // Grows the buffer as needed; the monitor, the piece size and the write observer are not used.
   bool PonTokenBin(void const* datos, int n, TMonitorProc* monitor, int trozo) override;
   // All n bytes or none: a short read zeroes the destination and leaves the position.
@@ -46,8 +47,8 @@ class QUORV_API TFicheroZKVdatos : public TFicheroZKV {
   char* Cierra_Retornando_Ptr(int& longitud);
   // The buffer and its length; the object keeps the buffer and reuses it for the next writes.
   char* Vacia_Retornando_Ptr(int& longitud);
-  void Vacia() { longitud_ = posicion_ = 0; }
-  void Rebobina() { posicion_ = 0; }
+  void Vacia();
+  void Rebobina() { Posicionate(0); }
   // The byte at the position (the end of the data after an over-read); null without a buffer.
   char* cPtr() const;
   int Len() const { return longitud_; }
@@ -65,4 +66,5 @@ class QUORV_API TFicheroZKVdatos : public TFicheroZKV {
   char* buffer_ = nullptr;
   bool propio_ = false;
   int paso_ = 0;
+  bool fallida_ = false;
 };
