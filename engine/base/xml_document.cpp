@@ -191,11 +191,24 @@ class Lector {
     }
   }
 
-  bool Error(char const* codigo) {
+  struct Marca {
+    int64_t pos;
+    int linea;
+  };
+  Marca Aqui() const { return Marca{pos_, linea_}; }
+
+  // The error with the line and the byte offset of what it is about: by default the next character
+  // (the offending one is pushed back first, or it is the end of the text).
+  bool Error(char const* codigo) { return Error(codigo, Aqui()); }
+  bool Error(char const* codigo, Marca donde) {
     char texto[160];
-    std::snprintf(texto, sizeof(texto), "%s at line %d, byte %" PRId64, codigo, linea_, inicio_ + pos_);
+    std::snprintf(texto, sizeof(texto), "%s at line %d, byte %" PRId64, codigo, donde.linea, inicio_ + donde.pos);
     error_ = texto;
     return false;
+  }
+  bool Error_En(char c, char const* codigo) {
+    Unget(c);
+    return Error(codigo);
   }
 
   // With a monitor: the steps follow the file position, and a stop ends the reading.
@@ -357,12 +370,13 @@ class Lector {
       if (!Vigila()) return kFallo;
       Salta_Blancos();
       if (!Get(c)) return Error("EOF");
+      Marca inicio{pos_ - 1, linea_ - (c == '\n' ? 1 : 0)};
       if (c != '<') {
         // Text where an element should start.
         while (c != '<') {
           if (!Get(c)) return Error("EOF");
         }
-        return Error("Err6");
+        return Error("Err6", inicio);
       }
       Salta_Blancos();
       if (!Get(c)) return Error("EOF");
@@ -371,7 +385,7 @@ class Lector {
       int leido = Marca_Exclamacion(cdata);
       if (leido == kFallo) return kFallo;
       // A "<![" section stands where an element should start.
-      if (leido == kTexto) return Error("Err6");
+      if (leido == kTexto) return Error("Err6", inicio);
     }
     bool declaracion = c == '?';
     if (declaracion) {
@@ -396,24 +410,24 @@ class Lector {
       if (c == '/') {
         Salta_Blancos();
         if (!Get(c)) return Error("EOF");
-        if (c != '>') return Error("Err2");
+        if (c != '>') return Error_En(c, "Err2");
         return kCompleto;
       }
       if (c == '>') return declaracion ? kCompleto : kContenido;
       if (c == '?') {
         Salta_Blancos();
         if (!Get(c)) return Error("EOF");
-        if (c != '>') return Error("Err7");
+        if (c != '>') return Error_En(c, "Err7");
         return declaracion ? kCompleto : kContenido;
       }
       Unget(c);
       if (!Nombre(nombre)) return kFallo;
       Salta_Blancos();
       if (!Get(c)) return Error("EOF");
-      if (nombre.IsEmpty() || c != '=') return Error("Err7");
+      if (nombre.IsEmpty() || c != '=') return Error_En(c, "Err7");
       Salta_Blancos();
       if (!Get(c)) return Error("EOF");
-      if (c != '"' && c != '\'') return Error("Err8");
+      if (c != '"' && c != '\'') return Error_En(c, "Err8");
       if (!Texto(c)) return kFallo;
       Atributo(item, nombre, codificacion);
     }
@@ -443,13 +457,14 @@ class Lector {
   // "</" read: the name must be the element's and ">" must follow.
   bool Etiqueta_Final(TItemXML& item) {
     Salta_Blancos();
+    Marca inicio = Aqui();
     DString nombre;
     if (!Nombre(nombre)) return false;
-    if (nombre.Strcmp(item.nombre.c_str()) != 0 || nombre.IsEmpty()) return Error("Err4");
+    if (nombre.Strcmp(item.nombre.c_str()) != 0 || nombre.IsEmpty()) return Error("Err4", inicio);
     Salta_Blancos();
     char c;
     if (!Get(c)) return Error("EOF");
-    if (c != '>') return Error("Err5");
+    if (c != '>') return Error_En(c, "Err5");
     return true;
   }
 
@@ -632,6 +647,8 @@ bool TXMLDocument::Read_File(TStringNomFitx const& nombre, TItemXML& raiz, DStri
 
 bool TXMLDocument::Read_Text(CDString texto, TItemXML& raiz, DString& error, TMonitorProc* monitor) {
   TFicheroZKVdatos fichero(FZKV_READ | FZKV_BINARY, texto.c_str(), texto.strlen());
+  // A UTF-8 mark at the start belongs to no markup: the bytes of a file read whole may carry one.
+  if (std::strncmp(texto.c_str(), "\xEF\xBB\xBF", 3) == 0) fichero.Posicionate(3);
   return Read_Document(fichero, raiz, error, monitor);
 }
 
@@ -670,7 +687,8 @@ bool TXMLDocument::Write_File(TStringNomFitx const& nombre, TItemXML const& raiz
   bool cerrado = fichero.Cierra(&cierre);
   cerrado = fichero.Cierra(&cierre) && cerrado;
   if (escrito && cerrado) return true;
-  error = cierre.IsEmpty() ? Texto_Con_Nombre(kLineaNoAbreEscritura, nombre.c_str()) : cierre;
+  error = Texto_Con_Nombre(kLineaNoAbreEscritura, nombre.c_str());
+  if (!cierre.IsEmpty()) error << " (" << cierre << ")";
   return false;
 }
 
