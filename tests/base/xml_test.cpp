@@ -267,14 +267,18 @@ void Fin(void* usuario, void* handle) {
   static_cast<Registro*>(usuario)->sucesos.push_back("end " + std::to_string(reinterpret_cast<intptr_t>(handle)));
 }
 
-TEST_F(XML, StreamingHandsOverEveryElementOnce) {
-  Registro r;
-  r.con_handle = {"trk", "trkseg"};
-  TXMLDocument doc;
+void Instala(TXMLDocument& doc, Registro& r) {
   doc.usuario = &r;
   doc.callback_open = Abre;
   doc.callback_child = Hijo;
   doc.callback_end = Fin;
+}
+
+TEST_F(XML, StreamingHandsOverEveryElementOnce) {
+  Registro r;
+  r.con_handle = {"trk", "trkseg"};
+  TXMLDocument doc;
+  Instala(doc, r);
   TItemXML raiz;
   DString error;
   ASSERT_TRUE(doc.Read_Text("<gpx v=\"1\"><wpt lat=\"1\"/><trk><name>T</name><trkseg a=\"x\">"
@@ -312,10 +316,7 @@ TEST_F(XML, CancellingTheMonitorEndsTheReading) {
   r.cancelar = &monitor;
   r.cancelar_tras = 10;
   TXMLDocument doc;
-  doc.usuario = &r;
-  doc.callback_open = Abre;
-  doc.callback_child = Hijo;
-  doc.callback_end = Fin;
+  Instala(doc, r);
   TItemXML raiz;
   DString error;
   EXPECT_FALSE(doc.Read_Text(texto.c_str(), raiz, error, &monitor));
