@@ -621,11 +621,14 @@ constexpr char kErrorRaiz[] = "The XML root item has no valid name";
 TXMLDocument::TXMLDocument() = default;
 
 bool TXMLDocument::Read_Document(TFicheroZKV& fichero, TItemXML& raiz, DString& error, TMonitorProc* monitor) {
+  // The monitor serves this reading only: a later reading must not reach one that is gone.
+  TMonitorProc* anterior = this->monitor;
   this->monitor = monitor;
   if (monitor != nullptr) monitor->Start(static_cast<int32_t>(fichero.FileSize()));
   Lector lector(*this, fichero, error);
   bool ok = lector.Documento(raiz);
   lector.Devuelve();
+  this->monitor = anterior;
   return ok;
 }
 
