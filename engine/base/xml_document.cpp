@@ -252,7 +252,12 @@ class Lector {
     for (;;) {
       if (!Get(c)) return Error(texto_.N() > kLargoPalabra ? "EOF-2" : "EOF");
       if (c == cierre) {
-        if (cierre == '<') Unget(c);
+        if (cierre == '<') {
+          Unget(c);
+          // White space at the end of an element's text is layout, as at its start: the writer puts a
+          // line end after the text of an element with children.
+          if (blanco) texto_.Quita(1);
+        }
         return true;
       }
       if (texto_.N() < kLargoPalabra && Es_Blanco(c)) {

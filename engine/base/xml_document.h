@@ -24,8 +24,8 @@ using TXMLEndCallback = void (*)(void* usuario, void* handle);
 // The reader is small and forgiving: no namespaces, no DTD (a DOCTYPE is skipped), the five named
 // entities and numeric character references, CDATA sections (their text is literal), comments and
 // processing instructions skipped, the encoding of the XML declaration ("UTF-8", "ISO-8859-1", in any
-// case). Text has its leading white space dropped and each run of white space within its first 256
-// characters turned into one blank; beyond them long texts are taken as they stand. Nesting deeper
+// case). Text has its white space at both ends dropped and each run of white space within its first
+// 256 characters turned into one blank; beyond them long texts are taken as they stand. Nesting deeper
 // than kMaxProfundidad is an error. Errors end the reading with false and a text that begins with
 // its code ("Err1" a start tag without a name, "Err2" a "/" in a start tag not followed by ">",
 // "Err4" an end tag of another element, "Err5" an end tag not closed by ">", "Err6" text where a

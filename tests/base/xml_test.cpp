@@ -98,7 +98,7 @@ TEST_F(XML, CharacterReferencesLandInTheProcessCodePage) {
 }
 
 TEST_F(XML, WhiteSpaceOfTextCollapsesWithinItsFirst256Bytes) {
-  EXPECT_EQ(Valor("<a>\n   Foo \t\r\n  bar\n</a>"), "Foo bar ");
+  EXPECT_EQ(Valor("<a>\n   Foo \t\r\n  bar\n</a>"), "Foo bar");
   EXPECT_EQ(Valor("<a>\n  <b/>\n  </a>"), "");
   // Beyond the first 256 bytes a long text is taken as it stands.
   std::string inicio(256, 'c');
@@ -460,11 +460,13 @@ TEST_F(XML, WrittenFilesAreWellFormedAndReadBack) {
     pm->atributo = false;
     pm->Add_Child("id", ("p" + std::to_string(i)).c_str(), true);
     pm->Add_Child("name", ("Caf\xC3\xA9 & <" + std::to_string(i) + "> \"q\" 'a'").c_str(), false);
-    pm->Add_Child("description", "]]> --> <!-- &amp; &#233; \x01", false);
+    pm->Add_Child("description", "]]> --> <!-- &amp; \x01&#233;", false);
     TItemXML* punto = pm->New_Child("Point");
     punto->atributo = false;
     punto->Add_Child("coordinates", "1.5,42.5,0 1.6,42.6,0", false);
   }
+  // Text beside elements: the line end the writer puts after it is not part of it.
+  doc_kml->valor = "texto y elementos";
   std::string ruta = quorv_test::TempDir() + "/escrito.kml";
   TXMLDocument doc;
   DString error;
