@@ -250,7 +250,7 @@ class Lector {
     bool blanco = false;
     char c;
     for (;;) {
-      if (!Get(c)) return Error(texto_.N() > kLargoPalabra ? "EOF-2" : "EOF");
+      if (!Get(c)) return Error(texto_.N() >= kLargoPalabra ? "EOF-2" : "EOF");
       if (c == cierre) {
         if (cierre == '<') {
           Unget(c);

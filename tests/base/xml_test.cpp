@@ -170,6 +170,8 @@ TEST_F(XML, ReaderErrorsWithTheirPositions) {
       {"<a b=\"1", "EOF at line 1, byte 7"},
       {"<a><!-- x", "EOF at line 1, byte 9"},
       {"<a>" + std::string(300, 'x'), "EOF-2 at line 1, byte 303"},
+      {"<a>" + std::string(256, 'x'), "EOF-2 at line 1, byte 259"},
+      {"<a>" + std::string(255, 'x'), "EOF at line 1, byte 258"},
       {"<a b=\"" + std::string(300, 'x'), "EOF-2 at line 1, byte 306"},
       // A NUL byte ends the text.
       {std::string("<a>x\0</a>", 9), "EOF at line 1, byte 4"},
