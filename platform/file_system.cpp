@@ -151,8 +151,12 @@ bool EntryExists(const std::string& path) {
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  std::string out;
+  out.reserve(folder.size() + 1 + name.size());
+  out += folder;
+  if (folder.back() != '/') out += '/';
+  out += name;
+  return out;
 }
 
 // The entry of `folder` that matches `component` without case, first in byte order; empty when none.
@@ -258,11 +262,32 @@ std::string RenameTarget(const char* to, const struct stat& source) {
   return target;
 }
 
+// The resolved source of a rename or move, which must exist, and its target.
+bool SourceAndTarget(const char* from, const char* to, std::string* src, struct stat* src_st, std::string* dst) {
+  *src = SystemName(from);
+  if (src->empty() || lstat(src->c_str(), src_st) != 0) return false;
+  *dst = RenameTarget(to, *src_st);
+  if (dst->empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return true;
+}
+
+// Every change made through the layer ends here: the cache is dropped and the call's errno survives.
+bool Changed(bool ok) {
+  int saved = errno;
+  Forget();
+  errno = saved;
+  return ok;
+}
+
 std::atomic<int> g_fault_countdown[2];
 
 // Copies the bytes of an open descriptor into a new file at `dst` through a temporary file beside it.
 bool CopyInto(int in, const struct stat& src_st, const std::string& dst, bool fail_if_exists) {
-  std::string tmp = Join(ParentOf(dst), "." + LastComponent(dst) + ".XXXXXX");
+  // Hidden, beside the target (the final rename must not cross file systems), never a fixed name.
+  std::string tmp = Join(ParentOf(dst), std::string(".").append(LastComponent(dst)).append(".XXXXXX"));
   int out = mkostemp(tmp.data(), O_CLOEXEC);
   if (out < 0) return false;
   bool ok = true;
@@ -488,39 +513,21 @@ bool DeleteFile(const char* name) {
     errno = EISDIR;
     return false;
   }
-  bool ok = unlink(path.c_str()) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(unlink(path.c_str()) == 0);
 }
 
 bool RenameFile(const char* from, const char* to) {
-  std::string src = SystemName(from);
+  std::string src, dst;
   struct stat src_st;
-  if (src.empty() || lstat(src.c_str(), &src_st) != 0) return false;
-  std::string dst = RenameTarget(to, src_st);
-  if (dst.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!SourceAndTarget(from, to, &src, &src_st, &dst)) return false;
   if (FileFaultNow(FileFault::kRename)) return false;
-  bool ok = rename(src.c_str(), dst.c_str()) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(rename(src.c_str(), dst.c_str()) == 0);
 }
 
 bool MoveFile(const char* from, const char* to) {
-  std::string src = SystemName(from);
+  std::string src, dst;
   struct stat src_st;
-  if (src.empty() || lstat(src.c_str(), &src_st) != 0) return false;
-  std::string dst = RenameTarget(to, src_st);
-  if (dst.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!SourceAndTarget(from, to, &src, &src_st, &dst)) return false;
   struct stat dst_st;
   if (lstat(dst.c_str(), &dst_st) == 0) {
     if (!SameEntry(src_st, dst_st)) {
@@ -571,11 +578,7 @@ bool MakeFolder(const char* name) {
     errno = EEXIST;
     return false;
   }
-  bool ok = mkdir(path.c_str(), 0777) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(mkdir(path.c_str(), 0777) == 0);
 }
 
 bool MakeFolders(const char* name) {
@@ -608,19 +611,14 @@ bool RemoveFolder(const char* name) {
     errno = ENOENT;
     return false;
   }
-  bool ok = rmdir(path.c_str()) == 0;
-  int saved = errno;
-  Forget();
-  errno = saved;
-  return ok;
+  return Changed(rmdir(path.c_str()) == 0);
 }
 
 // ---- Listing ----
 
 bool ListFolder(const char* folder, const char* pattern, std::vector<DirEntry>* out) {
   out->clear();
-  std::string path = SystemName(folder);
-  if (path.empty()) path = ".";
+  std::string path = folder != nullptr && folder[0] != 0 ? SystemName(folder) : std::string(".");
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return false;
   const char* pat = pattern != nullptr && pattern[0] != 0 ? pattern : "*";

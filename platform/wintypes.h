@@ -30,3 +30,52 @@ struct SYSTEMTIME {
   uint16_t wSecond;
   uint16_t wMilliseconds;
 };
+
+// ---- Fonts -------------------------------------------------------------------------------------
+
+// The length of a font's face name, its terminating NUL included.
+constexpr int LF_FACESIZE = 32;
+
+// A font description as the system exchanges it; settings store it in their font text and the font
+// object keeps one as its first member.
+struct LOGFONTW {
+  int32_t lfHeight;
+  int32_t lfWidth;
+  int32_t lfEscapement;
+  int32_t lfOrientation;
+  int32_t lfWeight;
+  uint8_t lfItalic;
+  uint8_t lfUnderline;
+  uint8_t lfStrikeOut;
+  uint8_t lfCharSet;
+  uint8_t lfOutPrecision;
+  uint8_t lfClipPrecision;
+  uint8_t lfQuality;
+  uint8_t lfPitchAndFamily;
+  char16_t lfFaceName[LF_FACESIZE];
+};
+using tagLOGFONTW = LOGFONTW;
+// The system's layout: five 32-bit fields, eight bytes, 32 UTF-16 units.
+static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW keeps the system's size");
+
+// ---- Menus -------------------------------------------------------------------------------------
+
+// A menu made by the platform's menu service (platform/menu.h); null is no menu.
+struct HMENU__;
+using HMENU = HMENU__*;
+
+// Kinds and flags of menu items, and how an item is named when it is removed.
+constexpr uint32_t MF_STRING = 0x0000u;
+constexpr uint32_t MF_GRAYED = 0x0001u;
+constexpr uint32_t MF_CHECKED = 0x0008u;
+constexpr uint32_t MF_SEPARATOR = 0x0800u;
+constexpr uint32_t MF_BYCOMMAND = 0x0000u;
+constexpr uint32_t MF_BYPOSITION = 0x0400u;
+
+// ---- Registry ----------------------------------------------------------------------------------
+
+// Types of registry values.
+constexpr uint32_t REG_NONE = 0;
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;

@@ -1,20 +1,21 @@
 #include "engine/base/code_pages.h"
 
-#include <dirent.h>
 #include <iconv.h>
-#include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/base/dustring.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/fichero_zkv_base.h"
 #include "engine/base/registra.h"
+#include "engine/base/string_nom_fitx.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -615,12 +616,9 @@ int Tabla_Desde_Wide(TCodePageQuorv const& r, char16_t const* t, int n, char* bu
   return n;
 }
 
-int Termina(char16_t* buffer, int capacidad, int n) {
-  if (buffer != nullptr && n < capacidad) buffer[n] = 0;
-  return n;
-}
-
-int Termina(char* buffer, int capacidad, int n) {
+// Every method terminates its output when there is room; a result that did not fit (0) reads empty.
+template <class Unidad>
+int Termina(Unidad* buffer, int capacidad, int n) {
   if (buffer != nullptr && n < capacidad) buffer[n] = 0;
   return n;
 }
@@ -634,7 +632,7 @@ int Mapea_Utf8(DString& texto, Mapea mapea) {
   int n = texto.strlen();
   if (n == 0) return 0;
   unsigned char const* p = reinterpret_cast<unsigned char const*>(texto.c_str());
-  // No mapping makes a character longer than 4 bytes from 1.
+  // Every character takes at least 1 byte and its mapping at most 4.
   std::unique_ptr<unsigned char[]> salida(new unsigned char[static_cast<size_t>(n) * 4 + 1]);
   int escritos = 0;
   int cambiados = 0;
@@ -686,88 +684,49 @@ Variantes const* Variantes_De(char c) {
 
 
 // ---- Table files ----
-// Names inside the system use "\" as their separator; the Linux file layer takes "/".
 
-DString Ruta_Linux(char const* nombre) {
-  DString ruta(nombre);
-  int n = ruta.strlen();
-  for (int i = 0; i < n; ++i) {
-    if (ruta[i] == '\\') ruta[i] = '/';
-  }
-  return ruta;
-}
-
-// The whole file into `contenido` (its length in `n`), refused when it does not open or is larger than
-// `maximo` bytes.
+// The whole file into `contenido` (its length in `n`), read through the file object in binary mode;
+// refused when it does not open or is larger than `maximo` bytes.
 bool Lee_Fichero_Tabla(char const* nombre, int maximo, DString& contenido, int& n, DString* error) {
-  std::FILE* f = std::fopen(Ruta_Linux(nombre).c_str(), "rb");
   n = 0;
-  if (f == nullptr) {
+  TFicheroZKV fichero;
+  if (!fichero.Abre(TStringNomFitx(nombre), FZKV_READ | FZKV_BINARY)) {
     if (error != nullptr) *error += "cannot open the file";
     return false;
   }
-  char bloque[4096];
-  size_t leidos = 0;
-  bool demasiado = false;
-  while ((leidos = std::fread(bloque, 1, sizeof bloque, f)) > 0) {
-    if (n + static_cast<int64_t>(leidos) > maximo) {
-      demasiado = true;
-      break;
-    }
-    contenido.memcat(n, bloque, static_cast<int>(leidos));
-    n += static_cast<int>(leidos);
+  int64_t tam = fichero.FileSize64();
+  if (tam < 0 || tam > maximo) {
+    if (error != nullptr) *error += "file too large";
+    return false;
   }
-  bool fallo = std::ferror(f) != 0;
-  std::fclose(f);
-  if (error != nullptr && (demasiado || fallo)) *error += demasiado ? "file too large" : "read error";
-  return !demasiado && !fallo;
+  n = static_cast<int>(tam);
+  char* datos = contenido.pcharF(n + 1);
+  if (n > 0 && !fichero.LeeTokenBin(datos, n, nullptr, -1)) {
+    if (error != nullptr) *error += "read error";
+    return false;
+  }
+  datos[n] = 0;
+  return true;
 }
 
-bool Es_Nombre_Tabla(char const* nombre) {
-  size_t n = std::strlen(nombre);
-  return n >= 12 && strncasecmp(nombre, "codepage", 8) == 0 && strcasecmp(nombre + n - 4, ".dat") == 0;
-}
-
-// The program folder's symbols\codepages: the folder the tests name, else the executable's.
 DString Carpeta_Tablas() {
-  DString carpeta;
-  if (char const* programa = std::getenv("QUORV_PROGRAM_DIR"); programa != nullptr && *programa != 0) {
-    carpeta = programa;
-  } else {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-      exe[n] = 0;
-      char* barra = std::strrchr(exe, '/');
-      if (barra != nullptr) *barra = 0;
-      carpeta = exe;
-    }
-  }
-  int n = carpeta.strlen();
-  for (int i = 0; i < n; ++i) {
-    if (carpeta[i] == '/') carpeta[i] = '\\';
-  }
+  DString carpeta(TStringNomFitx::Ret_Path_Exe());
   carpeta += "\\symbols\\codepages";
   return carpeta;
 }
 
-int Compara_Nombres(DString const* a, DString const* b, void*) { return std::strcmp(a->c_str(), b->c_str()); }
-
 // The matching files of the folder in name order, so that the load order does not depend on the disk.
 template <class Cada>
 void Recorre_Tablas(char const* carpeta, Cada cada) {
-  DIR* dir = opendir(Ruta_Linux(carpeta).c_str());
-  if (dir == nullptr) return;
-  Vector<DString> nombres(0, 10);
-  while (dirent* e = readdir(dir)) {
-    if (e->d_name[0] != '.' && Es_Nombre_Tabla(e->d_name)) nombres.Insert_New() = e->d_name;
-  }
-  closedir(dir);
-  if (nombres.Count() > 1) nombres.QuickSort(0, nombres.Count() - 1, Compara_Nombres, nullptr);
-  for (int32_t i = 0; i < nombres.Count(); ++i) {
-    DString nombre(carpeta);
-    nombre << "\\" << nombres[i];
-    cada(nombre.c_str());
+  std::vector<plat::DirEntry> entradas;
+  if (!plat::ListFolder(TStringNomFitx(carpeta).Nombre_Sistema().c_str(), "codepage*.dat", &entradas)) return;
+  for (plat::DirEntry const& e : entradas) {
+    if (e.info.is_dir || e.info.hidden) continue;
+    TStringNomFitx nombre;
+    nombre.Set_Nombre_Sistema(e.name.c_str());
+    TStringNomFitx ruta;
+    ruta.Set_Path_y_Fitx(carpeta, nombre.c_str());
+    cada(ruta.c_str());
   }
 }
 

@@ -290,6 +290,7 @@ class QUORV_API DString : public CDString {
  private:
   void Recorta(bool (*quitar)(char), bool final);
   bool Quita_Delimitadores(char inicial, char final);
+  int Corta_En(int posicion);
   bool Es_Del_Buffer(char const* texto) const;
   void Reemplaza(int posicion, int quitar, char const* texto, int n);
   DString Parte(int desde, int n) const;
@@ -299,15 +300,17 @@ class QUORV_API DString : public CDString {
   // ---- Numbers and encodings ----
 
   // Integers are written in decimal as signed 32-bit values (unsigned ones of 2^31 and above appear
-  // negative, as stored files have them); long long is 64-bit. Numbers are written in the C locale.
+  // negative, as stored files have them). `long` was 32-bit where those files were made and is 64-bit
+  // here: a value that fits 32 bits is written as before, a wider one whole, never cut to its low
+  // half. Numbers are written in the C locale.
   void itoa(int valor);
   DString& strcatnum(int valor);
   DString& operator=(int valor);
   DString& operator<<(int valor) { return strcatnum(valor); }
   DString& operator<<(short int valor) { return strcatnum(valor); }
-  DString& operator<<(long int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(long int valor) { return *this << static_cast<long long>(valor); }
   DString& operator<<(unsigned int valor) { return strcatnum(static_cast<int32_t>(valor)); }
-  DString& operator<<(unsigned long int valor) { return strcatnum(static_cast<int32_t>(valor)); }
+  DString& operator<<(unsigned long int valor);
   DString& operator<<(bool valor) { return strcatnum(valor ? 1 : 0); }
   DString& operator<<(long long valor);
   // The value with this string's float precision, truncated (never rounded).
@@ -362,7 +365,6 @@ class QUORV_API DString : public CDString {
   DString& operator=(char16_t const* texto);
   // The UTF-16 text in this string's code page, appended like a DString.
   DString& operator+=(char16_t const* texto);
-  DString& operator<<(char16_t const* texto) { return *this += texto; }
 
   // Re-encodes the bytes into the code page (negative: the process default) and records it; 1 is
   // converted as the system code page 0 and recorded as 0. Nothing happens when both are equal.

@@ -2,13 +2,11 @@
 #include <cstring>
 
 #include "engine/base/bm_string.h"
+#include "engine/base/code_pages.h"
 #include "engine/base/dstring.h"
 #include "engine/base/dstring_busca.h"
-#include "engine/base/dustring.h"
 
 namespace {
-
-constexpr int kUtf8 = 65001;
 
 bool Es_Caracter_Palabra(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -21,50 +19,23 @@ unsigned char Minuscula_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c
 int Longitud(char const* texto) { return texto == nullptr ? 0 : static_cast<int>(std::strlen(texto)); }
 
 // ---- The code-page layer ----
-// ASCII is mapped here; letters from 0x80 up belong to the code page's tables. Until those tables are
-// reachable from here, the bytes from 0x80 up keep their value in case mapping and search folding, and
-// strict folding turns them into the code page's replacement mark. Each function below is the one place
-// to hand over to the tables.
-
-unsigned char Pliega_Alto(unsigned char c, int /*codepage*/) { return c; }
-unsigned char Mayuscula_Alta(unsigned char c, int /*codepage*/) { return c; }
-unsigned char Minuscula_Alta(unsigned char c, int /*codepage*/) { return c; }
+// ASCII is mapped here, on the hot path of every search; bytes from 0x80 up and whole texts (whose
+// UTF-8 characters may change length) go to the code page's tables.
 
 // Search folding (the mode the address search uses): the apostrophe, hyphen and underscore read as a
 // space, accented letters as their plain letter.
 unsigned char Pliega(unsigned char c, int codepage) {
   if (c < 0x80) return (c == '\'' || c == '-' || c == '_') ? ' ' : c;
-  return Pliega_Alto(c, codepage);
+  return TCodePages::Global().Fold_Char(codepage, c, TCodePages::kPliegaBusqueda);
 }
 
+// Accented letters included, as proper case maps them.
 unsigned char Mayuscula(unsigned char c, int codepage) {
-  return c < 0x80 ? Mayuscula_Ascii(c) : Mayuscula_Alta(c, codepage);
+  return c < 0x80 ? Mayuscula_Ascii(c) : TCodePages::Global().Upper_Char(codepage, c, true);
 }
 
 unsigned char Minuscula(unsigned char c, int codepage) {
-  return c < 0x80 ? Minuscula_Ascii(c) : Minuscula_Alta(c, codepage);
-}
-
-void Mayusculas_Texto(char* texto, int /*codepage*/, bool /*acentos*/) {
-  for (; *texto != 0; ++texto) *texto = static_cast<char>(Mayuscula_Ascii(static_cast<unsigned char>(*texto)));
-}
-
-void Minusculas_Texto(char* texto, int /*codepage*/) {
-  for (; *texto != 0; ++texto) *texto = static_cast<char>(Minuscula_Ascii(static_cast<unsigned char>(*texto)));
-}
-
-void Pliega_Estricto_Texto(char* texto, int codepage) {
-  char marca = codepage == kUtf8 ? '?' : '-';
-  for (; *texto != 0; ++texto) {
-    if (static_cast<unsigned char>(*texto) >= 0x80) *texto = marca;
-  }
-}
-
-// UTF-16 into the process default code page.
-void Texto_De_Wide(char16_t const* wide, DString& destino) {
-  destino.Vacia();
-  if (wide == nullptr) return;
-  for (; *wide != 0; ++wide) destino += static_cast<char>(*wide < 0x80 ? *wide : '?');
+  return c < 0x80 ? Minuscula_Ascii(c) : TCodePages::Global().Lower_Char(codepage, c, true);
 }
 
 // ---- end of the code-page layer ----
@@ -181,6 +152,10 @@ int Dstrncmpi(char const* a, char const* b, int n) {
   unsigned char const* x = reinterpret_cast<unsigned char const*>(a != nullptr ? a : "");
   unsigned char const* y = reinterpret_cast<unsigned char const*>(b != nullptr ? b : "");
   for (int i = 0; n < 0 || i < n; ++i) {
+    if (x[i] == y[i]) {
+      if (x[i] == 0) return 0;
+      continue;
+    }
     int cx = Minuscula_Ascii(x[i]);
     int cy = Minuscula_Ascii(y[i]);
     if (cx != cy || cx == 0) return cx - cy;
@@ -280,8 +255,7 @@ int DString::Strcmpi(char const* otro) const {
 }
 
 int DString::CompareNoCase(char16_t const* otro) const {
-  DString convertido;
-  Texto_De_Wide(otro, convertido);
+  DString convertido(otro);
   return Strcmpi(convertido.c_ptr());
 }
 
@@ -404,25 +378,21 @@ DString& DString::Elimina_Umpersand() {
   return *this;
 }
 
-int DString::Caracter_Final(char c) {
-  int posicion = strchr(c);
+int DString::Corta_En(int posicion) {
   if (posicion < 0 || m_str == nullptr) return -1;
   m_str[posicion] = 0;
   return posicion;
 }
 
-int DString::Caracter_Final_inv(char c) {
-  int posicion = strchr_inv(c);
-  if (posicion < 0 || m_str == nullptr) return -1;
-  m_str[posicion] = 0;
-  return posicion;
-}
+int DString::Caracter_Final(char c) { return Corta_En(strchr(c)); }
+
+int DString::Caracter_Final_inv(char c) { return Corta_En(strchr_inv(c)); }
 
 void DString::Elimina_Ultimo() {
   int n = strlen();
   if (n == 0) return;
   int corte = n - 1;
-  if (GetCodepage() == kUtf8) {
+  if (GetCodepage() == TCodePages::kUtf8) {
     // A whole character is its lead byte and at most three continuation bytes. Continuation bytes
     // without their lead (malformed text) are removed one at a time, and the walk never passes the
     // start of the text.
@@ -545,23 +515,22 @@ void DString::ProperCase() {
   for (int i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(m_str[i]);
     // In UTF-8 text a single byte from 0x80 up is only part of a character.
-    if (c >= 0x80 && codepage == kUtf8) continue;
+    if (c >= 0x80 && codepage == TCodePages::kUtf8) continue;
     bool inicial = i == 0 || m_str[i - 1] == ' ' || m_str[i - 1] == '-';
     m_str[i] = static_cast<char>(inicial ? Mayuscula(c, codepage) : Minuscula(c, codepage));
   }
 }
 
 void DString::A_Mayusculas(bool acentos) {
-  if (m_str != nullptr) Mayusculas_Texto(m_str, GetCodepage(), acentos);
+  if (!is_null()) TCodePages::Global().Upper_String(*this, acentos);
 }
 
 void DString::A_Minusculas(bool primera) {
-  if (is_null()) return;
-  Minusculas_Texto(primera ? m_str : m_str + 1, GetCodepage());
+  if (!is_null()) TCodePages::Global().Lower_String(*this, primera);
 }
 
 void DString::Elimina_Caracteres_128() {
-  if (m_str != nullptr) Pliega_Estricto_Texto(m_str, GetCodepage());
+  if (!is_null()) TCodePages::Global().Fold_String(*this, TCodePages::kPliegaEstricto);
 }
 
 // ---- DString: extracting ----

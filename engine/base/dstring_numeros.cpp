@@ -124,7 +124,7 @@ void Formato_Windows(char const* formato, DString& traducido) {
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
       traducido << "ll";
       p += 3;
-    } else if (p[0] == 'l' && p[1] != 'l' && p[1] != 0 && std::strchr("diouxX", p[1]) != nullptr) {
+    } else if (p[0] == 'l' && p[1] != 'l' && p[1] != 0 && std::strchr("diouxXn", p[1]) != nullptr) {
       ++p;
     }
     if (*p == 'D' || *p == 'O' || *p == 'U') {
@@ -293,6 +293,14 @@ DString& DString::operator=(int valor) {
 DString& DString::operator<<(long long valor) {
   char local[24];
   int n = std::snprintf(local, sizeof(local), "%lld", valor);
+  Anyade(local, n);
+  return *this;
+}
+
+DString& DString::operator<<(unsigned long int valor) {
+  if (valor <= 0xFFFFFFFFul) return strcatnum(static_cast<int32_t>(static_cast<uint32_t>(valor)));
+  char local[24];
+  int n = std::snprintf(local, sizeof(local), "%lu", valor);
   Anyade(local, n);
   return *this;
 }
@@ -624,7 +632,7 @@ void DString::DescodificaComasRet() {
       if (c != 0) *escribe++ = c;
       lee += 3;
     } else {
-      break;
+      ++lee;
     }
   }
   *escribe = 0;

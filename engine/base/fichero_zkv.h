@@ -69,6 +69,9 @@ class QUORV_API TFicheroZKV {
   virtual void Posicionate(int posicion) { Posicionate64(posicion); }
   virtual int PosActual() { return static_cast<int>(PosActual64()); }
   virtual uint32_t FileSize() { return static_cast<uint32_t>(FileSize64()); }
+  // At the end of the data: a member's end, the cache's data end, the handle's size at opening, or the
+  // stream's end indicator (set once a read met the end); also after a failed read until the next
+  // positioning. Never while pushed-back text remains.
   virtual bool eof();
   // Writes n bytes; with a monitor in pieces of `trozo` bytes (32000 below 1), false once it is stopped.
   virtual bool PonTokenBin(void const* datos, int n, TMonitorProc* monitor, int trozo);

@@ -6,19 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
-#include "platform/file_names.h"
 #include "platform/file_system.h"
 
 namespace {
 
 constexpr char kErrorAbriendo[] = "Error Opening File.";
-
-// The name as the platform layer takes it: UTF-8 from the name's own code page.
-std::string NombreSistema(DString const& nombre) { return plat::NameToUtf8(nombre.c_str(), nombre.GetCodepage()); }
 
 void Asigna_Error(DString* error) {
   if (error != nullptr) *error = kErrorAbriendo;
@@ -63,10 +58,10 @@ bool TFicheroZKV_Base::Calcula_Acces_y_Mode_win32(int modo, AccesoWin32* acceso)
 
 TFicheroZKV_stdio::~TFicheroZKV_stdio() { Close(); }
 
-bool TFicheroZKV_stdio::Open(DString const& nombre, int modo, DString* error) {
+bool TFicheroZKV_stdio::Open(TStringNomFitx const& nombre, int modo, DString* error) {
   Close();
   bool actualiza = (modo & FZKV_UPDATE) != 0;
-  std::string sistema = NombreSistema(nombre);
+  DString sistema = nombre.Nombre_Sistema();
   switch (modo & (FZKV_READ | FZKV_WRITE | FZKV_READWRITE)) {
     case FZKV_READ:
       m_fichero = plat::OpenFile(sistema.c_str(), actualiza ? "r+b" : "rb");
@@ -161,7 +156,7 @@ bool TFicheroZKV_stdio::Sync() {
 
 TFicheroZKV_win64::~TFicheroZKV_win64() { Close(); }
 
-bool TFicheroZKV_win64::Open(DString const& nombre, int modo, DString* error) {
+bool TFicheroZKV_win64::Open(TStringNomFitx const& nombre, int modo, DString* error) {
   Close();
   AccesoWin32 acceso;
   if (!Calcula_Acces_y_Mode_win32(modo, &acceso)) {
@@ -171,7 +166,7 @@ bool TFicheroZKV_win64::Open(DString const& nombre, int modo, DString* error) {
   int flags = acceso.leer && acceso.escribir ? O_RDWR : acceso.escribir ? O_WRONLY : O_RDONLY;
   if (acceso.creacion == Creacion::kCrearSiempre) flags |= O_CREAT | O_TRUNC;
   if (acceso.creacion == Creacion::kAbrirSiempre) flags |= O_CREAT;
-  std::string sistema = NombreSistema(nombre);
+  DString sistema = nombre.Nombre_Sistema();
   // Truncation waits for the lock, so a file another handle holds is never emptied under it.
   int fd = plat::OpenFd(sistema.c_str(), flags & ~O_TRUNC);
   if (fd < 0) {

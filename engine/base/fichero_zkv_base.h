@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-class DString;
+#include "engine/base/string_nom_fitx.h"
 
 // Mode bits of a file opening; combine with OR.
 inline constexpr int FZKV_READ = 0x1;         // an existing file, for reading
@@ -23,14 +23,14 @@ inline constexpr int FZKV_NO_BOM = 0x4000;        // a text write writes no byte
 
 // Storage behind a file object: a C stream or a system file handle. Positions and sizes are 64-bit
 // byte counts from the start of the file. The name given to Open is in its own code page with '\'
-// separators; it reaches the system as UTF-8 through the platform file layer.
+// separators; it reaches the platform file layer in its system form (Nombre_Sistema).
 class TFicheroZKV_Base {
  public:
   TFicheroZKV_Base() = default;
   TFicheroZKV_Base(TFicheroZKV_Base const&) = delete;
   TFicheroZKV_Base& operator=(TFicheroZKV_Base const&) = delete;
 
-  virtual bool Open(DString const& nombre, int modo, DString* error) = 0;
+  virtual bool Open(TStringNomFitx const& nombre, int modo, DString* error) = 0;
   virtual bool Close() { return true; }
   virtual bool Is_Open() const { return false; }
   // True when all n bytes were transferred; a short read still delivers and passes the bytes it got.
@@ -65,7 +65,7 @@ class TFicheroZKV_stdio : public TFicheroZKV_Base {
   ~TFicheroZKV_stdio() override;
 
   // An invalid combination of the bits 1, 2 and 4 throws "Error en TFicheroZKV::Abre".
-  bool Open(DString const& nombre, int modo, DString* error) override;
+  bool Open(TStringNomFitx const& nombre, int modo, DString* error) override;
   bool Close() override;
   bool Is_Open() const override { return m_fichero != nullptr; }
   bool Read(void* buffer, int64_t n) override;
@@ -91,7 +91,7 @@ class TFicheroZKV_win64 : public TFicheroZKV_Base {
  public:
   ~TFicheroZKV_win64() override;
 
-  bool Open(DString const& nombre, int modo, DString* error) override;
+  bool Open(TStringNomFitx const& nombre, int modo, DString* error) override;
   bool Close() override;
   bool Is_Open() const override { return m_handle >= 0; }
   bool Read(void* buffer, int64_t n) override;

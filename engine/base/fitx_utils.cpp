@@ -1,8 +1,7 @@
 #include "engine/base/fitx_utils.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/fichero_zkv_base.h"
 #include "platform/file_system.h"
 
 bool TFitxUtils::Delete_File(TStringNomFitx const& nombre) {
@@ -19,16 +18,14 @@ bool TFitxUtils::Move_File(TStringNomFitx const& origen, TStringNomFitx const& d
   return plat::MoveFile(origen.Nombre_Sistema().c_str(), destino.Nombre_Sistema().c_str());
 }
 
-uint32_t TFitxUtils::Get_File_Size(TStringNomFitx const& nombre) {
+int64_t TFitxUtils::Get_File_Size(TStringNomFitx const& nombre) {
   if (nombre.IsEmpty()) return 0;
-  int fd = plat::OpenFd(nombre.Nombre_Sistema().c_str(), O_RDONLY);
-  if (fd < 0) return 0;
-  plat::FileInfo info;
-  bool ok = plat::GetOpenFileInfo(fd, &info);
-  close(fd);
-  if (!ok) return 0;
-  // A larger file must not wrap round to a small size.
-  return info.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(info.size);
+  // Through the file object, so that a member of a packet archive answers its own size.
+  TFicheroZKV fichero;
+  if (!fichero.Abre(nombre, FZKV_READ | FZKV_BINARY)) return 0;
+  int64_t tam = fichero.FileSize64();
+  fichero.Cierra();
+  return tam < 0 ? 0 : tam;
 }
 
 bool TFitxUtils::Create_Folder(TStringNomFitx const& nombre, bool is_file) {

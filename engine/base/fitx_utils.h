@@ -17,8 +17,9 @@ class QUORV_API TFitxUtils {
   // Moves or renames a file or folder; never replaces an existing target. Across file systems a file is
   // copied and then deleted, and a failure leaves the source whole.
   static bool Move_File(TStringNomFitx const& origen, TStringNomFitx const& destino);
-  // The file's size in bytes, 0 when it cannot be opened; a file beyond 4 GiB answers 0xFFFFFFFF.
-  static uint32_t Get_File_Size(TStringNomFitx const& nombre);
+  // The file's size in bytes, 0 when it cannot be opened. Counted in 64 bits: maps and elevation
+  // files may pass 4 GiB.
+  static int64_t Get_File_Size(TStringNomFitx const& nombre);
   // Creates a folder and its missing parents (with is_file, the folder of the file name); true when
   // the folder exists at the end.
   static bool Create_Folder(TStringNomFitx const& nombre, bool is_file);

@@ -6,10 +6,16 @@
 
 namespace {
 
-// A separator set is a C text; the byte 0 is never a separator (it ends the set).
-bool Es_Separador(char c, char const* separadores) {
-  return c != 0 && separadores != nullptr && std::strchr(separadores, c) != nullptr;
-}
+// A separator set is a C text (the byte 0 ends it, so it is never a separator), held as a table of
+// 256 flags so that the hot loop asks one byte per character.
+struct Conjunto {
+  bool es[256] = {};
+  explicit Conjunto(char const* separadores) {
+    if (separadores == nullptr) return;
+    for (char const* s = separadores; *s != 0; ++s) es[static_cast<unsigned char>(*s)] = true;
+  }
+  bool operator()(char c) const { return es[static_cast<unsigned char>(c)]; }
+};
 
 DString* Nueva_Palabra(char const* p, int n, int codepage) {
   DString* w = new DString();
@@ -30,9 +36,10 @@ void Separa(char const* texto, char const* separadores, Vector<DString>& palabra
   if (maximo == 0) return;
   if (maximo < 0) maximo = -1;
   int len = texto == nullptr ? 0 : static_cast<int>(std::strlen(texto));
+  Conjunto es_separador(separadores);
   int inicio = 0;
   for (int i = 0; i < len; ++i) {
-    if (!Es_Separador(texto[i], separadores)) continue;
+    if (!es_separador(texto[i])) continue;
     if (i == 0 && !vacias) continue;
     if (maximo >= 0 && palabras.Count() >= maximo) continue;
     int n = i - inicio;
@@ -134,10 +141,11 @@ int32_t TPalabrasStr::Lee(DString& texto, char const* separadores, int32_t maxim
 
   // Pass 1: separators become terminators and the words are counted from above (with `vacias` false a
   // trailing separator counts a word that pass 2 will not find), which sizes the table.
+  Conjunto es_separador(separadores);
   int32_t cuenta = 1;
   for (int32_t i = 0; i < len; ++i) {
+    if (!es_separador(p[i])) continue;
     if (maximo > 0 && cuenta >= maximo) break;
-    if (!Es_Separador(p[i], separadores)) continue;
     p[i] = 0;
     if (i == 0) {
       if (vacias) ++cuenta;

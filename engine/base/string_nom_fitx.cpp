@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
+#include "engine/base/dstring_busca.h"
 #include "engine/base/dustring.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/iterador_fitx.h"
+#include "engine/base/palabras_str.h"
+#include "engine/base/temps.h"
 #include "platform/file_names.h"
 #include "platform/file_system.h"
 
@@ -20,11 +23,9 @@ namespace {
 
 char const kMacroApp[] = "$(QuorvGPSApp)";
 char const kDocsCorto[] = "Docs";
+constexpr int kCodepageSistema = plat::kUtf8Codepage;
 
-int Ultimo(char const* s, char c) {
-  char const* p = std::strrchr(s, c);
-  return p == nullptr ? -1 : static_cast<int>(p - s);
-}
+int Ultimo(char const* s, char c) { return CDString(s).strchr_inv(c); }
 
 int UltimaBarra(char const* s) { return Ultimo(s, '\\'); }
 
@@ -32,55 +33,6 @@ int UltimaBarra(char const* s) { return Ultimo(s, '\\'); }
 int PuntoExtension(char const* s) {
   int punto = Ultimo(s, '.');
   return punto > UltimaBarra(s) ? punto : -1;
-}
-
-char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Names compare without regard to ASCII case, the rule of the devices' file names.
-int CompararSinCaso(char const* a, char const* b) {
-  for (;; ++a, ++b) {
-    unsigned char ca = static_cast<unsigned char>(Minuscula(*a));
-    unsigned char cb = static_cast<unsigned char>(Minuscula(*b));
-    if (ca != cb || ca == 0) return ca < cb ? -1 : (ca > cb ? 1 : 0);
-  }
-}
-
-bool EmpiezaSinCaso(char const* texto, char const* prefijo, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (texto[i] == 0 || Minuscula(texto[i]) != Minuscula(prefijo[i])) return false;
-  }
-  return true;
-}
-
-// The first n characters of a text as a new string.
-DString Primeros(char const* texto, int n) {
-  DString r(texto);
-  if (n < r.strlen()) r[n] = 0;
-  return r;
-}
-
-// Every occurrence of `viejo` (case kept) becomes `nuevo`; replacements are not searched again.
-DString Sustituir(char const* texto, char const* viejo, char const* nuevo) {
-  DString resultado;
-  size_t n = std::strlen(viejo);
-  if (n == 0) return DString(texto);
-  for (char const* p = texto;;) {
-    char const* hallado = std::strstr(p, viejo);
-    if (hallado == nullptr) {
-      resultado += p;
-      break;
-    }
-    resultado += Primeros(p, static_cast<int>(hallado - p));
-    resultado += nuevo;
-    p = hallado + n;
-  }
-  return resultado;
-}
-
-int CodepageDe(DString const& s) {
-  int cp = s.GetCodepage();
-  if (cp == 0) cp = DUString::default_codepage;
-  return cp;
 }
 
 }  // namespace
@@ -165,11 +117,11 @@ DString TStringNomFitx::extension_intermedia() const {
 }
 
 bool TStringNomFitx::es_extension(char const* ext) const {
-  return CompararSinCaso(extension(), ext != nullptr ? ext : "") == 0;
+  return Dstrcmpi(extension(), ext) == 0;
 }
 
 bool TStringNomFitx::es_extension_intermedia(char const* ext) const {
-  return CompararSinCaso(extension_intermedia().c_str(), ext != nullptr ? ext : "") == 0;
+  return Dstrcmpi(extension_intermedia().c_str(), ext) == 0;
 }
 
 bool TStringNomFitx::Path_Absoluto() const {
@@ -188,20 +140,20 @@ DString TStringNomFitx::Obten_Unidad() const {
 
 char TStringNomFitx::Obten_Unidad_c() const { return npath().c_str()[0]; }
 
-bool TStringNomFitx::operator==(TStringNomFitx const& otro) const { return CompararSinCaso(c_str(), otro.c_str()) == 0; }
+bool TStringNomFitx::operator==(TStringNomFitx const& otro) const { return Dstrcmpi(c_str(), otro.c_str()) == 0; }
 
 bool TStringNomFitx::operator==(char const* otro) const {
-  return CompararSinCaso(c_str(), otro != nullptr ? otro : "") == 0;
+  return Dstrcmpi(c_str(), otro) == 0;
 }
 
-bool TStringNomFitx::operator<(TStringNomFitx const& otro) const { return CompararSinCaso(c_str(), otro.c_str()) < 0; }
+bool TStringNomFitx::operator<(TStringNomFitx const& otro) const { return Dstrcmpi(c_str(), otro.c_str()) < 0; }
 
 bool TStringNomFitx::Es_Archivo_Hijo(char const* otro, int& len) const {
   char const* s = c_str();
   len = static_cast<int>(std::strlen(s));
   if (len > 0 && s[len - 1] == '\\') --len;
   if (len < 1 || otro == nullptr) return false;
-  return EmpiezaSinCaso(otro, s, len) && otro[len] == '\\';
+  return Dstrncmpi(otro, s, len) == 0 && otro[len] == '\\';
 }
 
 // ---- Changes ----
@@ -310,14 +262,8 @@ TStringNomFitx& TStringNomFitx::cd(char const* dir, bool has_file) {
     return *this;
   }
   if (std::strchr(d.c_str(), '\\') != nullptr) {
-    char const* p = d.c_str();
-    while (*p != 0) {
-      char const* fin = std::strchr(p, '\\');
-      int n = fin == nullptr ? static_cast<int>(std::strlen(p)) : static_cast<int>(fin - p);
-      if (n > 0) cd(Primeros(p, n).c_str(), has_file);
-      p += n;
-      if (*p == '\\') ++p;
-    }
+    TPalabrasStr palabras(d, "\\/", 0, false);
+    for (int32_t i = 0; i < palabras.Numero(); ++i) cd(palabras[i].c_str(), has_file);
     return *this;
   }
   DString fitx;
@@ -398,12 +344,12 @@ bool TStringNomFitx::Set_Path_AppData() {
 
 void TStringNomFitx::CodificaNomFitx() {
   if (path_main_app_.IsEmpty()) return;
-  *this = Sustituir(c_str(), path_main_app_.c_str(), kMacroApp).c_str();
+  Sustituye(path_main_app_.c_str(), kMacroApp);
 }
 
 void TStringNomFitx::DescodificaNomFitx() {
   if (path_main_app_.IsEmpty()) return;
-  *this = Sustituir(c_str(), kMacroApp, path_main_app_.c_str()).c_str();
+  Sustituye(kMacroApp, path_main_app_.c_str());
 }
 
 bool TStringNomFitx::GetMyDocsPath(DString& path, DString& corto) {
@@ -413,24 +359,23 @@ bool TStringNomFitx::GetMyDocsPath(DString& path, DString& corto) {
   return true;
 }
 
+bool TStringNomFitx::Cambia_Prefijo(DString const& de, DString const& a) {
+  int n = de.strlen();
+  if (n == 0 || Dstrncmpi(c_str(), de.c_str(), n) != 0) return false;
+  DString r(a);
+  r += c_str() + n;
+  *this = r.c_str();
+  return true;
+}
+
 bool TStringNomFitx::ReducePathMyDocs(bool /*flag*/) {
   DString docs, corto;
-  if (!GetMyDocsPath(docs, corto)) return false;
-  int n = docs.strlen();
-  if (!EmpiezaSinCaso(c_str(), docs.c_str(), n)) return false;
-  corto += c_str() + n;
-  *this = corto.c_str();
-  return true;
+  return GetMyDocsPath(docs, corto) && Cambia_Prefijo(docs, corto);
 }
 
 bool TStringNomFitx::ExpandePathMyDocs(bool /*flag*/) {
   DString docs, corto;
-  if (!GetMyDocsPath(docs, corto)) return false;
-  int n = corto.strlen();
-  if (!EmpiezaSinCaso(c_str(), corto.c_str(), n)) return false;
-  docs += c_str() + n;
-  *this = docs.c_str();
-  return true;
+  return GetMyDocsPath(docs, corto) && Cambia_Prefijo(corto, docs);
 }
 
 // ---- File-system questions ----
@@ -439,7 +384,13 @@ bool TStringNomFitx::Verifica_Existencia_Archivo_1() const {
   return !IsEmpty() && plat::FileExists(Nombre_Sistema().c_str());
 }
 
-bool TStringNomFitx::Verifica_Existencia_Archivo() const { return Verifica_Existencia_Archivo_1(); }
+bool TStringNomFitx::Verifica_Existencia_Archivo() const {
+  if (Verifica_Existencia_Archivo_1()) return true;
+  // A member of a packet archive: the archive is the folder part of the name.
+  TVirtualFatMultipleFiles* proveedor = TFicheroZKV::GetVirtualFat();
+  if (proveedor == nullptr || !npath().Verifica_Existencia_Archivo_1()) return false;
+  return proveedor->Verifica_Existencia_Archivo_2(*this);
+}
 
 bool TStringNomFitx::Verifica_Existencia_Carpeta(bool has_file) const {
   TStringNomFitx probado = has_file ? npath() : *this;
@@ -462,22 +413,27 @@ bool TStringNomFitx::Obten_Fecha_Unix(double& segundos) const {
   return true;
 }
 
+bool TStringNomFitx::Obten_Fecha(TTemps& fecha) const {
+  double segundos = 0;
+  if (!Obten_Fecha_Unix(segundos)) return false;
+  fecha.Set_Unix_Seconds(segundos);
+  return true;
+}
+
 int64_t TStringNomFitx::Tamanyo_Directorio(TStringNomFitx const& carpeta) {
-  std::vector<plat::DirEntry> entradas;
-  if (!plat::ListFolder(carpeta.Nombre_Sistema().c_str(), "*.*", &entradas)) return 0;
+  TStringNomFitx patron;
+  patron.Set_Path_y_Fitx(carpeta.c_str(), "*.*");
+  TIteradorFitx it(patron);
   int64_t total = 0;
-  for (plat::DirEntry const& e : entradas) {
-    // Hidden entries are not walked, as a folder walk does by default.
-    if (e.info.hidden) continue;
-    if (e.info.is_dir) {
+  while (it.Siguiente()) {
+    if (it.es_carpeta) {
       // A linked folder may lead back up the tree: it is not descended into.
-      if (e.info.is_link) continue;
-      TStringNomFitx nombre, hija;
-      nombre.Set_Nombre_Sistema(e.name.c_str());
-      hija.Set_Path_y_Fitx(carpeta.c_str(), nombre.c_str());
-      total += Tamanyo_Directorio(hija);
+      plat::FileInfo info;
+      if (plat::GetFileInfo(it.actual.Nombre_Sistema().c_str(), &info) && info.is_link) continue;
+      total += Tamanyo_Directorio(it.actual);
     } else {
-      total += static_cast<int64_t>(e.info.size);
+      // The whole 64-bit size the listing found, not the iterator's low 32 bits.
+      total += static_cast<int64_t>(it.registro.tamanyo);
     }
   }
   return total;
@@ -486,15 +442,14 @@ int64_t TStringNomFitx::Tamanyo_Directorio(TStringNomFitx const& carpeta) {
 // ---- The platform's form ----
 
 DString TStringNomFitx::Nombre_Sistema() const {
-  std::string utf8 = plat::NameToUtf8(c_str(), CodepageDe(*this));
-  DString r(utf8.c_str());
-  r.SetCodepage(plat::kUtf8Codepage);
+  DString r(*this);
+  r.ChangeCodepage(kCodepageSistema);
   return r;
 }
 
 void TStringNomFitx::Set_Nombre_Sistema(char const* utf8) {
-  int cp = DUString::default_codepage;
-  std::string texto = plat::NameFromUtf8(utf8, cp == 0 ? plat::kSystemAnsiCodepage : cp);
-  *this = texto.c_str();
-  if (!IsEmpty()) SetCodepage(cp);
+  *this = utf8;
+  if (IsEmpty()) return;
+  SetCodepage(kCodepageSistema);
+  ChangeCodepage(-1);
 }

@@ -4,15 +4,20 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/vectores.h"
+
+class TTemps;
+
+class TMonitorProc;
 
 // Actions of the file digests: make the value, append it after the covered range, or check the value
 // stored there.
 enum FileCheckAction { FileCheck_Generate = 0, FileCheck_Add = 1, FileCheck_Check = 2 };
 
-// A file or folder name. Folders are separated by '\' (DirCarac); a '/' only ends the file name part
-// (nom_fitx_ext) and never makes a folder. Names compare without regard to ASCII case, as the devices'
-// file systems do. The name's bytes are in the string's code page; Nombre_Sistema gives the form the
-// platform file layer takes.
+// A file or folder name. Folders are separated by '\' (DirCarac); in the name operations a '/' only
+// ends the file name part (nom_fitx_ext) and never makes a folder. Names compare without regard to
+// ASCII case, as the devices' file systems do. The name's bytes are in the string's code page;
+// Nombre_Sistema gives the form the platform file layer takes.
 //
 // Name operations never fail: a name without folder or extension gives empty parts. File-system
 // questions answer false (or 0) when the system call fails, with no message.
@@ -95,6 +100,7 @@ class QUORV_API TStringNomFitx : public DString {
   static void Set_Path_Exe(char const* fitx_exe);
   // The name becomes executable folder + '\' + nom_fitx_ext; true.
   bool Set_Path_Exe();
+  void Set_Path_Exe_() { Set_Path_Exe(); }
   // The executable folder (the program folder), found on first use.
   static DString const& Ret_Path_Exe();
   static void Set_Path_de_AppData(char const* carpeta);
@@ -116,8 +122,9 @@ class QUORV_API TStringNomFitx : public DString {
 
   // ---- File-system questions ----
 
-  // The file exists (not a folder).
+  // The file exists (not a folder), or is a member of a packet archive the registered provider holds.
   bool Verifica_Existencia_Archivo() const;
+  // The file exists on disk (not a folder).
   bool Verifica_Existencia_Archivo_1() const;
   // The folder exists: npath with has_file, else the whole name.
   bool Verifica_Existencia_Carpeta(bool has_file) const;
@@ -126,24 +133,29 @@ class QUORV_API TStringNomFitx : public DString {
   // Last-write time of the file as seconds since 1970-01-01 UTC, with fractions; false when the file
   // cannot be opened for reading.
   bool Obten_Fecha_Unix(double& segundos) const;
-  // The same as a calendar date-time (a TTemps), in UTC: no time-zone change is applied.
-  template <class Temps>
-  bool Obten_Fecha(Temps& fecha) const {
-    double segundos = 0;
-    if (!Obten_Fecha_Unix(segundos)) return false;
-    fecha.Set_Unix_Seconds(segundos);
-    return true;
-  }
+  // The same as a calendar date-time, in UTC: no time-zone change is applied.
+  bool Obten_Fecha(TTemps& fecha) const;
   // Bytes of every visible file under the folder, its sub-folders included.
   static int64_t Tamanyo_Directorio(TStringNomFitx const& carpeta);
   bool Es_Solo_Lectura() const { return false; }
   bool Es_CDROM() const { return false; }
   // No drive letters here: false, and the list is left as it was.
-  template <class Lista>
-  static bool GetDrives(Lista& /*lista*/) {
-    return false;
-  }
+  static bool GetDrives(Vector<DString>& /*lista*/) { return false; }
   void Anyade_Dir_Hija(char const* /*dir*/) {}
+
+  // ---- Digests (engine/base/digest.cpp) ----
+  //
+  // Over the file's bytes from `inicio` to `fin` (below 0: the file's size; for a check, less the
+  // stored value). A check compares with the value stored right after the range; an add writes it
+  // there (the file must exist). False when the file cannot be opened, the range is not inside the
+  // file or a read or write fails.
+
+  // MD5 of the prefix text followed by the bytes; `digest` receives the 16 raw bytes and a NUL.
+  bool FileMd5(DString& digest, char const* prefijo, FileCheckAction accion, int64_t inicio = 0,
+               int64_t fin = -1) const;
+  // The CRC-32 of zlib (ISO 3309); stored as a little-endian uint32. A monitor shows the progress.
+  bool FileCrc32(uint32_t& valor, FileCheckAction accion, TMonitorProc* monitor = nullptr, int64_t inicio = 0,
+                 int64_t fin = -1) const;
 
   // ---- The platform's form ----
 
@@ -154,6 +166,9 @@ class QUORV_API TStringNomFitx : public DString {
   void Set_Nombre_Sistema(char const* utf8);
 
  private:
+  // A leading `de` (without regard to case) becomes `a`; whether it did.
+  bool Cambia_Prefijo(DString const& de, DString const& a);
+
   static DString path_exe_;
   static DString path_appdata_;
   static DString path_main_app_;

@@ -124,15 +124,14 @@ void Texto_Hora(DString& texto, long long horas, int minutos, int segundos, int 
                 bool ms) {
   char b[96];
   int n = 0;
-  auto pon = [&](char const* f, long long v) {
-    n += std::snprintf(b + n, sizeof(b) - static_cast<size_t>(n), f, v);
-  };
-  if (h) pon("%02lld", horas);
-  if (h && (m || s)) pon(":", 0);
-  if (m) pon("%02lld", minutos);
-  if (m && s) pon(":", 0);
-  if (s) pon("%02lld", segundos);
-  if (ms) pon(".%03lld", milis);
+  auto dos_cifras = [&](long long v) { n += std::snprintf(b + n, sizeof(b) - static_cast<size_t>(n), "%02lld", v); };
+  if (h) dos_cifras(horas);
+  if (h && (m || s)) b[n++] = ':';
+  if (m) dos_cifras(minutos);
+  if (m && s) b[n++] = ':';
+  if (s) dos_cifras(segundos);
+  if (ms) n += std::snprintf(b + n, sizeof(b) - static_cast<size_t>(n), ".%03d", milis);
+  b[n] = 0;
   texto += b;
 }
 

@@ -44,9 +44,10 @@ SYSTEMTIME Lee_SystemTime(uint8_t const* p) {
 
 // "timezones.dat" of the program folder, or null (and the log line) when it cannot be opened. A folder
 // in its place cannot be read as a file, though fopen would accept it.
+std::string Nombre_Fichero() { return plat::ProgramFolder() + "\\timezones.dat"; }
+
 FILE* Abre_Fichero() {
-  std::string nombre = plat::ProgramFolder() + "\\timezones.dat";
-  FILE* f = plat::OpenFile(nombre.c_str(), "rb");
+  FILE* f = plat::OpenFile(Nombre_Fichero().c_str(), "rb");
   struct stat st {};
   if (f != nullptr && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
     std::fclose(f);
@@ -118,47 +119,9 @@ bool Instante_Regla(SYSTEMTIME const& r, int y, double& instante) {
   return true;
 }
 
-// The offset at `ahora` and the next change of daylight state, from the zone's record. The changes of
-// the years around now are put in time order and the last one passed decides, so a daylight period
-// that starts later in the year than it ends (southern hemisphere) wraps the year.
 void Calcula(Zona& z, double ahora) {
   z.proximo_cambio = kNunca;
-  if (!z.valida) {
-    z.offset = 0;
-    return;
-  }
-  double bias = z.registro.Bias() * 60.0;
-  double verano = z.registro.Daylight_Bias() * 60.0;
-  z.offset = bias;
-  SYSTEMTIME inicio = z.registro.Daylight_Date();
-  SYSTEMTIME fin = z.registro.Standard_Date();
-  if (!z.verano_auto || verano == 0 || inicio.wMonth == 0 || fin.wMonth == 0) return;
-
-  TTemps local;
-  local.Set_Unix_Seconds(ahora - bias);
-  struct Cambio {
-    double utc;
-    bool verano;
-  };
-  Cambio cambios[6];
-  int n = 0;
-  for (int y = local.year - 1; y <= local.year + 1; ++y) {
-    double t;
-    // The daylight period starts at a standard-time wall clock and ends at a daylight-time one.
-    if (Instante_Regla(inicio, y, t)) cambios[n++] = {t + bias, true};
-    if (Instante_Regla(fin, y, t)) cambios[n++] = {t + bias + verano, false};
-  }
-  std::sort(cambios, cambios + n, [](Cambio const& a, Cambio const& b) { return a.utc < b.utc; });
-  bool en_verano = false;
-  for (int i = 0; i < n; ++i) {
-    if (cambios[i].utc <= ahora) {
-      en_verano = cambios[i].verano;
-    } else {
-      z.proximo_cambio = cambios[i].utc;
-      break;
-    }
-  }
-  if (en_verano) z.offset = bias + verano;
+  z.offset = z.valida ? Time_Zone_Offset_At(z.registro, z.verano_auto, ahora, &z.proximo_cambio) : 0;
 }
 
 void Registra_Una_Vez(std::atomic<bool>& hecho, char const* texto) {
@@ -182,6 +145,41 @@ int32_t TTimeZonesZKV::Standard_Bias() const { return Lee_Int32(datos + 1044); }
 int32_t TTimeZonesZKV::Daylight_Bias() const { return Lee_Int32(datos + 1576); }
 SYSTEMTIME TTimeZonesZKV::Standard_Date() const { return Lee_SystemTime(datos + 1028); }
 SYSTEMTIME TTimeZonesZKV::Daylight_Date() const { return Lee_SystemTime(datos + 1560); }
+
+// Among the changes of the years around now the last one passed decides, so a daylight period that
+// starts later in the year than it ends (southern hemisphere) wraps the year.
+double Time_Zone_Offset_At(TTimeZonesZKV const& zona, bool verano_auto, double utc, double* proximo_cambio) {
+  if (proximo_cambio != nullptr) *proximo_cambio = kNunca;
+  double bias = zona.Bias() * 60.0;
+  double verano = zona.Daylight_Bias() * 60.0;
+  SYSTEMTIME inicio = zona.Daylight_Date();
+  SYSTEMTIME fin = zona.Standard_Date();
+  if (!verano_auto || verano == 0 || inicio.wMonth == 0 || fin.wMonth == 0) return bias;
+
+  TTemps local;
+  local.Set_Unix_Seconds(utc - bias);
+  bool en_verano = false;
+  double ultimo = -kNunca;
+  double proximo = kNunca;
+  auto cambio = [&](double t, bool a_verano) {
+    if (t <= utc) {
+      if (t >= ultimo) {
+        ultimo = t;
+        en_verano = a_verano;
+      }
+    } else if (t < proximo) {
+      proximo = t;
+    }
+  };
+  for (int y = local.year - 1; y <= local.year + 1; ++y) {
+    double t;
+    // The daylight period starts at a standard-time wall clock and ends at a daylight-time one.
+    if (Instante_Regla(inicio, y, t)) cambio(t + bias, true);
+    if (Instante_Regla(fin, y, t)) cambio(t + bias + verano, false);
+  }
+  if (proximo_cambio != nullptr) *proximo_cambio = proximo;
+  return en_verano ? bias + verano : bias;
+}
 
 // ---- Reading ----
 
@@ -213,6 +211,15 @@ bool Load_Time_Zone_List(Vector<TTimeZoneEntrada>& lista) {
 }
 
 // ---- The engine's zone ----
+
+bool Inicia_Time_Zone(DString& error) {
+  if (!plat::FileExists(Nombre_Fichero().c_str())) {
+    error = "timezones.dat not found";
+    return false;
+  }
+  Set_Time_Zone(Time_Zone_ID_Setting());
+  return true;
+}
 
 bool Update_Time_Zone() {
   TTimeZonesZKV registro;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
 #include "platform/wintypes.h"
@@ -59,6 +60,10 @@ inline bool Read_Current_Time_Zone(TTimeZonesZKV& registro) { return Read_Time_Z
 QUORV_API bool Load_Time_Zone_List(Vector<TTimeZoneEntrada>& lista);
 inline bool Load_Time_Zones(Vector<TTimeZoneEntrada>& lista) { return Load_Time_Zone_List(lista); }
 
+// The engine start's step for the zone: "timezones.dat" must stand in the program folder (else false
+// with the error text "timezones.dat not found"); then `Set_Time_Zone` with "TimeZoneID".
+QUORV_API bool Inicia_Time_Zone(DString& error);
+
 // Recomputes the offset from record "TimeZoneID" at the clock's now; false when the record cannot be
 // read, and the offset is then 0 (UTC) rather than that of a zone nobody chose.
 QUORV_API bool Update_Time_Zone();
@@ -73,6 +78,11 @@ inline void Apply_Summer_Time() { Set_Device_Summer_Time(); }
 // first update. Once a change of daylight state has passed, the next call recomputes it from the zone
 // already read, so a long run never keeps last season's offset.
 QUORV_API double Time_Zone_Offset();
+
+// The offset of a zone record at a UTC instant (seconds since 1970), and the instant of its next change
+// of daylight state (infinity when none). `Update_Time_Zone` applies it to the chosen zone.
+QUORV_API double Time_Zone_Offset_At(TTimeZonesZKV const& zona, bool verano_auto, double utc,
+                                     double* proximo_cambio = nullptr);
 
 // Sets the device clock (UTC). Linux keeps its own clock: nothing is changed and the first call says
 // so in the common log; callers see no failure, as on the device.

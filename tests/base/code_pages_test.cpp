@@ -14,23 +14,17 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/dustring.h"
+#include "engine/base/registra.h"
 #include "tests/support/test_env.h"
+#include "tests/support/default_codepage.h"
+
+using quorv_test::DefaultCodepage;
 
 namespace {
 
 std::string const kTablas = std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/codepages";
 
 std::string TablaShipped(int codepage) { return kTablas + "/codepage" + std::to_string(codepage) + ".dat"; }
-
-// Restores the process default code page that a test changes.
-class DefaultCodepage {
- public:
-  explicit DefaultCodepage(int cp) : saved_(DUString::default_codepage) { DUString::default_codepage = cp; }
-  ~DefaultCodepage() { DUString::default_codepage = saved_; }
-
- private:
-  int saved_;
-};
 
 // glibc's own mapping of one byte, the peer of every conversion below; -1 when iconv leaves it undefined.
 int IconvByte(int codepage, unsigned char byte) {
@@ -157,6 +151,16 @@ TEST_P(CodePagesShipped, AgreesWithIconvAndRoundTripsEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CodePagesShipped, ::testing::Values(1252, 1254, 1255, 1256));
+
+TEST(CodePages, CommittedTablesAreWhatTheToolMakesToday) {
+  std::string carpeta = quorv_test::NewTempSubdir("regenerated");
+  ASSERT_EQ(quorv_test::RunCommand(std::string(QUORV_BIN_DIR) + "/make_codepages " + carpeta + " > /dev/null"), 0);
+  for (int cp : {1252, 1254, 1255, 1256}) {
+    std::string nombre = "/codepage" + std::to_string(cp) + ".dat";
+    EXPECT_EQ(quorv_test::ReadFileBytes(carpeta + nombre), quorv_test::ReadFileBytes(TablaShipped(cp)))
+        << nombre << ": run make_codepages data/symbols/codepages and commit the result";
+  }
+}
 
 TEST(CodePages, ArabicBlocksFollowUnicodePresentationForms) {
   TCodePages cps;
@@ -307,6 +311,10 @@ TEST(CodePages, SystemConversionServesCodePagesWithoutTable) {
   EXPECT_EQ(ToWide(cps, 1252, "\x81"), u"\uFFFD") << "a byte iconv leaves undefined";
   EXPECT_EQ(ToWide(cps, 936, "\xD6\xD0"), u"\u4E2D") << "multi-byte code pages too";
   EXPECT_EQ(FromWide(cps, 936, u"\u4E2D"), "\xD6\xD0");
+  // A stateful encoding ends in its initial shift state.
+  std::string jis = FromWide(cps, 50220, u"a\u65E5\u672Cb\u65E5");
+  EXPECT_EQ(jis, "a\x1B$BF|K\\\x1B(Bb\x1B$BF|\x1B(B");
+  EXPECT_EQ(ToWide(cps, 50220, jis), u"a\u65E5\u672Cb\u65E5");
 }
 
 TEST(CodePages, LastResortMapsBytesToLatin1Units) {
@@ -401,6 +409,22 @@ TEST(CodePages, RefusalGivesTheReason) {
   t.version = 7;
   EXPECT_FALSE(cps.Load_Table(r, Escribe("codepage_v7.dat", t.Bytes()).c_str(), &error));
   EXPECT_STREQ(error.c_str(), "unknown version");
+}
+
+TEST(CodePages, RefusedFileIsNamedInTheCommonLog) {
+  std::string log = quorv_test::TempDir() + "/codepages.log";
+  std::string malo = Escribe("codepage_mala.dat", "not a table");
+  {
+    TRegistra registro(log.c_str(), true, true, true, true);
+    TRegistra::Set_Comun(&registro);
+    registro.Start();
+    TCodePages cps;
+    EXPECT_FALSE(cps.Add_Table_File(malo.c_str()));
+    TRegistra::Set_Comun(nullptr);
+  }
+  std::string texto = quorv_test::ReadFileBytes(log);
+  EXPECT_NE(texto.find("codepage_mala.dat"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("not a code-page table file"), std::string::npos) << texto;
 }
 
 TEST(CodePages, VersionOneTableGetsTheBuiltInRules) {

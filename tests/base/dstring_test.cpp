@@ -8,20 +8,13 @@
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "tests/support/test_env.h"
+#include "tests/support/default_codepage.h"
+
+using quorv_test::DefaultCodepage;
 
 namespace {
 
 std::string quorv_test_path(char const* name) { return quorv_test::TempDir() + "/" + name; }
-
-// Restores the process default code page that a test changes.
-class DefaultCodepage {
- public:
-  explicit DefaultCodepage(int cp) : saved_(DUString::default_codepage) { DUString::default_codepage = cp; }
-  ~DefaultCodepage() { DUString::default_codepage = saved_; }
-
- private:
-  int saved_;
-};
 
 }  // namespace
 

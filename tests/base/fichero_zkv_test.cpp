@@ -293,6 +293,11 @@ TEST(FicheroZKV, CaseVariantAndBackslashNamesOpenTheFile) {
   TFicheroZKV f;
   ASSERT_TRUE(f.Abre(Nombre(dir + "/datos.bin"), FZKV_READ | FZKV_BINARY | FZKV_HANDLE_CACHE));
   EXPECT_EQ(f.FileSize(), 3u);
+  // A name in the program's code page (1252) reaches the disk as UTF-8.
+  ASSERT_TRUE(WriteFileBytes(dir + "/a\xC3\xB1o.txt", "1234"));
+  TFicheroZKV g;
+  ASSERT_TRUE(g.Abre(Nombre(dir + "/a\xF1o.txt"), FZKV_READ | FZKV_BINARY));
+  EXPECT_EQ(g.FileSize(), 4u);
 }
 
 // The write observer sees every block before it reaches the file, text tokens included.

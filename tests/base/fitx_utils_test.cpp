@@ -85,9 +85,12 @@ TEST(FitxUtils, SizesAndHiddenEntries) {
   std::string dir = NewTempSubdir("fu_size");
   ASSERT_TRUE(WriteFileBytes(dir + "/Map.qmap", std::string(12345, 'm')));
   ASSERT_TRUE(WriteFileBytes(dir + "/.hidden", "h"));
-  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/map.QMAP")), 12345u);
-  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/none")), 0u);
-  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir)), 0u);
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/map.QMAP")), 12345);
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/none")), 0);
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir)), 0);
+  // Past 4 GiB the size is not cut to 32 bits (a sparse file takes no room).
+  fs::resize_file(dir + "/Map.qmap", (int64_t(1) << 32) + 7);
+  EXPECT_EQ(TFitxUtils::Get_File_Size(Nom(dir + "/map.qmap")), (int64_t(1) << 32) + 7);
   EXPECT_TRUE(TFitxUtils::Is_Hidden(Nom(dir + "/.hidden")));
   EXPECT_FALSE(TFitxUtils::Is_Hidden(Nom(dir + "/Map.qmap")));
   EXPECT_FALSE(TFitxUtils::Is_Hidden(Nom(dir + "/.none")));

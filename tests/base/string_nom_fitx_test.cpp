@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/base/dustring.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
@@ -132,46 +134,37 @@ TEST(StringNomFitx, ChangesExtensionsAndFileNames) {
     EXPECT_EQ(S(m), c.anyade) << c.name << " " << c.ext;
   }
 
-  TStringNomFitx n("x.d\\y.tar.gz");
-  n.Elimina_Ultima_Extension();
-  EXPECT_EQ(S(n), "x.d\\y.tar");
-  n = "x.d\\y";
-  n.Elimina_Ultima_Extension();
-  EXPECT_EQ(S(n), "x.d\\y");
-
-  n = "\\f\\old";
-  n.Set_nom_fitx_sinext("n");
-  EXPECT_EQ(S(n), "\\f\\n.");
-  n = "\\f\\old.gpx";
-  n.Set_nom_fitx_sinext("new");
-  EXPECT_EQ(S(n), "\\f\\new.gpx");
-
-  n = "\\t\\a.txt";
-  n.StrcatNom("_1");
-  EXPECT_EQ(S(n), "\\t\\a_1.txt");
-
-  n = "\\t\\a.txt";
-  n.Set_nom_fitx_ext("b.gpx");
-  EXPECT_EQ(S(n), "\\t\\b.gpx");
-  n.Set_Path("\\u\\");
-  EXPECT_EQ(S(n), "\\u\\b.gpx");
-  n.Set_Path_y_Fitx("\\v", "c");
-  EXPECT_EQ(S(n), "\\v\\c");
-  n.Set_Path_y_Fitx("", "c");
-  EXPECT_EQ(S(n), "c");
+  using Edicion = void (*)(TStringNomFitx&);
+  struct Edit {
+    const char* name;
+    Edicion edit;
+    const char* result;
+  };
+  const Edit edits[] = {
+      {"x.d\\y.tar.gz", [](TStringNomFitx& n) { n.Elimina_Ultima_Extension(); }, "x.d\\y.tar"},
+      {"x.d\\y", [](TStringNomFitx& n) { n.Elimina_Ultima_Extension(); }, "x.d\\y"},
+      {"\\f\\old", [](TStringNomFitx& n) { n.Set_nom_fitx_sinext("n"); }, "\\f\\n."},
+      {"\\f\\old.gpx", [](TStringNomFitx& n) { n.Set_nom_fitx_sinext("new"); }, "\\f\\new.gpx"},
+      {"\\t\\a.txt", [](TStringNomFitx& n) { n.StrcatNom("_1"); }, "\\t\\a_1.txt"},
+      {"\\t\\a.txt", [](TStringNomFitx& n) { n.Set_nom_fitx_ext("b.gpx"); }, "\\t\\b.gpx"},
+      {"\\t\\b.gpx", [](TStringNomFitx& n) { n.Set_Path("\\u\\"); }, "\\u\\b.gpx"},
+      {"\\t\\b.gpx", [](TStringNomFitx& n) { n.Set_Path_y_Fitx("\\v", "c"); }, "\\v\\c"},
+      {"\\t\\b.gpx", [](TStringNomFitx& n) { n.Set_Path_y_Fitx("", "c"); }, "c"},
+      {"f.gpx", [](TStringNomFitx& n) { n.Anyade_dir_sinotiene("\\tracks"); }, "\\tracks\\f.gpx"},
+      {"\\tracks\\f.gpx", [](TStringNomFitx& n) { n.Anyade_dir_sinotiene("\\other"); }, "\\tracks\\f.gpx"},
+  };
+  for (const Edit& e : edits) {
+    TStringNomFitx n(e.name);
+    e.edit(n);
+    EXPECT_EQ(S(n), e.result) << e.name;
+  }
 
   // Arguments that point into the name itself.
-  n = "\\w\\d.txt";
+  TStringNomFitx n("\\w\\d.txt");
   n.Set_nom_fitx_ext(n.nom_fitx_ext());
   EXPECT_EQ(S(n), "\\w\\d.txt");
   n.Set_Path_y_Fitx(n.nom_fitx_ext(), n.c_str());
   EXPECT_EQ(S(n), "d.txt\\\\w\\d.txt");
-
-  n = "f.gpx";
-  n.Anyade_dir_sinotiene("\\tracks");
-  EXPECT_EQ(S(n), "\\tracks\\f.gpx");
-  n.Anyade_dir_sinotiene("\\other");
-  EXPECT_EQ(S(n), "\\tracks\\f.gpx");
 }
 
 TEST(StringNomFitx, MakesNamesRelativeAndAbsolute) {
@@ -338,25 +331,94 @@ TEST(StringNomFitxDisk, FindsFilesAndFoldersWhateverTheirCase) {
   EXPECT_FALSE(TStringNomFitx().Verifica_Existencia_Carpeta(false));
   EXPECT_FALSE(page.Es_Solo_Lectura());
   EXPECT_FALSE(page.Es_CDROM());
-  int list = 7;
-  EXPECT_FALSE(TStringNomFitx::GetDrives(list));
-  EXPECT_EQ(list, 7);
+  Vector<DString> drives(4, 4);
+  DString kept("kept");
+  drives.Add(&kept);
+  EXPECT_FALSE(TStringNomFitx::GetDrives(drives));
+  EXPECT_EQ(drives.Count(), 1);
+}
+
+namespace {
+
+// A packet-archive provider whose every archive holds one member of the given name.
+class MiembroUnico : public TVirtualFatMultipleFiles {
+ public:
+  explicit MiembroUnico(char const* miembro) : miembro_(miembro) {}
+  bool Smell(TStringNomFitx const&) override { return true; }
+  bool Lee_Posiciones(TFicheroZKV&, TStringNomFitx const&, DString const&, int64_t&, int64_t&, bool&,
+                      DString*) override {
+    return false;
+  }
+  bool OpenCachedFile(TStringNomFitx const&, DString const&, TFicheroZKV&, bool&, bool&, DString*) override {
+    return false;
+  }
+  void CloseDuplicate(TStringNomFitx const&) override {}
+  bool GetFileList(TFicheroZKV&, TStringNomFitx const&, Vector<TStringNomFitx>&) override { return false; }
+  bool Verifica_Existencia_Archivo_2(TStringNomFitx const& nombre) override {
+    return miembro_ == nombre.nom_fitx_ext();
+  }
+
+ private:
+  TStringNomFitx miembro_;
+};
+
+}  // namespace
+
+TEST(StringNomFitxDisk, MembersOfPacketArchivesExistOnceTheProviderIsRegistered) {
+  std::string dir = NewTempSubdir("nom_member");
+  ASSERT_TRUE(WriteFileBytes(dir + "/pack.qskin", "archive bytes"));
+  TStringNomFitx member = Nom(dir + "/pack.qskin/page.xml");
+  TStringNomFitx outside = Nom(dir + "/other.qskin/page.xml");
+  MiembroUnico provider("page.xml");
+
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo());
+  TFicheroZKV::SetVirtualFat(&provider);
+  EXPECT_TRUE(member.Verifica_Existencia_Archivo());
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo_1());
+  EXPECT_FALSE(outside.Verifica_Existencia_Archivo());  // the archive itself is missing
+  EXPECT_FALSE(Nom(dir + "/pack.qskin/style.css").Verifica_Existencia_Archivo());
+  TFicheroZKV::SetVirtualFat(nullptr);
+  EXPECT_FALSE(member.Verifica_Existencia_Archivo());
 }
 
 TEST(StringNomFitxDisk, NamesInTheirCodePageReachTheDiskAsUtf8) {
+  // Each name's bytes in its code page, with the UTF-8 form the peer iconv gives for it.
+  struct Case {
+    int codepage;
+    const char* iconv_name;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {1252, "CP1252", "Mapas\\Espa\xF1" "a \x80.map"},
+      {1251, "CP1251", "\xCC\xEE\xF1\xEA\xE2\xE0.map"},
+      {28591, "ISO-8859-1", "\xFF\xE9t\xE9"},
+  };
   std::string dir = NewTempSubdir("nom_codepage");
+  for (const Case& c : cases) {
+    WriteFileBytes(dir + "/in", c.bytes);
+    ASSERT_EQ(quorv_test::RunCommand(std::string("iconv -f ") + c.iconv_name + " -t UTF-8 '" + dir + "/in' > '" +
+                                     dir + "/out'"),
+              0);
+    std::string utf8 = quorv_test::ReadFileBytes(dir + "/out");
+    TStringNomFitx n(c.bytes);
+    n.SetCodepage(c.codepage);
+    DString sistema = n.Nombre_Sistema();
+    EXPECT_EQ(S(sistema), utf8) << c.iconv_name;
+    EXPECT_EQ(sistema.GetCodepage(), 65001);
+  }
+
+  // A name on disk in another case is found from its 1252 form, the folding done on UTF-8.
   TStringNomFitx n = Nom(dir);
-  n += "\\Espa\xF1" "a.map";  // 1252
+  n += "\\Espa\xF1" "a.map";
   n.SetCodepage(1252);
-  EXPECT_EQ(S(n.Nombre_Sistema()), plat::InternalName(dir.c_str()) + "\\Espa\xC3\xB1" "a.map");
-  EXPECT_EQ(n.Nombre_Sistema().GetCodepage(), 65001);
   ASSERT_TRUE(WriteFileBytes(dir + "/ESPA\xC3\x91" "A.MAP", "m"));
-  // Upper-case N-tilde on disk: found through the file layer's folding.
   EXPECT_TRUE(n.Verifica_Existencia_Archivo());
 
+  // Names coming from the file layer are held in the default code page.
   TStringNomFitx back;
   back.Set_Nombre_Sistema("\\x\\Espa\xC3\xB1" "a.map");
   EXPECT_EQ(S(back), "\\x\\Espa\xF1" "a.map");
+  EXPECT_EQ(S(back.Nombre_Sistema()), "\\x\\Espa\xC3\xB1" "a.map");
 }
 
 TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
@@ -372,12 +434,17 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   double s = 0;
   ASSERT_TRUE(ro.Obten_Fecha_Unix(s));
   EXPECT_DOUBLE_EQ(s, 1614834367.5);
-  struct Fecha {
-    double segundos = -1;
-    void Set_Unix_Seconds(double v) { segundos = v; }
-  } fecha;
+  TTemps fecha;
   ASSERT_TRUE(ro.Obten_Fecha(fecha));
-  EXPECT_DOUBLE_EQ(fecha.segundos, 1614834367.5);
+  EXPECT_EQ(fecha.year, 2021);
+  EXPECT_EQ(fecha.month, 3);
+  EXPECT_EQ(fecha.day, 4);
+  EXPECT_EQ(fecha.hour, 5);
+  EXPECT_EQ(fecha.minute, 6);
+  EXPECT_FLOAT_EQ(fecha.seconds, 7.5f);
+  TTemps antes(1999, 1, 2, 3, 4, 5);
+  EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha(antes));
+  EXPECT_EQ(antes.year, 1999);  // left as it was
   EXPECT_FALSE(Nom(dir).Obten_Fecha_Unix(s));  // a folder does not open as a file
   EXPECT_FALSE(Nom(dir + "/none").Obten_Fecha_Unix(s));
 
@@ -392,4 +459,8 @@ TEST(StringNomFitxDisk, ReadOnlyDateAndFolderSize) {
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/tree")), 3210);
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/TREE/")), 3210);
   EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/nothing")), 0);
+  // The total is 64-bit: a (sparse) file past 4 GiB counts whole.
+  ASSERT_TRUE(WriteFileBytes(dir + "/tree/a/b/big", ""));
+  fs::resize_file(dir + "/tree/a/b/big", int64_t(5) << 30);
+  EXPECT_EQ(TStringNomFitx::Tamanyo_Directorio(Nom(dir + "/tree")), 3210 + (int64_t(5) << 30));
 }
