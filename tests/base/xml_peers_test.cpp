@@ -11,6 +11,7 @@
 #include "engine/base/xml_document.h"
 #include "platform/file_system.h"
 #include "tests/base/xml_test_arbol.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -21,7 +22,7 @@ using quorv_test::RunCommand;
 using quorv_test::TempDir;
 using quorv_test::WriteFileBytes;
 using xml_test::Arbol;
-using xml_test::CodepageProceso;
+using CodepageProceso = quorv_test::DefaultCodepage;
 
 constexpr char kPython[] = "/usr/bin/python3";
 

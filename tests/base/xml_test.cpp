@@ -13,12 +13,13 @@
 #include "engine/base/monitor_proc.h"
 #include "platform/file_system.h"
 #include "tests/base/xml_test_arbol.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using xml_test::Arbol;
-using xml_test::CodepageProceso;
+using CodepageProceso = quorv_test::DefaultCodepage;
 
 TStringNomFitx Nombre(const std::string& linux_path) {
   return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/base/dstring.h"
-#include "engine/base/dustring.h"
 #include "engine/base/item_xml.h"
 
 namespace xml_test {
@@ -59,19 +58,5 @@ inline std::string Arbol(const TItemXML& item, bool normaliza = false) {
   Arbol(item, normaliza, 0, salida);
   return salida;
 }
-
-// The process code page for the length of a test.
-class CodepageProceso {
- public:
-  explicit CodepageProceso(int codepage) : anterior_(DUString::default_codepage) {
-    DUString::default_codepage = codepage;
-  }
-  ~CodepageProceso() { DUString::default_codepage = anterior_; }
-  CodepageProceso(const CodepageProceso&) = delete;
-  CodepageProceso& operator=(const CodepageProceso&) = delete;
-
- private:
-  int anterior_;
-};
 
 }  // namespace xml_test
