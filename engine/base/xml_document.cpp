@@ -8,6 +8,7 @@
 #include "engine/base/code_pages.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_datos.h"
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
 
 namespace {
@@ -17,20 +18,30 @@ constexpr int kLineaNoAbreLectura = 50;
 constexpr int kLineaNoAbreEscritura = 51;
 constexpr int kLineaCancelado = 81;
 
-// The text of a line of the engine's language section E. The language tables do not exist yet, so
-// this answers the built-in English text; once they do, it asks them, and keeps the built-in text for
-// a line whose conversions are not the one "%s" the callers fill.
+// The text of a line of the engine's language section E: the language file's once the engine's
+// definition is loaded, else the built-in English. A file-name line whose conversions are not the
+// one "%s" the callers fill keeps the built-in text.
 DString Texto_Idioma_E(int linea) {
+  char const* defecto;
+  char const* conversiones;
   switch (linea) {
     case kLineaNoAbreLectura:
-      return DString("Error opening the file %s");
+      defecto = "Error opening the file %s";
+      conversiones = "s";
+      break;
     case kLineaNoAbreEscritura:
-      return DString("Error creating the file %s");
+      defecto = "Error creating the file %s";
+      conversiones = "s";
+      break;
     case kLineaCancelado:
-      return DString("Process cancelled by the user");
+      defecto = "Process cancelled by the user";
+      conversiones = "";
+      break;
     default:
       return DString("_???_");
   }
+  if (!TIdiomaDefGPS::Global().Loaded()) return DString(defecto);
+  return DString(TIdiomaDefGPS::Formato('E', linea, conversiones, defecto));
 }
 
 // The line with the file name in place of its "%s"; the text is never used as a format.

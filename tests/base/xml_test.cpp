@@ -9,6 +9,7 @@
 
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv_datos.h"
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/item_xml.h"
 #include "engine/base/monitor_proc.h"
 #include "platform/file_system.h"
@@ -510,6 +511,18 @@ TEST_F(XML, FilesThatCannotBeOpened) {
   EXPECT_FALSE(doc.Write_File(Nombre(dir_como_fichero), raiz, error));
   EXPECT_EQ(std::string(error.c_str()).rfind("Error creating the file ", 0), 0u) << error.c_str();
   EXPECT_NE(std::string(error.c_str()).find("es_carpeta.gpx"), std::string::npos);
+}
+
+TEST_F(XML, MessagesComeFromTheLanguageFileOnceItIsLoaded) {
+  ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/idioma.def",
+                                         quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/idioma.def")));
+  DString error;
+  ASSERT_TRUE(TIdiomaDefGPS::Global().Init2(0, error)) << error.c_str();
+  TXMLDocument doc;
+  TItemXML raiz("r");
+  EXPECT_FALSE(doc.Read_File(Nombre(quorv_test::TempDir() + "/falta.gpx"), raiz, error));
+  EXPECT_EQ(std::string(error.c_str()).rfind("Cannot open file ", 0), 0u) << error.c_str();
+  EXPECT_NE(std::string(error.c_str()).find("falta.gpx"), std::string::npos);
 }
 
 // A failed save leaves the old file as it was.
