@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/gl3d/vector2d.h"
@@ -103,8 +104,8 @@ double Lee_Resolucion_Pant_mmPIX() {
   return valor;
 }
 
-// Line 97 of the language section "DivizADI", the name of the degree unit. Without language tables
-// the degree sign itself names it.
+// Line 97 of the language section "DivizADI", the name of the degree unit. Until the language file is
+// loaded the degree mark itself names it.
 char const* Texto_Unidad_Grados();
 
 // The engine's text code page: the settings object fixes it at UTF-8.
@@ -265,7 +266,10 @@ char const* Signo_Grados() {
   return kCodepageTextoEngine == 65001 ? "\xC2\xBA" : "\xBA";
 }
 
-char const* Texto_Unidad_Grados() { return Signo_Grados(); }
+char const* Texto_Unidad_Grados() {
+  if (!TIdiomaDefGPS::Global().Loaded()) return Signo_Grados();
+  return TIdiomaDefGPS::Texto('E', 97).c_str();
+}
 
 // Length of the decimal text of the truncated integer part, a minus sign included: the digits the
 // number printer spends before the decimal point.

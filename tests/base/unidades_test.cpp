@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/configuracion.h"
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/var_config.h"
 #include "tests/support/test_env.h"
 
@@ -432,3 +433,14 @@ TEST_F(UnidadesTest, SuitableLengthsAndRounding) {
 }
 
 }  // namespace
+
+TEST(UnidadesIdioma, TheDegreeUnitIsNamedByTheLanguageFileOnceItIsLoaded) {
+  TUnidades u;
+  EXPECT_STREQ(u.Nombre_Unidad(40, false), "\xC2\xBA");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/idioma.def",
+                                         quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/idioma.def")));
+  DString error;
+  ASSERT_TRUE(TIdiomaDefGPS::Global().Init2(0, error)) << error.c_str();
+  EXPECT_STREQ(u.Nombre_Unidad(40, false), TIdiomaDefGPS::Texto('E', 97).c_str());
+  EXPECT_STREQ(u.Nombre_Unidad(40, false), "\xC2\xB0");
+}
