@@ -449,6 +449,35 @@ TEST_F(VectoresTest, OrderedPointerVectorStaysSortedAndFindsEqualElements) {
   delete fuera;
 }
 
+// Texts order by their bytes (unsigned, the empty text first), never by where they happen to live.
+// The strings are laid out in memory in the reverse of their text order, so an order by address
+// would come out backwards; equal texts in separate buffers are equal.
+TEST_F(VectoresTest, OrderedVectorsOfTextsOrderByTheText) {
+  DString textos[] = {DString("\xE9t\xE9"), DString("zeta"), DString("beta"), DString("alfa"), DString("")};
+  char const* const esperado[] = {"", "alfa", "beta", "zeta", "\xE9t\xE9"};
+
+  VectorO<DString> copias(0, 10);
+  VectorPO<DString> punteros(0, 10, false);
+  for (DString& t : textos) {
+    copias.Add(&t);
+    punteros.Add(&t);
+  }
+  ASSERT_EQ(copias.Count(), 5);
+  ASSERT_EQ(punteros.Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(copias[i].c_str(), esperado[i]) << "slot " << i;
+    EXPECT_STREQ(punteros[i].c_str(), esperado[i]) << "slot " << i;
+  }
+
+  DString otra_beta("beta");
+  EXPECT_EQ(punteros.Insert_Position(&otra_beta), 2) << "an equal text in another buffer is found";
+  EXPECT_EQ(copias.Insert_Position(&otra_beta), 2);
+  DString gamma("gamma");
+  EXPECT_EQ(punteros.Insert_Position(&gamma), 3);
+  DString sin_buffer;
+  EXPECT_EQ(punteros.Insert_Position(&sin_buffer), 0) << "a string without buffer is the empty text";
+}
+
 TEST_F(VectoresTest, QuickSortOrdersTheRangeByTheCompareAndContext) {
   std::mt19937 azar(99);
   VectorP<int> v(10, 100, true);
