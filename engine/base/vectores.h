@@ -297,6 +297,14 @@ class Vector : public VectorP<T> {
     return s;
   }
 
+  // The stack use (saved matrices): a copy of the element in the last slot, which is deleted and
+  // removed. A pop without a matching push is a misuse, reported as `Last` reports it.
+  T Pop() {
+    T valor(this->Last());
+    this->Delete_At(this->base_ + this->n_ - 1);
+    return valor;
+  }
+
   // Like `Add` with a default-constructed element, which is returned.
   T& Insert_New(int32_t index = -1) {
     int32_t s = Posicion(index, 13);

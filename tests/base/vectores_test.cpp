@@ -370,6 +370,22 @@ TEST_F(VectoresTest, ValueAssignmentTakesBaseAndValuesWithoutLeaking) {
   EXPECT_EQ(pequeno.Count(), 4);
 }
 
+TEST_F(VectoresTest, PopTakesTheLastElementOutLastInFirstOut) {
+  Vector<Contado> pila(5, 5);
+  pila.Set_Base(1);
+  for (int v : {10, 20, 30}) {
+    Contado c(v);
+    pila.Add(&c);
+  }
+  EXPECT_EQ(pila.Pop().valor, 30);
+  EXPECT_EQ(pila.Count(), 2);
+  EXPECT_EQ(Contado::vivos, 2) << "the popped element is deleted, its copy is the caller's";
+  EXPECT_EQ(pila.Pop().valor, 20);
+  EXPECT_EQ(pila.Pop().valor, 10);
+  EXPECT_EQ(pila.Count(), 0);
+  EXPECT_EQ(Texto_Error([&] { pila.Pop(); }), "VDGerr:7--0,-1,5,5") << "a pop without a push is a misuse";
+}
+
 TEST_F(VectoresTest, OrderedValueVectorInsertsBeforeEqualOnes) {
   VectorO<Clave> v(2, 2);
   Clave a{1, 'a'}, c{3, 'c'}, b1{2, '1'}, b2{2, '2'};
