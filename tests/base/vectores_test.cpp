@@ -11,6 +11,8 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
+#include "engine/base/registra.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -139,6 +141,35 @@ TEST(VectoresErrores, EveryErrorIsCountedAndStillThrownPastTheLoggedOnes) {
     ASSERT_EQ(Texto_Error([&] { v[i]; }), "VDGerr:7--0," + std::to_string(i) + ",1,1");
   }
   EXPECT_EQ(Num_Errores_Vectores() - antes, 300);
+}
+
+// The first 255 container errors of a run reach the common log, each with the time; from the 256th on
+// they are only thrown.
+TEST(VectoresErrores, OnlyThe255FirstErrorsOfARunAreLogged) {
+  int32_t antes = Num_Errores_Vectores();
+  if (antes >= 254) GTEST_SKIP() << "this process has already logged its container errors";
+  VectorP<int> v(1, 1, true);
+  for (int32_t i = antes; i < 254; ++i) Texto_Error([&] { v[5]; });
+  ASSERT_EQ(Num_Errores_Vectores(), 254);
+
+  std::string log = quorv_test::TempDir() + "/vectores.log";
+  {
+    TRegistra registro(log.c_str(), true, true, true, true);
+    TRegistra::Set_Comun(&registro);
+    registro.Start();
+    EXPECT_EQ(Texto_Error([&] { v[255]; }), "VDGerr:7--0,255,1,1");
+    EXPECT_EQ(Texto_Error([&] { v[256]; }), "VDGerr:7--0,256,1,1") << "still thrown";
+    EXPECT_EQ(Texto_Error([&] { v[257]; }), "VDGerr:7--0,257,1,1");
+    TRegistra::Set_Comun(nullptr);
+  }
+  std::string texto = quorv_test::ReadFileBytes(log);
+  size_t linea = texto.find("VDGerr:7--0,255,1,1");
+  ASSERT_NE(linea, std::string::npos) << texto;
+  size_t inicio = texto.rfind('\n', linea);
+  inicio = inicio == std::string::npos ? 0 : inicio + 1;
+  EXPECT_GT(linea, inicio) << "the error is written after the time";
+  EXPECT_EQ(texto.find("VDGerr:7--0,256"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("VDGerr:7--0,257"), std::string::npos) << texto;
 }
 
 TEST(VectoresErrores, LongTagsAreCutNotOverflowed) {
