@@ -399,6 +399,14 @@ TEST_F(VectoresTest, ValueAssignmentTakesBaseAndValuesWithoutLeaking) {
   EXPECT_EQ(pequeno[2].valor, 99);
   pequeno = pequeno;
   EXPECT_EQ(pequeno.Count(), 4);
+
+  // A copy holds what its source could: a vector that may not grow keeps its room in the copy.
+  Vector<Contado> fijo(3, 0);
+  Vector<Contado> copia_fija(fijo);
+  Contado c(7);
+  for (int i = 0; i < 3; ++i) copia_fija.Add(&c);
+  EXPECT_EQ(copia_fija.Count(), 3);
+  EXPECT_EQ(copia_fija.Capacity(), 3);
 }
 
 TEST_F(VectoresTest, PopTakesTheLastElementOutLastInFirstOut) {
