@@ -219,6 +219,10 @@ class QUORV_API DString : public CDString {
   // ASCII letters without case. A null or empty argument gives 0 for an empty text and 1 otherwise; an
   // empty text against a non-empty argument gives 1.
   int Strcmpi(char const* otro) const;
+  // Strcmpi under the name other callers know it by. The two-text form is the free function's, so
+  // that classes derived from DString keep reaching it unqualified.
+  int Dstrcmpi(char const* otro) const { return Strcmpi(otro); }
+  static int Dstrcmpi(char const* a, char const* b);
   // The UTF-16 argument in the process default code page, compared with Strcmpi (null reads as empty).
   int CompareNoCase(char16_t const* otro) const;
 

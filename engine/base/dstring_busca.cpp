@@ -251,8 +251,10 @@ int DString::Strcmp(char const* otro) const {
 int DString::Strcmpi(char const* otro) const {
   if (otro == nullptr || otro[0] == 0) return IsEmpty() ? 0 : 1;
   if (IsEmpty()) return 1;
-  return Dstrcmpi(m_str, otro);
+  return ::Dstrcmpi(m_str, otro);
 }
+
+int DString::Dstrcmpi(char const* a, char const* b) { return ::Dstrcmpi(a, b); }
 
 int DString::CompareNoCase(char16_t const* otro) const {
   DString convertido(otro);
