@@ -150,12 +150,7 @@ DString& DString::operator=(DString const& otro) {
 void DString::Anyade(char const* texto, int longitud) {
   if (longitud <= 0) return;
   int actual = strlen();
-  // The appended text may lie inside this buffer (s += s): keep its offset across a reallocation.
-  bool propio = m_str != nullptr && texto >= m_str && texto < m_str + Cab()->capacidad;
-  std::ptrdiff_t desplazamiento = propio ? texto - m_str : 0;
-  Incre_A64(static_cast<int64_t>(actual) + longitud, true);
-  if (propio) texto = m_str + desplazamiento;
-  std::memmove(m_str + actual, texto, static_cast<size_t>(longitud));
+  memcat(actual, texto, longitud);
   m_str[actual + longitud] = 0;
 }
 
@@ -274,15 +269,15 @@ char* DString::pcharF(int n) {
   return m_str;
 }
 
-void DString::memcpy(char const* origen, int n) {
-  if (n <= 0 || origen == nullptr) return;
-  Incre_A(n, true);
-  std::memmove(m_str, origen, static_cast<size_t>(n));
-}
+void DString::memcpy(char const* origen, int n) { memcat(0, origen, n); }
 
 void DString::memcat(int posicion, char const* origen, int n) {
   if (n <= 0 || posicion < 0 || origen == nullptr) return;
+  // The bytes may lie inside this buffer (s += s): keep their offset across a reallocation.
+  bool propio = m_str != nullptr && origen >= m_str && origen < m_str + Cab()->capacidad;
+  std::ptrdiff_t desplazamiento = propio ? origen - m_str : 0;
   Incre_A64(static_cast<int64_t>(posicion) + n, true);
+  if (propio) origen = m_str + desplazamiento;
   std::memmove(m_str + posicion, origen, static_cast<size_t>(n));
 }
 

@@ -259,6 +259,16 @@ TEST(DString, RawBufferOperations) {
   m.memcat(1, "XY", 2);
   EXPECT_STREQ(m.c_str(), "aXY");
   m.memcat(0, "Q", 0);
+  // Bytes of the string itself, copied to a place that makes the buffer grow.
+  DString propio("0123456789abcdef");
+  ASSERT_EQ(propio.clentot(), 31);
+  propio.memcat(propio.strlen(), propio.c_str(), propio.strlen());
+  propio[32] = 0;
+  EXPECT_STREQ(propio.c_str(), "0123456789abcdef0123456789abcdef");
+  DString corre("0123456789abcdefghijklmnopqrstu");
+  ASSERT_EQ(corre.clentot(), 46);
+  corre.memcpy(corre.c_str() + 1, 45);  // 45 + 2 bytes make it grow
+  EXPECT_STREQ(corre.c_str(), "123456789abcdefghijklmnopqrstu");
   EXPECT_STREQ(m.c_str(), "aXY");
 
   DString r("old");
