@@ -106,6 +106,13 @@ VectorP<TArchivoMultipleRead>& Abiertos() {
   return abiertos;
 }
 
+// Archives that DeleteGlobals found still lent to an open member: freeing them would leave that
+// member reading through a freed back end, so they live on, unlisted, until the process ends.
+VectorP<TArchivoMultipleRead>& Retirados() {
+  static VectorP<TArchivoMultipleRead> retirados(3, 3, true);
+  return retirados;
+}
+
 TArchivoMultipleReadR* g_proveedor = nullptr;
 
 // Under the lock.
@@ -378,7 +385,15 @@ void TArchivoMultipleReadR::DeleteGlobals() {
   TCriticalSectionLock lock(&Seccion(), true);
   delete g_proveedor;
   g_proveedor = nullptr;
-  Abiertos().Clear(true);
+  VectorP<TArchivoMultipleRead>& abiertos = Abiertos();
+  for (int32_t i = abiertos.Count() - 1; i >= 0; --i) {
+    if (abiertos.Exists(i) && abiertos[i].Usos() >= 1) {
+      TArchivoMultipleRead* prestado = &abiertos[i];
+      abiertos.Remove_At(i);
+      Retirados().Insert(prestado);
+    }
+  }
+  abiertos.Clear(true);
 }
 
 TArchivoMultipleReadR* TArchivoMultipleReadR::Provider() {

@@ -117,8 +117,9 @@ class QUORV_API TArchivoMultipleReadR : public TArchivoMultipleRead {
 
   // Creates the provider when none exists (the engine facade's constructor).
   static void CreateGlobals();
-  // Destroys the provider and every cached archive (the facade's destructor). No member of a cached
-  // archive may be open then.
+  // Destroys the provider and every cached archive (the facade's destructor). An archive that a member
+  // still borrows leaves the cache but is kept, so that member reads on and closes safely; it is freed
+  // when the process ends.
   static void DeleteGlobals();
   static TArchivoMultipleReadR* Provider();
 

@@ -324,6 +324,38 @@ TEST_F(ArchivoMultiple, TheCacheKeepsTwoIdleArchivesOpen) {
   abierto.Cierra();
 }
 
+TEST_F(ArchivoMultiple, AMemberOpenAtShutdownReadsOnAndClosesSafely) {
+  Paquete p = Normal();
+  const std::string& b = p.miembros[1].datos;
+  std::string ruta = Escribe("skin.qskin", p);
+  std::string otra = Escribe("otra.qskin", p);
+  {
+    TFicheroZKV idle;
+    ASSERT_TRUE(idle.Abre(Nombre(otra + "/a.xml"), FZKV_READ | FZKV_BINARY));
+  }
+  TFicheroZKV abierto;
+  ASSERT_TRUE(abierto.Abre(Nombre(ruta + "/B.png"), FZKV_READ | FZKV_BINARY));
+  std::string leido(100, '\0');
+  ASSERT_TRUE(abierto.LeeBytes(leido.data(), 100));
+
+  TArchivoMultipleReadR::DeleteGlobals();
+  EXPECT_EQ(TArchivoMultipleReadR::Num_Opened(), 0);
+  // The idle archive is closed; the borrowed one stays open for its member.
+  EXPECT_EQ(Descriptores(otra), 0);
+  EXPECT_EQ(Descriptores(ruta), 1);
+  std::string resto(b.size() - 100, '\0');
+  ASSERT_TRUE(abierto.LeeBytes(resto.data(), static_cast<int>(resto.size())));
+  EXPECT_EQ(leido + resto, b);
+  EXPECT_TRUE(abierto.eof());
+  EXPECT_TRUE(abierto.Cierra());
+
+  // A provider made again serves the archive afresh.
+  TArchivoMultipleReadR::CreateGlobals();
+  TFicheroZKV otra_vez;
+  ASSERT_TRUE(otra_vez.Abre(Nombre(ruta + "/a.xml"), FZKV_READ | FZKV_BINARY));
+  EXPECT_EQ(LeeTodo(otra_vez), p.miembros[0].datos);
+}
+
 TEST_F(ArchivoMultiple, ExistenceIsKnownOnlyForCachedArchives) {
   std::string ruta = Escribe("skin.qskin", Normal());
   TArchivoMultipleReadR* proveedor = TArchivoMultipleReadR::Provider();
