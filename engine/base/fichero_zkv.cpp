@@ -26,6 +26,14 @@ void Anyade_Error(DString* error, char const* texto) {
   if (error != nullptr) *error += texto;
 }
 
+// A save that could not be put in place at its last chance (the destructor, or the object opening
+// another file) is given up: the old file is intact, and no stale temporary stays beside it.
+void Borra_Temporal(TStringNomFitx const& nombre) {
+  TStringNomFitx temporal(nombre);
+  temporal += kExtTemporal;
+  TFitxUtils::Delete_File(temporal);
+}
+
 }  // namespace
 
 TVirtualFatMultipleFiles::~TVirtualFatMultipleFiles() = default;
@@ -47,7 +55,7 @@ TFicheroZKV::~TFicheroZKV() {
     return;
   }
   Cierra(nullptr);
-  if (m_guardado_pendiente && m_fitx == nullptr) Cierra(nullptr);
+  if (m_guardado_pendiente && m_fitx == nullptr && !Cierra(nullptr) && m_guardado_pendiente) Borra_Temporal(m_nombre);
 }
 
 void TFicheroZKV::SetVirtualFat(TVirtualFatMultipleFiles* proveedor) { g_proveedor.store(proveedor); }
@@ -68,7 +76,7 @@ void TFicheroZKV::Crea_Bak(TStringNomFitx const& nombre, bool anyade) {
 
 bool TFicheroZKV::Abre(TStringNomFitx const& nombre, int modo, DString* error) {
   // A save closed once and never committed is committed now rather than forgotten.
-  if (m_fitx == nullptr && m_guardado_pendiente) Completa_Guardado(error);
+  if (m_fitx == nullptr && m_guardado_pendiente && !Completa_Guardado(error)) Borra_Temporal(m_nombre);
   m_nombre = nombre;
   if (m_fitx != nullptr) {
     Anyade_Error(error, " file already oppened.");

@@ -167,6 +167,36 @@ TEST_P(FicheroGuardado, AFailedReplaceKeepsBothContents) {
   EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
 }
 
+TEST_P(FicheroGuardado, AReplaceThatNeverSucceedsLeavesNoTemporaryBehind) {
+  // A folder in the target's place: every replace fails.
+  std::string carpeta = dir_ + "/carpeta";
+  std::filesystem::create_directories(carpeta + "/dentro");
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(carpeta), Modo()));
+    Escribe(f);
+    f.Cierra();
+    DString error;
+    EXPECT_FALSE(f.Cierra(&error));
+    EXPECT_EQ(std::strncmp(error.c_str(), "Error TFicheroZKV close 2.", 26), 0) << error.c_str();
+    // While the object lives the save stays pending, so a later close may still put it in place.
+    EXPECT_TRUE(std::filesystem::exists(carpeta + ".$$$"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(carpeta + ".$$$"));
+  EXPECT_TRUE(std::filesystem::is_directory(carpeta + "/dentro"));
+
+  // Opening another file is the pending save's last chance as well.
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(carpeta), Modo()));
+  Escribe(f);
+  f.Cierra();
+  ASSERT_TRUE(std::filesystem::exists(carpeta + ".$$$"));
+  ASSERT_TRUE(f.Abre(Nombre(destino_), FZKV_READ | FZKV_BINARY));
+  EXPECT_FALSE(std::filesystem::exists(carpeta + ".$$$"));
+  EXPECT_TRUE(f.Cierra());
+  EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+}
+
 TEST_P(FicheroGuardado, AnUnopenableTemporaryLeavesNothingPending) {
   std::filesystem::create_directories(destino_ + ".$$$");
   TFicheroZKV f;
