@@ -15,9 +15,12 @@ constexpr int64_t kHolgura = 1000;
 
 [[noreturn]] void Error_Crecimiento(int etapa, int64_t tam, void const* nuevo, int longitud) {
   char texto[160];
+  // An address that is none reads "0", not the C library's own text for a null pointer.
+  char direccion[32] = "0";
+  if (nuevo != nullptr) std::snprintf(direccion, sizeof(direccion), "%p", nuevo);
   std::snprintf(texto, sizeof(texto),
-                "Error in TFicheroZKVdatos::ActuLenMax tr=%d siz= %" PRId64 " nuevo= %p tamany= %d", etapa, tam,
-                nuevo, longitud);
+                "Error in TFicheroZKVdatos::ActuLenMax tr=%d siz= %" PRId64 " nuevo= %s tamany= %d", etapa, tam,
+                direccion, longitud);
   Lanza_Error_Texto(texto);
 }
 

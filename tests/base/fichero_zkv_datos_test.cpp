@@ -141,9 +141,7 @@ TEST(FicheroZKVdatos, WritingIntoABorrowedBufferThrows) {
     f << 1;
     FAIL() << "no exception";
   } catch (TErrorTexto const& e) {
-    EXPECT_EQ(std::strncmp(e.Texto(), "Error in TFicheroZKVdatos::ActuLenMax tr=0 siz= 4 nuevo= ", 57), 0)
-        << e.Texto();
-    EXPECT_NE(std::strstr(e.Texto(), " tamany= 7"), nullptr) << e.Texto();
+    EXPECT_STREQ(e.Texto(), "Error in TFicheroZKVdatos::ActuLenMax tr=0 siz= 4 nuevo= 0 tamany= 7");
   }
   EXPECT_STREQ(datos, "1234567");
   EXPECT_EQ(f.Len(), 7);
