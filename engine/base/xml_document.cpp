@@ -113,7 +113,7 @@ class Lector {
       std::snprintf(texto, sizeof(texto), "XML nested deeper than %d levels", TXMLDocument::kMaxProfundidad);
       return Error(texto);
     }
-    int etiqueta = Etiqueta(item, handle_padre);
+    int etiqueta = Read_Start_Tag(item, handle_padre);
     if (etiqueta == kFallo) return false;
     if (etiqueta == kCompleto) return true;
     char c;
@@ -141,7 +141,7 @@ class Lector {
         continue;
       }
       if (c == '?') {
-        if (!Salta_Hasta("?>")) return false;
+        if (!Read_Until("?>")) return false;
         continue;
       }
       Unget(c);
@@ -282,7 +282,7 @@ class Lector {
   }
 
   // Reads up to and including the terminator.
-  bool Salta_Hasta(char const* terminador) {
+  bool Read_Until(char const* terminador) {
     int largo = static_cast<int>(std::strlen(terminador));
     texto_.Vacia();
     char c;
@@ -326,7 +326,7 @@ class Lector {
             char f;
             if (!Get(f)) return Error("EOF");
             if (f == '-') {
-              if (!Salta_Hasta("-->")) return false;
+              if (!Read_Until("-->")) return false;
               continue;
             }
             Unget(f);
@@ -371,7 +371,7 @@ class Lector {
     if (c == '-') {
       char d;
       if (!Get(d)) return Error("EOF");
-      if (d == '-') return Salta_Hasta("-->") ? kSaltado : kFallo;
+      if (d == '-') return Read_Until("-->") ? kSaltado : kFallo;
       Unget(d);
     }
     Unget(c);
@@ -380,7 +380,7 @@ class Lector {
 
   // The start tag of an element or a "<?" declaration, with its attributes; comments and declarations
   // before it are skipped.
-  int Etiqueta(TItemXML& item, void* handle_padre) {
+  int Read_Start_Tag(TItemXML& item, void* handle_padre) {
     char c;
     for (;;) {
       if (!Vigila()) return kFallo;
