@@ -462,7 +462,10 @@ TEST_F(XML, WrittenFilesAreWellFormedAndReadBack) {
   for (int i = 0; i < 50; ++i) {
     TItemXML* pm = doc_kml->New_Child("Placemark");
     pm->atributo = false;
-    pm->Add_Child("id", ("p" + std::to_string(i)).c_str(), true);
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + std::to_string at -O2.
+    std::string id = "p";
+    id += std::to_string(i);
+    pm->Add_Child("id", id.c_str(), true);
     pm->Add_Child("name", ("Caf\xC3\xA9 & <" + std::to_string(i) + "> \"q\" 'a'").c_str(), false);
     pm->Add_Child("description", "]]> --> <!-- &amp; \x01&#233;", false);
     TItemXML* punto = pm->New_Child("Point");
