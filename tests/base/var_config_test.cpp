@@ -244,6 +244,13 @@ TEST_F(VarConfigTest, TextSettingsStoreLineEndsAsTwoBytes) {
   EXPECT_STREQ(leida.c_str(), "a\xFE\xFF" "b");
   DString d("a\xFE\xFF" "b");
   EXPECT_TRUE(d == leida);
+  DString asignada("old");
+  asignada = leida;
+  EXPECT_STREQ(asignada.c_str(), "a\xFE\xFF" "b");
+  TstringConfig sin_leer(true, "T", "s", A(), "def");
+  asignada = sin_leer;  // the first access reads the store
+  EXPECT_STREQ(asignada.c_str(), "a\xFE\xFF" "b");
+  EXPECT_TRUE(sin_leer.Readed());
   TstringConfig copia(true, "T", "copia", A(), "");
   copia = leida;
   EXPECT_EQ(Guardado("T", "copia"), "a\xFE\xFF" "b");
