@@ -58,6 +58,15 @@ using tagLOGFONTW = LOGFONTW;
 // The system's layout: five 32-bit fields, eight bytes, 32 UTF-16 units.
 static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW keeps the system's size");
 
+// ---- Windows -----------------------------------------------------------------------------------
+
+// A window of the platform's window service; null is no window (a box without owner).
+struct HWND__;
+using HWND = HWND__*;
+
+// Buttons of a message box.
+constexpr uint32_t MB_OK = 0x0000u;
+
 // ---- Menus -------------------------------------------------------------------------------------
 
 // A menu made by the platform's menu service (platform/menu.h); null is no menu.

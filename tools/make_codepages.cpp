@@ -53,7 +53,7 @@ constexpr CodePage kCodePages[] = {{1252, 1}, {1254, 1}, {1255, 1}, {1256, 5}};
 
 // The character of one byte, or -1 when iconv leaves it undefined.
 int Caracter(int codepage, unsigned char byte) {
-  std::string nombre = "CP" + std::to_string(codepage);
+  std::string nombre = std::string("CP").append(std::to_string(codepage));
   iconv_t cd = iconv_open("UTF-16LE", nombre.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     std::fprintf(stderr, "iconv has no %s\n", nombre.c_str());
@@ -102,7 +102,7 @@ std::vector<unsigned char> Tabla(CodePage const& cp) {
   char const* cabecera = "QuorvGPS-codepage table file";
   size_t n = std::strlen(cabecera);
   Pon16(v, static_cast<uint16_t>(n));
-  v.insert(v.end(), cabecera, cabecera + n);
+  for (size_t i = 0; i < n; ++i) v.push_back(static_cast<unsigned char>(cabecera[i]));
   v.push_back(0);
   Pon32(v, 2);
   Pon32(v, cp.numero);

@@ -626,9 +626,10 @@ int Termina(Unidad* buffer, int capacidad, int n) {
 // ---- Texts ----
 
 // Rewrites a UTF-8 text character by character through `mapea`, which gets each decoded character and
-// whether it is the first; undecodable bytes stay as they are. The count of characters changed.
+// whether it is the first. Undecodable bytes stay as they are, unless `roto` (not 0) is given to take
+// the place of each sequence the decoder refuses. The count of characters changed.
 template <class Mapea>
-int Mapea_Utf8(DString& texto, Mapea mapea) {
+int Mapea_Utf8(DString& texto, Mapea mapea, char roto = 0) {
   int n = texto.strlen();
   if (n == 0) return 0;
   unsigned char const* p = reinterpret_cast<unsigned char const*>(texto.c_str());
@@ -642,7 +643,10 @@ int Mapea_Utf8(DString& texto, Mapea mapea) {
     bool valido = false;
     char32_t c = Decodifica_Utf8(p + i, n - i, tomados, valido);
     char32_t m = valido ? mapea(c, primero) : c;
-    if (!valido || m == c) {
+    if (!valido && roto != 0) {
+      salida[escritos++] = static_cast<unsigned char>(roto);
+      ++cambiados;
+    } else if (!valido || m == c) {
       std::memcpy(salida.get() + escritos, p + i, static_cast<size_t>(tomados));
       escritos += tomados;
     } else {
@@ -971,7 +975,7 @@ int TCodePages::Fold_String(DString& texto, int modo) const {
       char32_t plegado = Fold_Unicode(c);
       if (modo == kPliegaEstricto && plegado >= 0x80) return '?';
       return plegado;
-    });
+    }, modo == kPliegaEstricto ? '?' : 0);
   }
   int n = texto.strlen();
   if (n == 0) return 0;

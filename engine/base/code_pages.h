@@ -93,7 +93,8 @@ class QUORV_API TCodePages {
   unsigned char Lower_Char(int codepage, unsigned char c, bool acentos) const;
 
   // ---- Whole texts, in the string's own code page ----
-  // UTF-8 texts are mapped character by character; bytes that do not decode are left as they are.
+  // UTF-8 texts are mapped character by character; bytes that do not decode are left as they are, but
+  // strict folding (which promises plain ASCII) gives one '?' for each refused sequence.
 
   void Upper_String(DString& texto, bool acentos) const;
   // Accented letters always included; with `primera` false the first character keeps its case.

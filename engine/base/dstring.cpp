@@ -33,11 +33,25 @@ char CDString::operator[](int i) const {
 
 // ---- growth ----
 
-void DString::Incre_A(int n, bool holgura) {
+namespace {
+
+// The largest capacity a header can hold, with room for the slack of the first block and the growth
+// rule's own constant.
+constexpr int64_t kMaxCapacidad = INT32_MAX - 64;
+
+[[noreturn]] void Tamano_Imposible(int64_t n) {
+  std::fprintf(stderr, "DString: a buffer of %lld bytes cannot be held\n", static_cast<long long>(n));
+  std::abort();
+}
+
+}  // namespace
+
+void DString::Incre_A64(int64_t n, bool holgura) {
   if (n < 0) return;
-  int need = holgura ? n + 2 : n;
+  int64_t need = holgura ? n + 2 : n;
+  if ((holgura ? need + 13 : need) > kMaxCapacidad) Tamano_Imposible(n);
   if (m_str == nullptr) {
-    int capacidad = holgura ? need + 13 : need;
+    int capacidad = static_cast<int>(holgura ? need + 13 : need);
     if (capacidad < 1) capacidad = 1;
     // Zeroed so that bytes a caller reaches past the terminator (writable index, raw access) are defined.
     char* bloque = static_cast<char*>(std::calloc(1, sizeof(Cabecera) + static_cast<size_t>(capacidad)));
@@ -52,10 +66,9 @@ void DString::Incre_A(int n, bool holgura) {
   }
   Cabecera* cab = Cab();
   if (need <= cab->capacidad) return;
-  int64_t nueva64 = static_cast<int64_t>(need) * 3 / 2 + 11;
-  if (nueva64 > INT32_MAX - 64) nueva64 = INT32_MAX - 64;
+  int64_t nueva64 = need * 3 / 2 + 11;
+  if (nueva64 > kMaxCapacidad) nueva64 = kMaxCapacidad;
   int nueva = static_cast<int>(nueva64);
-  if (nueva < need) std::abort();
   char* bloque = static_cast<char*>(std::calloc(1, sizeof(Cabecera) + static_cast<size_t>(nueva) + 2));
   if (bloque == nullptr) std::abort();
   Cabecera* nueva_cab = reinterpret_cast<Cabecera*>(bloque);
@@ -137,12 +150,7 @@ DString& DString::operator=(DString const& otro) {
 void DString::Anyade(char const* texto, int longitud) {
   if (longitud <= 0) return;
   int actual = strlen();
-  // The appended text may lie inside this buffer (s += s): keep its offset across a reallocation.
-  bool propio = m_str != nullptr && texto >= m_str && texto < m_str + Cab()->capacidad;
-  std::ptrdiff_t desplazamiento = propio ? texto - m_str : 0;
-  Incre_A(actual + longitud, true);
-  if (propio) texto = m_str + desplazamiento;
-  std::memmove(m_str + actual, texto, static_cast<size_t>(longitud));
+  memcat(actual, texto, longitud);
   m_str[actual + longitud] = 0;
 }
 
@@ -211,7 +219,7 @@ DString& DString::operator>>(char& c) {
 
 char& DString::operator[](int i) {
   if (i < 0) Lanza_Error_Texto("Error DString n<0");
-  Incre_A(i + 1, true);
+  Incre_A64(static_cast<int64_t>(i) + 1, true);
   return m_str[i];
 }
 
@@ -252,7 +260,7 @@ int DString::GetPrecision_Floats() const { return m_str == nullptr ? 1 : Cab()->
 // ---- raw buffer access ----
 
 char* DString::pchar(int n) {
-  Incre_A(n + 10, true);
+  Incre_A64(static_cast<int64_t>(n) + 10, true);
   return m_str;
 }
 
@@ -261,15 +269,15 @@ char* DString::pcharF(int n) {
   return m_str;
 }
 
-void DString::memcpy(char const* origen, int n) {
-  if (n <= 0 || origen == nullptr) return;
-  Incre_A(n, true);
-  std::memmove(m_str, origen, static_cast<size_t>(n));
-}
+void DString::memcpy(char const* origen, int n) { memcat(0, origen, n); }
 
 void DString::memcat(int posicion, char const* origen, int n) {
   if (n <= 0 || posicion < 0 || origen == nullptr) return;
-  Incre_A(posicion + n, true);
+  // The bytes may lie inside this buffer (s += s): keep their offset across a reallocation.
+  bool propio = m_str != nullptr && origen >= m_str && origen < m_str + Cab()->capacidad;
+  std::ptrdiff_t desplazamiento = propio ? origen - m_str : 0;
+  Incre_A64(static_cast<int64_t>(posicion) + n, true);
+  if (propio) origen = m_str + desplazamiento;
   std::memmove(m_str + posicion, origen, static_cast<size_t>(n));
 }
 

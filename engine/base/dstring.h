@@ -188,7 +188,7 @@ class QUORV_API DString : public CDString {
   int Lee(void* fichero, int limite);
 
   // Growth rule of every writing operation: makes room for n bytes, with slack when asked.
-  void Incre_A(int n, bool holgura);
+  void Incre_A(int n, bool holgura) { Incre_A64(n, holgura); }
 
   // ---- Searching, comparing and editing ----
 
@@ -220,6 +220,10 @@ class QUORV_API DString : public CDString {
   // ASCII letters without case. A null or empty argument gives 0 for an empty text and 1 otherwise; an
   // empty text against a non-empty argument gives 1.
   int Strcmpi(char const* otro) const;
+  // Strcmpi under the name other callers know it by. The two-text form is the free function's, so
+  // that classes derived from DString keep reaching it unqualified.
+  int Dstrcmpi(char const* otro) const { return Strcmpi(otro); }
+  static int Dstrcmpi(char const* a, char const* b);
   // The UTF-16 argument in the process default code page, compared with Strcmpi (null reads as empty).
   int CompareNoCase(char16_t const* otro) const;
 
@@ -406,6 +410,10 @@ class QUORV_API DString : public CDString {
   static_assert(sizeof(Cabecera) == 8, "the header is 8 bytes ahead of the characters");
 
   Cabecera* Cab() const { return reinterpret_cast<Cabecera*>(m_str - sizeof(Cabecera)); }
+  // The growth rule on sizes that an operation adds up (index + 1, position + count): a sum beyond
+  // what the 32-bit capacity describes ends the process as a failed allocation, never wraps round to
+  // a small buffer that the caller would then overrun.
+  void Incre_A64(int64_t n, bool holgura);
   void Copia_Texto(char const* texto, int longitud);
   void Anyade(char const* texto, int longitud);
 

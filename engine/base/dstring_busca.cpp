@@ -251,8 +251,10 @@ int DString::Strcmp(char const* otro) const {
 int DString::Strcmpi(char const* otro) const {
   if (otro == nullptr || otro[0] == 0) return IsEmpty() ? 0 : 1;
   if (IsEmpty()) return 1;
-  return Dstrcmpi(m_str, otro);
+  return ::Dstrcmpi(m_str, otro);
 }
+
+int DString::Dstrcmpi(char const* a, char const* b) { return ::Dstrcmpi(a, b); }
 
 int DString::CompareNoCase(char16_t const* otro) const {
   DString convertido(otro);
@@ -424,7 +426,7 @@ bool DString::Es_Del_Buffer(char const* texto) const {
 void DString::Reemplaza(int posicion, int quitar, char const* texto, int n) {
   int longitud = strlen();
   int resto = longitud - posicion - quitar;
-  Incre_A(longitud - quitar + n + 1, true);
+  Incre_A64(static_cast<int64_t>(longitud) - quitar + n + 1, true);
   std::memmove(m_str + posicion + n, m_str + posicion + quitar, static_cast<size_t>(resto) + 1);
   if (n > 0) std::memcpy(m_str + posicion, texto, static_cast<size_t>(n));
 }

@@ -54,7 +54,7 @@ void TFicheroZKV::SetVirtualFat(TVirtualFatMultipleFiles* proveedor) { g_proveed
 
 TVirtualFatMultipleFiles* TFicheroZKV::GetVirtualFat() { return g_proveedor.load(); }
 
-bool TFicheroZKV::Abierto() const { return m_fitx != nullptr && m_fitx->Is_Open(); }
+bool TFicheroZKV::Abierto() const { return m_datos_propios || (m_fitx != nullptr && m_fitx->Is_Open()); }
 
 void TFicheroZKV::Crea_Bak(TStringNomFitx const& nombre, bool anyade) {
   TStringNomFitx bak(nombre);
@@ -260,6 +260,10 @@ void TFicheroZKV::Flush() {
 // ---- Positions and sizes ----
 
 void TFicheroZKV::Posicionate64(int64_t posicion) {
+  if (m_datos_propios) {
+    if (posicion >= 0 && posicion <= INT32_MAX) Posicionate(static_cast<int>(posicion));
+    return;
+  }
   // Before the start there is nothing: the position stays, as a system seek leaves it.
   if (m_fitx == nullptr || posicion < 0) return;
   m_error_lectura = false;
@@ -271,12 +275,14 @@ void TFicheroZKV::Posicionate64(int64_t posicion) {
 }
 
 int64_t TFicheroZKV::PosActual64() {
+  if (m_datos_propios) return PosActual();
   if (m_fitx == nullptr) return 0;
   if (m_cache.buffer != nullptr) return m_cache.pos;
   return m_fitx->Tell() - m_ini_miembro;
 }
 
 int64_t TFicheroZKV::FileSize64() {
+  if (m_datos_propios) return FileSize();
   if (m_fitx == nullptr) return 0;
   // An empty member is a member too: its size is 0, not the archive's.
   if (Es_Miembro()) return m_tam_miembro;

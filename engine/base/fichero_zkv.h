@@ -241,6 +241,16 @@ class QUORV_API TFicheroZKV {
   }
   // For derived readers that supply fgetc_dir themselves.
   void SetFinLectura(bool fin) { m_fin_lectura = fin; }
+  // For a derived file that holds its bytes itself and never has a back end (the memory file): the
+  // object takes the mode bits, counts as open, and its 64-bit positions and size go through the
+  // 32-bit virtual operations, so the shared text and binary readers see its data.
+  void Datos_Propios(int modo) {
+    m_modo = modo;
+    m_datos_propios = true;
+  }
+  // Whether a typed read of the shared code failed since the last positioning (what eof reports).
+  bool Lectura_Fallida() const { return m_error_lectura; }
+  void Olvida_Lectura_Fallida() { m_error_lectura = false; }
 
  private:
   struct Cache {
@@ -307,4 +317,6 @@ class QUORV_API TFicheroZKV {
   bool m_error_escritura = false;
   // Exceptions in flight when the file was opened: more at destruction means the writer threw.
   int m_excepciones_al_abrir = 0;
+  // Set by Datos_Propios.
+  bool m_datos_propios = false;
 };

@@ -8,6 +8,8 @@
 
 class TTemps;
 
+class TMonitorProc;
+
 // Actions of the file digests: make the value, append it after the covered range, or check the value
 // stored there.
 enum FileCheckAction { FileCheck_Generate = 0, FileCheck_Add = 1, FileCheck_Check = 2 };
@@ -140,6 +142,20 @@ class QUORV_API TStringNomFitx : public DString {
   // No drive letters here: false, and the list is left as it was.
   static bool GetDrives(Vector<DString>& /*lista*/) { return false; }
   void Anyade_Dir_Hija(char const* /*dir*/) {}
+
+  // ---- Digests (engine/base/digest.cpp) ----
+  //
+  // Over the file's bytes from `inicio` to `fin` (below 0: the file's size; for a check, less the
+  // stored value). A check compares with the value stored right after the range; an add writes it
+  // there (the file must exist). False when the file cannot be opened, the range is not inside the
+  // file or a read or write fails.
+
+  // MD5 of the prefix text followed by the bytes; `digest` receives the 16 raw bytes and a NUL.
+  bool FileMd5(DString& digest, char const* prefijo, FileCheckAction accion, int64_t inicio = 0,
+               int64_t fin = -1) const;
+  // The CRC-32 of zlib (ISO 3309); stored as a little-endian uint32. A monitor shows the progress.
+  bool FileCrc32(uint32_t& valor, FileCheckAction accion, TMonitorProc* monitor = nullptr, int64_t inicio = 0,
+                 int64_t fin = -1) const;
 
   // ---- The platform's form ----
 

@@ -245,8 +245,11 @@ void Set_Device_Summer_Time() {
   TTimeZonesZKV registro;
   if (!Read_Time_Zone_Record(registro)) return;
   bool dispositivo = registro.Daylight_Bias() != 0;
-  if (dispositivo == static_cast<bool>(Time_Zone_Auto_Summer_Setting())) return;
-  Registra_Una_Vez(g_verano_registrado, "Set_Device_Summer_Time: the system's daylight saving is left as it is");
+  if (dispositivo != static_cast<bool>(Time_Zone_Auto_Summer_Setting())) {
+    Registra_Una_Vez(g_verano_registrado, "Set_Device_Summer_Time: the system's daylight saving is left as it is");
+  }
+  // The system's switch never moves here, so comparing with it cannot tell whether the setting
+  // changed since the last update: the offset follows the setting every time.
   Update_Time_Zone();
 }
 

@@ -70,7 +70,8 @@ QUORV_API bool Update_Time_Zone();
 // Stores the record index in "TimeZoneID" and updates the offset.
 QUORV_API void Set_Time_Zone(int32_t indice);
 // Aligns the device's daylight switch with "TimeZoneAutoSummer" and updates the offset. Linux keeps
-// its own zone: the switch is left alone (said once in the common log) and only the offset follows.
+// its own zone: the switch is left alone (said once in the common log) and the offset follows the
+// setting on every call, switched off or back on.
 QUORV_API void Set_Device_Summer_Time();
 inline void Apply_Summer_Time() { Set_Device_Summer_Time(); }
 

@@ -1,11 +1,13 @@
 #include "engine/base/unidades.h"
 
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/thread_zkv.h"
+#include "engine/base/var_config.h"
 #include "engine/gl3d/vector2d.h"
 
 namespace {
@@ -13,9 +15,9 @@ namespace {
 // ---- Values the units take from the settings and the language tables ----
 //
 // Everything this file reads of the settings store and of the language file goes through these few
-// functions. Until the typed settings of sections "Units" and "Mapa" and the language tables are in
-// place, the user's unit choices are kept for the life of the process (starting at -1, the setting's
-// default) and the other values are their documented defaults.
+// functions. The settings are the engine settings object's once it binds them; until then the engine's
+// own, bound to no store, with their defaults. Conversions run on worker threads too (route guidance,
+// field texts), so every access to the settings goes under one lock.
 
 enum Clave_Unidad {
   kUnidad_Distancia,
@@ -32,26 +34,78 @@ enum Clave_Unidad {
   kSinClave = -1,
 };
 
+char const* const kSeccionUnits = "Units";
 // Keys of section "Units", in the order of Clave_Unidad.
-[[maybe_unused]] char const* const kSeccionUnits = "Units";
-[[maybe_unused]] char const* const kClavesUnits[kNumClaves] = {
+char const* const kClavesUnits[kNumClaves] = {
     "Unidad_Distancia", "Unidad_Alturas",     "Unidad_Velocidad", "Unidad_Vario", "Unidad_Temperatura",
     "Unidad_Aceleracion", "Unidad_Anillo", "Unidad_Escala_Mapa", "Unidad_Area",  "Unidad_Energia"};
 
-std::atomic<int32_t> g_ajustes_units[kNumClaves] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+// Setting "Resolucion_Pant_mmPIX" of section "Mapa": millimetres per screen pixel.
+constexpr float kResolucionPantDefecto = 0.48f;
 
-int32_t Lee_Ajuste_Units(Clave_Unidad clave) { return g_ajustes_units[clave].load(std::memory_order_relaxed); }
+struct Ajustes {
+  TCriticalSection seccion;
+  // -1: the magnitude's default unit.
+  TintConfig propios[kNumClaves] = {
+      {true, kSeccionUnits, kClavesUnits[0], nullptr, -1}, {true, kSeccionUnits, kClavesUnits[1], nullptr, -1},
+      {true, kSeccionUnits, kClavesUnits[2], nullptr, -1}, {true, kSeccionUnits, kClavesUnits[3], nullptr, -1},
+      {true, kSeccionUnits, kClavesUnits[4], nullptr, -1}, {true, kSeccionUnits, kClavesUnits[5], nullptr, -1},
+      {true, kSeccionUnits, kClavesUnits[6], nullptr, -1}, {true, kSeccionUnits, kClavesUnits[7], nullptr, -1},
+      {true, kSeccionUnits, kClavesUnits[8], nullptr, -1}, {true, kSeccionUnits, kClavesUnits[9], nullptr, -1}};
+  TfloatConfig resolucion_propia{true, "Mapa", "Resolucion_Pant_mmPIX", nullptr, kResolucionPantDefecto};
+  TintConfig* unidades[kNumClaves] = {};
+  TfloatConfig* resolucion = nullptr;
 
-void Escribe_Ajuste_Units(Clave_Unidad clave, int32_t valor) {
-  g_ajustes_units[clave].store(valor, std::memory_order_relaxed);
+  Ajustes() { Vincula(nullptr); }
+  // Under the lock, or before anyone else can see the object.
+  void Vincula(TAjustesUnidades const* otros) {
+    TintConfig* const dados[kNumClaves] = {
+        otros ? otros->distancia : nullptr,   otros ? otros->alturas : nullptr,
+        otros ? otros->velocidad : nullptr,   otros ? otros->vario : nullptr,
+        otros ? otros->temperatura : nullptr, otros ? otros->aceleracion : nullptr,
+        otros ? otros->anillo : nullptr,      otros ? otros->escala_mapa : nullptr,
+        otros ? otros->area : nullptr,        otros ? otros->energia : nullptr};
+    for (int i = 0; i < kNumClaves; ++i) unidades[i] = dados[i] != nullptr ? dados[i] : &propios[i];
+    TfloatConfig* const r = otros ? otros->resolucion_pant_mmPIX : nullptr;
+    resolucion = r != nullptr ? r : &resolucion_propia;
+  }
+};
+
+Ajustes& Los_Ajustes() {
+  static Ajustes ajustes;
+  return ajustes;
 }
 
-// Setting "Resolucion_Pant_mmPIX" of section "Mapa": millimetres per screen pixel.
-constexpr double kResolucionPantDefecto = 0.48;
-double Lee_Resolucion_Pant_mmPIX() { return kResolucionPantDefecto; }
+int32_t Lee_Ajuste_Units(Clave_Unidad clave) {
+  Ajustes& a = Los_Ajustes();
+  TCriticalSectionLock lock(&a.seccion, true);
+  return static_cast<int>(*a.unidades[clave]);
+}
 
-// Line 97 of the language section "DivizADI", the name of the degree unit. Without language tables
-// the degree sign itself names it.
+void Escribe_Ajuste_Units(Clave_Unidad clave, int32_t valor) {
+  Ajustes& a = Los_Ajustes();
+  TCriticalSectionLock lock(&a.seccion, true);
+  *a.unidades[clave] = valor;
+}
+
+double Lee_Resolucion_Pant_mmPIX() {
+  float mm = 0.0f;
+  {
+    Ajustes& a = Los_Ajustes();
+    TCriticalSectionLock lock(&a.seccion, true);
+    mm = *a.resolucion;
+  }
+  // The setting is a float; the value it stands for is the decimal it was written as (0.48, not
+  // 0.4799999893), which its shortest text gives back.
+  char texto[32];
+  auto const escrito = std::to_chars(texto, texto + sizeof(texto), mm);
+  double valor = static_cast<double>(mm);
+  if (escrito.ec == std::errc()) std::from_chars(texto, escrito.ptr, valor);
+  return valor;
+}
+
+// Line 97 of the language section "DivizADI", the name of the degree unit. Until the language file is
+// loaded the degree mark itself names it.
 char const* Texto_Unidad_Grados();
 
 // The engine's text code page: the settings object fixes it at UTF-8.
@@ -138,7 +192,7 @@ double Factor(TEnumUnidades u) {
   if (u == kEscala) {
     double const mm = Lee_Resolucion_Pant_mmPIX();
     // A resolution that is not a positive number would make every scale infinite or negative.
-    return (std::isfinite(mm) && mm > 0.0 ? mm : kResolucionPantDefecto) * 0.001;
+    return (std::isfinite(mm) && mm > 0.0 ? mm : static_cast<double>(kResolucionPantDefecto)) * 0.001;
   }
   Unidad const* d = Busca_Tabla(u);
   return d != nullptr ? d->factor : 1.0;
@@ -212,7 +266,10 @@ char const* Signo_Grados() {
   return kCodepageTextoEngine == 65001 ? "\xC2\xBA" : "\xBA";
 }
 
-char const* Texto_Unidad_Grados() { return Signo_Grados(); }
+char const* Texto_Unidad_Grados() {
+  if (!TIdiomaDefGPS::Global().Loaded()) return Signo_Grados();
+  return TIdiomaDefGPS::Texto('E', 97).c_str();
+}
 
 // Length of the decimal text of the truncated integer part, a minus sign included: the digits the
 // number printer spends before the decimal point.
@@ -456,6 +513,12 @@ TEnumUnidades TUnidades::Unidad_Standard_IGC(TEnumTipoMagnitudes magnitud) {
 
 bool TUnidades::IsMagnitudeString(TEnumTipoMagnitudes magnitud) {
   return magnitud == 0 || magnitud == 28 || magnitud == 29 || magnitud == 32;
+}
+
+void Bind_Units_Settings(TAjustesUnidades const* ajustes) {
+  Ajustes& a = Los_Ajustes();
+  TCriticalSectionLock lock(&a.seccion, true);
+  a.Vincula(ajustes);
 }
 
 TUnidades& Unidades_Engine() {

@@ -6,6 +6,9 @@
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
 
+class TfloatConfig;
+class TintConfig;
+
 // Magnitudes are small integers; units are numbered in tens per magnitude family (10 to 15 lengths,
 // 20 to 27 speeds, 30 to 32 temperatures, ...). Unit 0 means no unit.
 using TEnumTipoMagnitudes = int32_t;
@@ -79,6 +82,28 @@ class QUORV_API TUnidades {
   DString nombre_celsius_;
   DString nombre_fahrenheit_;
 };
+
+// The settings the user's units come from: per magnitude the unit chosen (section "Units", stored as
+// the unit minus its family base, -1 for the magnitude's default unit) and the screen resolution that
+// unit 81 (map scale) reads (section "Mapa", "Resolucion_Pant_mmPIX", millimetres per pixel, 0.48).
+// Until the engine's settings object binds its own, the engine keeps settings bound to no store with
+// these defaults. A choice made with `Cambia_Default_Unit` is written to the bound setting at once.
+struct QUORV_API TAjustesUnidades {
+  TintConfig* distancia = nullptr;    // "Unidad_Distancia", magnitude 1
+  TintConfig* alturas = nullptr;      // "Unidad_Alturas", magnitude 2
+  TintConfig* velocidad = nullptr;    // "Unidad_Velocidad", magnitude 3
+  TintConfig* vario = nullptr;        // "Unidad_Vario", magnitude 4
+  TintConfig* temperatura = nullptr;  // "Unidad_Temperatura", magnitude 5
+  TintConfig* aceleracion = nullptr;  // "Unidad_Aceleracion", magnitude 7
+  TintConfig* anillo = nullptr;       // "Unidad_Anillo", magnitude 8
+  TintConfig* escala_mapa = nullptr;  // "Unidad_Escala_Mapa", magnitude 13
+  TintConfig* area = nullptr;         // "Unidad_Area", magnitude 17
+  TintConfig* energia = nullptr;      // "Unidad_Energia", magnitude 23
+  TfloatConfig* resolucion_pant_mmPIX = nullptr;
+};
+// Binds the settings given; a member left null, or a null argument for all of them, goes back to the
+// engine's own setting. The bound settings must outlive the binding.
+QUORV_API void Bind_Units_Settings(TAjustesUnidades const* ajustes);
 
 // The engine-wide units object.
 QUORV_API TUnidades& Unidades_Engine();

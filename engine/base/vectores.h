@@ -266,7 +266,10 @@ template <class T>
 class Vector : public VectorP<T> {
  public:
   Vector(int32_t capacidad, int32_t step) : VectorP<T>(capacidad, step, true) {}
-  Vector(Vector const& otro) : VectorP<T>(otro.n_, otro.step_, true) { *this = otro; }
+  // The copy gets the source's room, so that a vector that may not grow holds as much as its source.
+  Vector(Vector const& otro) : VectorP<T>(otro.nmax_ > otro.n_ ? otro.nmax_ : otro.n_, otro.step_, true) {
+    *this = otro;
+  }
 
   // Takes the source's base and values. Elements already held are reused for the first slots; those
   // past the source's count are deleted rather than left behind.
@@ -295,6 +298,14 @@ class Vector : public VectorP<T> {
     int32_t s = Posicion(index, 12);
     Coloca(s, Copia(*item));
     return s;
+  }
+
+  // The stack use (saved matrices): a copy of the element in the last slot, which is deleted and
+  // removed. A pop without a matching push is a misuse, reported as `Last` reports it.
+  T Pop() {
+    T valor(this->Last());
+    this->Delete_At(this->base_ + this->n_ - 1);
+    return valor;
   }
 
   // Like `Add` with a default-constructed element, which is returned.

@@ -583,6 +583,14 @@ TEST(CodePages, Utf8TextsAreMappedCharacterByCharacter) {
   DString estricto = Texto("\xC3\xA9-\xD0\x96\xE2\x82\xAC", 65001);
   EXPECT_EQ(cps.Fold_String(estricto, 1), 3);
   EXPECT_EQ(Bytes(estricto), "e-??") << "strict folding leaves plain ASCII, one '?' per character";
+  // Malformed UTF-8 (a cut lead, a stray continuation byte, a Latin-1 byte) is no exception: what the
+  // strict form promises is plain ASCII, one '?' for each sequence the decoder refuses.
+  DString roto = Texto("a\xE9z\x80\xC3", 65001);
+  EXPECT_EQ(cps.Fold_String(roto, 1), 3);
+  EXPECT_EQ(Bytes(roto), "a?z??");
+  DString roto_busqueda = Texto("a\xE9z", 65001);
+  EXPECT_EQ(cps.Fold_String(roto_busqueda, 0), 0) << "search folding leaves undecodable bytes as they are";
+  EXPECT_EQ(Bytes(roto_busqueda), "a\xE9z");
   DString primera = Texto("\xC3\x89" "COLE", 65001);
   cps.Lower_String(primera, false);
   EXPECT_EQ(Bytes(primera), "\xC3\x89" "cole");

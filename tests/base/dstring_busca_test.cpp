@@ -158,6 +158,20 @@ TEST(DStringBusca, FreeCaseInsensitiveComparisonsAgreeWithStrcasecmp) {
   }
   EXPECT_EQ(Dstrcmpi(nullptr, ""), 0);
   EXPECT_EQ(Dstrncmpi("abc", "abd", 0), 0);
+
+  // The member form keeps Strcmpi's null and empty rules; the two-text form stays reachable
+  // unqualified from a class derived from DString.
+  struct Derivado : DString {
+    using DString::DString;
+    int Compara(char const* a, char const* b) const { return Dstrcmpi(a, b); }
+  };
+  Derivado d("MiXto");
+  EXPECT_EQ(d.Dstrcmpi("mixto"), 0);
+  EXPECT_EQ(Sign(d.Dstrcmpi("mixta")), 1);
+  EXPECT_EQ(DString().Dstrcmpi(nullptr), 0);
+  EXPECT_EQ(DString().Dstrcmpi(""), 0);
+  EXPECT_EQ(DString("a").Dstrcmpi(""), 1);
+  EXPECT_EQ(Sign(d.Compara("abc", "ABD")), -1);
 }
 
 TEST(DStringBusca, Trimming) {

@@ -211,6 +211,37 @@ TEST(DString, LastCharacter) {
   EXPECT_STREQ(vacia.c_str(), "z");
 }
 
+// Sizes that an operation adds up (an index plus one, a position plus a count, a count plus its
+// slack) may pass what the 32-bit capacity describes. Such a request can never be served: it ends the
+// process as a failed allocation does, and never wraps round to a small buffer the caller would overrun.
+TEST(DStringDeathTest, SizesPastTheCapacityRangeEndAsAFailedAllocation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Caso {
+    char const* nombre;
+    void (*operacion)(DString&);
+  } const casos[] = {
+      {"pchar", [](DString& s) { s.pchar(INT32_MAX - 5); }},
+      {"writable index", [](DString& s) { s[INT32_MAX] = 'x'; }},
+      {"memcat", [](DString& s) { s.memcat(INT32_MAX - 1, "ab", 2); }},
+      {"Incre_A with slack", [](DString& s) { s.Incre_A(INT32_MAX - 1, true); }},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_DEATH(
+        {
+          DString s("abc");
+          c.operacion(s);
+        },
+        "cannot be held");
+    EXPECT_DEATH(
+        {
+          DString s;
+          c.operacion(s);
+        },
+        "cannot be held");
+  }
+}
+
 TEST(DString, RawBufferOperations) {
   DString s;
   char* p = s.pchar(20);
@@ -228,6 +259,16 @@ TEST(DString, RawBufferOperations) {
   m.memcat(1, "XY", 2);
   EXPECT_STREQ(m.c_str(), "aXY");
   m.memcat(0, "Q", 0);
+  // Bytes of the string itself, copied to a place that makes the buffer grow.
+  DString propio("0123456789abcdef");
+  ASSERT_EQ(propio.clentot(), 31);
+  propio.memcat(propio.strlen(), propio.c_str(), propio.strlen());
+  propio[32] = 0;
+  EXPECT_STREQ(propio.c_str(), "0123456789abcdef0123456789abcdef");
+  DString corre("0123456789abcdefghijklmnopqrstu");
+  ASSERT_EQ(corre.clentot(), 46);
+  corre.memcpy(corre.c_str() + 1, 45);  // 45 + 2 bytes make it grow
+  EXPECT_STREQ(corre.c_str(), "123456789abcdefghijklmnopqrstu");
   EXPECT_STREQ(m.c_str(), "aXY");
 
   DString r("old");

@@ -611,6 +611,10 @@ TEST_F(TimeZones, DeviceClockAndDaylightSwitchAreLeftToTheSystem) {
   EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600) << "the offset follows the setting";
   Apply_Summer_Time();
   EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -3600);
+  // Back on: the zone's own rules apply again, though here nothing of the system was switched off.
+  Time_Zone_Auto_Summer_Setting() = true;
+  Set_Device_Summer_Time();
+  EXPECT_DOUBLE_EQ(Time_Zone_Offset(), -7200) << "the offset follows the setting back";
 }
 
 TEST(TimeZoneSettings, TakeTheirTextForms) {

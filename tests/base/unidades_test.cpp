@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/base/configuracion.h"
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/var_config.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -207,6 +214,60 @@ TEST_F(UnidadesTest, UserUnitsAndTheirSettings) {
   EXPECT_NEAR(u_.Convierte_a_Metrico(20.0, 5, 30), 293.15, 1e-12);
 }
 
+// The user's choices live in the settings store: read on first use, written at once on a change, and
+// there again after a restart.
+TEST_F(UnidadesTest, ChoicesAreTheSettingsOfTheStore) {
+  std::string const nombre = "unidades_ajustes.ini";
+  std::string const ruta = quorv_test::TempDir() + "/" + nombre;
+  std::remove(ruta.c_str());
+  struct Programa {
+    std::unique_ptr<TConfiguracion> almacen;
+    std::unique_ptr<TintConfig> distancia, velocidad, escala;
+    std::unique_ptr<TfloatConfig> resolucion;
+    explicit Programa(std::string const& n) {
+      almacen = std::make_unique<TConfiguracion>(n.c_str(), TConfiguracion::kModoIni);
+      almacen->Init();
+      distancia = std::make_unique<TintConfig>(true, "Units", "Unidad_Distancia", almacen.get(), -1);
+      velocidad = std::make_unique<TintConfig>(true, "Units", "Unidad_Velocidad", almacen.get(), -1);
+      escala = std::make_unique<TintConfig>(true, "Units", "Unidad_Escala_Mapa", almacen.get(), -1);
+      resolucion = std::make_unique<TfloatConfig>(true, "Mapa", "Resolucion_Pant_mmPIX", almacen.get(), 0.48f);
+      TAjustesUnidades ajustes;
+      ajustes.distancia = distancia.get();
+      ajustes.velocidad = velocidad.get();
+      ajustes.escala_mapa = escala.get();
+      ajustes.resolucion_pant_mmPIX = resolucion.get();
+      Bind_Units_Settings(&ajustes);
+    }
+    ~Programa() { Bind_Units_Settings(nullptr); }
+    std::string Guardado(char const* seccion, char const* clave) {
+      DString t;
+      return almacen->GetPrivateProfileString2(t, seccion, clave) ? t.c_str() : "<none>";
+    }
+  };
+  {
+    Programa p(nombre);
+    p.almacen->WritePrivateProfileString2("Units", "Unidad_Velocidad", "3");
+    p.almacen->WritePrivateProfileString2("Mapa", "Resolucion_Pant_mmPIX", "0.25");
+    EXPECT_EQ(u_.Unidad_Por_Defecto(1), 11) << "-1 is the default unit";
+    EXPECT_EQ(u_.Unidad_Por_Defecto(3), 23) << "stored 3 is kt";
+    u_.Cambia_Default_Unit(13, 81);
+    EXPECT_NEAR(u_.Convierte_a_Metrico(1000.0, 13), 0.25, 1e-9) << "unit 81 reads the stored resolution";
+    u_.Cambia_Default_Unit(1, 12);
+    EXPECT_EQ(p.Guardado("Units", "Unidad_Distancia"), "2") << "written at once, as unit minus base";
+    p.almacen->Flush();
+  }
+  // Unbound, the engine's own settings answer again; the store's choices are not theirs.
+  EXPECT_EQ(u_.Unidad_Por_Defecto(3), 21);
+  {
+    Programa p(nombre);
+    EXPECT_EQ(u_.Unidad_Por_Defecto(1), 12) << "kept across a restart";
+    EXPECT_EQ(u_.Unidad_Por_Defecto(3), 23);
+    EXPECT_EQ(u_.Unidad_Por_Defecto(13), 81);
+  }
+  std::remove(ruta.c_str());
+  std::remove((ruta + ".BAK").c_str());
+}
+
 TEST_F(UnidadesTest, NamesAndRecognition) {
   EXPECT_STREQ(u_.Nombre_Unidad(30, false), "\xC2\xBA" "C");
   EXPECT_STREQ(u_.Nombre_Unidad(31, false), "\xC2\xBA" "F");
@@ -372,3 +433,14 @@ TEST_F(UnidadesTest, SuitableLengthsAndRounding) {
 }
 
 }  // namespace
+
+TEST(UnidadesIdioma, TheDegreeUnitIsNamedByTheLanguageFileOnceItIsLoaded) {
+  TUnidades u;
+  EXPECT_STREQ(u.Nombre_Unidad(40, false), "\xC2\xBA");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/idioma.def",
+                                         quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/idioma.def")));
+  DString error;
+  ASSERT_TRUE(TIdiomaDefGPS::Global().Init2(0, error)) << error.c_str();
+  EXPECT_STREQ(u.Nombre_Unidad(40, false), TIdiomaDefGPS::Texto('E', 97).c_str());
+  EXPECT_STREQ(u.Nombre_Unidad(40, false), "\xC2\xB0");
+}

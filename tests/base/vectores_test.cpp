@@ -11,6 +11,8 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
+#include "engine/base/registra.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -139,6 +141,35 @@ TEST(VectoresErrores, EveryErrorIsCountedAndStillThrownPastTheLoggedOnes) {
     ASSERT_EQ(Texto_Error([&] { v[i]; }), "VDGerr:7--0," + std::to_string(i) + ",1,1");
   }
   EXPECT_EQ(Num_Errores_Vectores() - antes, 300);
+}
+
+// The first 255 container errors of a run reach the common log, each with the time; from the 256th on
+// they are only thrown.
+TEST(VectoresErrores, OnlyThe255FirstErrorsOfARunAreLogged) {
+  int32_t antes = Num_Errores_Vectores();
+  if (antes >= 254) GTEST_SKIP() << "this process has already logged its container errors";
+  VectorP<int> v(1, 1, true);
+  for (int32_t i = antes; i < 254; ++i) Texto_Error([&] { v[5]; });
+  ASSERT_EQ(Num_Errores_Vectores(), 254);
+
+  std::string log = quorv_test::TempDir() + "/vectores.log";
+  {
+    TRegistra registro(log.c_str(), true, true, true, true);
+    TRegistra::Set_Comun(&registro);
+    registro.Start();
+    EXPECT_EQ(Texto_Error([&] { v[255]; }), "VDGerr:7--0,255,1,1");
+    EXPECT_EQ(Texto_Error([&] { v[256]; }), "VDGerr:7--0,256,1,1") << "still thrown";
+    EXPECT_EQ(Texto_Error([&] { v[257]; }), "VDGerr:7--0,257,1,1");
+    TRegistra::Set_Comun(nullptr);
+  }
+  std::string texto = quorv_test::ReadFileBytes(log);
+  size_t linea = texto.find("VDGerr:7--0,255,1,1");
+  ASSERT_NE(linea, std::string::npos) << texto;
+  size_t inicio = texto.rfind('\n', linea);
+  inicio = inicio == std::string::npos ? 0 : inicio + 1;
+  EXPECT_GT(linea, inicio) << "the error is written after the time";
+  EXPECT_EQ(texto.find("VDGerr:7--0,256"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("VDGerr:7--0,257"), std::string::npos) << texto;
 }
 
 TEST(VectoresErrores, LongTagsAreCutNotOverflowed) {
@@ -368,6 +399,30 @@ TEST_F(VectoresTest, ValueAssignmentTakesBaseAndValuesWithoutLeaking) {
   EXPECT_EQ(pequeno[2].valor, 99);
   pequeno = pequeno;
   EXPECT_EQ(pequeno.Count(), 4);
+
+  // A copy holds what its source could: a vector that may not grow keeps its room in the copy.
+  Vector<Contado> fijo(3, 0);
+  Vector<Contado> copia_fija(fijo);
+  Contado c(7);
+  for (int i = 0; i < 3; ++i) copia_fija.Add(&c);
+  EXPECT_EQ(copia_fija.Count(), 3);
+  EXPECT_EQ(copia_fija.Capacity(), 3);
+}
+
+TEST_F(VectoresTest, PopTakesTheLastElementOutLastInFirstOut) {
+  Vector<Contado> pila(5, 5);
+  pila.Set_Base(1);
+  for (int v : {10, 20, 30}) {
+    Contado c(v);
+    pila.Add(&c);
+  }
+  EXPECT_EQ(pila.Pop().valor, 30);
+  EXPECT_EQ(pila.Count(), 2);
+  EXPECT_EQ(Contado::vivos, 2) << "the popped element is deleted, its copy is the caller's";
+  EXPECT_EQ(pila.Pop().valor, 20);
+  EXPECT_EQ(pila.Pop().valor, 10);
+  EXPECT_EQ(pila.Count(), 0);
+  EXPECT_EQ(Texto_Error([&] { pila.Pop(); }), "VDGerr:7--0,-1,5,5") << "a pop without a push is a misuse";
 }
 
 TEST_F(VectoresTest, OrderedValueVectorInsertsBeforeEqualOnes) {
@@ -447,6 +502,35 @@ TEST_F(VectoresTest, OrderedPointerVectorStaysSortedAndFindsEqualElements) {
   Contado* fuera = new Contado(1);
   EXPECT_EQ(Texto_Error([&] { v.Add(fuera, 302); }), "VDGerr:7--301,302,309,10");
   delete fuera;
+}
+
+// Texts order by their bytes (unsigned, the empty text first), never by where they happen to live.
+// The strings are laid out in memory in the reverse of their text order, so an order by address
+// would come out backwards; equal texts in separate buffers are equal.
+TEST_F(VectoresTest, OrderedVectorsOfTextsOrderByTheText) {
+  DString textos[] = {DString("\xE9t\xE9"), DString("zeta"), DString("beta"), DString("alfa"), DString("")};
+  char const* const esperado[] = {"", "alfa", "beta", "zeta", "\xE9t\xE9"};
+
+  VectorO<DString> copias(0, 10);
+  VectorPO<DString> punteros(0, 10, false);
+  for (DString& t : textos) {
+    copias.Add(&t);
+    punteros.Add(&t);
+  }
+  ASSERT_EQ(copias.Count(), 5);
+  ASSERT_EQ(punteros.Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(copias[i].c_str(), esperado[i]) << "slot " << i;
+    EXPECT_STREQ(punteros[i].c_str(), esperado[i]) << "slot " << i;
+  }
+
+  DString otra_beta("beta");
+  EXPECT_EQ(punteros.Insert_Position(&otra_beta), 2) << "an equal text in another buffer is found";
+  EXPECT_EQ(copias.Insert_Position(&otra_beta), 2);
+  DString gamma("gamma");
+  EXPECT_EQ(punteros.Insert_Position(&gamma), 3);
+  DString sin_buffer;
+  EXPECT_EQ(punteros.Insert_Position(&sin_buffer), 0) << "a string without buffer is the empty text";
 }
 
 TEST_F(VectoresTest, QuickSortOrdersTheRangeByTheCompareAndContext) {

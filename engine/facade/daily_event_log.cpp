@@ -1,0 +1,26 @@
+#include "engine/facade/daily_event_log.h"
+
+#include <cstdio>
+
+void TDailyEventLog::Remember_Text_Reference(char seccion, int linea) {
+  if (seccion == 'E' && linea == 1) return;
+  if (seccion == 0 || linea < 0) return;
+  uint32_t valor = (static_cast<uint32_t>(static_cast<unsigned char>(seccion)) << 24) |
+                   (static_cast<uint32_t>(linea) & 0xFFFFFFu);
+  referencia_.store(valor, std::memory_order_relaxed);
+}
+
+DString TDailyEventLog::Last_Text_Reference() const {
+  uint32_t valor = referencia_.load(std::memory_order_relaxed);
+  DString texto;
+  if (valor == 0) return texto;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%c%03d", static_cast<char>(valor >> 24), static_cast<int>(valor & 0xFFFFFFu));
+  texto = buffer;
+  return texto;
+}
+
+TDailyEventLog* TDailyEventLog::Global() {
+  static TDailyEventLog registro;
+  return &registro;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+
+// The engine's daily event log. This holds the part the language tables feed: the reference of the
+// last language text looked up ("%c%03d", such as E051), written into the log's message record when a
+// message is recorded. Lookups may come from any thread, so the reference is one atomic word.
+class QUORV_API TDailyEventLog {
+ public:
+  TDailyEventLog() = default;
+  TDailyEventLog(TDailyEventLog const&) = delete;
+  TDailyEventLog& operator=(TDailyEventLog const&) = delete;
+
+  // Sets the last text reference, except for line 1 of section E: the product name is looked up for
+  // every caption and would hide the message the user actually saw.
+  void Remember_Text_Reference(char seccion, int linea);
+  void Pon_Id_Texto(char seccion, int linea) { Remember_Text_Reference(seccion, linea); }
+
+  // "%c%03d" of the last reference; empty while none was looked up.
+  DString Last_Text_Reference() const;
+
+  // The engine-wide log; every writer reaches it through this pointer (never null).
+  static TDailyEventLog* Global();
+
+ private:
+  // Letter in the high byte, line in the low 24 bits; 0 is none.
+  std::atomic<uint32_t> referencia_{0};
+};
