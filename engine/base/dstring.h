@@ -6,6 +6,7 @@
 
 class DString;
 class TFicheroZKV;
+class TstringConfig;
 template <class T>
 class Vector;
 
@@ -387,6 +388,9 @@ class QUORV_API DString : public CDString {
   bool ExpandeEnyesStrassenEtc();
   // The byte of the code page (below 1: the process default) for a UTF-16 key code.
   static int KeyFromUTFToCodepage(int key, int codepage);
+  // The text of a text setting (it reads the setting first); with its two conversions a plain
+  // assignment would be ambiguous.
+  DString& operator=(TstringConfig& config);
 
   // ---- File object ----
 

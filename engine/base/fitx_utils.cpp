@@ -41,7 +41,8 @@ bool TFitxUtils::Create_Folder(TStringNomFitx const& nombre, bool is_file) {
   if (!padre.IsEmpty() && !(padre == nombre)) {
     if (!Create_Folder(padre, false)) return false;
   }
-  return plat::MakeFolder(nombre.Nombre_Sistema().c_str());
+  // Another thread or program may make it between the test above and this call; it exists all the same.
+  return plat::MakeFolder(nombre.Nombre_Sistema().c_str()) || nombre.Verifica_Existencia_Carpeta(false);
 }
 
 bool TFitxUtils::Is_Hidden(TStringNomFitx const& nombre) {

@@ -1,6 +1,7 @@
 #include "engine/base/ini_manager.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/fichero_zkv.h"
@@ -77,12 +78,22 @@ bool TIniManager::Lee_Texto(TStringNomFitx const& nombre, DString& texto) {
   TFicheroZKV f;
   if (!f.Abre(nombre, FZKV_READ | FZKV_TEXT)) return false;
   int64_t resto = f.FileSize64() - f.PosActual64();
-  bool ok = f.Lee_Todo_Str(texto);
-  // A NUL would end the text early, and the next write would lose everything after it.
-  if (ok && texto.strlen() != resto) {
+  if (resto < 0 || resto > INT32_MAX - 16) {
+    f.Cierra();
+    Registra_Aviso("the settings file is too large to be one:", nombre);
+    return false;
+  }
+  int32_t n = static_cast<int32_t>(resto);
+  char* p = texto.pchar(n);
+  bool ok = f.LeeTokenBin(p, n, nullptr, -1);
+  p[ok ? n : 0] = 0;
+  // A NUL would end the text early, and the next write would lose everything after it. It is looked
+  // for in the bytes as stored: the code-page conversion below changes the text's length.
+  if (ok && std::memchr(p, 0, static_cast<size_t>(n)) != nullptr) {
     Registra_Aviso("the settings file holds a NUL byte:", nombre);
     ok = false;
   }
+  if (ok) f.TransformStrCodepage(texto);
   f.Cierra();
   return ok;
 }

@@ -222,7 +222,8 @@ void TStringNomFitx::Anyade_dir_sinotiene(char const* dir) {
 
 bool TStringNomFitx::Resta_Path(char const* carpeta) {
   TStringNomFitx padre(carpeta);
-  padre += '\\';
+  // A folder given with its closing backslash (as Obten_Carpeta gives it) is the same folder.
+  if (padre.IsEmpty() || padre.Ultimo_Caracter() != '\\') padre += '\\';
   int len = 0;
   if (!padre.Es_Archivo_Hijo(c_str(), len)) return false;
   DString resto(c_str() + len + 1);

@@ -286,6 +286,8 @@ void TstringConfig::Grava() {
   WritePrivateProfileString(t.c_str());
 }
 
+DString& DString::operator=(TstringConfig& config) { return *this = config.c_str(); }
+
 bool operator==(DString const& texto, TstringConfig& config) { return std::strcmp(texto.c_str(), config.c_str()) == 0; }
 
 // ---- TFontConfig ----

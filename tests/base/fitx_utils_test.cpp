@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -116,4 +118,27 @@ TEST(FitxUtils, CreatesFoldersWithTheirParents) {
   EXPECT_TRUE(TFitxUtils::Create_Folder(TStringNomFitx("relative_top"), false));
   EXPECT_TRUE(fs::is_directory(quorv_test::TempDir() + "/relative_top"));
   EXPECT_FALSE(TFitxUtils::Create_Folder(TStringNomFitx(), false));
+}
+
+// Log and track writers on several threads may make the same folder at once: whoever loses the race
+// still finds the folder there, and that is success.
+TEST(FitxUtilsThreads, ThreadsMakingTheSameFolderAllSucceed) {
+  std::string dir = NewTempSubdir("fu_threads");
+  constexpr int kHilos = 8;
+  for (int vuelta = 0; vuelta < 40; ++vuelta) {
+    TStringNomFitx carpeta = Nom(dir + "/r" + std::to_string(vuelta) + "/a/b/c");
+    std::atomic<int> listos{0};
+    std::atomic<int> fallos{0};
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h) {
+      hilos.emplace_back([&] {
+        ++listos;
+        while (listos.load() < kHilos) {
+        }
+        if (!TFitxUtils::Create_Folder(carpeta, false)) ++fallos;
+      });
+    }
+    for (std::thread& t : hilos) t.join();
+    EXPECT_EQ(fallos.load(), 0) << vuelta;
+  }
 }

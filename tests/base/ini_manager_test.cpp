@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -303,6 +304,24 @@ TEST_F(IniManagerTest, AfterAByteOrderMarkTheFirstSectionIsFound) {
   TIniManager m;
   m.Lee(Interno().c_str());
   EXPECT_EQ(Valor(m, "A", "k"), "1");
+}
+
+// A file edited by hand in the system's ANSI code page (no byte-order mark) is read into the program's
+// UTF-8 text, which is longer than the bytes on disk; it is not mistaken for a cut file.
+TEST_F(IniManagerTest, AHandEditedAnsiFileIsReadAndWrittenAgain) {
+  quorv_test::DefaultCodepage utf8(65001);
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ini_, "[General]\r\nNombre=Cami\xF3n\r\nZoom=3\r\n"));
+  {
+    TIniManager m;
+    m.Lee(Interno().c_str());
+    EXPECT_FALSE(m.Protegido());
+    EXPECT_EQ(Valor(m, "General", "Nombre"), "Cami\xC3\xB3n");
+    m.WritePrivateProfileString("General", "Zoom", "4");
+  }
+  TIniManager m;
+  m.Lee(Interno().c_str());
+  EXPECT_EQ(Valor(m, "General", "Nombre"), "Cami\xC3\xB3n");
+  EXPECT_EQ(Valor(m, "General", "Zoom"), "4");
 }
 
 // Readers and writers on several threads share one manager; its lock keeps the index consistent.

@@ -175,6 +175,10 @@ TEST(StringNomFitx, MakesNamesRelativeAndAbsolute) {
   n = "\\Datas\\a.map";
   EXPECT_FALSE(n.Resta_Path("\\Data"));
   EXPECT_EQ(S(n), "\\Datas\\a.map");
+  n = "\\Data\\Maps\\a.map";
+  EXPECT_TRUE(n.Resta_Path("\\Data\\"));
+  EXPECT_EQ(S(n), "Maps\\a.map");
+  EXPECT_FALSE(n.Resta_Path(""));
 
   n = "\\d\\w\\a.gpx";
   n.Quita_Path_ifposible(TStringNomFitx("\\d\\w\\route.gwpt"));

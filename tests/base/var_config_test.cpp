@@ -12,6 +12,7 @@
 #include "engine/base/ini_manager.h"
 #include "engine/graphics/font_ig.h"
 #include "platform/menu.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -244,6 +245,13 @@ TEST_F(VarConfigTest, TextSettingsStoreLineEndsAsTwoBytes) {
   EXPECT_STREQ(leida.c_str(), "a\xFE\xFF" "b");
   DString d("a\xFE\xFF" "b");
   EXPECT_TRUE(d == leida);
+  DString asignada("old");
+  asignada = leida;
+  EXPECT_STREQ(asignada.c_str(), "a\xFE\xFF" "b");
+  TstringConfig sin_leer(true, "T", "s", A(), "def");
+  asignada = sin_leer;  // the first access reads the store
+  EXPECT_STREQ(asignada.c_str(), "a\xFE\xFF" "b");
+  EXPECT_TRUE(sin_leer.Readed());
   TstringConfig copia(true, "T", "copia", A(), "");
   copia = leida;
   EXPECT_EQ(Guardado("T", "copia"), "a\xFE\xFF" "b");
@@ -407,6 +415,25 @@ TEST_F(VarConfigTest, TwoFilledEntriesAreStoredWithEightCommas) {
   recientes.Nuevo_Archivo("b");
   recientes.Nuevo_Archivo("a");
   EXPECT_EQ(Guardado("Files", "Maps"), "a,b,,,,,,,,");
+}
+
+// Texts that arrive in another code page (a UTF-8 name from a file dialog) are kept in the process's.
+TEST_F(VarConfigTest, TextsInAnotherCodePageAreStoredInTheProcessOne) {
+  quorv_test::DefaultCodepage cp(1252);
+  DString utf8("\\Mapas\\Cami\xC3\xB3n.map");
+  utf8.SetCodepage(65001);
+  TstringConfig s(true, "T", "s", A(), "");
+  s = utf8;
+  EXPECT_STREQ(s.c_str(), "\\Mapas\\Cami\xF3n.map");
+  EXPECT_EQ(Guardado("T", "s"), "\\Mapas\\Cami\xF3n.map");
+
+  TConfigRecent recientes(true, "Maps", A());
+  recientes.Nuevo_Archivo("\\Mapas\\CAMI\xF3N.MAP");
+  recientes.Nuevo_Archivo("\\Mapas\\otro.map");
+  recientes.Nuevo_Archivo(utf8);
+  EXPECT_STREQ(recientes[0].c_str(), "\\Mapas\\CAMI\xF3N.MAP");
+  EXPECT_STREQ(recientes[1].c_str(), "\\Mapas\\otro.map");
+  EXPECT_FALSE(recientes.ItemVisible(2));
 }
 
 TEST(MenuTest, StaleHandlesAreRefused) {

@@ -167,7 +167,7 @@ TEST(RegistryThreads, ConcurrentWritersKeepEveryValue) {
       RegistryKey k;
       ASSERT_TRUE(k.Open(RegistryRoot::kCurrentUser, "SOFTWARE\\Threads", true));
       for (int i = 0; i < 20; ++i) {
-        std::string nombre = "v" + std::to_string(h) + "_" + std::to_string(i);
+        std::string nombre = std::string("v").append(std::to_string(h)).append("_").append(std::to_string(i));
         EXPECT_TRUE(k.SetText(nombre.c_str(), nombre.c_str()));
       }
     });
@@ -177,7 +177,7 @@ TEST(RegistryThreads, ConcurrentWritersKeepEveryValue) {
   ASSERT_TRUE(k.Open(RegistryRoot::kCurrentUser, "SOFTWARE\\Threads", false));
   for (int h = 0; h < 4; ++h) {
     for (int i = 0; i < 20; ++i) {
-      std::string nombre = "v" + std::to_string(h) + "_" + std::to_string(i);
+      std::string nombre = std::string("v").append(std::to_string(h)).append("_").append(std::to_string(i));
       std::string texto;
       ASSERT_TRUE(k.QueryText(nombre.c_str(), &texto)) << nombre;
       EXPECT_EQ(texto, nombre);
