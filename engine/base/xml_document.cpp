@@ -1,11 +1,13 @@
 #include "engine/base/xml_document.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "engine/base/code_pages.h"
+#include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/idioma_def_gps.h"
@@ -79,6 +81,8 @@ class Bytes {
 
  private:
   void Crece() {
+    // A run that no DString could hold (its capacity is 32-bit) is refused before the doubling wraps.
+    if (cap_ > INT32_MAX / 2) Lanza_Error_Texto("XML text too long");
     int nueva = cap_ == 0 ? 256 : cap_ * 2;
     std::unique_ptr<char[]> otro(new char[static_cast<size_t>(nueva)]);
     if (n_ > 0) std::memcpy(otro.get(), datos_.get(), static_cast<size_t>(n_));
