@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "engine/base/fichero_zkv.h"
 #include "platform/file_system.h"
 
@@ -23,10 +24,7 @@ constexpr int64_t kTamano = 50 * 1024 * 1024;
 class Muestra {
  public:
   Muestra() {
-    char plantilla[] = "/tmp/quorv-bench-XXXXXX";
-    char* dir = mkdtemp(plantilla);
-    if (dir == nullptr) std::abort();
-    dir_ = dir;
+    dir_ = carpeta_.Ruta();
     ruta_ = dir_ + "/lineas.txt";
     std::ofstream out(ruta_, std::ios::binary);
     uint32_t semilla = 12345;
@@ -48,10 +46,10 @@ class Muestra {
       escrito += static_cast<int64_t>(linea.size());
     }
   }
-  ~Muestra() { std::filesystem::remove_all(dir_); }
   const std::string& Ruta() const { return ruta_; }
 
  private:
+  CarpetaBench carpeta_;
   std::string dir_;
   std::string ruta_;
 };

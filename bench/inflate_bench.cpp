@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "engine/base/zip_member_file.h"
 #include "platform/file_system.h"
 
@@ -24,10 +25,7 @@ constexpr uint32_t kTamano = 50 * 1024 * 1024;
 class Muestra {
  public:
   Muestra() {
-    char plantilla[] = "/tmp/quorv-bench-XXXXXX";
-    char* dir = mkdtemp(plantilla);
-    if (dir == nullptr) std::abort();
-    dir_ = dir;
+    dir_ = carpeta_.Ruta();
     datos_.resize(kTamano);
     uint32_t x = 12345;
     for (uint32_t i = 0; i < kTamano; ++i) {
@@ -44,8 +42,8 @@ class Muestra {
     std::string orden = "cd '" + dir_ + "' && gzip -k -6 member.bin && zip -q -6 member.zip member.bin";
     if (std::system(orden.c_str()) != 0) std::abort();
   }
-  ~Muestra() { std::filesystem::remove_all(dir_); }
 
+  CarpetaBench carpeta_;
   std::string dir_;
   std::string datos_;
   std::string bloque_;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_folder.h"
 #include "engine/base/item_xml.h"
 #include "engine/base/xml_document.h"
 #include "platform/file_system.h"
@@ -28,10 +29,7 @@ constexpr int64_t kTamano = 20 * 1024 * 1024;
 class Muestra {
  public:
   Muestra() {
-    char plantilla[] = "/tmp/quorv-bench-XXXXXX";
-    char* dir = mkdtemp(plantilla);
-    if (dir == nullptr) std::abort();
-    dir_ = dir;
+    dir_ = carpeta_.Ruta();
     ruta_ = dir_ + "/track.gpx";
     std::ofstream out(ruta_, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -51,11 +49,11 @@ class Muestra {
     }
     out << "    </trkseg>\n  </trk>\n</gpx>\n";
   }
-  ~Muestra() { std::filesystem::remove_all(dir_); }
   const std::string& Ruta() const { return ruta_; }
   int64_t Puntos() const { return puntos_; }
 
  private:
+  CarpetaBench carpeta_;
   std::string dir_;
   std::string ruta_;
   int64_t puntos_ = 0;
