@@ -66,12 +66,22 @@ TFicheroZKV& TFicheroZKV::operator<<(char c) {
 
 TFicheroZKV& TFicheroZKV::operator<<(unsigned char c) { return *this << static_cast<char>(c); }
 
+namespace {
+
+// A number as a text token, in the text form DString gives it (C locale, the string's precision).
+template <class T>
+TFicheroZKV& Pon_Numero_Texto(TFicheroZKV& fichero, T valor) {
+  DString texto;
+  texto << valor;
+  fichero.PonTokenText(texto.c_str());
+  return fichero;
+}
+
+}  // namespace
+
 TFicheroZKV& TFicheroZKV::operator<<(short int v) {
   if (!Es_Texto()) return Pon_Entero_Bin(v);
-  DString t;
-  t << v;
-  PonTokenText(t.c_str());
-  return *this;
+  return Pon_Numero_Texto(*this, v);
 }
 
 TFicheroZKV& TFicheroZKV::operator<<(unsigned short int v) {
@@ -84,27 +94,18 @@ TFicheroZKV& TFicheroZKV::operator<<(unsigned short int v) {
 
 TFicheroZKV& TFicheroZKV::operator<<(int v) {
   if (!Es_Texto()) return Pon_Entero_Bin(static_cast<int32_t>(v));
-  DString t;
-  t << v;
-  PonTokenText(t.c_str());
-  return *this;
+  return Pon_Numero_Texto(*this, v);
 }
 
 TFicheroZKV& TFicheroZKV::operator<<(unsigned int v) {
   if (!Es_Texto()) return Pon_Entero_Bin(static_cast<uint32_t>(v));
-  DString t;
-  t << v;
-  PonTokenText(t.c_str());
-  return *this;
+  return Pon_Numero_Texto(*this, v);
 }
 
 TFicheroZKV& TFicheroZKV::operator<<(long long v) {
   if (!Es_Texto()) return Pon_Entero_Bin(static_cast<int64_t>(v));
   // The whole value: its low 32 bits alone would write another number.
-  DString t;
-  t << v;
-  PonTokenText(t.c_str());
-  return *this;
+  return Pon_Numero_Texto(*this, v);
 }
 
 TFicheroZKV& TFicheroZKV::operator<<(float v) {
@@ -114,10 +115,7 @@ TFicheroZKV& TFicheroZKV::operator<<(float v) {
     std::memcpy(&bits, &v, sizeof(bits));
     return Pon_Entero_Bin(bits);
   }
-  DString t;
-  t << v;
-  PonTokenText(t.c_str());
-  return *this;
+  return Pon_Numero_Texto(*this, v);
 }
 
 TFicheroZKV& TFicheroZKV::operator<<(double v) {
@@ -127,10 +125,7 @@ TFicheroZKV& TFicheroZKV::operator<<(double v) {
     std::memcpy(&bits, &v, sizeof(bits));
     return Pon_Entero_Bin(bits);
   }
-  DString t;
-  t << v;
-  PonTokenText(t.c_str());
-  return *this;
+  return Pon_Numero_Texto(*this, v);
 }
 
 TFicheroZKV& TFicheroZKV::operator<<(bool v) {
