@@ -14,6 +14,7 @@
 
 #include "engine/base/fichero_zkv.h"
 #include "platform/file_system.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -21,9 +22,7 @@ namespace {
 using quorv_test::ReadFileBytes;
 using quorv_test::WriteFileBytes;
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 template <class T>
 void Pon(std::string& s, T v) {

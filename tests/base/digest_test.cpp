@@ -12,6 +12,7 @@
 #include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
 #include "platform/file_system.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -19,9 +20,7 @@ namespace {
 using quorv_test::ReadFileBytes;
 using quorv_test::WriteFileBytes;
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 std::string Hex(const unsigned char* d, size_t n) {
   std::string s;

@@ -11,6 +11,7 @@
 #include "engine/base/error_texto.h"
 #include "engine/base/monitor_proc.h"
 #include "platform/file_system.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -18,9 +19,7 @@ namespace {
 using quorv_test::ReadFileBytes;
 using quorv_test::WriteFileBytes;
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 std::string Bytes(std::initializer_list<int> b) {
   std::string s;

@@ -9,6 +9,7 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/temps.h"
 #include "platform/file_system.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -16,9 +17,7 @@ namespace {
 using quorv_test::ReadFileBytes;
 using quorv_test::WriteFileBytes;
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 // Text files are read on every way the bytes can arrive: stream, handle and handle with cache.
 class FicheroTexto : public ::testing::TestWithParam<int> {

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "tests/base/xml_test_arbol.h"
 #include "tests/support/default_codepage.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -50,9 +51,7 @@ dump(md.parse(sys.argv[1]).documentElement, 0, out)
 sys.stdout.buffer.write(("\n".join(out) + "\n").encode("utf-8"))
 )PY";
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 std::string Nuestro(const std::string& ruta) {
   TXMLDocument doc;

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "tests/base/xml_test_arbol.h"
 #include "tests/support/default_codepage.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -22,9 +23,7 @@ namespace {
 using xml_test::Arbol;
 using CodepageProceso = quorv_test::DefaultCodepage;
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 // Reads a text; the tree as text, or "ERROR: " and the error text.
 std::string Lee(const std::string& texto, TItemXML* raiz_fuera = nullptr) {

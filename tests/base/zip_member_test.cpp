@@ -9,6 +9,7 @@
 
 #include "engine/base/dustring.h"
 #include "platform/file_system.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -17,9 +18,7 @@ using quorv_test::ReadFileBytes;
 using quorv_test::RunCommand;
 using quorv_test::WriteFileBytes;
 
-TStringNomFitx Nombre(const std::string& linux_path) {
-  return TStringNomFitx(plat::InternalName(linux_path.c_str()).c_str());
-}
+using quorv_test::Nombre;
 
 std::string Datos(size_t n, unsigned semilla) {
   std::string s(n, '\0');
