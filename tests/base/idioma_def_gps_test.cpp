@@ -14,6 +14,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/var_config.h"
 #include "tests/base/idioma_test_fixtures.h"
+#include "tests/support/idioma_global.h"
 #include "tests/support/test_env.h"
 
 using idioma_test::ConCodepage;
@@ -193,6 +194,7 @@ TEST_F(IdiomaDefGPS, InitTwiceDoesNotDoubleTheSections) {
 }
 
 TEST_F(IdiomaDefGPS, FormatsFromLanguageLinesOnlyWhenTheyMatch) {
+  quorv_test::IdiomaGlobal restaura;
   Escribe("idioma.def", Definicion_25(1, {{"E6", "\"Cannot open %s\"\r\n"}, {"E7", "\"Cannot open %d %s\"\r\n"}}));
   TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
   DString error;
