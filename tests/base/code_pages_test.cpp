@@ -718,16 +718,35 @@ TEST(CodePagesDString, FoldingAndVariantsOfTexts) {
   EXPECT_FALSE(vacio.ExpandeEnyesStrassenEtc());
 }
 
-TEST(CodePagesDString, KeyFromUtfToCodepage) {
+// The keys of a loaded 1252 table; the process's exit code is the number of wrong keys.
+[[noreturn]] static void Claves_Con_Tabla_1252() {
   TCodePages& global = TCodePages::Global();
-  if (global.Find_Table(1252) < 0) {
-    ASSERT_TRUE(global.Add_Table_File(TablaShipped(1252).c_str()));
+  if (global.Find_Table(1252) < 0 && !global.Add_Table_File(TablaShipped(1252).c_str())) {
+    std::fprintf(stderr, "table not loaded\n");
+    std::_Exit(100);
   }
-  EXPECT_EQ(DString::KeyFromUTFToCodepage(0x20AC, 1252), 0x80);
-  EXPECT_EQ(DString::KeyFromUTFToCodepage(0x00E9, 1252), 0xE9);
-  EXPECT_EQ(DString::KeyFromUTFToCodepage(0x4E2D, 1252), '?');
-  EXPECT_EQ(DString::KeyFromUTFToCodepage('a', 1252), 'a');
-  EXPECT_EQ(DString::KeyFromUTFToCodepage(0x4E2D, 1251), 0x4E2D) << "without a record, the key";
+  struct Caso {
+    int key, codepage, esperado;
+  } const casos[] = {
+      {0x20AC, 1252, 0x80}, {0x00E9, 1252, 0xE9}, {0x4E2D, 1252, '?'}, {'a', 1252, 'a'},
+      {0x4E2D, 1251, 0x4E2D},  // without a record, the key
+  };
+  int fallos = 0;
+  for (Caso const& c : casos) {
+    int obtenido = DString::KeyFromUTFToCodepage(c.key, c.codepage);
+    if (obtenido != c.esperado) {
+      std::fprintf(stderr, "key %x in %d: %x, expected %x\n", c.key, c.codepage, obtenido, c.esperado);
+      ++fallos;
+    }
+  }
+  std::_Exit(fallos);
+}
+
+TEST(CodePagesDString, KeyFromUtfToCodepage) {
+  // The engine-wide layer keeps every table it is given and has no way to drop one, and with a 1252
+  // table every text of that code page maps through it. The table goes in in a child process, so the
+  // rest of this program keeps the built-in rules.
+  EXPECT_EXIT(Claves_Con_Tabla_1252(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CodePages, NamesAndRightToLeft) {

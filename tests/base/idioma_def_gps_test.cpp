@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/var_config.h"
 #include "tests/base/idioma_test_fixtures.h"
+#include "tests/support/idioma_global.h"
 #include "tests/support/test_env.h"
 
 using idioma_test::ConCodepage;
@@ -193,6 +195,7 @@ TEST_F(IdiomaDefGPS, InitTwiceDoesNotDoubleTheSections) {
 }
 
 TEST_F(IdiomaDefGPS, FormatsFromLanguageLinesOnlyWhenTheyMatch) {
+  quorv_test::IdiomaGlobal restaura;
   Escribe("idioma.def", Definicion_25(1, {{"E6", "\"Cannot open %s\"\r\n"}, {"E7", "\"Cannot open %d %s\"\r\n"}}));
   TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
   DString error;
@@ -203,6 +206,69 @@ TEST_F(IdiomaDefGPS, FormatsFromLanguageLinesOnlyWhenTheyMatch) {
   EXPECT_STREQ(TIdiomaDefGPS::Texto('E', 6).c_str(), "Cannot open %s");
   EXPECT_STREQ(TIdiomaDefGPS::Texto('Z', 6).c_str(), "_???_");
 }
+
+namespace {
+
+// The lines the code asks for: calls Texto('E', 97) and Formato('E', 50, ...), and the sections'
+// members (DivizADI[97]). A call whose number is not written in it takes the file's constants named
+// kLinea..., all of which must then be lines of the call's section. Every engine file that includes the
+// engine's definition must show at least one request, so a request written in a form this scan does
+// not know fails here instead of going unchecked.
+struct Peticion {
+  std::string fichero;
+  std::string llamada;
+  char letra;
+  int numero;
+};
+
+std::vector<Peticion> Peticiones_Del_Codigo(std::vector<std::string>& sin_peticiones) {
+  std::regex por_letra(R"((?:Texto|Formato)\('([A-Y])',\s*(\w+))");
+  std::regex por_nombre(
+      R"(\b(Windows|Printer|Macros|DivizADI|Competicion|Opciones|Menu|Vuelos|Rutas|Mapas|Balizas|Comunicaciones|Relieves|Race|OLC|TrackServer|MovingMap|Graphs|QuorvPocketComm|Layers|Seccion3D|Fotos|Video|Project1)\[(\d+)\])");
+  std::regex constante(R"(\bkLinea\w*\s*=\s*(\d+)\s*;)");
+  char const* const miembros[] = {"",       "Windows", "Printer",       "Macros",          "DivizADI", "Competicion",
+                                  "Opciones", "Menu",    "Vuelos",        "Rutas",           "Mapas",    "Balizas",
+                                  "Comunicaciones", "Relieves", "Race",   "OLC",             "TrackServer", "MovingMap",
+                                  "Graphs", "QuorvPocketComm", "Layers", "Seccion3D",       "Fotos",    "Video",
+                                  "Project1"};
+  std::vector<Peticion> peticiones;
+  for (char const* carpeta : {"engine", "app"}) {
+    std::string raiz = std::string(QUORV_SOURCE_DIR) + "/" + carpeta;
+    if (!std::filesystem::exists(raiz)) continue;
+    for (auto const& entrada : std::filesystem::recursive_directory_iterator(raiz)) {
+      std::string ext = entrada.path().extension().string();
+      if (!entrada.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::string ruta = entrada.path().string();
+      std::string nombre = entrada.path().filename().string();
+      // The definition itself names lines only to build them.
+      if (nombre.rfind("idioma_", 0) == 0) continue;
+      std::string texto = quorv_test::ReadFileBytes(ruta);
+      size_t antes = peticiones.size();
+      for (std::sregex_iterator it(texto.begin(), texto.end(), por_letra), fin; it != fin; ++it) {
+        char letra = (*it)[1].str()[0];
+        std::string numero = (*it)[2];
+        if (std::isdigit(static_cast<unsigned char>(numero[0]))) {
+          peticiones.push_back({ruta, (*it)[0], letra, std::stoi(numero)});
+          continue;
+        }
+        for (std::sregex_iterator c(texto.begin(), texto.end(), constante); c != fin; ++c) {
+          peticiones.push_back({ruta, (*c)[0], letra, std::stoi((*c)[1])});
+        }
+      }
+      for (std::sregex_iterator it(texto.begin(), texto.end(), por_nombre), fin; it != fin; ++it) {
+        for (int s = 1; s < TIdiomaDefGPS::kNumSecciones; ++s) {
+          if ((*it)[1] == miembros[s]) peticiones.push_back({ruta, (*it)[0], static_cast<char>('A' + s), std::stoi((*it)[2])});
+        }
+      }
+      if (peticiones.size() == antes && texto.find("engine/base/idioma_def_gps.h") != std::string::npos) {
+        sin_peticiones.push_back(ruta);
+      }
+    }
+  }
+  return peticiones;
+}
+
+}  // namespace
 
 // The shipped language file: it loads through the engine's definition, is what its source makes, and
 // holds every line that the engine's code asks for by section letter and number.
@@ -217,53 +283,66 @@ TEST_F(IdiomaDefGPS, ShippedLanguageFileHoldsEveryLineTheCodeAsks) {
   EXPECT_STREQ(def.idiomas.corto.c_str(), "eng");
   EXPECT_STREQ(def.Windows.Aceptar->c_str(), "&OK");
 
-  // Requests in the code: Texto('E', 50), Formato('E', 51, ...), and the sections by member name.
-  std::regex por_letra(R"((?:Texto|Formato)\('([A-Y])',\s*(\d+))");
-  std::regex por_nombre(
-      R"(\b(Windows|Printer|Macros|DivizADI|Competicion|Opciones|Menu|Vuelos|Rutas|Mapas|Balizas|Comunicaciones|Relieves|Race|OLC|TrackServer|MovingMap|Graphs|QuorvPocketComm|Layers|Seccion3D|Fotos|Video|Project1)\[(\d+)\])");
-  int pedidas = 0;
-  for (auto const& entrada : std::filesystem::recursive_directory_iterator(std::string(QUORV_SOURCE_DIR) + "/engine")) {
-    std::string ruta = entrada.path().string();
-    if (!entrada.is_regular_file() || (entrada.path().extension() != ".cpp" && entrada.path().extension() != ".h")) continue;
-    std::string texto = quorv_test::ReadFileBytes(ruta);
-    for (std::sregex_iterator it(texto.begin(), texto.end(), por_letra), fin; it != fin; ++it) {
-      TIdiomaSeccion* s = def.Seccion_Letra((*it)[1].str()[0]);
-      ASSERT_NE(s, nullptr);
-      EXPECT_TRUE(s->Existe(std::stoi((*it)[2]))) << ruta << ": " << (*it)[0];
-      ++pedidas;
-    }
-    for (std::sregex_iterator it(texto.begin(), texto.end(), por_nombre), fin; it != fin; ++it) {
-      for (int i = 1; i < 25; ++i) {
-        TIdiomaSeccion* s = def.Seccion(i);
-        std::string miembro = (*it)[1];
-        if (std::string(s->Nombre()) == miembro || (miembro == "Seccion3D" && std::string(s->Nombre()) == "3D")) {
-          EXPECT_TRUE(s->Existe(std::stoi((*it)[2]))) << ruta << ": " << (*it)[0];
-          ++pedidas;
-        }
-      }
-    }
+  std::vector<std::string> sin_peticiones;
+  std::vector<Peticion> peticiones = Peticiones_Del_Codigo(sin_peticiones);
+  EXPECT_FALSE(peticiones.empty());
+  for (std::string const& ruta : sin_peticiones) {
+    ADD_FAILURE() << ruta << " uses the language definition but no request for a line was found in it";
   }
-  // The lines the foundation, element and coordinate parts name (kept listed in the source).
-  struct Linea {
+  for (Peticion const& p : peticiones) {
+    TIdiomaSeccion* s = def.Seccion_Letra(p.letra);
+    ASSERT_NE(s, nullptr);
+    DString const* texto = s->Texto(p.numero);
+    EXPECT_TRUE(texto != nullptr && !texto->IsEmpty())
+        << p.fichero << ": " << p.llamada << " (" << p.letra << p.numero << ")";
+  }
+
+  // The lines that the foundation, element and coordinate code names, with their wording where the
+  // code depends on it; kept listed here until the code that reads them exists.
+  struct Nombradas {
     char letra;
-    int numero;
-  } nombradas[] = {{'B', 19}, {'B', 20}, {'E', 1},  {'E', 11}, {'E', 18}, {'E', 20}, {'E', 50}, {'E', 51},
-                   {'E', 54}, {'E', 56}, {'E', 81}, {'E', 82}, {'E', 96}, {'E', 97}, {'E', 122}, {'E', 137},
-                   {'E', 143}, {'E', 144}, {'E', 145}, {'E', 163}, {'E', 185}, {'E', 269}, {'E', 305},
-                   {'G', 11}, {'H', 16}, {'I', 8}, {'I', 26}, {'K', 17}, {'K', 164}, {'L', 15}, {'L', 26},
-                   {'R', 239}, {'J', 23}, {'N', 139}, {'V', 59}, {'M', 60}};
-  for (Linea const& l : nombradas) {
-    DString const* texto = def.Seccion_Letra(l.letra)->Texto(l.numero);
-    ASSERT_NE(texto, nullptr) << l.letra << l.numero;
-    EXPECT_FALSE(texto->IsEmpty()) << l.letra << l.numero;
+    char const* numeros;
+  } nombradas[] = {
+      {'B', "19 20"},
+      {'E', "1 7 11 12 16 17 18 19 20 21 22 27 35 36 37 38 50 51 54 56 58 59 60 61 62 63 64 67 79 80 81 82 84 87 88 "
+            "89 90 91 92 93 96 97 101 102 103 105 108 109 122 123 124 135 136 137 143 144 145 153 154 163 173 175 "
+            "176 177 185 187 189 208 218 229 230 231 237 238 239 240 257 258 259 269 273 305"},
+      {'G', "8 11 15 27 90 98 99 148 263"},
+      {'H', "16 17 32 231"},
+      {'I', "8 9 12 13 14 15 16 17 18 19 22 24 26 27 37 38 39 40 42 46 47 57 58 60 65 66 67 68 69 70 71 77 87 88 89 "
+            "90 91 96 97 98 99 100 101 114 115 116 125 153 154 157 159 160 167 188 189 190 191 194 197 200 201 202 "
+            "203 204 205 206 207 208 214 225 226 227 228 229 230 235 236 245 247 248 249 250 251 252 266 267 272 "
+            "273 276 293 294 295 296 297 298 299 300 322 323"},
+      {'J', "14 19 23"},
+      {'K', "12 13 16 17 18 19 20 21 22 49 65 74 82 83 84 92 120 122 139 155 156 158 159 164 171 172 175 178 187 "
+            "188 201 203 204 229"},
+      {'L', "5 6 15 16 17 18 19 20 21 22 23 24 25 26 42 43 50 51 52 53 58"},
+      {'M', "60"},
+      {'N', "138 139"},
+      {'R', "17 18 19 20 21 22 23 24 25 26 27 39 46 52 54 55 56 65 66 67 68 69 70 78 85 93 124 133 136 158 159 166 "
+            "167 168 177 178 181 183 199 219 225 226 228 229 230 231 237 238 239"},
+      {'V', "59"},
+  };
+  for (Nombradas const& n : nombradas) {
+    std::istringstream numeros(n.numeros);
+    for (int numero; numeros >> numero;) {
+      DString const* texto = def.Seccion_Letra(n.letra)->Texto(numero);
+      ASSERT_NE(texto, nullptr) << n.letra << numero;
+      EXPECT_FALSE(texto->IsEmpty()) << n.letra << numero;
+    }
   }
-  // The formats the readers and writers use hold the conversions they pass.
-  EXPECT_TRUE(TIdiomaDef::Conversiones_Coinciden(def.DivizADI[50].c_str(), "s"));
-  EXPECT_TRUE(TIdiomaDef::Conversiones_Coinciden(def.DivizADI[51].c_str(), "s"));
-  EXPECT_TRUE(TIdiomaDef::Conversiones_Coinciden(def.DivizADI[82].c_str(), "s"));
-  EXPECT_TRUE(TIdiomaDef::Conversiones_Coinciden(def.DivizADI[122].c_str(), "s"));
+  // The formats the readers and writers fill hold the conversions they pass.
+  for (int linea : {50, 51, 82, 122}) {
+    EXPECT_TRUE(TIdiomaDef::Conversiones_Coinciden(def.DivizADI[linea].c_str(), "s")) << "E" << linea;
+  }
+  // Texts that are followed by a name, or compared with what the user picked.
   EXPECT_STREQ(def.DivizADI[56].c_str(), "Unknown datum: ");
-  (void)pedidas;
+  EXPECT_STREQ(def.DivizADI[137].c_str(), "Open ");
+  EXPECT_STREQ(def.DivizADI[185].c_str(), " (native)");
+  std::set<std::string> posiciones;
+  for (int i = 18; i <= 22; ++i) posiciones.insert(def.Balizas[i].c_str());
+  EXPECT_EQ(posiciones.size(), 5u) << "the label positions must differ to be told apart";
+  EXPECT_STRNE(def.Balizas[26].c_str(), def.DivizADI[54].c_str());
 
   // The file is what its source makes.
   std::string herramienta = std::string(QUORV_BIN_DIR) + "/make_idioma";

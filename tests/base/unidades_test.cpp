@@ -11,6 +11,7 @@
 #include "engine/base/configuracion.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/var_config.h"
+#include "tests/support/idioma_global.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -435,6 +436,7 @@ TEST_F(UnidadesTest, SuitableLengthsAndRounding) {
 }  // namespace
 
 TEST(UnidadesIdioma, TheDegreeUnitIsNamedByTheLanguageFileOnceItIsLoaded) {
+  quorv_test::IdiomaGlobal restaura;
   TUnidades u;
   EXPECT_STREQ(u.Nombre_Unidad(40, false), "\xC2\xBA");
   ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/idioma.def",

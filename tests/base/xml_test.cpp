@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "tests/base/xml_test_arbol.h"
 #include "tests/support/default_codepage.h"
+#include "tests/support/idioma_global.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -516,6 +517,7 @@ TEST_F(XML, FilesThatCannotBeOpened) {
 }
 
 TEST_F(XML, MessagesComeFromTheLanguageFileOnceItIsLoaded) {
+  quorv_test::IdiomaGlobal restaura;
   ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/idioma.def",
                                          quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/idioma.def")));
   DString error;
