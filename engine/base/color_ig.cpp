@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/base/dstring_numeros.h"
+
 namespace {
 
 // The device's system colours, asked for by index with the system-colour-index flag. This build has
@@ -29,13 +31,6 @@ uint32_t Empaqueta(int r, int g, int b) {
 }
 
 int Limita_Componente(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 255)); }
-
-int Valor_Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A pair of hexadecimal digits, or -1.
 int Par_Hex(char const* p) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/base/dstring_numeros.h"
 #include "engine/base/thread_zkv.h"
 #include "platform/file_system.h"
 
@@ -27,13 +28,6 @@ TCriticalSection& Seccion() {
 DString& Cacheado() {
   static DString id;
   return id;
-}
-
-int Valor_Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace

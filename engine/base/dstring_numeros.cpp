@@ -18,7 +18,7 @@ namespace {
 
 bool Es_Blanco_C(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool Es_Hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool Es_Hex(char c) { return Valor_Hex(c) >= 0; }
 
 // One digit as the hexadecimal reader takes it: anything that is not 0-9 counts as a letter, so text
 // that is not hexadecimal reads as garbage, not as an error (callers check with ishex).
@@ -673,4 +673,11 @@ void DString::RandomBytes(int n) {
     }
   }
   m_str[n] = 0;
+}
+
+int Valor_Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
