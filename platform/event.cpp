@@ -1,8 +1,9 @@
 #include "platform/event.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "platform/wait_for.h"
 
 namespace plat {
 
@@ -27,14 +28,7 @@ void Event::Set() {
 
 uint32_t Event::Wait(uint32_t timeout_ms) {
   std::unique_lock<std::mutex> lock(state_->mutex);
-  auto signalled = [this] { return state_->signalled; };
-  if (timeout_ms == INFINITE) {
-    state_->cond.wait(lock, signalled);
-  } else {
-    // A deadline on the steady clock, so a change of the wall clock neither shortens nor stretches it.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    if (!state_->cond.wait_until(lock, deadline, signalled)) return WAIT_TIMEOUT;
-  }
+  if (!WaitFor(state_->cond, lock, timeout_ms, [this] { return state_->signalled; })) return WAIT_TIMEOUT;
   state_->signalled = false;
   return WAIT_OBJECT_0;
 }

@@ -3,9 +3,10 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "platform/wait_for.h"
 
 namespace plat {
 
@@ -101,13 +102,7 @@ uint32_t Thread::Id() const { return state_ ? state_->id : 0; }
 uint32_t Thread::Wait(uint32_t timeout_ms) {
   if (!state_) return WAIT_FAILED;
   std::unique_lock<std::mutex> lock(state_->mutex);
-  auto ended = [this] { return state_->ended; };
-  if (timeout_ms == INFINITE) {
-    state_->ended_cond.wait(lock, ended);
-  } else {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    if (!state_->ended_cond.wait_until(lock, deadline, ended)) return WAIT_TIMEOUT;
-  }
+  if (!WaitFor(state_->ended_cond, lock, timeout_ms, [this] { return state_->ended; })) return WAIT_TIMEOUT;
   return WAIT_OBJECT_0;
 }
 
