@@ -11,23 +11,12 @@
 
 namespace {
 
-char const kRamaRegistro[] = "SOFTWARE\\QuorvGPS\\";
-
-std::string Clave_Registro(char const* seccion) {
-  std::string ruta = kRamaRegistro;
-  // The registry takes its key paths in UTF-8.
-  ruta += Texto_A_Utf8(seccion, -1).c_str();
-  return ruta;
-}
-
-bool Iguales(char const* a, char const* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
-
-}  // namespace
-
-DString Texto_A_Utf8(char const* texto, int codepage) {
+// The registry store takes its texts as UTF-8: a text of the process code page as UTF-8, and a UTF-8
+// text in the process code page.
+DString Texto_A_Utf8(char const* texto) {
   DString t(texto);
   if (t.IsEmpty()) return t;
-  t.SetCodepage(codepage < 0 ? DUString::default_codepage : codepage);
+  t.SetCodepage(DUString::default_codepage);
   t.ChangeCodepage(65001);
   return t;
 }
@@ -39,6 +28,19 @@ DString Texto_De_Utf8(char const* utf8) {
   t.ChangeCodepage(-1);
   return t;
 }
+
+char const kRamaRegistro[] = "SOFTWARE\\QuorvGPS\\";
+
+std::string Clave_Registro(char const* seccion) {
+  std::string ruta = kRamaRegistro;
+  // The registry takes its key paths in UTF-8.
+  ruta += Texto_A_Utf8(seccion).c_str();
+  return ruta;
+}
+
+bool Iguales(char const* a, char const* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
+
+}  // namespace
 
 TConfiguracion::TConfiguracion(char const* nombre, int modo) : modo_(modo), nombre_(nombre), variables_(100, 100, false) {}
 
@@ -72,7 +74,7 @@ bool TConfiguracion::GetPrivateProfileString2(DString& texto, char const* seccio
   plat::RegistryKey clave_reg;
   if (!clave_reg.Open(plat::RegistryRoot::kLocalMachine, Clave_Registro(seccion).c_str(), false)) return false;
   std::string utf8;
-  DString nombre = Texto_A_Utf8(clave, -1);
+  DString nombre = Texto_A_Utf8(clave);
   bool ok = clave_reg.QueryText(nombre.c_str(), &utf8);
   clave_reg.Close();
   if (!ok) return false;
@@ -88,8 +90,8 @@ void TConfiguracion::WritePrivateProfileString2(char const* seccion, char const*
   if (modo_ != kModoRegistro) return;
   plat::RegistryKey clave_reg;
   if (!clave_reg.Open(plat::RegistryRoot::kLocalMachine, Clave_Registro(seccion).c_str(), true)) return;
-  DString nombre = Texto_A_Utf8(clave, -1);
-  DString valor = Texto_A_Utf8(texto, -1);
+  DString nombre = Texto_A_Utf8(clave);
+  DString valor = Texto_A_Utf8(texto);
   clave_reg.SetText(nombre.c_str(), valor.c_str());
   clave_reg.Close();
 }

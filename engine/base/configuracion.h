@@ -69,8 +69,3 @@ class QUORV_API TConfiguracion {
   TIniManager* ini_ = nullptr;
   VectorP<TvarConfig> variables_;
 };
-
-// The registry store and the UTF-16 forms of settings take their texts as UTF-8: the text in `codepage`
-// (negative: the process default) as UTF-8, and a UTF-8 text in the process default code page.
-QUORV_API DString Texto_A_Utf8(char const* texto, int codepage);
-QUORV_API DString Texto_De_Utf8(char const* utf8);

@@ -5,14 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "engine/base/configuracion.h"
 #include "engine/base/dustring.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/graphics/font_ig.h"
 #include "platform/menu.h"
-#include "platform/registry.h"
 
 namespace {
 
@@ -35,20 +33,11 @@ DString Decimal(int32_t v) {
   return t;
 }
 
-std::u16string A_Utf16(char const* texto, int codepage) {
-  return plat::Utf8ToUtf16(Texto_A_Utf8(texto, codepage).c_str());
-}
-
-DString De_Utf16(char16_t const* texto, std::size_t n) {
-  std::string utf8 = plat::Utf16ToUtf8(texto, n);
-  return Texto_De_Utf8(utf8.c_str());
-}
-
 // A text in another code page than the process's, converted to the process's.
 DString En_Codepage_Proceso(DString const& texto) {
-  int cp = texto.GetCodepage();
-  if (cp == DUString::default_codepage) return texto;
-  return Texto_De_Utf8(Texto_A_Utf8(texto.c_str(), cp).c_str());
+  DString convertido(texto);
+  convertido.ChangeCodepage(-1);
+  return convertido;
 }
 
 }  // namespace
@@ -304,7 +293,9 @@ DString TFontConfig::Texto_Font(LOGFONTW const& lf) {
   std::size_t n = 0;
   while (n < static_cast<std::size_t>(LF_FACESIZE) && lf.lfFaceName[n] != 0) ++n;
   DString t("\"");
-  t += De_Utf16(lf.lfFaceName, n);
+  DString cara;
+  cara.Lee_Unicode(lf.lfFaceName, static_cast<int>(n));
+  t += cara;
   DString numeros;
   numeros.Dsprintf("\"%d %d %d %d %d %d %d\n", lf.lfHeight, lf.lfWeight, lf.lfItalic, lf.lfUnderline,
                    lf.lfStrikeOut, lf.lfPitchAndFamily, lf.lfCharSet);
@@ -325,9 +316,10 @@ void TFontConfig::Lee_Font(char const* texto, LOGFONTW& lf) {
   char const* comilla = std::strchr(cara, '"');
   DString nombre;
   nombre.strncpy(cara, comilla != nullptr ? static_cast<int>(comilla - cara) : static_cast<int>(std::strlen(cara)));
-  std::u16string u = A_Utf16(nombre.c_str(), DUString::default_codepage);
-  std::size_t n = u.size() < static_cast<std::size_t>(LF_FACESIZE - 1) ? u.size() : LF_FACESIZE - 1;
-  std::memcpy(lf.lfFaceName, u.data(), n * sizeof(char16_t));
+  DUString u(nombre.c_str());
+  std::size_t largo = static_cast<std::size_t>(u.strlen());
+  std::size_t n = largo < static_cast<std::size_t>(LF_FACESIZE - 1) ? largo : LF_FACESIZE - 1;
+  std::memcpy(lf.lfFaceName, static_cast<char16_t const*>(u), n * sizeof(char16_t));
   if (comilla == nullptr) return;
   char const* p = comilla + 1;
   lf.lfHeight = CDString(p).atoi();
@@ -576,8 +568,8 @@ void TConfigRecent::Actu_Menu() {
     texto += Decimal(i + 1);
     texto += ' ';
     texto += TStringNomFitx(lista_[i]).nom_fitx_ext();
-    std::u16string u = A_Utf16(texto.c_str(), lista_[i].GetCodepage());
-    plat::AppendMenuW(menu, MF_STRING, static_cast<uintptr_t>(primer_id + i), u.c_str());
+    DUString u(texto.c_str(), -1, lista_[i].GetCodepage());
+    plat::AppendMenuW(menu, MF_STRING, static_cast<uintptr_t>(primer_id + i), u);
     alguno = true;
   }
   if (!alguno) plat::AppendMenuW(menu, MF_STRING, static_cast<uintptr_t>(primer_id), u"--");
