@@ -736,6 +736,10 @@ void Recorre_Tablas(char const* carpeta, Cada cada) {
 
 }  // namespace
 
+char32_t TCodePages::Decodifica_Utf8(unsigned char const* p, int n, int& tomados, bool& valido) {
+  return ::Decodifica_Utf8(p, n, tomados, valido);
+}
+
 // ---- TCodePages: tables ----
 
 TCodePages::TCodePages() : tablas_(0, 10), cache_(Empaqueta(-1, -1)) {}

@@ -123,6 +123,10 @@ class QUORV_API TCodePages {
   // The folded character, or the character itself when it has no plain letter.
   static char32_t Fold_Unicode(char32_t c);
 
+  // The one UTF-8 decoder of the engine: the character at `p` (n >= 1 bytes remain) and the bytes it
+  // takes; `valido` false and U+FFFD for a bad, overlong, surrogate or out-of-range sequence.
+  static char32_t Decodifica_Utf8(unsigned char const* p, int n, int& tomados, bool& valido);
+
  private:
   TCodePageQuorv const* Registro(int codepage) const;
   void Olvida_Cache() const;

@@ -141,31 +141,10 @@ int Decodifica_Entidades(char* p, int n) {
 
 // Length of the well-formed UTF-8 sequence of an XML character at p (n bytes left); 0 when none.
 int Caracter_Utf8_Valido(unsigned char const* p, int n) {
-  unsigned char c = p[0];
-  int extra;
-  uint32_t codigo;
-  if (c < 0x80) return Es_Caracter_Xml(c) ? 1 : 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1;
-    codigo = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2;
-    codigo = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3;
-    codigo = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (extra >= n) return 0;
-  for (int k = 1; k <= extra; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    codigo = (codigo << 6) | (p[k] & 0x3F);
-  }
-  // Overlong forms and values outside the characters of XML are no characters.
-  static uint32_t const kMinimo[4] = {0, 0x80, 0x800, 0x10000};
-  if (codigo < kMinimo[extra] || !Es_Caracter_Xml(codigo)) return 0;
-  return extra + 1;
+  int tomados;
+  bool valido;
+  char32_t c = TCodePages::Decodifica_Utf8(p, n, tomados, valido);
+  return valido && Es_Caracter_Xml(c) ? tomados : 0;
 }
 
 }  // namespace

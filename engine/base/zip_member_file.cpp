@@ -43,16 +43,15 @@ void Error(DString* error, char const* que, TStringNomFitx const& archivo, char 
 // The whole text is well-formed UTF-8 and holds at least one multi-byte character.
 bool Es_Utf8_Multibyte(char const* texto) {
   unsigned char const* p = reinterpret_cast<unsigned char const*>(texto);
+  int n = static_cast<int>(std::strlen(texto));
   bool multibyte = false;
-  while (*p != 0) {
-    unsigned char c = *p;
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || (extra == 1 && c < 0xC2)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    multibyte = multibyte || extra > 0;
-    p += extra + 1;
+  for (int i = 0; i < n;) {
+    int tomados;
+    bool valido;
+    TCodePages::Decodifica_Utf8(p + i, n - i, tomados, valido);
+    if (!valido) return false;
+    multibyte = multibyte || tomados > 1;
+    i += tomados;
   }
   return multibyte;
 }
