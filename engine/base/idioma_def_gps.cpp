@@ -88,6 +88,8 @@ DString const& TIdiomaDefGPS::Texto(char letra, int numero) {
 }
 
 char const* TIdiomaDefGPS::Formato(char letra, int numero, char const* conversiones, char const* defecto) {
+  // Before the definition is read there are no lines to miss: the built-in text stands.
+  if (!Global().Loaded()) return defecto;
   DString const& linea = Texto(letra, numero);
   return Conversiones_Coinciden(linea.c_str(), conversiones) ? linea.c_str() : defecto;
 }

@@ -90,7 +90,8 @@ class QUORV_API TIdiomaDefGPS : public TIdiomaDef {
   // line and the message) when it is missing.
   static DString const& Texto(char letra, int numero);
   // A line that the caller uses as a printf format: the line when its conversions are exactly
-  // `conversiones` (see Conversiones_Coinciden), otherwise the caller's built-in English `defecto`.
+  // `conversiones` (see Conversiones_Coinciden), otherwise, and before the definition is loaded, the
+  // caller's built-in English `defecto`.
   static char const* Formato(char letra, int numero, char const* conversiones, char const* defecto);
 
   TIdiomaWindows Windows;

@@ -266,10 +266,7 @@ char const* Signo_Grados() {
   return kCodepageTextoEngine == 65001 ? "\xC2\xBA" : "\xBA";
 }
 
-char const* Texto_Unidad_Grados() {
-  if (!TIdiomaDefGPS::Global().Loaded()) return Signo_Grados();
-  return TIdiomaDefGPS::Texto('E', 97).c_str();
-}
+char const* Texto_Unidad_Grados() { return TIdiomaDefGPS::Formato('E', 97, "", Signo_Grados()); }
 
 // Length of the decimal text of the truncated integer part, a minus sign included: the digits the
 // number printer spends before the decimal point.

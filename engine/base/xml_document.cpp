@@ -20,9 +20,9 @@ constexpr int kLineaNoAbreLectura = 50;
 constexpr int kLineaNoAbreEscritura = 51;
 constexpr int kLineaCancelado = 81;
 
-// The text of a line of the engine's language section E: the language file's once the engine's
-// definition is loaded, else the built-in English. A file-name line whose conversions are not the
-// one "%s" the callers fill keeps the built-in text.
+// The text of a line of the engine's language section E, or the built-in English before the
+// definition is loaded; a file-name line whose conversions are not the one "%s" the callers fill keeps
+// the built-in text.
 DString Texto_Idioma_E(int linea) {
   char const* defecto;
   char const* conversiones;
@@ -42,7 +42,6 @@ DString Texto_Idioma_E(int linea) {
     default:
       return DString("_???_");
   }
-  if (!TIdiomaDefGPS::Global().Loaded()) return DString(defecto);
   return DString(TIdiomaDefGPS::Formato('E', linea, conversiones, defecto));
 }
 
