@@ -31,8 +31,6 @@ uint64_t Empaqueta(int32_t codepage, int32_t indice) {
 
 // ---- Built-in rules ----
 
-unsigned char Mayuscula_Ascii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
-unsigned char Minuscula_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 bool Es_Separador_Plegable(unsigned char c) { return c == '\'' || c == '-' || c == '_'; }
 
 // The plain letter of a Western (1252) letter from 0x80 up, 0 when the byte is no letter. The thorns

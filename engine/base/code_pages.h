@@ -29,6 +29,10 @@ struct QUORV_API TCodePageQuorv {
   unsigned char minusculas[256] = {};
 };
 
+// The ASCII case mappings, the part of every code page's that needs no table.
+inline unsigned char Mayuscula_Ascii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+inline unsigned char Minuscula_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 // The process-wide code-page layer: conversion between a code page and UTF-16, case mapping, accent
 // folding and letter variants, with the tables loaded from "codepage*.dat" files at engine start.
 //

@@ -12,10 +12,6 @@ bool Es_Caracter_Palabra(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The C library's ASCII case mapping, without the process locale.
-unsigned char Mayuscula_Ascii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
-unsigned char Minuscula_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 int Longitud(char const* texto) { return texto == nullptr ? 0 : static_cast<int>(std::strlen(texto)); }
 
 // ---- The code-page layer ----
