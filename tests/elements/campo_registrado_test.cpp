@@ -1,0 +1,117 @@
+#include "engine/elements/campo_registrado.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/idioma_def_gps.h"
+#include "tests/support/idioma_global.h"
+
+namespace {
+
+TEST(CampoRegistrado, UnknownNumbersReadAsErrors) {
+  DString nombre("x");
+  Nombre_Campo(4000, nombre);
+  EXPECT_EQ(nombre, "Error (4000)");
+  Nombre_Campo(-3, nombre);
+  EXPECT_EQ(nombre, "Error (-3)");
+  Nombre_Campo(2855, nombre);
+  EXPECT_EQ(nombre, "5");
+  Nombre_Campo(3103, nombre);
+  EXPECT_TRUE(nombre.IsEmpty());
+  Nombre_Campo(810 + 10000 * 1000, nombre);
+  EXPECT_EQ(nombre, "Error (10000810)");
+}
+
+TEST(CampoRegistrado, FixedNamesAndMagnitudes) {
+  DString nombre;
+  Nombre_Campo(350, nombre);
+  EXPECT_EQ(nombre, "HDOP");
+  Nombre_Campo(3004, nombre);
+  EXPECT_EQ(nombre, "Password");
+  struct Caso {
+    TEnumCampo campo;
+    TEnumTipoMagnitudes magnitud;
+  };
+  for (Caso c : {Caso{14, 1}, Caso{1704, 1}, Caso{6, 2}, Caso{21, 3}, Caso{10, 4}, Caso{2602, 5}, Caso{47, 6},
+                 Caso{52, 7}, Caso{300, 8}, Caso{213, 9}, Caso{731, 10}, Caso{1307, 11}, Caso{214, 12},
+                 Caso{1112, 13}, Caso{708, 14}, Caso{828, 15}, Caso{164, 17}, Caso{705, 18}, Caso{903, 19},
+                 Caso{2515, 20}, Caso{3105, 21}, Caso{3106, 22}, Caso{174, 23}, Caso{344, 24}, Caso{717, 25},
+                 Caso{2901, 26}, Caso{736, 27}, Caso{2920, 28}, Caso{3107, 29}, Caso{113, 32}, Caso{2509, 33},
+                 Caso{2503, 34}, Caso{93, 35}, Caso{2932, 36}, Caso{716, 37}, Caso{1110, 38}, Caso{1111, 39},
+                 Caso{1109, 40}, Caso{843, 41}, Caso{372, 42}, Caso{1, 0}, Caso{3199, 0}, Caso{-1, 0},
+                 Caso{9999, 0}}) {
+    EXPECT_EQ(Magnitud_Campo(c.campo), c.magnitud) << c.campo;
+  }
+}
+
+TEST(CampoRegistrado, LanguageLinesGiveTheirFormsByVariant) {
+  quorv_test::IdiomaGlobal guarda;
+  TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
+  def.DivizADI.Ajusta_Lineas(def.DivizADI.Count() > 64 ? def.DivizADI.Count() : 64);
+  def.DivizADI.Modifica_Linea(60, "&Speed|Spd");
+  def.DivizADI.Modifica_Linea(63, "Altitude|Alt.|A");
+  def.DivizADI.Modifica_Linea(11, "Time");
+  DString n;
+  Nombre_Campo(3, n, 0);
+  EXPECT_EQ(n, "Speed");
+  Nombre_Campo(3, n, 1);
+  EXPECT_EQ(n, "Speed");
+  Nombre_Campo(3, n, 2);
+  EXPECT_EQ(n, "Spd");
+  Nombre_Campo(6, n, 0);
+  EXPECT_EQ(n, "Altitude");
+  Nombre_Campo(6, n, 1);
+  EXPECT_EQ(n, "Alt.");
+  Nombre_Campo(6, n, 2);
+  EXPECT_EQ(n, "A");
+  Nombre_Campo(1, n, 0);
+  EXPECT_EQ(n, "Time (UTC)");
+  Abreviacion_Campo(6, n);
+  EXPECT_EQ(n, "Alt.");
+  Abreviacion_Campo(333, n);
+  EXPECT_EQ(n, "Perm.Sp");
+  Abreviacion_Campo(0, n);
+  EXPECT_EQ(n, " ");
+}
+
+TEST(CampoRegistrado, NamesGetConsecutiveNumbersOnce) {
+  TEnumCampo const primero = TCampoRegistrado::kPrimerCampo + Num_Registered_Fields();
+  TEnumCampo a = Register_Named_Field("TrkPnt:RegTestA", "Reg A", 3, TipoObj_Generico);
+  TEnumCampo b = Register_Named_Field("RegTestB", "Reg B", 1, TipoObj_Ruta);
+  EXPECT_EQ(a, primero);
+  EXPECT_EQ(b, primero + 1);
+  EXPECT_EQ(Register_Named_Field("TrkPnt:RegTestA", "Other", 7, TipoObj_Mapa), a);
+  EXPECT_EQ(Magnitud_Campo(a), 3);
+  EXPECT_STREQ(Registered_Field_Name(b), "RegTestB");
+  EXPECT_EQ(Registered_Field_Name(primero + 2), nullptr);
+  EXPECT_EQ(Registered_Field_Id("regtestb"), -1);
+  DString n;
+  Nombre_Campo(b, n);
+  EXPECT_EQ(n, "Reg B");
+  TCampoRegistrado r;
+  ASSERT_TRUE(Registered_Field(a, r));
+  EXPECT_EQ(r.propietario, TipoObj_PuntoTrack);
+  ASSERT_TRUE(Registered_Field(b, r));
+  EXPECT_EQ(r.propietario, TipoObj_Ruta);
+  for (char const* nombre : {"Wpt:RegTestC", "Trk:RegTestD", ":RegTestE", "Other:RegTestF"}) {
+    ASSERT_TRUE(Registered_Field(Register_Named_Field(nombre, "x", 0, TipoObj_Mapa), r));
+    TTipoObjetoGPS esperado = nombre[0] == 'W' ? TipoObj_Baliza : nombre[0] == 'T' ? TipoObj_Track : TipoObj_Mapa;
+    EXPECT_EQ(r.propietario, esperado) << nombre;
+  }
+}
+
+TEST(CampoRegistrado, DisplayReferencesAreTranslated) {
+  quorv_test::IdiomaGlobal guarda;
+  TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
+  if (!def.Loaded()) {
+    for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+  }
+  def.Vuelos.Ajusta_Lineas(def.Vuelos.Count() > 40 ? def.Vuelos.Count() : 40);
+  def.Vuelos.Modifica_Linea(30, "Heart rate");
+  TEnumCampo c = Register_Named_Field("RegTestRef", "{I30}", 0, TipoObj_Generico);
+  TCampoRegistrado r;
+  ASSERT_TRUE(Registered_Field(c, r));
+  EXPECT_EQ(r.nombre_display, "Heart rate");
+  EXPECT_EQ(r.referencia_display, "{I30}");
+}
+
+}  // namespace
