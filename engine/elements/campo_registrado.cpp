@@ -21,16 +21,12 @@ struct MagnitudCampo {
   int8_t magnitud;
 };
 
-// Letters of the engine's language sections (engine/base/idioma_def_gps.h).
-constexpr char kLetraWindows = 'B';
-constexpr char kLetraDivizADI = 'E';
-constexpr char kLetraOpciones = 'G';
-constexpr char kLetraVuelos = 'I';
 
 // The field "Password": its value is never displayed.
 constexpr TEnumCampo kCampoPassword = 3004;
 
-// Field -> section letter and line.
+// Field -> section letter and line (engine/base/idioma_def_gps.h: E "DivizADI", G "Opciones", H "Menu",
+// I "Vuelos", J "Rutas", K "Mapas", L "Balizas", M "Comunicaciones", N "Relieves", R "MovingMap", V "3D").
 constexpr LineaCampo kLineas[] = {
     // "DivizADI"
     {3, 'E', 60}, {4, 'E', 19}, {6, 'E', 63}, {7, 'E', 22}, {8, 'E', 17}, {9, 'E', 16}, {10, 'E', 102},
@@ -240,6 +236,9 @@ constexpr MagnitudCampo kMagnitudes[] = {
     {314, 42}, {319, 42}, {372, 42},
 };
 
+// The highest magnitude a field has.
+constexpr TEnumTipoMagnitudes kMaxMagnitud = 42;
+
 // Every fixed number lies below this.
 constexpr int32_t kNumFijos = 3200;
 
@@ -318,13 +317,13 @@ void Elige_Variante(DString& nombre, int32_t variante) {
 void Nombre_Campo(TEnumCampo campo, DString& nombre, int32_t variante) {
   nombre = "";
   if (campo == 1) {
-    nombre = TIdiomaDefGPS::Texto(kLetraDivizADI, 11);
+    nombre = TIdiomaDefGPS::Texto('E', 11);
     nombre += " (UTC)";
   } else if (campo == 2) {
-    nombre = TIdiomaDefGPS::Texto(kLetraVuelos, 26);
+    nombre = TIdiomaDefGPS::Texto('I', 26);
     nombre += " (UTC)";
   } else if (campo == 1101 || campo == 1102) {
-    nombre = TIdiomaDefGPS::Texto(kLetraWindows, campo == 1101 ? 20 : 19);
+    nombre = campo == 1101 ? TIdiomaDefGPS::Texto('B', 20) : TIdiomaDefGPS::Texto('B', 19);
   } else if (campo >= 367 && campo <= 371) {
     Vector<DString> tipos(0, 5);
     Dist_To_Next_Poi_Types(tipos);
@@ -337,7 +336,7 @@ void Nombre_Campo(TEnumCampo campo, DString& nombre, int32_t variante) {
     nombre = campo - 2850;
     return;
   } else if (campo >= 2911 && campo <= 2914) {
-    nombre = TIdiomaDefGPS::Texto(kLetraOpciones, 11);
+    nombre = TIdiomaDefGPS::Texto('G', 11);
     nombre += " ";
     nombre.strcatnum(campo - 2910);
   } else if (campo == 3101 || campo == 3103 || campo == 3105) {
@@ -369,11 +368,11 @@ void Nombre_Campo(TEnumCampo campo, DString& nombre, int32_t variante) {
 void Abreviacion_Campo(TEnumCampo campo, DString& texto) {
   switch (campo) {
     case 0: texto = " "; return;
-    case 11: texto = TIdiomaDefGPS::Texto(kLetraDivizADI, 18); return;
-    case 101: texto = TIdiomaDefGPS::Texto(kLetraDivizADI, 92); return;
-    case 102: texto = TIdiomaDefGPS::Texto(kLetraDivizADI, 93); return;
-    case 133: texto = TIdiomaDefGPS::Texto(kLetraDivizADI, 91); return;
-    case 149: texto = TIdiomaDefGPS::Texto(kLetraVuelos, 24); return;
+    case 11: texto = TIdiomaDefGPS::Texto('E', 18); return;
+    case 101: texto = TIdiomaDefGPS::Texto('E', 92); return;
+    case 102: texto = TIdiomaDefGPS::Texto('E', 93); return;
+    case 133: texto = TIdiomaDefGPS::Texto('E', 91); return;
+    case 149: texto = TIdiomaDefGPS::Texto('I', 24); return;
     case 333: texto = "Perm.Sp"; return;
     case 1304: texto = "#"; return;
     default: Nombre_Campo(campo, texto, 1); return;
@@ -453,4 +452,86 @@ int32_t Num_Registered_Fields() {
   Registro& r = El_Registro();
   TCriticalSectionLock lock(&r.seccion, true);
   return r.campos.Count();
+}
+
+TEnumUnidades Unidad_Campo(TEnumCampo campo) {
+  if (campo == 313) return 0;
+  if (campo == 828) return 101;
+  return Unidades_Engine().Unidad_Por_Defecto(Magnitud_Campo(campo));
+}
+
+char const* Str_Unidad_Campo(TEnumCampo campo) { return Unidades_Engine().Nombre_Unidad(Unidad_Campo(campo), false); }
+
+void Retranslate_Registered_Fields() {
+  Registro& r = El_Registro();
+  TCriticalSectionLock lock(&r.seccion, true);
+  for (int32_t i = 0; i < r.campos.Count(); ++i) {
+    TCampoRegistrado& c = r.campos[i];
+    if (c.referencia_display.IsEmpty()) continue;
+    c.nombre_display = c.referencia_display;
+    TIdiomaDefGPS::Global().Sustituye_Id_Idioma(c.nombre_display);
+  }
+}
+
+void Write_Field_Declaration(TEnumCampo campo, DString& linea) {
+  linea = kPrefijoDeclaracionCampo;
+  char const* nombre = Registered_Field_Name(campo);
+  if (nombre != nullptr) linea += nombre;
+  linea += ",";
+  DString display;
+  Nombre_Campo(campo, display, 0);
+  // The line is split at ",": a display name may not hold one.
+  display.Sustituye(',', ' ');
+  linea += display;
+  linea += ",";
+  linea.strcatnum(Magnitud_Campo(campo));
+}
+
+TEnumCampo Read_Field_Declaration(DString const& linea) {
+  int32_t const largo = CDString(kPrefijoDeclaracionCampo).strlen();
+  if (linea.strlen() < largo || linea.strncmp(kPrefijoDeclaracionCampo, largo) != 0) return -1;
+  Vector<DString> partes(0, 4);
+  CDString(linea.c_str() + largo).Separa_En_Palabras(",", partes, -1, false, -1);
+  if (partes.Count() < 3) return -1;
+  return Register_Named_Field(partes[0].c_str(), partes[1].c_str(), Magnitud_Conocida(partes[2].atoi()),
+                              TipoObj_Generico);
+}
+
+namespace {
+
+struct CodigoSensor {
+  char const* codigo;
+  TEnumCampo campo;
+  // The code written for the field (one per field).
+  bool preferido;
+};
+
+constexpr CodigoSensor kCodigosSensor[] = {
+    {"VAR", 10, true}, {"IAS", 4, true},  {"TAS", 4, false}, {"HDM", 16, false}, {"HDT", 16, true},
+    {"GSP", 3, true},  {"SIV", 13, false}, {"SIU", 13, true}, {"WDI", 9, true},  {"WVE", 8, true},
+    {"TMP", 11, true}, {"ACX", 50, true}, {"ACY", 51, true}, {"ACZ", 52, true}, {"PUL", 56, true},
+    {"DST", 14, true}, {"RPM", 94, true},
+};
+
+}  // namespace
+
+TEnumCampo Sensor_Code_To_Field(DString const& codigo) {
+  for (CodigoSensor const& c : kCodigosSensor) {
+    if (codigo == c.codigo) return c.campo;
+  }
+  return -1;
+}
+
+void Field_To_Sensor_Code(TEnumCampo campo, DString& codigo) {
+  for (CodigoSensor const& c : kCodigosSensor) {
+    if (c.preferido && c.campo == campo) {
+      codigo = c.codigo;
+      return;
+    }
+  }
+  codigo = "XXX";
+}
+
+TEnumTipoMagnitudes Magnitud_Conocida(TEnumTipoMagnitudes magnitud) {
+  return magnitud >= 0 && magnitud <= kMaxMagnitud ? magnitud : 0;
 }

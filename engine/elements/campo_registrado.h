@@ -54,5 +54,29 @@ QUORV_API TEnumCampo Registered_Field_Id(char const* nombre);
 QUORV_API bool Registered_Field(TEnumCampo campo, TCampoRegistrado& registro);
 // Appends, in registry order, every run-time field registered with that owner type.
 QUORV_API void Anyade_Campos_Registrados(TCampos& campos, TTipoObjetoGPS propietario);
+// The unit of a field's values: none for field 313, minutes for 828, else the user's unit of its
+// magnitude; and that unit's short name.
+QUORV_API TEnumUnidades Unidad_Campo(TEnumCampo campo);
+QUORV_API char const* Str_Unidad_Campo(TEnumCampo campo);
+
+// After a change of language: display names that were language references are translated again.
+QUORV_API void Retranslate_Registered_Fields();
+
+// The line by which a track file declares a run-time field: "LXQV FIELD:" name "," display name ","
+// magnitude.
+constexpr char const* kPrefijoDeclaracionCampo = "LXQV FIELD:";
+QUORV_API void Write_Field_Declaration(TEnumCampo campo, DString& linea);
+// Registers the field of a declaration line; -1 for a line without the prefix or with fewer than three
+// parts after it. A magnitude this system does not know registers as 0 (text).
+QUORV_API TEnumCampo Read_Field_Declaration(DString const& linea);
+
+// The field of a three-letter sensor code of track files, -1 for any other code; and back, "XXX" for a
+// field without a code.
+QUORV_API TEnumCampo Sensor_Code_To_Field(DString const& codigo);
+QUORV_API void Field_To_Sensor_Code(TEnumCampo campo, DString& codigo);
+
+// Magnitudes this system knows; a number read from outside that is none of them stands for text.
+QUORV_API TEnumTipoMagnitudes Magnitud_Conocida(TEnumTipoMagnitudes magnitud);
+
 // How many run-time fields exist.
 QUORV_API int32_t Num_Registered_Fields();

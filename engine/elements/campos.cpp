@@ -246,7 +246,7 @@ TCampos& TCampos::operator<<(char const* texto) {
         nombre += ":";
         nombre += partes[p];
       }
-      TEnumTipoMagnitudes magnitud = partes[n - 2].atoi();
+      TEnumTipoMagnitudes magnitud = Magnitud_Conocida(partes[n - 2].atoi());
       auto propietario = static_cast<TTipoObjetoGPS>(partes[n - 1].atoi());
       campo = Register_Named_Field(nombre.c_str(), partes[n - 3].c_str(), magnitud, propietario);
     }
@@ -352,9 +352,9 @@ void TElementoGPS::Prepara_String_Campo_S(TEnumCampo campo, TValCampo& valor, bo
     valor.texto.strcatnum(static_cast<int32_t>((c >> 16) & 255));
     return;
   }
-  TIdiomaDefGPS& idioma = TIdiomaDefGPS::Global();
   if (magnitud == 22) {
-    valor.texto = valor.numero > 0.5 ? idioma.Windows.Si->c_str() : idioma.Windows.No->c_str();
+    // The captions "Yes" and "No" of section "Windows".
+    valor.texto = valor.numero > 0.5 ? TIdiomaDefGPS::Texto('B', 7) : TIdiomaDefGPS::Texto('B', 8);
     valor.texto.Elimina_Caracter_Todos('&');
     return;
   }

@@ -2,6 +2,12 @@
 
 #include <cstdint>
 
+#include "engine/base/export.h"
+
+class DString;
+class TElementoGPS;
+class TStringNomFitx;
+
 // The type code of an element, fixed by its constructor. The element keeps it in one byte, where the
 // generic code -1 reads as 255; every comparison goes through `TElementoGPS::Tipo_Obj`, which gives -1
 // back. Interfaces carry it as a 32-bit value.
@@ -43,3 +49,14 @@ enum TTipoObjetoGPS : int32_t {
   TipoObj_CoordsManager = 56,      // coordinates manager
   TipoObj_ContenedorManager = 57,  // attachment manager
 };
+
+// The element type to create for a file, from its extension alone (without case); a loaded map
+// plug-in's declared file types count as well. -1 when no rule matches.
+QUORV_API TTipoObjetoGPS Element_Type_From_Extension(TStringNomFitx const& fitx);
+// The file-dialog kind offered when the element is saved under a new name; -1 when none. The
+// application maps kinds to lists of file types.
+QUORV_API int32_t Save_Dialog_Kind(TElementoGPS const& elemento);
+// The default title of that dialog; other types leave the text as it is.
+QUORV_API void Save_Dialog_Title(TElementoGPS const& elemento, DString& titulo);
+// The file-dialog kind for choosing the file of a field.
+QUORV_API int32_t Open_Dialog_Kind(int32_t campo);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/base/idioma_def_gps.h"
 #include "tests/support/idioma_global.h"
 
@@ -112,6 +114,108 @@ TEST(CampoRegistrado, DisplayReferencesAreTranslated) {
   ASSERT_TRUE(Registered_Field(c, r));
   EXPECT_EQ(r.nombre_display, "Heart rate");
   EXPECT_EQ(r.referencia_display, "{I30}");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CampoRegistrado, UnitsOfFields) {
+  EXPECT_EQ(Unidad_Campo(313), 0);
+  EXPECT_EQ(Unidad_Campo(828), 101);
+  EXPECT_EQ(Unidad_Campo(302), Unidades_Engine().Unidad_Por_Defecto(15));
+  EXPECT_EQ(Unidad_Campo(14), Unidades_Engine().Unidad_Por_Defecto(1));
+  EXPECT_STREQ(Str_Unidad_Campo(14), Unidades_Engine().Nombre_Unidad(Unidades_Engine().Unidad_Por_Defecto(1), false));
+  EXPECT_STREQ(Str_Unidad_Campo(313), "");
+}
+
+TEST(CampoRegistrado, SensorCodesBothWays) {
+  struct Caso {
+    char const* codigo;
+    TEnumCampo campo;
+  };
+  for (Caso c : {Caso{"VAR", 10}, Caso{"IAS", 4}, Caso{"TAS", 4}, Caso{"HDM", 16}, Caso{"HDT", 16}, Caso{"GSP", 3},
+                 Caso{"SIV", 13}, Caso{"SIU", 13}, Caso{"WDI", 9}, Caso{"WVE", 8}, Caso{"TMP", 11}, Caso{"ACX", 50},
+                 Caso{"ACY", 51}, Caso{"ACZ", 52}, Caso{"PUL", 56}, Caso{"DST", 14}, Caso{"RPM", 94}, Caso{"FXA", -1},
+                 Caso{"var", -1}, Caso{"", -1}}) {
+    EXPECT_EQ(Sensor_Code_To_Field(DString(c.codigo)), c.campo) << c.codigo;
+  }
+  DString codigo;
+  Field_To_Sensor_Code(4, codigo);
+  EXPECT_EQ(codigo, "IAS");
+  Field_To_Sensor_Code(16, codigo);
+  EXPECT_EQ(codigo, "HDT");
+  Field_To_Sensor_Code(13, codigo);
+  EXPECT_EQ(codigo, "SIU");
+  Field_To_Sensor_Code(5, codigo);
+  EXPECT_EQ(codigo, "XXX");
+}
+
+TEST(CampoRegistrado, DeclarationLinesRoundTrip) {
+  TEnumCampo c = Register_Named_Field("TrkPnt:DeclTest", "Cadence, rpm", 20, TipoObj_Generico);
+  DString linea;
+  Write_Field_Declaration(c, linea);
+  EXPECT_EQ(linea, "LXQV FIELD:TrkPnt:DeclTest,Cadence  rpm,20");
+  EXPECT_EQ(Read_Field_Declaration(linea), c);
+
+  TEnumCampo nuevo = Read_Field_Declaration(DString("LXQV FIELD:DeclNew,Shown,999"));
+  ASSERT_GE(nuevo, TCampoRegistrado::kPrimerCampo);
+  EXPECT_EQ(Magnitud_Campo(nuevo), 0);  // an unknown magnitude is text
+  for (char const* malo : {"LXQV FIELD:OnlyTwo,Parts", "LXQV FIELD", "", "LXQV FIELX:a,b,3", "lxqv field:a,b,3"}) {
+    EXPECT_EQ(Read_Field_Declaration(DString(malo)), -1) << malo;
+  }
+}
+
+TEST(CampoRegistrado, RetranslationFollowsTheLanguage) {
+  quorv_test::IdiomaGlobal guarda;
+  TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
+  if (!def.Loaded()) {
+    for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+  }
+  def.Vuelos.Ajusta_Lineas(def.Vuelos.Count() > 40 ? def.Vuelos.Count() : 40);
+  def.Vuelos.Modifica_Linea(31, "Power");
+  TEnumCampo c = Register_Named_Field("RetransTest", "{I31}", 9, TipoObj_Generico);
+  def.Vuelos.Modifica_Linea(31, "Potencia");
+  Retranslate_Registered_Fields();
+  DString nombre;
+  Nombre_Campo(c, nombre);
+  EXPECT_EQ(nombre, "Potencia");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CampoRegistrado, NameTableReadsTheRightSectionLine) {
+  quorv_test::IdiomaGlobal guarda;
+  TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
+  struct Caso {
+    TEnumCampo campo;
+    char letra;
+    int linea;
+  };
+  // One field of each section of the name table, and the special rows.
+  Caso const casos[] = {{3107, 'G', 98}, {1305, 'H', 17}, {1307, 'I', 91}, {1302, 'J', 19}, {2706, 'K', 84},
+                        {1803, 'L', 42}, {2901, 'M', 60}, {1602, 'N', 139}, {3106, 'R', 39}, {47, 'V', 59},
+                        {3104, 'E', 88}, {1101, 'B', 20}, {1102, 'B', 19}};
+  for (Caso const& c : casos) {
+    TIdiomaSeccion* s = def.Seccion_Letra(c.letra);
+    if (s->Count() <= c.linea) s->Ajusta_Lineas(c.linea + 1);
+    std::string texto = std::string("L") + c.letra + std::to_string(c.linea);
+    s->Modifica_Linea(c.linea, texto.c_str());
+  }
+  for (Caso const& c : casos) {
+    DString nombre;
+    Nombre_Campo(c.campo, nombre);
+    std::string texto = std::string("L") + c.letra + std::to_string(c.linea);
+    EXPECT_EQ(nombre, texto.c_str()) << c.campo;
+  }
+  def.Opciones.Modifica_Linea(11, "Preset");
+  DString nombre;
+  Nombre_Campo(2913, nombre);
+  EXPECT_EQ(nombre, "Preset 3");
+  Nombre_Campo(1210, nombre);
+  EXPECT_EQ(nombre, " timecalc_red1");
 }
 
 }  // namespace
