@@ -9,6 +9,17 @@
 
 namespace {
 
+// Language references resolve only through registered sections.
+void Registra_Secciones(TIdiomaDefGPS& def) {
+  if (def.Loaded()) return;
+  for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+}
+
+// A section holds at least n lines, so that a test can set any of them.
+void Con_Lineas(TIdiomaSeccion& seccion, int32_t n) {
+  if (seccion.Count() < n) seccion.Ajusta_Lineas(n);
+}
+
 TEST(CampoRegistrado, UnknownNumbersReadAsErrors) {
   DString nombre("x");
   Nombre_Campo(4000, nombre);
@@ -48,25 +59,22 @@ TEST(CampoRegistrado, FixedNamesAndMagnitudes) {
 TEST(CampoRegistrado, LanguageLinesGiveTheirFormsByVariant) {
   quorv_test::IdiomaGlobal guarda;
   TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
-  def.DivizADI.Ajusta_Lineas(def.DivizADI.Count() > 64 ? def.DivizADI.Count() : 64);
+  Con_Lineas(def.DivizADI, 64);
   def.DivizADI.Modifica_Linea(60, "&Speed|Spd");
   def.DivizADI.Modifica_Linea(63, "Altitude|Alt.|A");
   def.DivizADI.Modifica_Linea(11, "Time");
+  struct Caso {
+    TEnumCampo campo;
+    int32_t variante;
+    char const* nombre;
+  };
+  for (Caso c : {Caso{3, 0, "Speed"}, Caso{3, 1, "Speed"}, Caso{3, 2, "Spd"}, Caso{6, 0, "Altitude"},
+                 Caso{6, 1, "Alt."}, Caso{6, 2, "A"}, Caso{1, 0, "Time (UTC)"}}) {
+    DString nombre;
+    Nombre_Campo(c.campo, nombre, c.variante);
+    EXPECT_EQ(nombre, c.nombre) << c.campo << "/" << c.variante;
+  }
   DString n;
-  Nombre_Campo(3, n, 0);
-  EXPECT_EQ(n, "Speed");
-  Nombre_Campo(3, n, 1);
-  EXPECT_EQ(n, "Speed");
-  Nombre_Campo(3, n, 2);
-  EXPECT_EQ(n, "Spd");
-  Nombre_Campo(6, n, 0);
-  EXPECT_EQ(n, "Altitude");
-  Nombre_Campo(6, n, 1);
-  EXPECT_EQ(n, "Alt.");
-  Nombre_Campo(6, n, 2);
-  EXPECT_EQ(n, "A");
-  Nombre_Campo(1, n, 0);
-  EXPECT_EQ(n, "Time (UTC)");
   Abreviacion_Campo(6, n);
   EXPECT_EQ(n, "Alt.");
   Abreviacion_Campo(333, n);
@@ -104,10 +112,8 @@ TEST(CampoRegistrado, NamesGetConsecutiveNumbersOnce) {
 TEST(CampoRegistrado, DisplayReferencesAreTranslated) {
   quorv_test::IdiomaGlobal guarda;
   TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
-  if (!def.Loaded()) {
-    for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
-  }
-  def.Vuelos.Ajusta_Lineas(def.Vuelos.Count() > 40 ? def.Vuelos.Count() : 40);
+  Registra_Secciones(def);
+  Con_Lineas(def.Vuelos, 40);
   def.Vuelos.Modifica_Linea(30, "Heart rate");
   TEnumCampo c = Register_Named_Field("RegTestRef", "{I30}", 0, TipoObj_Generico);
   TCampoRegistrado r;
@@ -169,10 +175,8 @@ TEST(CampoRegistrado, DeclarationLinesRoundTrip) {
 TEST(CampoRegistrado, RetranslationFollowsTheLanguage) {
   quorv_test::IdiomaGlobal guarda;
   TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
-  if (!def.Loaded()) {
-    for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
-  }
-  def.Vuelos.Ajusta_Lineas(def.Vuelos.Count() > 40 ? def.Vuelos.Count() : 40);
+  Registra_Secciones(def);
+  Con_Lineas(def.Vuelos, 40);
   def.Vuelos.Modifica_Linea(31, "Power");
   TEnumCampo c = Register_Named_Field("RetransTest", "{I31}", 9, TipoObj_Generico);
   def.Vuelos.Modifica_Linea(31, "Potencia");
@@ -200,7 +204,7 @@ TEST(CampoRegistrado, NameTableReadsTheRightSectionLine) {
                         {3104, 'E', 88}, {1101, 'B', 20}, {1102, 'B', 19}};
   for (Caso const& c : casos) {
     TIdiomaSeccion* s = def.Seccion_Letra(c.letra);
-    if (s->Count() <= c.linea) s->Ajusta_Lineas(c.linea + 1);
+    Con_Lineas(*s, c.linea + 1);
     std::string texto = std::string("L") + c.letra + std::to_string(c.linea);
     s->Modifica_Linea(c.linea, texto.c_str());
   }

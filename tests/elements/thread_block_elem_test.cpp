@@ -26,6 +26,28 @@ bool Espera(F condicion) {
   return condicion();
 }
 
+// The common log goes to a file of the test while the wait limit is shortened to a few polls.
+class LogDeEsperas {
+ public:
+  LogDeEsperas(char const* nombre, int32_t polls)
+      : ruta_(quorv_test::TempDir() + "/" + nombre), registro_(ruta_.c_str(), true, true, true, true),
+        anterior_(TRegistra::Comun()) {
+    TRegistra::Set_Comun(&registro_);
+    registro_.Start();
+    TThreadBlockElem::Set_Limite_Esperas(polls);
+  }
+  ~LogDeEsperas() {
+    TThreadBlockElem::Set_Limite_Esperas(0);
+    TRegistra::Set_Comun(anterior_);
+  }
+  std::string Texto() const { return quorv_test::ReadFileBytes(ruta_); }
+
+ private:
+  std::string ruta_;
+  TRegistra registro_;
+  TRegistra* anterior_;
+};
+
 TEST(BlockElemThreads, ReadersShareAndAWriterEntersWhenTheLastLeaves) {
   TElementoGPS e(TipoObj_Track, nullptr);
   auto lector1 = std::make_unique<TThreadBlockElem>(&e, BlockElem_Lectura);
@@ -101,12 +123,7 @@ TEST(BlockElemThreads, HolderMayLockAgainAndUpgradeWaitsOnlyForOthers) {
 }
 
 TEST(BlockElemThreads, LongWaitIsLoggedAndNeverBreaksIn) {
-  std::string ruta = quorv_test::TempDir() + "/block.log";
-  TRegistra registro(ruta.c_str(), true, true, true, true);
-  TRegistra* anterior = TRegistra::Comun();
-  TRegistra::Set_Comun(&registro);
-  registro.Start();
-  TThreadBlockElem::Set_Limite_Esperas(3);
+  LogDeEsperas log("block.log", 3);
 
   TElementoGPS e(TipoObj_Mapa, nullptr);
   std::atomic<bool> escritor_dentro{false};
@@ -127,10 +144,8 @@ TEST(BlockElemThreads, LongWaitIsLoggedAndNeverBreaksIn) {
   }
   escritor.join();
   EXPECT_TRUE(escritor_dentro.load());
-  TThreadBlockElem::Set_Limite_Esperas(0);
-  TRegistra::Set_Comun(anterior);
 
-  std::string texto = quorv_test::ReadFileBytes(ruta);
+  std::string texto = log.Texto();
   std::string const linea = "Block error W in TThreadBlockElem nblw=1 nblr=0 typ=8";
   size_t const primera = texto.find(linea);
   ASSERT_NE(primera, std::string::npos) << texto;
@@ -138,12 +153,7 @@ TEST(BlockElemThreads, LongWaitIsLoggedAndNeverBreaksIn) {
 }
 
 TEST(BlockElemThreads, WaitingReaderLogsItsOwnLine) {
-  std::string ruta = quorv_test::TempDir() + "/block_r.log";
-  TRegistra registro(ruta.c_str(), true, true, true, true);
-  TRegistra* anterior = TRegistra::Comun();
-  TRegistra::Set_Comun(&registro);
-  registro.Start();
-  TThreadBlockElem::Set_Limite_Esperas(2);
+  LogDeEsperas log("block_r.log", 2);
   TElementoGPS e(TipoObj_Generico, nullptr);
   std::thread lector;
   {
@@ -152,9 +162,7 @@ TEST(BlockElemThreads, WaitingReaderLogsItsOwnLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
   lector.join();
-  TThreadBlockElem::Set_Limite_Esperas(0);
-  TRegistra::Set_Comun(anterior);
-  std::string texto = quorv_test::ReadFileBytes(ruta);
+  std::string texto = log.Texto();
   EXPECT_NE(texto.find("Block R error in TThreadBlockElem nblw=1 nblr=0\r\n typ=-1"), std::string::npos) << texto;
 }
 
