@@ -343,6 +343,8 @@ class QUORV_API TDibIG {
   TColorIG Lee16(uint16_t w) const;
   uint16_t Pack16(TColorIG c) const;
   bool Convierte16_Formato(int formato);
+  // 24- or 32-bit pixels packed into a new 16-bit store of the format.
+  void Empaqueta_A16(int bytes_pixel, int formato);
 
   Mem16* mem16_;
   // Header copy: header, masks, palette.

@@ -135,8 +135,8 @@ bool TDibIG::ConvertDIB_16_32b(TDibIG& destino, int /*formato*/) const {
   return true;
 }
 
-void TDibIG::ConvertDIB_24_16(int formato) {
-  if (!Es_Ok(15) || PBpp() != 24 || GetBits() == nullptr) return;
+void TDibIG::Empaqueta_A16(int bytes_pixel, int formato) {
+  if (!Es_Ok(15) || PBpp() != 8 * bytes_pixel || GetBits() == nullptr) return;
   TDibIG nuevo;
   if (!nuevo.Crea(PW(), PH(), 16)) return;
   int fmt = Formato(formato);
@@ -144,10 +144,12 @@ void TDibIG::ConvertDIB_24_16(int formato) {
   for (int y = 0; y < PAH(); ++y) {
     uint8_t const* o = Fila(y);
     uint8_t* d = nuevo.Fila(y);
-    for (int x = 0; x < PW(); ++x) Pon_U16(d + 2 * x, Pack(fmt, o[3 * x + 2], o[3 * x + 1], o[3 * x]));
+    for (int x = 0; x < PW(); ++x, o += bytes_pixel) Pon_U16(d + 2 * x, Pack(fmt, o[2], o[1], o[0]));
   }
   Swap(nuevo);
 }
+
+void TDibIG::ConvertDIB_24_16(int formato) { Empaqueta_A16(3, formato); }
 
 void TDibIG::ConvertDIB_24_32(uint8_t alpha) {
   if (!Es_Ok(15) || info_ == nullptr || PBpp() != 24 || GetBits() == nullptr) return;
@@ -166,19 +168,7 @@ void TDibIG::ConvertDIB_24_32(uint8_t alpha) {
   Swap(nuevo);
 }
 
-void TDibIG::ConvertDIB_32_16(int formato, TColorIG const* /*fondo*/) {
-  if (!Es_Ok(15) || PBpp() != 32 || GetBits() == nullptr) return;
-  TDibIG nuevo;
-  if (!nuevo.Crea(PW(), PH(), 16)) return;
-  int fmt = Formato(formato);
-  nuevo.mem16_->formato = fmt;
-  for (int y = 0; y < PAH(); ++y) {
-    uint8_t const* o = Fila(y);
-    uint8_t* d = nuevo.Fila(y);
-    for (int x = 0; x < PW(); ++x) Pon_U16(d + 2 * x, Pack(fmt, o[4 * x + 2], o[4 * x + 1], o[4 * x]));
-  }
-  Swap(nuevo);
-}
+void TDibIG::ConvertDIB_32_16(int formato, TColorIG const* /*fondo*/) { Empaqueta_A16(4, formato); }
 
 void TDibIG::ConvertDIB_32_24(TColorIG const* fondo) {
   if (!Es_Ok(15) || PBpp() != 32 || GetBits() == nullptr) return;
