@@ -20,7 +20,8 @@ int Decode_DEM9(uint8_t const* datos, int64_t longitud, int width, int height, i
   int modo = lector.Read(2, false);
   if (lector.Agotado()) return -1;
   if (modo == 0) {
-    for (int r = 0; r < alto; ++r) std::memset(valores + static_cast<int64_t>(r) * stride, 0, sizeof(int16_t) * stride);
+    // Only the tile's own values: the columns beyond the width may belong to a larger image.
+    for (int r = 0; r < alto; ++r) std::memset(valores + static_cast<int64_t>(r) * stride, 0, sizeof(int16_t) * width);
     return 1;
   }
   if (modo == 2 && (alto < width || stride != width)) return -1;

@@ -110,7 +110,8 @@ TEST(Dem9Test, ModeZeroIsAZeroTileWhateverFollows) {
   std::vector<uint8_t> s = {0xFC, 0xFF, 0xFF};
   std::vector<int16_t> out(6 * 3, 9);
   EXPECT_EQ(Decodifica(s, 5, 3, 6, out), 1);
-  for (int16_t v : out) EXPECT_EQ(v, 0);
+  // The column beyond the width in each row is not the tile's.
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(out[i], i % 6 == 5 ? 9 : 0) << i;
 }
 
 TEST(Dem9Test, FlatSegmentsRepeatTheFirstValue) {
