@@ -98,6 +98,12 @@ PLATFORM_API bool DeleteFile(const char* name);
 // its case.
 PLATFORM_API bool RenameFile(const char* from, const char* to);
 
+// The replace of a safe save: `from` takes the place of the file `to` names in one rename(2), so that
+// `to` is never missing. A `to` that is a symbolic link is replaced where it points and the link stays;
+// the new file takes the permission bits of the file it replaces. Across file systems (a link to
+// another one) the bytes are copied beside the target and renamed there, and `from` is then removed.
+PLATFORM_API bool ReplaceFile(const char* from, const char* to);
+
 // Moves a file or folder and never replaces: fails with EEXIST when `to` exists (in any case). Across
 // file systems a file is copied and then deleted; a failed copy leaves `from` whole and no `to`.
 PLATFORM_API bool MoveFile(const char* from, const char* to);

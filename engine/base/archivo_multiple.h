@@ -56,7 +56,8 @@ class QUORV_API TArchivoMultipleRead : public TVirtualFatMultipleFiles {
 
   // "btrk" and "bwpt" always; "hmap" and "qskin" when the file exists.
   bool Smell(TStringNomFitx const& path) override;
-  // With the archive opened as a plain file: reads its index and finds the member there.
+  // With the archive opened as a plain file: finds the member in the cached index of that archive, or
+  // else in the index read from the file.
   bool Lee_Posiciones(TFicheroZKV& fichero, TStringNomFitx const& archivo, DString const& miembro,
                       int64_t& inicio, int64_t& tam, bool& flag, DString* error) override;
   // Serves "qskin", "btrk" and "bwpt" members from the cache: the member borrows the cached file.

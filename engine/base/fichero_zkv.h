@@ -277,8 +277,8 @@ class QUORV_API TFicheroZKV {
   void Abandona_Guardado();
   bool Termina_Apertura(int modo_pedido, DString* error);
   // get_linea without the code-page conversion; `fin_linea` receives the CR or LF that ended the line
-  // (0 when the end of the data did).
-  int Lee_Linea(DString& linea, int max, char* fin_linea);
+  // (0 when the end of the data did) and `longitud` the bytes of the line, NUL bytes included.
+  int Lee_Linea(DString& linea, int max, char* fin_linea, int* longitud = nullptr);
   bool Caracter(char& c);
   void Cuenta_Fin_Linea(char c);
   void Unget_Bytes(char const* bytes, int n);

@@ -136,7 +136,7 @@ void TFicheroZKV::Cuenta_Fin_Linea(char c) {
   m_car_anterior = c;
 }
 
-int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea) {
+int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea, int* longitud) {
   if (max < 1) max = kMaxLineaDefecto;
   int numero = m_lineas;
   *fin_linea = 0;
@@ -190,6 +190,7 @@ int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea) {
   } else {
     p[n] = 0;
   }
+  if (longitud != nullptr) *longitud = n;
   return numero;
 }
 
@@ -223,7 +224,17 @@ void TFicheroZKV::get_dato_texto(DString& token) {
   if ((m_modo & (FZKV_TEXT | FZKV_READ)) != (FZKV_TEXT | FZKV_READ)) Lanza_Error_Texto("Error en get_dato_texto");
   DString linea;
   char fin_linea;
-  Lee_Linea(linea, 0, &fin_linea);
+  int longitud = 0;
+  Lee_Linea(linea, 0, &fin_linea, &longitud);
+  // A NUL byte inside the line parts tokens like a separator: as a terminator it would hide the rest
+  // of the line from the word search and from the pushed-back rest.
+  char separador = m_separadores.IsEmpty() ? ' ' : m_separadores.c_str()[0];
+  if (longitud > 0) {
+    char* bytes = linea.pchar(longitud);
+    for (int i = 0; i < longitud; ++i) {
+      if (bytes[i] == 0) bytes[i] = separador;
+    }
+  }
   int siguiente = linea.Obten_Siguiente_Palabra(0, m_separadores.c_str());
   if (siguiente > 0) {
     token = linea.SubString(0, siguiente);

@@ -287,6 +287,28 @@ TEST_F(ArchivoMultiple, MembersOfOneArchiveKeepTheirOwnPositions) {
   EXPECT_EQ(leido_b, b.substr(0, a.size()));
 }
 
+// A second member of an archive whose file is lent to a first one is found in the cached index: the
+// archive's index is not read again (here it could not be: it was spoiled on disk after caching).
+TEST_F(ArchivoMultiple, ASecondOpenMemberIsFoundInTheCachedIndex) {
+  Paquete p = Normal();
+  std::string ruta = Escribe("skin.qskin", p);
+  TFicheroZKV fa;
+  ASSERT_TRUE(fa.Abre(Nombre(ruta + "/a.xml"), FZKV_READ | FZKV_BINARY));
+  std::string bytes = ReadFileBytes(ruta);
+  int64_t indice = 0;
+  for (int i = 7; i >= 0; --i) indice = (indice << 8) | static_cast<unsigned char>(bytes[30 + i]);
+  {
+    std::fstream f(ruta, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(indice);
+    f.write("XXXX", 4);
+  }
+  TFicheroZKV fb;
+  DString error;
+  ASSERT_TRUE(fb.Abre(Nombre(ruta + "/B.png"), FZKV_READ | FZKV_BINARY, &error)) << error.c_str();
+  EXPECT_EQ(LeeTodo(fb), p.miembros[1].datos);
+  EXPECT_EQ(LeeTodo(fa), p.miembros[0].datos);
+}
+
 TEST_F(ArchivoMultiple, TheCacheKeepsTwoIdleArchivesOpen) {
   std::string r1 = Escribe("uno.qskin", Normal());
   std::string r2 = Escribe("dos.btrk", Normal());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/dustring.h"
@@ -48,6 +49,13 @@ TEST_P(FicheroTexto, GetLineaSkipsCommentsAndEmptyLinesAndCountsLines) {
   EXPECT_TRUE(f_.eof());
   EXPECT_EQ(f_.get_linea(linea), 6);
   EXPECT_STREQ(linea.c_str(), "");
+}
+
+TEST_P(FicheroTexto, ANulByteNeverHidesTheRestOfALineFromTheTokens) {
+  Abre(std::string("1 2\0 3 4\n5 6\n", 13));
+  int v[6] = {0, 0, 0, 0, 0, 0};
+  for (int& x : v) f_ >> x;
+  EXPECT_EQ(std::vector<int>(v, v + 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_P(FicheroTexto, GetLineaKeepsAtMostMaxMinusOneCharacters) {
@@ -292,6 +300,21 @@ TEST_F(FicheroTextoEscritura, DatesAndTimeDifferencesInTextAndBinary) {
   f >> leida >> dif;
   EXPECT_TRUE(leida == fecha);
   EXPECT_EQ(dif.segundos, -2.0);
+}
+
+TEST_F(FicheroTextoEscritura, TheNullDateReadsBackAsTheNullDate) {
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f << TTemps() << 7;
+  }
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+  TTemps leida(2001, 2, 3, 4, 5, 6);
+  int siete = 0;
+  f >> leida >> siete;
+  EXPECT_TRUE(leida.Is_Null()) << ReadFileBytes(ruta_);
+  EXPECT_EQ(siete, 7);
 }
 
 // Read text arrives in the program's code page: from UTF-8 after its mark, from 1252 otherwise. iconv
