@@ -279,6 +279,18 @@ class QUORV_API TFicheroZKV {
   // get_linea without the code-page conversion; `fin_linea` receives the CR or LF that ended the line
   // (0 when the end of the data did) and `longitud` the bytes of the line, NUL bytes included.
   int Lee_Linea(DString& linea, int max, char* fin_linea, int* longitud = nullptr);
+  // A run of bytes that read as the next ones (pushed-back text, the cache's window, the back end's
+  // buffer, or one byte read the usual way), scanned in place by the line reader.
+  struct Tramo {
+    char const* p = nullptr;
+    int64_t n = 0;
+    int origen = 0;
+    char byte = 0;
+  };
+  // False at the end of the data.
+  bool Tramo_Siguiente(Tramo& t);
+  // The first m bytes of the run were read.
+  void Tramo_Consume(Tramo const& t, int64_t m);
   bool Caracter(char& c);
   void Cuenta_Fin_Linea(char c);
   void Unget_Bytes(char const* bytes, int n);

@@ -171,6 +171,26 @@ TEST_F(ArchivoMultiple, TextMembersReadLineByLineThroughTheCache) {
   EXPECT_EQ(lineas, (std::vector<std::string>{"<page>", "<a/>", "</page>"}));
 }
 
+// Lines of a member end at the member's end on every back end, even where the archive's next record
+// follows without a line end in between and the back end holds those bytes in its buffer already.
+TEST_F(ArchivoMultiple, TextMembersEndTheirLastLineAtTheMembersEnd) {
+  Paquete p;
+  p.miembros.push_back({"t.txt", "uno\r\ndos ;c\ntres"});
+  p.miembros.push_back({"otro.txt", "ZZZZ\nmore"});
+  std::string ruta = Escribe("lineas.qskin", p);
+  for (int back_end : {0, FZKV_HANDLE, FZKV_HANDLE_CACHE}) {
+    SCOPED_TRACE(back_end);
+    TFicheroZKV otro;  // the first member borrows the cached file; the second opens its own
+    ASSERT_TRUE(otro.Abre(Nombre(ruta + "/otro.txt"), FZKV_READ | FZKV_BINARY));
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta + "/t.txt"), FZKV_READ | FZKV_TEXT | back_end));
+    std::vector<std::string> lineas;
+    DString linea;
+    for (f.get_linea(linea); !(linea.IsEmpty() && f.eof()); f.get_linea(linea)) lineas.push_back(linea.c_str());
+    EXPECT_EQ(lineas, (std::vector<std::string>{"uno", "dos", "tres"}));
+  }
+}
+
 TEST_F(ArchivoMultiple, TheIndexIgnoresCaseButTheRecordWantsTheStoredName) {
   std::string ruta = Escribe("skin.qskin", Normal());
   TFicheroZKV f;
