@@ -59,11 +59,13 @@ PLATFORM_API bool MatchPattern(const char* pattern, const char* name);
 // ---- Opening ----
 
 // fopen on the resolved name. Modes are fopen's ("rb", "wb", "ab", "r+b", "w+b", ...); a writing mode
-// on a name that matches an existing file without case opens (and for "w" truncates) that file.
+// on a name that matches an existing file without case opens (and for "w" truncates) that file. Only
+// regular files open: a folder (EISDIR) or a pipe, device or socket (ENXIO) is refused at once, never
+// waited on.
 PLATFORM_API FILE* OpenFile(const char* name, const char* mode);
 
 // open(2) on the resolved name with the flags and permission bits of open(2); O_CLOEXEC is added.
-// Returns the descriptor or -1.
+// Returns the descriptor or -1; only regular files open, as for OpenFile.
 PLATFORM_API int OpenFd(const char* name, int flags, unsigned permissions = 0644);
 
 // ---- Questions ----

@@ -38,8 +38,8 @@ struct QUORV_API TMIndexFile {
 //
 // Threads. The list, the cached archives and their use counts are guarded by one lock. A member that
 // borrows a cached archive's file has it to itself: while it is borrowed, a further member of that
-// archive is opened by the file object on a descriptor of its own (the provider's cached index is
-// not needed for that), so every member reads at its own position and members of one archive may be
+// archive is opened by the file object on a descriptor of its own and found in the provider's cached
+// index, so every member reads at its own position and members of one archive may be
 // read alternately or from several threads at once. Positions and sizes are 64-bit throughout.
 class QUORV_API TArchivoMultipleRead : public TVirtualFatMultipleFiles {
  public:
