@@ -102,6 +102,14 @@ std::string LeeTodo(TFicheroZKV& f) {
   return s;
 }
 
+// Every line of a text file to its end.
+std::vector<std::string> Lineas(TFicheroZKV& f) {
+  std::vector<std::string> lineas;
+  DString linea;
+  for (f.get_linea(linea); !(linea.IsEmpty() && f.eof()); f.get_linea(linea)) lineas.push_back(linea.c_str());
+  return lineas;
+}
+
 // Descriptors of this process open on the file.
 int Descriptores(const std::string& ruta) {
   int n = 0;
@@ -165,10 +173,7 @@ TEST_F(ArchivoMultiple, TextMembersReadLineByLineThroughTheCache) {
   std::string ruta = Escribe("skin.qskin", Normal());
   TFicheroZKV f;
   ASSERT_TRUE(f.Abre(Nombre(ruta + "/a.xml"), FZKV_READ | FZKV_TEXT | FZKV_HANDLE_CACHE));
-  std::vector<std::string> lineas;
-  DString linea;
-  for (f.get_linea(linea); !(linea.IsEmpty() && f.eof()); f.get_linea(linea)) lineas.push_back(linea.c_str());
-  EXPECT_EQ(lineas, (std::vector<std::string>{"<page>", "<a/>", "</page>"}));
+  EXPECT_EQ(Lineas(f), (std::vector<std::string>{"<page>", "<a/>", "</page>"}));
 }
 
 // Lines of a member end at the member's end on every back end, even where the archive's next record
@@ -184,10 +189,7 @@ TEST_F(ArchivoMultiple, TextMembersEndTheirLastLineAtTheMembersEnd) {
     ASSERT_TRUE(otro.Abre(Nombre(ruta + "/otro.txt"), FZKV_READ | FZKV_BINARY));
     TFicheroZKV f;
     ASSERT_TRUE(f.Abre(Nombre(ruta + "/t.txt"), FZKV_READ | FZKV_TEXT | back_end));
-    std::vector<std::string> lineas;
-    DString linea;
-    for (f.get_linea(linea); !(linea.IsEmpty() && f.eof()); f.get_linea(linea)) lineas.push_back(linea.c_str());
-    EXPECT_EQ(lineas, (std::vector<std::string>{"uno", "dos", "tres"}));
+    EXPECT_EQ(Lineas(f), (std::vector<std::string>{"uno", "dos", "tres"}));
   }
 }
 

@@ -69,6 +69,27 @@ std::string Relleno(const std::string& datos) {
   return datos + std::string((512 - datos.size() % 512) % 512, '\0');
 }
 
+// Extracts the archive with the system into `dir`/nuestro and with tar into `dir`/suyo (both made
+// afresh), and answers whether the system's extraction succeeded; the files of each side by name.
+bool Extrae_Ambos(const std::string& archivo, const std::string& dir, const std::string& opcion_tar,
+                  std::map<std::string, std::string>& nuestros, std::map<std::string, std::string>& suyos,
+                  DString& error) {
+  std::string nuestro = dir + "/nuestro";
+  std::string suyo = dir + "/suyo";
+  fs::remove_all(nuestro);
+  fs::remove_all(suyo);
+  fs::create_directory(nuestro);
+  fs::create_directory(suyo);
+  bool ok = TarGz_Extract_All(Nombre(archivo), Nombre(nuestro), &error);
+  EXPECT_EQ(RunCommand("tar -x" + opcion_tar + "f '" + archivo + "' -C '" + suyo + "'"), 0);
+  for (const auto& e : fs::directory_iterator(nuestro)) {
+    EXPECT_TRUE(e.is_regular_file()) << e.path() << ": folders are not recreated";
+  }
+  nuestros = Ficheros(nuestro);
+  suyos = Ficheros(suyo);
+  return ok;
+}
+
 class TarGz : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,21 +110,11 @@ class TarGz : public ::testing::Test {
 
   // Extracts with the system and with tar, and compares file by file.
   void Compara(const std::string& archivo, const std::string& opcion_tar) {
-    std::string nuestro = dir_ + "/nuestro";
-    std::string suyo = dir_ + "/suyo";
-    fs::remove_all(nuestro);
-    fs::remove_all(suyo);
-    fs::create_directory(nuestro);
-    fs::create_directory(suyo);
+    std::map<std::string, std::string> nuestros, esperado;
     DString error;
-    ASSERT_TRUE(TarGz_Extract_All(Nombre(archivo), Nombre(nuestro), &error)) << error.c_str();
-    ASSERT_EQ(RunCommand("tar -x" + opcion_tar + "f '" + archivo + "' -C '" + suyo + "'"), 0);
-    std::map<std::string, std::string> esperado = Ficheros(suyo);
+    ASSERT_TRUE(Extrae_Ambos(archivo, dir_, opcion_tar, nuestros, esperado, error)) << error.c_str();
     esperado.erase("vacio.txt");  // empty files are not written
-    for (const auto& e : fs::directory_iterator(nuestro)) {
-      EXPECT_TRUE(e.is_regular_file()) << e.path() << ": folders are not recreated";
-    }
-    EXPECT_EQ(Ficheros(nuestro), esperado);
+    EXPECT_EQ(nuestros, esperado);
     EXPECT_EQ(esperado.size(), 5u);
     EXPECT_EQ(esperado.count(largo_fichero_), 1u);
   }
@@ -263,20 +274,13 @@ TEST(TarGzSparse, SparseEntriesArePassedOverWholeAndLaterFilesStillExtract) {
     fs::remove(archivo);
     ASSERT_EQ(RunCommand(std::string("tar ") + formato + " -S -czf '" + archivo + "' -C '" + src +
                          "' sparse.bin after1.txt after2.bin"), 0);
-    std::string nuestro = dir + "/nuestro";
-    std::string suyo = dir + "/suyo";
-    fs::remove_all(nuestro);
-    fs::remove_all(suyo);
-    fs::create_directory(nuestro);
-    fs::create_directory(suyo);
     fs::remove(log);
+    std::map<std::string, std::string> nuestros, esperado;
     DString error;
-    EXPECT_TRUE(TarGz_Extract_All(Nombre(archivo), Nombre(nuestro), &error)) << error.c_str();
-    ASSERT_EQ(RunCommand("tar -xzf '" + archivo + "' -C '" + suyo + "'"), 0);
-    std::map<std::string, std::string> esperado = Ficheros(suyo);
+    EXPECT_TRUE(Extrae_Ambos(archivo, dir, "z", nuestros, esperado, error)) << error.c_str();
     ASSERT_EQ(esperado.count("sparse.bin"), 1u);
     esperado.erase("sparse.bin");
-    EXPECT_EQ(Ficheros(nuestro), esperado);
+    EXPECT_EQ(nuestros, esperado);
     EXPECT_EQ(esperado.size(), 2u);
     EXPECT_NE(ReadFileBytes(log).find("sparse.bin"), std::string::npos) << ReadFileBytes(log);
   }
