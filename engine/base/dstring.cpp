@@ -247,7 +247,8 @@ int DString::GetCodepage() const {
 
 void DString::SetCodepage(int codepage) {
   if (m_str == nullptr) Incre_A(1, true);
-  if (codepage >= 0) Cab()->codepage = static_cast<uint16_t>(codepage);
+  // The header holds 16 bits: a larger number would be stored as another code page (70000 as 4464).
+  if (codepage >= 0 && codepage <= 0xFFFF) Cab()->codepage = static_cast<uint16_t>(codepage);
 }
 
 void DString::SetPrecision_Floats(int precision) {
