@@ -285,6 +285,15 @@ DString TItemXML::Value_Escaped() const {
       case '\'': entidad = "&apos;"; break;
       case '<': entidad = "&lt;"; break;
       case '>': entidad = "&gt;"; break;
+      // A reader (this one and every XML reader in attribute values) turns literal line breaks, tabs
+      // and runs of blanks into one blank and drops blanks at the ends; as references they read back
+      // as they were.
+      case '\t': entidad = "&#9;"; break;
+      case '\n': entidad = "&#10;"; break;
+      case '\r': entidad = "&#13;"; break;
+      case ' ':
+        if (i == 0 || i == n - 1 || p[i - 1] == ' ') entidad = "&#32;";
+        break;
       default: break;
     }
     if (entidad != nullptr) {
