@@ -268,7 +268,8 @@ TEST(CodePages, ArabicBlocksFollowUnicodePresentationForms) {
                              "        if got != form(name, k):\n"
                              "            print('bad', hex(base), kind, hex(got)); bad += 1\n"
                              "sys.exit(1 if bad else 0)\n");
-  EXPECT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + script + " " + lista), 0)
+  ASSERT_TRUE(quorv_test::HavePeer(kPython));
+  EXPECT_EQ(quorv_test::RunCommand(std::string(kPython) + " " + script + " " + lista), 0)
       << "a letter without an initial or medial form of its own shows its isolated or final form";
 }
 

@@ -39,7 +39,7 @@ class LocaleComa {
   LocaleComa() {
     if (Prueba()) return;
     std::string carpeta = quorv_test::NewTempSubdir("locales");
-    if (!quorv_test::HaveProgram("localedef")) return;
+    if (!quorv_test::HavePeer("localedef")) return;
     quorv_test::RunCommand("localedef -i de_DE -f UTF-8 " + carpeta + "/de_DE.UTF-8 > /dev/null 2>&1");
     setenv("LOCPATH", carpeta.c_str(), 1);
     Prueba();
@@ -384,7 +384,7 @@ TEST(DStringNumeros, CodePageOutsideSixteenBitsIsRefused) {
 
 TEST(DStringNumeros, NumbersIgnoreTheProcessLocale) {
   LocaleComa locale;
-  if (!locale.activo()) GTEST_SKIP() << "no locale with a decimal comma on this system";
+  ASSERT_TRUE(locale.activo()) << "no locale with a decimal comma: localedef and the locales package make one";
   DString s;
   s.Dsprintf("%.2f", 1.5);
   EXPECT_STREQ(s.c_str(), "1.50");
