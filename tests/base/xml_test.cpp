@@ -463,8 +463,9 @@ TEST_F(XML, NamesWithCharactersXmlDoesNotAllowAreLeftOut) {
   EXPECT_EQ(Escribe(ansi_raiz), "<r>\r\n  <caf\xC3\xA9></caf\xC3\xA9>\r\n</r>\r\n") << "names in the process code page";
 }
 
-// Line breaks, tabs, runs of blanks and blanks at the ends are written so that they read back.
-TEST_F(XML, WhiteSpaceOfValuesReadsBackAsWritten) {
+// Line breaks, tabs, runs of blanks and blanks at the ends are written so that they read back, here
+// and in libxml2.
+TEST_F(XML, WhiteSpaceOfValuesReadsBackInXmllintToo) {
   char const* const valores[] = {"line1\nline2", "line1\r\nline2", "a\tb", "a   b", " lead", "trail ", "  ",
                                  "x \n y", "plain text"};
   TItemXML raiz("gpx");
@@ -589,6 +590,33 @@ TEST_F(XML, MutatedFixturesReadThenWrittenAreWellFormed) {
   std::string informe = carpeta + "/xmllint.txt";
   EXPECT_EQ(quorv_test::RunCommand("xmllint --noout" + lista + " 2> '" + informe + "'"), 0)
       << quorv_test::ReadFileBytes(informe);
+}
+
+// The reader turns white space into layout; the writer's references keep a value's own white space
+// (a CDATA section's line ends, a typed description's blanks), and a long text with children does not
+// gain the writer's line end and indentation at each round.
+TEST_F(XML, WhiteSpaceOfValuesReadsBackAsWritten) {
+  std::string const valores[] = {"l1\nl2\r\nl3", "\ttab", "  two  inside  ", " ", "a\x01 ", std::string(300, 'x') + " y"};
+  for (std::string const& texto : valores) {
+    char const* valor = texto.c_str();
+    TItemXML raiz("r");
+    raiz.Add_Child("a", valor, true);
+    TItemXML* hijo = raiz.New_Child("e");
+    hijo->atributo = false;
+    hijo->valor = valor;
+    hijo->Add_Child("k", "1", false);
+    std::string escrito = Escribe(raiz);
+    TItemXML leido;
+    ASSERT_EQ(Lee(escrito, &leido).rfind("ERROR", 0), std::string::npos) << escrito;
+    std::string esperado = valor;
+    if (esperado == "a\x01 ") esperado = "a ";
+    EXPECT_EQ(leido.Child_Value("a").c_str(), esperado) << escrito;
+    EXPECT_EQ(leido.Child(1).valor.c_str(), esperado) << escrito;
+    EXPECT_EQ(Escribe(leido), escrito);
+  }
+  TItemXML cdata;
+  ASSERT_EQ(Lee("<r><![CDATA[a\n  b]]></r>", &cdata), "r\n =a\n  b\n");
+  EXPECT_EQ(Valor(Escribe(cdata)), "a\n  b");
 }
 
 TEST_F(XML, ValuesAreWrittenInUtf8FromTheirCodePage) {
