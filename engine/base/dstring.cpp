@@ -24,11 +24,9 @@ int CDString::strlen() const { return Longitud(m_str); }
 
 char CDString::operator[](int i) const {
   if (m_str == nullptr || i < 0) return 0;
-  // Walk only as far as the index: the text may be long and the index usually small.
-  for (int k = 0; k < i; ++k) {
-    if (m_str[k] == 0) return 0;
-  }
-  return m_str[i];
+  // Whether the text ends before the index: the header keeps no length, so this looks for a NUL in
+  // the bytes before it, many bytes at a time (memchr stops at the first one).
+  return std::memchr(m_str, 0, static_cast<size_t>(i)) != nullptr ? 0 : m_str[i];
 }
 
 // ---- growth ----
