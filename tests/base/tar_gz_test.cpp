@@ -93,7 +93,7 @@ bool Extrae_Ambos(const std::string& archivo, const std::string& dir, const std:
 class TarGz : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!quorv_test::HaveProgram("tar") || !quorv_test::HaveProgram("gzip")) GTEST_SKIP() << "tar and gzip";
+    if (!quorv_test::HavePeer("tar") || !quorv_test::HavePeer("gzip")) GTEST_SKIP() << "a peer is missing (failed above)";
     dir_ = quorv_test::NewTempSubdir("tar");
     std::string top = dir_ + "/src/top";
     fs::create_directories(top + "/sub/deeper");

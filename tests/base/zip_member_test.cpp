@@ -41,7 +41,7 @@ DString Lee_Temporal() { return DString(plat::InternalName(g_temporal.c_str()).c
 class ZipMember : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!quorv_test::HaveProgram("zip") || !quorv_test::HaveProgram("unzip")) GTEST_SKIP() << "zip and unzip";
+    if (!quorv_test::HavePeer("zip") || !quorv_test::HavePeer("unzip")) GTEST_SKIP() << "a peer is missing (failed above)";
     codepage_ = DUString::default_codepage;
     DUString::default_codepage = 65001;
     dir_ = quorv_test::NewTempSubdir("zip");
