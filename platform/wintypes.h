@@ -58,6 +58,30 @@ using tagLOGFONTW = LOGFONTW;
 // The system's layout: five 32-bit fields, eight bytes, 32 UTF-16 units.
 static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW keeps the system's size");
 
+// ---- Screen geometry ---------------------------------------------------------------------------
+
+// A rectangle and a point of pixel space as the system exchanges them; the engine's own rectangle
+// and point share these layouts.
+struct tagRECT {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+using RECT = tagRECT;
+
+struct tagPOINT {
+  int32_t x;
+  int32_t y;
+};
+using POINT = tagPOINT;
+
+// ---- Drawing surfaces --------------------------------------------------------------------------
+
+// The surface a drawing context paints on (the window's surface or a memory image); null is none.
+struct HDC__;
+using HDC = HDC__*;
+
 // ---- Windows -----------------------------------------------------------------------------------
 
 // A window of the platform's window service; null is no window (a box without owner).
