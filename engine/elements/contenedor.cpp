@@ -3,8 +3,8 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/palabras_str.h"
 #include "engine/base/registra.h"
-#include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/campos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -28,21 +28,9 @@ constexpr int64_t kMinRegistroBinario = 8;
 
 constexpr char const* kPrefijosDoce[] = {"VOZUZEDODIZI", "LXQV     TRA", "LXQV     TTA"};
 
-struct AjusteAvisos {
-  TCriticalSection seccion;
-  TfloatConfig propio{true, "TiempoReal", "Avanzar_Avisos_Maniobras", nullptr, 4.0f};
-  TfloatConfig* segundos = &propio;
-};
-
-AjusteAvisos& El_Ajuste() {
-  static AjusteAvisos ajuste;
+TAjusteVinculado<TfloatConfig>& Ajuste_Avance() {
+  static TAjusteVinculado<TfloatConfig> ajuste(true, "TiempoReal", "Avanzar_Avisos_Maniobras", nullptr, 4.0f);
   return ajuste;
-}
-
-double Avance_Avisos() {
-  AjusteAvisos& a = El_Ajuste();
-  TCriticalSectionLock lock(&a.seccion, true);
-  return static_cast<float>(*a.segundos);
 }
 
 bool Extension_En(CDString extension, char const* lista) {
@@ -59,11 +47,7 @@ bool Path_Representable(CDString path) { return path.strchrs(",\r\n") < 0; }
 
 }  // namespace
 
-void Bind_Avisos_Setting(TfloatConfig* segundos) {
-  AjusteAvisos& a = El_Ajuste();
-  TCriticalSectionLock lock(&a.seccion, true);
-  a.segundos = segundos != nullptr ? segundos : &a.propio;
-}
+void Bind_Avisos_Setting(TfloatConfig* segundos) { Ajuste_Avance().Vincula(segundos); }
 
 // ---- TFitxCont ----
 
@@ -460,7 +444,7 @@ bool TContenedor::Next_Proximity_Warning(double& distancia, uint8_t& tipo, doubl
   }
   double margen = velocidad / 2;
   if (margen < 5.0) margen = 5.0;
-  double limite = avisos.Count() > 1 ? distancia - Avance_Avisos() * velocidad : distancia - velocidad;
+  double limite = avisos.Count() > 1 ? distancia - Ajuste_Avance().Valor<float>() * velocidad : distancia - velocidad;
   bool alguno = false;
   double ultima = 0;
   while (avisos.Count() > 0 && avisos[avisos.Base()].distancia + margen > limite) {

@@ -1,18 +1,12 @@
 #include "engine/elements/memory_limit.h"
 
-#include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
 
 namespace {
 
-struct Ajuste {
-  TCriticalSection seccion;
-  TintConfig propio{true, "Mapa", "Maximum_MegaRAM_for_Maps", nullptr, 0};
-  TintConfig* megas = &propio;
-};
-
-Ajuste& El_Ajuste() {
-  static Ajuste ajuste;
+TAjusteVinculado<TintConfig>& Ajuste_Megas() {
+  static TAjusteVinculado<TintConfig> ajuste(true, "Mapa", "Maximum_MegaRAM_for_Maps", nullptr, 0);
   return ajuste;
 }
 
@@ -20,11 +14,7 @@ constexpr int64_t kMega = 1048576;
 
 }  // namespace
 
-void TMemoryLimit::Bind_Setting(TintConfig* megas) {
-  Ajuste& a = El_Ajuste();
-  TCriticalSectionLock lock(&a.seccion, true);
-  a.megas = megas != nullptr ? megas : &a.propio;
-}
+void TMemoryLimit::Bind_Setting(TintConfig* megas) { Ajuste_Megas().Vincula(megas); }
 
 TMemoryLimit& TMemoryLimit::Global() {
   static TMemoryLimit limite;
@@ -32,12 +22,7 @@ TMemoryLimit& TMemoryLimit::Global() {
 }
 
 int64_t TMemoryLimit::Limite() const {
-  int64_t megas = 0;
-  {
-    Ajuste& a = El_Ajuste();
-    TCriticalSectionLock lock(&a.seccion, true);
-    megas = static_cast<int>(*a.megas);
-  }
+  int64_t const megas = Ajuste_Megas().Valor<int>();
   return megas > 0 ? megas * kMega : limite_interno;
 }
 
