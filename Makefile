@@ -2,7 +2,11 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test bench deps release asan tsan bench-build clean
+# Seconds each fuzz target runs: briefly in make test, at length in make fuzz.
+FUZZ_TEST_SECONDS ?= 5
+FUZZ_SECONDS ?= 300
+
+.PHONY: run test bench deps release asan tsan bench-build fuzz-build fuzz-test fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -31,11 +35,26 @@ bench-build: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS) --target benchmarks
 
-test: asan tsan bench-build
+# The fuzz targets need clang's libFuzzer; scripts/install-deps installs it, so a machine without it is
+# broken rather than exempt.
+fuzz-build: deps
+	@command -v clang++ >/dev/null 2>&1 || { echo "clang++ is missing: the fuzz targets cannot be built (scripts/install-deps installs clang)"; exit 1; }
+	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUORV_SANITIZE=address,undefined -DQUORV_FUZZ=ON -DBUILD_TESTING=OFF -DQUORV_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+
+fuzz-test: fuzz-build
+	tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
+
+fuzz: fuzz-build
+	tests/fuzz/run-fuzz build/fuzz $(FUZZ_SECONDS) $(JOBS)
+
+test: asan tsan bench-build fuzz-build
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest -j $(JOBS) --output-on-failure
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest -j $(JOBS) -L threads --output-on-failure
+	tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
 
 bench: bench-build
 	@set -e; for b in build/release/bin/bench_*; do \

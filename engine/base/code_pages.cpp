@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kUtf8 = TCodePages::kUtf8;
 constexpr char16_t kReemplazo = 0xFFFD;
 constexpr char const* kCabeceraFichero = "QuorvGPS-codepage table file";
 // A table of 5 blocks with its four byte tables is about 2.4 KB; anything far larger is not a table.

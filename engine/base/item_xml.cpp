@@ -285,6 +285,14 @@ DString TItemXML::Value_Escaped() const {
       case '\'': entidad = "&apos;"; break;
       case '<': entidad = "&lt;"; break;
       case '>': entidad = "&gt;"; break;
+      // The reader drops white space at both ends and turns runs of it into one blank; as references
+      // a value's tabs, line ends and repeated or outer blanks read back as they were.
+      case '\t': entidad = "&#9;"; break;
+      case '\n': entidad = "&#10;"; break;
+      case '\r': entidad = "&#13;"; break;
+      case ' ':
+        if (escrito == 0 || q[escrito - 1] == ' ') entidad = "&#32;";
+        break;
       default: break;
     }
     if (entidad != nullptr) {
@@ -302,6 +310,11 @@ DString TItemXML::Value_Escaped() const {
     std::memcpy(q + escrito, p + i, static_cast<size_t>(l));
     escrito += l;
     i += l;
+  }
+  // A blank written last would be dropped too; its byte had room for the reference.
+  if (escrito > 0 && q[escrito - 1] == ' ') {
+    std::memcpy(q + escrito - 1, "&#32;", 5);
+    escrito += 4;
   }
   q[escrito] = 0;
   salida.SetCodepage(TCodePages::kUtf8);

@@ -269,8 +269,8 @@ class Lector {
         if (cierre == '<') {
           Unget(c);
           // White space at the end of an element's text is layout, as at its start: the writer puts a
-          // line end after the text of an element with children.
-          if (blanco) texto_.Quita(1);
+          // line end after the text of an element with children. A long text ends in it too.
+          while (texto_.N() > 0 && Es_Blanco(texto_.Datos()[texto_.N() - 1])) texto_.Quita(1);
         }
         return true;
       }

@@ -23,6 +23,12 @@ class QUORV_API vector2D {
   double Angle() const;
 
   static double Distance(vector2D const& a, vector2D const& b);
+  // Squared distance; callers that only compare distances skip the root.
+  static double Distance2(vector2D const& a, vector2D const& b) {
+    double const dx = a.x - b.x;
+    double const dy = a.y - b.y;
+    return dx * dx + dy * dy;
+  }
   static double Dot(vector2D const& a, vector2D const& b) { return a.x * b.x + a.y * b.y; }
   static double Cross(vector2D const& a, vector2D const& b) { return a.x * b.y - a.y * b.x; }
 
@@ -32,6 +38,11 @@ class QUORV_API vector2D {
   vector2D operator/(double s) const {
     double const inv = 1.0 / s;
     return vector2D(x * inv, y * inv);
+  }
+  vector2D& operator*=(double s) {
+    x *= s;
+    y *= s;
+    return *this;
   }
 
   void FromPolar(double r, double a);
@@ -51,6 +62,12 @@ class QUORV_API vector2Df {
   vector2Df(float px, float py) : x(px), y(py) {}
 
   float Length() const;
+  // Squared distance in floats.
+  static float Distance2(vector2Df const& a, vector2Df const& b) {
+    float const dx = a.x - b.x;
+    float const dy = a.y - b.y;
+    return dx * dx + dy * dy;
+  }
   vector2Df operator-(vector2Df const& o) const { return vector2Df(x - o.x, y - o.y); }
 
   float x;

@@ -434,13 +434,40 @@ TEST_F(XML, WriterLeavesOutWhatXmlCannotHold) {
   raiz.Add_Child("a b", "nombre malo", false);
   raiz.Add_Child("ok", "repetido", true);
   raiz.Add_Child("hijo", "\x02", false);
-  EXPECT_EQ(Escribe(raiz), "<r ok=\"ab\x7F\tc\xC3\xA9" "de\">\r\n  <hijo></hijo>\r\n</r>\r\n");
+  EXPECT_EQ(Escribe(raiz), "<r ok=\"ab\x7F&#9;c\xC3\xA9" "de\">\r\n  <hijo></hijo>\r\n</r>\r\n");
   TItemXML sin_nombre;
   TXMLDocument doc;
   DString texto;
   DString error;
   EXPECT_FALSE(doc.Write_Text(texto, sin_nombre, error));
   EXPECT_STREQ(error.c_str(), "The XML root item has no valid name");
+}
+
+// The reader turns white space into layout; the writer's references keep a value's own white space
+// (a CDATA section's line ends, a typed description's blanks), and a long text with children does not
+// gain the writer's line end and indentation at each round.
+TEST_F(XML, WhiteSpaceOfValuesReadsBackAsWritten) {
+  std::string const valores[] = {"l1\nl2\r\nl3", "\ttab", "  two  inside  ", " ", "a\x01 ", std::string(300, 'x') + " y"};
+  for (std::string const& texto : valores) {
+    char const* valor = texto.c_str();
+    TItemXML raiz("r");
+    raiz.Add_Child("a", valor, true);
+    TItemXML* hijo = raiz.New_Child("e");
+    hijo->atributo = false;
+    hijo->valor = valor;
+    hijo->Add_Child("k", "1", false);
+    std::string escrito = Escribe(raiz);
+    TItemXML leido;
+    ASSERT_EQ(Lee(escrito, &leido).rfind("ERROR", 0), std::string::npos) << escrito;
+    std::string esperado = valor;
+    if (esperado == "a\x01 ") esperado = "a ";
+    EXPECT_EQ(leido.Child_Value("a").c_str(), esperado) << escrito;
+    EXPECT_EQ(leido.Child(1).valor.c_str(), esperado) << escrito;
+    EXPECT_EQ(Escribe(leido), escrito);
+  }
+  TItemXML cdata;
+  ASSERT_EQ(Lee("<r><![CDATA[a\n  b]]></r>", &cdata), "r\n =a\n  b\n");
+  EXPECT_EQ(Valor(Escribe(cdata)), "a\n  b");
 }
 
 TEST_F(XML, ValuesAreWrittenInUtf8FromTheirCodePage) {

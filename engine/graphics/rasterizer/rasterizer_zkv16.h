@@ -1,0 +1,244 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/color_ig.h"
+#include "engine/base/export.h"
+#include "engine/graphics/rect_ig.h"
+
+// The engine's own software rasterizer on 16-bit 5-6-5 buffers: red in bits 15..11, green in 10..5,
+// blue in 4..0; pixel (x, y) is word y * stride + x, y down. The pixels always belong to whoever bound
+// them. Everything the rasterizer writes passes the active clip rectangle, which never leaves
+// (0, 0, width, height).
+
+// One colour prepared for blending. With `half` set (alpha 127 or 128) the blend is the average of
+// the two colours, one add and one shift per channel; otherwise each term is the channel field times
+// alpha, still in its own bit position.
+struct QUORV_API TBlend565 {
+  uint32_t red;
+  uint32_t green;
+  uint32_t blue;
+  uint8_t alpha;
+  uint8_t inverse;
+  uint8_t half;
+
+  void Set(uint16_t value, int a);
+  uint16_t Apply(uint16_t dst) const {
+    if (half) {
+      return static_cast<uint16_t>((((dst & 0xF800u) + red) >> 1 & 0xF800u) | (((dst & 0x07E0u) + green) >> 1 & 0x07E0u) |
+                                   (((dst & 0x001Fu) + blue) >> 1 & 0x001Fu));
+    }
+    return static_cast<uint16_t>((((dst & 0xF800u) * inverse + red + 1) >> 8 & 0xF800u) |
+                                 (((dst & 0x07E0u) * inverse + green + 1) >> 8 & 0x07E0u) |
+                                 (((dst & 0x001Fu) * inverse + blue + 1) >> 8 & 0x001Fu));
+  }
+};
+
+// Blits with a global alpha: 255 gives src, 0 gives dst, else each field (src a + dst (255 - a)) >> 8.
+QUORV_API uint16_t Blend565(uint16_t src, uint16_t dst, int a);
+// Blits with an alpha plane: t is what remains of the destination and src is premultiplied. 255 gives
+// dst, 0 gives src, else each field (dst t) >> 8 plus src's field, without saturation.
+QUORV_API uint16_t Blend565Premul(uint16_t dst, uint16_t src, int t);
+// The source modulated by the destination pixel, channel by channel.
+QUORV_API uint16_t Modulate565(uint16_t src, uint16_t mod);
+
+// The 5-6-5 value of a colour (its alpha byte dropped).
+inline uint16_t Color565(TColorIG const& c) {
+  return static_cast<uint16_t>(((c.color & 0xF8u) << 8) | ((c.color >> 5) & 0x07E0u) | ((c.color >> 19) & 0x001Fu));
+}
+
+// The soft-line profile: up to 32 blends of the pen colour, transparent at both ends and opaque in
+// the middle, stretched across each cross-section of a soft line.
+struct TLineProfile {
+  static constexpr int kMaxSteps = 32;
+  int count = 0;
+  TBlend565 blend[kMaxSteps];
+};
+
+class QUORV_API TRasterizerZKV16 {
+ public:
+  // A span routine covers, horizontally, row c from column a to b and, vertically, column a from row
+  // b to c. The end named second is excluded: ends p, q cover p .. q-1 when p <= q, else q+1 .. p.
+  using SpanFn = void (*)(TRasterizerZKV16* r, int a, int b, int c);
+
+  // Pen styles beyond the dash table.
+  static constexpr int kEstiloBandaExterior = 1235;
+  static constexpr int kEstiloBandaInterior = 1236;
+  static constexpr int kEstiloBandaInteriorAncha = 1237;
+  static constexpr int kEstiloBandaExteriorAncha = 1238;
+  static constexpr int kEstiloSuave = 1240;
+
+  TRasterizerZKV16();
+  TRasterizerZKV16(TRasterizerZKV16 const&) = delete;
+  TRasterizerZKV16& operator=(TRasterizerZKV16 const&) = delete;
+  virtual ~TRasterizerZKV16();
+
+  // Binds the buffer without copying it: stride = width rounded up to even, clip = the whole buffer.
+  // The owner allocates at least stride * height words. A null buffer or a width or height below 1
+  // binds nothing (the rasterizer is left without pixels, and a rasterizer without pixels draws
+  // nothing) and answers false.
+  bool SetBuffer(int w, int h, int formato, uint16_t* buffer);
+  // As SetBuffer for 16 bits per pixel only.
+  bool BindBitmap(int w, int h, int formato, uint16_t* buffer, int bitsPerPixel);
+  bool Bound() const { return pixels != nullptr; }
+  // Room for at least n + 10 entries; contents are lost only when it grows. Null when n is negative
+  // or the size cannot be allocated.
+  int64_t* GetEdgeBuffer(int n);
+
+  // The clip is the rectangle within the buffer; it is not normalised, so an empty or inverted one
+  // draws nothing.
+  void SelectClipRect(TRectIG const& r);
+  void Fin_SelectClipRgn();
+
+  void SetPen(TColorIG const& c);
+  void SetBrush(TColorIG const& c);
+  // 0 switches the global alpha off; the pen and fill follow at once.
+  void SetAlpha(int alpha);
+  void SetPenWidth(int w);
+  void SetPenStyle(int style);
+  void SetBrushOrg(TPointIG const& p) {
+    brush_org_x = p.x;
+    brush_org_y = p.y;
+  }
+  void SetBkColor(TColorIG const& c) { bk_color = Color565(c); }
+  bool SetStencilMode(int mode) {
+    stencil_mode = mode;
+    return true;
+  }
+  int GetStencilMode() const { return stencil_mode; }
+
+  // The pixel read back (low bits zero, alpha 0) inside the clip, else 0.
+  TColorIG GetPixel(TPointIG const& p) const;
+  void SetPixel(TPointIG const& p, uint16_t value);
+  void SetPixelAlpha(TPointIG const& p, uint16_t value, int alpha);
+  void BlendPixel(TPointIG const& p);
+  // Every stride * height word, the clip ignored.
+  void Clear(TColorIG const& c);
+  void ClearValue(uint16_t value);
+
+  // Chooses the span routine of the next primitive and loads the current span state.
+  SpanFn SelectSpan(bool horizontal, uint16_t value, int alpha, TBlend565 const* blend, bool hatched, int style);
+  // Alphas from 126 to 130 snap to 128 (written back) and the blend is prepared here.
+  SpanFn SelectSpanAlpha(bool horizontal, uint16_t value, int& alpha, bool hatched, int style);
+
+  // Opaque fill through the pattern; the base does nothing.
+  virtual void FillRect(TRectIG const& r);
+  void RectangleA(TRectIG const& r, int alpha);
+  // Vertical gradient from c1 at the first visible row towards c2; the direction is not used.
+  void RectangleGradient(TRectIG const& r, int direction, TColorIG const& c1, TColorIG const& c2);
+
+  // The dash step: the pattern bit of the counter, which then advances.
+  bool DashStep() {
+    int const idx = dash_mask & (dash_counter >> dash_shift);
+    ++dash_counter;
+    return (dash_bits >> idx) & 1;
+  }
+  // Border width of a pen of the width and style (the outer band of double lines).
+  static int PenBorderWidth(int w, int style);
+  // Rebuilds the soft-line profile of a value in n steps (at most 32).
+  void BuildLineProfile(uint16_t value, int n);
+
+  // Span routines.
+  static void FillSpanH(TRasterizerZKV16* r, int a, int b, int c);
+  static void FillSpanV(TRasterizerZKV16* r, int a, int b, int c);
+  static void BlendSpanH(TRasterizerZKV16* r, int a, int b, int c);
+  static void BlendSpanV(TRasterizerZKV16* r, int a, int b, int c);
+  static void ProfileSpanH(TRasterizerZKV16* r, int a, int b, int c);
+  static void ProfileSpanV(TRasterizerZKV16* r, int a, int b, int c);
+  static void NullSpan(TRasterizerZKV16* r, int a, int b, int c);
+
+  // Spans clipped to the active clip: the covered range, inclusive, or false when nothing is left.
+  bool ClipSpanH(int x1, int x2, int y, int& desde, int& hasta) const;
+  bool ClipSpanV(int x, int y1, int y2, int& desde, int& hasta) const;
+
+  uint16_t* Row(int y) const { return pixels + static_cast<int64_t>(y) * stride; }
+
+  // Buffer.
+  uint16_t* pixels = nullptr;
+  int stride = 0;
+  // 3 turns the plain polygon fill into a coverage test that writes nothing.
+  int stencil_mode = 0;
+  int64_t* edge_buffer = nullptr;
+  int edge_capacity = 0;
+  int width = 0;
+  int height = 0;
+  // The clip in force: the own rectangle, or a narrower one for the time of one wide line.
+  TRectIG* active_clip;
+  TRectIG clip;
+  int format = 565;
+
+  // Pen: 5-6-5 value, colour word as given (alpha byte included), effective alpha (0 opaque), blend.
+  uint16_t pen_value = 0;
+  uint32_t pen_word = 0;
+  int pen_alpha = 0;
+  TBlend565 pen_blend{};
+  // Replaces the alpha byte of pen and fill while non-zero.
+  int global_alpha = 0;
+  // Dash state: index mask, pattern bits, step counter (wraps at 256) and the shift that makes each
+  // pattern bit several pixels long.
+  uint8_t dash_mask = 7;
+  uint8_t dash_bits = 0xFF;
+  uint8_t dash_counter = 0;
+  uint8_t dash_shift = 0;
+  // Created on first use of the soft style.
+  TLineProfile* profile = nullptr;
+
+  uint16_t fill_value = 0xFFFF;
+  uint32_t fill_word = 0x00FFFFFFu;
+  int fill_alpha = 0;
+  TBlend565 fill_blend{};
+  // 0 hollow, 1 solid, 2..7 hatches; any index above 7 draws solid.
+  uint8_t pattern_index = 1;
+  uint8_t cap_kind = 2;
+  uint8_t join_kind = 2;
+  // Kept for the drawing context; no drawing operation reads them.
+  uint16_t bk_color = 0xFFFF;
+  uint8_t transparent_bk = 0;
+  int brush_org_x = 0;
+  int brush_org_y = 0;
+
+  int pen_width = 1;
+  int upper_half = 0;
+  int lower_half = 0;
+  int border_width = 0;
+  int outer_half = 0;
+  int pen_style = 0;
+  // Bilinear sampling in blits (the context's halftone mode).
+  uint8_t filter = 0;
+
+  // Current span state, overwritten by every primitive.
+  uint16_t span_value = 0;
+  TBlend565 span_blend{};
+  uint8_t span_hatched = 0;
+  uint8_t span_solid = 0;
+
+  // Polygon trim accumulator and step (22.10): what is cut from both ends of each span while a
+  // tapered double line is filled; 0 otherwise. Only the drawing rasterizer ever sets them, but the
+  // fillers of the common base read them, so they live here.
+  int trim_acc = 0;
+  int trim_step = 0;
+
+  // The hatch rows (a set bit is not drawn) and the dash table of styles 0..5.
+  static uint8_t const kHatch[8][8];
+  static uint8_t const kDashBits[6];
+
+ protected:
+  // Effective alpha of a colour word under the global alpha, with the snapping near one half.
+  int EffectiveAlpha(uint32_t word) const;
+  void SetPenWord(uint32_t word);
+  void SetFillWord(uint32_t word);
+};
+
+// The drawing rasterizer that the drawing context, memory images and rasterizable bitmaps own.
+class QUORV_API TRasterizerZKV16s : public TRasterizerZKV16 {
+ public:
+  TRasterizerZKV16s();
+
+  void FillRect(TRectIG const& r) override;
+};
+
+// A read-only view of a source bitmap's pixels for the time of one blit; it never draws.
+class QUORV_API TRasterizerZKV : public TRasterizerZKV16 {
+ public:
+  TRasterizerZKV() = default;
+};
