@@ -130,6 +130,8 @@ bool TDatum::Deriva() {
   double const fl = inv_f == 0 ? 0.0 : 1.0 / inv_f;
   double const ex2 = 2 * fl - fl * fl;
   double const raiz = std::sqrt(1 - ex2);
+  // Axes so large or so flat that a^2 / b leaves the doubles give no usable ellipsoid either.
+  if (!(raiz > 0) || !std::isfinite(a * a / (a * raiz))) return false;
   f = fl;
   e2 = ex2;
   e = std::sqrt(ex2);

@@ -20,7 +20,8 @@ class QUORV_API TDatum {
   TDatum& operator=(TDatum const&) = delete;
 
   // The ellipsoid values the projections and distances need, from 1/f and a. 1/f = 0 is a sphere.
-  // False, and nothing derived, for a non-finite value, a <= 0, 1/f < 0 or 0 < 1/f <= 1.
+  // False, and nothing derived, for a non-finite value, a <= 0, 1/f < 0, 0 < 1/f <= 1, or an ellipsoid
+  // whose polar radius of curvature a^2 / b is beyond the doubles.
   bool Deriva();
   // The aliases text split at ";" (empty words dropped).
   void Separa_Alias();

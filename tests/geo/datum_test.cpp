@@ -155,6 +155,7 @@ TEST(DatumFile, RefusesBadHeadersAndBadEllipsoids) {
       {"1/f -300", con(-300, 6378137), "inv_v error in datumsb.dat", 1},
       {"a 0", con(298, 0), "inv_v error in datumsb.dat", 1},
       {"a NaN", con(298, nan), "inv_v error in datumsb.dat", 1},
+      {"a 1e300", con(298, 1e300), "inv_v error in datumsb.dat", 1},
       {"dy infinite", Fichero(2, infinito), "inv_v error in datumsb.dat", 1},
   };
   for (Caso const& c : casos) {

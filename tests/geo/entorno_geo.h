@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "engine/base/var_config.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
+#include "tests/geo/peer.h"
 #include "tests/support/test_env.h"
 
 namespace geo_test {
@@ -38,28 +38,17 @@ class ConDatums : public ::testing::Test {
   }
 };
 
-// Runs a peer program of the tests on the given input lines and gives its output lines. A missing
-// program fails the test, naming it and its package.
+// The output lines of a peer program run on the given input (see RunPeer); a missing or failing peer
+// fails the test, naming its package.
 inline std::vector<std::string> Ejecuta_Peer(std::string const& programa, std::string const& paquete,
                                              std::string const& argumentos, std::string const& entrada) {
   std::vector<std::string> lineas;
-  if (!quorv_test::HaveProgram(programa.c_str())) {
-    ADD_FAILURE() << "peer tool " << programa << " is missing (Debian package " << paquete << ")";
-    return lineas;
-  }
-  static int contador = 0;
-  std::string const base = quorv_test::TempDir() + "/peer" + std::to_string(++contador);
-  std::string const in = base + ".in";
-  std::string const out = base + ".out";
-  EXPECT_TRUE(quorv_test::WriteFileBytes(in, entrada));
-  int const rc = quorv_test::RunCommand(programa + " " + argumentos + " < '" + in + "' > '" + out + "' 2>&1");
-  EXPECT_EQ(rc, 0) << programa << " " << argumentos << ":\n" << quorv_test::ReadFileBytes(out);
-  std::istringstream s(quorv_test::ReadFileBytes(out));
+  std::string salida;
+  EXPECT_TRUE(quorv_test::RunPeer(programa, argumentos, entrada, salida, paquete.c_str()));
+  std::istringstream s(salida);
   for (std::string l; std::getline(s, l);) {
     if (!l.empty()) lineas.push_back(l);
   }
-  std::filesystem::remove(in);
-  std::filesystem::remove(out);
   return lineas;
 }
 
