@@ -8,15 +8,14 @@
 // first, with no shift: index 0 is the default of the datum settings. The code is the EPSG code of the
 // geodetic datum's geographic system, -1 where there is none.
 //
-// Format (little-endian): int32 version 2, int32 count, then per datum a text name, int32 code, doubles
-// 1/f, a, dx, dy, dz, a text of aliases separated by ";" and a text second name; a text is a 16-bit
-// length, the bytes and a zero byte.
+// The file is of version 2 (tools/formato_datums.h), aliases separated by ";".
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/formato_datums.h"
 
 namespace {
 
@@ -195,46 +194,16 @@ Datum const kDatums[] = {
     {"Zanderij", 4311, 14, -265, 120, -358, "", ""},
 };
 
-void Pon_Bytes(std::string& out, void const* p, size_t n) { out.append(static_cast<char const*>(p), n); }
-
-void Pon_Int32(std::string& out, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(u >> (8 * i)));
-}
-
-void Pon_Double(std::string& out, double v) {
-  uint64_t u = 0;
-  std::memcpy(&u, &v, sizeof(u));
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(u >> (8 * i)));
-}
-
-void Pon_Texto(std::string& out, char const* s) {
-  size_t const n = std::strlen(s);
-  out.push_back(static_cast<char>(n & 0xFF));
-  out.push_back(static_cast<char>(n >> 8));
-  Pon_Bytes(out, s, n);
-  out.push_back(0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   char const* salida = argc > 1 ? argv[1] : "datumsb.dat";
-  std::string out;
-  Pon_Int32(out, 2);
-  Pon_Int32(out, static_cast<int32_t>(sizeof(kDatums) / sizeof(kDatums[0])));
+  std::vector<formato_datums::Registro> registros;
   for (Datum const& d : kDatums) {
     Elipsoide const& e = kElipsoides[d.elipsoide];
-    Pon_Texto(out, d.nombre);
-    Pon_Int32(out, d.codigo);
-    Pon_Double(out, e.inv_f);
-    Pon_Double(out, e.a);
-    Pon_Double(out, d.dx);
-    Pon_Double(out, d.dy);
-    Pon_Double(out, d.dz);
-    Pon_Texto(out, d.alias);
-    Pon_Texto(out, d.nombre2);
+    registros.push_back({d.nombre, d.codigo, e.inv_f, e.a, d.dx, d.dy, d.dz, d.alias, d.nombre2});
   }
+  std::string const out = formato_datums::Fichero(2, registros);
   FILE* f = std::fopen(salida, "wb");
   if (f == nullptr) {
     std::perror(salida);

@@ -7,12 +7,10 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/constantes_geo.h"
 #include "engine/geo/punto_coord.h"
 
 namespace {
-
-constexpr double kGradARad = 0.017453292519943295;
-constexpr double kRadAGrad = 57.29577951308232;
 
 // A shift is not computed this close to a pole, where the longitude has no meaning.
 constexpr double kLatitudMaximaShift = 89.9999;

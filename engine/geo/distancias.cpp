@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/vectores.h"
+#include "engine/geo/constantes_geo.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/geo/transverse_mercator.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr double kGradARad = 0.017453292519943295;
-constexpr double kRadAGrad = 57.29577951308232;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDosPi = 2 * kPi;
 
 constexpr double kRadioTierra = 6371000.0;

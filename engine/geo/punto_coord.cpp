@@ -30,6 +30,21 @@ int32_t Palabra(float v) {
   return static_cast<int32_t>(v);
 }
 
+// The two datums of a change, -1 resolved; false when they are the same.
+bool Resuelve_Cambio(int origen, int destino, int& o, int& d) {
+  TListaDatums const& lista = Datums_Engine();
+  o = origen < 0 ? lista.Current_Index() : origen;
+  d = destino < 0 ? lista.Current_Index() : destino;
+  return o != d;
+}
+
+// The shift of a datum change; false, and nothing to store, near a pole or when the shift fails.
+bool Cambia_Grados(TPuntoGrados& g, int o, int d) {
+  if (std::fabs(g.lat) > kLatitudMaximaCambioDatum) return false;
+  DString error;
+  return Transforma_Grados_Datum(g, o, d, error);
+}
+
 bool Plausible(double lon, double lat) {
   double const alon = std::fabs(lon);
   double const alat = std::fabs(lat);
@@ -95,15 +110,12 @@ bool TPuntoCoord::Get_UTM(TPuntoUTM& utm, int datum) const {
 }
 
 void TPuntoCoord::Change_Datum(int origen, int destino) {
-  TListaDatums const& lista = Datums_Engine();
-  int const o = origen < 0 ? lista.Current_Index() : origen;
-  int const d = destino < 0 ? lista.Current_Index() : destino;
-  if (o == d) return;
+  int o = 0;
+  int d = 0;
+  if (!Resuelve_Cambio(origen, destino, o, d)) return;
   TPuntoGrados g;
   Get_Grados(g, o);
-  if (std::fabs(g.lat) > kLatitudMaximaCambioDatum) return;
-  DString error;
-  if (Transforma_Grados_Datum(g, o, d, error)) Set_Grados(g);
+  if (Cambia_Grados(g, o, d)) Set_Grados(g);
 }
 
 void TPuntoCoord::Interpolate(TPuntoCoord const& a, TPuntoCoord const& b, float t) {
@@ -243,11 +255,7 @@ bool TPuntoCoordE::Get_Grados(TPuntoGrados& g, int datum) const {
   }
   if (tipo == kTipoUTM) {
     TPuntoUTM u;
-    u.x = x;
-    u.y = y;
-    u.zona = zona;
-    u.banda = banda;
-    u.altitud = altitud;
+    Get_UTM(u, datum);
     DString error;
     return UTM_a_Grados(u, g, datum, datum, error);
   }
@@ -315,15 +323,11 @@ bool TPuntoCoordE::Convert_To_Kind(int nuevo_tipo, bool convertir, int datum) {
 }
 
 void TPuntoCoordE::Change_Datum(int origen, int destino) {
-  TListaDatums const& lista = Datums_Engine();
-  int const o = origen < 0 ? lista.Current_Index() : origen;
-  int const d = destino < 0 ? lista.Current_Index() : destino;
-  if (o == d) return;
+  int o = 0;
+  int d = 0;
+  if (!Resuelve_Cambio(origen, destino, o, d)) return;
   TPuntoGrados g;
-  if (!Get_Grados(g, o)) return;
-  if (std::fabs(g.lat) > kLatitudMaximaCambioDatum) return;
-  DString error;
-  if (!Transforma_Grados_Datum(g, o, d, error)) return;
+  if (!Get_Grados(g, o) || !Cambia_Grados(g, o, d)) return;
   int const antes = tipo;
   Set_Grados(g);
   Convert_To_Kind(antes, true, d);

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
+#include "engine/geo/constantes_geo.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 
 namespace {
-
-constexpr double kGradARad = 0.017453292519943295;
-constexpr double kRadAGrad = 57.29577951308232;
 
 // Below this the meridian arc is taken as 0.
 constexpr double kLatitudNula = 1e-10;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/base/dstring.h"
@@ -12,6 +11,7 @@
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 #include "tests/fuzz/support/fuzz_env.h"
+#include "tools/formato_datums.h"
 
 namespace {
 
@@ -25,26 +25,9 @@ void Carga_Wgs84() {
   static bool hecho = false;
   if (hecho) return;
   hecho = true;
-  std::string f;
-  auto int32 = [&](int32_t v) { f.append(reinterpret_cast<char const*>(&v), 4); };
-  auto dbl = [&](double v) { f.append(reinterpret_cast<char const*>(&v), 8); };
-  auto texto = [&](char const* t) {
-    uint16_t const n = static_cast<uint16_t>(std::strlen(t));
-    f.append(reinterpret_cast<char const*>(&n), 2);
-    f.append(t, n);
-    f.push_back(0);
-  };
-  int32(2);
-  int32(1);
-  texto("WGS 84");
-  int32(4326);
-  dbl(298.257223563);
-  dbl(6378137.0);
-  dbl(0);
-  dbl(0);
-  dbl(0);
-  texto("");
-  texto("");
+  formato_datums::Registro wgs84;
+  wgs84.nombre = "WGS 84";
+  std::string const f = formato_datums::Fichero(2, {wgs84});
   DString error;
   TStringNomFitx nombre =
       quorv_fuzz::Fichero("datumsb.dat", reinterpret_cast<uint8_t const*>(f.data()), f.size());

@@ -16,6 +16,7 @@
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "tools/formato_datums.h"
 
 namespace {
 
@@ -23,48 +24,8 @@ using geo_test::ConDatums;
 
 // ---- Datum files made by the test ----
 
-struct Registro {
-  std::string nombre;
-  int32_t codigo = -1;
-  double inv_f = 298.257223563;
-  double a = 6378137.0;
-  double dx = 0, dy = 0, dz = 0;
-  std::string alias;
-  std::string nombre2;
-};
-
-void Pon32(std::string& s, int32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-void PonD(std::string& s, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>(u >> (8 * i)));
-}
-void PonT(std::string& s, std::string const& t) {
-  s.push_back(static_cast<char>(t.size() & 0xFF));
-  s.push_back(static_cast<char>(t.size() >> 8));
-  s += t;
-  s.push_back(0);
-}
-
-std::string Fichero(int32_t version, std::vector<Registro> const& registros, int32_t n = -1) {
-  std::string s;
-  Pon32(s, version);
-  Pon32(s, n >= 0 ? n : static_cast<int32_t>(registros.size()));
-  for (Registro const& r : registros) {
-    PonT(s, r.nombre);
-    Pon32(s, r.codigo);
-    PonD(s, r.inv_f);
-    PonD(s, r.a);
-    PonD(s, r.dx);
-    PonD(s, r.dy);
-    PonD(s, r.dz);
-    PonT(s, r.alias);
-    if (version >= 2) PonT(s, r.nombre2);
-  }
-  return s;
-}
+using formato_datums::Fichero;
+using formato_datums::Registro;
 
 std::vector<Registro> Dos() {
   Registro a;
