@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/base/color_ig.h"
@@ -127,6 +128,49 @@ class QUORV_API TRasterizerZKV16 {
   // Vertical gradient from c1 at the first visible row towards c2; the direction is not used.
   void RectangleGradient(TRectIG const& r, int direction, TColorIG const& c1, TColorIG const& c2);
 
+  // ---- Lines ----
+  // 1: wide lines are drawn as cross-section spans; 2: some wide lines are filled as polygons. The
+  // map viewer's drawing benchmark switches it for one timed run.
+  static std::atomic<int> LineMethod;
+  // One-pixel opaque line in the value (the pen alpha is not used); dashed by the pen's dash state.
+  // Steep lines include their last pixel, shallow ones do not.
+  void LineThin(TPointIG const& p1, TPointIG const& p2, uint16_t value);
+  // Horizontal pen line at the alpha from p1.x to p2.x (end excluded) on row p1.y.
+  void LineAlpha(TPointIG const& p1, TPointIG const& p2, int alpha);
+  // 0 nothing visible, 7 both ends inside (unchanged), else 4 + 1 (p1 was inside) + 2 (p2 was).
+  int ClipLine(TPointIG const& p1, TPointIG const& p2, TPointIG& q1, TPointIG& q2, int margin) const;
+  // c0..c4 the closed band outline, c5 and c6 the ends moved half the width outward.
+  bool WideLineCorners(TPointIG const& q1, TPointIG const& q2, TPointIG corners[7]) const;
+  // The cross-section span's extent on each side of the centre for a line of |dx| a, |dy| b.
+  void WideLineHalfWidths(int a, int b, int& lo, int& hi) const;
+  void WideLineH(int x1, int x2, int y);
+  void WideLineV(int x, int y1, int y2);
+  // The pen's line: thin, wide, dashed, double, soft or translucent; startCap asks for a round cap
+  // at p1. The pattern index is put back afterwards.
+  void DrawLine(TPointIG const& p1, TPointIG const& p2, int startCap);
+  // Open polyline; with colours (n of them) the segment ending at point i takes colour i. Fewer than
+  // two points draw nothing. Pattern, fill and pen colour are put back afterwards.
+  void Polyline(TPointIG const* pts, int n, TColorIG const* colours);
+
+  // ---- Polygons (even-odd, 22.10 fixed point) ----
+  // 0 nothing to do, 1 drawn, 2 the polygon covered the whole buffer (with stencil mode 3 that is
+  // all it answers: nothing is written).
+  int FillPolygon(TPointIG const* pts, int n, uint16_t value, bool antialias, int alpha);
+  // The same filler on columns; for shallow band polygons. 1, or 0 without points.
+  int FillPolygonColumns(TPointIG const* pts, int n, uint16_t value, bool antialias, int alpha);
+  bool PolygonAA(TPointIG const* pts, int n, uint16_t value);
+  // Several rings filled together (holes); 1 drawn, 0 nothing to draw.
+  int PolyPolygon(TPointIG const* pts, int const* counts, int rings, uint16_t value, int alpha);
+
+  // ---- Round shapes ----
+  void CircleOutline(TPointIG const& c, int r);
+  void FilledCircle(TPointIG const& c, int r);
+  void FilledCircleAA(TPointIG const& c, int r);
+  void FilledEllipse(TPointIG const& c, int a, int b);
+  // The corner radius is corner / 2, held to half the shorter side.
+  void Rectangle_Arrodonit(TRectIG const& r, int corner);
+  void Rectangle_Arrodonit_Vacio(TRectIG const& r, int corner);
+
   // The dash step: the pattern bit of the counter, which then advances.
   bool DashStep() {
     int const idx = dash_mask & (dash_counter >> dash_shift);
@@ -227,6 +271,9 @@ class QUORV_API TRasterizerZKV16 {
   int EffectiveAlpha(uint32_t word) const;
   void SetPenWord(uint32_t word);
   void SetFillWord(uint32_t word);
+  // A shape whose centre lies farther outside the buffer than its radii draws nothing.
+  bool RoundVisible(TPointIG const& c, int64_t rx, int64_t ry) const;
+  static int RadioEsquina(TRectIG const& r, int corner);
 };
 
 // The drawing rasterizer that the drawing context, memory images and rasterizable bitmaps own.
