@@ -103,7 +103,8 @@ bool THttpClient::Raw_Get(char const* url, char const* fichero, DString& error, 
   if (resto.compare(0, 7, "http://") == 0) resto.erase(0, 7);
   size_t barra = resto.find('/', 1);
   std::string host = barra == std::string::npos ? resto : resto.substr(0, barra);
-  std::string ruta = barra == std::string::npos ? "" : resto.substr(barra);
+  // An empty path is not a request line a server takes: the root is meant.
+  std::string ruta = barra == std::string::npos ? std::string(1, '/') : resto.substr(barra);
   std::string puerto = "80";
   size_t dos_puntos = host.rfind(':');
   std::string host_cabecera = host;
@@ -111,10 +112,11 @@ bool THttpClient::Raw_Get(char const* url, char const* fichero, DString& error, 
     puerto = host.substr(dos_puntos + 1);
     host.erase(dos_puntos);
   }
-  if (ruta.empty()) ruta = "/";
-  std::string peticion = "GET " + ruta + " HTTP/1.1\r\n" +
-                         "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)\r\n" +
-                         "Host: " + host_cabecera + "\r\n" + "Connection: Keep-Alive\r\n" + "\r\n\r\n";
+  std::string peticion = "GET ";
+  peticion.append(ruta).append(" HTTP/1.1\r\n");
+  peticion.append("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)\r\n");
+  peticion.append("Host: ").append(host_cabecera).append("\r\n");
+  peticion.append("Connection: Keep-Alive\r\n").append("\r\n\r\n");
   Socket s;
   if (!s.Connect(host, puerto, error) || !s.Send(peticion, error)) return false;
   std::string cabecera;
