@@ -2,6 +2,9 @@
 
 #include "engine/base/color_ig.h"
 #include "engine/base/export.h"
+#include "engine/graphics/rect_ig.h"
+
+class TDibIG;
 
 // What the drawing context asks of its OpenGL back end. The OpenGL ES driver implements it; the
 // context owns one through this interface and deletes it through the virtual destructor. Colours are
@@ -16,4 +19,10 @@ class QUORV_API IDCDriver {
   virtual void SetTextFlags(int flags) = 0;
   // Waits until everything sent has been drawn.
   virtual void Finish() = 0;
+  // Makes the context current for a frame; ends it (swap, frame delay); lets go of the window surface.
+  virtual void BeginFrame() = 0;
+  virtual void EndFrame() = 0;
+  virtual void ReleaseContext() = 0;
+  // The source part of the bitmap as a textured quad on the destination.
+  virtual bool DrawBitmap(TRectIG const& dst, TRectIG const& src, TDibIG const& dib) = 0;
 };

@@ -16,6 +16,13 @@ class RecordingDriver : public IDCDriver {
   void SetTextColor(TColorIG const& c) override { log_->push_back("SetTextColor " + std::to_string(c.color)); }
   void SetTextFlags(int flags) override { log_->push_back("SetTextFlags " + std::to_string(flags)); }
   void Finish() override { log_->push_back("Finish"); }
+  void BeginFrame() override { log_->push_back("BeginFrame"); }
+  void EndFrame() override { log_->push_back("EndFrame"); }
+  void ReleaseContext() override { log_->push_back("ReleaseContext"); }
+  bool DrawBitmap(TRectIG const& dst, TRectIG const&, TDibIG const&) override {
+    log_->push_back("DrawBitmap " + std::to_string(dst.left) + "," + std::to_string(dst.top));
+    return true;
+  }
 
  private:
   std::vector<std::string>* log_;
