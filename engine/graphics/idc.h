@@ -191,6 +191,11 @@ class QUORV_API IDC {
   // Paint kinds 2, 3 and 4 only; any other sets "OpenGL-IDC config error".
   bool BeginOpenGL(char const* config, DString& error);
   bool Crea_OpenGl_Driver(int kind, HWND window, char const* config, DString& error);
+  // In OpenGL mode 3 the frame is read back into the double buffer.
+  void SwapOpenGL_To_Rasterizer();
+  // Makes a new OpenGL driver; installed by the OpenGL subsystem, null while there is none (then
+  // Crea_OpenGl_Driver fails and the rasterizer paints).
+  static IDCDriver* (*crea_driver_gl)();
 
   // ---- Bitmap drawing ----
   // The rop is not used: always a copy.

@@ -16,6 +16,7 @@
 // what the system would copy between surfaces is copied here (CopiaSuperficie).
 
 int IDC::copy_failures = 0;
+IDCDriver* (*IDC::crea_driver_gl)() = nullptr;
 
 namespace {
 
@@ -93,6 +94,8 @@ bool IDC::EndPaintDBuffer(TRectIG const* rect) {
     }
     driver->ReleaseContext();
   }
+  // In mode 2 OpenGL drew into a surface of its own: its pixels come back before the copy.
+  if (driver != nullptr && opengl_mode == 2 && double_buffer != nullptr) driver->CopyToRasterizer(*double_buffer);
   EndPaint();
   bool ok = false;
   if (double_buffer != nullptr) ok = Repon_Imagen(*double_buffer, rect != nullptr ? *rect : double_buffer->rect_origen);
@@ -146,6 +149,7 @@ bool IDC::EndPaintDib(TDibIG& dib, bool) {
 bool IDC::SavePaintDBuffer(TDibIG& dib, bool) {
   if (driver != nullptr && opengl_mode == 1) return false;
   if (double_buffer == nullptr) return false;
+  if (driver != nullptr && opengl_mode == 2) driver->CopyToRasterizer(*double_buffer);
   return ImagenADib(*double_buffer, dib);
 }
 
@@ -236,18 +240,50 @@ bool IDC::BeginOpenGL(char const* config, DString& error) {
   return false;
 }
 
-bool IDC::Crea_OpenGl_Driver(int kind, HWND, char const*, DString& error) {
+bool IDC::Crea_OpenGl_Driver(int kind, HWND window, char const* config, DString& error) {
   if (kind == 2) opengl_mode = 2;
   if (kind == 3) opengl_mode = 1;
   if (kind == 4) opengl_mode = 3;
+  HDC const target = opengl_mode == 2 ? (double_buffer != nullptr ? double_buffer->RetornaHDC() : nullptr) : hdc;
+  TRectIG const rect = GetClientRect();
   if (driver != nullptr) {
-    driver->BeginFrame();
-    return true;
+    bool const cambia =
+        (opengl_mode == 2 && driver->Target() != target) || (opengl_mode == 1 && driver->Window() != window);
+    if (!cambia) {
+      TRectIG const v = driver->Viewport();
+      if (v.right != rect.Width() || v.bottom != rect.Height()) {
+        driver->SetViewport(rect.Width(), rect.Height());
+        driver->PopModelView();
+        driver->SetOrtho2D(false);
+      }
+      driver->BeginFrame();
+      return true;
+    }
+    delete driver;
+    driver = nullptr;
   }
-  // No OpenGL driver can be made by this library yet: OpenGL stays off and the rasterizer paints.
   opengl_active = false;
-  error = "OpenGL driver not available";
-  return false;
+  IDCDriver* nuevo = crea_driver_gl != nullptr ? crea_driver_gl() : nullptr;
+  if (nuevo == nullptr) {
+    error = "OpenGL driver not available";
+    return false;
+  }
+  bool const ok = opengl_mode == 1 ? nuevo->SetWindow(window, rect, 1024, error, config)
+                                   : nuevo->SetDC(target, rect, 1024, error, opengl_mode, config);
+  if (!ok) {
+    // A half-made driver is not kept: OpenGL stays off and the rasterizer paints.
+    delete nuevo;
+    return false;
+  }
+  nuevo->SetDepthTest(false);
+  nuevo->SetOrtho2D(false);
+  driver = nuevo;
+  driver->BeginFrame();
+  return true;
+}
+
+void IDC::SwapOpenGL_To_Rasterizer() {
+  if (opengl_mode == 3 && driver != nullptr && double_buffer != nullptr) driver->CopyToRasterizer(*double_buffer);
 }
 
 bool IDC::BitBlt(TRectIG const& dst, TImagenIG const& img, TPointIG const& src, int) {

@@ -188,6 +188,17 @@ bool TImagenIG::CreaCompatibleSiCambia(int w, int h, int bpp, int) {
   return ok;
 }
 
+bool TRegionIG::Crea(TRectIG const& r) {
+  Delete();
+  region_ = new TRectIG(r);
+  return true;
+}
+
+void TRegionIG::Delete() {
+  delete region_;
+  region_ = nullptr;
+}
+
 TDibIGrasterizable::TDibIGrasterizable() = default;
 
 TDibIGrasterizable::~TDibIGrasterizable() {

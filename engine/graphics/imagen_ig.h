@@ -77,6 +77,23 @@ class QUORV_API TImagenIG {
   TRasterizerZKV16s* rasterizer_ = nullptr;
 };
 
+// A clipping region. Regions are their rectangles here (there is no system region underneath): the
+// handle is the rectangle, made from one and deleted explicitly (or with the object).
+class QUORV_API TRegionIG {
+ public:
+  TRegionIG() = default;
+  TRegionIG(TRegionIG const&) = delete;
+  TRegionIG& operator=(TRegionIG const&) = delete;
+  ~TRegionIG() { Delete(); }
+
+  bool Crea(TRectIG const& r);
+  void Delete();
+  TRectIG const* Handle() const { return region_; }
+
+ private:
+  TRectIG* region_ = nullptr;
+};
+
 // A 16-bit top-down bitmap with a rasterizer bound to its pixels, and a memory surface over them.
 class QUORV_API TDibIGrasterizable : public TDibIG {
  public:

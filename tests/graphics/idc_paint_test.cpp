@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/dstring.h"
+#include "engine/base/registra.h"
 #include "engine/base/vectores.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
@@ -90,6 +91,100 @@ TEST(IDCPaintTest, UnknownPaintKindCannotStartOpenGL) {
   dc.Cerrar();
   EXPECT_EQ(log.back(), "deleted");
   EXPECT_EQ(dc.driver, nullptr);
+}
+
+// The driver factory the OpenGL subsystem would install, making recording drivers.
+std::vector<std::string>* g_log = nullptr;
+bool g_acepta = true;
+IDCDriver* CreaGrabador() {
+  auto* d = new RecordingDriver(g_log);
+  d->acepta = g_acepta;
+  return d;
+}
+
+class IDCOpenGLTest : public ::testing::Test {
+ protected:
+  IDCOpenGLTest() : pantalla_(32, 24) {
+    modo_ = IDC::opengl_mode;
+    g_log = &log_;
+    g_acepta = true;
+    IDC::crea_driver_gl = CreaGrabador;
+    dc_.view_width = 32;
+    dc_.view_height = 24;
+  }
+  ~IDCOpenGLTest() override {
+    dc_.Cerrar();
+    IDC::crea_driver_gl = nullptr;
+    IDC::opengl_mode = modo_;
+  }
+  Pantalla pantalla_;
+  IDC dc_;
+  std::vector<std::string> log_;
+  int modo_;
+};
+
+TEST_F(IDCOpenGLTest, PixmapModeSetsUpOnTheDoubleBufferAndReadsItBack) {
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.dc(), nullptr, 2, true));
+  DString error;
+  ASSERT_TRUE(dc_.BeginOpenGL("cfg", error)) << error.c_str();
+  EXPECT_EQ(IDC::GetOpenGL_Mode(), 2);
+  std::vector<std::string> const esperado = {"SetDC 2", "SetDepthTest 0", "SetOrtho2D down", "BeginFrame"};
+  EXPECT_EQ(log_, esperado);
+  EXPECT_EQ(dc_.driver->Target(), dc_.double_buffer->RetornaHDC());
+  log_.clear();
+  ASSERT_TRUE(dc_.EndPaintDBuffer(nullptr));
+  EXPECT_EQ(log_, std::vector<std::string>{"CopyToRasterizer"});
+  // The next frame keeps the driver; a new client size resizes it.
+  log_.clear();
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.dc(), nullptr, 2, true));
+  ASSERT_TRUE(dc_.BeginOpenGL("cfg", error));
+  EXPECT_EQ(log_, std::vector<std::string>{"BeginFrame"});
+  dc_.EndPaintDBuffer(nullptr);
+  dc_.view_width = 16;
+  log_.clear();
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.dc(), nullptr, 2, true));
+  ASSERT_TRUE(dc_.BeginOpenGL("cfg", error));
+  // A new double buffer bitmap is a new target: the driver is made again.
+  EXPECT_EQ(log_.front(), "deleted");
+  dc_.EndPaintDBuffer(nullptr);
+}
+
+TEST_F(IDCOpenGLTest, WindowModeAndPbufferMode) {
+  HWND const ventana = reinterpret_cast<HWND>(&log_);
+  dc_.BeginPaintDBuffer(pantalla_.dc(), ventana, 3, false);
+  DString error;
+  ASSERT_TRUE(dc_.BeginOpenGL("", error));
+  EXPECT_EQ(IDC::GetOpenGL_Mode(), 1);
+  EXPECT_EQ(log_.front(), "SetWindow");
+  EXPECT_EQ(dc_.driver->Window(), ventana);
+  log_.clear();
+  dc_.view_width = 20;
+  ASSERT_TRUE(dc_.BeginOpenGL("", error));
+  std::vector<std::string> const redimensiona = {"SetViewport 20x24", "PopModelView", "SetOrtho2D down", "BeginFrame"};
+  EXPECT_EQ(log_, redimensiona);
+
+  dc_.BeginPaintDBuffer(pantalla_.dc(), nullptr, 4, true);
+  log_.clear();
+  ASSERT_TRUE(dc_.BeginOpenGL("", error));
+  EXPECT_EQ(IDC::GetOpenGL_Mode(), 3);
+  EXPECT_EQ(log_.back(), "BeginFrame");
+  log_.clear();
+  dc_.SwapOpenGL_To_Rasterizer();
+  EXPECT_EQ(log_, std::vector<std::string>{"CopyToRasterizer"});
+  dc_.EndPaintDBuffer(nullptr);
+}
+
+TEST_F(IDCOpenGLTest, AFailedSetUpLeavesOpenGLOff) {
+  g_acepta = false;
+  dc_.BeginPaintDBuffer(pantalla_.dc(), nullptr, 4, true);
+  dc_.opengl_active = true;
+  DString error;
+  EXPECT_FALSE(dc_.BeginOpenGL("", error));
+  EXPECT_STREQ(error.c_str(), "no pbuffer");
+  EXPECT_EQ(dc_.driver, nullptr);
+  EXPECT_FALSE(dc_.OpenGLActivo());
+  EXPECT_EQ(log_.back(), "deleted");
+  dc_.EndPaintDBuffer(nullptr);
 }
 
 TEST(IDCPaintTest, WindowModeEndsTheOpenGLFrameOnly) {
@@ -187,6 +282,12 @@ TEST(IDCPaintTest, MemoryImagesAndRasterizableBitmaps) {
   EXPECT_FALSE(a.Existe());
   EXPECT_TRUE(b.Existe());
 
+  TRegionIG region;
+  ASSERT_TRUE(region.Crea(TRectIG(1, 2, 3, 4)));
+  EXPECT_EQ(*region.Handle(), TRectIG(1, 2, 3, 4));
+  region.Delete();
+  EXPECT_EQ(region.Handle(), nullptr);
+
   TDibIGrasterizable dib;
   ASSERT_TRUE(dib.Crea(100, 50));
   uint8_t* bits = dib.GetBits();
@@ -244,6 +345,38 @@ TEST(IDCPaintTest, ImagesGoBackWhereTheyCameFrom) {
   EXPECT_FALSE(sin.Repon_Imagen(img, TRectIG(0, 0, 10, 10)));
   EXPECT_EQ(IDC::copy_failures, fallos + 1);
   EXPECT_FALSE(sin.Repon_Imagen(TImagenIG(), TRectIG(0, 0, 10, 10)));
+}
+
+TEST(IDCPaintTest, FailedCopiesAreMarkedAlwaysAndLoggedAFewTimes) {
+  std::string const log = quorv_test::TempDir() + "/copias.log";
+  std::vector<uint16_t> px(20 * 20, 0);
+  TRasterizerZKV16s r;
+  r.SetBuffer(20, 20, 565, px.data());
+  r.SetPen(TColorIG(255, 255, 255));
+  TImagenIG img;
+  ASSERT_TRUE(img.CreaCompatibleSiCambia(4, -4, 16, 0));
+  int const antes = IDC::copy_failures;
+  {
+    TRegistra registro(log.c_str(), true, true, true, true);
+    TRegistra::Set_Comun(&registro);
+    registro.Start();
+    // No surface to copy to, but a rasterizer to mark the area on.
+    IDC dc;
+    dc.BeginPaintRasterizer(&r);
+    IDC::copy_failures = 97;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(dc.Repon_Imagen(img, TRectIG(0, 0, 10, 10)));
+    TRegistra::Set_Comun(nullptr);
+    dc.rasterizer = nullptr;
+  }
+  EXPECT_EQ(IDC::copy_failures, 100);
+  IDC::copy_failures = antes;
+  std::string const texto = quorv_test::ReadFileBytes(log);
+  size_t n = 0;
+  for (size_t p = texto.find("Error in win32 BltBlt buffer swap"); p != std::string::npos;
+       p = texto.find("Error in win32 BltBlt buffer swap", p + 1))
+    ++n;
+  EXPECT_EQ(n, 2u) << texto;
+  EXPECT_EQ(px[5 * 20 + 5], 0xFFFF);  // the diagonal mark
 }
 
 TEST(IDCPaintTest, BitmapsOfOtherDepthsAreConvertedAndDrawn) {
