@@ -53,6 +53,9 @@ TEST(IDCScreenTest, ScreenshotShowsWhatWasDrawnIntoTheBuffer) {
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  // The private X server has no desktop session: without this the bus library would try to start a
+  // session bus through it (and keep a buffer of the attempt for the rest of the process).
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   std::string error;
   HWND w = plat::CreateSurfaceWindow("screen", kW, kH, error);
   ASSERT_NE(w, nullptr) << error;
