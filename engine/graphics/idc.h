@@ -13,6 +13,7 @@ class DString;
 class IDCDriver;
 class TDibIG;
 class TDibIGrasterizable;
+class TDibIGyMask;
 class TImagenIG;
 class TMatriz3;
 class TMatriz3Fixed;
@@ -210,6 +211,7 @@ class QUORV_API IDC {
   // alpha plane) and stays so.
   bool StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TColorIG const* transparent);
   bool StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d);
+  bool StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m);
 
   // ---- State, in the order the rest of the engine reads it ----
 
@@ -264,6 +266,8 @@ class QUORV_API IDC {
   // The surface's background mode (2 opaque, 1 transparent) and text alignment.
   int bk_mode = 2;
   int text_align = 0;
+  // Surfaces BeginPaintDBuffer pushed, which EndPaintDBuffer pops whatever path it takes.
+  int dbuffer_pushes = 0;
 
   // ---- Process-wide state ----
   static int num_fonts;

@@ -7,6 +7,7 @@
 #include "engine/base/registra.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/idc_driver.h"
+#include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/graphics/imagen_ig.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "platform/window_surface.h"
@@ -68,6 +69,7 @@ bool IDC::BeginPaintDBuffer(HDC dc, HWND window, int kind, bool begin) {
   if (begin) {
     BeginPaint(dc);
     ok = BeginPaintDib(GetClientRect(), window, kind == 1 ? 16 : -1, 0);
+    dbuffer_pushes = 2;
   }
   paint_kind = kind;
   native_window = window;
@@ -90,6 +92,8 @@ bool IDC::EndPaintDBuffer(TRectIG const* rect) {
     if (opengl_active) {
       driver->EndFrame();
       opengl_active = false;
+      // The frame went to the window; the surfaces pushed for the double buffer come off the stack.
+      for (; dbuffer_pushes > 0; --dbuffer_pushes) EndPaint();
       return true;
     }
     driver->ReleaseContext();
@@ -106,6 +110,7 @@ bool IDC::EndPaintDBuffer(TRectIG const* rect) {
   }
   EndPaint();
   rasterizer = nullptr;
+  dbuffer_pushes = 0;
   return ok;
 }
 
@@ -335,7 +340,12 @@ bool IDC::VistaDib(TDibIG const& dib, HDC__& dc) {
 
 bool IDC::StretchDIBits_dcwin32(TRectIG const& dst, TRectIG const& src, TDibIG const& dib, TColorIG const* clave) {
   HDC__ vista;
-  if (!VistaDib(dib, vista)) return false;
+  if (!VistaDib(dib, vista)) {
+    // A palette or 5-5-5 bitmap is drawn from a 24-bit copy, as the system would draw it.
+    TDibIG copia;
+    if (dib.Bits_Per_Pixel() == 24 || !dib.ConvertDIB_Bits(24, copia) || !VistaDib(copia, vista)) return false;
+    return StretchDIBits_dcwin32(dst, src, copia, clave);
+  }
   // Source rows are given in memory order; the view shows a bottom-up bitmap upright.
   TRectIG s = src;
   if (dib.Height() > 0) s.FlipaY(dib.AHeight());
@@ -381,6 +391,10 @@ bool IDC::StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDib
   TRasterizerZKV vista;
   if (!VistaConvertida(dib, vista)) return false;
   return rasterizer->StretchBlit(dst, src, vista, dib.GetAlphaBits());
+}
+
+bool IDC::StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m) {
+  return StretchDIBits_Transparent(dst, src, m.Dib(), nullptr);
 }
 
 bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d) {

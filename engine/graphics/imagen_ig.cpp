@@ -56,6 +56,8 @@ bool CopiaSuperficie(HDC destino, TRectIG const& d, HDC fuente, TRectIG const& s
   n.Normalize();
   int64_t const x0 = std::max<int64_t>(n.left, 0), x1 = std::min<int64_t>(n.right, destino->width);
   int64_t const y0 = std::max<int64_t>(n.top, 0), y1 = std::min<int64_t>(n.bottom, destino->height);
+  // Nothing of the destination is on its surface: nothing is drawn, which is not a success.
+  if (x0 >= x1 || y0 >= y1) return false;
   bool const igual = dw == sw && dh == sh && destino->bpp == fuente->bpp && clave == nullptr;
   for (int64_t y = y0; y < y1; ++y) {
     // Source row of this destination row, counted from the far side of a mirrored axis.

@@ -12,8 +12,8 @@ class TRasterizerZKV16s;
 // Copies the source rectangle of one surface onto the destination rectangle of another, stretched
 // by nearest sampling and converted between 16-, 24- and 32-bit pixels; both rectangles are clipped
 // to their surfaces (a mirrored destination, right < left, draws mirrored). With a key colour
-// (0x00RRGGBB) the source pixels of that colour are left out. False when a surface has no pixels or
-// either rectangle is empty.
+// (0x00RRGGBB) the source pixels of that colour are left out. False when a surface has no pixels,
+// either rectangle is empty or the destination lies wholly outside its surface.
 QUORV_API bool CopiaSuperficie(HDC destino, TRectIG const& d, HDC fuente, TRectIG const& s,
                                uint32_t const* clave = nullptr);
 

@@ -8,6 +8,7 @@
 #include "engine/base/registra.h"
 #include "engine/base/vectores.h"
 #include "engine/graphics/idc.h"
+#include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/graphics/imagen_ig.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "platform/window_surface.h"
@@ -187,21 +188,27 @@ TEST_F(IDCOpenGLTest, AFailedSetUpLeavesOpenGLOff) {
   dc_.EndPaintDBuffer(nullptr);
 }
 
-TEST(IDCPaintTest, WindowModeEndsTheOpenGLFrameOnly) {
+TEST(IDCPaintTest, WindowModeEndsTheOpenGLFrameAndPopsWhatItPushed) {
   std::vector<std::string> log;
   int const modo = IDC::opengl_mode;
   IDC::opengl_mode = 1;
+  Pantalla pantalla(16, 16);
   IDC dc;
+  dc.view_width = 16;
+  dc.view_height = 16;
   dc.driver = new RecordingDriver(&log);
+  ASSERT_TRUE(dc.BeginPaintDBuffer(pantalla.dc(), nullptr, 3, true));
+  EXPECT_EQ(dc.dc_stack.Count(), 2);
   dc.opengl_active = true;
   EXPECT_TRUE(dc.EndPaintDBuffer(nullptr));
   EXPECT_EQ(log.back(), "EndFrame");
   EXPECT_FALSE(dc.opengl_active);
+  EXPECT_FALSE(dc.UsandoPilaPaint());
+  EXPECT_EQ(dc.Obten_hdc(), nullptr);
   TDibIG copia;
   EXPECT_FALSE(dc.SavePaintDBuffer(copia, false));  // a window surface has nothing to read back
   IDC::opengl_mode = modo;
-  delete dc.driver;
-  dc.driver = nullptr;
+  dc.Cerrar();
 }
 
 TEST(IDCPaintTest, SwapLendsTheSurfaceAndGivesItBack) {
@@ -410,6 +417,40 @@ TEST(IDCPaintTest, BitmapsOfOtherDepthsAreConvertedAndDrawn) {
   TColorIG const negro(0, 0, 0);
   ASSERT_TRUE(gdi.StretchDIBits_Transparent(TRectIG(2, 0, 4, 2), TRectIG(0, 0, 2, 2), arriba, &negro));
   EXPECT_EQ(Pixel(pantalla.dc(), 2, 1), 0xF800);
+}
+
+TEST(IDCPaintTest, SymbolsPaletteBitmapsAndDrawingNothing) {
+  TDibIGyMask simbolo;
+  EXPECT_EQ(simbolo.flags[0], 0);
+  EXPECT_EQ(simbolo.flags[1], 1);
+  ASSERT_TRUE(simbolo.Crea(4, 4, 16, true));
+  EXPECT_TRUE(simbolo.Dib().Tiene_AlphaBuffer());
+  EXPECT_EQ(simbolo.Height(), 4);
+  EXPECT_GT(simbolo.MemoriaUsada(), 32);
+  simbolo.Dib().SetAllPixels(TColorIG(255, 0, 0));
+  Pantalla pantalla(10, 10);
+  IDC dc;
+  dc.BeginPaint(pantalla.img);
+  ASSERT_TRUE(dc.StretchDIBits_Mask(TRectIG(0, 0, 4, 4), TRectIG(0, 0, 4, 4), simbolo));
+  EXPECT_EQ(Pixel(pantalla.dc(), 3, 3), 0xF800);
+  // Wholly outside the surface: nothing drawn, false.
+  EXPECT_FALSE(dc.StretchDIBits_Mask(TRectIG(20, 20, 24, 24), TRectIG(0, 0, 4, 4), simbolo));
+  TImagenIG img;
+  ASSERT_TRUE(img.CreaCompatibleSiCambia(4, -4, 16, 0));
+  EXPECT_FALSE(dc.Repon_Imagen(img, TRectIG(-10, -10, -6, -6)));
+  dc.EndPaint();
+
+  // A palette bitmap on the surface-copy path is drawn from a converted copy.
+  IDC gdi;
+  gdi.Set_hDC(pantalla.dc());
+  TDibIG paleta;
+  uint32_t const colores[2] = {0x000000, 0x00FF00};
+  ASSERT_TRUE(paleta.Crea(2, -2, 8, 2, colores));
+  paleta.SetPixel(1, 0, 1);
+  ASSERT_TRUE(gdi.StretchDIBits(TRectIG(6, 6, 8, 8), TRectIG(0, 0, 2, 2), paleta, 0));
+  EXPECT_EQ(Pixel(pantalla.dc(), 7, 6), 0x07E0);
+  EXPECT_EQ(Pixel(pantalla.dc(), 6, 6), 0x0000);
+  EXPECT_EQ(paleta.Bits_Per_Pixel(), 8);
 }
 
 TEST(IDCPaintTest, WindowSurfaceHeadless) {
