@@ -394,7 +394,7 @@ bool IDC::StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDib
 }
 
 bool IDC::StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m) {
-  return StretchDIBits_Transparent(dst, src, m.Dib(), nullptr);
+  return StretchDIBits_Transparent(dst, src, m.Dib, nullptr);
 }
 
 bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d) {

@@ -421,13 +421,13 @@ TEST(IDCPaintTest, BitmapsOfOtherDepthsAreConvertedAndDrawn) {
 
 TEST(IDCPaintTest, SymbolsPaletteBitmapsAndDrawingNothing) {
   TDibIGyMask simbolo;
-  EXPECT_EQ(simbolo.flags[0], 0);
-  EXPECT_EQ(simbolo.flags[1], 1);
+  EXPECT_EQ(simbolo.flag1, 0);
+  EXPECT_EQ(simbolo.flag2, 1);
   ASSERT_TRUE(simbolo.Crea(4, 4, 16, true));
-  EXPECT_TRUE(simbolo.Dib().Tiene_AlphaBuffer());
+  EXPECT_TRUE(simbolo.Dib.Tiene_AlphaBuffer());
   EXPECT_EQ(simbolo.Height(), 4);
   EXPECT_GT(simbolo.MemoriaUsada(), 32);
-  simbolo.Dib().SetAllPixels(TColorIG(255, 0, 0));
+  simbolo.Dib.SetAllPixels(TColorIG(255, 0, 0));
   Pantalla pantalla(10, 10);
   IDC dc;
   dc.BeginPaint(pantalla.img);
