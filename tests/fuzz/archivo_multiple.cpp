@@ -1,6 +1,10 @@
 // The packet archive on any bytes: its header and index, every member's record, and the members read
-// through the file object as the program reads skin pages, on both back ends.
+// through the file object as the program reads skin pages, on both back ends. A member read that way
+// holds exactly the bytes its record places in the archive.
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/base/archivo_multiple.h"
@@ -11,15 +15,35 @@
 
 namespace {
 
-void Lee_Miembros(TStringNomFitx const& archivo) {
+void Lee_Miembros(TStringNomFitx const& archivo, uint8_t const* datos, size_t n) {
   Vector<TStringNomFitx> lista(16, 16);
   TFicheroZKV::GetMultipleFileList(archivo, lista);
+  TFicheroZKV plano;
+  TArchivoMultipleRead indice;
+  bool con_indice = plano.Abre(archivo, FZKV_READ | FZKV_BINARY) && indice.Open(plano);
+  size_t prefijo = std::strlen(archivo.c_str()) + 1;
   for (int32_t i = 0; i < lista.Count() && i < 16; ++i) {
     TFicheroZKV miembro;
     if (!miembro.Abre(lista[i], FZKV_READ | FZKV_BINARY)) continue;
+    std::string leido;
     char bloque[512];
     int64_t tam = miembro.FileSize64();
-    for (int64_t leido = 0; leido < tam && miembro.LeeBytes(bloque, sizeof(bloque)); leido += sizeof(bloque)) {
+    while (static_cast<int64_t>(leido.size()) < tam) {
+      int k = static_cast<int>(tam - static_cast<int64_t>(leido.size()) < 512 ? tam - static_cast<int64_t>(leido.size()) : 512);
+      if (!miembro.LeeBytes(bloque, k)) break;
+      leido.append(bloque, static_cast<size_t>(k));
+    }
+    int64_t inicio = 0, tam_registro = 0;
+    bool flag = false;
+    DString nombre(lista[i].c_str() + prefijo);
+    if (con_indice && static_cast<int64_t>(leido.size()) == tam &&
+        indice.Calcula_Offsets(&plano, nombre, inicio, tam_registro, flag, nullptr)) {
+      if (tam != tam_registro || inicio < 0 || inicio + tam > static_cast<int64_t>(n) ||
+          std::memcmp(leido.data(), datos + inicio, static_cast<size_t>(tam)) != 0) {
+        std::fprintf(stderr, "archivo_multiple: member %s read as %d bytes, its record says %d at %d\n",
+                     nombre.c_str(), static_cast<int>(tam), static_cast<int>(tam_registro), static_cast<int>(inicio));
+        std::abort();
+      }
     }
     DString linea;
     TFicheroZKV texto;
@@ -55,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   // Through the provider, as the engine runs: cached archives and members borrowing them.
   TArchivoMultipleReadR::CreateGlobals();
   try {
-    Lee_Miembros(skin);
-    Lee_Miembros(mapa);
+    Lee_Miembros(skin, datos, n);
+    Lee_Miembros(mapa, datos, n);
   } catch (TErrorTexto const&) {
   }
   TArchivoMultipleReadR::DeleteGlobals();
