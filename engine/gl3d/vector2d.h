@@ -23,6 +23,12 @@ class QUORV_API vector2D {
   double Angle() const;
 
   static double Distance(vector2D const& a, vector2D const& b);
+  // Squared distance; callers that only compare distances skip the root.
+  static double Distance2(vector2D const& a, vector2D const& b) {
+    double const dx = a.x - b.x;
+    double const dy = a.y - b.y;
+    return dx * dx + dy * dy;
+  }
   static double Dot(vector2D const& a, vector2D const& b) { return a.x * b.x + a.y * b.y; }
   static double Cross(vector2D const& a, vector2D const& b) { return a.x * b.y - a.y * b.x; }
 
@@ -32,6 +38,11 @@ class QUORV_API vector2D {
   vector2D operator/(double s) const {
     double const inv = 1.0 / s;
     return vector2D(x * inv, y * inv);
+  }
+  vector2D& operator*=(double s) {
+    x *= s;
+    y *= s;
+    return *this;
   }
 
   void FromPolar(double r, double a);
@@ -51,6 +62,12 @@ class QUORV_API vector2Df {
   vector2Df(float px, float py) : x(px), y(py) {}
 
   float Length() const;
+  // Squared distance in floats.
+  static float Distance2(vector2Df const& a, vector2Df const& b) {
+    float const dx = a.x - b.x;
+    float const dy = a.y - b.y;
+    return dx * dx + dy * dy;
+  }
   vector2Df operator-(vector2Df const& o) const { return vector2Df(x - o.x, y - o.y); }
 
   float x;
@@ -158,7 +175,8 @@ QUORV_API int32_t Log2IfPowerOf2(int32_t n);
 // floor(sqrt n) by Newton's iteration; 0 for n <= 0.
 QUORV_API int32_t ISqrt(int32_t n);
 QUORV_API int64_t ISqrt64(int64_t n);
-// sqrt n rounded to the nearest integer (an exact half cannot occur); 0 for n <= 0. Exact over the
-// whole range: no intermediate value is wider than the argument.
+// sqrt n rounded to the nearest integer (an exact half cannot occur); 0 for n <= 0. The 32-bit form
+// gives the floor (ISqrt) above 2^29, as its callers expect; it may then be up to 1 below the rounded
+// root. The 64-bit form rounds over its whole range: no intermediate value is wider than the argument.
 QUORV_API int32_t ISqrtRound(int32_t n);
 QUORV_API int64_t ISqrtRound64(int64_t n);

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/color_ig.h"
+#include "engine/base/export.h"
+#include "engine/base/vectores.h"
+#include "engine/gl3d/vector2d.h"
+#include "engine/graphics/rect_ig.h"
+#include "platform/wintypes.h"
+
+class DString;
+class IDCDriver;
+class TImagenIG;
+class TRasterizerZKV16s;
+
+// A pen, brush or font object of the drawing context's own back end: the description it was made
+// from. There is no system drawing layer underneath; the objects exist so that what painters select
+// can be counted and put back exactly as a device context would.
+struct QUORV_API TObjetoGDI {
+  enum Tipo { kPen, kBrush, kFont };
+  Tipo tipo = kPen;
+  uint32_t color = 0;
+  int width = 0;
+  int style = 0;
+  // The hollow stock brush: shared, never counted, never deleted.
+  bool stock = false;
+};
+
+// A pen description that painters reuse for many calls; its object is made (and counted) when a
+// context first selects it.
+class QUORV_API TPenIG {
+ public:
+  TPenIG() = default;
+  TPenIG(TPenIG const& o) { *this = o; }
+  TPenIG& operator=(TPenIG const& o);
+  ~TPenIG() { Delete(); }
+
+  void Set(TColorIG const& c, int w, int s);
+  void Delete();
+  // The pen's object, made on demand.
+  TObjetoGDI* Handle();
+
+  TColorIG color;
+  int width = 0;
+  int style = 0;
+  bool created = false;
+
+ private:
+  TObjetoGDI* pen_ = nullptr;
+};
+
+// A brush description; style 1 is hollow, anything else solid.
+class QUORV_API TBrushIG {
+ public:
+  TBrushIG() = default;
+  TBrushIG(TBrushIG const&) = delete;
+  TBrushIG& operator=(TBrushIG const&) = delete;
+  ~TBrushIG() { Delete(); }
+
+  // A negative style becomes 0.
+  void Set(TColorIG const& c, int s);
+  void Delete();
+  // The hollow stock brush for style 1 (not counted), else a solid brush of the colour (counted).
+  TObjetoGDI* Handle();
+
+  TColorIG color;
+  int style = 0;
+  bool created = false;
+
+ private:
+  TObjetoGDI* brush_ = nullptr;
+};
+
+// The one drawing API of the system. Each operation picks its back end when called: the OpenGL
+// driver while one is held and `opengl_active` is set, else the attached software rasterizer, else
+// the context's own object bookkeeping (there is no system drawing layer behind it, so that last
+// path keeps state and counts objects but draws nothing).
+class QUORV_API IDC {
+ public:
+  IDC();
+  IDC(IDC const&) = delete;
+  IDC& operator=(IDC const&) = delete;
+  virtual ~IDC();
+
+  // The map-view context overrides it.
+  virtual TRectIG GetClientRectV() { return GetClientRect(); }
+
+  // Pens. A style from 6 to 999 is a composite line style: it is set aside and the pen gets style 0.
+  void SetPen(TColorIG const& c, int width, int style);
+  void SetPen(TPenIG& pen, int flags);
+  void SetBrush(TColorIG const& c, int flags);
+  void SetBrush(TBrushIG& brush, int flags);
+  void SetHatchBrush(TColorIG const& c, int style);
+  void SetBrushOrg(TPointIG const& p);
+  // Kept for the text drawn through FreeType and for the application's text callbacks.
+  void SetTextColor(TColorIG const& c);
+  void SetBkColor(TColorIG const& c);
+  // Returns the previous mode; 1 is transparent.
+  int SetBkMode(int mode);
+  // Returns the previous alignment.
+  int SetTextAlign(int align);
+  void SetAlpha(int alpha);
+  bool SetStencilMode(int mode);
+  int GetStencilMode() const;
+  int SetHalftoneMode(bool on);
+  void RestorePen();
+  void RestoreBrush();
+  void RestoreFont();
+  void RestoreAll();
+  void Flush();
+
+  bool OpenGLActivo() const { return driver != nullptr && opengl_active; }
+  // Alpha, wide lines and self-clipping primitives exist on OpenGL and the rasterizer only.
+  bool AdvRenderizer_Enabled() const { return OpenGLActivo() || rasterizer != nullptr; }
+  bool FastCliping() const { return AdvRenderizer_Enabled(); }
+  bool UsaRasterizer16() const { return rasterizer != nullptr; }
+  int GetDriver() const { return paint_kind; }
+  HDC Obten_hdc() const { return hdc; }
+  void Set_hDC(HDC h) { hdc = own_hdc = h; }
+  // No printer can be a drawing surface here.
+  bool IsPrinter() const { return false; }
+
+  // (0, 0, view width, view height) truncated; the rasterizer's size while the view width is below 1
+  // and a rasterizer is attached.
+  TRectIG GetClientRect() const;
+  bool Obten_Tamany_View(int& w, int& h) const;
+  bool Punto_Visible(TPointIG const& p, float margin) const;
+  // Pixels per millimetre: the stored value, or the device's logical resolution.
+  float Get_PPMM() const;
+  // Appends "(" fonts "+0+" pens "+" brushes, with no closing parenthesis.
+  static void GetIDCResourcesS(DString& s);
+  static int GetOpenGL_Mode() { return opengl_mode; }
+
+  // Scratch buffers with room for at least n items; they grow to n + 10 and never shrink. A request
+  // below 0 or too large to describe frees the buffer and answers null with capacity 0.
+  TPointIG* SetBufferPoints(int n);
+  int GetBufferPointsMax() const { return points_cap_; }
+  uint8_t* SetBufferAuxW(int n);
+  int GetBufferAuxWMax() const { return aux_cap_; }
+  vector3D* SetBufferPointsW(int n);
+  int GetBufferPointsWMax() const { return points3d_cap_; }
+
+  // Brush style to rasterizer pattern.
+  static int PatronDeEstilo(int style);
+
+  // ---- State, in the order the rest of the engine reads it ----
+
+  // Integer zoom of the device (2 on double-density screens).
+  int display_scale = 1;
+  // -1: not set.
+  float view_width = -1.0f;
+  float view_height = -1.0f;
+  float ppmm = -1.0f;
+  // The pen last selected, -1 when none (a cache that makes a repeated SetPen free).
+  int32_t pen_color = -1;
+  int pen_style = -1;
+  int pen_width = -1;
+  // 1 rasterizer double buffer, 2 OpenGL on a pixmap of it, 3 OpenGL on the window, 4 pbuffer.
+  int paint_kind = 0;
+  HWND native_window = nullptr;
+  // Rectangles of the texts placed since the last clear.
+  Vector<TRectIG> labels;
+  void* overlay = nullptr;
+  double pen_x16 = 0.0;
+  double pen_y16 = 0.0;
+  // A pen style of 6 or more set aside by SetPen; 0 none.
+  int composite_style = 0;
+  Vector<HDC> dc_stack;
+  int pen_pos_x = 0;
+  int pen_pos_y = 0;
+  // -1: none.
+  int32_t brush_color = -1;
+  IDC* duplicate_of = nullptr;
+  TColorIG text_color;
+  TColorIG bk_color = TColorIG(0xFFFFFF);
+  bool opaque_bk = false;
+  HDC hdc = nullptr;
+  HDC own_hdc = nullptr;
+  HWND dc_window = nullptr;
+  TObjetoGDI* borrowed_pen = nullptr;
+  TObjetoGDI* borrowed_brush = nullptr;
+  TObjetoGDI* borrowed_font = nullptr;
+  TObjetoGDI* own_pen = nullptr;
+  TObjetoGDI* own_brush = nullptr;
+  TObjetoGDI* own_font = nullptr;
+  uint8_t own_font_flag = 1;
+  uint8_t own_brush_flag = 1;
+  uint8_t own_pen_flag = 1;
+  // Owned; null when OpenGL is not used.
+  IDCDriver* driver = nullptr;
+  // Set by the map viewer around an OpenGL frame.
+  bool opengl_active = false;
+  TImagenIG* double_buffer = nullptr;
+  // Borrowed: whoever bound the pixels owns it.
+  TRasterizerZKV16s* rasterizer = nullptr;
+  // The surface's background mode (2 opaque, 1 transparent) and text alignment.
+  int bk_mode = 2;
+  int text_align = 0;
+
+  // ---- Process-wide state ----
+  static int num_fonts;
+  static int num_pens;
+  static int num_brushes;
+  static int charset_idc;
+  // 0 none, 1 window surface, 2 pixmap of the double buffer, 3 pbuffer copied into the rasterizer.
+  static int opengl_mode;
+  // Set by every SetFont.
+  static int current_font_height;
+  static constexpr int kColoresDefecto = 128;
+  static TColorIG default_colors[kColoresDefecto];
+
+  // Object bookkeeping: every object made is counted until it is deleted.
+  static TObjetoGDI* CreaObjeto(TObjetoGDI::Tipo tipo, uint32_t color, int width, int style);
+  static void BorraObjeto(TObjetoGDI*& o);
+  static TObjetoGDI* HollowBrush();
+
+ private:
+  TPointIG* points_ = nullptr;
+  int points_cap_ = 0;
+  uint8_t* aux_ = nullptr;
+  int aux_cap_ = 0;
+  vector3D* points3d_ = nullptr;
+  int points3d_cap_ = 0;
+};
