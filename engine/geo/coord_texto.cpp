@@ -134,11 +134,11 @@ bool Lee_Palabras(TPuntoCoord& p, int n, int primera, int tipo, Palabra palabra)
   for (char const* c = w1; *c != 0; ++c) {
     if (*c == 'N' || *c == 'S') latitud = true;
   }
-  if (latitud) {
-    if (std::fabs(v1) > 90.0) return false;
-    return p.Set_Kind_XY(tipo, zona, v2, v1);
-  }
-  return p.Set_Kind_XY(tipo, zona, v1, v2);
+  double const x = latitud ? v2 : v1;
+  double const y = latitud ? v1 : v2;
+  // A latitude beyond the pole is no position, marked or not.
+  if ((latitud || tipo == TPuntoCoordE::kTipoGeografico) && std::fabs(y) > 90.0) return false;
+  return p.Set_Kind_XY(tipo, zona, x, y);
 }
 
 }  // namespace
@@ -480,7 +480,9 @@ void TPuntoCoord::To_String(DString& texto, char const* separador, int tipo) con
     // The middle of the word's cell, so that reading the text back (which truncates) finds the same
     // word again.
     double const medio_lon = (lon + (lon < 0 ? -0.5 : 0.5)) * kGradosPorUnidad;
-    double const medio_lat = (lat + (lat < 0 ? -0.5 : 0.5)) * kGradosPorUnidad;
+    double medio_lat = (lat + (lat < 0 ? -0.5 : 0.5)) * kGradosPorUnidad;
+    // The pole's word is exactly 90 degrees, and a latitude beyond 90 would not be read.
+    if (std::fabs(medio_lat) > 90.0 && std::fabs(y) <= 90.0) medio_lat = y;
     Anyade(texto, "%.8f", std::fabs(medio_lat));
     texto << Signo_Grado() << (lat >= 0 ? 'N' : 'S');
     if (sep != 0) texto << sep;

@@ -293,6 +293,14 @@ TEST_F(CoordTexto, FileFormRoundTrips) {
     ASSERT_TRUE(b.String_a_Coord(s.c_str(), ",", 1)) << s.c_str();
     ASSERT_TRUE(b.Same_Position(a)) << s.c_str();
   }
+  for (double polo : {90.0, -90.0}) {
+    TPuntoCoord const a = Punto(10, polo);
+    DString s;
+    a.To_String(s, ",", 1);
+    TPuntoCoord b;
+    ASSERT_TRUE(b.String_a_Coord(s.c_str(), ",", 1)) << s.c_str();
+    EXPECT_TRUE(b.Same_Position(a)) << s.c_str();
+  }
   // UTM form: south of the equator the northing carries another 10 000 000.
   TPuntoCoord const sur = Punto(-58.4, -9);
   DString s;
