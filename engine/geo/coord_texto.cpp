@@ -45,8 +45,12 @@ long long Metros(double v) { return static_cast<long long>(std::llround(v)); }
 
 int Modo(int modo) { return modo < 0 ? static_cast<int>(*Coord_Settings().modo_grados_min_seg) : modo; }
 
-// One angle in a mode; nothing for an unknown mode.
+// No angle of a position comes near this; beyond it the fields would not fit their integers.
+constexpr double kAnguloMaximo = 1e9;
+
+// One angle in a mode; nothing for an unknown mode or an angle that is no position's.
 void Angulo(DString& t, double v, bool latitud, int modo) {
+  if (!(std::fabs(v) < kAnguloMaximo)) return;
   double a = std::fabs(v);
   char letra = latitud ? (v >= 0 ? 'N' : 'S') : (v >= 0 ? 'E' : 'W');
   char const* const anchura = latitud ? "%02lld" : "%03lld";
@@ -149,6 +153,8 @@ char const* Signo_Grado() {
 }
 
 DString Format_Fraction_With_Carry(double valor, int decimales, int ciclo, int& acarreo) {
+  acarreo = 0;
+  if (!(std::fabs(valor) < kAnguloMaximo) || decimales < 0 || decimales > 9) return DString();
   long long i = static_cast<long long>(valor);
   long long p = 1;
   for (int k = 0; k < decimales; ++k) p *= 10;
@@ -268,6 +274,7 @@ double TPuntoGrados::Longitude_Minutes() const {
 void TPuntoGrados::Format_IGC(DString& texto) const {
   // Degrees, minutes and thousandths come from one count of thousandths of a minute, so that a
   // carry reaches the minutes and the degrees.
+  if (!(std::fabs(lat) < kAnguloMaximo) || !(std::fabs(lon) < kAnguloMaximo)) return;
   auto parte = [&](double v, char const* formato, char positiva, char negativa) {
     long long const milesimas = static_cast<long long>(std::fabs(v) * 60000 + 0.001);
     char b[32];

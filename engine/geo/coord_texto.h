@@ -23,4 +23,5 @@ QUORV_API bool Parse_Signed_Value(char const* palabra, double& valor);
 
 // The minutes or seconds field of an angle text: the integer part "%02d", a point and `decimales`
 // rounded decimals; a value that rounds up to `ciclo` gives "00" and a carry of 1 to the field above.
+// Empty for a value that is no angle's part (not finite, or beyond 1e9) or more than 9 decimals.
 QUORV_API DString Format_Fraction_With_Carry(double valor, int decimales, int ciclo, int& acarreo);

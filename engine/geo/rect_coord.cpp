@@ -59,9 +59,13 @@ int TPuntoUTM::Compare_X(TPuntoUTM const& a, TPuntoUTM const& b) {
 
 int TPuntoUTM::Compare_Y(TPuntoUTM const& a, TPuntoUTM const& b) { return Signo(Y_Continua(a) - Y_Continua(b)); }
 
-TPuntoUTM TPuntoUTM::Min_X(TPuntoUTM const& a, TPuntoUTM const& b) {
+namespace {
+
+// a with b's x, zone and band when b lies on the side `signo` of it (-1 west, 1 east); a's northing
+// stays where it is, on b's band's scale.
+TPuntoUTM Extremo_X_UTM(TPuntoUTM const& a, TPuntoUTM const& b, int signo) {
   TPuntoUTM r = a;
-  if (Compare_X(b, a) < 0) {
+  if (TPuntoUTM::Compare_X(b, a) == signo) {
     r.x = b.x;
     r.zona = b.zona;
     r.banda = b.banda;
@@ -70,16 +74,10 @@ TPuntoUTM TPuntoUTM::Min_X(TPuntoUTM const& a, TPuntoUTM const& b) {
   return r;
 }
 
-TPuntoUTM TPuntoUTM::Max_X(TPuntoUTM const& a, TPuntoUTM const& b) {
-  TPuntoUTM r = a;
-  if (Compare_X(b, a) > 0) {
-    r.x = b.x;
-    r.zona = b.zona;
-    r.banda = b.banda;
-    r.y = Y_En_Banda(Y_Continua(a), b.banda);
-  }
-  return r;
-}
+}  // namespace
+
+TPuntoUTM TPuntoUTM::Min_X(TPuntoUTM const& a, TPuntoUTM const& b) { return Extremo_X_UTM(a, b, -1); }
+TPuntoUTM TPuntoUTM::Max_X(TPuntoUTM const& a, TPuntoUTM const& b) { return Extremo_X_UTM(a, b, 1); }
 
 int TPuntoCoordE::Compare_X(TPuntoCoordE const& a, TPuntoCoordE const& b) {
   if (a.Tipo() == b.Tipo() && Geografico_O_Proyeccion(a.Tipo())) return Signo(a.x - b.x);

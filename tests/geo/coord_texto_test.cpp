@@ -16,11 +16,7 @@
 
 namespace {
 
-TPuntoCoord Punto(double lon, double lat) {
-  TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(lon, lat));
-  return p;
-}
+using geo_test::Punto;
 
 // Coordinate texts in both code pages of the degree mark, with the settings back at their defaults.
 class CoordTexto : public geo_test::ConDatums {
@@ -478,6 +474,14 @@ TEST(FractionWithCarry, RoundsAndCarries) {
   EXPECT_STREQ(Format_Fraction_With_Carry(23.275, 3, 60, acarreo).c_str(), "23.275");
   EXPECT_EQ(acarreo, 0);
   EXPECT_STREQ(Format_Fraction_With_Carry(5.96, 1, 60, acarreo).c_str(), "06.0");
+  EXPECT_TRUE(Format_Fraction_With_Carry(1e300, 3, 60, acarreo).IsEmpty());
+  EXPECT_TRUE(Format_Fraction_With_Carry(NAN, 3, 60, acarreo).IsEmpty());
+  // Angles no position has write nothing.
+  DString t;
+  TPuntoGrados(0, 1e300).Latitude_Text(t, 2);
+  TPuntoGrados(NAN, 0).Longitude_Text(t, 1);
+  TPuntoGrados(INFINITY, 0).Format_IGC(t);
+  EXPECT_TRUE(t.IsEmpty());
 }
 
 }  // namespace

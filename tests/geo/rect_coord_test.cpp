@@ -13,11 +13,7 @@ namespace {
 
 using geo_test::ConDatums;
 
-TPuntoCoord Punto(double lon, double lat, float alt = 0) {
-  TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(lon, lat, alt));
-  return p;
-}
+using geo_test::Punto;
 
 double Lon(TPuntoCoord const& p) {
   double lon = 0;
