@@ -192,8 +192,9 @@ class QUORV_API TPuntoUTM {
   bool Is_South() const { return banda >= 'A' && banda < 'N'; }
   // 'T' for "N" or "n", 'G' for anything else.
   void Band_From_Hemisphere(char hemisferio);
-  // The 8-degree band of the latitude; the equator belongs to 'N', above 84 degrees is 'Z' and below
-  // -80 'A'. Exactly -80 (and a latitude that is not a number) leaves the band as it was.
+  // The 8-degree band of the latitude, closed at its upper end; the equator opens 'N', -80 closes 'C',
+  // above 84 degrees is 'Z' and below -80 'A'. A latitude that is not a number leaves the band as it
+  // was.
   void Band_From_Latitude(double latitud);
   bool Same_Zone(TPuntoUTM const& otro) const { return zona == otro.zona; }
   // Re-expresses the point in another zone (the band gives its hemisphere); nothing happens when the

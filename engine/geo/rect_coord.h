@@ -92,9 +92,9 @@ class QUORV_API TRectCoord {
   bool Center(TPuntoCoord& c) const;
   // The mean of the north-west and south-east corners' angles (altitude 0).
   void Center_Fast(TPuntoCoord& c) const;
-  // -1 when a corner cannot be converted.
+  // -1 when not valid or a corner cannot be converted.
   double Width_Metres() const;
-  // 0 when not valid.
+  // 0 when not valid, -1 when a corner cannot be converted.
   double Height_Metres() const;
   double Max_Side_Metres() const;
   // Valid and both sides below 50 m.
