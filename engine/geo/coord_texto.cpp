@@ -412,32 +412,38 @@ void TPuntoCoord::Format_In_System(int sistema, DString& texto, bool tabs, int d
   Anyade_Int(texto, "%lld", Metros(e.y));
 }
 
-void TPuntoCoord::Longitude_Text(DString& texto) const {
+namespace {
+
+// One axis of the point in the configured system: degrees in the angle mode, or for UTM the zone and
+// easting (appended) or the northing (replacing the text).
+void Texto_Eje(TPuntoCoord const& p, DString& texto, bool latitud) {
   if (*Coord_Settings().sistema != TPuntoCoordE::kTipoUTM) {
     TPuntoGrados g;
-    Get_Grados(g, -1);
-    g.Longitude_Text(texto, -1);
+    p.Get_Grados(g, -1);
+    if (latitud) {
+      g.Latitude_Text(texto, -1);
+    } else {
+      g.Longitude_Text(texto, -1);
+    }
     return;
   }
   TPuntoUTM u;
-  Get_UTM(u, -1);
+  p.Get_UTM(u, -1);
+  if (latitud) {
+    texto.Empty();
+    Anyade_Int(texto, "%07lld", static_cast<long long>(u.y));
+    return;
+  }
   Anyade_Int(texto, "%02lld", static_cast<long long>(u.zona));
   texto << "  ";
   Anyade_Int(texto, "%06lld", static_cast<long long>(u.x));
 }
 
-void TPuntoCoord::Latitude_Text(DString& texto) const {
-  if (*Coord_Settings().sistema != TPuntoCoordE::kTipoUTM) {
-    TPuntoGrados g;
-    Get_Grados(g, -1);
-    g.Latitude_Text(texto, -1);
-    return;
-  }
-  TPuntoUTM u;
-  Get_UTM(u, -1);
-  texto.Empty();
-  Anyade_Int(texto, "%07lld", static_cast<long long>(u.y));
-}
+}  // namespace
+
+void TPuntoCoord::Longitude_Text(DString& texto) const { Texto_Eje(*this, texto, false); }
+
+void TPuntoCoord::Latitude_Text(DString& texto) const { Texto_Eje(*this, texto, true); }
 
 bool TPuntoCoord::Get_Kind_XY(int tipo, DString& zona, double& x, double& y) const {
   if (tipo == TPuntoCoordE::kTipoGeografico) {
