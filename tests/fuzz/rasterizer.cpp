@@ -1,5 +1,6 @@
 // The software rasterizer's drawing entry points on any sequence of commands: every pen, fill, alpha
-// and clip setting, lines, polylines, polygons and round shapes with any coordinates. Whatever is
+// and clip setting, lines (plain, anti-aliased, tapered), polylines, polygons, round shapes and
+// blits through any matrix, with any coordinates. Whatever is
 // drawn must stay inside the buffer (a guard word follows it and must survive).
 
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gl3d/matriz3.h"
+#include "engine/graphics/rasterizer/matriz3_fixed.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
@@ -54,12 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   px.back() = kGuarda;
   TRasterizerZKV16s r;
   r.SetBuffer(w, h, 565, px.data());
+  // A source bitmap of any small size, exactly as large as its pixels, with an alpha plane.
+  int const fw = 1 + in.Byte() % 20;
+  int const fh = 1 + in.Byte() % 20;
+  int const fs = fw + (fw & 1);
+  std::vector<uint16_t> fuente_px(static_cast<size_t>(fs) * fh);
+  std::vector<uint8_t> fuente_alfa(fuente_px.size());
+  for (size_t i = 0; i < fuente_px.size(); ++i) {
+    fuente_px[i] = static_cast<uint16_t>(i * 2654435761u);
+    fuente_alfa[i] = static_cast<uint8_t>(i * 37);
+  }
+  TRasterizerZKV fuente;
+  fuente.BindBitmap(fw, fh, 565, fuente_px.data(), 16);
   TPointIG pts[64];
   TColorIG colores[64];
   int cuentas[4];
   int pasos = 0;
   while (in.Queda() && ++pasos < 200) {
-    switch (in.Byte() % 24) {
+    switch (in.Byte() % 30) {
       case 0:
         r.SetPen(TColorIG(in.Entero()));
         break;
@@ -180,6 +195,60 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
         TPointIG const a = in.Punto();
         TPointIG const b = in.Punto();
         r.RectangleGradient(TRectIG(a.x, a.y, b.x, b.y), 0, TColorIG(in.Entero()), TColorIG(in.Entero()));
+        break;
+      }
+      case 24: {
+        TPointIG const a = in.Punto();
+        r.DrawLineAA(a, in.Punto());
+        break;
+      }
+      case 25: {
+        int const k = in.Byte() % 64;
+        for (int i = 0; i < k; ++i) pts[i] = in.Punto();
+        r.PolylineAA(pts, k);
+        break;
+      }
+      case 26: {
+        int const k = in.Byte() % 64;
+        int anchos[64];
+        for (int i = 0; i < k; ++i) {
+          pts[i] = in.Punto();
+          anchos[i] = in.Byte() % 40;
+        }
+        int const escala = (in.Byte() << 9) - 0x100;
+        r.PolylineTrapz(pts, anchos, k, escala, in.Byte() % 2);
+        break;
+      }
+      case 27: {
+        TPointIG const a = in.Punto();
+        TPointIG const b = in.Punto();
+        r.AALine(a, b, static_cast<uint16_t>(in.Entero()), in.Byte() % 8, static_cast<int8_t>(in.Byte()) % 2, nullptr,
+                 nullptr);
+        break;
+      }
+      case 28:
+      case 29: {
+        TPointIG const a = in.Punto();
+        TPointIG const b = in.Punto();
+        TPointIG const c = in.Punto();
+        TPointIG const d = in.Punto();
+        r.filter = in.Byte() % 2;
+        uint8_t const* plano = in.Byte() % 2 ? fuente_alfa.data() : nullptr;
+        int const alfa = in.Byte() % 2 ? 255 : 257 - in.Byte() % 3;
+        if (in.Byte() % 2) {
+          r.StretchBlit(TRectIG(a.x, a.y, b.x, b.y), TRectIG(c.x, c.y, d.x, d.y), fuente, plano);
+        } else {
+          TMatriz3 m;
+          for (int i = 0; i < 9; ++i) m.m[i / 3][i % 3] = static_cast<double>(in.Entero()) / 65536.0;
+          if (in.Byte() % 2) {
+            r.StretchBlitAdv(TRectIG(a.x, a.y, b.x, b.y), TRectIG(c.x, c.y, d.x, d.y), fuente, m, plano, alfa);
+          } else {
+            TMatriz3Fixed f;
+            f.m[0] = in.Entero();
+            for (int i = 1; i < 9; ++i) f.m[i] = in.Byte() % 2 ? in.Entero() : (i == 4 || i == 8 ? 0x10000 : 0);
+            r.BlitTransformed(TRectIG(a.x, a.y, b.x, b.y), TRectIG(c.x, c.y, d.x, d.y), fuente, f, plano, alfa);
+          }
+        }
         break;
       }
     }
