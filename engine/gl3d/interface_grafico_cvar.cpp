@@ -16,16 +16,6 @@ constexpr int32_t kPilaPaso = 5;
 // that the 32-bit integer copies may hold.
 constexpr double kLimiteEscalado = 1073741824.0;  // 2^30
 constexpr int kMaxBits = 22;
-constexpr int64_t kUno30 = int64_t{1} << 30;
-
-int32_t Satura32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-int32_t Satura32(__int128 v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // Rounded half away from zero, clamped.
 int32_t RedondeaLejos(double v) { return TruncaIG(v > 0.0 ? v + 0.5 : v - 0.5); }
 
@@ -127,47 +117,6 @@ bool TInterfaceGraficoCVAR::cvar_2Df_2D(vector2Df const& w, vector2D& s) {
 
 bool TInterfaceGraficoCVAR::cvar_2Df_Pt(vector2Df const& w, TPointIG& p) {
   return cvar_2D_Pt(vector2D(static_cast<double>(w.x), static_cast<double>(w.y)), p);
-}
-
-bool TInterfaceGraficoCVAR::PtPtFloat(int32_t x, int32_t y, TPointIG& p) const {
-  float const* f = ground_float;
-  float const fx = static_cast<float>(x);
-  float const fy = static_cast<float>(y);
-  if (mode == 0) {
-    p = TPointIG(TruncaIG(fy * f[1] + fx * f[0] + f[2] + 0.5f), TruncaIG(fy * f[4] + fx * f[3] + f[5] + 0.5f));
-    return true;
-  }
-  float const Y = fy * f[4] + fx * f[3] + f[5];
-  float const H = fy * f[7] + fx * f[6] + f[8];
-  if (H == 0.0f) return false;
-  float const r = 1.0f / H;
-  float const X = fy * f[1] + fx * f[0] + f[2];
-  p = TPointIG(TruncaIG(X * r + 0.5f), TruncaIG(r * Y + 0.5f));
-  return H > 0.0f;
-}
-
-bool TInterfaceGraficoCVAR::cvar_Pt_Pt(TPointIG const& w, TPointIG& p, int limit) {
-  int32_t const* i = ground_int;
-  int64_t const x = w.x;
-  int64_t const y = w.y;
-  if (mode == 0) {
-    if (ground_int_valid == 0) return PtPtFloat(w.x, w.y, p);
-    p = TPointIG(Satura32((y * i[1] + x * i[0] + i[2]) >> s3), Satura32((y * i[4] + x * i[3] + i[5]) >> s3));
-    return true;
-  }
-  if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
-    int64_t const X = y * i[1] + x * i[0] + i[2];
-    int64_t const Y = y * i[4] + x * i[3] + i[5];
-    int64_t const H = y * i[7] + x * i[6] + i[8];
-    if (H == 0) return false;
-    // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin.
-    if (H <= kUno30 && H >= -kUno30) {
-      int64_t const q = kUno30 / H;
-      p = TPointIG(Satura32((static_cast<__int128>(X) * q) >> 30), Satura32((static_cast<__int128>(Y) * q) >> 30));
-      return H > 0;
-    }
-  }
-  return PtPtFloat(w.x, w.y, p);
 }
 
 bool TInterfaceGraficoCVAR::cvar_3D_3D(vector3D const& s, vector3D& w) {
@@ -349,29 +298,6 @@ bool TInterfaceGraficoCVAR::ProjectWithDepth(vector3D const& w, vector3D& out) {
     out = Proyecta3(ground, w.x, w.y);
   }
   return true;
-}
-
-bool TInterfaceGraficoCVAR::ProjectIntPoint3D(TPointIG const& w, int height, TPointIG& p, int limit) {
-  if (mode != 2 || height == 0) return cvar_Pt_Pt(w, p, limit);
-  int64_t const x = w.x;
-  int64_t const y = w.y;
-  if (int4_valid && 3 < x && x < limit && 3 < y && y < limit) {
-    int32_t const* j = world_to_screen_int;
-    int64_t const z = height;
-    int64_t const X = y * j[1] + x * j[0] + z * j[2] + j[3];
-    int64_t const Y = y * j[5] + x * j[4] + z * j[6] + j[7];
-    int64_t const H = y * j[13] + x * j[12] + z * j[14] + j[15];
-    if (H == 0) return false;
-    p = TPointIG(Satura32(X / H), Satura32(Y / H));
-    return H > 0;
-  }
-  double h[4];
-  Producto4(world_to_screen, static_cast<double>(x), static_cast<double>(y), static_cast<double>(height), h);
-  vector2D s;
-  if (h[3] == 0.0) return false;
-  bool const ok = Divide(h[0], h[1], h[3], s);
-  p = TPointIG(TruncaMedioIG(s.x), TruncaMedioIG(s.y));
-  return ok;
 }
 
 void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {

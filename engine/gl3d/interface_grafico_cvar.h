@@ -56,8 +56,33 @@ class QUORV_API TInterfaceGraficoCVAR {
   virtual bool cvar_2Df_2D(vector2Df const& world, vector2D& screen);
   virtual bool cvar_2Df_Pt(vector2Df const& world, TPointIG& screen);
   // Fixed-point projection of an integer world point; `limit` bounds the coordinates that may take
-  // the integer path in a perspective mode (3 < x < limit and 3 < y < limit).
-  virtual bool cvar_Pt_Pt(TPointIG const& world, TPointIG& screen, int limit);
+  // the integer path in a perspective mode (3 < x < limit and 3 < y < limit). Defined here so that
+  // painters holding a known context get the per-point path without a call.
+  virtual bool cvar_Pt_Pt(TPointIG const& world, TPointIG& screen, int limit) {
+    int32_t const* i = ground_int;
+    int64_t const x = world.x;
+    int64_t const y = world.y;
+    if (mode == 0) {
+      if (ground_int_valid == 0) return PtPtFloat(world.x, world.y, screen);
+      screen.x = Satura32((y * i[1] + x * i[0] + i[2]) >> s3);
+      screen.y = Satura32((y * i[4] + x * i[3] + i[5]) >> s3);
+      return true;
+    }
+    if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
+      int64_t const X = y * i[1] + x * i[0] + i[2];
+      int64_t const Y = y * i[4] + x * i[3] + i[5];
+      int64_t const H = y * i[7] + x * i[6] + i[8];
+      if (H == 0) return false;
+      // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin.
+      if (H <= kUno30 && H >= -kUno30) {
+        int32_t const q = static_cast<int32_t>(Cociente(kUno30, H));
+        screen.x = Satura32(ProductoShift30(X, q));
+        screen.y = Satura32(ProductoShift30(Y, q));
+        return H > 0;
+      }
+    }
+    return PtPtFloat(world.x, world.y, screen);
+  }
   // Screen (x, y, depth) back to the world. In mode 0 out.z is not written and nothing is divided.
   virtual bool cvar_3D_3D(vector3D const& screen, vector3D& world);
   // While a 3D pass is open the pixel's ray is cut with the ground plane.
@@ -100,7 +125,21 @@ class QUORV_API TInterfaceGraficoCVAR {
   bool ProjectWithDepth(vector3D const& world, vector3D& out);
   // An integer world point with its height: the 4x4 path in mode 2 for a non-zero height, else
   // cvar_Pt_Pt.
-  bool ProjectIntPoint3D(TPointIG const& world, int height, TPointIG& screen, int limit);
+  bool ProjectIntPoint3D(TPointIG const& world, int height, TPointIG& screen, int limit) {
+    if (mode != 2 || height == 0) return cvar_Pt_Pt(world, screen, limit);
+    int64_t const x = world.x;
+    int64_t const y = world.y;
+    if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(world, height, screen);
+    int32_t const* j = world_to_screen_int;
+    int64_t const z = height;
+    int64_t const X = y * j[1] + x * j[0] + z * j[2] + j[3];
+    int64_t const Y = y * j[5] + x * j[4] + z * j[6] + j[7];
+    int64_t const H = y * j[13] + x * j[12] + z * j[14] + j[15];
+    if (H == 0) return false;
+    screen.x = Satura32(Cociente(X, H));
+    screen.y = Satura32(Cociente(Y, H));
+    return H > 0;
+  }
   // Derives the float and fixed-point copies of G (and of W in mode 2) for a batch of integer points.
   // The shifts are the largest (at most 22 fractional bits) for which coordinates up to 4080 in
   // magnitude keep every scaled term within 2^30.
@@ -166,5 +205,70 @@ class QUORV_API TInterfaceGraficoCVAR {
   // The homogeneous 4x4 product in doubles: out = W (x, y, z, 1) and friends.
   static void Producto4(TMatriz4 const& m, double x, double y, double z, double out[4]);
   bool RayoSuelo(vector2D const& screen, vector2D& ground);
-  bool PtPtFloat(int32_t x, int32_t y, TPointIG& screen) const;
+  // The float copy of G, in 32-bit float sums as the fixed-point snapshot's companion.
+  bool PtPtFloat(int32_t x, int32_t y, TPointIG& screen) const {
+    float const* f = ground_float;
+    float const fx = static_cast<float>(x);
+    float const fy = static_cast<float>(y);
+    if (mode == 0) {
+      screen.x = TruncaFloat(fy * f[1] + fx * f[0] + f[2] + 0.5f);
+      screen.y = TruncaFloat(fy * f[4] + fx * f[3] + f[5] + 0.5f);
+      return true;
+    }
+    float const Y = fy * f[4] + fx * f[3] + f[5];
+    float const H = fy * f[7] + fx * f[6] + f[8];
+    if (H == 0.0f) return false;
+    float const r = 1.0f / H;
+    float const X = fy * f[1] + fx * f[0] + f[2];
+    screen.x = TruncaFloat(X * r + 0.5f);
+    screen.y = TruncaFloat(r * Y + 0.5f);
+    return H > 0.0f;
+  }
+  // W (x, y, z, 1) in doubles, divided, with pixel rounding.
+  bool Pt3DFloat(TPointIG const& world, int height, TPointIG& screen) const {
+    double const x = world.x, y = world.y, z = height;
+    double const (&w)[4][4] = world_to_screen.m;
+    double const H = w[3][0] * x + w[3][1] * y + w[3][2] * z + w[3][3];
+    if (H == 0.0) return false;
+    double const r = 1.0 / H;
+    screen.x = TruncaDouble((w[0][0] * x + w[0][1] * y + w[0][2] * z + w[0][3]) * r + 0.5);
+    screen.y = TruncaDouble((w[1][0] * x + w[1][1] * y + w[1][2] * z + w[1][3]) * r + 0.5);
+    return H > 0.0;
+  }
+
+  static constexpr int64_t kUno30 = int64_t{1} << 30;
+  // TruncaIG's rule (toward zero, clamped, NaN to 0) kept inline for the per-point paths.
+  static int32_t TruncaDouble(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+  }
+  static int32_t TruncaFloat(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+  }
+  // One predictable test on the per-point path; the clamp itself is the rare case.
+  static int32_t Satura32(int64_t v) {
+    if (__builtin_expect(static_cast<uint64_t>(v - INT32_MIN) >> 32 != 0, 0)) return v < 0 ? INT32_MIN : INT32_MAX;
+    return static_cast<int32_t>(v);
+  }
+  // a / b truncated toward zero, as the integer division gives it. Below 2^53 in magnitude the
+  // double quotient truncates to the same integer: a non-integer quotient k - r/b (r >= 1) lies at
+  // least 1/|a| below k in relative terms, far more than the 2^-53 of the division's rounding. The
+  // processor divides doubles several times faster than 64-bit integers.
+  static int64_t Cociente(int64_t a, int64_t b) {
+    constexpr int64_t k53 = int64_t{1} << 53;
+    if (a > -k53 && a < k53 && b > -k53 && b < k53)
+      return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+    return a / b;
+  }
+  // (v * q) >> 30 with an arithmetic shift; 64 bits suffice below 2^32 in magnitude (|q| <= 2^30).
+  static int64_t ProductoShift30(int64_t v, int32_t q) {
+    if (v > -(int64_t{1} << 32) && v < (int64_t{1} << 32)) return (v * q) >> 30;
+    __int128 const r = (static_cast<__int128>(v) * q) >> 30;
+    return r > INT64_MAX ? INT64_MAX : (r < INT64_MIN ? INT64_MIN : static_cast<int64_t>(r));
+  }
 };
