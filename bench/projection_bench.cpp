@@ -73,100 +73,64 @@ void Prepara(Vista& v, int mode) {
 
 int32_t Pixel(double v) { return static_cast<int32_t>(v + 0.5); }
 
-void BM_Plano_Nuestro(benchmark::State& state) {
-  Vista v;
-  Prepara(v, 0);
+// Runs `proyecta` (point, out sum) over the million points; the sum keeps the work from being dropped.
+template <class F>
+void Recorre(benchmark::State& state, F proyecta) {
   auto const& puntos = Puntos();
   for (auto _ : state) {
     int64_t suma = 0;
-    for (PuntoAlto const& p : puntos) {
-      TPointIG px;
-      v.cvar_Pt_Pt(TPointIG(p.x, p.y), px, 4080);
-      suma += px.x + px.y;
-    }
+    for (PuntoAlto const& p : puntos) proyecta(p, suma);
     benchmark::DoNotOptimize(suma);
   }
   state.SetItemsProcessed(state.iterations() * kPuntos);
 }
+
+template <int kModo>
+void Nuestro(benchmark::State& state) {
+  Vista v;
+  Prepara(v, kModo);
+  Recorre(state, [&v](PuntoAlto const& p, int64_t& suma) {
+    TPointIG px;
+    bool const ok = kModo == 2 ? v.ProjectIntPoint3D(TPointIG(p.x, p.y), p.z, px, 4080)
+                               : v.cvar_Pt_Pt(TPointIG(p.x, p.y), px, 4080);
+    if (ok) suma += px.x + px.y;
+  });
+}
+
+void BM_Plano_Nuestro(benchmark::State& state) { Nuestro<0>(state); }
+void BM_Perspectiva_Nuestro(benchmark::State& state) { Nuestro<1>(state); }
+void BM_Alturas_Nuestro(benchmark::State& state) { Nuestro<2>(state); }
 
 void BM_Plano_Eigen(benchmark::State& state) {
   TMatriz3 const g = Suelo(false);
   Eigen::Affine2d t;
   t.matrix() << g.m[0][0], g.m[0][1], g.m[0][2], g.m[1][0], g.m[1][1], g.m[1][2], 0, 0, 1;
-  auto const& puntos = Puntos();
-  for (auto _ : state) {
-    int64_t suma = 0;
-    for (PuntoAlto const& p : puntos) {
-      Eigen::Vector2d const r = t * Eigen::Vector2d(p.x, p.y);
-      suma += Pixel(r.x()) + Pixel(r.y());
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
-}
-
-void BM_Perspectiva_Nuestro(benchmark::State& state) {
-  Vista v;
-  Prepara(v, 1);
-  auto const& puntos = Puntos();
-  for (auto _ : state) {
-    int64_t suma = 0;
-    for (PuntoAlto const& p : puntos) {
-      TPointIG px;
-      if (v.cvar_Pt_Pt(TPointIG(p.x, p.y), px, 4080)) suma += px.x + px.y;
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+  Recorre(state, [&t](PuntoAlto const& p, int64_t& suma) {
+    Eigen::Vector2d const r = t * Eigen::Vector2d(p.x, p.y);
+    suma += Pixel(r.x()) + Pixel(r.y());
+  });
 }
 
 void BM_Perspectiva_Eigen(benchmark::State& state) {
   TMatriz3 const g = Suelo(true);
-  Eigen::Projective2d t;
+  Eigen::Matrix3d t;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) t.matrix()(r, c) = g.m[r][c];
-  auto const& puntos = Puntos();
-  for (auto _ : state) {
-    int64_t suma = 0;
-    for (PuntoAlto const& p : puntos) {
-      Eigen::Vector3d const h = t.matrix() * Eigen::Vector3d(p.x, p.y, 1.0);
-      if (h.z() > 0.0) suma += Pixel(h.x() / h.z()) + Pixel(h.y() / h.z());
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
-}
-
-void BM_Alturas_Nuestro(benchmark::State& state) {
-  Vista v;
-  Prepara(v, 2);
-  auto const& puntos = Puntos();
-  for (auto _ : state) {
-    int64_t suma = 0;
-    for (PuntoAlto const& p : puntos) {
-      TPointIG px;
-      if (v.ProjectIntPoint3D(TPointIG(p.x, p.y), p.z, px, 4080)) suma += px.x + px.y;
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+    for (int c = 0; c < 3; ++c) t(r, c) = g.m[r][c];
+  Recorre(state, [&t](PuntoAlto const& p, int64_t& suma) {
+    Eigen::Vector3d const h = t * Eigen::Vector3d(p.x, p.y, 1.0);
+    if (h.z() > 0.0) suma += Pixel(h.x() / h.z()) + Pixel(h.y() / h.z());
+  });
 }
 
 void BM_Alturas_Eigen(benchmark::State& state) {
   TMatriz4 const w = Mundo();
-  Eigen::Projective3d t;
+  Eigen::Matrix4d t;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) t.matrix()(r, c) = w.m[r][c];
-  auto const& puntos = Puntos();
-  for (auto _ : state) {
-    int64_t suma = 0;
-    for (PuntoAlto const& p : puntos) {
-      Eigen::Vector4d const h = t.matrix() * Eigen::Vector4d(p.x, p.y, p.z, 1.0);
-      if (h.w() > 0.0) suma += Pixel(h.x() / h.w()) + Pixel(h.y() / h.w());
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
+    for (int c = 0; c < 4; ++c) t(r, c) = w.m[r][c];
+  Recorre(state, [&t](PuntoAlto const& p, int64_t& suma) {
+    Eigen::Vector4d const h = t * Eigen::Vector4d(p.x, p.y, p.z, 1.0);
+    if (h.w() > 0.0) suma += Pixel(h.x() / h.w()) + Pixel(h.y() / h.w());
+  });
 }
 
 BENCHMARK(BM_Plano_Nuestro)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,21 @@ bool Divide(double X, double Y, double H, vector2D& out) {
 
 vector3D Proyecta3(TMatriz3 const& m, double x, double y) { return m.Transform(vector3D(x, y, 1.0)); }
 
+// A ground point to its pixel through G: affine in the plan view, divided in the perspective ones.
+bool SueloAPixel(int mode, TMatriz3 const& g, double x, double y, TPointIG& p) {
+  vector2D s;
+  bool ok = true;
+  if (mode == 0) {
+    s = g.Transform2D(vector2D(x, y));
+  } else {
+    vector3D const h = Proyecta3(g, x, y);
+    if (h.z == 0.0) return false;
+    ok = Divide(h.x, h.y, h.z, s);
+  }
+  p = TPointIG(TruncaMedioIG(s.x), TruncaMedioIG(s.y));
+  return ok;
+}
+
 }  // namespace
 
 TInterfaceGraficoCVAR::TInterfaceGraficoCVAR()
@@ -60,26 +75,14 @@ bool TInterfaceGraficoCVAR::cvar_3D_2D(vector3D const& w, vector2D& s) {
 }
 
 bool TInterfaceGraficoCVAR::cvar_3D_Pt(vector3D const& w, TPointIG& p) {
-  if (mode == 0) {
-    vector2D const s = ground.Transform2D(vector2D(w.x, w.y));
-    p = TPointIG(TruncaMedioIG(s.x), TruncaMedioIG(s.y));
-    return true;
-  }
+  if (mode != 2) return SueloAPixel(mode, ground, w.x, w.y, p);
+  double h[4];
+  Producto4(world_to_screen, w.x, w.y, w.z, h);
   vector2D s;
-  bool ok;
-  if (mode == 2) {
-    double h[4];
-    Producto4(world_to_screen, w.x, w.y, w.z, h);
-    if (h[3] == 0.0) return false;
-    ok = Divide(h[0], h[1], h[3], s);
-    // The heights path truncates without the half pixel, as the textured 3D painters expect.
-    p = TPointIG(TruncaIG(s.x), TruncaIG(s.y));
-    return ok;
-  }
-  vector3D const h = Proyecta3(ground, w.x, w.y);
-  if (h.z == 0.0) return false;
-  ok = Divide(h.x, h.y, h.z, s);
-  p = TPointIG(TruncaMedioIG(s.x), TruncaMedioIG(s.y));
+  if (h[3] == 0.0) return false;
+  bool const ok = Divide(h[0], h[1], h[3], s);
+  // The heights path truncates without the half pixel, as the textured 3D painters expect.
+  p = TPointIG(TruncaIG(s.x), TruncaIG(s.y));
   return ok;
 }
 
@@ -92,19 +95,7 @@ bool TInterfaceGraficoCVAR::cvar_2D_2D(vector2D const& w, vector2D& s) {
   return Divide(h.x, h.y, h.z, s);
 }
 
-bool TInterfaceGraficoCVAR::cvar_2D_Pt(vector2D const& w, TPointIG& p) {
-  vector2D s;
-  bool ok = true;
-  if (mode == 0) {
-    s = ground.Transform2D(w);
-  } else {
-    vector3D const h = Proyecta3(ground, w.x, w.y);
-    if (h.z == 0.0) return false;
-    ok = Divide(h.x, h.y, h.z, s);
-  }
-  p = TPointIG(TruncaMedioIG(s.x), TruncaMedioIG(s.y));
-  return ok;
-}
+bool TInterfaceGraficoCVAR::cvar_2D_Pt(vector2D const& w, TPointIG& p) { return SueloAPixel(mode, ground, w.x, w.y, p); }
 
 bool TInterfaceGraficoCVAR::cvar_2Df_2D(vector2Df const& w, vector2D& s) {
   vector2D const d(static_cast<double>(w.x), static_cast<double>(w.y));
