@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/informe_tiempos.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
@@ -179,21 +180,11 @@ BENCHMARK(BM_LineasAnchas_Cairo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineasDiscontinuas_Nuestro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineasDiscontinuas_Cairo)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(std::vector<Run> const& runs) override {
-    for (Run const& r : runs) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> tiempos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Informe informe;
+  InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   for (char const* caso : {"Poligonos", "LineasAnchas", "LineasDiscontinuas"}) {
     std::string const base = std::string("BM_") + caso;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/informe_tiempos.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
@@ -99,20 +100,11 @@ BENCHMARK(BM_Giro_Pixman)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GiroBilineal_Nuestro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GiroBilineal_Pixman)->Unit(benchmark::kMicrosecond);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(std::vector<Run> const& runs) override {
-    for (Run const& r : runs) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> tiempos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Informe informe;
+  InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   for (char const* caso : {"Copia", "Giro", "GiroBilineal"}) {
     std::string const base = std::string("BM_") + caso;
