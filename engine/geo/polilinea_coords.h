@@ -104,7 +104,7 @@ class QUORV_API TPolilineaCoords : public TElementoGPS {
   void Copy_From(TPolilineaCoords const& otra) { Copy_Range(otra, 0, -1); }
   // Drops the other's first point when it repeats this one's last.
   void Append_Points(TPolilineaCoords const& otra);
-  void Join_Overlapping(TPolilineaCoords const& otra, int32_t quitar) { Join(&otra, quitar); }
+  bool Join_Overlapping(TPolilineaCoords const& otra, int32_t quitar) { return Join(&otra, quitar); }
   bool Join(TPolilineaCoords const* otra, int32_t quitar);
   void Reverse();
   bool Get_Point_XY(int32_t i, vector2D& p, bool proyectado) const;

@@ -36,10 +36,6 @@ constexpr double kRhoOrigen = 0.0001;
 // The NTF zones' central meridian: Paris in Greenwich degrees.
 constexpr double kMeridianoParis = 2.337229166666667;
 
-// Language section "Opciones".
-constexpr char kOpciones = 'G';
-constexpr int kTextoIIetendu = 263;
-
 bool Finitos(double const* v, int n) {
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) return false;
@@ -300,7 +296,7 @@ TProyeccionLambert_IV::TProyeccionLambert_IV()
 
 TProyeccionLambert_II_etendu::TProyeccionLambert_II_etendu() : TProyeccionLambert_II(12, "") {}
 
-DString TProyeccionLambert_II_etendu::Short_Name() { return TIdiomaDefGPS::Texto(kOpciones, kTextoIIetendu); }
+DString TProyeccionLambert_II_etendu::Short_Name() { return TIdiomaDefGPS::Texto('G', 263); }
 
 TProyeccionLambert_93::TProyeccionLambert_93()
     : TProyeccionLambert_Fija(27, "Lambert 93", 46.5, 44.0, 49.0, 3.0, 700000.0, 6600000.0, "WGS84") {}

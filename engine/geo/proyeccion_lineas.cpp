@@ -20,11 +20,6 @@
 
 namespace {
 
-// Language section "DivizADI": the file that could not be opened, the datum that is unknown.
-constexpr char kDivizADI = 'E';
-constexpr int kTextoNoAbre = 50;
-constexpr int kTextoDatumDesconocido = 56;
-
 bool Empieza(char const* texto, char const* inicio) { return std::strncmp(texto, inicio, std::strlen(inicio)) == 0; }
 
 // The zone after a prefix such as "NUTM": the integer value of the rest (0 when it is no number).
@@ -199,7 +194,7 @@ bool TProyeccion::Read_PRJ_File(char const* nombre_fichero, DString& error, int&
   TStringNomFitx const nombre(nombre_fichero != nullptr ? nombre_fichero : "");
   if (!fichero.Abre(nombre, FZKV_READ | FZKV_TEXT)) {
     char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, TIdiomaDefGPS::Formato(kDivizADI, kTextoNoAbre, "s", "Cannot open file %s"),
+    std::snprintf(buffer, sizeof buffer, TIdiomaDefGPS::Formato('E', 50, "s", "Cannot open file %s"),
                   nombre.c_str());
     error = buffer;
     return false;
@@ -250,7 +245,7 @@ bool TProyeccion::Read_PRJ_Lines(TFicheroZKV& fichero, DString& error, int& datu
       con_datum = true;
       datum = Datums_Engine().Find_Datum(valor.c_str());
       if (datum < 0) {
-        error = TIdiomaDefGPS::Texto(kDivizADI, kTextoDatumDesconocido);
+        error = TIdiomaDefGPS::Texto('E', 56);
         error += valor;
         resultado = false;
       }

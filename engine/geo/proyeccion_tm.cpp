@@ -12,14 +12,6 @@
 
 namespace {
 
-// Language sections "Mapas" and "DivizADI".
-constexpr char kMapas = 'K';
-constexpr char kDivizADI = 'E';
-constexpr int kTextoUTM = 19;
-constexpr int kTextoAutomatico = 74;
-constexpr int kTextoZona = 12;
-constexpr int kTextoHemisferioNorte = 230;
-
 // A transverse Mercator is usable up to a quarter turn from its central meridian, with a little room
 // for maps that reach just past it.
 constexpr double kMediaVuelta = 90.5;
@@ -368,7 +360,7 @@ bool TProyeccionUTM::Inverse(vector3D const& proyectado, TPuntoGrados& grados, i
 }
 
 DString TProyeccionUTM::Short_Name() { return DString("UTM"); }
-DString TProyeccionUTM::Display_Name() { return TIdiomaDefGPS::Texto(kMapas, kTextoUTM); }
+DString TProyeccionUTM::Display_Name() { return TIdiomaDefGPS::Texto('K', 19); }
 
 void TProyeccionUTM::Write_Params(DString& texto) {
   char buffer[32];
@@ -398,7 +390,7 @@ bool TProyeccionUTM::Init_Constants() {
 void TProyeccionUTM::Full_Name(DString& texto) {
   texto = Display_Name();
   texto += ' ';
-  DString etiqueta(TIdiomaDefGPS::Texto(kDivizADI, kTextoZona));
+  DString etiqueta(TIdiomaDefGPS::Texto('E', 12));
   etiqueta.Elimina_Caracter_Todos('&');
   texto += etiqueta;
   texto += ' ';
@@ -409,8 +401,8 @@ void TProyeccionUTM::Full_Name(DString& texto) {
 }
 
 void TProyeccionUTM::List_Params(TListaParamProy& lista, bool) {
-  TParamProy::Add_Small_Int(lista, &zona, TIdiomaDefGPS::Texto(kDivizADI, kTextoZona).c_str(), kZonaMin, kZonaMax);
-  TParamProy::Add_Bool(lista, &norte, TIdiomaDefGPS::Texto(kDivizADI, kTextoHemisferioNorte).c_str());
+  TParamProy::Add_Small_Int(lista, &zona, TIdiomaDefGPS::Texto('E', 12).c_str(), kZonaMin, kZonaMax);
+  TParamProy::Add_Bool(lista, &norte, TIdiomaDefGPS::Texto('E', 230).c_str());
 }
 
 bool TProyeccionUTM::Coord_To_Proj(TPuntoCoordE const& punto, vector3D& salida, int datum) {
@@ -517,7 +509,7 @@ TProyeccionVirtual* TProyeccionUTM::Clone() {
 TProyeccionDefault::TProyeccionDefault() : TProyeccionUTM(19, 0, true) {}
 
 DString TProyeccionDefault::Short_Name() { return DString("Automatic"); }
-DString TProyeccionDefault::Display_Name() { return TIdiomaDefGPS::Texto(kMapas, kTextoAutomatico); }
+DString TProyeccionDefault::Display_Name() { return TIdiomaDefGPS::Texto('K', 74); }
 
 void TProyeccionDefault::List_Params(TListaParamProy& lista, bool flag) {
   if (!flag) TProyeccionUTM::List_Params(lista, flag);

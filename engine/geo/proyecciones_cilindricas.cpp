@@ -11,11 +11,6 @@ namespace {
 
 constexpr double kCuartoPi = 0.7853981633974483;
 
-// Language section "Mapas".
-constexpr char kMapas = 'K';
-constexpr int kTextoLatLon = 21;
-constexpr int kTextoMercator = 22;
-
 // Metres per degree of lat/long in degrees, for its scale factors.
 constexpr double kMetrosPorGrado = 111323.87156969607;
 
@@ -102,7 +97,7 @@ bool TProyeccionLatLon::Inverse(vector3D const& proyectado, TPuntoGrados& grados
 }
 
 DString TProyeccionLatLon::Short_Name() { return DString("Lat/Long"); }
-DString TProyeccionLatLon::Display_Name() { return TIdiomaDefGPS::Texto(kMapas, kTextoLatLon); }
+DString TProyeccionLatLon::Display_Name() { return TIdiomaDefGPS::Texto('K', 21); }
 
 void TProyeccionLatLon::List_Params(TListaParamProy& lista, bool flag) {
   if (!flag) TParamProy::Add_Bool(lista, &metrico, "Meters");
@@ -153,7 +148,7 @@ bool TProyeccionMercator::Inverse(vector3D const& proyectado, TPuntoGrados& grad
 }
 
 DString TProyeccionMercator::Short_Name() { return DString("Mercator"); }
-DString TProyeccionMercator::Display_Name() { return TIdiomaDefGPS::Texto(kMapas, kTextoMercator); }
+DString TProyeccionMercator::Display_Name() { return TIdiomaDefGPS::Texto('K', 22); }
 void TProyeccionMercator::Scale_Factors(TPuntoCoord const& punto, double& kx, double& ky) {
   Mercator_Scale(punto, kx, ky);
 }
