@@ -94,6 +94,8 @@ TEST(CampoRegistrado, NamesGetConsecutiveNumbersOnce) {
   EXPECT_STREQ(Registered_Field_Name(b), "RegTestB");
   EXPECT_EQ(Registered_Field_Name(primero + 2), nullptr);
   EXPECT_EQ(Registered_Field_Id("regtestb"), -1);
+  EXPECT_EQ(Register_Named_Field("Reg,Comma", "x", 0, TipoObj_Generico), -1);
+  EXPECT_EQ(Register_Named_Field(nullptr, "x", 0, TipoObj_Generico), -1);
   DString n;
   Nombre_Campo(b, n);
   EXPECT_EQ(n, "Reg B");
