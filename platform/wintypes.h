@@ -82,6 +82,40 @@ using POINT = tagPOINT;
 struct HDC__;
 using HDC = HDC__*;
 
+// ---- Bitmaps ------------------------------------------------------------------------------------
+
+// The header of a device-independent bitmap as BMP files and bitmaps exchange it: 40 bytes, no
+// padding. A negative height is a top-down bitmap.
+#pragma pack(push, 2)
+struct BITMAPINFOHEADER {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER keeps the system's size");
+
+// A palette entry: blue, green, red, a reserved zero.
+struct RGBQUAD {
+  uint8_t rgbBlue;
+  uint8_t rgbGreen;
+  uint8_t rgbRed;
+  uint8_t rgbReserved;
+};
+static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD keeps the system's size");
+
+// Compressions of a bitmap header: plain rows, or rows whose pixels three colour masks describe.
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_BITFIELDS = 3;
+
 // ---- Windows -----------------------------------------------------------------------------------
 
 // A window of the platform's window service; null is no window (a box without owner).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/base/color_ig.h"
@@ -54,6 +55,9 @@ struct TLineProfile {
   int count = 0;
   TBlend565 blend[kMaxSteps];
 };
+
+class TMatriz3;
+class TMatriz3Fixed;
 
 class QUORV_API TRasterizerZKV16 {
  public:
@@ -126,6 +130,79 @@ class QUORV_API TRasterizerZKV16 {
   void RectangleA(TRectIG const& r, int alpha);
   // Vertical gradient from c1 at the first visible row towards c2; the direction is not used.
   void RectangleGradient(TRectIG const& r, int direction, TColorIG const& c1, TColorIG const& c2);
+
+  // ---- Lines ----
+  // 1: wide lines are drawn as cross-section spans; 2: some wide lines are filled as polygons. The
+  // map viewer's drawing benchmark switches it for one timed run.
+  static std::atomic<int> LineMethod;
+  // One-pixel opaque line in the value (the pen alpha is not used); dashed by the pen's dash state.
+  // Steep lines include their last pixel, shallow ones do not.
+  void LineThin(TPointIG const& p1, TPointIG const& p2, uint16_t value);
+  // Horizontal pen line at the alpha from p1.x to p2.x (end excluded) on row p1.y.
+  void LineAlpha(TPointIG const& p1, TPointIG const& p2, int alpha);
+  // 0 nothing visible, 7 both ends inside (unchanged), else 4 + 1 (p1 was inside) + 2 (p2 was).
+  int ClipLine(TPointIG const& p1, TPointIG const& p2, TPointIG& q1, TPointIG& q2, int margin) const;
+  // c0..c4 the closed band outline, c5 and c6 the ends moved half the width outward.
+  bool WideLineCorners(TPointIG const& q1, TPointIG const& q2, TPointIG corners[7]) const;
+  // The cross-section span's extent on each side of the centre for a line of |dx| a, |dy| b.
+  void WideLineHalfWidths(int a, int b, int& lo, int& hi) const;
+  void WideLineH(int x1, int x2, int y);
+  void WideLineV(int x, int y1, int y2);
+  // The pen's line: thin, wide, dashed, double, soft or translucent; startCap asks for a round cap
+  // at p1. The pattern index is put back afterwards.
+  void DrawLine(TPointIG const& p1, TPointIG const& p2, int startCap);
+  // Open polyline; with colours (n of them) the segment ending at point i takes colour i. Fewer than
+  // two points draw nothing. Pattern, fill and pen colour are put back afterwards.
+  void Polyline(TPointIG const* pts, int n, TColorIG const* colours);
+
+  // ---- Anti-aliased and tapered lines ----
+  // Wu-style band: run is the width of the solid core (0 for a thin line, whose ends are clipped here
+  // and drawn opaque); direction < 0 picks the major axis, 0 forces y-major, > 0 x-major; ext1 and
+  // ext2 (optional) are points up to which the band goes on beyond p1 and p2.
+  void AALine(TPointIG const& p1, TPointIG const& p2, uint16_t value, int run, int direction, TPointIG const* ext1,
+              TPointIG const* ext2);
+  // The pen's line with anti-aliased edges; a translucent pen fills the anti-aliased band polygon.
+  void DrawLineAA(TPointIG const& p1, TPointIG const& p2);
+  // Anti-aliased polyline with anti-aliased round caps and joins (none with a pen alpha).
+  void PolylineAA(TPointIG const* pts, int n);
+  // A segment whose width goes from w1 at p1 to w2 at p2; scale (16.16, above 0) compresses the
+  // vertical component of the widths. The pen width, style and pattern come back afterwards.
+  void LineTrapezoid(TPointIG const& p1, int w1, TPointIG const& p2, int w2, int scale, bool antialias);
+  void PolylineTrapz(TPointIG const* pts, int const* widths, int n, int scale, bool antialias);
+
+  // ---- Bitmap blits ----
+  // The source is a view of a 16-bit bitmap; an alpha plane (optional) holds one byte per source
+  // pixel, the weight the destination keeps, with the source colours premultiplied. Global alpha
+  // 255 copies, 257 multiplies with the destination, anything else blends. True when drawn or when
+  // nothing needed drawing, false when refused.
+  // Axis-aligned stretch; a destination with right < left or bottom < top draws mirrored.
+  bool StretchBlit(TRectIG const& dst, TRectIG const& src, TRasterizerZKV16 const& source, uint8_t const* alphaPlane);
+  // Projective blit; the matrix maps source pixels to destination pixels.
+  bool StretchBlitAdv(TRectIG const& dst, TRectIG const& src, TRasterizerZKV16 const& source, TMatriz3 const& matrix,
+                      uint8_t const* alphaPlane, int alpha);
+  // The common engine: the fixed matrix maps destination to source. A perspective term across rows
+  // (m6) is refused.
+  bool BlitTransformed(TRectIG const& dst, TRectIG const& src, TRasterizerZKV16 const& source,
+                       TMatriz3Fixed const& m, uint8_t const* alphaPlane, int alpha);
+
+  // ---- Polygons (even-odd, 22.10 fixed point) ----
+  // 0 nothing to do, 1 drawn, 2 the polygon covered the whole buffer (with stencil mode 3 that is
+  // all it answers: nothing is written).
+  int FillPolygon(TPointIG const* pts, int n, uint16_t value, bool antialias, int alpha);
+  // The same filler on columns; for shallow band polygons. 1, or 0 without points.
+  int FillPolygonColumns(TPointIG const* pts, int n, uint16_t value, bool antialias, int alpha);
+  bool PolygonAA(TPointIG const* pts, int n, uint16_t value);
+  // Several rings filled together (holes); 1 drawn, 0 nothing to draw.
+  int PolyPolygon(TPointIG const* pts, int const* counts, int rings, uint16_t value, int alpha);
+
+  // ---- Round shapes ----
+  void CircleOutline(TPointIG const& c, int r);
+  void FilledCircle(TPointIG const& c, int r);
+  void FilledCircleAA(TPointIG const& c, int r);
+  void FilledEllipse(TPointIG const& c, int a, int b);
+  // The corner radius is corner / 2, held to half the shorter side.
+  void Rectangle_Arrodonit(TRectIG const& r, int corner);
+  void Rectangle_Arrodonit_Vacio(TRectIG const& r, int corner);
 
   // The dash step: the pattern bit of the counter, which then advances.
   bool DashStep() {
@@ -227,7 +304,20 @@ class QUORV_API TRasterizerZKV16 {
   int EffectiveAlpha(uint32_t word) const;
   void SetPenWord(uint32_t word);
   void SetFillWord(uint32_t word);
+  // A shape whose centre lies farther outside the buffer than its radii draws nothing.
+  bool RoundVisible(TPointIG const& c, int64_t rx, int64_t ry) const;
+  static int RadioEsquina(TRectIG const& r, int corner);
 };
+
+// The four corners of a tapered segment: p1 + o0, p1 + o1 around the wide end, p2 + o2, p2 + o3
+// around the narrow one. False when a coordinate span exceeds 20000, the segment has no length or
+// the scale is not above 0.
+QUORV_API bool TrapezoidCorners(TPointIG const& p1, int w1, TPointIG const& p2, int w2, int scale, int minSide,
+                                TPointIG corners[4]);
+// One bilinearly filtered source value at (X, Y) with f fraction bits; rows at y << log2Stride, or
+// y * stride when log2Stride is 0. At the last column or row the 2x2 window moves back one pixel; a
+// source one pixel wide or high is read at its only column or row.
+QUORV_API uint16_t SampleBilinear565(TRasterizerZKV16 const& source, int X, int Y, int f, int log2Stride);
 
 // The drawing rasterizer that the drawing context, memory images and rasterizable bitmaps own.
 class QUORV_API TRasterizerZKV16s : public TRasterizerZKV16 {

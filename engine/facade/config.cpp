@@ -1,0 +1,18 @@
+#include "engine/facade/config.h"
+
+TConfig::TConfig()
+    : TConfiguracion("gps.ini", kModoIni),
+      DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
+      Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
+      Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
+      Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false) {}
+
+TConfig& TConfig::Global() {
+  // Never destroyed: settings read by threads still running while the program ends stay valid.
+  static TConfig* config = [] {
+    auto* c = new TConfig();
+    c->Init();
+    return c;
+  }();
+  return *config;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/base/configuracion.h"
+#include "engine/base/export.h"
+#include "engine/base/thread_zkv.h"
+#include "engine/base/var_config.h"
+
+// The engine's settings object over "gps.ini" (INI mode): each value is a typed setting bound to its
+// section and key with its default, read on first use and written back when it changes.
+//
+// Settings are the UI thread's. A worker that needs some (the raster loaders filtering elevation
+// tiles) copies them under `Seccion_Lecturas`, which code that changes those settings holds as well.
+class QUORV_API TConfig : public TConfiguracion {
+ public:
+  TConfig();
+
+  // [Mapa]
+  TboolConfig DrawMapsShadingRelief;
+  // [DEM]
+  TfloatConfig Salto_Color_Todo_DEM;
+  TboolConfig Sombreado_Todo_DEM;
+  TboolConfig Pintar_Curvas_Nivel_DEM;
+
+  TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
+
+  // The one settings object of the process, made (and its file read) on first use.
+  static TConfig& Global();
+
+ private:
+  TCriticalSection seccion_lecturas_;
+};
