@@ -83,7 +83,8 @@ int32_t Off_Road_On_Road_Mode() { return Ajuste_Off_Road().Valor<int>(); }
 
 // ---- TValCampo ----
 
-TValCampo::TValCampo(double numero, char const* texto, TDibIGyMask* icono) : icono(icono), numero(numero), texto(texto) {}
+TValCampo::TValCampo(double numero, char const* texto, TDibIGyMask* icono)
+    : icono(icono), numero(numero), texto(texto) {}
 
 int32_t TValCampo::AsInteger() const {
   if (std::isnan(numero)) return 0;
@@ -272,7 +273,8 @@ void TCampos::Set_Campos_Disponibles_Colorv() {
 }
 
 void TCampos::Set_Campos_Disponibles_MovingMap(int32_t grupos) {
-  static constexpr int32_t kBasicos[] = {21, 41, 337, 338, 47, 300, 301, 304, 305, 64, 65, 59, 86, 366, 313, 66, 339, 373};
+  static constexpr int32_t kBasicos[] = {21,  41, 337, 338, 47,  300, 301, 304, 305,
+                                         64,  65, 59,  86,  366, 313, 66,  339, 373};
   static constexpr int32_t kAvanzados[] = {302, 303, 307, 306, 22,  152, 350, 72,  80,  19,  62,  74,  308, 317,
                                            334, 89,  90,  363, 91,  92,  17,  39,  25,  46,  311, 314, 372, 318,
                                            319, 601, 607, 608, 609, 602, 605, 606, 57,  335, 79,  71,  346, 124,

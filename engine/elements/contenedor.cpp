@@ -286,7 +286,8 @@ TFitxCont* TContenedor::Large_Image() {
     TFitxCont& f = ficheros[i];
     // Only images are classified from a header: a sound or a document read as an image would lose
     // its kind.
-    if (f.tipo == TFitxCont::kSinClasificar && (f.Kind_By_Extension() == TFitxCont::kImagen || f.nom.es_extension("bmp"))) {
+    bool const imagen = f.Kind_By_Extension() == TFitxCont::kImagen || f.nom.es_extension("bmp");
+    if (f.tipo == TFitxCont::kSinClasificar && imagen) {
       f.Classify_Image();
     }
     if (f.tipo == TFitxCont::kImagen) return &f;
@@ -427,7 +428,9 @@ bool TContenedor::From_Ozi_Fields(Vector<DString> const& palabras) {
     Nuevo_Fichero(path);
   }
   if (palabras.Exists(22) && !palabras[22].IsEmpty()) Nuevo_Fichero(TStringNomFitx(palabras[22]));
-  if (palabras.Exists(21) && !palabras[21].IsEmpty()) Nuevo_Fichero(TStringNomFitx(palabras[21])).rol = TFitxCont::kRolOzi;
+  if (palabras.Exists(21) && !palabras[21].IsEmpty()) {
+    Nuevo_Fichero(TStringNomFitx(palabras[21])).rol = TFitxCont::kRolOzi;
+  }
   return ficheros.Count() > 0;
 }
 
