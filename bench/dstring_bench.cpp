@@ -1,4 +1,4 @@
-// DString beside std::string on the same data: appending, copying and comparing.
+// DString beside std::string on the same data: appending, copying, comparing and indexing.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -116,6 +116,34 @@ void BM_StdString_Compare(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(textos.size()));
 }
 BENCHMARK(BM_StdString_Compare);
+
+// Reading every character of a long text by index: the read-only operator[] must find out whether
+// the text ends before the index, which the header cannot tell it. Arg: the text's length.
+void BM_DString_IndexLoop(benchmark::State& state) {
+  int const n = static_cast<int>(state.range(0));
+  DString texto;
+  texto.rellena('a', n);
+  DString const& lectura = texto;
+  for (auto _ : state) {
+    long suma = 0;
+    for (int i = 0; i < n; ++i) suma += lectura[i];
+    benchmark::DoNotOptimize(suma);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DString_IndexLoop)->Arg(1000)->Arg(30000);
+
+void BM_StdString_IndexLoop(benchmark::State& state) {
+  int const n = static_cast<int>(state.range(0));
+  std::string const texto(static_cast<size_t>(n), 'a');
+  for (auto _ : state) {
+    long suma = 0;
+    for (int i = 0; i < n; ++i) suma += texto[static_cast<size_t>(i)];
+    benchmark::DoNotOptimize(suma);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StdString_IndexLoop)->Arg(1000)->Arg(30000);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Reading the lines of a 50 MB text file: the file object's get_linea on the stream back end and on
 // the cached handle back end (the way text files are read, mode 4105) beside std::getline and fgets.
-// The handle back end without its cache makes one system call per byte and is left out.
+// The handle back end without its cache makes one system call per byte and is left out. At the end the
+// speed of each get_linea is printed as a ratio to the speed of fgets (the goal is 0.5 or more).
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "bench/bench_folder.h"
 #include "engine/base/fichero_zkv.h"
@@ -110,6 +113,37 @@ BENCHMARK(BM_GetLinea_HandleCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fgets)->Unit(benchmark::kMillisecond);
 
+// The console's report, keeping each benchmark's real time per iteration for the ratios.
+class ReporteConRazon : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) tiempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Razones() const {
+    auto fgets = tiempos_.find("BM_Fgets");
+    if (fgets == tiempos_.end()) return;
+    for (const char* nombre : {"BM_GetLinea_Stream", "BM_GetLinea_HandleCache"}) {
+      auto t = tiempos_.find(nombre);
+      if (t == tiempos_.end() || t->second <= 0) continue;
+      std::printf("%s speed / fgets speed: %.2f\n", nombre, fgets->second / t->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> tiempos_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ReporteConRazon reporte;
+  benchmark::RunSpecifiedBenchmarks(&reporte);
+  reporte.Razones();
+  benchmark::Shutdown();
+  return 0;
+}

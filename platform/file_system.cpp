@@ -432,18 +432,72 @@ bool MatchPattern(const char* pattern, const char* name) {
 
 // ---- Opening ----
 
+namespace {
+
+// open(2) of a regular file. Pipes, devices and sockets are refused before anyone waits on them: the
+// descriptor is opened without blocking (a pipe's open would wait for its other end) and kept only
+// when it is a plain file.
+int OpenRegular(const std::string& path, int flags, unsigned permissions) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, static_cast<mode_t>(permissions));
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) error = errno;
+  else if (S_ISDIR(st.st_mode)) error = EISDIR;
+  else if (!S_ISREG(st.st_mode)) error = ENXIO;
+  else if ((flags & O_NONBLOCK) == 0) {
+    int estado = fcntl(fd, F_GETFL);
+    if (estado < 0 || fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// The open(2) flags of an fopen mode; false for a mode fopen would refuse.
+bool FlagsOfMode(const char* mode, int* flags) {
+  bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r':
+      *flags = plus ? O_RDWR : O_RDONLY;
+      return true;
+    case 'w':
+      *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      return true;
+    case 'a':
+      *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      return true;
+    default:
+      errno = EINVAL;
+      return false;
+  }
+}
+
+}  // namespace
+
 FILE* OpenFile(const char* name, const char* mode) {
   std::string path = SystemName(name);
   bool existed = EntryExists(path);
-  std::string m = mode != nullptr ? mode : "r";
-  m += 'e';
-  FILE* f = std::fopen(path.c_str(), m.c_str());
-  if (f == nullptr) return nullptr;
-  struct stat st;
-  // Linux opens a folder for reading; a file name that is a folder must not open.
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
+  const char* m = mode != nullptr ? mode : "r";
+  int flags = 0;
+  if (!FlagsOfMode(m, &flags)) return nullptr;
+  // A regular file is truncated only once it is known to be one.
+  int fd = OpenRegular(path, flags & ~O_TRUNC, 0666);
+  if (fd < 0) return nullptr;
+  if ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, m);
+  if (f == nullptr) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
     return nullptr;
   }
   if (!existed) Forget();
@@ -453,14 +507,8 @@ FILE* OpenFile(const char* name, const char* mode) {
 int OpenFd(const char* name, int flags, unsigned permissions) {
   std::string path = SystemName(name);
   bool existed = EntryExists(path);
-  int fd = open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(permissions));
+  int fd = OpenRegular(path, flags, permissions);
   if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    errno = EISDIR;
-    return -1;
-  }
   if (!existed) Forget();
   return fd;
 }
@@ -522,6 +570,48 @@ bool RenameFile(const char* from, const char* to) {
   if (!SourceAndTarget(from, to, &src, &src_st, &dst)) return false;
   if (FileFaultNow(FileFault::kRename)) return false;
   return Changed(rename(src.c_str(), dst.c_str()) == 0);
+}
+
+namespace {
+
+// The path a write through `path` reaches: symbolic links followed (relative ones from their own
+// folder) up to a bound that stops loops; `path` itself when it is no link or is missing.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (n <= 0) return path;
+    target.resize(static_cast<size_t>(n));
+    path = target[0] == '/' ? target : Join(ParentOf(path), target);
+  }
+  return path;
+}
+
+}  // namespace
+
+bool ReplaceFile(const char* from, const char* to) {
+  std::string src, dst;
+  struct stat src_st;
+  if (!SourceAndTarget(from, to, &src, &src_st, &dst)) return false;
+  dst = FollowLinks(dst);
+  struct stat dst_st;
+  if (stat(dst.c_str(), &dst_st) == 0 && S_ISREG(dst_st.st_mode) && S_ISREG(src_st.st_mode) &&
+      (dst_st.st_mode & 07777) != (src_st.st_mode & 07777)) {
+    if (chmod(src.c_str(), dst_st.st_mode & 07777) != 0) return false;
+  }
+  if (FileFaultNow(FileFault::kRename)) return false;
+  bool ok = rename(src.c_str(), dst.c_str()) == 0;
+  int saved = errno;
+  if (!ok && saved == EXDEV && S_ISREG(src_st.st_mode)) {
+    ok = CopyResolved(src, dst, false);
+    saved = errno;
+    if (ok) unlink(src.c_str());
+  }
+  Forget();
+  errno = saved;
+  return ok;
 }
 
 bool MoveFile(const char* from, const char* to) {

@@ -59,11 +59,13 @@ PLATFORM_API bool MatchPattern(const char* pattern, const char* name);
 // ---- Opening ----
 
 // fopen on the resolved name. Modes are fopen's ("rb", "wb", "ab", "r+b", "w+b", ...); a writing mode
-// on a name that matches an existing file without case opens (and for "w" truncates) that file.
+// on a name that matches an existing file without case opens (and for "w" truncates) that file. Only
+// regular files open: a folder (EISDIR) or a pipe, device or socket (ENXIO) is refused at once, never
+// waited on.
 PLATFORM_API FILE* OpenFile(const char* name, const char* mode);
 
 // open(2) on the resolved name with the flags and permission bits of open(2); O_CLOEXEC is added.
-// Returns the descriptor or -1.
+// Returns the descriptor or -1; only regular files open, as for OpenFile.
 PLATFORM_API int OpenFd(const char* name, int flags, unsigned permissions = 0644);
 
 // ---- Questions ----
@@ -97,6 +99,12 @@ PLATFORM_API bool DeleteFile(const char* name);
 // existing file without case is the file replaced; renaming a name onto its own case variant changes
 // its case.
 PLATFORM_API bool RenameFile(const char* from, const char* to);
+
+// The replace of a safe save: `from` takes the place of the file `to` names in one rename(2), so that
+// `to` is never missing. A `to` that is a symbolic link is replaced where it points and the link stays;
+// the new file takes the permission bits of the file it replaces. Across file systems (a link to
+// another one) the bytes are copied beside the target and renamed there, and `from` is then removed.
+PLATFORM_API bool ReplaceFile(const char* from, const char* to);
 
 // Moves a file or folder and never replaces: fails with EEXIST when `to` exists (in any case). Across
 // file systems a file is copied and then deleted; a failed copy leaves `from` whole and no `to`.

@@ -66,6 +66,9 @@ int Caracter(int codepage, unsigned char byte) {
   size_t quedan = 1;
   size_t libre = sizeof salida;
   size_t rc = iconv(cd, &src, &quedan, &dst, &libre);
+  // glibc's CP1255 holds a Hebrew letter back until it knows whether a point follows to combine with;
+  // the final call with no input gives it out.
+  if (rc != static_cast<size_t>(-1)) rc = iconv(cd, nullptr, nullptr, &dst, &libre);
   iconv_close(cd);
   if (rc == static_cast<size_t>(-1) || sizeof salida - libre != 2) return -1;
   return salida[0] | (salida[1] << 8);

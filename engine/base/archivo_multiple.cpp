@@ -299,10 +299,17 @@ bool TArchivoMultipleRead::Smell(TStringNomFitx const& path) {
   return false;
 }
 
-bool TArchivoMultipleRead::Lee_Posiciones(TFicheroZKV& fichero, TStringNomFitx const& /*archivo*/,
+bool TArchivoMultipleRead::Lee_Posiciones(TFicheroZKV& fichero, TStringNomFitx const& archivo,
                                           DString const& miembro, int64_t& inicio, int64_t& tam, bool& flag,
                                           DString* error) {
   flag = false;
+  {
+    // An archive of the cache (its file lent to another member) has its index in memory already; the
+    // member's record is still checked through this file's own descriptor.
+    TCriticalSectionLock lock(&Seccion(), true);
+    TArchivoMultipleRead* cacheado = Busca_Abierto(archivo);
+    if (cacheado != nullptr) return cacheado->Calcula_Offsets(&fichero, miembro, inicio, tam, flag, error);
+  }
   TArchivoMultipleRead lector;
   fichero.Posicionate64(0);
   if (!lector.Open(fichero)) {

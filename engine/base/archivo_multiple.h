@@ -38,8 +38,8 @@ struct QUORV_API TMIndexFile {
 //
 // Threads. The list, the cached archives and their use counts are guarded by one lock. A member that
 // borrows a cached archive's file has it to itself: while it is borrowed, a further member of that
-// archive is opened by the file object on a descriptor of its own (the provider's cached index is
-// not needed for that), so every member reads at its own position and members of one archive may be
+// archive is opened by the file object on a descriptor of its own and found in the provider's cached
+// index, so every member reads at its own position and members of one archive may be
 // read alternately or from several threads at once. Positions and sizes are 64-bit throughout.
 class QUORV_API TArchivoMultipleRead : public TVirtualFatMultipleFiles {
  public:
@@ -56,7 +56,8 @@ class QUORV_API TArchivoMultipleRead : public TVirtualFatMultipleFiles {
 
   // "btrk" and "bwpt" always; "hmap" and "qskin" when the file exists.
   bool Smell(TStringNomFitx const& path) override;
-  // With the archive opened as a plain file: reads its index and finds the member there.
+  // With the archive opened as a plain file: finds the member in the cached index of that archive, or
+  // else in the index read from the file.
   bool Lee_Posiciones(TFicheroZKV& fichero, TStringNomFitx const& archivo, DString const& miembro,
                       int64_t& inicio, int64_t& tam, bool& flag, DString* error) override;
   // Serves "qskin", "btrk" and "bwpt" members from the cache: the member borrows the cached file.

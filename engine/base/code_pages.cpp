@@ -812,6 +812,12 @@ bool TCodePages::Load_Table_Bytes(TCodePageQuorv& r, unsigned char const* datos,
   if (version != 1 && version != 2) return falla("unknown version");
   if (!lee32(codepage) || !lee32(primero) || !lee32(por_bloque)) return falla("file too short");
   if (primero != 128 || por_bloque != 128) return falla("the table does not describe bytes 128 to 255");
+  // 0 and 1 stand for the process and system defaults and 65001 is UTF-8, which the system's own
+  // codec serves; a table claiming one of them would silently take over every such text. A number a
+  // string's header cannot carry names no code page.
+  if (codepage == 0 || codepage == 1 || codepage == 65001 || codepage < 0 || codepage > 65535) {
+    return falla("a table for this code page is not allowed");
+  }
   if (version == 2 && !lee32(bloques)) return falla("file too short");
   if (bloques != 1 && bloques != TCodePageQuorv::kMaxBloques) return falla("block count other than 1 or 5");
   int entradas = bloques * TCodePageQuorv::kEntradasBloque + 1;

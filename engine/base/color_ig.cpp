@@ -75,10 +75,8 @@ bool TColorIG::DecodeFromString(char const* texto, int* alpha) {
   while (*fin != 0) ++fin;
   while (fin > ini && Es_Blanco(fin[-1])) --fin;
   long const n = fin - ini;
-  if (n == 0) {
-    color = 0;
-    return true;
-  }
+  // An empty text (or only "#" and blanks) names no colour: refused like any other short text, so that
+  // a setting left blank keeps its colour instead of turning black.
   if (n < 6) return false;
   char const* rgb = n == 8 ? ini + 2 : ini;
   int const r = Par_Hex(rgb);

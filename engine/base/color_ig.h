@@ -31,8 +31,9 @@ class QUORV_API TColorIG {
   void Lee16bits_555(uint16_t pixel);
 
   // "RRGGBB" or "AARRGGBB", "#" and surrounding blanks ignored; the alpha goes to *alpha when asked.
-  // A null text is the system colour of button faces and an empty one black. A text of fewer than six
-  // characters, or whose digits are not hexadecimal, is refused: false, the colour unchanged.
+  // A null text is the system colour of button faces. A text of fewer than six characters once "#" and
+  // blanks are gone (the empty text included), or whose digits are not hexadecimal, is refused: false,
+  // the colour unchanged.
   bool DecodeFromString(char const* texto, int* alpha = nullptr);
 
   // Exchanges red and blue; the top byte becomes zero.

@@ -36,8 +36,9 @@ class QUORV_API TConfiguracion {
 
   bool GetPrivateProfileString2(DString& texto, char const* seccion, char const* clave);
   void WritePrivateProfileString2(char const* seccion, char const* clave, char const* texto);
-  // Writes pending INI changes now.
-  void Flush();
+  // Writes pending INI changes now; false, with what became of the file in `informe` when given, when
+  // they could not be written. Always true in registry mode.
+  bool Flush(DString* informe = nullptr);
 
   // The first registered setting with exactly this section and key takes the text (parsed by its
   // type and stored when it changed), gives its value as text, or goes back to its default. False

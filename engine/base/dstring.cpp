@@ -24,11 +24,9 @@ int CDString::strlen() const { return Longitud(m_str); }
 
 char CDString::operator[](int i) const {
   if (m_str == nullptr || i < 0) return 0;
-  // Walk only as far as the index: the text may be long and the index usually small.
-  for (int k = 0; k < i; ++k) {
-    if (m_str[k] == 0) return 0;
-  }
-  return m_str[i];
+  // Whether the text ends before the index: the header keeps no length, so this looks for a NUL in
+  // the bytes before it, many bytes at a time (memchr stops at the first one).
+  return std::memchr(m_str, 0, static_cast<size_t>(i)) != nullptr ? 0 : m_str[i];
 }
 
 // ---- growth ----
@@ -247,7 +245,8 @@ int DString::GetCodepage() const {
 
 void DString::SetCodepage(int codepage) {
   if (m_str == nullptr) Incre_A(1, true);
-  if (codepage >= 0) Cab()->codepage = static_cast<uint16_t>(codepage);
+  // The header holds 16 bits: a larger number would be stored as another code page (70000 as 4464).
+  if (codepage >= 0 && codepage <= 0xFFFF) Cab()->codepage = static_cast<uint16_t>(codepage);
 }
 
 void DString::SetPrecision_Floats(int precision) {

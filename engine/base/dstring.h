@@ -92,7 +92,8 @@ class QUORV_API CDString {
   // is read in the C locale.
   // Decimal (C rules, saturated to 32 bits), or hexadecimal after a leading lower-case "0x".
   int atoi() const;
-  // 64-bit decimal: an optional "-" and every digit of the text (saturated to 64 bits).
+  // 64-bit decimal as C's conversion reads it: white space, an optional sign, then digits (saturated
+  // to 64 bits).
   int64_t atoi64() const;
   // Hexadecimal digits of the whole text after an optional "0x"; only the last 8 digits count. The
   // argument is kept for the callers' signature and is not used. Non-digits are not rejected: callers
@@ -334,10 +335,12 @@ class QUORV_API DString : public CDString {
   DString& operator>>(bool& valor);
 
   // The C library's formatting (Windows meanings: "l", "D", "O", "U" take 32-bit values, "I64" a
-  // 64-bit one); the result replaces the text whatever its length. The C library's count.
+  // 64-bit one); the result replaces the text whatever its length. The C library's count. A width or
+  // precision above 16 MiB fails: -1 and the text "Error: format field too wide".
   int Dsprintf(char const* formato, ...);
   // The system's own formatter for integers and texts ("%a" writes a two-letter tile name); other
-  // conversions copy only their letter. The length of the result.
+  // conversions copy only their letter. The length of the result; a field as wide as Dsprintf refuses
+  // fails the same way.
   int Dsnprintf(char const* formato, ...);
 
   // The first n bytes as 2n upper-case hexadecimal digits (all bytes when n is negative).

@@ -227,11 +227,11 @@ int CDString::atoi() const {
 
 int64_t CDString::atoi64() const {
   if (is_null()) return 0;
+  // As the C library's conversion: white space, then one sign, then digits.
   char const* p = m_str;
-  bool negativo = *p == '-';
-  if (negativo) ++p;
   while (Es_Blanco_C(*p)) ++p;
-  if (*p == '+') ++p;
+  bool negativo = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
   uint64_t valor = 0;
   uint64_t const limite = negativo ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(INT64_MAX);
   for (; Disdigit(*p); ++p) {
@@ -376,6 +376,88 @@ DString& DString::operator>>(bool& valor) {
 
 // ---- formatting ----
 
+namespace {
+
+// The widest field (width or precision) a formatting accepts. No text of the system is formatted
+// wider; a larger number comes from a damaged language line or a bad argument, and would otherwise
+// fill gigabytes and end the process when the string cannot hold them.
+constexpr int64_t kMaxCampoFormato = 16 << 20;
+char const kFormatoDemasiadoAncho[] = "Error: format field too wide";
+
+// A field number of the format text, saturated well above the limit.
+int64_t Numero_Campo(char const*& p) {
+  int64_t valor = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) valor = valor > kMaxCampoFormato ? valor : valor * 10 + (*p - '0');
+  return valor;
+}
+
+// Whether every width and precision of a C-library format (Windows meanings already translated) is
+// within the limit, the "*" ones read from a copy of the arguments in the order the conversions take
+// them. With positional arguments ("%1$d") the order is unknown, so a "*" field there is refused.
+bool Campos_Admisibles(char const* formato, va_list argumentos) {
+  va_list args;
+  va_copy(args, argumentos);
+  bool bien = true;
+  bool posicional = false;
+  for (char const* p = formato; *p != 0 && bien;) {
+    if (*p++ != '%') continue;
+    if (*p == '%') {
+      ++p;
+      continue;
+    }
+    char const* q = p;
+    while (*q >= '0' && *q <= '9') ++q;
+    if (*q == '$' && q != p) {
+      posicional = true;
+      p = q + 1;
+    }
+    while (*p != 0 && std::strchr("-+ #0'", *p) != nullptr) ++p;
+    for (int campo = 0; campo < 2 && bien; ++campo) {
+      if (campo == 1) {
+        if (*p != '.') break;
+        ++p;
+      }
+      if (*p == '*') {
+        ++p;
+        if (posicional) {
+          bien = false;
+          break;
+        }
+        int64_t v = va_arg(args, int);
+        // A negative width is a left-justified one; a negative precision is no precision.
+        if (campo == 0 && v < 0) v = -v;
+        if (v > kMaxCampoFormato) bien = false;
+      } else if (Numero_Campo(p) > kMaxCampoFormato) {
+        bien = false;
+      }
+    }
+    if (!bien) break;
+    int largo = 0;  // 1 long, 2 long long, 3 long double
+    for (; *p != 0 && std::strchr("hlLqjzt", *p) != nullptr; ++p) {
+      if (*p == 'l') largo = largo == 1 ? 2 : 1;
+      else if (*p == 'L') largo = 3;
+      else if (*p == 'q' || *p == 'j' || *p == 'z' || *p == 't') largo = 2;
+    }
+    char conversion = *p;
+    if (conversion == 0) break;
+    ++p;
+    if (posicional) continue;
+    if (std::strchr("diouxXc", conversion) != nullptr) {
+      if (largo == 1 || largo == 2) va_arg(args, long long);
+      else va_arg(args, int);
+    } else if (std::strchr("fFeEgGaA", conversion) != nullptr) {
+      if (largo == 3) va_arg(args, long double);
+      else va_arg(args, double);
+    } else if (std::strchr("spnCS", conversion) != nullptr) {
+      va_arg(args, void*);
+    }
+  }
+  va_end(args);
+  return bien;
+}
+
+}  // namespace
+
 int DString::Dsprintf(char const* formato, ...) {
   if (formato == nullptr) {
     Vacia();
@@ -387,7 +469,12 @@ int DString::Dsprintf(char const* formato, ...) {
   DString resultado;
   va_list argumentos;
   va_start(argumentos, formato);
-  int n = Anyade_C(resultado, traducido.c_str(), argumentos);
+  int n = -1;
+  if (Campos_Admisibles(traducido.c_str(), argumentos)) {
+    n = Anyade_C(resultado, traducido.c_str(), argumentos);
+  } else {
+    resultado = kFormatoDemasiadoAncho;
+  }
   va_end(argumentos);
   Copia_Texto(resultado.c_ptr(), resultado.strlen());
   return n;
@@ -396,7 +483,11 @@ int DString::Dsprintf(char const* formato, ...) {
 namespace {
 
 void Rellena(DString& destino, char c, int n) {
-  for (int i = 0; i < n; ++i) destino += c;
+  if (n <= 0) return;
+  int largo = destino.strlen();
+  char* p = destino.pchar(largo + n);
+  std::memset(p + largo, c, static_cast<size_t>(n));
+  p[largo + n] = 0;
 }
 
 // A text padded to the width: spaces after it when left-justified, else zeros or spaces before it.
@@ -418,6 +509,7 @@ int Lee_Numero(char const*& p) {
 
 int DString::Dsnprintf(char const* formato, ...) {
   DString resultado;
+  bool fallo = false;
   va_list argumentos;
   va_start(argumentos, formato);
   for (char const* p = formato != nullptr ? formato : ""; *p != 0;) {
@@ -476,6 +568,11 @@ int DString::Dsnprintf(char const* formato, ...) {
     char conversion = *p;
     if (conversion == 0) break;
     ++p;
+    if (ancho > kMaxCampoFormato || precision > kMaxCampoFormato) {
+      resultado = kFormatoDemasiadoAncho;
+      fallo = true;
+      break;
+    }
     if (conversion == 'D' || conversion == 'O' || conversion == 'U') {
       conversion = static_cast<char>(conversion + ('a' - 'A'));
       largo = 2;
@@ -533,7 +630,7 @@ int DString::Dsnprintf(char const* formato, ...) {
   }
   va_end(argumentos);
   Copia_Texto(resultado.c_ptr(), resultado.strlen());
-  return resultado.strlen();
+  return fallo ? -1 : resultado.strlen();
 }
 
 // ---- encodings ----

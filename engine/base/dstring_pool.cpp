@@ -8,22 +8,21 @@
 namespace {
 
 // Made at load, never destroyed: strings in other static objects may still give buffers back while
-// the process exits, and must find either the pool or, after Clear, no lock at all.
+// the process exits, and must find the pool and its lock.
 DStringPool* const g_pool = new DStringPool();
 
 }  // namespace
 
-DStringPool::DStringPool() : lock_(new TCriticalSection()), count_(0), slots_() {}
+DStringPool::DStringPool() : cerrado_(false), count_(0), slots_() {}
 
 DStringPool::~DStringPool() { Clear(); }
 
 DStringPool& DStringPool::Global() { return *g_pool; }
 
 void DStringPool::Take(DString& s) {
-  TCriticalSection* lock = lock_.load(std::memory_order_acquire);
-  if (lock == nullptr || s.m_str != nullptr) return;
-  TCriticalSectionLock holder(lock, true);
-  if (count_ == 0) return;
+  if (s.m_str != nullptr) return;
+  TCriticalSectionLock holder(&lock_, true);
+  if (cerrado_ || count_ == 0) return;
   s.m_str = slots_[--count_];
   slots_[count_] = nullptr;
   s.m_str[0] = 0;
@@ -35,32 +34,25 @@ void DStringPool::Take(DString& s) {
 }
 
 void DStringPool::Give_Back(DString& s) {
-  TCriticalSection* lock = lock_.load(std::memory_order_acquire);
-  if (lock == nullptr || s.m_str == nullptr || s.Cab()->capacidad > kMaxCapacidad) return;
-  TCriticalSectionLock holder(lock, true);
-  if (count_ >= kMaxBuffers) return;
+  if (s.m_str == nullptr || s.Cab()->capacidad > kMaxCapacidad) return;
+  TCriticalSectionLock holder(&lock_, true);
+  if (cerrado_ || count_ >= kMaxBuffers) return;
   slots_[count_++] = s.m_str;
   s.m_str = nullptr;
 }
 
 void DStringPool::Clear() {
-  TCriticalSection* lock = lock_.exchange(nullptr, std::memory_order_acq_rel);
-  if (lock == nullptr) return;
-  {
-    TCriticalSectionLock holder(lock, true);
-    for (int i = 0; i < count_; ++i) {
-      std::free(slots_[i] - sizeof(DString::Cabecera));
-      slots_[i] = nullptr;
-    }
-    count_ = 0;
+  TCriticalSectionLock holder(&lock_, true);
+  for (int i = 0; i < count_; ++i) {
+    std::free(slots_[i] - sizeof(DString::Cabecera));
+    slots_[i] = nullptr;
   }
-  delete lock;
+  count_ = 0;
+  cerrado_ = true;
 }
 
 int DStringPool::Count() const {
-  TCriticalSection* lock = lock_.load(std::memory_order_acquire);
-  if (lock == nullptr) return 0;
-  TCriticalSectionLock holder(lock, true);
+  TCriticalSectionLock holder(&lock_, true);
   return count_;
 }
 

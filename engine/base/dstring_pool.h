@@ -1,12 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
-
-class TCriticalSection;
+#include "engine/base/thread_zkv.h"
 
 // The process-wide pool of small spare string buffers. Hot paths that make many short-lived strings
 // (device sentences, file lines, XML reading) borrow a buffer instead of allocating one.
@@ -28,13 +26,17 @@ class QUORV_API DStringPool {
   void Take(DString& s);
   // Keeps the string's buffer when it is small and the pool has room; the string is left without.
   void Give_Back(DString& s);
-  // Frees every pooled buffer and the lock; afterwards pooled strings allocate and free normally.
+  // Frees every pooled buffer and closes the pool: afterwards (and for strings taken or given back
+  // while it runs) pooled strings allocate and free normally. The lock stays, since other threads may
+  // be waiting on it.
   void Clear();
 
   int Count() const;
 
  private:
-  std::atomic<TCriticalSection*> lock_;
+  // Mutable so that Count, a read, can take it too.
+  mutable TCriticalSection lock_;
+  bool cerrado_;
   int32_t count_;
   char* slots_[kMaxBuffers];
 };

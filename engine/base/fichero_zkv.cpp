@@ -127,7 +127,12 @@ bool TFicheroZKV::Abre(TStringNomFitx const& nombre, int modo, DString* error) {
     if ((modo & FZKV_BAK_EXT) != 0) Crea_Bak(trabajo, false);
     if ((modo & FZKV_BAK_ADD) != 0) Crea_Bak(trabajo, true);
   }
-  if ((modo & FZKV_SAFE_SAVE) != 0) trabajo += kExtTemporal;
+  if ((modo & FZKV_SAFE_SAVE) != 0) {
+    trabajo += kExtTemporal;
+    // A leftover of an earlier save is never written through (it may be a link) nor continued (a
+    // read-write opening would keep its tail): the save starts on a new file.
+    TFitxUtils::Delete_File(trabajo);
+  }
 
   bool abierto = false;
   try {
@@ -223,16 +228,31 @@ bool TFicheroZKV::Completa_Guardado(DString* error) {
     return false;
   }
   // The old content is kept as ".BAK" by a copy, so the target itself is never missing: the rename
-  // below replaces it in one step.
+  // below replaces it in one step. Without that copy the old content would be lost, so the save stops.
   int ex = 0;
   if (m_nombre.Verifica_Existencia_Archivo_1()) {
     TStringNomFitx bak(m_nombre);
     bak += ".BAK";
-    ex = TFitxUtils::Copy_File(m_nombre, bak, false) ? 1 : 2;
+    ex = 1;
+    if (!TFitxUtils::Copy_File(m_nombre, bak, false)) {
+      int err = errno;
+      TFitxUtils::Delete_File(temporal);
+      m_guardado_pendiente = false;
+      if (error != nullptr) {
+        char texto[64];
+        std::snprintf(texto, sizeof(texto), "Error TFicheroZKV close 2. err=%d ex=2", err);
+        *error = texto;
+        *error += " The old file could not be kept as \"";
+        *error += bak.c_str();
+        *error += "\"; the file was not replaced.";
+      }
+      return false;
+    }
   }
   DString origen = temporal.Nombre_Sistema();
   DString destino = m_nombre.Nombre_Sistema();
-  if (plat::RenameFile(origen.c_str(), destino.c_str())) {
+  // Through a link to the file it names, with that file's permission bits.
+  if (plat::ReplaceFile(origen.c_str(), destino.c_str())) {
     m_guardado_pendiente = false;
     return true;
   }

@@ -52,8 +52,11 @@ typedef void (*TObservadorEscritura)(void* contexto, void const* datos, int long
 //
 // Safe saving (FZKV_SAFE_SAVE): the data goes to name + ".$$$"; the first Cierra closes it, the second
 // (or the destructor) keeps the old file as name + ".BAK" and renames the ".$$$" onto the name in one
-// step, so the name always holds the old or the new content. A write that failed, or a writer that
-// left by an exception with the file still open, drops the ".$$$" and leaves the old file untouched.
+// step, so the name always holds the old or the new content. A write that failed, a backup that could
+// not be made, or a writer that left by an exception with the file still open, drops the ".$$$" and
+// leaves the old file untouched. A ".$$$" left by an earlier save is removed at the opening (never
+// written through, never continued); the new file takes the target's permission bits, and a target
+// that is a symbolic link is saved into the file it points at, the link staying.
 class QUORV_API TFicheroZKV {
  public:
   TFicheroZKV();
@@ -64,7 +67,9 @@ class QUORV_API TFicheroZKV {
 
   virtual ~TFicheroZKV();
   // One byte straight from the file (the pushed-back text is not looked at); NUL when nothing could be
-  // read, which Fin_Lectura then tells apart from a NUL byte.
+  // read, which Fin_Lectura then tells apart from a NUL byte. The line reader takes the bytes of the
+  // back end's buffer or the cache's window in place and comes here only for the rest: a derived file
+  // that supplies its bytes through this operation holds them itself (Datos_Propios).
   virtual char fgetc_dir();
   virtual void Posicionate(int posicion) { Posicionate64(posicion); }
   virtual int PosActual() { return static_cast<int>(PosActual64()); }
@@ -277,8 +282,20 @@ class QUORV_API TFicheroZKV {
   void Abandona_Guardado();
   bool Termina_Apertura(int modo_pedido, DString* error);
   // get_linea without the code-page conversion; `fin_linea` receives the CR or LF that ended the line
-  // (0 when the end of the data did).
-  int Lee_Linea(DString& linea, int max, char* fin_linea);
+  // (0 when the end of the data did) and `longitud` the bytes of the line, NUL bytes included.
+  int Lee_Linea(DString& linea, int max, char* fin_linea, int* longitud = nullptr);
+  // A run of bytes that read as the next ones (pushed-back text, the cache's window, the back end's
+  // buffer, or one byte read the usual way), scanned in place by the line reader.
+  struct Tramo {
+    char const* p = nullptr;
+    int64_t n = 0;
+    int origen = 0;
+    char byte = 0;
+  };
+  // False at the end of the data.
+  bool Tramo_Siguiente(Tramo& t);
+  // The first m bytes of the run were read.
+  void Tramo_Consume(Tramo const& t, int64_t m);
   bool Caracter(char& c);
   void Cuenta_Fin_Linea(char c);
   void Unget_Bytes(char const* bytes, int n);

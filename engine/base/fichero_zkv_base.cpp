@@ -14,6 +14,7 @@
 namespace {
 
 constexpr char kErrorAbriendo[] = "Error Opening File.";
+constexpr size_t kBufferLectura = 65536;
 
 void Asigna_Error(DString* error) {
   if (error != nullptr) *error = kErrorAbriendo;
@@ -87,6 +88,9 @@ bool TFicheroZKV_stdio::Open(TStringNomFitx const& nombre, int modo, DString* er
     Asigna_Error(error);
     return false;
   }
+  // Readers go through files front to back: a larger buffer costs one system call per 64 KiB
+  // instead of one per block.
+  if ((modo & (FZKV_READ | FZKV_WRITE | FZKV_READWRITE)) == FZKV_READ) setvbuf(m_fichero, nullptr, _IOFBF, kBufferLectura);
   return true;
 }
 
@@ -150,6 +154,29 @@ void TFicheroZKV_stdio::Flush() {
 bool TFicheroZKV_stdio::Sync() {
   if (m_fichero == nullptr) return false;
   return std::fflush(m_fichero) == 0 && fsync(fileno(m_fichero)) == 0;
+}
+
+char const* TFicheroZKV_stdio::Ventana(int64_t& n) {
+  n = 0;
+#if defined(__GLIBC__)
+  // What getc would hand out next, as glibc keeps it in the stream (gnulib's freadptr reads the same
+  // fields). After a write the stream must first be repositioned, which the byte-wise read does.
+  if (m_fichero == nullptr || m_ultima == Ultima::kEscritura) return nullptr;
+  n = m_fichero->_IO_read_end - m_fichero->_IO_read_ptr;
+  if (n > 0) return m_fichero->_IO_read_ptr;
+  n = 0;
+#endif
+  return nullptr;
+}
+
+void TFicheroZKV_stdio::Consume(int64_t m) {
+#if defined(__GLIBC__)
+  if (m_fichero == nullptr || m <= 0) return;
+  m_fichero->_IO_read_ptr += m;
+  m_ultima = Ultima::kLectura;
+#else
+  (void)m;
+#endif
 }
 
 // ---- TFicheroZKV_win64 ----

@@ -44,6 +44,13 @@ class TFicheroZKV_Base {
   virtual void* GetFilePointer() { return nullptr; }
   // Makes what was written durable on the storage (a safe save syncs before its rename).
   virtual bool Sync() { return true; }
+  // The bytes the back end already holds ahead of its position, which read as the next ones, so that a
+  // reader can scan them in place; null (and n 0) when it holds none. Consume takes m of them.
+  virtual char const* Ventana(int64_t& n) {
+    n = 0;
+    return nullptr;
+  }
+  virtual void Consume(int64_t /*m*/) {}
   virtual ~TFicheroZKV_Base();
 
  protected:
@@ -76,6 +83,9 @@ class TFicheroZKV_stdio : public TFicheroZKV_Base {
   int64_t Size() override;
   void Flush() override;
   bool Sync() override;
+  // The stream's own read buffer.
+  char const* Ventana(int64_t& n) override;
+  void Consume(int64_t m) override;
 
  private:
   // C streams need a positioning call between a write and a read in update mode; the back end makes it.

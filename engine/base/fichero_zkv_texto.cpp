@@ -1,7 +1,12 @@
 // Text reading of the file object: characters, pushed-back text, lines, tokens, byte-order marks and
 // the code page of read text.
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/base/dstring.h"
 #include "engine/base/dustring.h"
@@ -136,53 +141,206 @@ void TFicheroZKV::Cuenta_Fin_Linea(char c) {
   m_car_anterior = c;
 }
 
-int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea) {
+namespace {
+
+// Where the bytes of a run come from.
+enum OrigenTramo { kTramoDeshecho, kTramoCache, kTramoVentana, kTramoByte };
+
+// Bytes of a word equal to c: the high bit of each such byte is set in the answer. Bits above the
+// lowest may be false alarms (a borrow runs on), the lowest one never is.
+inline uint64_t Bytes_Iguales(uint64_t palabra, unsigned char c) {
+  constexpr uint64_t kUnos = 0x0101010101010101ULL;
+  constexpr uint64_t kAltos = 0x8080808080808080ULL;
+  uint64_t x = palabra ^ (kUnos * c);
+  return (x - kUnos) & ~x & kAltos;
+}
+
+// The first byte of [a, b) that is one of the two or three given (c3 repeats c2 when there are two),
+// or b: sixteen bytes per step where SSE2 is there (every x86-64), eight otherwise, lines being mostly
+// runs of ordinary characters.
+inline char const* Busca_Primero(char const* a, char const* b, unsigned char c1, unsigned char c2, unsigned char c3) {
+#if defined(__SSE2__)
+  __m128i const v1 = _mm_set1_epi8(static_cast<char>(c1));
+  __m128i const v2 = _mm_set1_epi8(static_cast<char>(c2));
+  __m128i const v3 = _mm_set1_epi8(static_cast<char>(c3));
+  while (b - a >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(a));
+    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v1), _mm_cmpeq_epi8(x, v2)), _mm_cmpeq_epi8(x, v3));
+    int bits = _mm_movemask_epi8(m);
+    if (bits != 0) return a + __builtin_ctz(static_cast<unsigned>(bits));
+    a += 16;
+  }
+#endif
+  while (b - a >= 8) {
+    uint64_t palabra;
+    std::memcpy(&palabra, a, 8);
+    uint64_t m = Bytes_Iguales(palabra, c1) | Bytes_Iguales(palabra, c2) | Bytes_Iguales(palabra, c3);
+    // The bytes of a little-endian word are in memory order from its low end.
+    if (m != 0) return a + (__builtin_ctzll(m) >> 3);
+    a += 8;
+  }
+  for (; a < b; ++a) {
+    unsigned char c = static_cast<unsigned char>(*a);
+    if (c == c1 || c == c2 || c == c3) return a;
+  }
+  return b;
+}
+
+// The first byte of [a, b) that ends the stored part of a line (a line feed, ';' or a carriage return).
+inline char const* Fin_De_Linea(char const* a, char const* b) { return Busca_Primero(a, b, '\n', '\r', ';'); }
+
+// The first line feed or carriage return of [a, b), or b.
+inline char const* Fin_De_Comentario(char const* a, char const* b) { return Busca_Primero(a, b, '\n', '\r', '\r'); }
+
+}  // namespace
+
+bool TFicheroZKV::Tramo_Siguiente(Tramo& t) {
+  m_fin_lectura = false;
+  if (m_unget_pos < m_unget_len) {
+    t.p = m_unget.c_str() + m_unget_pos;
+    t.n = m_unget_len - m_unget_pos;
+    t.origen = kTramoDeshecho;
+    return true;
+  }
+  // A file that supplies its bytes itself is read through fgetc_dir only.
+  if (!m_datos_propios && m_fitx != nullptr) {
+    Cache const& c = m_cache;
+    if (c.buffer != nullptr) {
+      if (c.pos >= c.ini && c.pos < c.fin) {
+        t.p = c.buffer + (c.pos - c.ini);
+        t.n = c.fin - c.pos;
+        t.origen = kTramoCache;
+        return true;
+      }
+    } else {
+      int64_t n = 0;
+      char const* v = m_fitx->Ventana(n);
+      // A member's bytes end at the member's end, whatever the archive holds after it.
+      if (v != nullptr && Es_Miembro()) {
+        int64_t resto = m_tam_miembro - PosActual64();
+        if (resto < n) n = resto;
+      }
+      if (v != nullptr && n > 0) {
+        t.p = v;
+        t.n = n;
+        t.origen = kTramoVentana;
+        return true;
+      }
+    }
+  }
+  // The usual way, which also refills the window or the stream's buffer for the next run.
+  t.byte = fgetc_dir();
+  if (m_fin_lectura) return false;
+  t.p = &t.byte;
+  t.n = 1;
+  t.origen = kTramoByte;
+  return true;
+}
+
+void TFicheroZKV::Tramo_Consume(Tramo const& t, int64_t m) {
+  if (m <= 0) return;
+  switch (t.origen) {
+    case kTramoDeshecho:
+      m_unget_pos += static_cast<int>(m);
+      if (m_unget_pos >= m_unget_len) m_unget_pos = m_unget_len = 0;
+      break;
+    case kTramoCache:
+      m_cache.pos += m;
+      break;
+    case kTramoVentana:
+      m_fitx->Consume(m);
+      break;
+    default:
+      break;  // read already
+  }
+}
+
+// The bytes are scanned in runs, in place, rather than one call per byte; every rule is the one of a
+// byte-wise reading: the same bytes are consumed, the same line ends counted, the same line kept.
+int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea, int* longitud) {
   if (max < 1) max = kMaxLineaDefecto;
   int numero = m_lineas;
   *fin_linea = 0;
   int capacidad = 0;
   char* p = nullptr;
   int n = 0;
+  Tramo t;
+  int64_t i = 0;  // bytes of t read
+  bool hay = false;
+  // The next run once the current one is read whole; false at the end of the data.
+  auto recarga = [&]() -> bool {
+    if (hay) Tramo_Consume(t, i);
+    i = 0;
+    hay = Tramo_Siguiente(t);
+    if (!hay) t.n = 0;
+    return hay;
+  };
   for (;;) {
     n = 0;
     char c = 0;
     bool fin = false;
     for (;;) {
-      if (!Caracter(c)) {
+      if (i == t.n && !recarga()) {
         fin = true;
         break;
       }
+      c = t.p[i];
       if (!Es_Blanco(c)) break;
+      ++i;
       Cuenta_Fin_Linea(c);
     }
     // NUL and 0xFF are bytes of the line like any other: only a line end, a comment or the end of the
     // data ends it.
-    while (!fin && c != '\n' && c != ';' && c != '\r') {
-      m_car_anterior = c;
-      if (n < max - 1) {
-        if (n + 1 >= capacidad) {
-          capacidad = capacidad == 0 ? 128 : capacidad * 2;
-          if (capacidad > max) capacidad = max;
-          p = linea.pchar(capacidad);
+    while (!fin) {
+      int64_t j = Fin_De_Linea(t.p + i, t.p + t.n) - t.p;
+      if (j > i) {
+        int64_t cabe = max - 1 - n;
+        if (cabe > j - i) cabe = j - i;
+        if (cabe > 0) {
+          if (n + cabe + 1 > capacidad) {
+            int64_t nueva = capacidad == 0 ? 128 : static_cast<int64_t>(capacidad) * 2;
+            if (nueva < n + cabe + 1) nueva = n + cabe + 1;
+            if (nueva > max) nueva = max;
+            capacidad = static_cast<int>(nueva);
+            p = linea.pchar(capacidad);
+          }
+          std::memcpy(p + n, t.p + i, static_cast<size_t>(cabe));
+          n += static_cast<int>(cabe);
         }
-        p[n++] = c;
+        m_car_anterior = t.p[j - 1];
+        i = j;
       }
-      if (!Caracter(c)) fin = true;
+      if (j < t.n) {
+        c = t.p[j];
+        ++i;
+        break;
+      }
+      if (!recarga()) fin = true;
     }
     numero = m_lineas;
     if (!fin) {
       Cuenta_Fin_Linea(c);
       if (c == ';') {
-        while (Caracter(c)) {
-          Cuenta_Fin_Linea(c);
-          if (c == '\n' || c == '\r') break;
+        bool cerrado = false;
+        while (i < t.n || recarga()) {
+          int64_t j = Fin_De_Comentario(t.p + i, t.p + t.n) - t.p;
+          if (j > i) m_car_anterior = t.p[j - 1];
+          i = j;
+          if (j < t.n) {
+            c = t.p[j];
+            ++i;
+            Cuenta_Fin_Linea(c);
+            cerrado = true;
+            break;
+          }
         }
-        if (m_fin_lectura) c = 0;
+        if (!cerrado) c = 0;
       }
       *fin_linea = c == '\n' || c == '\r' ? c : 0;
     }
     if (n > 0 || fin) break;
   }
+  if (hay) Tramo_Consume(t, i);
   while (n >= 2 && (p[n - 1] == ' ' || p[n - 1] == '\t')) --n;
   if (n == 4 && std::memcmp(p, "VOID", 4) == 0) n = 0;
   if (n == 0) {
@@ -190,6 +348,7 @@ int TFicheroZKV::Lee_Linea(DString& linea, int max, char* fin_linea) {
   } else {
     p[n] = 0;
   }
+  if (longitud != nullptr) *longitud = n;
   return numero;
 }
 
@@ -223,7 +382,17 @@ void TFicheroZKV::get_dato_texto(DString& token) {
   if ((m_modo & (FZKV_TEXT | FZKV_READ)) != (FZKV_TEXT | FZKV_READ)) Lanza_Error_Texto("Error en get_dato_texto");
   DString linea;
   char fin_linea;
-  Lee_Linea(linea, 0, &fin_linea);
+  int longitud = 0;
+  Lee_Linea(linea, 0, &fin_linea, &longitud);
+  // A NUL byte inside the line parts tokens like a separator: as a terminator it would hide the rest
+  // of the line from the word search and from the pushed-back rest.
+  char separador = m_separadores.IsEmpty() ? ' ' : m_separadores.c_str()[0];
+  if (longitud > 0) {
+    char* bytes = linea.pchar(longitud);
+    for (int i = 0; i < longitud; ++i) {
+      if (bytes[i] == 0) bytes[i] = separador;
+    }
+  }
   int siguiente = linea.Obten_Siguiente_Palabra(0, m_separadores.c_str());
   if (siguiente > 0) {
     token = linea.SubString(0, siguiente);

@@ -17,11 +17,13 @@ class QUORV_API TFitxUtils {
   // Moves or renames a file or folder; never replaces an existing target. Across file systems a file is
   // copied and then deleted, and a failure leaves the source whole.
   static bool Move_File(TStringNomFitx const& origen, TStringNomFitx const& destino);
-  // The file's size in bytes, 0 when it cannot be opened. Counted in 64 bits: maps and elevation
-  // files may pass 4 GiB.
+  // The file's size in bytes from its status (never by opening it: a pipe answers 0 at once), or
+  // through the file object for a member of a packet archive; 0 when there is none. Counted in 64
+  // bits: maps and elevation files may pass 4 GiB.
   static int64_t Get_File_Size(TStringNomFitx const& nombre);
   // Creates a folder and its missing parents (with is_file, the folder of the file name); true when
-  // the folder exists at the end.
+  // the folder exists at the end. A folder at the root is never created: a name whose top level is
+  // missing fails.
   static bool Create_Folder(TStringNomFitx const& nombre, bool is_file);
   // The entry is hidden: a dot-file or dot-folder here.
   static bool Is_Hidden(TStringNomFitx const& nombre);

@@ -156,9 +156,8 @@ void TIdiomaSeccion::Error_Idioma(int i) const {
   TFuncionMensajeIdioma funcion = g_mensaje.load();
   if (funcion == nullptr || g_mensaje_mostrado.exchange(true)) return;
   DString texto("Error in IDIOMA.DEF. ");
-  DString id;
-  id.Dsprintf("%c%03d", letra, i);
-  texto << id;
+  // The letter and the plain number ("C5"); the zero-padded id ("C005") is the daily log's.
+  texto << letra << i;
   funcion(g_ventana.load(), texto.c_str(), "Idioma", MB_OK);
 }
 
@@ -375,6 +374,7 @@ bool TFicheroIdioma::Lee_Linea(DString& linea) {
     hay_devuelta_ = false;
     linea = devuelta_;
     linea_actual_ = linea_devuelta_;
+    ++lineas_entregadas_;
     return true;
   }
   char16_t* buffer = buffer_.get();
@@ -411,6 +411,7 @@ bool TFicheroIdioma::Lee_Linea(DString& linea) {
     while (bytes > 1 && Es_Blanco(linea[bytes - 1])) linea.Elimina(--bytes, 1);
     if (linea == "VOID") linea.Vacia();
     linea_actual_ = inicio;
+    ++lineas_entregadas_;
     return true;
   }
 }

@@ -185,8 +185,9 @@ class QUORV_API TFicheroIdioma : public TFicheroZKV {
   bool Lee_Idioma(DString& texto, int idioma, DString& error);
   // The line is handed out again by the next Lee_Linea.
   void Devuelve_Linea(DString const& linea);
-  // The physical line (from 1) where the last line handed out began.
-  int Linea_Actual() const { return linea_actual_; }
+  // The reader's line counter: one for every line handed out (a pushed-back line counts again when
+  // it is handed out again); error messages quote it.
+  int Linea_Actual() const { return lineas_entregadas_; }
 
   bool utf16 = false;
 
@@ -199,6 +200,7 @@ class QUORV_API TFicheroIdioma : public TFicheroZKV {
   bool cr_anterior_ = false;
   int linea_actual_ = 0;
   int linea_devuelta_ = 0;
+  int lineas_entregadas_ = 0;
 };
 
 // Shows a message box; the application installs its own (the engine never draws a dialog). Texts are

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/code_pages.h"
+#include "engine/base/dustring.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fitx_utils.h"
 #include "engine/base/registra.h"
@@ -33,6 +35,28 @@ void Registra_Aviso(char const* motivo, DString const& nombre) {
   RegistraComun(linea.c_str(), true);
 }
 
+// Valid UTF-8 throughout, with at least one character of more than one byte (pure ASCII reads the same
+// in every code page).
+bool Es_Utf8_Multibyte(char const* p, int32_t n) {
+  bool multibyte = false;
+  unsigned char const* u = reinterpret_cast<unsigned char const*>(p);
+  for (int32_t i = 0; i < n;) {
+    if (u[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    int tomados = 1;
+    bool valido = true;
+    TCodePages::Decodifica_Utf8(u + i, n - i, tomados, valido);
+    if (!valido) return false;
+    multibyte = true;
+    i += tomados;
+  }
+  return multibyte;
+}
+
+bool Proceso_Utf8() { return DUString::default_codepage == TCodePages::kUtf8; }
+
 }  // namespace
 
 TIniManager::TIniManager() : ultima_escritura_(Ahora()), secciones_(30, 30) {}
@@ -53,9 +77,10 @@ bool TIniManager::Lee(char const* nombre) {
   nombre_ = nombre;
   protegido_ = false;
   aviso_protegido_ = false;
+  utf8_sin_marca_ = false;
   TStringNomFitx fichero(nombre);
   DString texto;
-  if (Lee_Texto(fichero, texto)) {
+  if (Lee_Texto(fichero, texto, utf8_sin_marca_)) {
     Carga(texto, true);
     return true;
   }
@@ -66,7 +91,7 @@ bool TIniManager::Lee(char const* nombre) {
   TStringNomFitx defecto(nombre);
   defecto.Cambia_Ext("default");
   defecto.Set_Path_Exe();
-  if (Lee_Texto(defecto, texto)) {
+  if (Lee_Texto(defecto, texto, utf8_sin_marca_)) {
     Carga(texto, true);
     return true;
   }
@@ -74,7 +99,8 @@ bool TIniManager::Lee(char const* nombre) {
   return true;
 }
 
-bool TIniManager::Lee_Texto(TStringNomFitx const& nombre, DString& texto) {
+bool TIniManager::Lee_Texto(TStringNomFitx const& nombre, DString& texto, bool& utf8) {
+  utf8 = false;
   TFicheroZKV f;
   if (!f.Abre(nombre, FZKV_READ | FZKV_TEXT)) return false;
   int64_t resto = f.FileSize64() - f.PosActual64();
@@ -93,7 +119,14 @@ bool TIniManager::Lee_Texto(TStringNomFitx const& nombre, DString& texto) {
     Registra_Aviso("the settings file holds a NUL byte:", nombre);
     ok = false;
   }
-  if (ok) f.TransformStrCodepage(texto);
+  // Without a mark the file object reads the system code page (1); UTF-8 bytes read so would be
+  // converted a second time, and the first save would keep them double-encoded for good.
+  if (ok && f.GetCodepageFichero() == 1 && Es_Utf8_Multibyte(p, n)) {
+    utf8 = true;
+    texto.SetCodepage(TCodePages::kUtf8);
+  } else if (ok) {
+    f.TransformStrCodepage(texto);
+  }
   f.Cierra();
   return ok;
 }
@@ -200,8 +233,32 @@ int32_t TIniManager::Busca_Clave(int32_t seccion, char const* clave, int32_t& va
   return -1;
 }
 
+DString TIniManager::En_Texto(char const* t) const {
+  DString r(t);
+  if (utf8_sin_marca_ && !Proceso_Utf8() && !r.IsEmpty()) {
+    r.SetCodepage(DUString::default_codepage);
+    r.ChangeCodepage(TCodePages::kUtf8);
+  }
+  return r;
+}
+
 bool TIniManager::GetPrivateProfileString(DString& texto, char const* seccion, char const* clave) {
   TCriticalSectionLock cierre(&cerrojo_, true);
+  if (utf8_sin_marca_ && !Proceso_Utf8()) {
+    DString s_utf8 = En_Texto(seccion);
+    DString c_utf8 = En_Texto(clave);
+    int32_t s = Busca_Seccion(s_utf8.c_str());
+    if (s < 0) return false;
+    int32_t ini = 0;
+    int32_t fin = 0;
+    if (Busca_Clave(s, c_utf8.c_str(), ini, fin) < 0) return false;
+    DString valor;
+    valor.strncpy(texto_.c_str() + ini, fin - ini);
+    valor.SetCodepage(TCodePages::kUtf8);
+    valor.ChangeCodepage(-1);
+    texto = valor;
+    return true;
+  }
   int32_t s = Busca_Seccion(seccion);
   if (s < 0) return false;
   int32_t ini = 0;
@@ -230,6 +287,15 @@ void TIniManager::WritePrivateProfileString(char const* seccion, char const* cla
   TCriticalSectionLock cierre(&cerrojo_, true);
   if (seccion == nullptr) seccion = "";
   if (valor == nullptr) valor = "";
+  DString s_utf8, c_utf8, v_utf8;
+  if (utf8_sin_marca_ && !Proceso_Utf8()) {
+    s_utf8 = En_Texto(seccion);
+    c_utf8 = En_Texto(clave);
+    v_utf8 = En_Texto(valor);
+    seccion = s_utf8.c_str();
+    if (clave != nullptr) clave = c_utf8.c_str();
+    valor = v_utf8.c_str();
+  }
   bool clave_mala = clave == nullptr || clave[0] == 0 || clave[0] == ' ' || clave[0] == '[' || clave[0] == ';' ||
                     std::strchr(clave, '=') != nullptr || Tiene_Fin_Linea(clave);
   if (clave_mala || Tiene_Fin_Linea(seccion) || std::strchr(seccion, ']') != nullptr || Tiene_Fin_Linea(valor)) {
@@ -301,7 +367,25 @@ void TIniManager::Marca_Cambio() {
   if (pasado > static_cast<int64_t>(kPausaEscrituraMs)) Flush();
 }
 
-bool TIniManager::Flush() {
+bool TIniManager::Fichero_Es_El_Texto(TStringNomFitx const& nombre) const {
+  TFicheroZKV f;
+  if (!f.Abre(nombre, FZKV_READ | FZKV_BINARY)) return false;
+  int64_t n = f.FileSize64();
+  bool igual = false;
+  // The text, after the byte-order mark the file object may have put before it.
+  if (n >= longitud_ && n <= static_cast<int64_t>(longitud_) + 3) {
+    DString leido;
+    char* p = leido.pchar(static_cast<int>(n));
+    if (f.LeeTokenBin(p, static_cast<int>(n), nullptr, -1)) {
+      int64_t marca = n - longitud_;
+      igual = std::memcmp(p + marca, texto_.c_str(), static_cast<size_t>(longitud_)) == 0;
+    }
+  }
+  f.Cierra();
+  return igual;
+}
+
+bool TIniManager::Flush(DString* informe) {
   TCriticalSectionLock cierre(&cerrojo_, true);
   if (!cambiado_) return true;
   if (protegido_) {
@@ -313,20 +397,47 @@ bool TIniManager::Flush() {
     return false;
   }
   TStringNomFitx nombre(nombre_);
-  TFicheroZKV f;
   DString error;
-  if (!f.Abre(nombre, FZKV_WRITE | FZKV_TEXT | FZKV_SAFE_SAVE, &error)) {
-    Registra_Aviso("cannot write the settings file:", nombre_);
-    return false;
+  bool ok;
+  {
+    TFicheroZKV f;
+    int modo = FZKV_WRITE | FZKV_TEXT | FZKV_SAFE_SAVE;
+    if (utf8_sin_marca_) modo |= FZKV_NO_BOM;
+    if (!f.Abre(nombre, modo, &error)) {
+      Registra_Aviso("cannot write the settings file, which keeps its old content:", nombre_);
+      if (informe != nullptr) *informe = DString("cannot write the settings file, which keeps its old content: ") + nombre_;
+      return false;
+    }
+    ok = longitud_ == 0 || f.PonTokenBin(texto_.c_str(), longitud_, nullptr, -1);
+    // The first close ends the data, the second puts it in place of the old file.
+    ok = f.Cierra(&error) && ok;
+    ok = f.Cierra(&error) && ok;
   }
-  bool ok = longitud_ == 0 || f.PonTokenBin(texto_.c_str(), longitud_, nullptr, -1);
-  // The first close ends the data, the second puts it in place of the old file.
-  ok = f.Cierra(&error) && ok;
-  ok = f.Cierra(&error) && ok;
-  if (!ok) {
-    DString motivo("the settings file was not replaced (");
+  if (!ok && Fichero_Es_El_Texto(nombre)) {
+    // The file object tries the replacement once more as it goes, and that try put the text in place.
+    DString motivo("the settings file was replaced at the second try (");
     motivo += error;
     motivo += "):";
+    Registra_Aviso(motivo.c_str(), nombre_);
+    ok = true;
+  }
+  if (!ok) {
+    // The safe save leaves the old file as it was; the new text may wait beside it.
+    TStringNomFitx temporal(nombre);
+    temporal += ".$$$";
+    DString motivo("the settings file was not replaced (");
+    motivo += error;
+    motivo += "): it keeps its old content, the changes stay in memory for the next flush";
+    if (temporal.Verifica_Existencia_Archivo_1()) {
+      motivo += ", and the new text waits in ";
+      motivo += temporal;
+    }
+    motivo += ";";
+    if (informe != nullptr) {
+      *informe = motivo;
+      *informe += " ";
+      *informe += nombre_;
+    }
     Registra_Aviso(motivo.c_str(), nombre_);
     return false;
   }

@@ -40,7 +40,8 @@ class QUORV_API TIniManager {
   virtual ~TIniManager();
 
   // Loads the file, else the defaults file: the name with the extension "default" in the program
-  // folder. Missing files leave the text empty. Always true.
+  // folder. Missing files leave the text empty. Always true. A file without byte-order mark whose bytes
+  // are valid UTF-8 with a multi-byte character is read as UTF-8 and written back so.
   bool Lee(char const* nombre);
   // Deletes the file when it exists, then loads the same name (which now finds the defaults).
   bool Borra_y_Lee(char const* nombre);
@@ -52,8 +53,9 @@ class QUORV_API TIniManager {
   // not read back as the same single line (a line end in any of them, "]" in the section, "=" in the
   // key, an empty key or one starting with a blank, "[" or ";") is refused and logged.
   void WritePrivateProfileString(char const* seccion, char const* clave, char const* valor);
-  // Writes the text when it holds changes; true when nothing is left pending.
-  bool Flush();
+  // Writes the text when it holds changes; true when nothing is left pending. On failure `informe`
+  // (when given) says what became of the file, as the log line does.
+  bool Flush(DString* informe = nullptr);
 
   // ---- State ----
 
@@ -68,7 +70,11 @@ class QUORV_API TIniManager {
   static void Set_Reloj(TRelojTick reloj);
 
  private:
-  static bool Lee_Texto(TStringNomFitx const& nombre, DString& texto);
+  // `utf8` tells whether the file, without byte-order mark, holds valid UTF-8 with at least one
+  // multi-byte character: it is then kept in UTF-8 as read.
+  static bool Lee_Texto(TStringNomFitx const& nombre, DString& texto, bool& utf8);
+  // A section, key or value of the process code page in the text's own form.
+  DString En_Texto(char const* t) const;
   void Carga(DString const& leido, bool con_texto);
   void Analiza_Linea(int32_t inicio, int32_t longitud);
   int32_t Busca_Seccion(char const* seccion) const;
@@ -78,6 +84,8 @@ class QUORV_API TIniManager {
   // later section by `n`.
   void Desplaza(int32_t seccion, int32_t clave, int32_t n);
   void Marca_Cambio();
+  // Whether the file holds exactly the text (after a byte-order mark).
+  bool Fichero_Es_El_Texto(TStringNomFitx const& nombre) const;
   static uint64_t Ahora();
 
   DString texto_;
@@ -88,6 +96,10 @@ class QUORV_API TIniManager {
   bool protegido_ = false;
   // A refused write is reported once per run, not at every retry.
   bool aviso_protegido_ = false;
+  // The file is UTF-8 without a byte-order mark, as Linux editors save it: the text stays UTF-8 (lines
+  // nobody changes keep their bytes), lookups and changes convert from and to the process code page,
+  // and it is written back in that form.
+  bool utf8_sin_marca_ = false;
   TCriticalSection cerrojo_;
   uint64_t ultima_escritura_ = 0;
   Vector<TSeccionIni> secciones_;

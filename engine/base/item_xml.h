@@ -49,8 +49,10 @@ class QUORV_API TItemXML {
   bool operator==(char const* nombre) const { return this->nombre.Strcmp(nombre) == 0; }
   bool operator!=(char const* nombre) const { return !(*this == nombre); }
 
-  // The value in UTF-8 with the five XML characters written as entities; characters XML 1.0 cannot
-  // hold (most control characters, bytes that are no UTF-8) are left out.
+  // The value in UTF-8 with the five XML characters written as entities, and line breaks, tabs, runs of
+  // blanks and blanks at the ends as character references, so that a reader gives the value back as
+  // it was; characters XML 1.0 cannot hold (most control characters, bytes that are no UTF-8) are left
+  // out.
   DString Value_Escaped() const;
   // The value becomes the raw text read in `codepage` (below 1: the process code page), converted to
   // the process code page, with the five named entities and the numeric character references decoded.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -9,8 +10,9 @@
 
 // Walks the entries of a folder that match a wildcard pattern ("folder\*.*", "folder\*.qmap"), one
 // entry per `Siguiente`. Patterns ignore case and "*.*" also matches names without a dot; "." and ".."
-// are never entries; hidden entries (dot-files here) are passed over unless asked for. The folder is
-// read when the walk starts, so entries made or removed during a walk do not disturb it.
+// are never entries; hidden entries (dot-files here) are passed over unless asked for. A Linux name
+// holding '\' cannot be one of the system's names and is left out, with a line in the common log.
+// The folder is read when the walk starts, so entries made or removed during a walk do not disturb it.
 class QUORV_API TIteradorFitx {
  public:
   explicit TIteradorFitx(TStringNomFitx const& patron);
@@ -50,4 +52,5 @@ class QUORV_API TIteradorFitx {
   bool Siguiente2();
   void Rellena_Fitx_Actual();
   void Cierra_Busqueda();
+  void Quita_Nombres_Sin_Forma(std::string const& carpeta);
 };

@@ -39,7 +39,10 @@ void Desengancha(TMonitorProc* monitor) {
   monitor->hijo.store(nullptr);
 }
 
+// The host callback and its context are one pair: set and read together under the lock, so that a
+// run never calls a callback with another one's context, or through one just cleared.
 struct TRegistroProcesosLentos {
+  TCriticalSection seccion;
   TCallbackProcesosLentos callback = nullptr;
   void* contexto = nullptr;
   std::atomic<bool> en_curso{false};
@@ -120,7 +123,9 @@ TMonitorProc& TMonitorProc::operator=(TMonitorProc const& otro) {
   return *this;
 }
 
-TMonitorProc::~TMonitorProc() {
+TMonitorProc::~TMonitorProc() { Suelta_Enlaces(); }
+
+void TMonitorProc::Suelta_Enlaces() {
   if (padre.load() == nullptr && hijo.load() == nullptr) return;
   TCriticalSectionLock lock(Seccion_Monitores(), true);
   TMonitorProc* p = padre.load();
@@ -249,8 +254,11 @@ TMonitorProcHijo::TMonitorProcHijo(TMonitorProc* padre_monitor, int32_t particip
   }
 }
 
-// The hand-over to the parent is the base's, so that a plain monitor copied from a child behaves alike.
-TMonitorProcHijo::~TMonitorProcHijo() = default;
+// The hand-over happens before the base's destructor begins: from then on the object is no longer a
+// child, and a parent on another thread that still reached it would call into a half-destroyed
+// monitor. The base's destructor finds the links cut already; it does the same for a plain monitor
+// copied from a child.
+TMonitorProcHijo::~TMonitorProcHijo() { Suelta_Enlaces(); }
 
 void TMonitorProcHijo::ActualizaBarras() {
   TMonitorProc* p = padre.load();
@@ -260,8 +268,10 @@ void TMonitorProcHijo::ActualizaBarras() {
 // ---- slow processes ----
 
 void SetCallbackProcesosLentos(TCallbackProcesosLentos callback, void* contexto) {
-  Registro().callback = callback;
-  Registro().contexto = contexto;
+  TRegistroProcesosLentos& registro = Registro();
+  TCriticalSectionLock lock(&registro.seccion, true);
+  registro.callback = callback;
+  registro.contexto = contexto;
 }
 
 bool Hay_Proceso_Lento() { return Registro().en_curso.load(); }
@@ -308,12 +318,19 @@ bool Ejecuta_Proceso_Lento(TFuncProcesoLento proceso, void* datos, DString& erro
     }
   } suelta{*en_curso};
 
+  TCallbackProcesosLentos callback = nullptr;
+  void* contexto = nullptr;
+  {
+    TCriticalSectionLock lock(&registro.seccion, true);
+    callback = registro.callback;
+    contexto = registro.contexto;
+  }
   bool no_responde = false;
   bool atendido = false;
-  if (registro.callback != nullptr) {
+  if (callback != nullptr) {
     CDString t(titulo);
-    atendido = registro.callback(registro.contexto, *monitor, t.c_str(), CDString(descripcion).c_str(),
-                                 no_responde, kModoProcesoEnThread, t.strlen() > kTituloLargo);
+    atendido = callback(contexto, *monitor, t.c_str(), CDString(descripcion).c_str(), no_responde,
+                        kModoProcesoEnThread, t.strlen() > kTituloLargo);
   }
 
   bool resultado = false;

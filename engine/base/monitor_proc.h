@@ -79,6 +79,11 @@ class QUORV_API TMonitorProc {
   int32_t version_marca;
   void* contexto_cancel;
   TFuncCancel func_cancel;
+
+ protected:
+  // Hands the share over to the parent and cuts both links, under the lock. Each destructor calls it
+  // first, so no other thread reaches a monitor whose destruction has begun.
+  void Suelta_Enlaces();
 };
 
 // A monitor that stands for `participacion` of its parent's steps while a nested operation runs.

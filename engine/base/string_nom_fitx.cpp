@@ -1,8 +1,5 @@
 #include "engine/base/string_nom_fitx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "engine/base/dstring_busca.h"
@@ -127,8 +124,9 @@ bool TStringNomFitx::es_extension_intermedia(char const* ext) const {
 bool TStringNomFitx::Path_Absoluto() const {
   char const* s = c_str();
   if (std::strlen(s) < 2) return false;
-  if (s[1] == ':' || s[0] == '\\') return true;
-  return std::strchr(s, ':') != nullptr;
+  // Only the drive form at the start: elsewhere a colon is an ordinary character of a Linux name
+  // ("track 2024-03-05 14:07:09.gpx").
+  return s[1] == ':' || s[0] == '\\';
 }
 
 DString TStringNomFitx::Obten_Unidad() const {
@@ -301,15 +299,13 @@ TStringNomFitx& TStringNomFitx::cd(char const* dir, bool has_file) {
 
 void TStringNomFitx::Set_Path_Exe(char const* fitx_exe) { path_exe_ = TStringNomFitx(fitx_exe).npath(); }
 
-DString const& TStringNomFitx::Ret_Path_Exe() {
+DString TStringNomFitx::Ret_Path_Exe() {
   if (!path_exe_.IsEmpty()) return path_exe_;
-  // Computed once, whatever thread asks first; a folder set later takes precedence.
-  static DString const calculado = [] {
-    TStringNomFitx exe;
-    exe.Set_Nombre_Sistema(plat::ModuleFileName().c_str());
-    return DString(exe.npath());
-  }();
-  return calculado;
+  // Computed on every call from the program folder and the default code page as they are now: a
+  // folder asked for before the engine set its code page would otherwise keep a lossy form.
+  TStringNomFitx exe;
+  exe.Set_Nombre_Sistema(plat::ModuleFileName().c_str());
+  return DString(exe.npath());
 }
 
 bool TStringNomFitx::Set_Path_Exe() {
@@ -404,12 +400,9 @@ bool TStringNomFitx::Quita_Solo_Lectura() const {
 
 bool TStringNomFitx::Obten_Fecha_Unix(double& segundos) const {
   if (IsEmpty()) return false;
-  int fd = plat::OpenFd(Nombre_Sistema().c_str(), O_RDONLY);
-  if (fd < 0) return false;
+  // From the status, never by opening: a pipe would hold the caller until a writer came.
   plat::FileInfo info;
-  bool ok = plat::GetOpenFileInfo(fd, &info);
-  close(fd);
-  if (!ok) return false;
+  if (!plat::GetFileInfo(Nombre_Sistema().c_str(), &info) || info.is_dir) return false;
   segundos = static_cast<double>(info.mtime_sec) + info.mtime_nsec / 1e9;
   return true;
 }

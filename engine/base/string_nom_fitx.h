@@ -101,8 +101,9 @@ class QUORV_API TStringNomFitx : public DString {
   // The name becomes executable folder + '\' + nom_fitx_ext; true.
   bool Set_Path_Exe();
   void Set_Path_Exe_() { Set_Path_Exe(); }
-  // The executable folder (the program folder), found on first use.
-  static DString const& Ret_Path_Exe();
+  // The executable folder (the program folder): the one set, else found as it is when asked, in the
+  // default code page of that moment.
+  static DString Ret_Path_Exe();
   static void Set_Path_de_AppData(char const* carpeta);
   static void Set_Path_Main_App(char const* carpeta);
   static void Set_Payh_MyDocuments(char const* carpeta);

@@ -169,12 +169,23 @@ int Anyo_Dos_Cifras(long long y) {
 }
 
 // Numeric fields of a date text; a field that does not start with a digit makes the text unreadable.
-bool Campos(char const* texto, char const* separadores, int minimo, long long* valores) {
+// With `enteros` every field is digits alone (blanks around them aside) and there are no more fields
+// than asked for: a date form never takes a longer text for the date at its start.
+bool Campos(char const* texto, char const* separadores, int minimo, long long* valores, bool enteros = false) {
   DString copia(texto);
   TPalabrasStr palabras(copia, separadores, 0, false);
-  if (palabras.Numero() < minimo) return false;
+  if (palabras.Numero() < minimo || (enteros && palabras.Numero() > minimo)) return false;
   for (int i = 0; i < minimo; ++i) {
-    if (!Lee_Entero(palabras[i].c_str(), 9, valores[i])) return false;
+    char const* p = palabras[i].c_str();
+    if (enteros) {
+      while (Es_Blanco(*p)) ++p;
+    }
+    if (!Lee_Entero(p, 9, valores[i])) return false;
+    if (enteros) {
+      while (Es_Digito(*p)) ++p;
+      while (Es_Blanco(*p)) ++p;
+      if (*p != 0) return false;
+    }
   }
   return true;
 }
@@ -415,16 +426,18 @@ bool TTemps::Read_Date_Mon(char const* texto) {
   if (texto == nullptr || std::strlen(texto) < 8) return false;
   long long d = 0, y = 0;
   if (!Lee_Entero(texto[0] == ' ' ? texto + 1 : texto, texto[0] == ' ' ? 1 : 2, d)) return false;
-  int mes = 0;
-  for (int i = 1; i <= 12; ++i) {
+  int mes = -1;
+  for (int i = 0; i <= 12; ++i) {
     if (strncasecmp(texto + 3, kMeses[i], 3) == 0) mes = i;
   }
   day = static_cast<int32_t>(d);
-  month = mes;
-  if (mes == 0) return false;
+  month = mes < 0 ? 0 : mes;
+  if (mes < 0) return false;
   if (!Lee_Entero(texto + 7, 5, y)) return false;
   year = static_cast<int32_t>(d >= 1 ? Anyo_Dos_Cifras(y) : y);
-  return d >= 1 && d <= 31;
+  // "00-NUL-00" is the null date as the text file object writes it.
+  if (d == 0 && mes == 0 && y == 0) return true;
+  return mes >= 1 && d >= 1 && d <= 31;
 }
 
 bool TTemps::Read_Date_Time_Mon(char const* texto) {
@@ -454,7 +467,7 @@ bool TTemps::Read_Date_Time_YMD(char const* texto, char const* separadores) {
 
 bool TTemps::Read_Date_YMD(char const* texto) {
   long long v[3];
-  if (!Campos(texto, "-/.:", 3, v)) return false;
+  if (!Campos(texto, "-/.:", 3, v, true)) return false;
   if (v[2] < 1 || v[2] > 31 || v[1] < 1 || v[1] > 12) return false;
   year = Anyo_Dos_Cifras(v[0]);
   month = static_cast<int32_t>(v[1]);
@@ -464,7 +477,7 @@ bool TTemps::Read_Date_YMD(char const* texto) {
 
 bool TTemps::Read_Date_DMY(char const* texto) {
   long long v[3];
-  if (!Campos(texto, "-/.", 3, v)) return false;
+  if (!Campos(texto, "-/.", 3, v, true)) return false;
   long long d = v[0], m = v[1];
   if (d < 1 || m < 1) return false;
   // A month above 12 with a day that could be a month is a month-day-year text.
@@ -505,9 +518,11 @@ TTempsLocal::TTempsLocal(TTemps const& utc, double offset) { UTC_To_Local(utc, *
 
 void TDifTemps::Format(DString& texto, bool h, bool m, bool s, bool ms) const {
   texto.Empty();
+  // No difference at all: nothing to show, rather than a number of hours it never was.
+  if (!std::isfinite(segundos)) return;
   double a = std::fabs(segundos);
   // Beyond this the hours would not fit their counter; no real difference comes near it.
-  if (!std::isfinite(a) || a > 3.0e18) a = 3.0e18;
+  if (a > 3.0e18) a = 3.0e18;
   if (segundos < 0) texto += '-';
   long long horas = static_cast<long long>(a / 3600.0);
   double resto = a - static_cast<double>(horas) * 3600.0;
@@ -518,16 +533,21 @@ void TDifTemps::Format(DString& texto, bool h, bool m, bool s, bool ms) const {
 
 bool TDifTemps::Read(char const* texto) {
   if (texto == nullptr) return false;
-  char const* p = texto;
+  // Blanks may stand around the sign and every field, as settings files are edited by hand.
+  auto salta = [](char const* q) {
+    while (Es_Blanco(*q)) ++q;
+    return q;
+  };
+  char const* p = salta(texto);
   bool negativo = *p == '-';
-  if (negativo) ++p;
+  if (negativo) p = salta(p + 1);
   char const* dos_puntos1 = std::strchr(p, ':');
   if (dos_puntos1 == nullptr || dos_puntos1 == p) return false;
   char const* dos_puntos2 = std::strchr(dos_puntos1 + 1, ':');
   long long h = 0, m = 0;
   double s = 0;
-  if (!Lee_Entero(p, 12, h) || !Lee_Entero(dos_puntos1 + 1, 12, m)) return false;
-  if (dos_puntos2 != nullptr && !Lee_Decimal(dos_puntos2 + 1, 32, s)) return false;
+  if (!Lee_Entero(p, 12, h) || !Lee_Entero(salta(dos_puntos1 + 1), 12, m)) return false;
+  if (dos_puntos2 != nullptr && !Lee_Decimal(salta(dos_puntos2 + 1), 32, s)) return false;
   double v = (static_cast<double>(h) * 60.0 + static_cast<double>(m)) * 60.0 + s;
   segundos = negativo ? -v : v;
   return true;

@@ -435,6 +435,36 @@ TDifTempsConfig& TDifTempsConfig::operator=(TDifTemps const& t) {
 
 // ---- TVecConfig<DString> ----
 
+namespace {
+
+// Splits a stored list at the commas outside double quotes into at most n words (the last keeps the
+// rest); a word written in quotes because it holds a comma loses them.
+void Separa_Con_Comillas(DString const& texto, Vector<DString>& palabras, int32_t n) {
+  palabras.Clear(true);
+  char const* p = texto.c_str();
+  int largo = texto.strlen();
+  int inicio = 0;
+  bool comillas = false;
+  auto pon = [&](int fin) {
+    DString palabra = texto.SubString(inicio, fin);
+    int l = palabra.strlen();
+    if (l >= 2 && palabra[0] == '"' && palabra[l - 1] == '"' && palabra.strchr(',') >= 0) {
+      palabra = palabra.SubString(1, l - 1);
+    }
+    palabra.SetCodepage(texto.GetCodepage());
+    palabras.Add(&palabra);
+  };
+  for (int i = 0; i < largo; ++i) {
+    if (p[i] == '"') comillas = !comillas;
+    if (p[i] != ',' || comillas || palabras.Count() + 1 >= n) continue;
+    pon(i);
+    inicio = i + 1;
+  }
+  pon(largo);
+}
+
+}  // namespace
+
 TVecConfig<DString>::TVecConfig(bool, char const* s, char const* k, TConfiguracion* a, int32_t num,
                                 char const* def)
     : defecto(def), n(num < 0 ? 0 : num), seccion(s), clave(k), almacen(a) {}
@@ -448,7 +478,11 @@ void TVecConfig<DString>::Lee() {
   DString texto;
   if (almacen != nullptr && almacen->GetPrivateProfileString2(texto, seccion, clave)) {
     Vector<DString> palabras(n > 0 ? n : 1, 10);
-    if (n > 0) texto.Separa_En_Palabras(",", palabras, n, true, texto.GetCodepage());
+    if (n > 0 && texto.strchr('"') >= 0) {
+      Separa_Con_Comillas(texto, palabras, n);
+    } else if (n > 0) {
+      texto.Separa_En_Palabras(",", palabras, n, true, texto.GetCodepage());
+    }
     bool ninguna = palabras.Count() == 1 && palabras[0] == ",";
     for (int32_t i = 0; !ninguna && i < palabras.Count() && i < n; ++i) (*textos_)[i] = palabras[i];
   } else {
@@ -473,7 +507,12 @@ void TVecConfig<DString>::Guarda() {
   DString unido;
   for (int32_t i = 0; i < n; ++i) {
     if (i > 0) unido += ',';
+    // An entry holding "," (a file name may) goes in double quotes, which file names never hold, so
+    // it reads back as one entry; lists without quotes read as they always did.
+    bool coma = (*textos_)[i].strchr(',') >= 0;
+    if (coma) unido += '"';
     unido += (*textos_)[i];
+    if (coma) unido += '"';
   }
   if (almacen != nullptr) almacen->WritePrivateProfileString2(seccion, clave, unido.c_str());
 }

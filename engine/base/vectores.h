@@ -229,12 +229,20 @@ class VectorP : public VectorI<T> {
   }
 
   // Sorts slots first..last (slot numbers) by `compara`, which answers negative, 0 or positive.
-  // A range that leaves the vector is reported as error 7 before anything moves.
+  // A range that leaves the vector is reported as error 7 before anything moves. Empty slots of the
+  // range go to its end and never reach `compara`. Whatever `compara` answers (never 0, always the
+  // same, at random) the sort stays inside the range and ends.
   void QuickSort(int32_t first, int32_t last, Compara compara, void* contexto) {
     if (first >= last) return;
     if (first < 0) this->Index_Error(7, first);
     if (last >= this->n_) this->Index_Error(7, last);
-    Ordena(first, last, compara, contexto);
+    T** t = this->tabla_;
+    int32_t llenos = first;
+    for (int32_t k = first; k <= last; ++k) {
+      if (t[k] != nullptr) t[llenos++] = t[k];
+    }
+    for (int32_t k = llenos; k <= last; ++k) t[k] = nullptr;
+    Ordena(first, llenos - 1, compara, contexto);
   }
 
  private:
@@ -244,9 +252,14 @@ class VectorP : public VectorI<T> {
       T const* pivote = t[first + (last - first) / 2];
       int32_t i = first;
       int32_t j = last;
+      // Both scans ask only whether one element comes before the other (answer below 0), so that a
+      // comparison that never answers 0 (the common "a < b ? -1 : 1") still sorts; for a consistent
+      // comparison "pivot before t[j]" is "t[j] after pivot". The bounds on i and j hold the scans
+      // inside the range whatever the answers; each pass swaps or ends with j < i, so both parts below
+      // are smaller than the range.
       do {
-        while (compara(t[i], pivote, contexto) < 0) ++i;
-        while (compara(t[j], pivote, contexto) > 0) --j;
+        while (i < last && compara(t[i], pivote, contexto) < 0) ++i;
+        while (j > first && compara(pivote, t[j], contexto) < 0) --j;
         if (i <= j) {
           T* x = t[i];
           t[i] = t[j];
@@ -255,8 +268,15 @@ class VectorP : public VectorI<T> {
           --j;
         }
       } while (i <= j);
-      if (first < j) Ordena(first, j, compara, contexto);
-      first = i;
+      // The smaller part recursively, the larger in this loop: the depth stays logarithmic even for a
+      // comparison that splits every range at its end.
+      if (j - first < last - i) {
+        if (first < j) Ordena(first, j, compara, contexto);
+        first = i;
+      } else {
+        if (i < last) Ordena(i, last, compara, contexto);
+        last = j;
+      }
     }
   }
 };

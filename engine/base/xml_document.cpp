@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "engine/base/code_pages.h"
 #include "engine/base/error_texto.h"
@@ -99,7 +101,11 @@ class Bytes {
 class Lector {
  public:
   Lector(TXMLDocument& doc, TFicheroZKV& fichero, DString& error)
-      : doc_(doc), fichero_(fichero), error_(error), inicio_(fichero.PosActual64()) {}
+      : doc_(doc),
+        fichero_(fichero),
+        error_(error),
+        inicio_(fichero.PosActual64()),
+        marca_utf8_(fichero.GetCodepageFichero() == TCodePages::kUtf8) {}
 
   bool Documento(TItemXML& raiz) {
     for (;;) {
@@ -455,7 +461,9 @@ class Lector {
   void Atributo(TItemXML& item, DString const& nombre, bool codificacion) {
     TItemXML* atributo = new TItemXML(nombre.c_str());
     Decodifica_Valor_XML(atributo->valor, texto_.Datos(), texto_.N(), doc_.codepage, true);
-    if (codificacion && nombre.Strcmp("encoding") == 0) {
+    // A UTF-8 byte-order mark wins over the declaration: an editor that re-saved the file as UTF-8
+    // added the mark and kept the old declaration.
+    if (codificacion && !marca_utf8_ && nombre.Strcmp("encoding") == 0) {
       // Encoding names compare without case ("utf-8" is UTF-8).
       DString nombre_cp(atributo->valor);
       nombre_cp.Trim();
@@ -508,6 +516,8 @@ class Lector {
   TFicheroZKV& fichero_;
   DString& error_;
   int64_t inicio_;
+  // The text began with a UTF-8 byte-order mark.
+  bool marca_utf8_;
   int64_t pos_ = 0;
   int linea_ = 1;
   bool fin_ = false;
@@ -551,30 +561,35 @@ class Salida {
   bool ok_ = true;
 };
 
-bool Es_Inicio_Nombre(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+// XML 1.0 (fifth edition) name characters, the rule xmllint and every current reader apply.
+bool Es_Inicio_Nombre(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-// The name as the writer puts it: UTF-8, and only when it is an XML name (ASCII names are checked
-// exactly; other characters are let through when they are well-formed UTF-8). Empty otherwise.
+bool Es_Caracter_Nombre(char32_t c) {
+  return Es_Inicio_Nombre(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The name as the writer puts it: UTF-8, and only when every character is one XML allows in a name
+// (U+00D7, U+00A0 and the like are not). Empty otherwise.
 DString Nombre_Escrito(DString const& nombre) {
-  unsigned char const* p = reinterpret_cast<unsigned char const*>(nombre.c_str());
-  int n = nombre.strlen();
-  if (n == 0 || !Es_Inicio_Nombre(p[0])) return DString();
-  bool ascii = true;
-  for (int i = 0; i < n; ++i) {
-    unsigned char c = p[i];
-    if (c >= 0x80) ascii = false;
-    if (Es_Inicio_Nombre(c) || (c >= '0' && c <= '9') || c == '-' || c == '.') continue;
-    return DString();
-  }
-  if (ascii) return nombre;
+  if (nombre.IsEmpty()) return DString();
   DString utf8(nombre);
   utf8.ChangeCodepage(TCodePages::kUtf8);
-  // The escaped form of a name drops every byte that is not UTF-8; an unchanged length means none was.
-  TItemXML prueba;
-  prueba.valor = utf8;
-  if (prueba.Value_Escaped().strlen() != utf8.strlen()) return DString();
+  unsigned char const* p = reinterpret_cast<unsigned char const*>(utf8.c_str());
+  int n = utf8.strlen();
+  for (int i = 0; i < n;) {
+    int tomados = 1;
+    bool valido = true;
+    char32_t c = p[i] < 0x80 ? p[i] : TCodePages::Decodifica_Utf8(p + i, n - i, tomados, valido);
+    if (!valido || !(i == 0 ? Es_Inicio_Nombre(c) : Es_Caracter_Nombre(c))) return DString();
+    i += tomados;
+  }
   return utf8;
 }
 
@@ -639,23 +654,50 @@ constexpr char kErrorRaiz[] = "The XML root item has no valid name";
 
 TXMLDocument::TXMLDocument() = default;
 
+namespace {
+
+// Runs one reading so that nothing thrown leaves it: a text exception (a run too long for a string,
+// a container error) and an allocation failure end it with false and their text.
+template <class F>
+bool Sin_Excepciones(DString& error, F lectura) {
+  try {
+    return lectura();
+  } catch (TErrorTexto const& e) {
+    error = e.Texto();
+  } catch (std::bad_alloc const&) {
+    error = "Out of memory reading the XML text";
+  } catch (std::exception const& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TXMLDocument::Read_Document(TFicheroZKV& fichero, TItemXML& raiz, DString& error, TMonitorProc* monitor) {
   // The monitor serves this reading only: a later reading must not reach one that is gone.
   TMonitorProc* anterior = this->monitor;
   this->monitor = monitor;
-  if (monitor != nullptr) monitor->Start(static_cast<int32_t>(fichero.FileSize()));
-  Lector lector(*this, fichero, error);
-  bool ok = lector.Documento(raiz);
-  lector.Devuelve();
+  // Each reading starts at UTF-8, whatever a document read before declared.
+  codepage = TCodePages::kUtf8;
+  bool ok = Sin_Excepciones(error, [&] {
+    if (monitor != nullptr) monitor->Start(static_cast<int32_t>(fichero.FileSize()));
+    Lector lector(*this, fichero, error);
+    bool leido = lector.Documento(raiz);
+    lector.Devuelve();
+    return leido;
+  });
   this->monitor = anterior;
   return ok;
 }
 
 bool TXMLDocument::Read_Element(TFicheroZKV& fichero, TItemXML& item, DString& error) {
-  Lector lector(*this, fichero, error);
-  bool ok = lector.Elemento(item, nullptr, 0);
-  lector.Devuelve();
-  return ok;
+  return Sin_Excepciones(error, [&] {
+    Lector lector(*this, fichero, error);
+    bool leido = lector.Elemento(item, nullptr, 0);
+    lector.Devuelve();
+    return leido;
+  });
 }
 
 bool TXMLDocument::Read_File(TStringNomFitx const& nombre, TItemXML& raiz, DString& error, TMonitorProc* monitor) {
@@ -669,8 +711,12 @@ bool TXMLDocument::Read_File(TStringNomFitx const& nombre, TItemXML& raiz, DStri
 
 bool TXMLDocument::Read_Text(CDString texto, TItemXML& raiz, DString& error, TMonitorProc* monitor) {
   TFicheroZKVdatos fichero(FZKV_READ | FZKV_BINARY, texto.c_str(), texto.strlen());
-  // A UTF-8 mark at the start belongs to no markup: the bytes of a file read whole may carry one.
-  if (std::strncmp(texto.c_str(), "\xEF\xBB\xBF", 3) == 0) fichero.Posicionate(3);
+  // A UTF-8 mark at the start belongs to no markup: the bytes of a file read whole may carry one. It
+  // says what the bytes are, as the mark of a file does.
+  if (std::strncmp(texto.c_str(), "\xEF\xBB\xBF", 3) == 0) {
+    fichero.Posicionate(3);
+    fichero.SetCodepageFichero(TCodePages::kUtf8);
+  }
   return Read_Document(fichero, raiz, error, monitor);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/base/code_pages.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fitx_utils.h"
+#include "engine/base/registra.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -124,7 +125,11 @@ class TSalidaParcial {
     }
   }
 
-  bool Abre() { return fichero_.Abre(parcial_, FZKV_WRITE | FZKV_BINARY | FZKV_HANDLE); }
+  // A leftover of an earlier extraction is removed, never written through: it may be a link.
+  bool Abre() {
+    TFitxUtils::Delete_File(parcial_);
+    return fichero_.Abre(parcial_, FZKV_WRITE | FZKV_BINARY | FZKV_HANDLE);
+  }
   bool Escribe(void const* datos, int n) { return n <= 0 || fichero_.GuardaBytes(datos, n); }
   bool Confirma() {
     bool ok = fichero_.Cierra();
@@ -139,9 +144,37 @@ class TSalidaParcial {
   TFicheroZKV fichero_;
 };
 
+// Reads the current member, opened already, to its end through `recibe` (a function taking the data
+// and its length, false to stop) and closes it. The bytes must be as many as the directory announces
+// and their CRC the one it gives: minizip checks the CRC only of a member read to its announced size,
+// so a member that announces more than it holds would pass unchecked.
+template <class F>
+bool Lee_Miembro(unzFile zip, unz_file_info64 const& info, char* buffer, int n_buffer, bool& escrito, F recibe) {
+  escrito = true;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  ZPOS64_T total = 0;
+  for (;;) {
+    int n = unzReadCurrentFile(zip, buffer, static_cast<unsigned>(n_buffer));
+    if (n < 0) {
+      unzCloseCurrentFile(zip);
+      return false;
+    }
+    if (n == 0) break;
+    crc = crc32(crc, reinterpret_cast<Bytef const*>(buffer), static_cast<uInt>(n));
+    total += static_cast<ZPOS64_T>(n);
+    if (!recibe(buffer, n)) {
+      unzCloseCurrentFile(zip);
+      escrito = false;
+      return false;
+    }
+  }
+  bool bien = unzCloseCurrentFile(zip) == UNZ_OK;
+  return bien && total == info.uncompressed_size && crc == info.crc;
+}
+
 // Copies the current member, opened already, to the file; closes the member and checks its CRC.
-bool Copia_Miembro(unzFile zip, TStringNomFitx const& salida, TStringNomFitx const& nombre_zip, char const* miembro,
-                   DString* error) {
+bool Copia_Miembro(unzFile zip, unz_file_info64 const& info, TStringNomFitx const& salida,
+                   TStringNomFitx const& nombre_zip, char const* miembro, DString* error) {
   std::unique_ptr<char[]> buffer(new char[kZipBuffer]);
   TSalidaParcial fichero(salida);
   if (!fichero.Abre()) {
@@ -149,22 +182,15 @@ bool Copia_Miembro(unzFile zip, TStringNomFitx const& salida, TStringNomFitx con
     Error(error, "Cannot create the file for zip member", nombre_zip, miembro);
     return false;
   }
-  for (;;) {
-    int n = unzReadCurrentFile(zip, buffer.get(), kZipBuffer);
-    if (n < 0) {
-      unzCloseCurrentFile(zip);
-      Error(error, "Damaged data of zip member", nombre_zip, miembro);
-      return false;
-    }
-    if (n == 0) break;
-    if (!fichero.Escribe(buffer.get(), n)) {
-      unzCloseCurrentFile(zip);
-      Error(error, "Cannot write zip member", nombre_zip, miembro);
-      return false;
-    }
+  bool escrito = true;
+  bool entero = Lee_Miembro(zip, info, buffer.get(), kZipBuffer, escrito,
+                            [&fichero](char const* datos, int n) { return fichero.Escribe(datos, n); });
+  if (!escrito) {
+    Error(error, "Cannot write zip member", nombre_zip, miembro);
+    return false;
   }
-  if (unzCloseCurrentFile(zip) != UNZ_OK) {
-    Error(error, "CRC error in zip member", nombre_zip, miembro);
+  if (!entero) {
+    Error(error, "Damaged data or CRC error in zip member", nombre_zip, miembro);
     return false;
   }
   if (!fichero.Confirma()) {
@@ -174,9 +200,18 @@ bool Copia_Miembro(unzFile zip, TStringNomFitx const& salida, TStringNomFitx con
   return true;
 }
 
+// Stored and deflated are the methods zlib reads; minizip would hand the bytes of any other (bzip2,
+// LZMA ...) over still compressed, as if they were the member's data.
+constexpr uLong kMetodoGuardado = 0;
+constexpr uLong kMetodoDeflate = 8;
+
+bool Metodo_Legible(unz_file_info64 const& info) {
+  return info.compression_method == kMetodoGuardado || info.compression_method == kMetodoDeflate;
+}
+
 // Opens the current member for reading; encrypted members are refused, as no password is known.
 bool Abre_Miembro(unzFile zip, unz_file_info64 const& info) {
-  if ((info.flag & kFlagCifrado) != 0) return false;
+  if ((info.flag & kFlagCifrado) != 0 || !Metodo_Legible(info)) return false;
   return unzOpenCurrentFile(zip) == UNZ_OK;
 }
 
@@ -189,6 +224,11 @@ constexpr int kPosChecksum = 148;
 constexpr int kBytesChecksum = 8;
 constexpr int kPosTipo = 156;
 constexpr int kBytesNombre = 100;
+// The old GNU sparse entry: its flag that extension headers follow, at 482 in the header and at 504 in
+// each extension header.
+constexpr char kTipoSparseGnu = 'S';
+constexpr int kPosSparseExtendido = 482;
+constexpr int kPosSparseExtendidoExt = 504;
 // A GNU long name or a pax header larger than this is not a name but damage.
 constexpr int64_t kMaxNombreLargo = 65536;
 constexpr int64_t kMaxPax = 1 << 20;
@@ -285,10 +325,26 @@ class TLectorTar {
   DString* error_;
 };
 
-// The "path" and "size" records of a pax extended header ("length key=value\n" records); the size is
-// -1 when absent. Sizes from 8 GiB stand there in pax archives.
-void Lee_Pax(DString const& cabecera, int64_t tam, DString& path, int64_t& size) {
+// What a pax extended header ("length key=value\n" records) says of the entry it precedes.
+struct TPax {
+  DString path;
+  // -1 when absent. Sizes from 8 GiB stand here in pax archives.
+  int64_t size = -1;
+  // GNU tar's sparse encodings (any "GNU.sparse." record): the entry's data is not the file's bytes.
+  bool sparse = false;
+  DString nombre_sparse;
+};
+
+void Copia_Valor(DString& destino, char const* valor, int64_t n) {
+  char* t = destino.pcharF(static_cast<int>(n) + 1);
+  std::memcpy(t, valor, static_cast<size_t>(n));
+  t[n] = 0;
+}
+
+void Lee_Pax(DString const& cabecera, int64_t tam, TPax& pax) {
   char const* p = cabecera.c_str();
+  DString& path = pax.path;
+  int64_t& size = pax.size;
   size = -1;
   int64_t pos = 0;
   while (pos < tam) {
@@ -300,10 +356,12 @@ void Lee_Pax(DString const& cabecera, int64_t tam, DString& path, int64_t& size)
     int64_t resto = pos + longitud - (i + 1);
     if (resto >= 1 && registro[resto - 1] == '\n') {
       if (resto >= 6 && std::strncmp(registro, "path=", 5) == 0) {
-        int n = static_cast<int>(resto - 6);
-        char* t = path.pcharF(n + 1);
-        std::memcpy(t, registro + 5, static_cast<size_t>(n));
-        t[n] = 0;
+        Copia_Valor(path, registro + 5, resto - 6);
+      } else if (resto >= 11 && std::strncmp(registro, "GNU.sparse.", 11) == 0) {
+        pax.sparse = true;
+        if (resto >= 17 && std::strncmp(registro, "GNU.sparse.name=", 16) == 0) {
+          Copia_Valor(pax.nombre_sparse, registro + 16, resto - 17);
+        }
       } else if (resto >= 7 && std::strncmp(registro, "size=", 5) == 0) {
         int64_t v = 0;
         int64_t k = 5;
@@ -362,11 +420,15 @@ bool Zip_Extract_To_File(TStringNomFitx const& zip, TStringNomFitx const& miembr
   DString guardado;
   if (!Info_Actual(archivo.get(), info, guardado, zip, error)) return false;
   DString nombre = Nombre_Legible(info, guardado, -1);
+  if (!Metodo_Legible(info)) {
+    Error(error, "Unsupported compression method of zip member", zip, nombre.c_str());
+    return false;
+  }
   if (!Abre_Miembro(archivo.get(), info)) {
     Error(error, "Cannot read zip member", zip, nombre.c_str());
     return false;
   }
-  return Copia_Miembro(archivo.get(), salida, zip, nombre.c_str(), error);
+  return Copia_Miembro(archivo.get(), info, salida, zip, nombre.c_str(), error);
 }
 
 int Zip_For_Each_Member(TStringNomFitx const& zip, void* contexto, TZipMemberCallback callback, DString* error) {
@@ -376,6 +438,8 @@ int Zip_For_Each_Member(TStringNomFitx const& zip, void* contexto, TZipMemberCal
     return 0;
   }
   int entregados = 0;
+  constexpr int kTrozoMemoria = 65536;
+  std::unique_ptr<char[]> trozo(new char[kTrozoMemoria]);
   int r = unzGoToFirstFile(archivo.get());
   for (; r == UNZ_OK; r = unzGoToNextFile(archivo.get())) {
     unz_file_info64 info;
@@ -383,19 +447,29 @@ int Zip_For_Each_Member(TStringNomFitx const& zip, void* contexto, TZipMemberCal
     if (!Info_Actual(archivo.get(), info, guardado, zip, error)) return 0;
     if (info.uncompressed_size == 0 || info.uncompressed_size >= static_cast<ZPOS64_T>(kZipMaxMemoria)) continue;
     int tam = static_cast<int>(info.uncompressed_size);
+    if (!Metodo_Legible(info)) {
+      DString linea;
+      Error(&linea, "Unsupported compression method of zip member", zip, guardado.c_str());
+      if (error != nullptr) *error = linea;
+      RegistraComun(linea.c_str(), true);
+      continue;
+    }
     if (!Abre_Miembro(archivo.get(), info)) {
       Error(error, "Cannot read zip member", zip, guardado.c_str());
       continue;
     }
     std::unique_ptr<char[]> datos(new char[static_cast<size_t>(tam)]);
     int leidos = 0;
-    while (leidos < tam) {
-      int n = unzReadCurrentFile(archivo.get(), datos.get() + leidos, static_cast<unsigned>(tam - leidos));
-      if (n <= 0) break;
+    bool escrito = true;
+    // Only a member read to its announced end with the right CRC is handed over; one that holds more
+    // than it announces is damaged as well.
+    bool entero = Lee_Miembro(archivo.get(), info, trozo.get(), kTrozoMemoria, escrito, [&](char const* d, int n) {
+      if (n > tam - leidos) return false;
+      std::memcpy(datos.get() + leidos, d, static_cast<size_t>(n));
       leidos += n;
-    }
-    // Only a member read to its announced end with the right CRC is handed over.
-    if (unzCloseCurrentFile(archivo.get()) != UNZ_OK || leidos != tam) {
+      return true;
+    });
+    if (!entero || leidos != tam) {
       Error(error, "Damaged data of zip member", zip, guardado.c_str());
       continue;
     }
@@ -448,8 +522,7 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
   TLectorTar lector(gz.get(), archivo, error);
   unsigned char h[kBloqueTar];
   DString nombre_largo;
-  DString path_pax;
-  int64_t size_pax = -1;
+  TPax pax;
   DString ultimo("(start)");
   int codepage = carpeta.GetCodepage();
   for (;;) {
@@ -466,7 +539,7 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
     char tipo = static_cast<char>(h[kPosTipo]);
     bool extension = tipo == 'L' || tipo == 'x';
     // A pax size stands for the header's own field, which cannot hold sizes from 8 GiB in octal.
-    int64_t tam = !extension && size_pax >= 0 ? size_pax : Campo_Numerico(h + kPosTam, kBytesTam);
+    int64_t tam = !extension && pax.size >= 0 ? pax.size : Campo_Numerico(h + kPosTam, kBytesTam);
     if (tam < 0) {
       Error(error, "Bad tar size of", archivo, nombre.c_str());
       return false;
@@ -481,20 +554,39 @@ bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carp
       if (tipo == 'L') {
         nombre_largo = texto.c_str();
       } else {
-        Lee_Pax(texto, tam, path_pax, size_pax);
+        Lee_Pax(texto, tam, pax);
       }
       continue;
     }
-    if (!path_pax.IsEmpty()) {
-      nombre = path_pax;
+    if (!pax.path.IsEmpty()) {
+      nombre = pax.path;
     } else if (!nombre_largo.IsEmpty()) {
       nombre = nombre_largo;
     }
-    path_pax.Vacia();
-    size_pax = -1;
+    bool sparse = pax.sparse;
+    if (!pax.nombre_sparse.IsEmpty()) nombre = pax.nombre_sparse;
+    pax = TPax();
     nombre_largo.Vacia();
     ultimo = nombre;
-    bool regular = tipo == 0 || tipo == '0';
+    if (tipo == kTipoSparseGnu) {
+      // The old GNU form: the header's map may go on in extension headers before the data.
+      sparse = true;
+      for (bool sigue = h[kPosSparseExtendido] != 0; sigue;) {
+        unsigned char ext[kBloqueTar];
+        if (!lector.Bloque(ext, nombre.c_str())) return false;
+        sigue = ext[kPosSparseExtendidoExt] != 0;
+      }
+    }
+    if (sparse) {
+      // Its data is the runs of a sparse file, not the file: writing it would give a different file.
+      DString linea;
+      Error(&linea, "Sparse file of tar archive left out:", archivo, nombre.c_str());
+      RegistraComun(linea.c_str(), true);
+      if (!lector.Datos(tam, nombre.c_str(), nullptr, nullptr)) return false;
+      continue;
+    }
+    // Contiguous files are regular files to every reader but their writer's system.
+    bool regular = tipo == 0 || tipo == '0' || tipo == '7';
     DString parte = regular ? Parte_Fichero(nombre) : DString();
     if (!regular || tam == 0 || parte.IsEmpty()) {
       if (!lector.Datos(tam, nombre.c_str(), nullptr, nullptr)) return false;

@@ -19,7 +19,8 @@
 // false (0 members for Zip_For_Each_Member); where an error text is passed, it receives the reason
 // with the archive's and the member's names. A file being extracted is written under its name plus
 // ".$$$" and takes its name only once it is complete and whole, so a damaged member never replaces an
-// existing file with part of itself.
+// existing file with part of itself; a ".$$$" left by an earlier run is removed first, never written
+// through.
 
 // Members are copied through a buffer of this size.
 inline constexpr int32_t kZipBuffer = 256000;
@@ -31,11 +32,13 @@ typedef void (*TZipMemberCallback)(void* contexto, char const* zip, char const* 
 
 // Extracts the member whose name, ignoring ASCII case, equals the file-name part of `miembro` (then
 // its lower-cased form) to `salida`; with `primero_si_falta` the first member stands in for a missing
-// one. True when the member was copied whole and its CRC matched.
+// one. Only stored and deflated members are read. True when the member was copied whole, as many bytes
+// as its directory announces, and its CRC matched.
 QUORV_API bool Zip_Extract_To_File(TStringNomFitx const& zip, TStringNomFitx const& miembro,
                                    TStringNomFitx const& salida, bool primero_si_falta, DString* error = nullptr);
 // Hands every non-empty member below kZipMaxMemoria bytes, read whole and checked, to the callback;
-// the number of members handed over. A damaged member is passed over (and named in the error text).
+// the number of members handed over. A damaged member is passed over (and named in the error text); a
+// member of a method other than stored or deflated too, with a line in the common log.
 QUORV_API int Zip_For_Each_Member(TStringNomFitx const& zip, void* contexto, TZipMemberCallback callback,
                                   DString* error = nullptr);
 // Appends every member name; true when the whole directory was read.
@@ -43,9 +46,11 @@ QUORV_API bool Zip_List_Files(TStringNomFitx const& zip, Vector<DString>& lista,
 
 // Extracts the regular files of a tar archive (gzip-compressed or plain) straight into `carpeta`, each
 // under the file-name part of its stored name: folders inside the archive are not recreated, and
-// empty files are not written. GNU long names and pax paths name the entry they precede; other entries
-// are passed over with their data. True when the archive's end was reached with every header's
-// checksum right and the stream whole; a failed checksum ends the extraction with an error.
+// empty files are not written. GNU long names and pax paths name the entry they precede; contiguous
+// files count as regular. Sparse files (the old GNU entry with its extension headers, and the pax
+// encodings) are passed over whole with a line in the common log, and other entries with their data.
+// True when the archive's end was reached with every header's checksum right and the stream whole; a
+// failed checksum ends the extraction with an error.
 QUORV_API bool TarGz_Extract_All(TStringNomFitx const& archivo, TStringNomFitx const& carpeta,
                                  DString* error = nullptr);
 inline bool Extract_Tar(TStringNomFitx const& archivo, TStringNomFitx const& carpeta) {

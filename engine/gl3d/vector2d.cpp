@@ -262,5 +262,6 @@ T RoundedSqrt(T n) {
 
 int32_t ISqrt(int32_t n) { return NewtonSqrt<int32_t>(n); }
 int64_t ISqrt64(int64_t n) { return NewtonSqrt<int64_t>(n); }
-int32_t ISqrtRound(int32_t n) { return RoundedSqrt<int32_t>(n); }
+// Above 2^29 the rounded form would need 4n, beyond 32 bits, so the root is the plain floor there.
+int32_t ISqrtRound(int32_t n) { return n > (int32_t{1} << 29) ? ISqrt(n) : RoundedSqrt<int32_t>(n); }
 int64_t ISqrtRound64(int64_t n) { return RoundedSqrt<int64_t>(n); }

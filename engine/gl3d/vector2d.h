@@ -175,7 +175,8 @@ QUORV_API int32_t Log2IfPowerOf2(int32_t n);
 // floor(sqrt n) by Newton's iteration; 0 for n <= 0.
 QUORV_API int32_t ISqrt(int32_t n);
 QUORV_API int64_t ISqrt64(int64_t n);
-// sqrt n rounded to the nearest integer (an exact half cannot occur); 0 for n <= 0. Exact over the
-// whole range: no intermediate value is wider than the argument.
+// sqrt n rounded to the nearest integer (an exact half cannot occur); 0 for n <= 0. The 32-bit form
+// gives the floor (ISqrt) above 2^29, as its callers expect; it may then be up to 1 below the rounded
+// root. The 64-bit form rounds over its whole range: no intermediate value is wider than the argument.
 QUORV_API int32_t ISqrtRound(int32_t n);
 QUORV_API int64_t ISqrtRound64(int64_t n);

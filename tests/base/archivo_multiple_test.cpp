@@ -102,6 +102,14 @@ std::string LeeTodo(TFicheroZKV& f) {
   return s;
 }
 
+// Every line of a text file to its end.
+std::vector<std::string> Lineas(TFicheroZKV& f) {
+  std::vector<std::string> lineas;
+  DString linea;
+  for (f.get_linea(linea); !(linea.IsEmpty() && f.eof()); f.get_linea(linea)) lineas.push_back(linea.c_str());
+  return lineas;
+}
+
 // Descriptors of this process open on the file.
 int Descriptores(const std::string& ruta) {
   int n = 0;
@@ -165,10 +173,24 @@ TEST_F(ArchivoMultiple, TextMembersReadLineByLineThroughTheCache) {
   std::string ruta = Escribe("skin.qskin", Normal());
   TFicheroZKV f;
   ASSERT_TRUE(f.Abre(Nombre(ruta + "/a.xml"), FZKV_READ | FZKV_TEXT | FZKV_HANDLE_CACHE));
-  std::vector<std::string> lineas;
-  DString linea;
-  for (f.get_linea(linea); !(linea.IsEmpty() && f.eof()); f.get_linea(linea)) lineas.push_back(linea.c_str());
-  EXPECT_EQ(lineas, (std::vector<std::string>{"<page>", "<a/>", "</page>"}));
+  EXPECT_EQ(Lineas(f), (std::vector<std::string>{"<page>", "<a/>", "</page>"}));
+}
+
+// Lines of a member end at the member's end on every back end, even where the archive's next record
+// follows without a line end in between and the back end holds those bytes in its buffer already.
+TEST_F(ArchivoMultiple, TextMembersEndTheirLastLineAtTheMembersEnd) {
+  Paquete p;
+  p.miembros.push_back({"t.txt", "uno\r\ndos ;c\ntres"});
+  p.miembros.push_back({"otro.txt", "ZZZZ\nmore"});
+  std::string ruta = Escribe("lineas.qskin", p);
+  for (int back_end : {0, FZKV_HANDLE, FZKV_HANDLE_CACHE}) {
+    SCOPED_TRACE(back_end);
+    TFicheroZKV otro;  // the first member borrows the cached file; the second opens its own
+    ASSERT_TRUE(otro.Abre(Nombre(ruta + "/otro.txt"), FZKV_READ | FZKV_BINARY));
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta + "/t.txt"), FZKV_READ | FZKV_TEXT | back_end));
+    EXPECT_EQ(Lineas(f), (std::vector<std::string>{"uno", "dos", "tres"}));
+  }
 }
 
 TEST_F(ArchivoMultiple, TheIndexIgnoresCaseButTheRecordWantsTheStoredName) {
@@ -285,6 +307,28 @@ TEST_F(ArchivoMultiple, MembersOfOneArchiveKeepTheirOwnPositions) {
   }
   EXPECT_EQ(leido_a, a);
   EXPECT_EQ(leido_b, b.substr(0, a.size()));
+}
+
+// A second member of an archive whose file is lent to a first one is found in the cached index: the
+// archive's index is not read again (here it could not be: it was spoiled on disk after caching).
+TEST_F(ArchivoMultiple, ASecondOpenMemberIsFoundInTheCachedIndex) {
+  Paquete p = Normal();
+  std::string ruta = Escribe("skin.qskin", p);
+  TFicheroZKV fa;
+  ASSERT_TRUE(fa.Abre(Nombre(ruta + "/a.xml"), FZKV_READ | FZKV_BINARY));
+  std::string bytes = ReadFileBytes(ruta);
+  int64_t indice = 0;
+  for (int i = 7; i >= 0; --i) indice = (indice << 8) | static_cast<unsigned char>(bytes[30 + i]);
+  {
+    std::fstream f(ruta, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(indice);
+    f.write("XXXX", 4);
+  }
+  TFicheroZKV fb;
+  DString error;
+  ASSERT_TRUE(fb.Abre(Nombre(ruta + "/B.png"), FZKV_READ | FZKV_BINARY, &error)) << error.c_str();
+  EXPECT_EQ(LeeTodo(fb), p.miembros[1].datos);
+  EXPECT_EQ(LeeTodo(fa), p.miembros[0].datos);
 }
 
 TEST_F(ArchivoMultiple, TheCacheKeepsTwoIdleArchivesOpen) {

@@ -4,6 +4,9 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <sstream>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,8 @@ using quorv_test::DefaultCodepage;
 
 namespace {
 
+constexpr char kPython[] = "/usr/bin/python3";
+
 std::string const kTablas = std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/codepages";
 
 std::string TablaShipped(int codepage) { return kTablas + "/codepage" + std::to_string(codepage) + ".dat"; }
@@ -38,9 +43,44 @@ int IconvByte(int codepage, unsigned char byte) {
   size_t left = 1;
   size_t room = sizeof out;
   size_t rc = iconv(cd, &src, &left, &dst, &room);
+  // CP1255 gives a letter out only at the final call, once it knows no point follows.
+  if (rc != static_cast<size_t>(-1)) rc = iconv(cd, nullptr, nullptr, &dst, &room);
   iconv_close(cd);
   if (rc == static_cast<size_t>(-1) || sizeof out - room != 2) return -1;
   return out[0] | (out[1] << 8);
+}
+
+// Python's own codec tables of the code pages, an implementation that shares nothing with glibc's:
+// peer[cp][byte] is the character, or -1 where Python leaves the byte undefined.
+std::map<int, std::vector<int>> PythonBytes(std::vector<int> const& codepages) {
+  std::map<int, std::vector<int>> peer;
+  if (!quorv_test::HavePeer(kPython)) return peer;
+  std::string salida = quorv_test::TempDir() + "/python_codepages.txt";
+  std::string lista;
+  for (int cp : codepages) lista += " " + std::to_string(cp);
+  std::string script = quorv_test::TempDir() + "/python_codepages.py";
+  quorv_test::WriteFileBytes(script,
+                             "import sys\n"
+                             "for cp in sys.argv[1:]:\n"
+                             "    for b in range(256):\n"
+                             "        try:\n"
+                             "            c = ord(bytes([b]).decode('cp' + cp))\n"
+                             "        except UnicodeDecodeError:\n"
+                             "            c = -1\n"
+                             "        print(cp, b, c)\n");
+  EXPECT_EQ(quorv_test::RunCommand(std::string(kPython) + " " + script + lista + " > " + salida), 0);
+  std::istringstream in(quorv_test::ReadFileBytes(salida));
+  int cp, b, c;
+  while (in >> cp >> b >> c) {
+    std::vector<int>& v = peer[cp];
+    v.resize(256, -2);
+    if (b >= 0 && b < 256) v[static_cast<size_t>(b)] = c;
+  }
+  for (int n : codepages) {
+    EXPECT_EQ(peer[n].size(), 256u) << "python gave no table of cp" << n;
+    peer[n].resize(256, -2);
+  }
+  return peer;
 }
 
 std::u16string ToWide(TCodePages const& cps, int codepage, std::string const& bytes) {
@@ -124,6 +164,31 @@ std::string Escribe(std::string const& nombre, std::string const& bytes) {
 
 class CodePagesShipped : public ::testing::TestWithParam<int> {};
 
+TEST(CodePages, ShippedTablesAgreeWithPythonOnEveryByteItDefines) {
+  std::vector<int> const codepages = {1252, 1254, 1255, 1256};
+  std::map<int, std::vector<int>> peer = PythonBytes(codepages);
+  for (int cp : codepages) {
+    TCodePages cps;
+    ASSERT_TRUE(cps.Add_Table_File(TablaShipped(cp).c_str()));
+    TCodePageQuorv const& tabla = cps.Table(cps.Find_Table(cp));
+    for (int b = 0x80; b < 0x100; ++b) {
+      int suyo = peer[cp][static_cast<size_t>(b)];
+      ASSERT_NE(suyo, -2) << "python said nothing of cp" << cp << " byte " << b;
+      // A byte python leaves undefined keeps the table's own round-trip value.
+      if (suyo < 0) continue;
+      EXPECT_EQ(tabla.conversion[b - 0x80], suyo) << "cp " << cp << " byte 0x" << std::hex << b;
+    }
+  }
+}
+
+TEST(CodePages, HebrewTextReadsAsHebrewAndSavesBack) {
+  TCodePages cps;
+  ASSERT_TRUE(cps.Add_Table_File(TablaShipped(1255).c_str()));
+  std::string shalom = "\xF9\xEC\xE5\xED";
+  EXPECT_EQ(ToWide(cps, 1255, shalom), u"\u05E9\u05DC\u05D5\u05DD");
+  EXPECT_EQ(FromWide(cps, 1255, u"\u05E9\u05DC\u05D5\u05DD"), shalom);
+}
+
 TEST_P(CodePagesShipped, AgreesWithIconvAndRoundTripsEveryByte) {
   int const cp = GetParam();
   TCodePages cps;
@@ -203,7 +268,8 @@ TEST(CodePages, ArabicBlocksFollowUnicodePresentationForms) {
                              "        if got != form(name, k):\n"
                              "            print('bad', hex(base), kind, hex(got)); bad += 1\n"
                              "sys.exit(1 if bad else 0)\n");
-  EXPECT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + script + " " + lista), 0)
+  ASSERT_TRUE(quorv_test::HavePeer(kPython));
+  EXPECT_EQ(quorv_test::RunCommand(std::string(kPython) + " " + script + " " + lista), 0)
       << "a letter without an initial or medial form of its own shows its isolated or final form";
 }
 
@@ -368,6 +434,11 @@ TEST(CodePages, BadTableFilesAreRefused) {
   caso("bloques_enormes", [](Tabla& t) { t.bloques = 0x7FFFFFFF; });
   caso("entradas_cortas", [](Tabla& t) { t.entradas = 100; });
   caso("sin_tablas", [](Tabla& t) { t.tablas = false; });
+  caso("codepage0", [](Tabla& t) { t.codepage = 0; });
+  caso("codepage1", [](Tabla& t) { t.codepage = 1; });
+  caso("utf8", [](Tabla& t) { t.codepage = 65001; });
+  caso("codepage_negativo", [](Tabla& t) { t.codepage = -1252; });
+  caso("codepage_enorme", [](Tabla& t) { t.codepage = 70000; });
   TCodePages cps;
   for (Caso const& c : casos) {
     std::string ruta = Escribe(std::string("codepage_") + c.nombre + ".dat", c.tabla.Bytes());

@@ -28,8 +28,10 @@ TEST(ColorIGTest, DecodeFromStringTable) {
       {"  #00ff7f  ", true, 0x007FFF00, kSentinel},
       {"#80FF8000", true, 0x000080FF, 0x80},
       {"FF80001234", true, 0x000080FF, kSentinel},  // not eight: the first six
-      {"", true, 0x00000000, kSentinel},             // no colour given reads black
-      {"  # ", true, 0x00000000, kSentinel},
+      {"", false, kPrevio, kSentinel},               // a text without digits names no colour
+      {"#", false, kPrevio, kSentinel},
+      {"  # ", false, kPrevio, kSentinel},
+      {"   ", false, kPrevio, kSentinel},
       {"FFF", false, kPrevio, kSentinel},
       {"FF80 0", false, kPrevio, kSentinel},
       {"GG0000", false, kPrevio, kSentinel},

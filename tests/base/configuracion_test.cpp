@@ -256,6 +256,141 @@ TEST_F(ConfiguracionTest, BothModesRoundTripTheSameSettings) {
   }
 }
 
+// Every text setting reads back byte for byte in both stores, whatever the process code page: line
+// breaks (stored as 0xFE and 0xFF), bytes that are not UTF-8, bytes a code page leaves undefined.
+TEST_F(ConfiguracionTest, TextSettingsRoundTripByteForByteInBothStoresAtEveryCodePage) {
+  char const* const textos[] = {"a\r\nb", "Cami\xC3\xB3n", "Cami\xF3n \x80", "\x81\x8D\x8F\x90\x9D", "\xFE\xFF\xC3",
+                                "\xED\xA0\x80 surrogate bytes", "\xF0\x9F\x98\x80 emoji", "plain"};
+  for (int cp : {0, 1252, 65001}) {
+    for (int modo : {TConfiguracion::kModoIni, TConfiguracion::kModoRegistro}) {
+      SCOPED_TRACE(testing::Message() << "code page " << cp << ", mode " << modo);
+      quorv_test::DefaultCodepage defecto(cp);
+      std::remove(ruta_.c_str());
+      std::remove(plat::RegistryFile(plat::RegistryRoot::kLocalMachine).c_str());
+      std::vector<std::string> esperados;
+      {
+        TConfiguracion c(modo == 0 ? nombre_.c_str() : "", modo);
+        c.Init();
+        for (size_t i = 0; i < std::size(textos); ++i) {
+          std::string clave = "T" + std::to_string(i);
+          TstringConfig t(true, "General", clave.c_str(), &c, "");
+          t = textos[i];
+          // What the store holds: line breaks as 0xFE and 0xFF, read back as those bytes.
+          std::string guardado = textos[i];
+          for (char& ch : guardado) ch = ch == '\r' ? '\xFE' : ch == '\n' ? '\xFF' : ch;
+          esperados.push_back(guardado);
+        }
+        EXPECT_TRUE(c.Flush());
+      }
+      TConfiguracion c(modo == 0 ? nombre_.c_str() : "", modo);
+      c.Init();
+      for (size_t i = 0; i < std::size(textos); ++i) {
+        std::string clave = "T" + std::to_string(i);
+        TstringConfig t(true, "General", clave.c_str(), &c, "");
+        EXPECT_EQ(std::string(t.c_str()), esperados[i]) << i;
+      }
+    }
+  }
+}
+
+// A file without byte-order mark in valid UTF-8, as Linux editors save it, is read as UTF-8 and keeps
+// that form when written, whatever the process code page.
+TEST_F(ConfiguracionTest, AUtf8FileWithoutMarkIsReadAndWrittenAsUtf8) {
+  for (int cp : {1252, 65001}) {
+    SCOPED_TRACE(cp);
+    quorv_test::DefaultCodepage defecto(cp);
+    std::string const original = "; hecho a mano\n[General]\nNombre=Cami\xC3\xB3n\nZoom=3\n";
+    ASSERT_TRUE(quorv_test::WriteFileBytes(ruta_, original));
+    {
+      TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
+      c.Init();
+      TstringConfig nombre(true, "General", "Nombre", &c, "");
+      EXPECT_STREQ(nombre.c_str(), cp == 65001 ? "Cami\xC3\xB3n" : "Cami\xF3n");
+      TintConfig zoom(true, "General", "Zoom", &c, 0);
+      zoom = 4;
+      TstringConfig otro(true, "General", "Otro", &c, "");
+      otro = cp == 65001 ? "\xC3\xB1" : "\xF1";
+      EXPECT_TRUE(c.Flush());
+    }
+    EXPECT_EQ(Leido(), "; hecho a mano\n[General]\nNombre=Cami\xC3\xB3n\nZoom=4\nOtro=\xC3\xB1\r\n");
+  }
+  // Not valid UTF-8: the system code page, as before.
+  quorv_test::DefaultCodepage utf8(65001);
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ruta_, "[General]\nNombre=Cami\xF3n\n"));
+  TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
+  c.Init();
+  TstringConfig nombre(true, "General", "Nombre", &c, "");
+  EXPECT_STREQ(nombre.c_str(), "Cami\xC3\xB3n");
+}
+
+TEST_F(ConfiguracionTest, AFlushWhoseRenameFailsSaysWhatBecameOfTheFile) {
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ruta_, "[A]\r\nk=old\r\n"));
+  std::string log = quorv_test::TempDir() + "/" + base_ + ".log";
+  TRegistra registro(log.c_str(), true, true, true, true);
+  TRegistra::Set_Comun(&registro);
+  registro.Start();
+  // A clock that stands still: changes wait for the explicit flush.
+  TIniManager::Set_Reloj([]() -> uint64_t { return 0; });
+  std::string interno = plat::InternalName(ruta_.c_str());
+  {
+    TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
+    c.Init();
+    TstringConfig k(true, "A", "k", &c, "");
+    // The rename fails once (the first operation of the kind is the copy kept as ".BAK"): the file
+    // object's second try puts the file in place, and the answer says so.
+    k = "new";
+    plat::ArmFileFault(plat::FileFault::kRename, 2);
+    DString informe;
+    EXPECT_TRUE(c.Flush(&informe)) << informe.c_str();
+    plat::ArmFileFault(plat::FileFault::kRename, 0);
+    EXPECT_EQ(Leido(), "[A]\r\nk=new\r\n");
+    // A folder that is not empty in the file's place: no rename can replace it.
+    k = "newer";
+    std::remove(ruta_.c_str());
+    ASSERT_TRUE(plat::MakeFolder(interno.c_str()));
+    ASSERT_TRUE(quorv_test::WriteFileBytes(ruta_ + "/inside", "x"));
+    EXPECT_FALSE(c.Flush(&informe));
+    EXPECT_NE(std::string(informe.c_str()).find("keeps its old content"), std::string::npos) << informe.c_str();
+    EXPECT_TRUE(plat::FolderExists(interno.c_str()));
+    std::remove((ruta_ + "/inside").c_str());
+    plat::RemoveFolder(interno.c_str());
+    EXPECT_TRUE(c.Flush());
+  }
+  TRegistra::Set_Comun(nullptr);
+  TIniManager::Set_Reloj(nullptr);
+  EXPECT_EQ(Leido(), "[A]\r\nk=newer\r\n");
+  std::string texto = quorv_test::ReadFileBytes(log);
+  EXPECT_NE(texto.find("replaced at the second try"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("keeps its old content"), std::string::npos) << texto;
+}
+
+TEST_F(ConfiguracionTest, ARecentFileWhoseNameHoldsACommaIsOneEntry) {
+  {
+    TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
+    c.Init();
+    TConfigRecent r(true, "Tracks", &c);
+    r.Nuevo_Archivo("\\maps\\b.qmap");
+    r.Nuevo_Archivo("\\maps\\Andorra, Monaco.qmap");
+    EXPECT_TRUE(c.Flush());
+  }
+  {
+    TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
+    c.Init();
+    TConfigRecent r(true, "Tracks", &c);
+    EXPECT_STREQ(r[0].c_str(), "\\maps\\Andorra, Monaco.qmap");
+    EXPECT_STREQ(r[1].c_str(), "\\maps\\b.qmap");
+    EXPECT_FALSE(r.ItemVisible(2));
+  }
+  // A list written before commas were quoted reads as it always did.
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ruta_, "[Files]\r\nTracks=\\a.gpx,\\b.gpx,,,,,,,,\r\n"));
+  TConfiguracion c(nombre_.c_str(), TConfiguracion::kModoIni);
+  c.Init();
+  TConfigRecent r(true, "Tracks", &c);
+  EXPECT_STREQ(r[0].c_str(), "\\a.gpx");
+  EXPECT_STREQ(r[1].c_str(), "\\b.gpx");
+  EXPECT_FALSE(r.ItemVisible(2));
+}
+
 TEST_F(ConfiguracionTest, AStoreOfAnotherModeReadsAndStoresNothing) {
   TConfiguracion c(nombre_.c_str(), 7);
   c.Init();

@@ -39,7 +39,7 @@ class LocaleComa {
   LocaleComa() {
     if (Prueba()) return;
     std::string carpeta = quorv_test::NewTempSubdir("locales");
-    if (!quorv_test::HaveProgram("localedef")) return;
+    if (!quorv_test::HavePeer("localedef")) return;
     quorv_test::RunCommand("localedef -i de_DE -f UTF-8 " + carpeta + "/de_DE.UTF-8 > /dev/null 2>&1");
     setenv("LOCPATH", carpeta.c_str(), 1);
     Prueba();
@@ -79,6 +79,9 @@ TEST(DStringNumeros, IntegerParsing) {
       {"  +7", 7, 7},
       {"", 0, 0},
       {"-5", -5, -5},
+      {" -5", -5, -5},  // blanks before the sign, as C's atoi takes them
+      {"\t+12", 12, 12},
+      {"- 5", 0, 0},
       {"123456789012", INT32_MAX, 123456789012LL},
       {"-123456789012", INT32_MIN, -123456789012LL},
       {"9223372036854775807", INT32_MAX, INT64_MAX},
@@ -341,9 +344,47 @@ TEST(DStringNumeros, DsprintfFormatsWholeAndWithWindowsMeanings) {
   EXPECT_STREQ(s.c_str(), "ab-ab");
 }
 
+// A width or precision larger than any text of the system fails with its text, at once, instead of
+// filling gigabytes and ending the process.
+TEST(DStringNumeros, FieldsWiderThanAStringCanHoldFail) {
+  DString s("before");
+  EXPECT_EQ(s.Dsprintf("%*d", INT32_MAX, 1), -1);
+  EXPECT_STREQ(s.c_str(), "Error: format field too wide");
+  EXPECT_EQ(s.Dsprintf("%.*f", INT32_MAX, 1.5), -1);
+  EXPECT_EQ(s.Dsprintf("%2147483647d", 1), -1) << "a width written in the format, as a language line has it";
+  EXPECT_EQ(s.Dsprintf("%s %*s", "a", INT32_MIN, "b"), -1) << "a negative width is as wide";
+  EXPECT_EQ(s.Dsprintf("%d %s %*d", 1, "x", 5, 2), 9) << "an ordinary width after other arguments";
+  EXPECT_STREQ(s.c_str(), "1 x     2");
+  EXPECT_EQ(s.Dsprintf("%.*s|%-*d|", -1, "abc", -3, 7), 8);
+  EXPECT_STREQ(s.c_str(), "abc|7  |");
+  EXPECT_EQ(s.Dsprintf("%2$s %1$s", "b", "a"), 3);
+  EXPECT_STREQ(s.c_str(), "a b");
+  EXPECT_EQ(s.Dsprintf("%1$*2$d", 1, 5), -1) << "a positional width cannot be checked";
+
+  DString t("before");
+  EXPECT_EQ(t.Dsnprintf("%*d", INT32_MAX, 1), -1);
+  EXPECT_STREQ(t.c_str(), "Error: format field too wide");
+  EXPECT_EQ(t.Dsnprintf("%999999999999s", "x"), -1);
+  EXPECT_EQ(t.Dsnprintf("%.*d", INT32_MAX, 1), -1);
+  EXPECT_EQ(t.Dsnprintf("%*a", -INT32_MAX, 3u), -1);
+  EXPECT_EQ(t.Dsnprintf("%*s|", 100000, "x"), 100001) << "a wide field within the limit is written whole";
+  EXPECT_EQ(t[99999], 'x');
+}
+
+TEST(DStringNumeros, CodePageOutsideSixteenBitsIsRefused) {
+  DString s("x");
+  s.SetCodepage(1252);
+  s.SetCodepage(70000);
+  EXPECT_EQ(s.GetCodepage(), 1252) << "70000 is no code page; stored it would read as 4464";
+  s.SetCodepage(-3);
+  EXPECT_EQ(s.GetCodepage(), 1252);
+  s.SetCodepage(65535);
+  EXPECT_EQ(s.GetCodepage(), 65535);
+}
+
 TEST(DStringNumeros, NumbersIgnoreTheProcessLocale) {
   LocaleComa locale;
-  if (!locale.activo()) GTEST_SKIP() << "no locale with a decimal comma on this system";
+  ASSERT_TRUE(locale.activo()) << "no locale with a decimal comma: localedef and the locales package make one";
   DString s;
   s.Dsprintf("%.2f", 1.5);
   EXPECT_STREQ(s.c_str(), "1.50");

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -106,4 +112,49 @@ TEST(DStringPoolThreads, EightThreadsTakeAndGiveBack) {
   }
   for (auto& t : hilos) t.join();
   EXPECT_LE(pool.Count(), DStringPool::kMaxBuffers);
+}
+
+// Eight threads take and give back pooled strings while the pool of the process is cleared. Run in a
+// child process of its own, so that no earlier Clear has already closed the pool. A hang (threads
+// waiting on a lock that Clear destroyed) ends the child by the alarm.
+[[noreturn]] static void Clear_Mientras_Se_Usa() {
+  alarm(20);
+  DStringPool& pool = DStringPool::Global();
+  {
+    std::vector<DStringPooled> llenos(20);
+    for (auto& s : llenos) s = "warm the pool up";
+  }
+  if (pool.Count() == 0) {
+    std::fprintf(stderr, "the pool was closed before the test\n");
+    std::_Exit(3);
+  }
+  std::atomic<bool> listo{false};
+  std::atomic<int> malos{0};
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < 8; ++h) {
+    hilos.emplace_back([h, &listo, &malos] {
+      while (!listo.load()) std::this_thread::yield();
+      for (int i = 0; i < 3000; ++i) {
+        DStringPooled s;
+        s << "thread " << static_cast<char>('0' + h);
+        if (s.c_str()[7] != '0' + h) ++malos;
+      }
+    });
+  }
+  listo = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  pool.Clear();
+  for (auto& t : hilos) t.join();
+  {
+    DStringPooled despues;
+    despues = "after Clear";
+    if (despues.strlen() != 11) ++malos;
+  }
+  // Closed for good: nothing was pooled during or after Clear.
+  std::_Exit(malos.load() == 0 && pool.Count() == 0 ? 0 : 4);
+}
+
+TEST(DStringPoolThreads, ClearWhileEightThreadsTakeAndGiveBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Clear_Mientras_Se_Usa(), ::testing::ExitedWithCode(0), "");
 }

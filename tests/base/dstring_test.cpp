@@ -186,6 +186,13 @@ TEST(DString, IndexedAccess) {
   EXPECT_EQ(s.strlen(), 3) << "the writable index does not change the length";
   s[1] = 'B';
   EXPECT_STREQ(s.c_str(), "aBc");
+  // Bytes left behind the terminator by a shorter text are not characters of it.
+  DString largo("hello world");
+  largo[5] = 0;
+  EXPECT_EQ(static_cast<DString const&>(largo)[7], 0);
+  largo = "ab";
+  EXPECT_EQ(static_cast<DString const&>(largo)[3], 0);
+  EXPECT_EQ(static_cast<DString const&>(largo)[1], 'b');
   DString vacia;
   vacia[40] = 0;
   EXPECT_GE(vacia.clentot(), 41);

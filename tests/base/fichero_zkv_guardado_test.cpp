@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,80 @@ TEST_P(FicheroGuardado, AnUnopenableTemporaryLeavesNothingPending) {
   EXPECT_STREQ(error.c_str(), "Error Opening File.");
   EXPECT_TRUE(f.Cierra());
   EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+}
+
+TEST_P(FicheroGuardado, ABackupThatCannotBeMadeFailsTheSaveAndKeepsTheOldFile) {
+  // A folder where the backup goes, and then a backup copy whose own rename fails.
+  for (int caso = 0; caso < 2; ++caso) {
+    SCOPED_TRACE(caso == 0 ? "the .BAK is a folder" : "the backup's rename fails");
+    if (caso == 0) std::filesystem::create_directories(destino_ + ".BAK/dentro");
+    else std::filesystem::remove_all(destino_ + ".BAK");
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+    Escribe(f);
+    EXPECT_TRUE(f.Cierra());
+    if (caso == 1) plat::ArmFileFault(plat::FileFault::kRename, 1);
+    DString error;
+    EXPECT_FALSE(f.Cierra(&error));
+    EXPECT_NE(std::strstr(error.c_str(), "datos.bin.BAK"), nullptr) << error.c_str();
+    EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+    EXPECT_FALSE(Existe(".$$$"));
+    // Nothing is pending any more.
+    EXPECT_TRUE(f.Cierra());
+    EXPECT_EQ(ReadFileBytes(destino_), "viejo");
+  }
+}
+
+TEST_P(FicheroGuardado, TheTargetKeepsItsPermissionBits) {
+  ASSERT_EQ(chmod(destino_.c_str(), 0600), 0);
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+  Escribe(f);
+  f.Cierra();
+  ASSERT_TRUE(f.Cierra());
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+  struct stat st;
+  ASSERT_EQ(stat(destino_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_P(FicheroGuardado, ALinkedTargetIsSavedThroughAndTheLinkStays) {
+  std::string enlace = dir_ + "/enlace.bin";
+  ASSERT_EQ(symlink("datos.bin", enlace.c_str()), 0);
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(enlace), Modo()));
+  Escribe(f);
+  f.Cierra();
+  ASSERT_TRUE(f.Cierra());
+  EXPECT_TRUE(std::filesystem::is_symlink(enlace));
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+  EXPECT_EQ(ReadFileBytes(enlace + ".BAK"), "viejo");
+  EXPECT_FALSE(std::filesystem::exists(enlace + ".$$$"));
+}
+
+TEST_P(FicheroGuardado, AStaleTemporaryIsReplacedNeverFollowedNorReused) {
+  // A longer leftover: read-write opening must not keep its tail.
+  ASSERT_TRUE(WriteFileBytes(destino_ + ".$$$", "restos de un guardado anterior"));
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(destino_), FZKV_READWRITE | FZKV_BINARY | FZKV_SAFE_SAVE | GetParam()));
+    Escribe(f);
+    f.Cierra();
+    ASSERT_TRUE(f.Cierra());
+  }
+  EXPECT_EQ(ReadFileBytes(destino_), "nuevo");
+  // A leftover that is a link to another file: the other file is never written.
+  std::string otro = dir_ + "/otro.bin";
+  ASSERT_TRUE(WriteFileBytes(otro, "intacto"));
+  ASSERT_EQ(symlink("otro.bin", (destino_ + ".$$$").c_str()), 0);
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(destino_), Modo()));
+  f.GuardaBytes("tercero", 7);
+  f.Cierra();
+  ASSERT_TRUE(f.Cierra());
+  EXPECT_EQ(ReadFileBytes(otro), "intacto");
+  EXPECT_EQ(ReadFileBytes(destino_), "tercero");
+  EXPECT_FALSE(std::filesystem::is_symlink(destino_));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, FicheroGuardado, ::testing::Values(0, FZKV_HANDLE),

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/dustring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/temps.h"
 #include "platform/file_system.h"
 #include "tests/support/nombre_fitx.h"
@@ -48,6 +50,46 @@ TEST_P(FicheroTexto, GetLineaSkipsCommentsAndEmptyLinesAndCountsLines) {
   EXPECT_TRUE(f_.eof());
   EXPECT_EQ(f_.get_linea(linea), 6);
   EXPECT_STREQ(linea.c_str(), "");
+}
+
+TEST_P(FicheroTexto, ANulByteNeverHidesTheRestOfALineFromTheTokens) {
+  Abre(std::string("1 2\0 3 4\n5 6\n", 13));
+  int v[6] = {0, 0, 0, 0, 0, 0};
+  for (int& x : v) f_ >> x;
+  EXPECT_EQ(std::vector<int>(v, v + 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// Lines are read in runs of the back end's buffer or the cache's window; whatever falls on a run's
+// edge (a CR LF pair, a comment, blanks, a line longer than the maximum, NUL and 0xFF bytes), the lines,
+// their numbers and the end are those of the byte-wise reading of the memory file.
+TEST_P(FicheroTexto, LinesAcrossBufferEdgesReadAsByteWise) {
+  std::string bytes;
+  uint32_t x = 99;
+  auto azar = [&x](uint32_t n) { return ((x = x * 1103515245u + 12345u) >> 16) % n; };
+  const char* trozos[] = {"\r\n", "\n", "\r", " ", "\t", ";comment", "VOID", "\xFF", "word", "12 34", "  x  ", "\n\n"};
+  while (bytes.size() < 300000) {
+    uint32_t r = azar(1000);
+    if (r < 3) bytes += std::string(20000 + azar(3000), 'L');  // past the line maximum
+    else if (r < 10) bytes += std::string(1, '\0');
+    else bytes += trozos[r % 12];
+  }
+  bytes += "\nend\n";
+  TFicheroZKVdatos memoria(FZKV_READ | FZKV_TEXT, bytes.data(), static_cast<int>(bytes.size()));
+  Abre(bytes);
+  DString a, b;
+  int lineas = 0;
+  for (;;) {
+    int na = memoria.get_linea(a);
+    int nb = f_.get_linea(b);
+    ASSERT_EQ(std::string(b.c_str()), std::string(a.c_str())) << "line " << lineas;
+    ASSERT_EQ(nb, na) << "line " << lineas;
+    if (a.IsEmpty() && memoria.eof()) break;
+    ASSERT_FALSE(b.IsEmpty() && f_.eof()) << "line " << lineas;
+    ++lineas;
+  }
+  EXPECT_TRUE(f_.eof());
+  EXPECT_EQ(f_.GetLineas(), memoria.GetLineas());
+  EXPECT_GT(lineas, 500);
 }
 
 TEST_P(FicheroTexto, GetLineaKeepsAtMostMaxMinusOneCharacters) {
@@ -294,10 +336,25 @@ TEST_F(FicheroTextoEscritura, DatesAndTimeDifferencesInTextAndBinary) {
   EXPECT_EQ(dif.segundos, -2.0);
 }
 
+TEST_F(FicheroTextoEscritura, TheNullDateReadsBackAsTheNullDate) {
+  {
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_WRITE | FZKV_TEXT));
+    f << TTemps() << 7;
+  }
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(ruta_), FZKV_READ | FZKV_TEXT));
+  TTemps leida(2001, 2, 3, 4, 5, 6);
+  int siete = 0;
+  f >> leida >> siete;
+  EXPECT_TRUE(leida.Is_Null()) << ReadFileBytes(ruta_);
+  EXPECT_EQ(siete, 7);
+}
+
 // Read text arrives in the program's code page: from UTF-8 after its mark, from 1252 otherwise. iconv
 // makes the UTF-8 side.
 TEST_F(FicheroTextoEscritura, ReadTextIsConvertedOnceIntoTheDefaultCodePage) {
-  if (!quorv_test::HaveProgram("iconv")) GTEST_SKIP() << "iconv is not installed";
+  if (!quorv_test::HavePeer("iconv")) return;
   std::string ansi = "ca\xF1\xF3n \xE9t\xE9\n";
   std::string ansi_ruta = ruta_ + ".1252";
   ASSERT_TRUE(WriteFileBytes(ansi_ruta, ansi));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -9,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "platform/file_system.h"
+#include "tests/support/sin_bloqueo.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +123,55 @@ TEST(FitxUtils, CreatesFoldersWithTheirParents) {
   EXPECT_TRUE(TFitxUtils::Create_Folder(TStringNomFitx("relative_top"), false));
   EXPECT_TRUE(fs::is_directory(quorv_test::TempDir() + "/relative_top"));
   EXPECT_FALSE(TFitxUtils::Create_Folder(TStringNomFitx(), false));
+}
+
+// Pipes, devices and sockets are not files: their size and date come from their status, and opening
+// one as a file is refused at once instead of waiting for a writer that never comes.
+TEST(FitxUtils, PipesAndDevicesAreNeverOpenedAsFiles) {
+  std::string dir = NewTempSubdir("fu_fifo");
+  std::string tubo = dir + "/tubo";
+  ASSERT_EQ(mkfifo(tubo.c_str(), 0600), 0) << "mkfifo";
+  int64_t tam = -1;
+  bool fecha = false;
+  EXPECT_TRUE(quorv_test::TerminaSinBloquear(tubo, [&] {
+    tam = TFitxUtils::Get_File_Size(Nom(tubo));
+    TTemps t;
+    fecha = Nom(tubo).Obten_Fecha(t);
+  }));
+  EXPECT_EQ(tam, 0);
+  EXPECT_TRUE(fecha);
+  for (int back_end : {0, FZKV_HANDLE, FZKV_HANDLE_CACHE}) {
+    for (int acceso : {FZKV_READ, FZKV_WRITE, FZKV_READWRITE}) {
+      SCOPED_TRACE(back_end * 16 + acceso);
+      bool abierto = true;
+      DString error;
+      EXPECT_TRUE(quorv_test::TerminaSinBloquear(tubo, [&] {
+        TFicheroZKV f;
+        abierto = f.Abre(Nom(tubo), acceso | FZKV_BINARY | back_end, &error);
+      }));
+      EXPECT_FALSE(abierto);
+      EXPECT_STREQ(error.c_str(), "Error Opening File.");
+    }
+    TFicheroZKV f;
+    EXPECT_FALSE(f.Abre(Nom("/dev/null"), FZKV_READ | FZKV_BINARY | back_end));
+  }
+  EXPECT_TRUE(fs::is_fifo(tubo));
+}
+
+TEST(FitxUtils, NeverMakesATopLevelFolderAndWalksDeepNamesOnce) {
+  std::string arriba = "/quorv-no-such-top-" + std::to_string(getpid());
+  EXPECT_FALSE(TFitxUtils::Create_Folder(Nom(arriba + "/a/b"), false));
+  EXPECT_FALSE(fs::exists(arriba));
+
+  std::string dir = NewTempSubdir("fu_deep");
+  std::string hondo = dir;
+  for (int i = 0; i < 400; ++i) hondo += "/d";
+  EXPECT_TRUE(TFitxUtils::Create_Folder(Nom(hondo), false));
+  EXPECT_TRUE(fs::is_directory(hondo));
+  // Deeper than any name the system can pass: refused, and the walk ends.
+  std::string demasiado = dir;
+  for (int i = 0; i < 3000; ++i) demasiado += "/e";
+  EXPECT_FALSE(TFitxUtils::Create_Folder(Nom(demasiado), false));
 }
 
 // Log and track writers on several threads may make the same folder at once: whoever loses the race

@@ -346,7 +346,7 @@ TEST_F(IdiomaDefGPS, ShippedLanguageFileHoldsEveryLineTheCodeAsks) {
 
   // The file is what its source makes.
   std::string herramienta = std::string(QUORV_BIN_DIR) + "/make_idioma";
-  if (!std::filesystem::exists(herramienta)) GTEST_SKIP() << "make_idioma not built";
+  ASSERT_TRUE(std::filesystem::exists(herramienta)) << "make_idioma is not built";
   std::string hecho = Ruta("regenerado.def");
   ASSERT_EQ(quorv_test::RunCommand("'" + herramienta + "' '" + std::string(QUORV_SOURCE_DIR) +
                                    "/tools/idioma_en.txt' '" + hecho + "'"),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -10,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/fitx_utils.h"
+#include "engine/base/registra.h"
 #include "platform/file_system.h"
+#include "tests/support/sin_bloqueo.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -130,6 +135,65 @@ TEST_F(IteradorFitx, CopiesStartTheirOwnWalk) {
   ASSERT_TRUE(it.Siguiente()) << "the original walk goes on";
   EXPECT_STRNE(it.actual.c_str(), segundo.c_str());
   EXPECT_FALSE(it.Siguiente());
+}
+
+TEST_F(IteradorFitx, APipeInTheFolderNeverBlocksTheWalk) {
+  std::string tubo = dir_ + "/tubo";
+  ASSERT_EQ(mkfifo(tubo.c_str(), 0600), 0) << "mkfifo";
+  std::map<std::string, std::pair<bool, int32_t>> r;
+  int64_t total = -1;
+  EXPECT_TRUE(quorv_test::TerminaSinBloquear(tubo, [&] {
+    TIteradorFitx it(Patron("*.*"));
+    it.con_fechas = true;
+    r = Recorre(it);
+    total = TStringNomFitx::Tamanyo_Directorio(TStringNomFitx(plat::InternalName(dir_.c_str()).c_str()));
+  }));
+  EXPECT_EQ(r.count("tubo"), 1u);
+  EXPECT_EQ(r["tubo"], std::make_pair(false, 0));
+  EXPECT_EQ(total, 5 + 5000 + 6 + 4);
+}
+
+// Names that Linux allows and the system's own form must take: a colon is an ordinary character
+// past a drive letter, and a name holding '\' has no form at all here.
+TEST_F(IteradorFitx, ColonsAreOrdinaryAndBackslashNamesAreLeftOut) {
+  std::string hora = "track 2024-03-05 14:07:09.gpx";
+  Escribe(hora, std::string(100, 't'));
+  Escribe("a:b.txt", std::string(7, 'a'));
+  std::filesystem::create_directory(dir_ + "/run 12:00");
+  Escribe("run 12:00/lap.txt", std::string(50, 'l'));
+  // The same bytes a '\' name would seem to stand for are another file that must not be counted twice.
+  std::filesystem::create_directory(dir_ + "/x");
+  Escribe("x/y.txt", std::string(20, 'y'));
+  Escribe("x\\y.txt", std::string(30000, 'z'));
+
+  std::string log = dir_ + "/../iter_log.txt";
+  std::filesystem::remove(log);
+  TRegistra registro(plat::InternalName(log.c_str()).c_str(), true, true, true, true);
+  TRegistra::Set_Comun(&registro);
+  TIteradorFitx it(Patron("*.*"));
+  std::map<std::string, std::string> nombres;
+  while (it.Siguiente()) nombres[it.actual.nom_fitx_ext()] = it.actual.c_str();
+  std::string carpeta = plat::InternalName(dir_.c_str());
+  EXPECT_EQ(nombres[hora], carpeta + "\\" + hora);
+  EXPECT_EQ(nombres["a:b.txt"], carpeta + "\\a:b.txt");
+  EXPECT_EQ(nombres["run 12:00"], carpeta + "\\run 12:00");
+  EXPECT_EQ(nombres.count("x\\y.txt"), 0u);
+  EXPECT_EQ(nombres.count("y.txt"), 0u);
+
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(TStringNomFitx(nombres[hora].c_str()), FZKV_READ | FZKV_BINARY));
+  EXPECT_EQ(f.FileSize64(), 100);
+  f.Cierra();
+  EXPECT_EQ(TFitxUtils::Get_File_Size(TStringNomFitx(nombres["a:b.txt"].c_str())), 7);
+
+  int64_t total = TStringNomFitx::Tamanyo_Directorio(TStringNomFitx(carpeta.c_str()));
+  TRegistra::Set_Comun(nullptr);
+  EXPECT_EQ(total, 5 + 5000 + 6 + 4 + 100 + 7 + 50 + 20);
+  // One line per folder walked that held such a name: the walk above and the one of the size.
+  std::string texto = quorv_test::ReadFileBytes(log);
+  size_t lineas = 0;
+  for (size_t p = texto.find("x\\y.txt"); p != std::string::npos; p = texto.find("x\\y.txt", p + 1)) ++lineas;
+  EXPECT_EQ(lineas, 2u) << texto;
 }
 
 }  // namespace

@@ -373,6 +373,66 @@ TEST_F(ProcesoLentoThreads, TheHostsPageFollowsTheWorkerToTheEnd) {
   EXPECT_EQ(pagina.textos[1], "Copying  file 1");
 }
 
+// The UI thread asks a parent for its percentage, its text and a cancel while the worker makes and
+// ends nested monitors under it: the parent never calls into a child whose destruction has begun.
+TEST(MonitorProcThreads, AParentNeverReachesAChildBeingDestroyed) {
+  TMonitorProc padre;
+  padre.Start(100000);
+  std::atomic<bool> fin{false};
+  std::thread ui([&] {
+    while (!fin.load()) {
+      padre.Porcentaje();
+      padre.Texto_Proceso(true);
+      padre.Cancelar();
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    TMonitorProcHijo hijo(&padre, 1);
+    hijo.Start(10);
+    hijo.Incre(5);
+    hijo.Set_Texto_Proceso("nested");
+  }
+  fin.store(true);
+  ui.join();
+  EXPECT_EQ(padre.npasos.load(), 3000);
+  EXPECT_EQ(padre.hijo.load(), nullptr);
+}
+
+namespace {
+
+struct ParDeHost {
+  int marca = 0;
+};
+
+bool HostQueMiraSuContexto(void* contexto, TMonitorProc&, char const*, char const*, bool&, EModoProcesosLentos,
+                           bool) {
+  // Installed only together with its context: a call without it means callback and context were torn.
+  if (contexto == nullptr) return false;
+  return false;
+}
+
+bool ProcesoVacio(void*, DString&, TMonitorProc*) { return true; }
+
+}  // namespace
+
+TEST_F(ProcesoLentoThreads, TheHostCallbackAndItsContextChangeAsOnePair) {
+  ParDeHost par;
+  std::atomic<bool> fin{false};
+  std::thread cambia([&] {
+    for (int i = 0; !fin.load(); ++i) {
+      if (i % 2 == 0) SetCallbackProcesosLentos(&HostQueMiraSuContexto, &par);
+      else SetCallbackProcesosLentos(nullptr, nullptr);
+    }
+  });
+  for (int i = 0; i < 30; ++i) {
+    DString error;
+    EXPECT_TRUE(Ejecuta_Proceso_Lento(ProcesoVacio, nullptr, error, "t", "d", true, nullptr, false, false,
+                                      nullptr));
+  }
+  fin.store(true);
+  cambia.join();
+}
+
 TEST_F(ProcesoLentoThreads, LongTitlesAreFlaggedPastFiftyCharacters) {
   PaginaDePrueba pagina;
   SetCallbackProcesosLentos(&PaginaDePrueba::Callback, &pagina);

@@ -10,6 +10,7 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/temps.h"
 #include "platform/file_system.h"
+#include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +82,7 @@ TEST(StringNomFitx, TellsAbsoluteNamesAndDrives) {
     bool absolute;
   };
   const Case cases[] = {{"", false},      {"\\", false},   {"a", false},     {"\\a", true}, {"C:\\x", true},
-                        {"ab:c", true},   {"sub\\x", false}, {"..\\x", false}, {"x:", true}};
+                        {"ab:c", false},  {"sub\\x", false}, {"..\\x", false}, {"x:", true}};
   for (const Case& c : cases) EXPECT_EQ(TStringNomFitx(c.name).Path_Absoluto(), c.absolute) << c.name;
 
   EXPECT_EQ(S(TStringNomFitx("\\Storage\\f").Obten_Unidad()), "\\");
@@ -266,6 +267,23 @@ TEST_F(StringNomFitxRoots, PlacesNamesInTheProgramAndDataFolders) {
 
   TStringNomFitx::DeleteGlobals();
   EXPECT_EQ(S(TStringNomFitx::Ret_Path_Exe()), program);
+}
+
+TEST_F(StringNomFitxRoots, TheProgramFolderFollowsItsFolderAndTheCodePageWhenAsked) {
+  // A program folder named in Cyrillic, asked for once before the engine sets UTF-8 as its code page.
+  std::string cirilico = NewTempSubdir("\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD1\x8B");
+  std::string antes = getenv("QUORV_PROGRAM_DIR") != nullptr ? getenv("QUORV_PROGRAM_DIR") : "";
+  ASSERT_EQ(setenv("QUORV_PROGRAM_DIR", cirilico.c_str(), 1), 0);
+  {
+    quorv_test::DefaultCodepage ansi(1252);
+    TStringNomFitx::Ret_Path_Exe();
+  }
+  {
+    quorv_test::DefaultCodepage utf8(65001);
+    EXPECT_EQ(S(TStringNomFitx::Ret_Path_Exe()), plat::InternalName(cirilico.c_str()));
+  }
+  ASSERT_EQ(setenv("QUORV_PROGRAM_DIR", antes.c_str(), 1), 0);
+  EXPECT_EQ(S(TStringNomFitx::Ret_Path_Exe()), plat::InternalName(antes.c_str()));
 }
 
 TEST_F(StringNomFitxRoots, SwapsTheApplicationFolderForItsMacro) {

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "engine/base/registra.h"
 #include "engine/base/zip_member_file.h"
 #include "platform/file_system.h"
 #include "tests/support/nombre_fitx.h"
@@ -67,10 +69,31 @@ std::string Relleno(const std::string& datos) {
   return datos + std::string((512 - datos.size() % 512) % 512, '\0');
 }
 
+// Extracts the archive with the system into `dir`/nuestro and with tar into `dir`/suyo (both made
+// afresh), and answers whether the system's extraction succeeded; the files of each side by name.
+bool Extrae_Ambos(const std::string& archivo, const std::string& dir, const std::string& opcion_tar,
+                  std::map<std::string, std::string>& nuestros, std::map<std::string, std::string>& suyos,
+                  DString& error) {
+  std::string nuestro = dir + "/nuestro";
+  std::string suyo = dir + "/suyo";
+  fs::remove_all(nuestro);
+  fs::remove_all(suyo);
+  fs::create_directory(nuestro);
+  fs::create_directory(suyo);
+  bool ok = TarGz_Extract_All(Nombre(archivo), Nombre(nuestro), &error);
+  EXPECT_EQ(RunCommand("tar -x" + opcion_tar + "f '" + archivo + "' -C '" + suyo + "'"), 0);
+  for (const auto& e : fs::directory_iterator(nuestro)) {
+    EXPECT_TRUE(e.is_regular_file()) << e.path() << ": folders are not recreated";
+  }
+  nuestros = Ficheros(nuestro);
+  suyos = Ficheros(suyo);
+  return ok;
+}
+
 class TarGz : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!quorv_test::HaveProgram("tar") || !quorv_test::HaveProgram("gzip")) GTEST_SKIP() << "tar and gzip";
+    if (!quorv_test::HavePeer("tar") || !quorv_test::HavePeer("gzip")) GTEST_SKIP() << "a peer is missing (failed above)";
     dir_ = quorv_test::NewTempSubdir("tar");
     std::string top = dir_ + "/src/top";
     fs::create_directories(top + "/sub/deeper");
@@ -87,21 +110,11 @@ class TarGz : public ::testing::Test {
 
   // Extracts with the system and with tar, and compares file by file.
   void Compara(const std::string& archivo, const std::string& opcion_tar) {
-    std::string nuestro = dir_ + "/nuestro";
-    std::string suyo = dir_ + "/suyo";
-    fs::remove_all(nuestro);
-    fs::remove_all(suyo);
-    fs::create_directory(nuestro);
-    fs::create_directory(suyo);
+    std::map<std::string, std::string> nuestros, esperado;
     DString error;
-    ASSERT_TRUE(TarGz_Extract_All(Nombre(archivo), Nombre(nuestro), &error)) << error.c_str();
-    ASSERT_EQ(RunCommand("tar -x" + opcion_tar + "f '" + archivo + "' -C '" + suyo + "'"), 0);
-    std::map<std::string, std::string> esperado = Ficheros(suyo);
+    ASSERT_TRUE(Extrae_Ambos(archivo, dir_, opcion_tar, nuestros, esperado, error)) << error.c_str();
     esperado.erase("vacio.txt");  // empty files are not written
-    for (const auto& e : fs::directory_iterator(nuestro)) {
-      EXPECT_TRUE(e.is_regular_file()) << e.path() << ": folders are not recreated";
-    }
-    EXPECT_EQ(Ficheros(nuestro), esperado);
+    EXPECT_EQ(nuestros, esperado);
     EXPECT_EQ(esperado.size(), 5u);
     EXPECT_EQ(esperado.count(largo_fichero_), 1u);
   }
@@ -227,6 +240,71 @@ TEST_F(TarGz, DamagedArchivesEndTheExtractionWithAnError) {
       EXPECT_NE(e.path().extension(), ".$$$") << "no half-written file stays";
     }
   }
+}
+
+
+// Sparse files are stored by GNU tar in forms that are not plain data: the old GNU entry with its
+// extension headers, and three pax encodings. Each is passed over whole, and what follows extracts as
+// tar gives it.
+TEST(TarGzSparse, SparseEntriesArePassedOverWholeAndLaterFilesStillExtract) {
+  for (const char* programa : {"tar", "/usr/bin/python3"}) {
+    ASSERT_TRUE(quorv_test::HaveProgram(programa)) << programa << " is not installed";
+  }
+  std::string dir = quorv_test::NewTempSubdir("tar_sparse");
+  std::string src = dir + "/src";
+  fs::create_directories(src);
+  // 30 runs of data between holes: more than the four of a GNU header, so extension headers follow.
+  ASSERT_TRUE(WriteFileBytes(dir + "/hace.py",
+                             "with open('src/sparse.bin', 'wb') as f:\n"
+                             "    for k in range(30):\n"
+                             "        f.seek(k * 65536)\n"
+                             "        f.write(bytes([65 + k % 26]) * 4096)\n"
+                             "    f.truncate(30 * 65536 + 100000)\n"));
+  ASSERT_EQ(RunCommand("cd '" + dir + "' && /usr/bin/python3 hace.py"), 0);
+  ASSERT_TRUE(WriteFileBytes(src + "/after1.txt", "first after\n"));
+  ASSERT_TRUE(WriteFileBytes(src + "/after2.bin", Datos(3000, 9)));
+  std::string log = dir + "/comun.log";
+  TRegistra registro(plat::InternalName(log.c_str()).c_str(), true, true, true, true);
+  TRegistra::Set_Comun(&registro);
+  const char* formatos[] = {"--format=gnu", "--format=pax --sparse-version=0.0", "--format=pax --sparse-version=0.1",
+                            "--format=pax --sparse-version=1.0"};
+  for (const char* formato : formatos) {
+    SCOPED_TRACE(formato);
+    std::string archivo = dir + "/s.tar.gz";
+    fs::remove(archivo);
+    ASSERT_EQ(RunCommand(std::string("tar ") + formato + " -S -czf '" + archivo + "' -C '" + src +
+                         "' sparse.bin after1.txt after2.bin"), 0);
+    fs::remove(log);
+    std::map<std::string, std::string> nuestros, esperado;
+    DString error;
+    EXPECT_TRUE(Extrae_Ambos(archivo, dir, "z", nuestros, esperado, error)) << error.c_str();
+    ASSERT_EQ(esperado.count("sparse.bin"), 1u);
+    esperado.erase("sparse.bin");
+    EXPECT_EQ(nuestros, esperado);
+    EXPECT_EQ(esperado.size(), 2u);
+    EXPECT_NE(ReadFileBytes(log).find("sparse.bin"), std::string::npos) << ReadFileBytes(log);
+  }
+  TRegistra::Set_Comun(nullptr);
+}
+
+TEST(TarGzEntries, ContiguousFilesAreRegularAndStalePartialFilesAreNeverFollowed) {
+  ASSERT_TRUE(quorv_test::HaveProgram("gzip")) << "gzip is not installed";
+  std::string dir = quorv_test::NewTempSubdir("tar_tipos");
+  std::string tar = Cabecera("contiguo.dat", '7', Octal(5)) + Relleno("seven") +
+                    Cabecera("normal.txt", '0', Octal(6)) + Relleno("normal") + std::string(1024, '\0');
+  std::string archivo = dir + "/t.tar";
+  ASSERT_TRUE(WriteFileBytes(archivo, tar));
+  ASSERT_EQ(RunCommand("gzip '" + archivo + "'"), 0);
+  std::string destino = dir + "/destino";
+  fs::create_directories(destino);
+  // A leftover partial file that links elsewhere: the file it points at is never written.
+  ASSERT_TRUE(WriteFileBytes(dir + "/victima", "untouched"));
+  fs::create_symlink("../victima", destino + "/normal.txt.$$$");
+  DString error;
+  ASSERT_TRUE(TarGz_Extract_All(Nombre(archivo + ".gz"), Nombre(destino), &error)) << error.c_str();
+  EXPECT_EQ(Ficheros(destino), (std::map<std::string, std::string>{{"contiguo.dat", "seven"}, {"normal.txt", "normal"}}));
+  EXPECT_EQ(ReadFileBytes(dir + "/victima"), "untouched");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(destino + "/normal.txt.$$$")));
 }
 
 }  // namespace

@@ -116,6 +116,9 @@ TEST(TempsText, DifferenceFormatAndReadBack) {
       {5400, true, false, false, false, "01"},
       {5400 + 7, false, true, true, false, "30:07"},
       {0, true, true, true, false, "00:00:00"},
+      {NAN, true, true, true, true, ""},
+      {INFINITY, true, true, true, false, ""},
+      {-INFINITY, true, true, true, false, ""},
   };
   for (auto const& c : casos) {
     DString t;
@@ -196,7 +199,14 @@ TEST(TempsRead, DatesInEveryForm) {
       {"05/03/2024", date, true, "2024-03-05 00:00:00.000"},
       {"12/25/2024", date, true, "2024-12-25 00:00:00.000"},
       {"5.3.51", date, true, "1951-03-05 00:00:00.000"},
-      {"2024-03-05 24:00:00", date, true, "2024-03-05 00:00:00.000"},  // the time is refused, the date read
+      // A date-time whose time is refused is refused whole, never read as its date alone.
+      {"2024-03-05 24:00:00", date, false, nullptr},
+      {"2024-03-05 12:60:00", date, false, nullptr},
+      {"2024-03-05 12:00:60", date, false, nullptr},
+      {"2024-03-05T14:07:09", date, false, nullptr},
+      {"05.03.2024 14:07", date, false, nullptr},
+      // The null date-time as the text file object writes it.
+      {"00-NUL-00 00:00:00", mon_time, true, "0000-00-00 00:00:00.000"},
       {"2024-13-05", date, false, nullptr},
       {"2024-00-05", date, false, nullptr},
       {"05/00/2024", dmy, false, nullptr},
@@ -209,6 +219,10 @@ TEST(TempsRead, DatesInEveryForm) {
     EXPECT_EQ(c.lee(t, c.texto), c.ok) << c.texto;
     if (c.ok) {
       EXPECT_EQ(Fields(t), c.esperado) << c.texto;
+    } else if (c.lee == date) {
+      TTemps antes = Fecha(1999, 1, 2, 3, 4, 5);
+      c.lee(antes, c.texto);
+      EXPECT_EQ(Fields(antes), "1999-01-02 03:04:05.000") << c.texto << ": every field stays as it was";
     }
   }
 }
@@ -222,6 +236,7 @@ TEST(TempsRead, DifferenceTexts) {
       {"01:30:00", true, 5400},     {"-01:30:00", true, -5400}, {"1:30", true, 5400},
       {"0:00:01.5", true, 1.5},     {"100:00:00", true, 360000}, {":30:00", false, 0},
       {"90", false, 0},             {"", false, 0},              {"x:30:00", false, 0},
+      {" 01 : 30 : 00 ", true, 5400}, {"\t-01:30:00", true, -5400}, {"- 1:30:00", true, -5400},
   };
   for (auto const& c : casos) {
     TDifTemps d(7);
@@ -679,7 +694,7 @@ TEST_F(TimeZones, ShippedListHasTheDefaultZoneAtIndex39) {
 // 2027, and one second before and at each change of offset, found by python to the second. The clock
 // only moves forward within a zone, so the offset is also recomputed as changes pass.
 TEST_F(TimeZones, EveryShippedZoneAgreesWithTzdata) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  if (!quorv_test::HavePeer("/usr/bin/python3")) return;
   tz::Instala_El_Fichero_Del_Programa();
   Vector<TTimeZoneEntrada> lista(0, 64);
   ASSERT_TRUE(Load_Time_Zone_List(lista));

@@ -561,6 +561,65 @@ TEST_F(VectoresTest, QuickSortOrdersTheRangeByTheCompareAndContext) {
   EXPECT_EQ(Valores(v), esperado);
 }
 
+// Comparisons that never answer 0, answer always the same or at random: the sort stays inside its
+// range (AddressSanitizer watches the table), ends, keeps every element and hands no empty slot over.
+TEST_F(VectoresTest, QuickSortStaysInsideItsRangeWhateverTheCompareAnswers) {
+  struct Caso {
+    char const* nombre;
+    int (*compara)(int const*, int const*, void*);
+    bool ordena;
+  } const casos[] = {
+      {"never 0", [](int const* a, int const* b, void*) { return *a < *b ? -1 : 1; }, true},
+      {"always -1", [](int const*, int const*, void*) { return -1; }, false},
+      {"always 1", [](int const*, int const*, void*) { return 1; }, false},
+      {"random", [](int const*, int const*, void* c) { return static_cast<int>((*static_cast<std::mt19937*>(c))() % 3) - 1; },
+       false},
+  };
+  for (Caso const& c : casos) {
+    for (int n : {2, 3, 17, 1000}) {
+      SCOPED_TRACE(testing::Message() << c.nombre << ", " << n << " elements");
+      std::mt19937 azar(static_cast<unsigned>(n));
+      VectorP<int> v(n, 10, true);
+      std::vector<int> datos;
+      for (int i = 0; i < n; ++i) {
+        datos.push_back(static_cast<int>(azar() % 40));
+        v.Insert(new int(datos.back()));
+      }
+      // The table is exactly as large as the range, so any slot read beyond it is outside the block.
+      v.QuickSort(0, n - 1, c.compara, &azar);
+      std::vector<int> obtenido = Valores(v);
+      std::vector<int> esperado = datos;
+      std::sort(esperado.begin(), esperado.end());
+      if (c.ordena) {
+        EXPECT_EQ(obtenido, esperado);
+      } else {
+        std::sort(obtenido.begin(), obtenido.end());
+        EXPECT_EQ(obtenido, esperado) << "the same elements, in some order";
+      }
+    }
+  }
+}
+
+TEST_F(VectoresTest, QuickSortMovesEmptySlotsToTheEndOfTheRange) {
+  VectorP<int> v(4, 10, true);
+  v.Insert(new int(5));
+  v.Insert(new int(3), 3);  // slots 1 and 2 stay empty
+  v.Insert(new int(9));
+  v.Insert(new int(1), 6);  // slot 5 stays empty
+  ASSERT_EQ(v.Count(), 7);
+  int vistos_nulos = 0;
+  auto compara = [](int const* a, int const* b, void* c) {
+    if (a == nullptr || b == nullptr) ++*static_cast<int*>(c);
+    return a == nullptr || b == nullptr ? 0 : (*a < *b ? -1 : (*a > *b ? 1 : 0));
+  };
+  v.QuickSort(0, 6, compara, &vistos_nulos);
+  EXPECT_EQ(vistos_nulos, 0) << "no empty slot reaches the comparison";
+  ASSERT_EQ(v.Count(), 7);
+  int const esperado[] = {1, 3, 5, 9};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], esperado[i]) << i;
+  for (int i = 4; i < 7; ++i) EXPECT_FALSE(v.Exists(i)) << i;
+}
+
 TEST_F(VectoresTest, PackedQueueUsesOneBlockUntilFull) {
   VectorQ<Contado> q;
   q.SetSize(4, true);

@@ -17,7 +17,6 @@
 
 namespace {
 
-using quorv_test::HaveProgram;
 using quorv_test::ReadFileBytes;
 using quorv_test::RunCommand;
 using quorv_test::TempDir;
@@ -66,9 +65,9 @@ class XMLPeers : public ::testing::Test {
   void SetUp() override { dir_ = quorv_test::NewTempSubdir("peers"); }
   std::string Ruta(const std::string& nombre) const { return dir_ + "/" + nombre; }
 
-  // minidom's tree of the file, or empty when Python is missing.
+  // minidom's tree of the file, or empty (and the test failed) when Python is missing.
   std::string DePython(const std::string& ruta) {
-    if (RunCommand(std::string("test -x ") + kPython) != 0) return std::string();
+    if (!quorv_test::HavePeer(kPython)) return std::string();
     std::string script = Ruta("arbol.py");
     if (ReadFileBytes(script).empty()) WriteFileBytes(script, kArbolPython);
     std::string salida = ruta + ".tree";
@@ -104,7 +103,7 @@ constexpr char kPuntos[] =
     "42.5430,1.7330,2400,Pas de la Casa,\"Port d'Envalira \"\"alt\"\"\"\n";
 
 TEST_F(XMLPeers, GpsbabelGpxAndKml) {
-  if (!HaveProgram("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed";
+  if (!quorv_test::HavePeer("gpsbabel")) return;
   ASSERT_TRUE(WriteFileBytes(Ruta("puntos.csv"), kPuntos));
   // A long track, so that its segment holds far more points than a child list starts with.
   std::string largo = "lat,lon,ele,name\n";
@@ -138,7 +137,7 @@ TEST_F(XMLPeers, GpsbabelGpxAndKml) {
 }
 
 TEST_F(XMLPeers, Ogr2ogrGpxAndKml) {
-  if (!HaveProgram("ogr2ogr")) GTEST_SKIP() << "ogr2ogr is not installed";
+  if (!quorv_test::HavePeer("ogr2ogr")) return;
   ASSERT_TRUE(WriteFileBytes(Ruta("puntos.csv"), kPuntos));
   std::string csv = "'" + Ruta("puntos.csv") + "'";
   std::string abre = " -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat -a_srs EPSG:4326 ";
@@ -158,7 +157,7 @@ TEST_F(XMLPeers, Ogr2ogrGpxAndKml) {
 
 // A GPX we write is read by gpsbabel, which finds the same points, names and descriptions.
 TEST_F(XMLPeers, GpsbabelReadsTheGpxWeWrite) {
-  if (!HaveProgram("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed";
+  if (!quorv_test::HavePeer("gpsbabel")) return;
   TItemXML gpx("gpx");
   gpx.Add_Child("version", "1.1", true);
   gpx.Add_Child("creator", "Quorv", true);
@@ -181,7 +180,7 @@ TEST_F(XMLPeers, GpsbabelReadsTheGpxWeWrite) {
   TXMLDocument doc;
   DString error;
   ASSERT_TRUE(doc.Write_File(Nombre(Ruta("nuestro.gpx")), gpx, error)) << error.c_str();
-  if (HaveProgram("xmllint")) {
+  if (quorv_test::HavePeer("xmllint")) {
     EXPECT_EQ(RunCommand("xmllint --noout '" + Ruta("nuestro.gpx") + "'"), 0);
   }
   ASSERT_EQ(RunCommand("gpsbabel -i gpx -f '" + Ruta("nuestro.gpx") + "' -o unicsv,fields=lat+lon+name+desc -F '" +

@@ -443,6 +443,155 @@ TEST_F(XML, WriterLeavesOutWhatXmlCannotHold) {
   EXPECT_STREQ(error.c_str(), "The XML root item has no valid name");
 }
 
+// Names are checked character by character against XML's name rule: a non-ASCII character that XML
+// does not allow in a name (U+00D7, U+00A0) leaves the item out, a letter does not.
+TEST_F(XML, NamesWithCharactersXmlDoesNotAllowAreLeftOut) {
+  TItemXML raiz("r");
+  raiz.Add_Child("caf\xC3\xA9", "1", true);
+  raiz.Add_Child("a\xC3\x97" "b", "times", true);
+  raiz.Add_Child("\xC2\xA0x", "nbsp", false);
+  raiz.Add_Child("x\xC2\xB7y", "middle dot", false);
+  raiz.Add_Child("\xC2\xB7y", "middle dot first", false);
+  raiz.Add_Child("\xE2\x80\xA8", "line separator", false);
+  raiz.Add_Child("n\xCC\x81", "combining accent", false);
+  EXPECT_EQ(Escribe(raiz), "<r caf\xC3\xA9=\"1\">\r\n  <x\xC2\xB7y>middle dot</x\xC2\xB7y>\r\n"
+                           "  <n\xCC\x81>combining accent</n\xCC\x81>\r\n</r>\r\n");
+  CodepageProceso ansi(1252);
+  TItemXML ansi_raiz("r");
+  ansi_raiz.Add_Child("caf\xE9", "", false);
+  ansi_raiz.Add_Child("a\xD7", "", false);
+  EXPECT_EQ(Escribe(ansi_raiz), "<r>\r\n  <caf\xC3\xA9></caf\xC3\xA9>\r\n</r>\r\n") << "names in the process code page";
+}
+
+// Line breaks, tabs, runs of blanks and blanks at the ends are written so that they read back, here
+// and in libxml2.
+TEST_F(XML, WhiteSpaceOfValuesReadsBackInXmllintToo) {
+  char const* const valores[] = {"line1\nline2", "line1\r\nline2", "a\tb", "a   b", " lead", "trail ", "  ",
+                                 "x \n y", "plain text"};
+  TItemXML raiz("gpx");
+  for (char const* v : valores) {
+    TItemXML* wpt = raiz.New_Child("wpt");
+    wpt->atributo = false;
+    wpt->Add_Child("desc", v, false);
+    wpt->Add_Child("note", v, true);
+  }
+  std::string escrito = Escribe(raiz, true);
+  EXPECT_NE(escrito.find("<desc>line1&#10;line2</desc>"), std::string::npos) << escrito;
+  EXPECT_NE(escrito.find("<desc>plain text</desc>"), std::string::npos) << "a single blank inside stays a blank";
+  TItemXML leido;
+  ASSERT_EQ(Lee(escrito, &leido).rfind("ERROR", 0), std::string::npos) << Lee(escrito);
+  ASSERT_EQ(leido.Num_Children(), static_cast<int>(std::size(valores)));
+  for (int i = 0; i < leido.Num_Children(); ++i) {
+    TItemXML const& wpt = leido.Child(i);
+    EXPECT_STREQ(wpt.Child_Value("desc").c_str(), valores[i]) << i;
+    EXPECT_STREQ(wpt.Child_Value("note").c_str(), valores[i]) << i;
+  }
+  // The peer reads the same values: libxml2 keeps text as it stands and normalizes attributes.
+  std::string ruta = quorv_test::TempDir() + "/blancos.gpx";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ruta, escrito));
+  if (quorv_test::HavePeer("xmllint")) {
+    std::string salida = ruta + ".out";
+    ASSERT_EQ(quorv_test::RunCommand("xmllint --xpath 'string(/gpx/wpt[1]/desc)' '" + ruta + "' > '" + salida + "'"), 0);
+    EXPECT_EQ(quorv_test::ReadFileBytes(salida), "line1\nline2\n") << "xmllint ends its answer with a line feed";
+    ASSERT_EQ(quorv_test::RunCommand("xmllint --xpath 'string(/gpx/wpt[4]/@note)' '" + ruta + "' > '" + salida + "'"), 0);
+    EXPECT_EQ(quorv_test::ReadFileBytes(salida), "a   b\n");
+  }
+}
+
+TEST_F(XML, ASecondReadingStartsAtUtf8) {
+  TXMLDocument doc;
+  TItemXML raiz;
+  DString error;
+  ASSERT_TRUE(doc.Read_Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", raiz, error));
+  EXPECT_STREQ(raiz.valor.c_str(), "\xC3\xA9");
+  ASSERT_TRUE(doc.Read_Text("<a>\xC3\xA9</a>", raiz, error));
+  EXPECT_STREQ(raiz.valor.c_str(), "\xC3\xA9") << "no declaration: UTF-8, not the last document's Latin-1";
+  EXPECT_EQ(doc.codepage, 65001);
+}
+
+TEST_F(XML, AUtf8ByteOrderMarkWinsOverTheDeclaredEncoding) {
+  std::string texto = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>";
+  EXPECT_EQ(Valor(texto), "\xC3\xA9");
+  std::string ruta = quorv_test::TempDir() + "/marca.xml";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ruta, texto));
+  TXMLDocument doc;
+  TItemXML raiz;
+  DString error;
+  ASSERT_TRUE(doc.Read_File(Nombre(ruta), raiz, error)) << error.c_str();
+  EXPECT_STREQ(raiz.valor.c_str(), "\xC3\xA9");
+  // Without the mark the declaration holds.
+  EXPECT_EQ(Valor(texto.substr(3)), "\xC3\x83\xC2\xA9");
+}
+
+TEST_F(XML, NothingThrownLeavesTheReader) {
+  struct Lanza {
+    static void* Memoria(void*, void*, char const*) { throw std::bad_alloc(); }
+    static void* Texto(void*, void*, char const*) { Lanza_Error_Texto("VDGerr:7--1,2,3,4"); }
+  };
+  for (auto abre : {&Lanza::Memoria, &Lanza::Texto}) {
+    TXMLDocument doc;
+    doc.callback_open = abre;
+    doc.callback_child = [](void*, void*, TItemXML&) {};
+    doc.callback_end = [](void*, void*) {};
+    TItemXML raiz;
+    DString error;
+    bool ok = true;
+    EXPECT_NO_THROW(ok = doc.Read_Text("<a><b/></a>", raiz, error));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.IsEmpty());
+  }
+}
+
+// The GPX and KML fixtures, damaged by a seeded generator (bytes changed, cut, repeated, and pieces of
+// markup and of non-ASCII text put in), read and written again: whatever the reader accepts, the writer
+// turns into a document that xmllint accepts.
+TEST_F(XML, MutatedFixturesReadThenWrittenAreWellFormed) {
+  std::vector<std::string> semillas;
+  for (char const* f : {"gpsbabel_track.gpx", "gpsbabel_waypoints.kml", "ogr_points.gpx", "ogr_points.kml",
+                        "ogr_track.gpx"}) {
+    semillas.push_back(quorv_test::ReadFileBytes(std::string(QUORV_FIXTURES_DIR) + "/xml/" + f));
+    ASSERT_FALSE(semillas.back().empty()) << f;
+  }
+  char const* const piezas[] = {"<", ">", "/", "\"", "'", "=", "&", ";", "&#10;", "&amp;", "<![CDATA[x]]>", "<!-- c -->",
+                                "\n", "\t", "  ", "\xC3\x97", "\xC2\xA0", "\xC3\xA9", "\xE2\x80\xA8", "\xFF",
+                                "\x01", "<a b=\"1\">", "</a>", "<?x?>", "\xEF\xBB\xBF"};
+  std::mt19937 azar(20261226);
+  std::string carpeta = quorv_test::NewTempSubdir("mutados");
+  std::string lista;
+  int leidos = 0;
+  int const kDocumentos = 600;
+  for (int d = 0; d < kDocumentos; ++d) {
+    std::string texto = semillas[static_cast<size_t>(d) % semillas.size()];
+    int cambios = 1 + static_cast<int>(azar() % 3);
+    for (int k = 0; k < cambios && !texto.empty(); ++k) {
+      size_t pos = azar() % texto.size();
+      switch (azar() % 5) {
+        case 0: texto[pos] = static_cast<char>(azar() % 256); break;
+        case 1: texto.erase(pos, 1 + azar() % 16); break;
+        case 2: texto.insert(pos, texto.substr(azar() % texto.size(), 1 + azar() % 64)); break;
+        default: texto.insert(pos, piezas[azar() % std::size(piezas)]); break;
+      }
+    }
+    TXMLDocument lector;
+    TItemXML raiz;
+    DString error;
+    if (!lector.Read_Text(texto.c_str(), raiz, error)) continue;
+    ++leidos;
+    TXMLDocument escritor;
+    DString salida;
+    if (!escritor.Write_Text(salida, raiz, error)) continue;  // a root without a valid name
+    std::string ruta = carpeta + "/d" + std::to_string(d) + ".xml";
+    ASSERT_TRUE(quorv_test::WriteFileBytes(ruta, std::string(salida.c_str(), static_cast<size_t>(salida.strlen()))));
+    lista += " '" + ruta + "'";
+  }
+  EXPECT_GT(leidos, kDocumentos / 5) << "much of the damage still leaves a readable document";
+  if (!quorv_test::HavePeer("xmllint")) return;
+  // Namespace warnings (a damaged URI) are not errors of well-formedness; xmllint's exit code says.
+  std::string informe = carpeta + "/xmllint.txt";
+  EXPECT_EQ(quorv_test::RunCommand("xmllint --noout" + lista + " 2> '" + informe + "'"), 0)
+      << quorv_test::ReadFileBytes(informe);
+}
+
 // The reader turns white space into layout; the writer's references keep a value's own white space
 // (a CDATA section's line ends, a typed description's blanks), and a long text with children does not
 // gain the writer's line end and indentation at each round.
@@ -505,7 +654,7 @@ TEST_F(XML, WrittenFilesAreWellFormedAndReadBack) {
   TXMLDocument doc;
   DString error;
   ASSERT_TRUE(doc.Write_File(Nombre(ruta), raiz, error)) << error.c_str();
-  if (quorv_test::HaveProgram("xmllint")) {
+  if (quorv_test::HavePeer("xmllint")) {
     EXPECT_EQ(quorv_test::RunCommand("xmllint --noout '" + ruta + "'"), 0);
   }
   TItemXML leido;

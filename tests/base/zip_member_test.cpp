@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/dustring.h"
+#include "engine/base/registra.h"
 #include "platform/file_system.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
@@ -39,7 +41,7 @@ DString Lee_Temporal() { return DString(plat::InternalName(g_temporal.c_str()).c
 class ZipMember : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!quorv_test::HaveProgram("zip") || !quorv_test::HaveProgram("unzip")) GTEST_SKIP() << "zip and unzip";
+    if (!quorv_test::HavePeer("zip") || !quorv_test::HavePeer("unzip")) GTEST_SKIP() << "a peer is missing (failed above)";
     codepage_ = DUString::default_codepage;
     DUString::default_codepage = 65001;
     dir_ = quorv_test::NewTempSubdir("zip");
@@ -239,6 +241,100 @@ TEST_F(ZipMember, AMissingFileIsTakenFromTheZipNamedLikeItsFolder) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(g_temporal));
   TZipMemberFile::Set_Lee_Temporal(nullptr);
+}
+
+// ---- Methods other than stored and deflated ----
+
+// A peer that is missing fails the test and names itself.
+bool Tiene(const char* programa) {
+  if (quorv_test::HaveProgram(programa)) return true;
+  ADD_FAILURE() << programa << " is not installed";
+  return false;
+}
+
+class ZipMetodos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = quorv_test::NewTempSubdir("zip_metodos");
+    log_ = dir_ + "/comun.log";
+    registro_ = std::make_unique<TRegistra>(plat::InternalName(log_.c_str()).c_str(), true, true, true, true);
+    TRegistra::Set_Comun(registro_.get());
+  }
+  void TearDown() override { TRegistra::Set_Comun(nullptr); }
+  // Runs a python script on the zip folder.
+  void Python(const std::string& script) {
+    ASSERT_TRUE(WriteFileBytes(dir_ + "/hace.py", script));
+    ASSERT_EQ(RunCommand("cd '" + dir_ + "' && /usr/bin/python3 hace.py"), 0) << script;
+  }
+  std::string dir_;
+  std::string log_;
+  std::unique_ptr<TRegistra> registro_;
+};
+
+TEST_F(ZipMetodos, MembersOfOtherMethodsAreRefusedAndPassedOverByTheWalk) {
+  if (!Tiene("zip") || !Tiene("/usr/bin/python3")) return;
+  const std::string texto = Datos(20000, 5);
+  ASSERT_TRUE(WriteFileBytes(dir_ + "/comprimido.txt", texto));
+  ASSERT_TRUE(WriteFileBytes(dir_ + "/plano.txt", "plain member"));
+  ASSERT_EQ(RunCommand("cd '" + dir_ + "' && zip -q -X -Z bzip2 infozip.zip comprimido.txt && "
+                       "zip -q -X -Z deflate infozip.zip plano.txt"), 0);
+  Python("import zipfile\n"
+         "for nombre, metodo in (('bz.zip', zipfile.ZIP_BZIP2), ('lzma.zip', zipfile.ZIP_LZMA)):\n"
+         "    with zipfile.ZipFile(nombre, 'w') as z:\n"
+         "        z.write('comprimido.txt', compress_type=metodo)\n"
+         "        z.write('plano.txt', compress_type=zipfile.ZIP_DEFLATED)\n");
+  for (const char* zip : {"infozip.zip", "bz.zip", "lzma.zip"}) {
+    SCOPED_TRACE(zip);
+    std::string salida = dir_ + "/salida.txt";
+    std::filesystem::remove(salida);
+    DString error;
+    EXPECT_FALSE(Zip_Extract_To_File(Nombre(dir_ + "/" + zip), Nombre("comprimido.txt"), Nombre(salida), false, &error));
+    EXPECT_NE(std::string(error.c_str()).find("comprimido.txt"), std::string::npos) << error.c_str();
+    EXPECT_NE(std::string(error.c_str()).find(zip), std::string::npos) << error.c_str();
+    EXPECT_FALSE(std::filesystem::exists(salida));
+    EXPECT_FALSE(std::filesystem::exists(salida + ".$$$"));
+    ASSERT_TRUE(Zip_Extract_To_File(Nombre(dir_ + "/" + zip), Nombre("plano.txt"), Nombre(salida), false));
+    EXPECT_EQ(ReadFileBytes(salida), "plain member");
+
+    Recogidos r;
+    std::filesystem::remove(log_);
+    EXPECT_EQ(Zip_For_Each_Member(Nombre(dir_ + "/" + zip), &r, Recoge), 1);
+    EXPECT_EQ(r.miembros, (std::map<std::string, std::string>{{"plano.txt", "plain member"}}));
+    std::string log = ReadFileBytes(log_);
+    EXPECT_NE(log.find("comprimido.txt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("plano.txt"), std::string::npos) << log;
+  }
+}
+
+// A member whose headers announce more bytes than its data holds, with a CRC that does not match: a
+// damaged member, however the data ends.
+TEST_F(ZipMetodos, AMemberThatLiesAboutItsSizeIsDamaged) {
+  if (!Tiene("/usr/bin/python3")) return;
+  Python("import zipfile, struct\n"
+         "for nombre, metodo in (('s.zip', zipfile.ZIP_STORED), ('d.zip', zipfile.ZIP_DEFLATED)):\n"
+         "    with zipfile.ZipFile(nombre, 'w') as z:\n"
+         "        z.writestr(zipfile.ZipInfo('mentira.txt'), 'hello world ' * 10, compress_type=metodo)\n"
+         "        z.writestr('bien.txt', 'fine', compress_type=metodo)\n"
+         "    b = bytearray(open(nombre, 'rb').read())\n"
+         "    for firma, pos_crc in ((b'PK\\x03\\x04', 14), (b'PK\\x01\\x02', 16)):\n"
+         "        i = b.find(firma)\n"
+         "        crc, = struct.unpack_from('<I', b, i + pos_crc)\n"
+         "        struct.pack_into('<I', b, i + pos_crc, crc ^ 0x1234)\n"
+         "        struct.pack_into('<I', b, i + pos_crc + 8, 5000)\n"
+         "    open(nombre, 'wb').write(b)\n");
+  for (const char* zip : {"s.zip", "d.zip"}) {
+    SCOPED_TRACE(zip);
+    std::string salida = dir_ + "/salida.txt";
+    ASSERT_TRUE(WriteFileBytes(salida, "old content"));
+    DString error;
+    EXPECT_FALSE(Zip_Extract_To_File(Nombre(dir_ + "/" + zip), Nombre("mentira.txt"), Nombre(salida), false, &error));
+    EXPECT_NE(std::string(error.c_str()).find("mentira.txt"), std::string::npos) << error.c_str();
+    EXPECT_EQ(ReadFileBytes(salida), "old content");
+    EXPECT_FALSE(std::filesystem::exists(salida + ".$$$"));
+    Recogidos r;
+    EXPECT_EQ(Zip_For_Each_Member(Nombre(dir_ + "/" + zip), &r, Recoge), 1);
+    EXPECT_EQ(r.miembros.count("bien.txt"), 1u);
+  }
 }
 
 TEST(ZlibBlocks, InflateToMemoryFailsOnDamageAndOnTooSmallBuffers) {

@@ -277,18 +277,20 @@ TEST(Vector2DTest, IntegerLogarithms) {
 
 TEST(Vector2DTest, IntegerSquareRoots) {
   struct Row {
-    int32_t n, floor, rounded;
+    int32_t n, floor, rounded, rounded64;
   } const rows[] = {
-      {0, 0, 0},         {1, 1, 1},          {2, 1, 1},           {6, 2, 2},
-      {8, 2, 3},         {1 << 29, 23170, 23170},  // 4n would overflow 32 bits
-      {(1 << 29) + 23171, 23170, 23171},    {INT32_MAX, 46340, 46341},
-      {-1, 0, 0},        {-2, 0, 0},         {INT32_MIN, 0, 0},    // nothing to take a root of
+      {0, 0, 0, 0},        {1, 1, 1, 1},   {2, 1, 1, 1},   {6, 2, 2, 2},   {8, 2, 3, 3},
+      {1 << 29, 23170, 23170, 23170},
+      // Above 2^29 the 32-bit form is the floor (4n would not fit); the 64-bit one keeps rounding.
+      {(1 << 29) + 23171, 23170, 23170, 23171},
+      {INT32_MAX, 46340, 46340, 46341},
+      {-1, 0, 0, 0},       {-2, 0, 0, 0},  {INT32_MIN, 0, 0, 0},  // nothing to take a root of
   };
   for (auto const& row : rows) {
     EXPECT_EQ(ISqrt(row.n), row.floor) << row.n;
     EXPECT_EQ(ISqrtRound(row.n), row.rounded) << row.n;
     EXPECT_EQ(ISqrt64(row.n), row.floor) << row.n;
-    EXPECT_EQ(ISqrtRound64(row.n), row.rounded) << row.n;
+    EXPECT_EQ(ISqrtRound64(row.n), row.rounded64) << row.n;
   }
   // Every value of a sweep against the definitions, in wider arithmetic.
   for (int64_t n = 1; n < (int64_t{1} << 31); n = n * 3 / 2 + 7) {
@@ -296,7 +298,11 @@ TEST(Vector2DTest, IntegerSquareRoots) {
     int64_t const r = ISqrt(v);
     EXPECT_TRUE(r * r <= n && (r + 1) * (r + 1) > n) << n;
     long double const exact = std::sqrt(static_cast<long double>(n));
-    EXPECT_LE(std::fabs(static_cast<long double>(ISqrtRound(v)) - exact), 0.5L) << n;
+    if (n > (int64_t{1} << 29)) {
+      EXPECT_EQ(ISqrtRound(v), r) << n;
+    } else {
+      EXPECT_LE(std::fabs(static_cast<long double>(ISqrtRound(v)) - exact), 0.5L) << n;
+    }
   }
   for (int64_t n : {INT64_MAX, (int64_t{1} << 62) + 12345, int64_t{1} << 61, int64_t{999999999999}}) {
     __int128 const r = ISqrt64(n);

@@ -17,7 +17,10 @@ TEST(FontIGTest, StartsEmptyWithTheDescriptionFirst) {
   EXPECT_EQ(static_cast<void*>(&font), static_cast<void*>(&font.lf));
 }
 
-TEST(FontIGTest, RecreateKeepsTheDescriptionAndDropsTheOldFont) {
+// No system font is made yet (fonts come with the drawing back end), so this checks only that the
+// description survives, each call is counted and no font is held afterwards; that an old font is
+// dropped can be checked once fonts are made.
+TEST(FontIGTest, RecreateKeepsTheDescriptionAndHoldsNoFont) {
   TFontIG font;
   font.lf.lfHeight = -12;
   font.lf.lfWeight = 700;

@@ -18,7 +18,11 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // Runs a shell command line built by the test itself (peers such as zip, tar, iconv); returns its exit code.
 int RunCommand(const std::string& command_line);
 
-// Whether a program is on PATH.
+// Whether a program is on PATH (or, given with a '/', exists there).
 bool HaveProgram(const char* name);
+
+// For a peer check: whether the peer program is there. When it is not, the running test fails naming
+// it (scripts/install-deps installs every peer), so a missing tool never passes as a skipped check.
+bool HavePeer(const char* name);
 
 }  // namespace quorv_test

@@ -45,7 +45,13 @@ int RunCommand(const std::string& command_line) {
 }
 
 bool HaveProgram(const char* name) {
-  return RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+  return RunCommand(std::string("command -v '") + name + "' >/dev/null 2>&1") == 0;
+}
+
+bool HavePeer(const char* name) {
+  if (HaveProgram(name)) return true;
+  ADD_FAILURE() << "the peer program " << name << " is missing; scripts/install-deps installs it";
+  return false;
 }
 
 }  // namespace quorv_test
