@@ -654,6 +654,15 @@ void TBaliza::Predeterminar() {
 
 TPuntoCoord* TBaliza::CoordPtr(int32_t /*punto*/) { return &posicion; }
 
+bool TBaliza::GetCoordsView(int32_t /*punto*/, TPuntoCoord& pos, float& rumbo, bool& /*rota*/, float& velocidad,
+                            int32_t& tipo_camara, int32_t /*modo*/, float& /*escala*/) {
+  pos = posicion;
+  rumbo = -1.0f;
+  velocidad = -10.0f;
+  tipo_camara = 2;
+  return true;
+}
+
 bool TBaliza::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t /*punto*/) {
   auto anyade = [&menu](int32_t comanda, bool defecto = false) {
     menu.Anyade_Comanda(comanda, defecto, nullptr, nullptr, nullptr, -1);

@@ -97,6 +97,9 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool PuedePredeterminar() const override;
   void Predeterminar() override;
   TPuntoCoord* CoordPtr(int32_t punto) override;
+  // The position, camera kind 2, no heading (-1) and no speed (-10).
+  bool GetCoordsView(int32_t punto, TPuntoCoord& pos, float& rumbo, bool& rota, float& velocidad,
+                     int32_t& tipo_camara, int32_t modo, float& escala) override;
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
   virtual int32_t Memory_Size();
 

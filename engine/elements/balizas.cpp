@@ -22,7 +22,7 @@ constexpr TEnumCampo kMemoria = 2706;
 // The automatic-name counter of the whole process; it starts at 0 and is never reset.
 std::atomic<int32_t> contador_automatico{0};
 // Names tried for one waypoint before the counter is taken as exhausted for this list.
-constexpr int32_t kMaxIntentosNombre = 1000000;
+constexpr int32_t kMaxNombresAutomaticos = 1000000;
 
 TAjusteVinculado<TstringConfig>& Ajuste_Prefijo() {
   static TAjusteVinculado<TstringConfig> a(true, "Balizas", "Default_Wpt_Name", nullptr, "wpt");
@@ -135,13 +135,19 @@ void TBalizasBase::Set_Automatic_Name(TBaliza& baliza, char const* prefijo) {
   DString const base = prefijo != nullptr ? DString(prefijo) : Ajuste_Prefijo().Texto();
   if (baliza.nom.IsEmpty()) baliza.tiempo = Reloj_UTC_Ahora();
   DString candidato;
-  for (int32_t intento = 0; intento < kMaxIntentosNombre; ++intento) {
+  for (int32_t intento = 0; intento < kMaxNombresAutomaticos; ++intento) {
     int32_t const n = contador_automatico.fetch_add(1) + 1;
     candidato.Dsprintf("%s%03d", base.c_str(), n);
     if (Find_Waypoint_Name(candidato.c_str()) < 0) break;
   }
   baliza.nom = candidato;
   baliza.descripcion = "";
+}
+
+void TBalizasBase::Compact() {
+  for (int32_t i = balizas.Count() - 1; i >= 0; --i) {
+    if (!balizas.Exists(i)) balizas.Remove_Slot(i);
+  }
 }
 
 bool TBalizasBase::PermisoBorrarArchivo() { return true; }
@@ -314,6 +320,17 @@ bool TBalizas::Clonate(TTipoObjetoGPS tipo, void* destino) const {
   otra->nom.Set_nom_fitx_ext(copia.c_str());
   otra->TeModifique();
   return true;
+}
+
+TDibIGyMask* TBalizas::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) {
+  if (icono != nullptr) {
+    indice_icono = -1;
+    fitx_icono = nombre_icono;
+    return icono;
+  }
+  indice_icono = 4;
+  fitx_icono = "";
+  return nullptr;
 }
 
 void TBalizas::Obten_Campos_Props(TCampos& campos) {

@@ -42,6 +42,9 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // A name "prefix" + counter ("%s%03d") that no waypoint of the list has, without case; the prefix
   // defaults to the setting "Default_Wpt_Name" of section "Balizas" ("wpt").
   void Set_Automatic_Name(TBaliza& baliza, char const* prefijo);
+  // Removes empty slots; the waypoints stay where they are in memory, so pointers to them held by the
+  // viewer or a route stay valid.
+  void Compact();
   // Whether the list may be changed.
   bool Editable() const { return !EsSoloLectura() && (flags & kFlagBloqueado) == 0; }
 
@@ -85,6 +88,8 @@ class QUORV_API TBalizas : public TBalizasBase {
   TStringNomFitx Get_Nom_Guardar_Como() override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
+  // The icon the point-of-interest layer set, else icon number 4.
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
   void Obten_Campos_Props(TCampos& campos) override;
   bool Campo_Global_Editable(TEnumCampo campo) const override;
   bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
@@ -105,6 +110,7 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool origen_ozi = false;
   TContenedor* contenedor = nullptr;  // owned
   TDibIGyMask* icono = nullptr;       // not owned
+  TStringNomFitx nombre_icono;
   float escala_maxima = -1.0f;
   DString texto1;
   DString texto2;

@@ -197,6 +197,25 @@ TEST(Balizas, FieldsOfTheFile) {
   TElementoGPS foto(TipoObj_Foto, nullptr);
   EXPECT_FALSE(lista.Aceptas_Drag(foto, false));
   EXPECT_TRUE(lista.Aceptas_Drag(foto, true));
+  int32_t indice = -1;
+  TStringNomFitx icono;
+  EXPECT_EQ(lista.GetIcon(indice, icono), nullptr);
+  EXPECT_EQ(indice, 4);
+}
+
+TEST(Balizas, CompactingRemovesEmptySlotsAndKeepsTheWaypoints) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  TBaliza* a = Nueva("a");
+  TBaliza* c = Nueva("c");
+  lista.Insert_Waypoint(a, -1, false);
+  lista.balizas.Insert(c, 3);  // slots 1 and 2 stay empty
+  c->SetPadre(&lista);
+  EXPECT_EQ(lista.Numero(), 4);
+  lista.Compact();
+  ASSERT_EQ(lista.Numero(), 2);
+  EXPECT_EQ(&lista.Waypoint(0), a);
+  EXPECT_EQ(&lista.Waypoint(1), c);
 }
 
 }  // namespace
