@@ -49,37 +49,21 @@ constexpr int kLineaSinSimbolo = 26;
 constexpr int kLineaPosicion0 = 18;
 constexpr int kNumPosiciones = 5;
 
-TAjusteVinculado<TstringConfig>& Ajuste_Simbolo() {
-  static TAjusteVinculado<TstringConfig> a(true, "Balizas", "Simbolo", nullptr, "Waypoint");
-  return a;
-}
-TAjusteVinculado<TboolConfig>& Ajuste_Transparente() {
-  static TAjusteVinculado<TboolConfig> a(true, "Balizas", "Texto_Transp", nullptr, true);
-  return a;
-}
-TAjusteVinculado<TintConfig>& Ajuste_Color_Fondo() {
-  static TAjusteVinculado<TintConfig> a(true, "Balizas", "Color_Fondo", nullptr, 0xFFFFFF);
-  return a;
-}
-TAjusteVinculado<TintConfig>& Ajuste_Color() {
-  static TAjusteVinculado<TintConfig> a(true, "Balizas", "Color", nullptr, 255);
-  return a;
-}
-TAjusteVinculado<TintConfig>& Ajuste_Presentacion() {
-  static TAjusteVinculado<TintConfig> a(true, "Balizas", "PresentationMode", nullptr, -1);
-  return a;
-}
-TAjusteVinculado<TintConfig>& Ajuste_Posicion_Texto() {
-  static TAjusteVinculado<TintConfig> a(true, "Balizas", "TextPos", nullptr, 0);
-  return a;
-}
-TAjusteVinculado<TboolConfig>& Ajuste_Multiples() {
-  static TAjusteVinculado<TboolConfig> a(true, "Balizas", "Multiples_WaypointFiles", nullptr, false);
-  return a;
-}
-TAjusteVinculado<TfloatConfig>& Ajuste_Radio_Ruta() {
-  static TAjusteVinculado<TfloatConfig> a(true, "Rutas", "Radio_Default_Balizas_Ruta", nullptr, 50.0f);
-  return a;
+// The settings this file reads, made at first use.
+struct AjustesBaliza {
+  TAjusteVinculado<TstringConfig> simbolo{true, "Balizas", "Simbolo", nullptr, "Waypoint"};
+  TAjusteVinculado<TboolConfig> transparente{true, "Balizas", "Texto_Transp", nullptr, true};
+  TAjusteVinculado<TintConfig> color_fondo{true, "Balizas", "Color_Fondo", nullptr, 0xFFFFFF};
+  TAjusteVinculado<TintConfig> color{true, "Balizas", "Color", nullptr, 255};
+  TAjusteVinculado<TintConfig> presentacion{true, "Balizas", "PresentationMode", nullptr, -1};
+  TAjusteVinculado<TintConfig> posicion_texto{true, "Balizas", "TextPos", nullptr, 0};
+  TAjusteVinculado<TboolConfig> multiples{true, "Balizas", "Multiples_WaypointFiles", nullptr, false};
+  TAjusteVinculado<TfloatConfig> radio_ruta{true, "Rutas", "Radio_Default_Balizas_Ruta", nullptr, 50.0f};
+};
+
+AjustesBaliza& Ajustes() {
+  static AjustesBaliza ajustes;
+  return ajustes;
 }
 
 // Display bits of the yes-or-no fields, in the order of the fields 718, 719, 720, 721, 723, 724.
@@ -120,14 +104,14 @@ DString Sin_Altos(DString const& texto) {
 }  // namespace
 
 void Bind_Balizas_Settings(TAjustesBalizas const* a) {
-  Ajuste_Simbolo().Vincula(a != nullptr ? a->simbolo : nullptr);
-  Ajuste_Transparente().Vincula(a != nullptr ? a->texto_transp : nullptr);
-  Ajuste_Color_Fondo().Vincula(a != nullptr ? a->color_fondo : nullptr);
-  Ajuste_Color().Vincula(a != nullptr ? a->color : nullptr);
-  Ajuste_Presentacion().Vincula(a != nullptr ? a->presentation_mode : nullptr);
-  Ajuste_Posicion_Texto().Vincula(a != nullptr ? a->text_pos : nullptr);
-  Ajuste_Multiples().Vincula(a != nullptr ? a->multiples_waypoint_files : nullptr);
-  Ajuste_Radio_Ruta().Vincula(a != nullptr ? a->radio_default_ruta : nullptr);
+  Ajustes().simbolo.Vincula(a != nullptr ? a->simbolo : nullptr);
+  Ajustes().transparente.Vincula(a != nullptr ? a->texto_transp : nullptr);
+  Ajustes().color_fondo.Vincula(a != nullptr ? a->color_fondo : nullptr);
+  Ajustes().color.Vincula(a != nullptr ? a->color : nullptr);
+  Ajustes().presentacion.Vincula(a != nullptr ? a->presentation_mode : nullptr);
+  Ajustes().posicion_texto.Vincula(a != nullptr ? a->text_pos : nullptr);
+  Ajustes().multiples.Vincula(a != nullptr ? a->multiples_waypoint_files : nullptr);
+  Ajustes().radio_ruta.Vincula(a != nullptr ? a->radio_default_ruta : nullptr);
 }
 
 uint16_t TBaliza::Color_A_565(uint32_t c) {
@@ -144,14 +128,14 @@ uint32_t TBaliza::Color_De_565(uint16_t w) {
 
 TBaliza::TBaliza(TElementoGPS* padre) : TElementoGPS(TipoObj_Baliza, padre) {
   posicion.altitud = TPuntoCoord::kSinAltitud;
-  simbolo = Ajuste_Simbolo().Texto();
-  int32_t const presentacion = Ajuste_Presentacion().Valor<int>();
+  simbolo = Ajustes().simbolo.Texto();
+  int32_t const presentacion = Ajustes().presentacion.Valor<int>();
   pantalla = presentacion < 0 ? kPresentacionDefecto : static_cast<uint32_t>(presentacion) & 0xFF;
   Pon_Bits(pantalla, kBitDireccion, 0xFF, kSinDireccion);
-  if (Ajuste_Transparente().Valor<bool>()) pantalla |= kFondoTransparente;
+  if (Ajustes().transparente.Valor<bool>()) pantalla |= kFondoTransparente;
   escala_minima.Set(-1.0f);
-  color_fondo = Color_A_565(static_cast<uint32_t>(Ajuste_Color_Fondo().Valor<int>()));
-  color_texto = Color_A_565(static_cast<uint32_t>(Ajuste_Color().Valor<int>()));
+  color_fondo = Color_A_565(static_cast<uint32_t>(Ajustes().color_fondo.Valor<int>()));
+  color_texto = Color_A_565(static_cast<uint32_t>(Ajustes().color.Valor<int>()));
 }
 
 TBaliza::TBaliza(TBaliza const& otro) : TElementoGPS(otro) { *this = otro; }
@@ -231,7 +215,7 @@ double TBaliza::Effective_Radius() const {
   if ((pantalla & kAlarma) == 0) return 0;
   double const r = radio.Get();
   if (r > 0.1) return r;
-  if (contenedor != nullptr) return Ajuste_Radio_Ruta().Valor<float>();
+  if (contenedor != nullptr) return Ajustes().radio_ruta.Valor<float>();
   return 0;
 }
 
@@ -380,17 +364,13 @@ bool TBaliza::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
         valor.SetDouble(Velocidad() * 10 * 0.2777777777777778);
         break;
       case kGrupoVelocidad:
-        valor.SetDouble((pantalla & kBitGrupoVelocidad) != 0 ? 1 : 0);
-        valor.texto = "";
-        valor.texto.strcatnum(valor.AsInteger());
+        valor.SetInteger((pantalla & kBitGrupoVelocidad) != 0 ? 1 : 0);
         return true;
       case kRadio:
         valor.SetDouble(radio.Get());
         break;
       case kMemoria:
-        valor.SetDouble(Memory_Size());
-        valor.texto = "";
-        valor.texto.strcatnum(valor.AsInteger());
+        valor.SetInteger(Memory_Size());
         return true;
       case 314:
       case 319: {
@@ -644,12 +624,12 @@ int32_t TBaliza::PuedeCopiarCortarPegarBorrar() { return 11; }
 bool TBaliza::PuedePredeterminar() const { return true; }
 
 void TBaliza::Predeterminar() {
-  Ajuste_Simbolo().Asigna(simbolo.c_str());
-  Ajuste_Transparente().Asigna((pantalla & kFondoTransparente) != 0);
-  Ajuste_Color_Fondo().Asigna(static_cast<int32_t>(Color_De_565(color_fondo)));
-  Ajuste_Color().Asigna(static_cast<int32_t>(Color_De_565(color_texto)));
-  Ajuste_Presentacion().Asigna(static_cast<int32_t>(pantalla & 0xFF));
-  if (Posicion_Texto() != 0) Ajuste_Posicion_Texto().Asigna(static_cast<int32_t>(Posicion_Texto()));
+  Ajustes().simbolo.Asigna(simbolo.c_str());
+  Ajustes().transparente.Asigna((pantalla & kFondoTransparente) != 0);
+  Ajustes().color_fondo.Asigna(static_cast<int32_t>(Color_De_565(color_fondo)));
+  Ajustes().color.Asigna(static_cast<int32_t>(Color_De_565(color_texto)));
+  Ajustes().presentacion.Asigna(static_cast<int32_t>(pantalla & 0xFF));
+  if (Posicion_Texto() != 0) Ajustes().posicion_texto.Asigna(static_cast<int32_t>(Posicion_Texto()));
 }
 
 TPuntoCoord* TBaliza::CoordPtr(int32_t /*punto*/) { return &posicion; }

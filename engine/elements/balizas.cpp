@@ -24,13 +24,15 @@ std::atomic<int32_t> contador_automatico{0};
 // Names tried for one waypoint before the counter is taken as exhausted for this list.
 constexpr int32_t kMaxNombresAutomaticos = 1000000;
 
-TAjusteVinculado<TstringConfig>& Ajuste_Prefijo() {
-  static TAjusteVinculado<TstringConfig> a(true, "Balizas", "Default_Wpt_Name", nullptr, "wpt");
-  return a;
-}
-TAjusteVinculado<TboolConfig>& Ajuste_Simple() {
-  static TAjusteVinculado<TboolConfig> a(true, "AutoOpen", "Simple_File_Mode", nullptr, false);
-  return a;
+// The settings this file reads, made at first use.
+struct AjustesBalizas {
+  TAjusteVinculado<TstringConfig> prefijo{true, "Balizas", "Default_Wpt_Name", nullptr, "wpt"};
+  TAjusteVinculado<TboolConfig> simple{true, "AutoOpen", "Simple_File_Mode", nullptr, false};
+};
+
+AjustesBalizas& Ajustes() {
+  static AjustesBalizas ajustes;
+  return ajustes;
 }
 
 // A text placed into a numbering pattern: its "%" would be read as a conversion.
@@ -43,8 +45,8 @@ DString Escapa_Porcentaje(char const* texto) {
 }  // namespace
 
 void Bind_Waypoint_File_Settings(TstringConfig* default_wpt_name, TboolConfig* simple_file_mode) {
-  Ajuste_Prefijo().Vincula(default_wpt_name);
-  Ajuste_Simple().Vincula(simple_file_mode);
+  Ajustes().prefijo.Vincula(default_wpt_name);
+  Ajustes().simple.Vincula(simple_file_mode);
 }
 
 // ---- TBalizasBase ----
@@ -132,7 +134,7 @@ int TBalizasBase::Compare_Latitude(TBaliza const* a, TBaliza const* b, void* /*c
 }
 
 void TBalizasBase::Set_Automatic_Name(TBaliza& baliza, char const* prefijo) {
-  DString const base = prefijo != nullptr ? DString(prefijo) : Ajuste_Prefijo().Texto();
+  DString const base = prefijo != nullptr ? DString(prefijo) : Ajustes().prefijo.Texto();
   if (baliza.nom.IsEmpty()) baliza.tiempo = Reloj_UTC_Ahora();
   DString candidato;
   for (int32_t intento = 0; intento < kMaxNombresAutomaticos; ++intento) {
@@ -218,7 +220,7 @@ bool TBalizasBase::GravateComo(TStringNomFitx const& /*nombre*/, DString& /*erro
 // ---- TBalizas ----
 
 TBalizas::TBalizas(TElementoGPS* padre, int32_t tipo) : TBalizasBase(TipoObj_Balizas, padre), tipo_lista(tipo) {
-  if (Ajuste_Simple().Valor<bool>()) flags |= kFlagGuardarSinPreguntar;
+  if (Ajustes().simple.Valor<bool>()) flags |= kFlagGuardarSinPreguntar;
   Vacia();
 }
 
@@ -289,9 +291,7 @@ bool TBalizas::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool
       valor.SetString(nom.nom_fitx_ext());
       break;
     case kNumeroBalizas:
-      valor.SetDouble(Numero());
-      valor.texto = "";
-      valor.texto.strcatnum(Numero());
+      valor.SetInteger(Numero());
       break;
     case kVisible:
       valor.SetDouble((flags & kFlagVisible) != 0 ? 1 : 0);
@@ -299,9 +299,7 @@ bool TBalizas::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool
     case kGrupo:
       break;
     case kMemoria:
-      valor.SetDouble(Memory_Size());
-      valor.texto = "";
-      valor.texto.strcatnum(valor.AsInteger());
+      valor.SetInteger(Memory_Size());
       break;
     default:
       return false;
