@@ -83,7 +83,7 @@ void TFitxCont::Classify_Image() {
   int32_t ancho = 0;
   int32_t alto = 0;
   int32_t bits = 0;
-  if (!TDibIGformat::Lee_Cabecera_File(nom, ancho, alto, bits)) {
+  if (!TDibIGformat::Lee_Cabecera_File(nom.c_str(), ancho, alto, bits)) {
     tipo = kImagenIlegible;
     return;
   }

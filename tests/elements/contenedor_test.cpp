@@ -59,8 +59,8 @@ TEST_F(Imagenes, ClassifiedBySizeFromTheHeader) {
   std::string corto = quorv_test::TempDir() + "/short.bmp";
   ASSERT_TRUE(quorv_test::WriteFileBytes(corto, "BM"));
   EXPECT_EQ(Clase(corto), TFitxCont::kImagenIlegible);
-  // A top-down bitmap with the old 12-byte header: width 30, height -20, 8 bits.
-  std::string core("BM\0\0\0\0\0\0\0\0\0\0\0\0\x0c\0\0\0\x1e\0\xec\xff\x01\0\x08\0", 26);
+  // A bitmap with the old 12-byte header, whose sizes are unsigned 16-bit: width 30, height 20, 8 bits.
+  std::string core("BM\0\0\0\0\0\0\0\0\0\0\0\0\x0c\0\0\0\x1e\0\x14\0\x01\0\x08\0", 26);
   std::string ruta = quorv_test::TempDir() + "/core.bmp";
   ASSERT_TRUE(quorv_test::WriteFileBytes(ruta, core));
   EXPECT_EQ(Clase(ruta), TFitxCont::kIcono);
