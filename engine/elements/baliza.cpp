@@ -250,6 +250,45 @@ void TBaliza::Vacia() {
   TElementoGPS::Vacia();
 }
 
+void TBaliza::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
+  posicion.Change_Datum(datum_desde, datum_hacia);
+}
+
+bool TBaliza::From_Plugin_Record(TRegistroBalizaPlugin const& registro) {
+  if (registro.tam != static_cast<int32_t>(sizeof(TRegistroBalizaPlugin))) return false;
+  // The comparisons are false for NaN, so a position that is no number is refused too.
+  if (!(std::fabs(registro.latitud) <= 90) || !(std::fabs(registro.longitud) <= 180)) return false;
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(registro.longitud, registro.latitud));
+  if (!p.Rellenado()) return false;
+  p.Change_Datum(0, -1);
+  if (!p.Rellenado()) return false;
+  double const alt = registro.altitud;
+  p.altitud = std::isfinite(alt) && alt > -1e6 && alt < 1e6 ? static_cast<float>(alt) : TPuntoCoord::kSinAltitud;
+  posicion = p;
+  nom = registro.nombre;
+  descripcion = registro.descripcion;
+  simbolo = registro.simbolo;
+  Simbolo_Cambiado();
+  return true;
+}
+
+bool TBaliza::To_Plugin_Record(TRegistroBalizaPlugin& registro) const {
+  if (!posicion.Rellenado()) return false;
+  TPuntoCoord p = posicion;
+  p.Change_Datum(-1, 0);
+  TPuntoGrados g;
+  p.Get_Grados(g, 0);
+  registro = TRegistroBalizaPlugin();
+  registro.longitud = g.lon;
+  registro.latitud = g.lat;
+  registro.altitud = posicion.altitud;
+  registro.nombre = nom.c_str();
+  registro.descripcion = descripcion.c_str();
+  registro.simbolo = simbolo.c_str();
+  return true;
+}
+
 bool TBaliza::Valida(DString& error) {
   if (posicion.Rellenado()) return true;
   error = "Error in Coordinates";

@@ -14,6 +14,20 @@ class TfloatConfig;
 class TintConfig;
 class TstringConfig;
 
+// The waypoint record of the device plug-in interface, in this system's own 64-bit layout: the
+// position in WGS 84 degrees, the altitude, and the texts (owned by whoever filled the record; null
+// reads as empty).
+struct QUORV_API TRegistroBalizaPlugin {
+  int32_t tam = static_cast<int32_t>(sizeof(TRegistroBalizaPlugin));
+  double longitud = 0;
+  double latitud = 0;
+  double altitud = -9999;
+  char const* nombre = nullptr;
+  char const* descripcion = nullptr;
+  char const* simbolo = nullptr;
+  void* reservado[2] = {nullptr, nullptr};
+};
+
 // A waypoint: a named geographic position with a description, an optional time and altitude, a
 // symbol, a link, display attributes, an optional proximity alarm and optional attached files. It lives
 // in a waypoint list (engine/elements/balizas.h), which is its parent; route points are waypoints too.
@@ -69,6 +83,13 @@ class QUORV_API TBaliza : public TElementoGPS {
   uint32_t Velocidad() const { return (pantalla >> kBitVelocidad) & 0xF; }
   bool Tiene_Tiempo() const { return tiempo >= 1.0; }
 
+  // From a plug-in record: the position is moved from WGS 84 to the current datum; a record whose size
+  // is not this layout's, or whose position lies outside plus or minus 90 and 180 degrees or does not
+  // convert, is refused (false, the waypoint unchanged).
+  bool From_Plugin_Record(TRegistroBalizaPlugin const& registro);
+  // The record's texts point into this waypoint's own strings, valid while it is unchanged.
+  bool To_Plugin_Record(TRegistroBalizaPlugin& registro) const;
+
   // Colours: RGB 5-6-5 words inside, 24-bit 0x00BBGGRR outside.
   static uint16_t Color_A_565(uint32_t color);
   static uint32_t Color_De_565(uint16_t color);
@@ -80,6 +101,7 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool CreateContenedor() override;
   void Vacia() override;
   bool Valida(DString& error) override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
   void Obten_Campos_Props(TCampos& campos) override;

@@ -146,6 +146,27 @@ void TBalizasBase::Set_Automatic_Name(TBaliza& baliza, char const* prefijo) {
   baliza.descripcion = "";
 }
 
+int32_t TBalizasBase::Nearest_Waypoint(TPuntoCoord const& pos) const {
+  int32_t mejor = -1;
+  double mejor_distancia = 0;
+  for (int32_t i = 0; i < Numero(); ++i) {
+    if (!balizas.Exists(i)) continue;
+    double const d = balizas[i].posicion.Distance(pos, 1);
+    if (d < 0) continue;
+    if (mejor < 0 || d < mejor_distancia) {
+      mejor = i;
+      mejor_distancia = d;
+    }
+  }
+  return mejor;
+}
+
+void TBalizasBase::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
+  for (int32_t i = 0; i < Numero(); ++i) {
+    if (balizas.Exists(i)) balizas[i].Cambia_Datums_Todo(datum_desde, datum_hacia);
+  }
+}
+
 void TBalizasBase::Compact() {
   for (int32_t i = balizas.Count() - 1; i >= 0; --i) {
     if (!balizas.Exists(i)) balizas.Remove_Slot(i);

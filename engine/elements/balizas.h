@@ -42,6 +42,9 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // A name "prefix" + counter ("%s%03d") that no waypoint of the list has, without case; the prefix
   // defaults to the setting "Default_Wpt_Name" of section "Balizas" ("wpt").
   void Set_Automatic_Name(TBaliza& baliza, char const* prefijo);
+  // Index of the waypoint nearest to the position (great circle), the first of equal distances; -1 for
+  // an empty list.
+  int32_t Nearest_Waypoint(TPuntoCoord const& posicion) const;
   // Removes empty slots; the waypoints stay where they are in memory, so pointers to them held by the
   // viewer or a route stay valid.
   void Compact();
@@ -49,6 +52,7 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   bool Editable() const { return !EsSoloLectura() && (flags & kFlagBloqueado) == 0; }
 
   bool PermisoBorrarArchivo() override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   void Vacia() override;
   void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
   int32_t TieneHijos() const override;

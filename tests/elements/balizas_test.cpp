@@ -219,3 +219,25 @@ TEST(Balizas, CompactingRemovesEmptySlotsAndKeepsTheWaypoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Balizas, NearestWaypointIsTheFirstOfEqualDistances) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  EXPECT_EQ(lista.Nearest_Waypoint(TPuntoCoord()), -1);
+  TPuntoCoord centro;
+  centro.Set_Grados(TPuntoGrados(1.5, 42.5));
+  for (double lon : {1.6, 1.4, 1.45, 1.55}) {
+    auto* b = new TBaliza;
+    b->posicion.Set_Grados(TPuntoGrados(lon, 42.5));
+    lista.Insert_Waypoint(b, -1, false);
+  }
+  lista.Insert_Waypoint(new TBaliza, 0, false);  // a waypoint without position is never the nearest
+  EXPECT_EQ(lista.Nearest_Waypoint(centro), 3);
+  TPuntoCoord antes = lista.Waypoint(1).posicion;
+  lista.Cambia_Datums_Todo(0, 0);
+  EXPECT_TRUE(lista.Waypoint(1).posicion.Same_Position(antes));
+}
+
+}  // namespace
