@@ -20,7 +20,7 @@ class TContenedor;
 class TDibIGyMask;
 class TFicheroZKV;
 class TMonitorProc;
-class TParamsSubTDib;
+struct TParamsSubTDib;
 class TPointIG;
 class TProyeccion;
 class TPuntoCoord;
