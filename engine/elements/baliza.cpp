@@ -8,6 +8,7 @@
 #include "engine/base/unidades.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
 #include "engine/facade/vector_comandas.h"
@@ -186,6 +187,44 @@ void TBaliza::Copy_Look(TBaliza const& plantilla) {
   Simbolo_Cambiado();
 }
 
+bool TBaliza::Load_Icon() {
+  if (bitmap_simbolo != nullptr) return true;
+  if ((pantalla & kSimboloNoEncontrado) != 0) return false;
+  TCacheBMP& cache = TCacheBMP::Global();
+  TDibIGyMask* b = simbolo.IsEmpty() ? nullptr : cache.Find_Symbol(simbolo.c_str());
+  if (b == nullptr && !simbolo.IsEmpty() && padre != nullptr && !padre->nom.IsEmpty()) {
+    TStringNomFitx ruta;
+    ruta.Set_Path_y_Fitx(padre->nom.npath().c_str(), simbolo.c_str());
+    if (CDString(ruta.extension()).is_null()) {
+      for (char const* ext : {"bmp", "png"}) {
+        TStringNomFitx con_ext(ruta);
+        con_ext += ".";
+        con_ext += ext;
+        if (con_ext.Verifica_Existencia_Archivo()) b = cache.Load_DIB_File(con_ext, false);
+        if (b != nullptr) break;
+      }
+    } else if (ruta.Verifica_Existencia_Archivo()) {
+      b = cache.Load_DIB_File(ruta, false);
+    }
+  }
+  if (b == nullptr) {
+    pantalla |= kSimboloNoEncontrado;
+    return false;
+  }
+  bitmap_simbolo = b;
+  return true;
+}
+
+TDibIGyMask* TBaliza::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) {
+  indice_icono = -1;
+  if (!Load_Icon()) {
+    fitx_icono = simbolo;
+    return nullptr;
+  }
+  fitx_icono = bitmap_simbolo->nombre;
+  return bitmap_simbolo;
+}
+
 void TBaliza::Simbolo_Cambiado() {
   bitmap_simbolo = nullptr;
   pantalla &= ~kSimboloNoEncontrado;
@@ -307,13 +346,11 @@ bool TBaliza::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
         valor.SetString(descripcion.c_str());
         return true;
       case kSimbolo:
-        // The symbol set's own name of the symbol, or the "no symbol" entry.
-        if (simbolo.IsEmpty()) {
-          valor.SetString(TIdiomaDefGPS::Texto('L', 26).c_str());
-        } else {
-          valor.SetString(simbolo.c_str());
+        valor.SetString(TIdiomaDefGPS::Texto('L', 26).c_str());
+        if (Load_Icon()) {
+          valor.texto = bitmap_simbolo->nombre;
+          valor.icono = bitmap_simbolo;
         }
-        valor.icono = bitmap_simbolo;
         return true;
       case kNombreSimbolo:
         valor.SetString(simbolo.c_str());
@@ -416,7 +453,12 @@ bool TBaliza::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
         TContenedor* c = GetContenedor(-1);
         TFitxCont* f = c != nullptr ? c->Find_File(campo == 314 ? TFitxCont::kPrograma : TFitxCont::kFoto) : nullptr;
         valor.SetString(f != nullptr ? f->nom.c_str() : "");
-        if (f == nullptr) valor.icono = bitmap_simbolo;
+        if (f != nullptr) {
+          valor.icono = TCacheBMP::Global().Load_DIB_File(f->nom, false);
+        } else {
+          Load_Icon();
+          valor.icono = bitmap_simbolo;
+        }
         return true;
       }
       case 1301:

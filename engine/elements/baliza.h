@@ -65,6 +65,9 @@ class QUORV_API TBaliza : public TElementoGPS {
   // Look of a template for defaults given before the first waypoint of a file: symbol, colours,
   // display bytes, radius, time, the description when this one has none, and the attachments.
   void Copy_Look(TBaliza const& plantilla);
+  // Looks the symbol up once: in the symbol cache, then beside the file that holds the waypoint (a name
+  // without extension as ".bmp", then ".png"). A miss is remembered until the symbol changes.
+  bool Load_Icon();
   // Name and description without bytes of 128 or more, upper-cased: sort and search keys.
   DString Name_Key() const;
   DString Description_Key() const;
@@ -104,6 +107,7 @@ class QUORV_API TBaliza : public TElementoGPS {
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
   void Obten_Campos_Props(TCampos& campos) override;
   void Obten_Campos_Listas(TCampos& campos) override;
   bool Campo_Global_Editable(TEnumCampo campo) const override;

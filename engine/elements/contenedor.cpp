@@ -5,6 +5,7 @@
 #include "engine/base/registra.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -143,9 +144,8 @@ TDibIGyMask* TFitxCont::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icon
     case kImagen: indice_icono = 8; return nullptr;
     case kModelo3D: indice_icono = 21; return nullptr;
     case kIcono:
-      // The bitmap comes from the symbol cache, which holds the engine's shared images.
       fitx_icono = nom;
-      return nullptr;
+      return TCacheBMP::Global().Find_Symbol(nom);
     default: return nullptr;
   }
 }
@@ -341,15 +341,21 @@ void TContenedor::Resolve_Path(TStringNomFitx& path) const {
       !portador->GetPadre()->nom.IsEmpty()) {
     portador = portador->GetPadre();
   }
-  if (portador == nullptr || !portador->nom.Path_Absoluto()) return;
-  TStringNomFitx candidato;
-  if (path.Path_Absoluto()) {
-    candidato.Set_Path_y_Fitx(portador->nom.npath().c_str(), path.nom_fitx_ext());
-  } else {
-    candidato = path;
-    candidato.Set_Path_del_Fitx(portador->nom);
+  if (portador != nullptr && portador->nom.Path_Absoluto()) {
+    TStringNomFitx candidato;
+    if (path.Path_Absoluto()) {
+      candidato.Set_Path_y_Fitx(portador->nom.npath().c_str(), path.nom_fitx_ext());
+    } else {
+      candidato = path;
+      candidato.Set_Path_del_Fitx(portador->nom);
+    }
+    if (candidato.Verifica_Existencia_Archivo()) {
+      path = candidato;
+      return;
+    }
   }
-  if (candidato.Verifica_Existencia_Archivo()) path = candidato;
+  // A symbol of the program's sets stands for an icon whose file is not at hand.
+  if (TDibIGyMask* simbolo = TCacheBMP::Global().Find_Symbol(path)) path = simbolo->nombre;
 }
 
 void TContenedor::Append_Lines(DString& texto, bool mayusculas) const {
