@@ -760,10 +760,7 @@ bool TBaliza::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS conte
         if (!c->ficheros.Exists(i)) continue;
         sub->Anyade_Comanda(150, false, c->ficheros[i].nom.nom_fitx_ext(), c->ficheros[i].nom.c_str(), nullptr, -1);
       }
-      auto* item = new TItemComanda(150);
-      item->nombre = TIdiomaDefGPS::Texto('E', 137);
-      item->submenu = sub;
-      menu.Insert(item);
+      menu.Anyade_Popup(TIdiomaDefGPS::Texto('E', 137).c_str(), sub, 150);
     }
   }
   anyade(10);
@@ -773,10 +770,7 @@ bool TBaliza::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS conte
   if ((contexto & 2) != 0 && (contexto & 4) == 0 && !solo_lectura) {
     auto* sub = new TVectorComandas;
     sub->Anyade_Comanda(454, false, nullptr, nullptr, nullptr, -1);
-    auto* item = new TItemComanda(454);
-    item->nombre = TIdiomaDefGPS::Texto('E', 96);
-    item->submenu = sub;
-    menu.Insert(item);
+    menu.Anyade_Popup(TIdiomaDefGPS::Texto('E', 96).c_str(), sub, 454);
   }
   if ((contexto & 4) == 0) anyade(453);
   if ((contexto & 2) != 0 && en_ruta) {

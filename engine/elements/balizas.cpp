@@ -454,10 +454,7 @@ bool TBalizas::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS cont
   if (!bloqueado) {
     auto* sub = new TVectorComandas;
     sub->Anyade_Comanda(454, false, nullptr, nullptr, nullptr, -1);
-    auto* item = new TItemComanda(454);
-    item->nombre = TIdiomaDefGPS::Texto('E', 96);
-    item->submenu = sub;
-    menu.Insert(item);
+    menu.Anyade_Popup(TIdiomaDefGPS::Texto('E', 96).c_str(), sub, 454);
     anyade(10);
   }
   return true;
