@@ -20,7 +20,7 @@ class TContenedor;
 class TDibIGyMask;
 class TFicheroZKV;
 class TMonitorProc;
-struct TParamsSubTDib;
+class TParamsSubTDib;
 class TPointIG;
 class TProyeccion;
 class TPuntoCoord;
