@@ -12,7 +12,9 @@ namespace {
 // Language references resolve only through registered sections.
 void Registra_Secciones(TIdiomaDefGPS& def) {
   if (def.Loaded()) return;
-  for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+  for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) {
+    def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+  }
 }
 
 // A section holds at least n lines, so that a test can set any of them.
