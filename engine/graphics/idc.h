@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/export.h"
@@ -22,6 +23,7 @@ class TMatriz3;
 class TMatriz3Fixed;
 class TRasterizerZKV16;
 class TRasterizerZKV16s;
+class TRegionIG;
 
 // Parameters of IDC::StretchDIBits_Adv. flags: 0 plain drawing, 1 transparency wanted, bit value 2
 // use `alpha`. A transform (source rotation and scale) selects the advanced paths; a fixed-point one
@@ -334,7 +336,11 @@ class QUORV_API IDC {
   int SetBufferPointsCircle(TPointIG const& c, int r);
 
   void SelectClipRect(TRectIG const& r);
+  // A region clips to its rectangle, on the surface and on the rasterizer drawing on it.
+  void SelectClipRgn(TRegionIG& region);
   void Fin_SelectClipRgn();
+  // The client rectangle filled with the brush inside the region.
+  void Pinta_Region(TRegionIG& region);
   // The XOR overlay: what is drawn between Init_Over1 and Fin_Over1 combines with the pixels as
   // NOT (pen XOR pixel), so drawing it twice restores them.
   void Init_Over1();
@@ -367,8 +373,12 @@ class QUORV_API IDC {
   // The driver's 3D point buffer filled from pixel points.
   vector3D* Puntos3D(TPointIG const* pts, int n);
 
-  // Bound to the current surface while no rasterizer is attached.
-  TRasterizerZKV16s* gdi_raster_ = nullptr;
+  // Bound to the current surface while no rasterizer is attached; the clip selected on the surface
+  // and its raster operation (0 copy, else NOT XOR).
+  std::unique_ptr<TRasterizerZKV16s> gdi_raster_;
+  TRectIG clip_gdi_ = TRectIG(0, 0, 0, 0);
+  bool clip_gdi_activo_ = false;
+  uint8_t rop2_ = 0;
 
  public:
 

@@ -205,7 +205,7 @@ void IDC::ReleaseDuplicate(IDC& o) {
 void IDC::Cerrar() {
   if (duplicate_of != nullptr) return;
   RestoreAll();
-  overlay = nullptr;
+  Borra_Over1();
   delete driver;
   driver = nullptr;
   delete double_buffer;

@@ -4,6 +4,7 @@
 
 #include "engine/graphics/idc.h"
 #include "engine/graphics/idc_driver.h"
+#include "engine/graphics/imagen_ig.h"
 #include "engine/graphics/linea_ig.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
@@ -47,7 +48,32 @@ int CasoCirculo(TPointIG const& c, double r, TRectIG const& clip) {
 
 // ---- The surface's own drawing ----
 
-TRasterizerZKV16* IDC::RasterizadorGDI() { return rasterizer; }
+TRasterizerZKV16* IDC::RasterizadorGDI() {
+  if (rasterizer != nullptr) return rasterizer;
+  // Only 16-bit surfaces whose rows hold whole pixels can be drawn on; rows may run upward (a
+  // bottom-up bitmap's surface), which the rasterizer follows through its stride.
+  if (hdc == nullptr || hdc->pixels == nullptr || hdc->bpp != 16 || hdc->width < 1 || hdc->height < 1 ||
+      hdc->stride % 2 != 0 || std::abs(hdc->stride) < 2 * hdc->width)
+    return nullptr;
+  if (gdi_raster_ == nullptr) gdi_raster_ = std::make_unique<TRasterizerZKV16s>();
+  TRasterizerZKV16s& r = *gdi_raster_;
+  if (r.pixels != hdc->pixels || r.width != hdc->width || r.height != hdc->height ||
+      r.stride != hdc->stride / 2) {
+    r.SetBuffer(hdc->width, hdc->height, 565, static_cast<uint16_t*>(hdc->pixels));
+    r.stride = hdc->stride / 2;
+  }
+  if (clip_gdi_activo_) {
+    r.SelectClipRect(clip_gdi_);
+  } else {
+    r.Fin_SelectClipRgn();
+  }
+  // The surface's pen: the one selected, else the system's default black pen of one pixel.
+  r.SetPen(TColorIG(pen_color < 0 ? 0u : static_cast<uint32_t>(pen_color)));
+  r.SetPenWidth(pen_width < 1 ? 1 : pen_width);
+  r.SetPenStyle(pen_style < 0 ? 0 : pen_style);
+  r.raster_op = rop2_ != 0 ? TRasterizerZKV16::kRopNotXor : TRasterizerZKV16::kRopCopia;
+  return &r;
+}
 
 vector3D* IDC::Puntos3D(TPointIG const* pts, int n) {
   vector3D* v = SetBufferPointsW(n);
@@ -565,6 +591,20 @@ void IDC::SelectClipRect(TRectIG const& r) {
     return;
   }
   if (rasterizer != nullptr) rasterizer->SelectClipRect(r);
+  clip_gdi_ = r;
+  clip_gdi_activo_ = true;
+}
+
+void IDC::SelectClipRgn(TRegionIG& region) {
+  TRectIG const* r = region.Handle();
+  if (r == nullptr) {
+    clip_gdi_activo_ = false;
+    return;
+  }
+  clip_gdi_ = *r;
+  clip_gdi_activo_ = true;
+  // The rasterizer draws on the surface's pixels, so the surface's clip holds for it too.
+  if (rasterizer != nullptr && !OpenGLActivo()) rasterizer->SelectClipRect(*r);
 }
 
 void IDC::Fin_SelectClipRgn() {
@@ -573,6 +613,44 @@ void IDC::Fin_SelectClipRgn() {
     return;
   }
   if (rasterizer != nullptr) rasterizer->Fin_SelectClipRgn();
+  clip_gdi_activo_ = false;
+}
+
+void IDC::Pinta_Region(TRegionIG& region) {
+  SelectClipRgn(region);
+  Rectangle(GetClientRect());
+  Fin_SelectClipRgn();
+}
+
+// ---- The XOR overlay ----
+
+namespace {
+
+// The overlay's record: the surface it draws on (none: it draws on the context's own).
+struct TOverlayIG {
+  HDC dc = nullptr;
+};
+
+}  // namespace
+
+void IDC::Init_Over1() {
+  Borra_Over1();
+  TOverlayIG* o = new TOverlayIG();
+  overlay = o;
+  BeginPaint(o->dc);
+  rop2_ = 1;
+  if (rasterizer != nullptr) rasterizer->raster_op = TRasterizerZKV16::kRopNotXor;
+}
+
+void IDC::Fin_Over1() {
+  rop2_ = 0;
+  if (rasterizer != nullptr) rasterizer->raster_op = TRasterizerZKV16::kRopCopia;
+  EndPaint();
+}
+
+void IDC::Borra_Over1() {
+  delete static_cast<TOverlayIG*>(overlay);
+  overlay = nullptr;
 }
 
 // ---- Line equations ----
