@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
@@ -34,19 +32,30 @@ FT_Library Biblioteca() {
 }
 
 struct CaraEncontrada {
-  std::string archivo;
+  char archivo[512] = {};
   int indice = 0;
 };
 
+// Answers of fontconfig already given: family, weight and slant to face file.
+struct EntradaCache {
+  char familia[LF_FACESIZE * 3 + 1] = {};
+  bool negrita = false;
+  bool cursiva = false;
+  CaraEncontrada cara;
+};
+constexpr int kEntradasCache = 32;
+
 // The face file for a family, weight and slant. Asking fontconfig is slow (it scans its cache), and
-// painters select fonts every frame, so answers are kept for the process; painting thread only.
+// painters select fonts every frame, so answers are kept (the oldest giving way when the table is
+// full); painting thread only.
 bool BuscaCara(char const* familia, bool negrita, bool cursiva, CaraEncontrada& out) {
-  static std::map<std::string, CaraEncontrada> cache;
-  std::string const clave = std::string(familia) + (negrita ? "|b" : "|r") + (cursiva ? "i" : "u");
-  auto const it = cache.find(clave);
-  if (it != cache.end()) {
-    out = it->second;
-    return true;
+  static EntradaCache cache[kEntradasCache];
+  static int siguiente = 0;
+  for (EntradaCache const& e : cache) {
+    if (e.cara.archivo[0] != 0 && e.negrita == negrita && e.cursiva == cursiva && std::strcmp(e.familia, familia) == 0) {
+      out = e.cara;
+      return true;
+    }
   }
   // fontconfig's own tables are released at exit, after the last face was looked up.
   static bool const fin = [] { return std::atexit(FcFini) == 0; }();
@@ -75,13 +84,22 @@ bool BuscaCara(char const* familia, bool negrita, bool cursiva, CaraEncontrada& 
   int indice = 0;
   if (familia_igual && FcPatternGetString(match, FC_FILE, 0, &archivo) == FcResultMatch) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &indice) != FcResultMatch) indice = 0;
-    out.archivo = reinterpret_cast<char const*>(archivo);
-    out.indice = indice;
-    ok = true;
+    if (std::strlen(reinterpret_cast<char const*>(archivo)) < sizeof(out.archivo)) {
+      std::snprintf(out.archivo, sizeof(out.archivo), "%s", reinterpret_cast<char const*>(archivo));
+      out.indice = indice;
+      ok = true;
+    }
   }
   FcPatternDestroy(match);
   if (!ok && std::strcmp(familia, kFamiliaDefecto) != 0) ok = BuscaCara(kFamiliaDefecto, negrita, cursiva, out);
-  if (ok) cache[clave] = out;
+  if (ok && std::strlen(familia) < sizeof(cache[0].familia)) {
+    EntradaCache& e = cache[siguiente];
+    siguiente = (siguiente + 1) % kEntradasCache;
+    std::snprintf(e.familia, sizeof(e.familia), "%s", familia);
+    e.negrita = negrita;
+    e.cursiva = cursiva;
+    e.cara = out;
+  }
   return ok;
 }
 
@@ -125,7 +143,7 @@ TFuenteFT* TFuenteFT::Crea(LOGFONTW const& lf) {
   bool const negrita = lf.lfWeight >= 600;
   if (!BuscaCara(Familia(lf.lfFaceName), negrita, lf.lfItalic != 0, cara)) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, cara.archivo.c_str(), cara.indice, &face) != 0) return nullptr;
+  if (FT_New_Face(lib, cara.archivo, cara.indice, &face) != 0) return nullptr;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     FT_Done_Face(face);
     return nullptr;
@@ -155,7 +173,7 @@ TFuenteFT* TFuenteFT::Crea(LOGFONTW const& lf) {
   }
   TFuenteFT* f = new TFuenteFT();
   f->face_ = face;
-  std::snprintf(f->archivo_, sizeof(f->archivo_), "%s", cara.archivo.c_str());
+  std::snprintf(f->archivo_, sizeof(f->archivo_), "%s", cara.archivo);
   f->indice_ = cara.indice;
   f->em26_ = static_cast<int>(em26);
   f->ascent_ = static_cast<int>((static_cast<int64_t>(asc_u) * em26 + face->units_per_EM * 32) /

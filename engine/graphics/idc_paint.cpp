@@ -206,6 +206,8 @@ void IDC::Cerrar() {
   if (duplicate_of != nullptr) return;
   RestoreAll();
   Borra_Over1();
+  clip_gdi_activo_ = false;
+  rop2_ = 0;
   delete driver;
   driver = nullptr;
   delete double_buffer;
