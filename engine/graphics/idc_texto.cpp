@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kPrimerIdStock = 10;
 constexpr int kMaxEtiquetas = 5000;
-constexpr int kCodepageJapones = 932;
 
 // The stock list, created empty when the library loads and freed by IDC::DeleteGlobals.
 VectorP<TFontIGStock>* NuevaListaStock() { return new VectorP<TFontIGStock>(10, 10, true); }
@@ -62,6 +61,28 @@ DString TextoConCodepage(char const* text, int n, int codepage) {
 }
 
 bool Vacio(char const* text, int length) { return text == nullptr || text[0] == 0 || length == 0; }
+
+// The rasterizer's clip narrowed to a rectangle for the time of one text, then put back.
+class RecorteTemporal {
+ public:
+  RecorteTemporal(TRasterizerZKV16& r, TRectIG const& rect) : r_(r), clip_(r.clip), activo_(r.active_clip) {
+    TRectIG const& c = *activo_;
+    r.clip = TRectIG(std::max(c.left, rect.left), std::max(c.top, rect.top), std::min(c.right, rect.right),
+                     std::min(c.bottom, rect.bottom));
+    r.active_clip = &r.clip;
+  }
+  ~RecorteTemporal() {
+    r_.clip = clip_;
+    r_.active_clip = activo_;
+  }
+  RecorteTemporal(RecorteTemporal const&) = delete;
+  RecorteTemporal& operator=(RecorteTemporal const&) = delete;
+
+ private:
+  TRasterizerZKV16& r_;
+  TRectIG const clip_;
+  TRectIG* const activo_;
+};
 
 }  // namespace
 
@@ -175,10 +196,10 @@ bool IDC::InsertLabel(TRectIG& r) {
 
 // ---- Drawing and measuring ----
 
-void IDC::TextoGDI(int x, int y, char16_t const* w, int n) {
-  TRasterizerZKV16* r = RasterizadorGDI();
+void IDC::TextoGDI(TRasterizerZKV16& rr, int x, int y, char16_t const* w, int n) {
+  TRasterizerZKV16* const r = &rr;
   TFuenteFT const* f = FuenteActual();
-  if (r == nullptr || f == nullptr || n <= 0) return;
+  if (f == nullptr || n <= 0) return;
   TSizeIG const s = f->Mide(w, n);
   int const h = text_align & TA_CENTER;
   if (h == TA_CENTER) {
@@ -220,7 +241,7 @@ void IDC::TextOut(int x, int y, char const* text, int codepage) {
     driver->DrawText(vector3D(x, y, 0.0), w, w.strlen());
     return;
   }
-  TextoGDI(x, y, w, w.strlen());
+  if (TRasterizerZKV16* r = RasterizadorGDI()) TextoGDI(*r, x, y, w, w.strlen());
 }
 
 void IDC::TextOut(TPointIG const& p, char const* text, int codepage) { TextOut(p.x, p.y, text, codepage); }
@@ -328,15 +349,9 @@ int IDC::DrawTextW(char const* text, int length, TRectIG& rect, int format, int 
       y = rect.bottom - alto;
     }
   }
-  // The text stays inside the rectangle unless asked otherwise: the clip is narrowed for the call.
-  TRectIG const clip_previo = r->clip;
-  TRectIG* const activo_previo = r->active_clip;
-  if (!(format & DT_NOCLIP)) {
-    TRectIG const& c = *activo_previo;
-    r->clip = TRectIG(std::max(c.left, rect.left), std::max(c.top, rect.top), std::min(c.right, rect.right),
-                      std::min(c.bottom, rect.bottom));
-    r->active_clip = &r->clip;
-  }
+  // The text stays inside the rectangle unless asked otherwise.
+  TRectIG const todo(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  RecorteTemporal recorte(*r, (format & DT_NOCLIP) ? todo : rect);
   char16_t const* s = w;
   Lineas(s, n, av.get(), rect.Width(), format, [&](int inicio, int cuenta, int a) {
     int x = rect.left;
@@ -345,11 +360,9 @@ int IDC::DrawTextW(char const* text, int length, TRectIG& rect, int format, int 
     } else if (format & DT_RIGHT) {
       x = rect.right - a;
     }
-    TextoGDI(x, y, s + inicio, cuenta);
+    TextoGDI(*r, x, y, s + inicio, cuenta);
     y += alto;
   });
-  r->clip = clip_previo;
-  r->active_clip = activo_previo;
   return total;
 }
 
@@ -364,15 +377,8 @@ void IDC::TextOut(TRectIG& r, DUString& text) {
   TRasterizerZKV16* rr = RasterizadorGDI();
   TFuenteFT const* f = FuenteActual();
   if (rr == nullptr || f == nullptr) return;
-  TRectIG const clip_previo = rr->clip;
-  TRectIG* const activo_previo = rr->active_clip;
-  TRectIG const& c = *activo_previo;
-  rr->clip = TRectIG(std::max(c.left, r.left), std::max(c.top, r.top), std::min(c.right, r.right),
-                     std::min(c.bottom, r.bottom));
-  rr->active_clip = &rr->clip;
-  TextoGDI(r.left, r.top, text, n);
-  rr->clip = clip_previo;
-  rr->active_clip = activo_previo;
+  RecorteTemporal recorte(*rr, r);
+  TextoGDI(*rr, r.left, r.top, text, n);
 }
 
 TSizeIG IDC::GetTextExtent(char const* text, int length, int codepage) {

@@ -11,6 +11,7 @@
 #include "engine/graphics/font_ig.h"
 #include "engine/graphics/fuente_ft.h"
 #include "engine/graphics/idc.h"
+#include "platform/window_surface.h"
 #include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 
@@ -226,6 +227,32 @@ TEST_F(IDCTextoTest, DrawTextWrapsMeasuresAndClips) {
   dc_.DrawTextW("Wwwwww", -1, estrecho, DT_NOCLIP, 0);
   EXPECT_FALSE(SoloDentro(TRectIG(10, 10, 20, 20)));
   EXPECT_TRUE(lienzo_.r.clip == TRectIG(0, 0, 320, 120));
+}
+
+// Without a rasterizer the text goes to the surface's own pixels, clipped the same way.
+TEST(IDCTextoSuperficieTest, TextOnTheSurfaceKeepsToItsRectangle) {
+  std::vector<uint16_t> px(64 * 32, kBlanco);
+  HDC__ sup;
+  sup.pixels = px.data();
+  sup.width = 64;
+  sup.height = 32;
+  sup.stride = 128;
+  sup.bpp = 16;
+  IDC dc;
+  dc.Set_hDC(&sup);
+  dc.SetBkMode(1);
+  dc.SetFont("Arial", 20, 0, 0, 0, 0, false, false, 1.0f);
+  TRectIG r(4, 4, 14, 30);
+  dc.DrawTextW("WWWW", -1, r, 0, 0);
+  int dentro = 0, fuera = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) (r.Contains(TPointIG(x, y)) ? dentro : fuera) += px[y * 64 + x] != kBlanco;
+  EXPECT_GT(dentro, 0);
+  EXPECT_EQ(fuera, 0);
+  dc.TextOut(30, 4, "W", 0);
+  int tinta = 0;
+  for (uint16_t p : px) tinta += p != kBlanco;
+  EXPECT_GT(tinta, dentro);
 }
 
 struct Llamadas {
