@@ -224,23 +224,24 @@ void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int
   if (r.pixels == nullptr) return;
   FT_Face const face = static_cast<FT_Face>(face_);
   TRectIG const clip = *r.active_clip;
-  int const base = y + ascent_;
-  int pen = x;
+  // In 64 bits: a text placed far off the buffer must not wrap its positions around.
+  int64_t const base = static_cast<int64_t>(y) + ascent_;
+  int64_t pen = x;
   int i = 0;
   while (i < n) {
     char32_t const cp = Siguiente(t, n, i);
     if (!Carga(cp, true)) continue;
     FT_GlyphSlot const g = face->glyph;
     FT_Bitmap const& bm = g->bitmap;
-    int const x0 = pen + g->bitmap_left;
-    int const y0 = base - g->bitmap_top;
+    int64_t const x0 = pen + g->bitmap_left;
+    int64_t const y0 = base - g->bitmap_top;
     for (int fy = 0; fy < static_cast<int>(bm.rows); ++fy) {
-      int const py = y0 + fy;
+      int64_t const py = y0 + fy;
       if (py < clip.top || py >= clip.bottom) continue;
       uint8_t const* fila = bm.buffer + static_cast<int64_t>(fy) * bm.pitch;
-      uint16_t* destino = r.Row(py);
+      uint16_t* destino = r.Row(static_cast<int>(py));
       for (int fx = 0; fx < static_cast<int>(bm.width); ++fx) {
-        int const px = x0 + fx;
+        int64_t const px = x0 + fx;
         if (px < clip.left || px >= clip.right) continue;
         int a;
         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
@@ -255,9 +256,10 @@ void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int
   }
   if (!subrayado_ && !tachado_) return;
   int const grosor = std::max(1, Redondea26_6(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale)));
-  auto barra = [&](int top) {
-    TRectIG const b(std::max(x, clip.left), std::max(top, clip.top), std::min(pen, clip.right),
-                    std::min(top + grosor, clip.bottom));
+  auto barra = [&](int64_t top) {
+    TRectIG const b(std::max(x, clip.left), static_cast<int>(std::max<int64_t>(top, clip.top)),
+                    static_cast<int>(std::min<int64_t>(pen, clip.right)),
+                    static_cast<int>(std::min<int64_t>(top + grosor, clip.bottom)));
     for (int py = b.top; py < b.bottom; ++py) {
       for (int px = b.left; px < b.right; ++px) r.Row(py)[px] = valor;
     }

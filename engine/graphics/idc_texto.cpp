@@ -196,11 +196,13 @@ bool IDC::InsertLabel(TRectIG& r) {
 
 // ---- Drawing and measuring ----
 
-void IDC::TextoGDI(TRasterizerZKV16& rr, int x, int y, char16_t const* w, int n) {
-  TRasterizerZKV16* const r = &rr;
+void IDC::TextoGDI(TRasterizerZKV16& r, int x0, int y0, char16_t const* w, int n) {
   TFuenteFT const* f = FuenteActual();
   if (f == nullptr || n <= 0) return;
   TSizeIG const s = f->Mide(w, n);
+  // In 64 bits: the alignment moves a point given anywhere in the 32-bit range.
+  int64_t x = x0;
+  int64_t y = y0;
   int const h = text_align & TA_CENTER;
   if (h == TA_CENTER) {
     x -= s.cx / 2;
@@ -213,21 +215,28 @@ void IDC::TextoGDI(TRasterizerZKV16& rr, int x, int y, char16_t const* w, int n)
   } else if (v == TA_BOTTOM) {
     y -= s.cy;
   }
+  TRectIG const& clip = *r.active_clip;
   if (bk_mode != 1) {
-    TRectIG const caja(x, y, x + s.cx, y + s.cy);
     uint16_t const fondo = Color565(bk_color);
-    TRectIG const& clip = *r->active_clip;
-    for (int py = std::max(caja.top, clip.top); py < std::min(caja.bottom, clip.bottom); ++py) {
-      for (int px = std::max(caja.left, clip.left); px < std::min(caja.right, clip.right); ++px) r->Row(py)[px] = fondo;
+    int64_t const x1 = std::min<int64_t>(x + s.cx, clip.right);
+    int64_t const y1 = std::min<int64_t>(y + s.cy, clip.bottom);
+    for (int64_t py = std::max<int64_t>(y, clip.top); py < y1; ++py) {
+      for (int64_t px = std::max<int64_t>(x, clip.left); px < x1; ++px) r.Row(static_cast<int>(py))[px] = fondo;
     }
   }
-  f->Dibuja(*r, x, y, w, n, Color565(text_color));
+  // A text starting beyond the 32-bit range cannot reach the buffer.
+  if (x < INT32_MIN || y < INT32_MIN) return;
+  f->Dibuja(r, static_cast<int>(std::min<int64_t>(x, INT32_MAX)), static_cast<int>(std::min<int64_t>(y, INT32_MAX)), w,
+            n, Color565(text_color));
 }
 
 void IDC::TextOut(int x, int y, char const* text, int codepage) {
   if (Vacio(text, -1)) return;
   TSizeIG const s = GetTextExtent(text, -1, codepage);
-  TRectIG rect(x, y, x + s.cx, y + s.cy);
+  auto suma = [](int a, int b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+  };
+  TRectIG rect(x, y, suma(x, s.cx), suma(y, s.cy));
   if (!InsertLabel(rect)) return;
   int const n = static_cast<int>(std::strlen(text));
   if (text_draw_callback != nullptr) {
@@ -414,35 +423,42 @@ TSizeIG IDC::GetTextExtentFast(char const* text, int size, int maxWidth, int sca
     llena(t14, 14 * s);
     llena(t28, 28 * s);
   }
-  TSizeIG res(0, 0);
-  if (text == nullptr) return res;
-  int const p = 100 + (size - 28) * 100 / 14;
-  int const q = 100 - p;
-  int x = 0;
-  int y = 0;
+  if (text == nullptr) return TSizeIG(0, 0);
+  // In 64 bits: sizes and scales are the caller's, and a long text of large letters must not wrap
+  // the sums around.
+  int64_t const sz = size;
+  int64_t const sc = scale;
+  int64_t const p = 100 + (sz - 28) * 100 / 14;
+  int64_t const q = 100 - p;
+  int64_t x = 0;
+  int64_t y = 0;
+  int64_t ancho = 0;
+  int64_t alto = 0;
   for (unsigned char const* c = reinterpret_cast<unsigned char const*>(text); *c != 0; ++c) {
-    int lh;
+    int64_t lh;
     if (*c == '\n') {
-      lh = size * scale;
+      lh = sz * sc;
       x = 0;
-      y += size * scale + scale;
+      y += sz * sc + sc;
     } else {
-      int w;
-      if (size < 14) {
-        w = t14[*c].cx * size / 14;
-        lh = size * scale;
-      } else if (size == 14) {
-        w = t14[*c].cx;
+      int64_t const a14 = t14[*c].cx;
+      int64_t const a28 = t28[*c].cx;
+      int64_t w;
+      if (sz < 14) {
+        w = a14 * sz / 14;
+        lh = sz * sc;
+      } else if (sz == 14) {
+        w = a14;
         lh = t14[*c].cy;
-      } else if (size < 28) {
-        w = static_cast<int>(static_cast<float>(t14[*c].cx * q + t28[*c].cx * p) * 0.01f + 1.0f);
-        lh = size * scale;
-      } else if (size == 28) {
-        w = t28[*c].cx;
+      } else if (sz < 28) {
+        w = static_cast<int64_t>(static_cast<float>(a14 * q + a28 * p) * 0.01f + 1.0f);
+        lh = sz * sc;
+      } else if (sz == 28) {
+        w = a28;
         lh = t28[*c].cy;
       } else {
-        w = t28[*c].cx * size / 28;
-        lh = size * scale;
+        w = a28 * sz / 28;
+        lh = sz * sc;
       }
       x += w;
       if (maxWidth > 0 && x > maxWidth) {
@@ -450,8 +466,9 @@ TSizeIG IDC::GetTextExtentFast(char const* text, int size, int maxWidth, int sca
         y += lh;
       }
     }
-    res.cx = std::max(res.cx, x);
-    res.cy = std::max(res.cy, y + lh);
+    ancho = std::max(ancho, x);
+    alto = std::max(alto, y + lh);
   }
-  return res;
+  auto corta = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return TSizeIG(corta(ancho), corta(alto));
 }

@@ -146,6 +146,9 @@ TEST_F(IDCTextoTest, EmptyTextsDrawNothingAndBadBytesDrawTheReplacementCharacter
   EXPECT_EQ(dc_.DrawTextW("abc", 0, r, 0, 0), 0);
   EXPECT_EQ(Tinta(), 0);
   EXPECT_EQ(dc_.labels.Count(), 0);
+  // Far off the buffer, or absurdly large: nothing shows and nothing wraps around.
+  dc_.TextOut(INT32_MAX - 3, INT32_MIN + 1, "far", 0);
+  EXPECT_EQ(Tinta(), 0);
   TSizeIG const malo = dc_.GetTextExtent("\xFF", -1, 65001);
   TSizeIG const fffd = dc_.GetTextExtent("\xEF\xBF\xBD", -1, 65001);
   EXPECT_GT(malo.cx, 0);
@@ -396,6 +399,9 @@ TEST(IDCTextoFastTest, FastExtentsFromTheTables) {
   EXPECT_EQ(pequeno.cx, t['W'].cx / 2);
   EXPECT_EQ(pequeno.cy, 7);
   EXPECT_EQ(IDC::GetTextExtentFast("", 14, 0, 1).cx, 0);
+  // Absurd sizes saturate instead of wrapping around; the tables keep the scale of the first call.
+  EXPECT_EQ(IDC::GetTextExtentFast("WW\nW", INT32_MAX / 2, 0, 3).cy, INT32_MAX);
+  EXPECT_EQ(t[0].cx, 14);
   // A byte above 127 is an index of its own, not a negative one.
   EXPECT_EQ(IDC::GetTextExtentFast("\xE9", 14, 0, 1).cx, t[0xE9].cx);
 }
