@@ -114,3 +114,12 @@ int IDCvar::ProjectPolyline(int count, int row, int) {
   ClipBufferToRow(count, row, false);
   return count;
 }
+
+void IDCvar::PolylinePerspective(TPointIG const* points, int n, float width, int minimum) {
+  if (points == nullptr || n < 2) return;
+  std::unique_ptr<int[]> const widths(new (std::nothrow) int[static_cast<size_t>(n)]);
+  if (!widths) return;
+  for (int i = 0; i < n; ++i)
+    widths[i] = std::max(TruncaIG(static_cast<double>(GetScaleAtRow(points[i].y) * width)), minimum);
+  PolylineTrapz(points, widths.get(), n, false, kFactorTrapecio);
+}

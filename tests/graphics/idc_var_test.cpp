@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+
 namespace {
 
 // A projected context whose scale grows down the screen, one tenth of a pixel per row, and which
@@ -193,6 +195,51 @@ TEST(IDCvar, ClipBufferToRowWorksOnTheSharedBuffers) {
   EXPECT_EQ(v.ProjectPolyline(3, 500, 0), 3);
   EXPECT_EQ(v.SetBufferPoints(3)[1], TPointIG(55, 500));
   EXPECT_EQ(v.ProjectPolyline(0, 500, 0), 0);
+}
+
+// Widths are seen in the pixels: a vertical polyline drawn in a small 16-bit buffer, measured across.
+class IDCvarDibujo : public ::testing::Test {
+ protected:
+  IDCvarDibujo() : pixels_(64 * 64, 0) {
+    raster_.SetBuffer(64, 64, 565, pixels_.data());
+    v_.rasterizer = &raster_;
+    v_.view_width = -1.0f;
+    v_.SetPen(TColorIG(0xFFFFFF), 1, 0);
+  }
+  // Lit pixels of one row.
+  int Ancho(int fila) const {
+    int n = 0;
+    for (int x = 0; x < 64; ++x) n += pixels_[static_cast<size_t>(fila) * 64 + x] != 0;
+    return n;
+  }
+
+  std::vector<uint16_t> pixels_;
+  TRasterizerZKV16s raster_;
+  VistaPrueba v_;
+};
+
+TEST_F(IDCvarDibujo, PolylinePerspectiveWidensWithTheScaleOfEachRow) {
+  TPointIG const linea[] = {{32, 10}, {32, 60}};
+  // Scale 1 at row 10 and 6 at row 60 per world unit: widths 1 and 6, the first raised to 3.
+  v_.PolylinePerspective(linea, 2, 1.0f, 3);
+  EXPECT_EQ(v_.filas, (std::vector<int>{10, 60}));
+  EXPECT_NEAR(Ancho(14), 3, 1);
+  EXPECT_NEAR(Ancho(56), 6, 1);
+  EXPECT_LT(Ancho(14), Ancho(56));
+  EXPECT_EQ(Ancho(2), 0);
+}
+
+TEST_F(IDCvarDibujo, PolylinePerspectiveNeedsTwoPointsAndKeepsTheMinimum) {
+  TPointIG const punto[] = {{32, 30}};
+  v_.PolylinePerspective(punto, 1, 1.0f, 3);
+  v_.PolylinePerspective(nullptr, 2, 1.0f, 3);
+  EXPECT_TRUE(v_.filas.empty());
+  for (int f = 0; f < 64; ++f) EXPECT_EQ(Ancho(f), 0) << f;
+  // Every width below the minimum: an even band of the minimum.
+  TPointIG const linea[] = {{32, 10}, {32, 60}};
+  v_.PolylinePerspective(linea, 2, 0.01f, 5);
+  EXPECT_NEAR(Ancho(20), 5, 1);
+  EXPECT_EQ(Ancho(20), Ancho(50));
 }
 
 }  // namespace
