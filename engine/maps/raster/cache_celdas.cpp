@@ -111,7 +111,7 @@ TCacheCeldas_GENERAL::~TCacheCeldas_GENERAL() {
       if (cell_threads_.Count() == 0) break;
       hilo = &cell_threads_[cell_threads_.Count() - 1];
       cell_threads_.Remove_At(cell_threads_.Count() - 1);
-      TCriticalSectionLock lock_celda(hilo->celda->cell_lock, true);
+      // Its cell may be gone already when the thread has finished, so only the thread is touched.
       hilo->monitor.Cancelar();
       hilo->Start_Deferred();
     }
@@ -325,8 +325,10 @@ int TCacheCeldas_GENERAL::Running_Cell_Threads() {
   TCriticalSectionLock lock(seccion, true);
   int n = 0;
   for (int i = 0; i < entries_.Count(); ++i) {
-    TCeldaRaster_GENERAL* c = entries_[i].celda;
-    if (c->flag_thread_ahora.load() != 0 && c->own_thread.load() != nullptr) ++n;
+    // A thread counts from its start, not from the moment its load sets the cell's flag: requests
+    // that come in between would otherwise all start threads of their own.
+    TThreadCacheCelda* h = entries_[i].celda->own_thread.load();
+    if (h != nullptr && h->deferred.load() == 0) ++n;
   }
   return n;
 }
@@ -362,8 +364,8 @@ bool TCacheCeldas_GENERAL::Lee_Raster_Thread(TCeldaRaster_GENERAL* celda, TMonit
       if (i < 0) return false;
       celda = entries_[i].celda;
     } else {
-      // A synchronous request may have loaded it meanwhile.
-      if (celda->queued.load() == 0) return true;
+      // A synchronous request may have taken it over meanwhile.
+      if (celda->queued.load() == 0) return false;
       pin.Block(celda);
     }
     if (celda->progress_callback != nullptr && celda->progress_callback->funcion != nullptr) {
@@ -532,7 +534,11 @@ void TCacheCeldas_GENERAL::Cancel_Cell_Load(TElemCeldaCache_GENERAL* e) {
       return;
     }
   }
-  if (global_loader_ != nullptr && celda->queued.load() != 0) global_loader_->monitor.Cancelar();
+  // The cell the global loader is loading now is cancelled too, so emptying a level does not wait
+  // for the whole of that load.
+  if (global_loader_ != nullptr && (celda->queued.load() != 0 || celda->flag_thread_ahora.load() != 0)) {
+    global_loader_->monitor.Cancelar();
+  }
 }
 
 void TCacheCeldas_GENERAL::Cancel_Level_Loads(TLevelRaster_BASE* level) {
@@ -707,7 +713,8 @@ TThreadCacheCelda::TThreadCacheCelda(TCacheCeldas_GENERAL* c, TCeldaRaster_GENER
     : TThreadZKV("TThreadCacheCelda"), deferred(0), done(0), cache(c), celda(cel) {}
 
 void TThreadCacheCelda::Start_Deferred() {
-  if (Handle().Valid()) return;
+  TCriticalSectionLock lock(&arranque_, true);
+  if (Handle().Valid() || done.load() != 0) return;
   deferred.store(0);
   if (!Start()) {
     celda->own_thread.store(nullptr);
@@ -725,9 +732,9 @@ int TThreadCacheCelda::Run() {
     } else {
       cache->Lee_Raster_Thread(celda, &monitor);
       {
+        // The load cleared its own flag; a synchronous load that took the cell over keeps its flag.
         TCriticalSectionLock lock_celda(celda->cell_lock, true);
         celda->own_thread.store(nullptr);
-        celda->flag_thread_ahora.store(0);
       }
       pin.Release();
       cache->Start_Deferred_Loads();

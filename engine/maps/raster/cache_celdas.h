@@ -181,7 +181,7 @@ class QUORV_API TThreadCacheCelda : public TThreadZKV {
  public:
   TThreadCacheCelda(TCacheCeldas_GENERAL* cache, TCeldaRaster_GENERAL* celda);
   int Run() override;
-  // Starts a deferred thread; under the cell lock.
+  // Starts a deferred thread once, whoever asks first; a leaf lock makes the start single.
   void Start_Deferred();
 
   std::atomic<uint8_t> deferred;
@@ -189,6 +189,9 @@ class QUORV_API TThreadCacheCelda : public TThreadZKV {
   std::atomic<uint8_t> done;
   TCacheCeldas_GENERAL* cache;
   TCeldaRaster_GENERAL* celda;
+
+ private:
+  TCriticalSection arranque_;
 };
 
 // ---- The library's services on the global cell cache ----

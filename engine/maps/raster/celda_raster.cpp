@@ -294,7 +294,8 @@ bool TCeldaRaster_GENERAL::Load_From_Source(TMonitorProc* monitor) {
   } else {
     if ((destino.Height() > 0) != (visor->height > 0)) destino.SetYDirection(visor->height > 0, 0);
     imagen.Swap(destino);
-    visor->last_tile_scale = params.escala_tile;
+    // Loaders of several cells of one viewer write it at once.
+    std::atomic_ref<double>(visor->last_tile_scale).store(params.escala_tile);
     Get_Filtered_Image(true, monitor, 1);
     direct16 = (visor->shift_x != 0 || visor->shift_y != 0) && imagen.Width() == visor->cell_step_x &&
                        imagen.AHeight() == visor->cell_step_y && visor->bits_per_pixel == 16

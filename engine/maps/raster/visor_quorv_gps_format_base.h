@@ -61,7 +61,8 @@ class QUORV_API TVisorQuorvGPSFormat_BASE : public TVisorGrandesBitmaps {
   uint8_t threaded;
   // 0: one global loader thread; above 0: one thread per cell, at most this many started at once.
   int32_t cell_thread_limit;
-  double last_tile_scale;
+  // Written by the loaders through std::atomic_ref; read it the same way.
+  alignas(8) double last_tile_scale;
   TCacheCeldas_BASE* CacheCeldas;
   TDibIG* placeholder;
   uint8_t display_flags[3];
