@@ -356,4 +356,106 @@ TEST_F(CacheCeldas, StartDeferredLoadsStartsUpToTenAndCancelsTheUnused) {
   }
 }
 
+TEST_F(CacheCeldas, EmptyingALevelLeavesNoEntryAndNoLoadOfIt) {
+  for (int limite : {0, 2}) {
+    SCOPED_TRACE(limite);
+    Prepara(true, limite);
+    fuente.Reinicia();
+    fuente.bloquea = true;
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(Pide_Suelta(0, 0, c, true));
+    ASSERT_TRUE(Pide_Suelta(1, 0, 0, true));
+    ASSERT_TRUE(fuente.Espera_Cargando(1));
+    cache->Cancel_Level_Loads(niveles[0].get());
+    cache->VaciaCapa(niveles[0].get());
+    for (int c = 0; c < 4; ++c) {
+      TBlockerCelda b;
+      EXPECT_EQ(Mira(0, 0, c, b), nullptr) << c;
+    }
+    // Whatever of level 0 was loading has left the source; only level 1 may still load.
+    ASSERT_TRUE(Espera([&] {
+      std::lock_guard<std::mutex> l(fuente.m);
+      return fuente.cargando <= 1;
+    }));
+    TBlockerCelda b;
+    EXPECT_NE(Mira(1, 0, 0, b), nullptr);
+    b.Release();
+    EXPECT_EQ(Cuenta_Informes(1008), 0);
+    fuente.Abre_Todas();
+    niveles.clear();
+    cache.reset();
+  }
+}
+
+TEST_F(CacheCeldas, NeighbourImagesFillTheirPlacesAndTellOfLoads) {
+  Prepara(true, 0, 1, 3);
+  ASSERT_TRUE(Pide_Suelta(0, 0, 1, false));
+  ASSERT_TRUE(Pide_Suelta(0, 2, 1, false));
+  ASSERT_TRUE(Pide_Suelta(0, 1, 0, false));
+  fuente.bloquea = true;
+  ASSERT_TRUE(Pide_Suelta(0, 1, 2, true));
+  ASSERT_TRUE(fuente.Espera_Cargando(1));
+  fuente.Abre(256, 256);
+  TBlockerCelda b;
+  TCeldaRaster_GENERAL* centro = Pide(0, 1, 1, false, b);
+  ASSERT_NE(centro, nullptr);
+  VectorP<TDibIG> imagenes(4, 4, false);
+  TBlockerCelda pines[4];
+  bool cargando = false;
+  cache->Get_Neighbour_Images(centro, imagenes, cargando, pines);
+  EXPECT_TRUE(cargando);
+  TBlockerCelda x;
+  EXPECT_EQ(&imagenes[0], &Mira(0, 0, 1, x)->imagen);
+  x.Release();
+  EXPECT_EQ(&imagenes[1], &Mira(0, 2, 1, x)->imagen);
+  x.Release();
+  EXPECT_EQ(&imagenes[2], &Mira(0, 1, 0, x)->imagen);
+  x.Release();
+  EXPECT_FALSE(imagenes.Exists(3));
+  for (auto& p : pines) ASSERT_NE(p.celda, nullptr);
+  EXPECT_EQ(pines[0].celda->blocked_use.load(), 1);
+}
+
+TEST_F(CacheCeldas, ReleasingTexturesDropsThemAndTextureOnlyCellsNobodyHolds) {
+  Prepara(false, 0);
+  for (int c = 0; c < 3; ++c) ASSERT_TRUE(Pide_Suelta(0, 0, c, false));
+  TBlockerCelda a, b, c;
+  Mira(0, 0, 0, a)->imagen.Set_Textura(7, 1000, 256, 256, 1, 0);
+  for (TBlockerCelda* p : {&b, &c}) {
+    TCeldaRaster_GENERAL* celda = Mira(0, 0, p == &b ? 1 : 2, *p);
+    celda->imagen.Deletea();
+    celda->imagen.Set_Textura(8, 1000, 256, 256, 1, 0);
+  }
+  a.Release();
+  b.Release();
+  cache->Release_Textures();
+  TBlockerCelda x;
+  TCeldaRaster_GENERAL* con_pixeles = Mira(0, 0, 0, x);
+  ASSERT_NE(con_pixeles, nullptr);
+  EXPECT_EQ(con_pixeles->imagen.Get_Textura(), 0u);
+  EXPECT_NE(con_pixeles->imagen.GetBits(), nullptr);
+  x.Release();
+  EXPECT_EQ(Mira(0, 0, 1, x), nullptr);
+  EXPECT_NE(Mira(0, 0, 2, x), nullptr);
+  EXPECT_EQ(c.celda->blocked_use.load(), 2);
+}
+
+TEST_F(CacheCeldas, BlockerReportsPinsIntoFullBlockersAndUnpinsBelowOne) {
+  Prepara(false, 0);
+  ASSERT_TRUE(Pide_Suelta(0, 0, 0, false));
+  ASSERT_TRUE(Pide_Suelta(0, 0, 1, false));
+  TBlockerCelda x, y;
+  TCeldaRaster_GENERAL* uno = Mira(0, 0, 0, x);
+  TCeldaRaster_GENERAL* dos = Mira(0, 0, 1, y);
+  y.Release();
+  x.Block(dos);
+  EXPECT_EQ(Cuenta_Informes(1211), 1);
+  EXPECT_EQ(uno->blocked_use.load(), 0);
+  EXPECT_EQ(dos->blocked_use.load(), 1);
+  dos->blocked_use.store(0);
+  x.Release();
+  EXPECT_EQ(Cuenta_Informes(1210), 1);
+  EXPECT_EQ(dos->blocked_use.load(), 0);
+  EXPECT_EQ(x.celda, nullptr);
+}
+
 }  // namespace
