@@ -458,4 +458,35 @@ TEST_F(CacheCeldas, BlockerReportsPinsIntoFullBlockersAndUnpinsBelowOne) {
   EXPECT_EQ(x.celda, nullptr);
 }
 
+TEST_F(CacheCeldas, ACellStillPinnedAtTheEndOfTheCacheIsReportedAndLeftToItsHolder) {
+  Prepara(false, 0);
+  TBlockerCelda b;
+  TCeldaRaster_GENERAL* c = Pide(0, 0, 0, false, b);
+  ASSERT_NE(c, nullptr);
+  // Emptying its level would wait for the pin; the cache goes first.
+  cache.reset();
+  visor->CacheCeldas = nullptr;
+  niveles.clear();
+  EXPECT_EQ(Cuenta_Informes(1002), 1);
+  EXPECT_TRUE(c->Is_Loaded());
+  b.Release();
+  delete c;
+}
+
+TEST(CacheCeldasGlobal, LibraryServicesWorkOnTheCacheMadeAtLoad) {
+  ASSERT_NE(Global_Cell_Cache(), nullptr);
+  int32_t modo = 2;
+  Set_View_Paint_Mode(&modo);
+  Set_Cell_Loaded_Callback(nullptr, nullptr);
+  EXPECT_EQ(Global_Memory_Use(), 0);
+  EXPECT_FALSE(Global_Loader_Busy());
+  float indice = 0;
+  EXPECT_EQ(Global_Find_Level_By_File("nada.rmap", indice), nullptr);
+  Global_Release_Textures();
+  Set_View_Paint_Mode(nullptr);
+  Release_Raster_Globals();
+  EXPECT_EQ(Global_Cell_Cache(), nullptr);
+  EXPECT_EQ(Global_Memory_Use(), 0);
+}
+
 }  // namespace
