@@ -26,7 +26,11 @@ namespace {
 
 TBlockedCell::TBlockedCell() : blocked_use(0), last_use(Raster_Tick()) {}
 
-void TBlockerCelda::Block(TBlockedCell* c) {
+void TBlockerCelda::Block(TBlockedCell* c) { Pin(c, true); }
+
+void TBlockerCelda::Block_Keeping_Use(TBlockedCell* c) { Pin(c, false); }
+
+void TBlockerCelda::Pin(TBlockedCell* c, bool uso) {
   if (celda != nullptr) {
     Report_Raster_Error(1211, "TBlockerCelda::Block => celda != NULL");
     Release();
@@ -34,19 +38,9 @@ void TBlockerCelda::Block(TBlockedCell* c) {
   TCriticalSectionLock lock(Seccion_Celdas(), true);
   celda = c;
   if (c != nullptr) {
-    c->last_use.store(Raster_Tick());
+    if (uso) c->last_use.store(Raster_Tick());
     c->blocked_use.fetch_add(1);
   }
-}
-
-void TBlockerCelda::Block_Keeping_Use(TBlockedCell* c) {
-  if (celda != nullptr) {
-    Report_Raster_Error(1211, "TBlockerCelda::Block => celda != NULL");
-    Release();
-  }
-  TCriticalSectionLock lock(Seccion_Celdas(), true);
-  celda = c;
-  if (c != nullptr) c->blocked_use.fetch_add(1);
 }
 
 void TBlockerCelda::Release() {

@@ -47,6 +47,9 @@ class QUORV_API TBlockerCelda {
   void Block_Keeping_Use(TBlockedCell* c);
 
   TBlockedCell* celda;
+
+ private:
+  void Pin(TBlockedCell* c, bool uso);
 };
 
 // What every cell has: its area, its decoded image with the images made from it, its load state and

@@ -66,35 +66,30 @@ TEST(CacheCeldasThreads, EverythingAtOnceLeavesNoPinBehind) {
   fin.store(true);
   for (auto& t : pintores) t.join();
   vista.join();
-  // Every load ends, then every pin is back to 0.
-  ASSERT_TRUE(Espera([&] {
+  // Every cached cell, pinned while `f` looks at it.
+  auto cada_celda = [&](auto f) {
     for (auto* niveles : {&niveles_g, &niveles_c}) {
       for (auto& n : *niveles) {
-        for (int f = 0; f < 8; ++f) {
-          for (int c = 0; c < 8; ++c) {
+        for (int fila = 0; fila < 8; ++fila) {
+          for (int col = 0; col < 8; ++col) {
             TBlockerCelda b;
-            TCeldaRaster_GENERAL* x = cache->Find_Cell(n.get(), f, c, b, false);
-            if (x != nullptr && (x->Is_Pending() || x->flag_thread_ahora.load() != 0)) return false;
+            if (TCeldaRaster_GENERAL* x = cache->Find_Cell(n.get(), fila, col, b, false); x != nullptr) f(x);
           }
         }
       }
     }
-    return true;
+  };
+  // Every load ends, then every pin is back to 0.
+  ASSERT_TRUE(Espera([&] {
+    bool quietas = true;
+    cada_celda([&](TCeldaRaster_GENERAL* x) { quietas = quietas && !x->Is_Pending() && x->flag_thread_ahora.load() == 0; });
+    return quietas;
   }));
   int celdas = 0;
-  for (auto* niveles : {&niveles_g, &niveles_c}) {
-    for (auto& n : *niveles) {
-      for (int f = 0; f < 8; ++f) {
-        for (int c = 0; c < 8; ++c) {
-          TBlockerCelda b;
-          TCeldaRaster_GENERAL* x = cache->Find_Cell(n.get(), f, c, b, false);
-          if (x == nullptr) continue;
-          ++celdas;
-          EXPECT_EQ(x->blocked_use.load(), 1);
-        }
-      }
-    }
-  }
+  cada_celda([&](TCeldaRaster_GENERAL* x) {
+    ++celdas;
+    EXPECT_EQ(x->blocked_use.load(), 1);
+  });
   EXPECT_GT(celdas, 0);
   EXPECT_GT(repintados.load(), 0);
   EXPECT_EQ(Cuenta_Informes(1002), 0);
