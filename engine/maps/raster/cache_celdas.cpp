@@ -1,11 +1,10 @@
 #include "engine/maps/raster/cache_celdas.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "engine/base/registra.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
-#include "engine/elements/elemento_gps.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/raster/level_raster.h"
 #include "engine/maps/raster/visor_quorv_gps_format_base.h"
@@ -31,7 +30,6 @@ constexpr float kBytesAMegas = 9.536743e-7f;
 std::atomic<uint32_t (*)()> g_tick{nullptr};
 std::atomic<void (*)(uint32_t)> g_sleep{nullptr};
 std::atomic<uint32_t> g_espera_sincrona{0};
-std::atomic<void (*)(int32_t, char const*)> g_informe{nullptr};
 
 TAjusteVinculado<TintConfig>& Ajuste_Megas_Cache() {
   static TAjusteVinculado<TintConfig> ajuste(true, "Mapa", "Maximum_MegaRAM_Cache_Maps_v25", nullptr, 6);
@@ -43,16 +41,11 @@ void Beep_Mensaje() {}
 
 }  // namespace
 
-void Report_Raster_Error(int32_t codigo, char const* texto) {
-  if (auto informe = g_informe.load(); informe != nullptr) informe(codigo, texto);
-  Notify_Element_Change(nullptr, codigo, 1);
-}
-
 void Set_Raster_Cache_Hooks(TRasterCacheHooks const& hooks) {
   g_tick.store(hooks.tick);
   g_sleep.store(hooks.sleep);
   g_espera_sincrona.store(hooks.sync_wait_ms);
-  g_informe.store(hooks.report);
+  Set_Raster_Report_Receiver(hooks.report);
 }
 
 uint32_t Raster_Tick() {

@@ -9,14 +9,13 @@
 #include "engine/base/thread_zkv.h"
 #include "engine/base/vectores.h"
 #include "engine/maps/raster/celda_raster.h"
+#include "engine/maps/raster/informe_raster.h"
 
 class TintConfig;
 class TLevelRaster_BASE;
 class TCacheCeldas_GENERAL;
 struct TParamsSubTDib;
 
-// Reports a cache fault to the element-change hook with its code, and to the test hook when one is set.
-QUORV_API void Report_Raster_Error(int32_t codigo, char const* texto);
 
 // Hooks of the cache's time, set only by tests: a tick source and a sleep that go together, the bound
 // of a synchronous wait for a load in progress (100 s) and a receiver of the reports. Null (or 0)
