@@ -14,7 +14,7 @@
 class TintConfig;
 class TLevelRaster_BASE;
 class TCacheCeldas_GENERAL;
-struct TParamsSubTDib;
+class TParamsSubTDib;
 
 
 // Hooks of the cache's time, set only by tests: a tick source and a sleep that go together, the bound
