@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/base/idioma_def_gps.h"
-#include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/elemento_gps.h"
 
@@ -20,37 +20,24 @@ namespace {
 
 constexpr int32_t kMaxTiposPoi = 5;
 
-struct Ajustes {
-  TCriticalSection seccion;
-  TstringConfig basic_propio{true, "Campos", "Fields_List_Basic", nullptr, kFieldsListBasicDefecto};
-  TstringConfig adv_propio{true, "Campos", "Fields_List_Adv", nullptr, kFieldsListAdvDefecto};
-  TstringConfig poi_propio{true, "TiempoReal", "DistToNext_Poi_Types", nullptr, ""};
-  TintConfig off_road_propio{true, "TiempoReal", "OffRoadOnRoadMode", nullptr, 0};
-  TstringConfig* basic = nullptr;
-  TstringConfig* adv = nullptr;
-  TstringConfig* poi = nullptr;
-  TintConfig* off_road = nullptr;
-
-  Ajustes() { Vincula(nullptr); }
-  // Under the lock, or before anyone else can see the object.
-  void Vincula(TAjustesCampos const* otros) {
-    basic = otros != nullptr && otros->fields_list_basic != nullptr ? otros->fields_list_basic : &basic_propio;
-    adv = otros != nullptr && otros->fields_list_adv != nullptr ? otros->fields_list_adv : &adv_propio;
-    poi = otros != nullptr && otros->dist_to_next_poi_types != nullptr ? otros->dist_to_next_poi_types : &poi_propio;
-    off_road = otros != nullptr && otros->off_road_on_road_mode != nullptr ? otros->off_road_on_road_mode
-                                                                           : &off_road_propio;
-  }
-};
-
-Ajustes& Los_Ajustes() {
-  static Ajustes ajustes;
-  return ajustes;
+TAjusteVinculado<TstringConfig>& Ajuste_Basic() {
+  static TAjusteVinculado<TstringConfig> ajuste(true, "Campos", "Fields_List_Basic", nullptr, kFieldsListBasicDefecto);
+  return ajuste;
 }
 
-DString Lee_Texto(TstringConfig* Ajustes::*miembro) {
-  Ajustes& a = Los_Ajustes();
-  TCriticalSectionLock lock(&a.seccion, true);
-  return DString((a.*miembro)->c_str());
+TAjusteVinculado<TstringConfig>& Ajuste_Adv() {
+  static TAjusteVinculado<TstringConfig> ajuste(true, "Campos", "Fields_List_Adv", nullptr, kFieldsListAdvDefecto);
+  return ajuste;
+}
+
+TAjusteVinculado<TstringConfig>& Ajuste_Poi() {
+  static TAjusteVinculado<TstringConfig> ajuste(true, "TiempoReal", "DistToNext_Poi_Types", nullptr, "");
+  return ajuste;
+}
+
+TAjusteVinculado<TintConfig>& Ajuste_Off_Road() {
+  static TAjusteVinculado<TintConfig> ajuste(true, "TiempoReal", "OffRoadOnRoadMode", nullptr, 0);
+  return ajuste;
 }
 
 void Anyade_Lista(TCampos& campos, int32_t const* lista, int32_t n) {
@@ -76,14 +63,15 @@ DString Sin_Separadores(char const* texto) {
 }  // namespace
 
 void Bind_Campos_Settings(TAjustesCampos const* ajustes) {
-  Ajustes& a = Los_Ajustes();
-  TCriticalSectionLock lock(&a.seccion, true);
-  a.Vincula(ajustes);
+  Ajuste_Basic().Vincula(ajustes != nullptr ? ajustes->fields_list_basic : nullptr);
+  Ajuste_Adv().Vincula(ajustes != nullptr ? ajustes->fields_list_adv : nullptr);
+  Ajuste_Poi().Vincula(ajustes != nullptr ? ajustes->dist_to_next_poi_types : nullptr);
+  Ajuste_Off_Road().Vincula(ajustes != nullptr ? ajustes->off_road_on_road_mode : nullptr);
 }
 
 void Dist_To_Next_Poi_Types(Vector<DString>& tipos) {
   tipos.Clear(true);
-  DString const texto = Lee_Texto(&Ajustes::poi);
+  DString const texto = Ajuste_Poi().Texto();
   Vector<DString> palabras(0, 5);
   texto.Separa_En_Palabras(",", palabras, -1, false);
   for (int32_t i = 0; i < palabras.Count() && tipos.Count() < kMaxTiposPoi; ++i) {
@@ -91,11 +79,7 @@ void Dist_To_Next_Poi_Types(Vector<DString>& tipos) {
   }
 }
 
-int32_t Off_Road_On_Road_Mode() {
-  Ajustes& a = Los_Ajustes();
-  TCriticalSectionLock lock(&a.seccion, true);
-  return static_cast<int32_t>(*a.off_road);
-}
+int32_t Off_Road_On_Road_Mode() { return Ajuste_Off_Road().Valor<int>(); }
 
 // ---- TValCampo ----
 
@@ -295,7 +279,7 @@ void TCampos::Set_Campos_Disponibles_MovingMap(int32_t grupos) {
                                            186, 83,  85,  99,  98,  340, 341, 342, 344, 133, 352, 351};
   Vacia();
   if ((grupos & 1) != 0) {
-    DString const texto = Lee_Texto(&Ajustes::basic);
+    DString const texto = Ajuste_Basic().Texto();
     if (!texto.IsEmpty()) {
       *this << texto.c_str();
     } else {
@@ -303,7 +287,7 @@ void TCampos::Set_Campos_Disponibles_MovingMap(int32_t grupos) {
     }
   }
   if ((grupos & 2) != 0) {
-    DString const texto = Lee_Texto(&Ajustes::adv);
+    DString const texto = Ajuste_Adv().Texto();
     if (!texto.IsEmpty()) {
       *this << texto.c_str();
     } else {

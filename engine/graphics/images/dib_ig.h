@@ -12,6 +12,7 @@ class IDC;
 class TAltServer;
 class TCriticalSection;
 class TDibIG;
+class TFicheroZKV;
 class TFiltroDib;
 class TMatriz3;
 class TMatriz4;
@@ -298,6 +299,34 @@ class QUORV_API TDibIG {
   // Images of at most 64 pixels and not of 32 bits: the bottom-right colour becomes transparent,
   // the image top-down 5-6-5 with an alpha plane.
   bool Crea_Alphas_RightBottom();
+
+  // ---- BMP files ----
+
+  // Width, height (negative for top-down rows) and depth of a BMP file's header; the outputs are
+  // written only when the header was read.
+  static bool Lee_Cabecera_File_BMP(char const* nom_fitx, int& width, int& height, int& bpp);
+  // "Error: File not found: " with the name when the file cannot be opened.
+  bool ReadFile_BMP(char const* nom_fitx, DString& error, TMonitorProc* monitor = nullptr);
+  // From the file's current position (a BMP inside a larger file too), with or without the 14-byte
+  // file header. Compressions 0 and 3 (masks 5-6-5 and 5-5-5 at 16 bits, blue-green-red bytes at 32
+  // bits), depths 1, 4, 8, 16, 24 and 32 (a 12-byte header: 1, 4, 8, 24). Every size is checked
+  // against the file before anything is allocated; the image becomes top-down. A failure appends
+  // "Error reading the BMP file." and the reason, and leaves the bitmap as it was.
+  bool Read_BMP_FicheroZKV(TFicheroZKV& f, bool con_cabecera_fichero, DString& error, TMonitorProc* monitor);
+  // Written through a safe save; a native 16-bit image is written as 24 bits, from a copy.
+  bool SaveFile_BMP(char const* nom_fitx, DString& error, TMonitorProc* monitor = nullptr) const;
+  bool Save_BMP_FicheroZKV(TFicheroZKV& f, bool con_cabecera_fichero, TMonitorProc* monitor) const;
+
+  // ---- Packed bitmap files (.qbmp) ----
+
+  // From the file's current position: false for a bad signature, a version of 3 or more, sizes that
+  // are not the image's or that the file cannot hold, or a block that does not unpack; the bitmap then
+  // stays as it was. An alpha plane of zeros is dropped. The comment is read only when asked for and
+  // stored (version 2).
+  bool Lee_QBMP(TFicheroZKV& f, DString& error, DString* comentario = nullptr);
+  // 5-6-5 with the alpha plane (from a 32-bit image's alpha), written from a copy; version 2 with
+  // the comment when one is given.
+  bool Guarda_QBMP(TFicheroZKV& f, DString& error, DString const* comentario = nullptr) const;
 
   // ---- Resampling and row order (nearest neighbour, truncated source coordinates) ----
 

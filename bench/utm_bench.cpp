@@ -1,0 +1,127 @@
+// A million positions in degrees to UTM and back on WGS 84: the engine's series (zone and band from
+// each point) beside PROJ's proj_trans with its UTM operation on the same points (PROJ uses the exact
+// Poder/Engsager form of the projection, one zone fixed in advance). Prints the ratio of the two.
+
+#include <benchmark/benchmark.h>
+#include <proj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/dstring.h"
+#include "engine/geo/datum.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/geo/transverse_mercator.h"
+
+namespace {
+
+constexpr int kPuntos = 1000000;
+
+// Zone 31 (0 to 6 degrees east), latitudes 0 to 80 north, spread evenly.
+std::vector<TPuntoGrados> const& Puntos() {
+  static std::vector<TPuntoGrados> const puntos = [] {
+    std::vector<TPuntoGrados> v;
+    v.reserve(kPuntos);
+    uint32_t s = 12345;
+    for (int i = 0; i < kPuntos; ++i) {
+      s = s * 1664525u + 1013904223u;
+      double const lon = 0.0001 + (s >> 8) * (5.9998 / 16777216.0);
+      s = s * 1664525u + 1013904223u;
+      double const lat = 0.0001 + (s >> 8) * (79.9998 / 16777216.0);
+      v.emplace_back(lon, lat);
+    }
+    return v;
+  }();
+  return puntos;
+}
+
+bool Datums_Cargados() {
+  static bool const ok = [] {
+    DString error;
+    if (Datums_Engine().Load(error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }();
+  return ok;
+}
+
+void BM_Quorv_UTM_Ida_Y_Vuelta(benchmark::State& state) {
+  if (!Datums_Cargados()) {
+    state.SkipWithError("datumsb.dat is not beside the program");
+    return;
+  }
+  std::vector<TPuntoGrados> const& puntos = Puntos();
+  DString error;
+  for (auto _ : state) {
+    double suma = 0;
+    for (TPuntoGrados const& g : puntos) {
+      TPuntoUTM u;
+      TPuntoGrados r;
+      if (!Grados_a_UTM(g, u, 0, 0, error) || !UTM_a_Grados(u, r, 0, 0, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      suma += r.lat;
+    }
+    benchmark::DoNotOptimize(suma);
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+}
+
+void BM_Proj_UTM_Ida_Y_Vuelta(benchmark::State& state) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* pj = proj_create(ctx, "+proj=utm +zone=31 +ellps=WGS84");
+  if (pj == nullptr) {
+    state.SkipWithError("PROJ refused the UTM operation");
+    proj_context_destroy(ctx);
+    return;
+  }
+  std::vector<TPuntoGrados> const& puntos = Puntos();
+  for (auto _ : state) {
+    double suma = 0;
+    for (TPuntoGrados const& g : puntos) {
+      PJ_COORD c = proj_coord(proj_torad(g.lon), proj_torad(g.lat), 0, 0);
+      PJ_COORD u = proj_trans(pj, PJ_FWD, c);
+      PJ_COORD r = proj_trans(pj, PJ_INV, u);
+      suma += r.lp.phi;
+    }
+    benchmark::DoNotOptimize(suma);
+  }
+  state.SetItemsProcessed(state.iterations() * kPuntos);
+  proj_destroy(pj);
+  proj_context_destroy(ctx);
+}
+
+BENCHMARK(BM_Quorv_UTM_Ida_Y_Vuelta)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Proj_UTM_Ida_Y_Vuelta)->Unit(benchmark::kMillisecond);
+
+// The console report, keeping each benchmark's time per iteration for the ratio.
+class Informe : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(std::vector<Run> const& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (Run const& r : runs) {
+      if (!r.error_occurred) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> tiempos;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Informe informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  auto q = informe.tiempos.find("BM_Quorv_UTM_Ida_Y_Vuelta");
+  auto p = informe.tiempos.find("BM_Proj_UTM_Ida_Y_Vuelta");
+  if (q != informe.tiempos.end() && p != informe.tiempos.end() && p->second > 0) {
+    std::printf("ratio Quorv / PROJ proj_trans (UTM there and back, %d points): %.2f\n", kPuntos,
+                q->second / p->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/graphics/images/dib_ig.h"
+
+class TMonitorProc;
+class TVisorGrandesBitmaps;
+
+// A bitmap loaded by file name, the reader chosen by the extension (without regard to case). A source
+// "http://..." is downloaded first into a private temporary folder; a file that does not load is looked
+// for in a zip named like its folder. A dynamic image holds a raster viewer instead of pixels and
+// forwards its size, depth, filter, transparency, memory and sub-image requests to it.
+//
+// Switches of a load, tested by substring: "/nobits", "/forcetiles", "/notiles", "/OnlyHeader",
+// "/nocache".
+class QUORV_API TDibIGformat : public TDibIG {
+ public:
+  TDibIGformat();
+  ~TDibIGformat() override;
+
+  int Width() const override;
+  int Height() const override;
+  int64_t MemoriaUsada() override;
+  // Deletes an owned viewer too.
+  void Deletea() override;
+  bool Genera_SubTdib2(TRectIG const& destino, TRectIG& origen, TParamsSubTDib& params) override;
+  bool EsDinamico() const override { return visor != nullptr; }
+  int Bits_Per_Pixel() const override;
+  bool Aplica_Filtro(TFiltroDib* filtro) override;
+  void ResetFiltro(int tipo) override;
+  virtual bool EsTransparente() const;
+
+  // Viewer none, owned when one is set.
+  void Init_NULLs();
+
+  bool Lee(char const* nom_fitx, DString& error, TMonitorProc* monitor = nullptr, char const* switches = nullptr);
+  // The reader of the extension; "Unknown bitmap file extension: " with the name for any other.
+  bool Lee2(char const* nom_fitx, DString& error, TMonitorProc* monitor = nullptr, char const* switches = nullptr);
+  // Cannot be opened or created: the engine's language lines 50 and 51 with the file name.
+  bool Lee_QBMP(char const* nom_fitx, DString& error);
+  bool Guarda_QBMP(char const* nom_fitx, DString& error) const;
+  // A stand-alone DEM9 tile: 128 x 128 top-down 16-bit samples.
+  bool Lee_DEM9(char const* nom_fitx, DString& error);
+  // The viewer opens the file; it is loaded whole when it fits in memory and is not kept dynamic,
+  // else the image stays dynamic and the viewer serves sub-images.
+  bool Lee_GranBitmap(char const* nom_fitx, DString& error, TMonitorProc* monitor, bool mantener_dinamico,
+                      char const* switches);
+  // The whole raster into this image at 1:1 (200 dots per inch); the viewer is deleted afterwards.
+  bool Carga_GranBitmapEntero(char const* nom_fitx, DString& error, TMonitorProc* monitor);
+  // Width, height and depth of a BMP file's header; the outputs are written only on success.
+  static bool Lee_Cabecera_File(char const* nom_fitx, int& width, int& height, int& bpp);
+
+  // Hands a viewer to the image (freeing an owned earlier one).
+  void Set_Visor(TVisorGrandesBitmaps* nuevo, bool propio);
+
+  TVisorGrandesBitmaps* visor;
+  uint8_t visor_propio;
+  DString nombre;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/dstring.h"
+#include "engine/base/var_config.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
+#include "tests/geo/peer.h"
+#include "tests/support/test_env.h"
+
+namespace geo_test {
+
+// The shipped datum catalogue, laid in the program folder and loaded into the engine's list, with
+// the current datum back at WGS 84.
+inline void Carga_Datums_Del_Programa() {
+  std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
+  std::filesystem::remove_all(destino);
+  std::filesystem::remove_all(quorv_test::TempDir() + "/datumsbp.dat");
+  std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
+  DString error;
+  ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
+  *Coord_Settings().datum = 0;
+}
+
+// Every test of positions starts from the shipped catalogue and WGS 84 as current datum.
+class ConDatums : public ::testing::Test {
+ protected:
+  void SetUp() override { Carga_Datums_Del_Programa(); }
+  void TearDown() override {
+    *Coord_Settings().datum = 0;
+    *Coord_Settings().datum_display = 0;
+  }
+};
+
+// The output lines of a peer program run on the given input (see RunPeer); a missing or failing peer
+// fails the test, naming its package.
+inline std::vector<std::string> Ejecuta_Peer(std::string const& programa, std::string const& paquete,
+                                             std::string const& argumentos, std::string const& entrada) {
+  std::vector<std::string> lineas;
+  std::string salida;
+  EXPECT_TRUE(quorv_test::RunPeer(programa, argumentos, entrada, salida, paquete.c_str()));
+  std::istringstream s(salida);
+  for (std::string l; std::getline(s, l);) {
+    if (!l.empty()) lineas.push_back(l);
+  }
+  return lineas;
+}
+
+// The numbers of one output line.
+inline std::vector<double> Numeros(std::string const& linea) {
+  std::vector<double> v;
+  std::istringstream s(linea);
+  for (double x; s >> x;) v.push_back(x);
+  return v;
+}
+
+}  // namespace geo_test
