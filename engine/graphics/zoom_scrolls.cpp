@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "engine/facade/config.h"
+#include "engine/geo/punto_coord.h"
 #include "engine/graphics/idc.h"
 #include "platform/tick_count.h"
 
@@ -52,16 +52,6 @@ bool Grande(TRectIG const& r) {
 }
 
 vector2D V(TPointIG const& p) { return vector2D(p.x, p.y); }
-
-// a - b folded into (-pi, pi], so that two directions either side of the half turn differ by the
-// small angle between them.
-double Diferencia_Angulo(double a, double b) {
-  double d = a - b;
-  if (!std::isfinite(d)) return 0.0;
-  d = std::remainder(d, 2.0 * std::numbers::pi);
-  if (d <= -std::numbers::pi) d += 2.0 * std::numbers::pi;
-  return d;
-}
 
 TRepaintOptions const kSinRepintar{0, 0, 1};
 
@@ -188,7 +178,9 @@ bool TZoomScrolls::Mueve_Dos_Dedos(int index, TPointIG const& point) {
   double const l0 = antes.Length();
   if (l0 < kSeparacionMinimaDedos) return true;
   double const l1 = despues.Length();
-  double const angulo = Diferencia_Angulo(despues.Angle(), antes.Angle());
+  // Folded, so that turning the fingers across the half turn rotates by the small angle between the
+  // directions rather than by almost a whole turn.
+  double const angulo = Angle_Difference_Double(despues.Angle(), antes.Angle());
   vector2D const shift = (primero + segundo) * 0.5 - medio_antes;
   Zoom_View(static_cast<float>(l1 / l0), shift, static_cast<float>(angulo));
   Rotate_View(vector2D(angulo, 0.0), true);
