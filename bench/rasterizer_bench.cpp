@@ -8,10 +8,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/bench_ratio.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
@@ -179,29 +178,8 @@ BENCHMARK(BM_LineasAnchas_Cairo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineasDiscontinuas_Nuestro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineasDiscontinuas_Cairo)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so that the ratios can be printed at the end.
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(std::vector<Run> const& runs) override {
-    for (Run const& r : runs) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> tiempos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Informe informe;
-  benchmark::RunSpecifiedBenchmarks(&informe);
-  for (char const* caso : {"Poligonos", "LineasAnchas", "LineasDiscontinuas"}) {
-    std::string const base = std::string("BM_") + caso;
-    auto const a = informe.tiempos.find(base + "_Nuestro");
-    auto const b = informe.tiempos.find(base + "_Cairo");
-    if (a == informe.tiempos.end() || b == informe.tiempos.end() || a->second <= 0) continue;
-    std::printf("%-20s %.2fx cairo\n", caso, b->second / a->second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return InformeRazon::Main(argc, argv, "Cairo", {"Poligonos", "LineasAnchas", "LineasDiscontinuas"});
 }

@@ -8,11 +8,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "engine/gl3d/matriz3.h"
+#include "bench/bench_ratio.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
@@ -99,28 +98,8 @@ BENCHMARK(BM_Giro_Pixman)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GiroBilineal_Nuestro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GiroBilineal_Pixman)->Unit(benchmark::kMicrosecond);
 
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(std::vector<Run> const& runs) override {
-    for (Run const& r : runs) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> tiempos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Informe informe;
-  benchmark::RunSpecifiedBenchmarks(&informe);
-  for (char const* caso : {"Copia", "Giro", "GiroBilineal"}) {
-    std::string const base = std::string("BM_") + caso;
-    auto const a = informe.tiempos.find(base + "_Nuestro");
-    auto const b = informe.tiempos.find(base + "_Pixman");
-    if (a == informe.tiempos.end() || b == informe.tiempos.end() || a->second <= 0) continue;
-    std::printf("%-14s %.2fx pixman\n", caso, b->second / a->second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return InformeRazon::Main(argc, argv, "Pixman", {"Copia", "Giro", "GiroBilineal"});
 }

@@ -102,9 +102,18 @@ bool Pon_Campos(TTemps& t, double enteros, double fraccion) {
 // Milliseconds of the seconds' fraction, truncated. The float fraction of 9.122 is 0.12199974, so the
 // truncation allows for the float's own rounding (far below a millisecond) before it cuts.
 int Milisegundos(double segundos) {
+  if (!std::isfinite(segundos)) return 0;
   double f = segundos - std::floor(segundos);
   int ms = static_cast<int>(f * 1000.0 + 0.01);
   return ms > 999 ? 999 : ms;
+}
+
+// The whole seconds of a seconds field for the texts. The field is public and binary files carry it
+// as they like, so a value outside int writes as the nearest int rather than being undefined.
+int Segundos_Enteros(double segundos) {
+  if (!(segundos > -2147483648.0)) return std::isnan(segundos) ? 0 : INT32_MIN;
+  if (segundos >= 2147483647.0) return INT32_MAX;
+  return static_cast<int>(segundos);
 }
 
 // ---- Text ----
@@ -258,7 +267,7 @@ void TTemps::Get_SystemTime(SYSTEMTIME& st) const {
   st.wDay = static_cast<uint16_t>(day);
   st.wHour = static_cast<uint16_t>(hour);
   st.wMinute = static_cast<uint16_t>(minute);
-  st.wSecond = static_cast<uint16_t>(static_cast<int>(seconds));
+  st.wSecond = static_cast<uint16_t>(Segundos_Enteros(seconds));
   st.wMilliseconds = static_cast<uint16_t>(Milisegundos(seconds));
 }
 
@@ -352,31 +361,31 @@ void TTemps::Date_Mon_Text4(DString& t) const { Pon(t, "%02d-%s-%d", day, Abrevi
 
 void TTemps::Time_Text(DString& t, bool h, bool m, bool s, bool ms) const {
   t.Empty();
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), Milisegundos(seconds), h, m, s, ms);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), Milisegundos(seconds), h, m, s, ms);
 }
 
 void TTemps::Date_Time_Mon_Text(DString& t) const {
   Date_Mon_Text(t);
   t += ' ';
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), 0, true, true, true, false);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), 0, true, true, true, false);
 }
 
 void TTemps::Date_Time_Mon_Text_ms(DString& t) const {
   Date_Mon_Text(t);
   t += ' ';
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), Milisegundos(seconds), true, true, true, true);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), Milisegundos(seconds), true, true, true, true);
 }
 
 void TTemps::Date_Time_Text(DString& t) const {
   Date_Mon_Text4(t);
   t += ' ';
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), 0, true, true, true, false);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), 0, true, true, true, false);
 }
 
 void TTemps::Date_Time_Text_Long(DString& t) const {
   Date_Text(t);
   t += "   ";
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), 0, true, true, true, false);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), 0, true, true, true, false);
 }
 
 void TTemps::Date_ISO(DString& t) const { Pon(t, "%d-%02d-%02d", year, month, day); }
@@ -384,14 +393,14 @@ void TTemps::Date_ISO(DString& t) const { Pon(t, "%d-%02d-%02d", year, month, da
 void TTemps::Date_Time_ISO(DString& t) const {
   Date_ISO(t);
   t += ' ';
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), 0, true, true, true, false);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), 0, true, true, true, false);
 }
 
 void TTemps::Date_Compact(DString& t) const { Pon(t, "%4d%02d%02d", year, month, day); }
 
 void TTemps::Date_Time_Compact(DString& t) const {
   Pon(t, "%02d%02d%04d ", day, month, year);
-  Texto_Hora(t, hour, minute, static_cast<int>(seconds), 0, true, true, true, false);
+  Texto_Hora(t, hour, minute, Segundos_Enteros(seconds), 0, true, true, true, false);
 }
 
 // ---- Parsers ----
@@ -415,11 +424,13 @@ bool TTemps::Read_Time(char const* texto) {
       !Lee_Decimal(dos_puntos2 + 1, 15, s)) {
     return false;
   }
+  // A time of day ends before 24:00:00; 60 minutes or seconds belong to the next unit. A refused time
+  // leaves the fields as they were, never out of their ranges.
+  if (!(h < 24 && m < 60 && s < 60.0 && static_cast<float>(s) < 60.0f)) return false;
   hour = static_cast<int32_t>(negativo ? -h : h);
   minute = static_cast<int32_t>(m);
   seconds = static_cast<float>(s);
-  // A time of day ends before 24:00:00; 60 minutes or seconds belong to the next unit.
-  return h < 24 && m < 60 && s < 60.0 && seconds < 60.0f;
+  return true;
 }
 
 bool TTemps::Read_Date_Mon(char const* texto) {

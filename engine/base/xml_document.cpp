@@ -255,7 +255,13 @@ class Lector {
       texto_.Pon(c);
     }
     nombre.Vacia();
-    if (texto_.N() > 0) {
+    bool ascii = true;
+    for (int i = 0; i < texto_.N() && ascii; ++i) ascii = static_cast<unsigned char>(texto_.Datos()[i]) < 0x80;
+    if (!ascii) {
+      // Into the process code page like the values, so that the writer's conversion back to UTF-8
+      // gives the name that was read.
+      Decodifica_Valor_XML(nombre, texto_.Datos(), texto_.N(), doc_.codepage, false);
+    } else if (texto_.N() > 0) {
       char* p = nombre.pchar(texto_.N());
       std::memcpy(p, texto_.Datos(), static_cast<size_t>(texto_.N()));
       p[texto_.N()] = 0;

@@ -136,12 +136,19 @@ TObjetoGDI* TBrushIG::Handle() {
 IDC::IDC() : labels(10, 10), dc_stack(10, 10) {}
 
 IDC::~IDC() {
-  RestoreAll();
-  delete driver;
-  driver = nullptr;
+  // A duplicate shares its source's surface and driver, which it never frees.
+  Cerrar();
+  Libera_Buffers();
+}
+
+void IDC::Libera_Buffers() {
   delete[] points_;
   delete[] aux_;
   delete[] points3d_;
+  points_ = nullptr;
+  aux_ = nullptr;
+  points3d_ = nullptr;
+  points_cap_ = aux_cap_ = points3d_cap_ = 0;
 }
 
 int IDC::PatronDeEstilo(int style) {

@@ -11,8 +11,25 @@
 
 class DString;
 class IDCDriver;
+class TDibIG;
+class TDibIGrasterizable;
+class TDibIGyMask;
 class TImagenIG;
+class TMatriz3;
+class TMatriz3Fixed;
 class TRasterizerZKV16s;
+
+// Parameters of IDC::StretchDIBits_Adv. flags: 0 plain drawing, 1 transparency wanted, bit value 2
+// use `alpha`. A transform (source rotation and scale) selects the advanced paths; a fixed-point one
+// the rasterizer's fixed-point blit.
+struct QUORV_API TAdvStetchDIBitsData {
+  int32_t flags = 0;
+  TColorIG transparente;
+  int32_t reservado = 0;
+  int32_t alpha = 255;
+  TMatriz3* matriz = nullptr;
+  TMatriz3Fixed* matriz_fija = nullptr;
+};
 
 // A pen, brush or font object of the drawing context's own back end: the description it was made
 // from. There is no system drawing layer underneath; the objects exist so that what painters select
@@ -144,6 +161,58 @@ class QUORV_API IDC {
   // Brush style to rasterizer pattern.
   static int PatronDeEstilo(int style);
 
+  // ---- Paint cycle and surfaces ----
+  // Every change of surface restores pen, brush and font and clears the labels first.
+  void BeginPaint(HDC dc);
+  void BeginPaint(TImagenIG& img);
+  // The bitmap's pixels are re-bound first when they moved.
+  void BeginPaint(TDibIGrasterizable& dib);
+  void BeginPaintRasterizer(TRasterizerZKV16s* r) { rasterizer = r; }
+  void BeginPaint_iPhone(TRasterizerZKV16s* r, void* surface);
+  // On an empty stack the container error is reported (and logged) and nothing else happens.
+  void EndPaint();
+  bool UsandoPilaPaint() const { return dc_stack.Count() > 0; }
+  // With `begin`: BeginPaint of the surface and the double buffer at the client size (16 bits for
+  // kind 1); in every case kind and window are stored.
+  bool BeginPaintDBuffer(HDC dc, HWND window, int kind, bool begin);
+  bool BeginPaintDBuffer();
+  bool BeginPaintDib(TRectIG const& r, HWND window, int bpp, int no_usado);
+  // Copies the double buffer to the surface (at rect, or at its own rectangle when null), shows a
+  // window surface, and goes back to what was current before BeginPaintDBuffer.
+  bool EndPaintDBuffer(TRectIG const* rect);
+  bool EndPaintDib(IDC& otro, TRectIG const& r);
+  bool EndPaintDib(TDibIG& dib, bool flag);
+  bool SavePaintDBuffer(TDibIG& dib, bool flag);
+  void Swap(IDC& otro, bool size);
+  void SetDuplicate(IDC& otro);
+  void ReleaseDuplicate(IDC& otro);
+  // Nothing for a duplicate; otherwise frees what the context holds and resets it.
+  void Cerrar();
+  void Set_hDC_WIN(HWND window);
+  // Paint kinds 2, 3 and 4 only; any other sets "OpenGL-IDC config error".
+  bool BeginOpenGL(char const* config, DString& error);
+  bool Crea_OpenGl_Driver(int kind, HWND window, char const* config, DString& error);
+  // In OpenGL mode 3 the frame is read back into the double buffer.
+  void SwapOpenGL_To_Rasterizer();
+  // Makes a new OpenGL driver; installed by the OpenGL subsystem, null while there is none (then
+  // Crea_OpenGl_Driver fails and the rasterizer paints).
+  static IDCDriver* (*crea_driver_gl)();
+
+  // ---- Bitmap drawing ----
+  // The rop is not used: always a copy.
+  bool BitBlt(TRectIG const& dst, TImagenIG const& img, TPointIG const& src, int rop);
+  bool StretchBlt(TRectIG const& dst, TRectIG const& src, TImagenIG& img, int rop);
+  // Saves the surface under rect into the image.
+  bool Grava_Imangen(TImagenIG& img, TRectIG const& rect);
+  bool Repon_Imagen(TImagenIG const& img, TRectIG const& rect);
+  bool Repon_Imagen(TImagenIG const& img);
+  bool StretchDIBits(TRectIG const& dst, TRectIG const& src, TDibIG& dib, int rop);
+  // Through the rasterizer a bitmap of another depth is converted in place (top-down 5-6-5 with an
+  // alpha plane) and stays so.
+  bool StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TColorIG const* transparent);
+  bool StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d);
+  bool StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m);
+
   // ---- State, in the order the rest of the engine reads it ----
 
   // Integer zoom of the device (2 on double-density screens).
@@ -197,6 +266,8 @@ class QUORV_API IDC {
   // The surface's background mode (2 opaque, 1 transparent) and text alignment.
   int bk_mode = 2;
   int text_align = 0;
+  // Surfaces BeginPaintDBuffer pushed, which EndPaintDBuffer pops whatever path it takes.
+  int dbuffer_pushes = 0;
 
   // ---- Process-wide state ----
   static int num_fonts;
@@ -207,6 +278,8 @@ class QUORV_API IDC {
   static int opengl_mode;
   // Set by every SetFont.
   static int current_font_height;
+  // Failed copies of Repon_Imagen; the log hears of the first 99.
+  static int copy_failures;
   static constexpr int kColoresDefecto = 128;
   static TColorIG default_colors[kColoresDefecto];
 
@@ -216,6 +289,13 @@ class QUORV_API IDC {
   static TObjetoGDI* HollowBrush();
 
  private:
+  // The surface view of a bitmap's pixels as the system draws it (bottom-up rows shown upright).
+  static bool VistaDib(TDibIG const& dib, HDC__& dc);
+  bool StretchDIBits_dcwin32(TRectIG const& dst, TRectIG const& src, TDibIG const& dib, TColorIG const* clave);
+  // A source view for the rasterizer; a bitmap of another depth is converted in place first.
+  static bool VistaConvertida(TDibIG& dib, class TRasterizerZKV& vista);
+  void Libera_Buffers();
+
   TPointIG* points_ = nullptr;
   int points_cap_ = 0;
   uint8_t* aux_ = nullptr;

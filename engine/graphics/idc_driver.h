@@ -2,6 +2,12 @@
 
 #include "engine/base/color_ig.h"
 #include "engine/base/export.h"
+#include "engine/graphics/rect_ig.h"
+#include "platform/wintypes.h"
+
+class DString;
+class TDibIG;
+class TImagenIG;
 
 // What the drawing context asks of its OpenGL back end. The OpenGL ES driver implements it; the
 // context owns one through this interface and deletes it through the virtual destructor. Colours are
@@ -16,4 +22,27 @@ class QUORV_API IDCDriver {
   virtual void SetTextFlags(int flags) = 0;
   // Waits until everything sent has been drawn.
   virtual void Finish() = 0;
+  // Makes the context current for a frame; ends it (swap, frame delay); lets go of the window surface.
+  virtual void BeginFrame() = 0;
+  virtual void EndFrame() = 0;
+  virtual void ReleaseContext() = 0;
+  // The source part of the bitmap as a textured quad on the destination.
+  virtual bool DrawBitmap(TRectIG const& dst, TRectIG const& src, TDibIG const& dib) = 0;
+
+  // Set-up on the window's surface (OpenGL mode 1), or on a target in modes 2 and 3 (a surface
+  // whose pixels are read back into the double buffer); false with the reason in `error`.
+  virtual bool SetWindow(HWND window, TRectIG const& rect, int max_texture, DString& error, char const* config) = 0;
+  virtual bool SetDC(HDC target, TRectIG const& rect, int max_texture, DString& error, int mode,
+                     char const* config) = 0;
+  virtual void SetDepthTest(bool on) = 0;
+  // A 2D projection in pixels; y grows downward unless asked otherwise.
+  virtual void SetOrtho2D(bool y_up) = 0;
+  virtual void SetViewport(int width, int height) = 0;
+  virtual void PopModelView() = 0;
+  // The frame's pixels into the double buffer's bitmap.
+  virtual void CopyToRasterizer(TImagenIG& buffer) = 0;
+  // What the driver was set up on, and the size of its surface.
+  virtual HDC Target() const = 0;
+  virtual HWND Window() const = 0;
+  virtual TRectIG Viewport() const = 0;
 };

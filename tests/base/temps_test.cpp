@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -156,16 +157,29 @@ TEST(TempsRead, TimeOfDay) {
       {"", false, 0, 0, 0},
       {"ab:cd:ef", false, 0, 0, 0},
       {"12:-5:00", false, 0, 0, 0},
+      {"1:00:090000000000000", false, 0, 0, 0},
   };
   for (auto const& c : casos) {
     TTemps t = Fecha(2024, 3, 5, 0, 0, 0);
     EXPECT_EQ(t.Read_Time(c.texto), c.ok) << c.texto;
     EXPECT_EQ(t.day, 5) << "the date stays: " << c.texto;
-    if (c.ok) {
-      EXPECT_EQ(t.hour, c.h) << c.texto;
-      EXPECT_EQ(t.minute, c.m) << c.texto;
-      EXPECT_FLOAT_EQ(t.seconds, c.s) << c.texto;
-    }
+    // A refused time leaves the fields as they were rather than out of their ranges.
+    EXPECT_EQ(t.hour, c.ok ? c.h : 0) << c.texto;
+    EXPECT_EQ(t.minute, c.ok ? c.m : 0) << c.texto;
+    EXPECT_FLOAT_EQ(t.seconds, c.ok ? c.s : 0.0f) << c.texto;
+  }
+}
+
+// The seconds field is public and binary files carry any float in it: the texts still come out.
+TEST(TempsText, SecondsOutsideTheirRangeStillFormat) {
+  for (float s : {9.0e13f, -9.0e13f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    TTemps t = Fecha(2024, 3, 5, 1, 2, 0);
+    t.seconds = s;
+    DString texto;
+    t.Date_Time_Mon_Text_ms(texto);
+    EXPECT_EQ(std::string(texto.c_str()).rfind("05-MAR-24 01:02:", 0), 0u) << texto.c_str();
+    t.Time_Text(texto, true, true, true, true);
+    EXPECT_FALSE(texto.IsEmpty());
   }
 }
 

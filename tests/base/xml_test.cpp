@@ -619,6 +619,19 @@ TEST_F(XML, WhiteSpaceOfValuesReadsBackAsWritten) {
   EXPECT_EQ(Valor(Escribe(cdata)), "a\n  b");
 }
 
+// Names that are not ASCII come into the process code page like the values, so that a written
+// document reads back with the names it was written with.
+TEST_F(XML, NamesOutsideAsciiReadBackAsWritten) {
+  CodepageProceso ansi(1252);
+  std::string const documento = "<r caf\xC3\xA9=\"1\">\r\n  <\xC3\xA9l>x</\xC3\xA9l>\r\n</r>\r\n";
+  TItemXML raiz;
+  ASSERT_EQ(Lee(documento, &raiz), "r\n @caf\xE9=1\n  \xE9l\n   =x\n");
+  EXPECT_EQ(Escribe(raiz), documento);
+  // A Latin-1 document gives the same tree.
+  EXPECT_EQ(Lee("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r caf\xE9=\"1\"><\xE9l>x</\xE9l></r>"),
+            "r\n @caf\xE9=1\n  \xE9l\n   =x\n");
+}
+
 TEST_F(XML, ValuesAreWrittenInUtf8FromTheirCodePage) {
   CodepageProceso ansi(1252);
   TItemXML raiz("r");

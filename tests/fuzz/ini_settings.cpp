@@ -42,8 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
     Comprueba(ini, "S", "Nueva", "a=b [c] ;d");
     Comprueba(ini, "Fuzz nueva", "K", "");
     Comprueba(ini, "S", "I", "x");
-    DString texto = ini.Texto();
-    (void)texto;
+    // What was stored reads back, and the whole text the same, from the file the manager wrote. Bytes
+    // at the start of the text that spell a byte-order mark would be taken as the file's mark when it
+    // is read again (a file that starts with two marks): that case is left out.
+    DString escrito = ini.Texto();
+    unsigned char c0 = static_cast<unsigned char>(escrito.c_str()[0]);
+    bool marca = c0 == 0xEF || c0 == 0xFE || c0 == 0xFF;
+    if (ini.Flush() && !marca) {
+      TIniManager otra;
+      otra.Lee(quorv_fuzz::Nombre(ruta).c_str());
+      if (otra.Texto() != escrito) {
+        std::fprintf(stderr, "ini_settings: the text written reads back otherwise\n--- written ---\n%s\n--- read ---\n%s\n",
+                     escrito.c_str(), otra.Texto().c_str());
+        std::abort();
+      }
+      Comprueba(otra, "S", "Nueva", "a=b [c] ;d");
+      Comprueba(otra, "Fuzz nueva", "K", "");
+      Comprueba(otra, "S", "I", "x");
+    }
   }
 
   // Every typed setting reads its value from the same text.

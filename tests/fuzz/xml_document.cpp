@@ -27,7 +27,9 @@ void Falla(char const* que, std::string const& texto) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
-  DUString::default_codepage = 65001;
+  // The process code page is UTF-8 or the ANSI page, as the input's length chooses: either way the
+  // round below must hold.
+  DUString::default_codepage = n % 2 == 0 ? 65001 : 1252;
   std::string texto(reinterpret_cast<char const*>(datos), n);
 
   TItemXML raiz;
@@ -37,27 +39,32 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
     if (!doc.Read_Text(texto.c_str(), raiz, error)) return 0;
   }
 
-  // The round: what was read is written, read again and written again, to the same text.
+  // The round: what was read is written, and the written document reads again and writes the same.
+  // In the ANSI page a byte that page leaves undefined is written as U+FFFD, which reads back as "?":
+  // there the text must be the same from the second writing on.
   DString escrito;
   {
     TXMLDocument doc;
     // A root whose name XML cannot hold is refused with its error; there is no document to read again.
     if (!doc.Write_Text(escrito, raiz, error)) return 0;
   }
-  TItemXML otra;
-  {
-    TXMLDocument doc;
-    if (!doc.Read_Text(escrito.c_str(), otra, error)) {
-      Falla((std::string("the written document does not read again: ") + error.c_str()).c_str(), escrito.c_str());
+  for (int ronda = DUString::default_codepage == 65001 ? 1 : 0; ronda < 2; ++ronda) {
+    TItemXML otra;
+    {
+      TXMLDocument doc;
+      if (!doc.Read_Text(escrito.c_str(), otra, error)) {
+        Falla((std::string("the written document does not read again: ") + error.c_str()).c_str(), escrito.c_str());
+      }
     }
-  }
-  DString reescrito;
-  {
-    TXMLDocument doc;
-    if (!doc.Write_Text(reescrito, otra, error)) Falla("the tree read again cannot be written", escrito.c_str());
-  }
-  if (reescrito != escrito) {
-    Falla("the document read again writes otherwise", std::string(escrito.c_str()) + "\n--- then ---\n" + reescrito.c_str());
+    DString reescrito;
+    {
+      TXMLDocument doc;
+      if (!doc.Write_Text(reescrito, otra, error)) Falla("the tree read again cannot be written", escrito.c_str());
+    }
+    if (ronda == 1 && reescrito != escrito) {
+      Falla("the document read again writes otherwise", std::string(escrito.c_str()) + "\n--- then ---\n" + reescrito.c_str());
+    }
+    escrito = reescrito;
   }
 
   // The same bytes from a file (a byte-order mark there is honoured) and streamed.

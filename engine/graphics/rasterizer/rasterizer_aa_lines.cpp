@@ -149,9 +149,7 @@ void TRasterizerZKV16::DrawLineAA(TPointIG const& p1, TPointIG const& p2) {
   if (ClipLine(p1, p2, q1, q2, pen_width) == 0) return;
   TPointIG c[7];
   if (!WideLineCorners(q1, q2, c)) return;
-  TRectIG bounds(c[0], c[0]);
-  for (int i = 1; i < 4; ++i) bounds.Crece_Incluyendo(c[i]);
-  if (pen_width < 6) bounds.Inflate(1, 1);
+  TRectIG const bounds = WideLineBounds(c);
   int64_t const dx = static_cast<int64_t>(q2.x) - q1.x;
   int64_t const dy = static_cast<int64_t>(q2.y) - q1.y;
   // A translucent pen always takes the polygon, whatever the method, so that it stays translucent.

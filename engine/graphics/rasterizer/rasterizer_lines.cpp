@@ -150,6 +150,14 @@ bool TRasterizerZKV16::WideLineCorners(TPointIG const& q1, TPointIG const& q2, T
   return true;
 }
 
+TRectIG TRasterizerZKV16::WideLineBounds(TPointIG const c[7]) const {
+  TRectIG bounds(c[0], c[0]);
+  for (int i = 1; i < 4; ++i) bounds.Crece_Incluyendo(c[i]);
+  // Thin bands get a pixel of slack, as their rounded corners may land just outside.
+  if (pen_width < 6) bounds.Inflate(1, 1);
+  return bounds;
+}
+
 void TRasterizerZKV16::WideLineHalfWidths(int a, int b, int& lo, int& hi) const {
   bool inner = pen_style == kEstiloBandaInterior || pen_style == kEstiloBandaInteriorAncha;
   int64_t W = pen_width;
@@ -219,9 +227,7 @@ void TRasterizerZKV16::DrawLine(TPointIG const& p1, TPointIG const& p2, int star
   if (ClipLine(p1, p2, q1, q2, pen_width) == 0) return;
   TPointIG c[7];
   if (!WideLineCorners(q1, q2, c)) return;
-  TRectIG bounds(c[0], c[0]);
-  for (int i = 1; i < 4; ++i) bounds.Crece_Incluyendo(c[i]);
-  if (pen_width < 6) bounds.Inflate(1, 1);
+  TRectIG const bounds = WideLineBounds(c);
   // The band is drawn solid; the pattern the caller had comes back afterwards.
   uint8_t const patron = pattern_index;
   pattern_index = 1;

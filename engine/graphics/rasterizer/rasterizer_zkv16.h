@@ -146,6 +146,8 @@ class QUORV_API TRasterizerZKV16 {
   bool WideLineCorners(TPointIG const& q1, TPointIG const& q2, TPointIG corners[7]) const;
   // The cross-section span's extent on each side of the centre for a line of |dx| a, |dy| b.
   void WideLineHalfWidths(int a, int b, int& lo, int& hi) const;
+  // The box of the band outline c0..c3, grown by a pixel for pens below 6.
+  TRectIG WideLineBounds(TPointIG const corners[7]) const;
   void WideLineH(int x1, int x2, int y);
   void WideLineV(int x, int y1, int y2);
   // The pen's line: thin, wide, dashed, double, soft or translucent; startCap asks for a round cap

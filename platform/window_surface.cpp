@@ -1,0 +1,128 @@
+#include "platform/window_surface.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+struct HWND__ {
+  SDL_Window* ventana = nullptr;
+  SDL_Renderer* render = nullptr;
+  SDL_Texture* textura = nullptr;
+  std::vector<uint16_t> pixels;
+  HDC__ dc;
+};
+
+namespace plat {
+
+namespace {
+
+std::string ErrorSDL(char const* que) { return std::string(que) + ": " + SDL_GetError(); }
+
+// The texture and the pixels of the window's present client size.
+bool Rehace(HWND w, int ancho, int alto, std::string& error) {
+  if (ancho < 1 || alto < 1) {
+    error = "window surface: a size below 1 pixel";
+    return false;
+  }
+  if (w->textura != nullptr) SDL_DestroyTexture(w->textura);
+  w->textura = SDL_CreateTexture(w->render, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ancho, alto);
+  if (w->textura == nullptr) {
+    error = ErrorSDL("window surface: texture");
+    return false;
+  }
+  // Rows of an even number of pixels, as the rasterizer's stride wants.
+  int const stride = ancho + (ancho & 1);
+  w->pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(alto), 0);
+  w->dc.pixels = w->pixels.data();
+  w->dc.width = ancho;
+  w->dc.height = alto;
+  w->dc.stride = stride * 2;
+  w->dc.bpp = 16;
+  w->dc.window = w;
+  return true;
+}
+
+}  // namespace
+
+HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& error) {
+  // The surface is drawn by the rasterizer and shown by SDL's software renderer; nothing here needs
+  // OpenGL, whose libraries the OpenGL driver loads by itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = ErrorSDL("window surface: video");
+    return nullptr;
+  }
+  HWND w = new HWND__();
+  w->ventana = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (w->ventana != nullptr) w->render = SDL_CreateRenderer(w->ventana, -1, SDL_RENDERER_SOFTWARE);
+  if (w->ventana == nullptr || w->render == nullptr) {
+    error = ErrorSDL(w->ventana == nullptr ? "window surface: window" : "window surface: renderer");
+    DestroySurfaceWindow(w);
+    return nullptr;
+  }
+  if (!Rehace(w, width, height, error)) {
+    DestroySurfaceWindow(w);
+    return nullptr;
+  }
+  return w;
+}
+
+void DestroySurfaceWindow(HWND w) {
+  if (w == nullptr) return;
+  if (w->textura != nullptr) SDL_DestroyTexture(w->textura);
+  if (w->render != nullptr) SDL_DestroyRenderer(w->render);
+  if (w->ventana != nullptr) SDL_DestroyWindow(w->ventana);
+  delete w;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // With nothing of SDL left in use, its shared state (the desktop bus connection among it) goes too.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+HDC GetDC(HWND w) {
+  if (w == nullptr) return nullptr;
+  int ancho = 0, alto = 0;
+  SDL_GetWindowSize(w->ventana, &ancho, &alto);
+  if (ancho != w->dc.width || alto != w->dc.height) {
+    std::string error;
+    Rehace(w, ancho, alto, error);
+  }
+  return &w->dc;
+}
+
+int ReleaseDC(HWND, HDC) { return 1; }
+
+bool PresentSurface(HWND w, std::string& error) {
+  if (w == nullptr || w->textura == nullptr) {
+    error = "window surface: no window";
+    return false;
+  }
+  if (SDL_UpdateTexture(w->textura, nullptr, w->pixels.data(), w->dc.stride) != 0 ||
+      SDL_RenderCopy(w->render, w->textura, nullptr, nullptr) != 0) {
+    error = ErrorSDL("window surface: present");
+    return false;
+  }
+  SDL_RenderPresent(w->render);
+  // Lets the window system map and expose the window; the application's own loop reads the events.
+  SDL_PumpEvents();
+  return true;
+}
+
+bool ResizeSurfaceWindow(HWND w, int width, int height, std::string& error) {
+  if (w == nullptr) {
+    error = "window surface: no window";
+    return false;
+  }
+  SDL_SetWindowSize(w->ventana, width, height);
+  return Rehace(w, width, height, error);
+}
+
+bool GetClientSize(HWND w, int& width, int& height) {
+  if (w == nullptr) return false;
+  SDL_GetWindowSize(w->ventana, &width, &height);
+  return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/export.h"
+#include "platform/wintypes.h"
+
+// A drawing surface: what a device context is here. Rows are top-down, `stride` bytes apart; 16 bits
+// per pixel are 5-6-5, 24 and 32 are blue, green, red (and a spare byte). A window's surface is
+// presented in its window; a memory surface belongs to whoever made it (a memory image).
+struct HDC__ {
+  void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  int bpp = 0;
+  // The window the surface is shown in; null for a memory surface.
+  HWND window = nullptr;
+};
+
+namespace plat {
+
+// A window with a 16-bit 5-6-5 surface of its client size, shown through a streaming texture
+// (SDL2). Headless runs use SDL's offscreen driver. Null, with the reason in `error`, when the video
+// system or the window cannot be made. Used from the UI thread only.
+PLATFORM_API HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& error);
+PLATFORM_API void DestroySurfaceWindow(HWND window);
+// The window's surface; after the window was resized the surface is made again at the new size
+// (cleared), so the pointer stays but the pixels move.
+PLATFORM_API HDC GetDC(HWND window);
+// Nothing to release: the surface lives as long as its window. Returns 1 as the system does.
+PLATFORM_API int ReleaseDC(HWND window, HDC dc);
+// Shows the surface's pixels in the window. False, with the reason, when the video system fails.
+PLATFORM_API bool PresentSurface(HWND window, std::string& error);
+PLATFORM_API bool ResizeSurfaceWindow(HWND window, int width, int height, std::string& error);
+PLATFORM_API bool GetClientSize(HWND window, int& width, int& height);
+
+}  // namespace plat
