@@ -1,18 +1,17 @@
 // Decoding 512 x 512 GIFs of 256 colours, plain and interlaced, beside giflib's DGifSlurp on the same
-// files. Both read the file and decode every pixel of the first image; our benchmark also reports
-// its time as a ratio to giflib's ("x_giflib": below 1 is faster).
+// files. Both read the file and decode every pixel of the first image; the end prints how many times
+// faster ours is.
 
 #include <benchmark/benchmark.h>
 
 #include <gif_lib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "bench/bench_folder.h"
+#include "bench/bench_ratio.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "platform/file_system.h"
 
@@ -68,27 +67,30 @@ void Giflib(std::string const& ruta) {
   DGifCloseFile(g, &error);
 }
 
-double Segundos(std::function<void()> const& f) {
-  f();
-  auto t0 = std::chrono::steady_clock::now();
-  constexpr int kVeces = 10;
-  for (int i = 0; i < kVeces; ++i) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kVeces;
+void BM_GifPlano_Nuestro(benchmark::State& state) {
+  for (auto _ : state) Nuestro(La_Muestra().plano);
 }
+BENCHMARK(BM_GifPlano_Nuestro)->Unit(benchmark::kMillisecond);
 
-void BM_Gif_Nuestro(benchmark::State& state) {
-  std::string const& ruta = state.range(0) != 0 ? La_Muestra().entrelazado : La_Muestra().plano;
-  for (auto _ : state) Nuestro(ruta);
-  state.counters["x_giflib"] = Segundos([&ruta] { Nuestro(ruta); }) / Segundos([&ruta] { Giflib(ruta); });
+void BM_GifPlano_DGifSlurp(benchmark::State& state) {
+  for (auto _ : state) Giflib(La_Muestra().plano);
 }
-BENCHMARK(BM_Gif_Nuestro)->Arg(0)->Arg(1)->ArgName("interlaced")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifPlano_DGifSlurp)->Unit(benchmark::kMillisecond);
 
-void BM_Gif_DGifSlurp(benchmark::State& state) {
-  std::string const& ruta = state.range(0) != 0 ? La_Muestra().entrelazado : La_Muestra().plano;
-  for (auto _ : state) Giflib(ruta);
+void BM_GifEntrelazado_Nuestro(benchmark::State& state) {
+  for (auto _ : state) Nuestro(La_Muestra().entrelazado);
 }
-BENCHMARK(BM_Gif_DGifSlurp)->Arg(0)->Arg(1)->ArgName("interlaced")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifEntrelazado_Nuestro)->Unit(benchmark::kMillisecond);
+
+void BM_GifEntrelazado_DGifSlurp(benchmark::State& state) {
+  for (auto _ : state) Giflib(La_Muestra().entrelazado);
+}
+BENCHMARK(BM_GifEntrelazado_DGifSlurp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The sample is made before any timing starts.
+  La_Muestra();
+  return InformeRazon::Main(argc, argv, "DGifSlurp", {"GifPlano", "GifEntrelazado"});
+}

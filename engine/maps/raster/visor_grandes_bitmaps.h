@@ -11,7 +11,7 @@
 
 class TDibIGformat;
 class TFiltroDib;
-struct TParamsSubTDib;
+class TParamsSubTDib;
 
 // The base of every large raster behind a map image: a source of pixels too big, too slow or too
 // remote to hold as one bitmap, asked for pieces on demand. A dynamic image forwards its size, depth,
