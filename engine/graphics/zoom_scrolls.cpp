@@ -70,6 +70,13 @@ void TZoomScrolls::Scroll_By_Vector(vector2D const& v, bool gesture, TRepaintOpt
 
 // ---- Gestures ----
 
+void TZoomScrolls::Corta_Inercia() {
+  velocity = vector2D();
+  speed = 0.0f;
+  inertia_running = 0;
+  inertia_stopped = 0;
+}
+
 void TZoomScrolls::Entra_Dos_Dedos(TPointIG const& point) {
   first_finger = last_point;
   second_finger = V(point);
@@ -78,10 +85,7 @@ void TZoomScrolls::Entra_Dos_Dedos(TPointIG const& point) {
 
 void TZoomScrolls::MouseDown(int index, TPointIG const& point, double, double, int mode) {
   current_mode = mode != 0 ? mode : default_mode;
-  velocity = vector2D();
-  speed = 0.0f;
-  inertia_running = 0;
-  inertia_stopped = 0;
+  Corta_Inercia();
   if (index == 1) Entra_Dos_Dedos(point);
   switch (current_mode) {
     case kModoArrastre:
@@ -111,10 +115,7 @@ bool TZoomScrolls::MouseMove(int index, TPointIG const& point, bool pressed, int
   if (current_mode != kModoDosDedos) current_mode = mode != 0 ? mode : default_mode;
   if (index == 1 && current_mode != kModoDosDedos) {
     // A second finger that was not announced by its own pointer-down: the pinch starts here.
-    velocity = vector2D();
-    speed = 0.0f;
-    inertia_running = 0;
-    inertia_stopped = 0;
+    Corta_Inercia();
     Entra_Dos_Dedos(point);
     return true;
   }
@@ -420,6 +421,27 @@ void TZoomScrolls::ResetScroll(int flags) {
 
 // ---- Boxes in the overlay ----
 
-void TZoomScrolls::Borra_Overlay() {}
-void TZoomScrolls::Dibuja_Box_Overlay() {}
-void TZoomScrolls::DrawZoomBox(TColorIG const&) {}
+void TZoomScrolls::Borra_Overlay() {
+  if (overlay_dc != nullptr) overlay_dc->Borra_Over1();
+}
+
+void TZoomScrolls::Dibuja_Box_Overlay() {
+  IDC& dc = *overlay_dc;
+  dc.Borra_Over1();
+  dc.Init_Over1();
+  dc.SetPen(TColoresIG::F_Black(), 1, 0);
+  dc.Rectangle_Vacio(zoom_box);
+  dc.Fin_Over1();
+}
+
+void TZoomScrolls::DrawZoomBox(TColorIG const& colour) {
+  if (!pointer_down || default_mode != kModoZoomBox || overlay_dc == nullptr) return;
+  IDC& dc = *overlay_dc;
+  bool const grande = Grande(zoom_box);
+  if (grande && dc.AdvRenderizer_Enabled()) {
+    dc.SetBrush(TColoresIG::F_LtBlue(), 0);
+    dc.RectangleA(zoom_box, kAlfaZoomBox);
+  }
+  dc.SetPen(colour, grande ? 2 : 1, 0);
+  dc.Rectangle_Vacio(zoom_box);
+}

@@ -158,6 +158,8 @@ class QUORV_API TZoomScrolls {
 
  private:
   bool Arrastrando() const { return drag_start.x > kSinArrastre; }
+  // A new touch ends any glide and forgets its direction.
+  void Corta_Inercia();
   void Entra_Dos_Dedos(TPointIG const& point);
   bool Mueve_Dos_Dedos(int index, TPointIG const& point);
   void Arranca_Inercia(uint32_t now);

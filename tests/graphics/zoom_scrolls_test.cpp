@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "engine/facade/config.h"
+#include "engine/graphics/idc.h"
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
 
@@ -632,6 +635,180 @@ TEST_F(ZoomScrollsTest, RotateAndTiltDrags) {
   v.log.clear();
   EXPECT_FALSE(v.MouseMove(0, TPointIG(100, 90), false, TZoomScrolls::kModoInclinar, false));
   EXPECT_TRUE(v.log.empty());
+}
+
+// A 16-bit surface with a context drawing on it through the rasterizer.
+class Lienzo {
+ public:
+  Lienzo(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h, 0xFFFF) {
+    raster_.SetBuffer(w, h, 565, pixels_.data());
+    dc.rasterizer = &raster_;
+  }
+  uint16_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * w_ + x]; }
+  int Cuenta(uint16_t v) const { return static_cast<int>(std::count(pixels_.begin(), pixels_.end(), v)); }
+  // Pixels of the value on column x from row y0 to y1 (excluded), and on row y from x0 to x1.
+  int EnColumna(int x, int y0, int y1, uint16_t v) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) n += At(x, y) == v;
+    return n;
+  }
+  int EnFila(int y, int x0, int x1, uint16_t v) const {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += At(x, y) == v;
+    return n;
+  }
+  TRasterizerZKV16s const& Raster() const { return raster_; }
+  int Ancho() const { return w_; }
+  int Alto() const { return h_; }
+
+ private:
+  int w_;
+  int h_;
+  std::vector<uint16_t> pixels_;
+  TRasterizerZKV16s raster_;
+
+ public:
+  // Made after the rasterizer it draws through and destroyed before it.
+  IDC dc;
+};
+
+TEST_F(ZoomScrollsTest, ZoomBoxIsBigFrom20PixelsAndRefusedBelow) {
+  struct Caso {
+    int x, y;
+    bool grande;
+  } casos[] = {{29, 29, false}, {30, 30, true}, {29, 60, false}, {60, 29, false}, {50, 40, true}};
+  for (Caso const& c : casos) {
+    Lienzo lienzo(64, 48);
+    Vista v;
+    v.default_mode = TZoomScrolls::kModoZoomBox;
+    v.overlay_dc = &lienzo.dc;
+    std::string const caja = "10 10 " + std::to_string(c.x) + " " + std::to_string(c.y);
+    EXPECT_TRUE(Corre(v, {Down(1000, 10, 10), Move(1010, c.x, c.y)}));
+    EXPECT_EQ(v.log, std::vector<std::string>{"On_Zoom_Box " + caja + " " + std::to_string(c.grande)});
+    v.log.clear();
+    EXPECT_EQ(Corre(v, {Up(1020, c.x, c.y)}), c.grande) << caja;
+    ASSERT_FALSE(v.log.empty());
+    EXPECT_EQ(v.log.back(), "On_Zoom_Box_Done " + std::to_string(c.grande)) << caja;
+    EXPECT_EQ(v.Cuenta("Scale_View"), c.grande ? 1 : 0) << caja;
+    if (c.grande) {
+      EXPECT_EQ(v.log[0], "On_Begin_Zoom");
+      EXPECT_EQ(v.log[1].rfind("On_Zoom_Rect ", 0), 0u);
+    }
+    // Nothing of the box is drawn unless asked for.
+    EXPECT_EQ(lienzo.Cuenta(0xFFFF), lienzo.Ancho() * lienzo.Alto()) << caja;
+  }
+}
+
+TEST_F(ZoomScrollsTest, ZoomBoxInTheOverlayAndWithoutAnOverlayContext) {
+  Lienzo lienzo(64, 48);
+  Vista v;
+  v.default_mode = TZoomScrolls::kModoZoomBox;
+  v.overlay_dc = &lienzo.dc;
+  v.draw_zoom_box = true;
+  Corre(v, {Down(1000, 10, 10), Move(1010, 40, 30)});
+  // The outline is inverted on the surface (an XOR with the pixels), the inside left alone.
+  EXPECT_EQ(lienzo.At(25, 10), 0x0000);
+  EXPECT_EQ(lienzo.At(10, 20), 0x0000);
+  EXPECT_EQ(lienzo.At(25, 20), 0xFFFF);
+  EXPECT_NE(lienzo.dc.overlay, nullptr);
+  EXPECT_EQ(lienzo.Raster().raster_op, TRasterizerZKV16::kRopCopia);
+  Corre(v, {Up(1020, 40, 30)});
+  EXPECT_EQ(lienzo.dc.overlay, nullptr);
+
+  // Without an overlay context the zoom and selection boxes are not followed; the releases still
+  // zoom and report.
+  for (int modo : {TZoomScrolls::kModoZoomBox, TZoomScrolls::kModoSeleccion}) {
+    Vista s;
+    s.default_mode = modo;
+    EXPECT_FALSE(Corre(s, {Down(1000, 10, 10), Move(1010, 40, 40)})) << modo;
+    EXPECT_TRUE(s.log.empty()) << modo;
+    Corre(s, {Up(1020, 40, 40)});
+    EXPECT_EQ(s.log.back(), modo == TZoomScrolls::kModoZoomBox ? "On_Zoom_Box_Done 1" : "On_Select_Done 10 10 40 40 40 40");
+  }
+}
+
+TEST_F(ZoomScrollsTest, SelectionBoxEndsWithOnSelectDone) {
+  Lienzo lienzo(64, 48);
+  Vista v;
+  v.default_mode = TZoomScrolls::kModoSeleccion;
+  v.overlay_dc = &lienzo.dc;
+  Corre(v, {Down(1000, 30, 20)});
+  EXPECT_EQ(v.select_box, TRectIG(30, 20, 30, 20));
+  // Dragged up and left: the box is the rectangle between the two corners.
+  EXPECT_TRUE(Corre(v, {Move(1010, 5, 8), Move(1020, 4, 6)}));
+  EXPECT_FALSE(Corre(v, {Up(1030, 4, 6)}));
+  EXPECT_EQ(v.log, std::vector<std::string>({"On_Select_Box 5 8 30 20", "On_Select_Box 4 6 30 20",
+                                             "On_Select_Done 4 6 30 20 4 6"}));
+  EXPECT_EQ(v.select_box, TRectIG(4, 6, 30, 20));
+  EXPECT_EQ(v.Cuenta("Scale_View"), 0);
+}
+
+TEST_F(ZoomScrollsTest, DrawZoomBoxTintsBigBoxesWithTheAdvancedRenderer) {
+  uint16_t const rojo = Color565(TColorIG(255, 0, 0));
+  TBlend565 tinte;
+  tinte.Set(Color565(TColoresIG::F_LtBlue()), 51);
+  uint16_t const azulado = tinte.Apply(0xFFFF);
+  ASSERT_NE(azulado, 0xFFFF);
+  struct Caso {
+    int x, y;
+    bool grande;
+  } casos[] = {{40, 40, true}, {30, 30, true}, {25, 25, false}, {29, 45, false}};
+  for (Caso const& c : casos) {
+    Lienzo lienzo(64, 48);
+    Vista v;
+    v.default_mode = TZoomScrolls::kModoZoomBox;
+    v.overlay_dc = &lienzo.dc;
+    Corre(v, {Down(1000, 10, 10), Move(1010, c.x, c.y)});
+    v.DrawZoomBox(TColorIG(255, 0, 0));
+    std::string const caja = std::to_string(c.x) + "," + std::to_string(c.y);
+    int const medio_x = (10 + c.x) / 2;
+    int const medio_y = (10 + c.y) / 2;
+    EXPECT_EQ(lienzo.At(medio_x, medio_y), c.grande ? azulado : 0xFFFF) << caja;
+    // The outline: 2 pixels wide across each edge when big, else 1.
+    int const ancho = c.grande ? 2 : 1;
+    EXPECT_EQ(lienzo.EnColumna(medio_x, 0, medio_y, rojo), ancho) << caja;
+    EXPECT_EQ(lienzo.EnFila(medio_y, 0, medio_x, rojo), ancho) << caja;
+    EXPECT_EQ(lienzo.EnColumna(medio_x, medio_y, lienzo.Alto(), rojo), c.y < lienzo.Alto() ? ancho : 0) << caja;
+    // Nothing outside the box.
+    EXPECT_EQ(lienzo.At(2, 2), 0xFFFF) << caja;
+    EXPECT_EQ(lienzo.At(63, 47), 0xFFFF) << caja;
+  }
+}
+
+TEST_F(ZoomScrollsTest, DrawZoomBoxOnlyWhileAZoomBoxIsDragged) {
+  {
+    // Without the advanced renderer no tint is asked for; the outline still is.
+    IDC dc;
+    Vista v;
+    v.default_mode = TZoomScrolls::kModoZoomBox;
+    v.overlay_dc = &dc;
+    Corre(v, {Down(1000, 10, 10), Move(1010, 40, 40)});
+    v.DrawZoomBox(TColorIG(255, 0, 0));
+    EXPECT_EQ(dc.brush_color, -1);
+    EXPECT_EQ(dc.pen_width, 2);
+    EXPECT_EQ(dc.pen_color, static_cast<int32_t>(TColorIG(255, 0, 0).color));
+  }
+  struct Caso {
+    int modo;
+    bool soltado;
+  } casos[] = {{TZoomScrolls::kModoZoomBox, true}, {TZoomScrolls::kModoArrastre, false},
+               {TZoomScrolls::kModoSeleccion, false}};
+  for (Caso const& c : casos) {
+    Lienzo lienzo(64, 48);
+    Vista v;
+    v.default_mode = c.modo;
+    v.overlay_dc = &lienzo.dc;
+    v.zoom_box = TRectIG(10, 10, 40, 40);
+    Corre(v, {Down(1000, 10, 10), Move(1010, 40, 40)});
+    if (c.soltado) Corre(v, {Up(1020, 40, 40)});
+    v.DrawZoomBox(TColorIG(255, 0, 0));
+    EXPECT_EQ(lienzo.Cuenta(0xFFFF), 64 * 48) << c.modo;
+  }
+  // No overlay context: nothing to draw on.
+  Vista v;
+  v.default_mode = TZoomScrolls::kModoZoomBox;
+  Corre(v, {Down(1000, 10, 10), Move(1010, 40, 40)});
+  v.DrawZoomBox(TColorIG(255, 0, 0));
 }
 
 }  // namespace
