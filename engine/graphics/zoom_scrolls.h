@@ -84,9 +84,12 @@ class QUORV_API TZoomScrolls {
   // Starts a gesture: index 0 is the first finger, 1 a second one. The two values after the point
   // (the caller's time and the like) are not read; a mode of 0 takes the default mode.
   void MouseDown(int index, TPointIG const& point, double, double, int mode);
-  // True when the view changed.
+  // True when it changed the view itself. A drag that lets the inertia carry the view answers false:
+  // the timer's steps move it, following the finger's sampled speed.
   bool MouseMove(int index, TPointIG const& point, bool pressed, int mode, bool inertia_allowed);
-  // Ends the gesture: true when it moved the view beyond the tolerance or zoomed into its box.
+  // Ends the gesture: true when it moved the view beyond the tolerance or zoomed into its box. A drag
+  // released faster than 0.1 px/ms glides on; a glide that began with the drag answers false and its
+  // interaction ends with the glide.
   bool MouseUp(int index, TPointIG const& point, int tolerance, bool inertia_allowed);
   // The timer tick of the drag and of the inertia: takes a drag sample (at least `min_interval` ms
   // apart count as its time) and moves the view on by the inertia.
@@ -102,7 +105,8 @@ class QUORV_API TZoomScrolls {
   bool ZoomIn(TPointIG const* point) { return Zoom(0.8, point, true); }
   bool ZoomOut(TPointIG const* point) { return Zoom(1.25, point, true); }
   // Fits the rectangle, grown to the map rectangle's shape, into the map rectangle. With `check` a
-  // rectangle under 20 pixels either way is refused; so is any that stays under 2 pixels wide.
+  // rectangle under 20 pixels either way is refused; so is any that stays under 2 pixels wide, any
+  // beyond 2^29 pixels from the origin, and every rectangle while the map rectangle is empty.
   bool ZoomToScreenRect(TRectIG const& rect, bool check, bool notify_rect, TRepaintOptions const* options,
                         bool notify_begin);
   void ScrollByPixels(TPointIG const& v);
