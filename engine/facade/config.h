@@ -20,6 +20,8 @@ class QUORV_API TConfig : public TConfiguracion {
   TfloatConfig Salto_Color_Todo_DEM;
   TboolConfig Sombreado_Todo_DEM;
   TboolConfig Pintar_Curvas_Nivel_DEM;
+  // [Vistas]
+  TintConfig Friction_Inertial_Panning;
 
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 
