@@ -5,7 +5,8 @@ TConfig::TConfig()
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
-      Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false) {}
+      Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false),
+      Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0) {}
 
 TConfig& TConfig::Global() {
   // Never destroyed: settings read by threads still running while the program ends stay valid.

@@ -21,6 +21,10 @@ class QUORV_API TConfig : public TConfiguracion {
   TboolConfig Sombreado_Todo_DEM;
   TboolConfig Pintar_Curvas_Nivel_DEM;
 
+  // [Windows]
+  // Night colours when not 0.
+  TintConfig Vision_Nocturna;
+
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 
   // The one settings object of the process, made (and its file read) on first use.
