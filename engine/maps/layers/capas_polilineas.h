@@ -20,8 +20,8 @@ class QUORV_API TCapasPolilineas : public TElementoGPS {
   // null.
   TCapaPolilineas* Find_Layer_By_Id(int32_t id);
 
-  // Owned unless made not owning.
-  VectorQ<TCapaPolilineas> capas;
+  // A table of separately allocated layers, owned.
+  VectorP<TCapaPolilineas> capas{0, 10, true};
   uint8_t flag = 0;
   DString carpeta_iconos;
 };
