@@ -405,7 +405,7 @@ void Derivados(TDibVect& d, TCapasPolilineas* capas, int32_t capa_relleno, bool 
     ++nombradas;
   }
   // Shading of the walls read from the block.
-  if (d.registros3d == nullptr) return;
+  if (d.registros3d == nullptr || d.num_features <= 0) return;
   auto elegidas = std::make_unique<bool[]>(static_cast<size_t>(d.num_features));
   auto colores = std::make_unique<TColorIG[]>(static_cast<size_t>(d.num_features));
   bool hay = false;

@@ -186,7 +186,7 @@ void Sombrea_Features(TDibVect& d, bool const* elegidas, TColorIG const* colores
 }
 
 bool TDibVect::Shade_By_Style() {
-  if (registros3d != nullptr || num_features == 0) return false;
+  if (registros3d != nullptr || num_features <= 0) return false;
   bool hay = false;
   for (int32_t i = 0; i < num_features; ++i) {
     hay = hay || (features[i].capa != nullptr && features[i].capa->segundo_valor_float > 0.0f);

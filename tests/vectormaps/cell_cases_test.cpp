@@ -346,3 +346,41 @@ TEST(CellDecoderTest, CellMemoryFollowsItsFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CellDecoderTest, PointsOutcodesAndAlternativePoints) {
+  TCeldaDescripcion des;
+  des.oeste = 100;
+  des.este = 100 + 4091;
+  des.sur = 0;
+  des.norte = 4091;
+  des.features.push_back(Linea(5, {{0, 2}, {4095, 4093}, {2, 4095}, {2000, 0}}));
+  TCeldaOpciones o;
+  o.nivel = 15;
+  TDibVect d;
+  ASSERT_TRUE(Lee(Codifica(des, o), 1, 15, d));
+  EXPECT_FLOAT_EQ(d.unidad, 1.0f);
+  EXPECT_EQ(d.Outcode(0, 0), 8);
+  EXPECT_EQ(d.Outcode(0, 2), 0);
+  EXPECT_EQ(d.Outcode(1, 0), 4);
+  EXPECT_EQ(d.Outcode(1, 2), 0);
+  EXPECT_EQ(d.Outcode(2, 1), 2);
+  EXPECT_EQ(d.Outcode(3, 1), 1);
+  EXPECT_EQ(d.features[0].min_x, 0);
+  EXPECT_EQ(d.features[0].max_y, 4095);
+  double x = 0, y = 0;
+  d.Point(1, x, y);
+  EXPECT_EQ(x, 4095.0);
+  double fx = 0, fy = 0;
+  d.Grid_To_Frame(2, 2, fx, fy);
+  EXPECT_DOUBLE_EQ(fx, 100.0);
+  EXPECT_DOUBLE_EQ(fy, 0.0);
+  // Alternative points are frame coordinates, read back through the inverse transform.
+  d.puntos_alternativos = new float[8]{110.0f, 20.0f, 0, 0, 0, 0, 0, 0};
+  d.Point(0, x, y);
+  EXPECT_DOUBLE_EQ(x, 12.0);
+  EXPECT_DOUBLE_EQ(y, 22.0);
+}
+
+}  // namespace
