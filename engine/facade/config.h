@@ -23,6 +23,10 @@ class QUORV_API TConfig : public TConfiguracion {
   // [Vistas]
   TintConfig Friction_Inertial_Panning;
 
+  // [Windows]
+  // Night colours when not 0.
+  TintConfig Vision_Nocturna;
+
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 
   // The one settings object of the process, made (and its file read) on first use.
