@@ -11,7 +11,10 @@
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
+#include "engine/facade/elemento_sub_campos.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/geo/rect_coord.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ enum : TEnumCampo {
   kColorTexto = 708,
   kColorFondo = 709,
   kPosicionTexto = 711,
+  kLongitud = 714,
+  kLatitud = 715,
   kAdjuntos = 717,
   kVerNombreCampo = 718,
   kVerDescripcionCampo = 719,
@@ -40,6 +45,10 @@ enum : TEnumCampo {
   kGrupoVelocidad = 729,
   kFechaLocal = 730,
   kHoraLocal = 731,
+  kGrupoNombre = 732,
+  kGrupoAltitud = 733,
+  kGrupoAspecto = 734,
+  kGrupoPresentacion = 735,
   kRadio = 1401,
   kMemoria = 2706,
   kNombre2 = 2707,
@@ -141,7 +150,11 @@ TBaliza::TBaliza(TElementoGPS* padre) : TElementoGPS(TipoObj_Baliza, padre) {
 
 TBaliza::TBaliza(TBaliza const& otro) : TElementoGPS(otro) { *this = otro; }
 
-TBaliza::~TBaliza() { delete contenedor; }
+TBaliza::~TBaliza() {
+  TElementoSubCampos::Olvida(this);
+  delete polilinea;
+  delete contenedor;
+}
 
 TBaliza& TBaliza::operator=(TBaliza const& otro) {
   if (this == &otro) return *this;
@@ -166,6 +179,12 @@ TBaliza& TBaliza::operator=(TBaliza const& otro) {
     *contenedor = *otro.contenedor;
   } else {
     Delete_Attachments();
+  }
+  if (otro.polilinea != nullptr) {
+    auto* copia = new TPolilineaCoords(this);
+    copia->Copy_From(*otro.polilinea);
+    delete polilinea;
+    polilinea = copia;
   }
   return *this;
 }
@@ -238,6 +257,11 @@ void TBaliza::Delete_Attachments() {
   contenedor = nullptr;
 }
 
+void TBaliza::Delete_Polyline() {
+  delete polilinea;
+  polilinea = nullptr;
+}
+
 float TBaliza::Direction_Radians() const {
   uint32_t const d = Direccion();
   if (d == kSinDireccion) return -1.0f;
@@ -269,6 +293,31 @@ DString TBaliza::Altitude_Text() const {
   return texto;
 }
 
+void TBaliza::Hint_Elemento(DString& texto, TTemps64_UTC /*tiempo*/, TPuntoCoord* /*posicion*/,
+                            TTemps64_UTC /*tiempo2*/) {
+  texto = "";
+  if ((pantalla & kVerNombre) == 0) {
+    texto += nom;
+    texto += "  ";
+  }
+  if (posicion.altitud > -9998 && std::fabs(posicion.altitud) > 1) {
+    texto += Altitude_Text();
+    texto += "  ";
+  }
+  DString coordenadas;
+  posicion.Coord_a_String(coordenadas, false);
+  texto += coordenadas;
+  texto += "  ";
+  if (!descripcion.IsEmpty() && (pantalla & kVerDescripcion) == 0) {
+    if (!texto.IsEmpty()) texto += "\r\n";
+    texto += descripcion;
+  }
+  if (Ajustes().multiples.Valor<bool>() && padre != nullptr && !padre->nom.IsEmpty()) {
+    texto += "\r\n";
+    texto += padre->nom.nom_fitx_ext();
+  }
+}
+
 void TBaliza::Nom__Elemento(DString& nombre) { nombre = nom; }
 
 TContenedor* TBaliza::GetContenedor(int32_t subobjeto) {
@@ -291,6 +340,39 @@ void TBaliza::Vacia() {
 
 void TBaliza::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
   posicion.Change_Datum(datum_desde, datum_hacia);
+  if (polilinea != nullptr) polilinea->Cambia_Datums_Todo(datum_desde, datum_hacia);
+}
+
+bool TBaliza::Incre_Extremos(TRectCoord& rect) {
+  double const r = radio.Get();
+  return rect.Extend(posicion, r > 0 ? r : 0);
+}
+
+void TBaliza::Campos_Grupo(TEnumCampo grupo, TCampos& campos) {
+  switch (grupo) {
+    case kGrupoNombre:
+      for (TEnumCampo c : {kNombre, kDescripcion}) campos.Anyade(c);
+      break;
+    case kGrupoAltitud:
+      for (TEnumCampo c : {kAltitud, kRadio, kDireccion}) campos.Anyade(c);
+      break;
+    case kGrupoAspecto:
+      for (TEnumCampo c : {kSimbolo, kColorTexto, kColorFondo, kPosicionTexto}) campos.Anyade(c);
+      break;
+    case kGrupoPresentacion:
+      for (TEnumCampo c : {kVerNombreCampo, kVerDescripcionCampo, kVerAltitudCampo, kVerSimboloCampo, kAlarmaCampo})
+        campos.Anyade(c);
+      break;
+    default:
+      break;
+  }
+}
+
+TElementoGPS* TBaliza::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
+  if (campo < kGrupoNombre || campo > kGrupoPresentacion) return nullptr;
+  TElementoSubCampos& pagina = TElementoSubCampos::Get_Shared(this, campo);
+  Campos_Grupo(campo, pagina.campos);
+  return &pagina;
 }
 
 bool TBaliza::From_Plugin_Record(TRegistroBalizaPlugin const& registro) {
@@ -387,6 +469,26 @@ bool TBaliza::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
         valor.SetDouble(p);
         valor.texto = "";
         if (p < kNumPosiciones) valor.texto = TIdiomaDefGPS::Texto('L', kLineaPosicion0 + static_cast<int>(p));
+        return true;
+      }
+      case kCoordenadas: {
+        DString texto;
+        posicion.Coord_a_String(texto, false);
+        valor.SetString(texto.c_str());
+        valor.objeto = &posicion;
+        return true;
+      }
+      case kLongitud:
+      case kLatitud: {
+        DString texto;
+        if (posicion.Rellenado()) {
+          if (campo == kLongitud) {
+            posicion.Longitude_Text(texto);
+          } else {
+            posicion.Latitude_Text(texto);
+          }
+        }
+        valor.SetString(texto.c_str());
         return true;
       }
       case kAdjuntos:
@@ -661,6 +763,10 @@ bool TBaliza::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
 }
 
 bool TBaliza::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
+  if (campo == kSimbolo) {
+    TCacheBMP::Global().List_Waypoint_Symbols(TCacheBMP::Preferred_Set().c_str(), lista);
+    return true;
+  }
   if (campo == kPosicionTexto) {
     for (int p = 0; p < kNumPosiciones; ++p) {
       lista.Insert(new TValCampo(p, TIdiomaDefGPS::Texto('L', kLineaPosicion0 + p).c_str(), nullptr));
@@ -783,5 +889,6 @@ bool TBaliza::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS conte
 int32_t TBaliza::Memory_Size() {
   int64_t tam = static_cast<int64_t>(sizeof(TBaliza)) + nom.strlen() + descripcion.strlen() + simbolo.strlen();
   if (contenedor != nullptr) tam += contenedor->Memory_Size();
+  if (polilinea != nullptr) tam += polilinea->Memory_Size();
   return tam > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tam);
 }

@@ -9,6 +9,7 @@
 #include "engine/geo/punto_coord.h"
 
 class TContenedor;
+class TPolilineaCoords;
 class TboolConfig;
 class TfloatConfig;
 class TintConfig;
@@ -57,8 +58,9 @@ class QUORV_API TBaliza : public TElementoGPS {
 
   explicit TBaliza(TElementoGPS* padre = nullptr);
   TBaliza(TBaliza const& otro);
-  // Copies the waypoint; the attachments follow the source (its own copy, or none); the symbol
-  // bitmap is looked up again.
+  // Copies the waypoint; the attachments follow the source (its own copy, or none); a source's
+  // polyline replaces this one's by a copy, a source without one leaves this one's in place; the
+  // symbol bitmap is looked up again.
   TBaliza& operator=(TBaliza const& otro);
   ~TBaliza() override;
 
@@ -72,6 +74,7 @@ class QUORV_API TBaliza : public TElementoGPS {
   DString Name_Key() const;
   DString Description_Key() const;
   void Delete_Attachments();
+  void Delete_Polyline();
   // -1.0 without direction, else radians.
   float Direction_Radians() const;
   // Drawn at a view scale of p pixels per metre.
@@ -99,6 +102,9 @@ class QUORV_API TBaliza : public TElementoGPS {
 
   // ---- Element operations ----
 
+  // What the map label does not show: the name unless shown, the altitude, the position, the
+  // description unless shown, and with several waypoint files the file it belongs to.
+  void Hint_Elemento(DString& texto, TTemps64_UTC tiempo, TPuntoCoord* posicion, TTemps64_UTC tiempo2) override;
   void Nom__Elemento(DString& nombre) override;
   TContenedor* GetContenedor(int32_t subobjeto) override;
   bool CreateContenedor() override;
@@ -106,6 +112,10 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool Valida(DString& error) override;
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The groups 732 to 735 as the shared sub-field page carrying the group's fields.
+  TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
+  // The position grown by the proximity radius.
+  bool Incre_Extremos(TRectCoord& rect) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
   void Obten_Campos_Props(TCampos& campos) override;
@@ -148,7 +158,12 @@ class QUORV_API TBaliza : public TElementoGPS {
   uint16_t color_texto = 0;
   // Metres; 0 none.
   TFloatDec16 radio;
-  TContenedor* contenedor = nullptr;  // owned
+  // Geometry attached to the point (the road of the leg a route point starts).
+  TPolilineaCoords* polilinea = nullptr;  // owned
+  TContenedor* contenedor = nullptr;      // owned
+
+  // The fields a property group stands for (none for other fields).
+  static void Campos_Grupo(TEnumCampo grupo, TCampos& campos);
 
  private:
   void Simbolo_Cambiado();

@@ -7,6 +7,7 @@
 #include "engine/base/vectores.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/geo/rect_coord.h"
 
 class TContenedor;
 class TboolConfig;
@@ -48,6 +49,8 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // Removes empty slots; the waypoints stay where they are in memory, so pointers to them held by the
   // viewer or a route stay valid.
   void Compact();
+  // The extent from the waypoints again; the kept extent no longer stands.
+  void Recompute_Extent();
   // Whether the list may be changed.
   bool Editable() const { return !EsSoloLectura() && (flags & kFlagBloqueado) == 0; }
 
@@ -62,6 +65,15 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   bool Saca_Hijo(TElementoGPS& hijo) override;
   int32_t Indice_Subobjeto(TElementoGPS const* subobjeto) const override;
   bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
+  // Every waypoint; without waypoints the kept extent of a list read only up to its extent.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // Ground heights for the waypoints and their polylines, once the retry time has come, the ground
+  // source has heights and the frame's budget allows; a height the source lacks leaves the altitude.
+  void ApoyaSuelo(TAltServer& servidor) override;
+
+  TRectCoord extension;
+  // Set by a reader that stopped at the extent line: the stored extent stands for the waypoints.
+  bool extension_guardada = false;
 
   // The waypoints, each allocated on its own (the list never hands out a waypoint that a later change
   // of storage would replace).
@@ -85,12 +97,17 @@ class QUORV_API TBalizas : public TBalizasBase {
   // Takes the other file's name, second text and empty flag and a copy of its waypoints.
   void Assign(TBalizas const& otra);
   void Recompute_Max_Scale();
+  // A new waypoint at the position with an automatic name (and the symbol when given), appended and
+  // drawn at once; null when the list refuses edits.
+  TBaliza* New_Waypoint_At(IDCcoord* dc, TPuntoCoord const& posicion, char const* simbolo);
   bool Visible_At_Scale(double pixeles_por_metro) const;
 
   TContenedor* GetContenedor(int32_t subobjeto) override;
   void Vacia() override;
   TStringNomFitx Get_Nom_Guardar_Como() override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // No attachment page exists to offer for field 717 yet: null, as for every other field.
+  TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
   // The icon the point-of-interest layer set, else icon number 4.
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
@@ -108,6 +125,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   int32_t Dragable(int32_t x, int32_t y) const override;
   bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  // The folder of the preferred symbol set ("IconosBalizas_Combo_2"), whose images the symbol cache
+  // takes from the zip set named like it.
+  char const* GetPathIcons() override;
   virtual int32_t Memory_Size();
 
   int32_t tipo_lista;
@@ -119,6 +139,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   DString texto1;
   DString texto2;
   int32_t ultimo_cercano = -1;
+
+ private:
+  TStringNomFitx carpeta_iconos_;
 };
 
 // The settings of waypoint files: "Default_Wpt_Name" of section "Balizas" ("wpt") and
