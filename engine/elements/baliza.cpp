@@ -345,7 +345,17 @@ void TBaliza::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
 
 bool TBaliza::Incre_Extremos(TRectCoord& rect) {
   double const r = radio.Get();
-  return rect.Extend(posicion, r > 0 ? r : 0);
+  if (!rect.Extend(posicion)) return false;
+  if (!(r > 0)) return true;
+  // The circle by its northern, eastern, southern and western points, so the rectangle keeps the kind
+  // of its corners.
+  constexpr double kCuartoVuelta = 1.5707963267948966;
+  for (int i = 0; i < 4; ++i) {
+    TPuntoCoord borde;
+    posicion.Move(borde, i * kCuartoVuelta, r);
+    rect.Extend(borde);
+  }
+  return true;
 }
 
 void TBaliza::Campos_Grupo(TEnumCampo grupo, TCampos& campos) {

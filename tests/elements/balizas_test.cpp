@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/elements/contenedor.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/viewer/alt_server.h"
 
 namespace {
 
@@ -238,6 +240,112 @@ TEST(Balizas, NearestWaypointIsTheFirstOfEqualDistances) {
   TPuntoCoord antes = lista.Waypoint(1).posicion;
   lista.Cambia_Datums_Todo(0, 0);
   EXPECT_TRUE(lista.Waypoint(1).posicion.Same_Position(antes));
+}
+
+}  // namespace
+
+namespace {
+
+TPuntoCoord En(double lon, double lat) {
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(lon, lat));
+  return p;
+}
+
+// Ground 100 m per degree of longitude, none west of Greenwich; counts its questions.
+class Suelo : public TAltServer {
+ public:
+  bool Render_Terrain_Image(TDibIG&, TMatriz4 const&, int32_t, int32_t, int32_t, uint32_t&, float&) override {
+    return false;
+  }
+  bool Has_Elevation() override { return con_datos; }
+  bool Fill_Terrain_Block(int32_t, uint8_t const*, int16_t*, TMatriz4 const&, uint32_t&) override { return false; }
+  void Get_Altitude(TPuntoCoord const& p, int32_t& altitud) override {
+    ++preguntas;
+    double lon = 0, lat = 0;
+    p.Get_Position(lon, lat);
+    altitud = lon < 0 ? -9999 : static_cast<int32_t>(lon * 100 + 0.5);
+  }
+  bool Get_Altitude_At_Pixel(vector3D*, int32_t) override { return false; }
+  bool Screen_To_Ground(TPointIG const&, TPuntoCoord&) override { return false; }
+  bool con_datos = true;
+  int preguntas = 0;
+};
+
+TEST(Balizas, ExtentFollowsEditsAndAKeptExtentStandsForAnEmptyList) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  TRectCoord r;
+  EXPECT_FALSE(lista.Incre_Extremos(r));
+  // A list read only up to its extent answers that extent while it holds no waypoint.
+  lista.extension = TRectCoord(En(1.0, 42.0), En(2.0, 43.0));
+  lista.extension_guardada = true;
+  ASSERT_TRUE(lista.Incre_Extremos(r));
+  EXPECT_TRUE(r.Contains(En(1.5, 42.5)));
+
+  auto* b = new TBaliza;
+  b->posicion = En(7.4, 43.7);
+  lista.Insert_Waypoint(b, -1, true);
+  EXPECT_FALSE(lista.extension_guardada);
+  EXPECT_TRUE(lista.extension.Contains(b->posicion));
+  EXPECT_FALSE(lista.extension.Contains(En(1.5, 42.5)));
+  TRectCoord desde_balizas;
+  ASSERT_TRUE(lista.Incre_Extremos(desde_balizas));
+  EXPECT_TRUE(desde_balizas.Contains(b->posicion));
+  EXPECT_FALSE(desde_balizas.Contains(En(1.5, 42.5)));
+}
+
+TEST(Balizas, GroundHeightsOnceTheSourceHasThemAndTheBudgetAllows) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  auto* este = new TBaliza;
+  este->posicion = En(1.5, 42.5);
+  este->polilinea = new TPolilineaCoords(este);
+  este->polilinea->puntos.New_Item() = En(2.0, 42.5);
+  auto* oeste = new TBaliza;
+  oeste->posicion = En(-1.0, 42.5);
+  oeste->posicion.altitud = 33.0f;
+  lista.Insert_Waypoint(este, -1, false);
+  lista.Insert_Waypoint(oeste, -1, false);
+
+  Suelo suelo;
+  suelo.con_datos = false;
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 0);
+  suelo.con_datos = true;
+  suelo.presupuesto.usados = 101;  // this frame's budget is spent
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 0);
+  EXPECT_TRUE(suelo.presupuesto.agotado);
+
+  suelo.presupuesto.Reset();
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 3);
+  EXPECT_EQ(este->posicion.altitud, 150.0f);
+  EXPECT_EQ(este->polilinea->puntos[0].altitud, 200.0f);
+  EXPECT_EQ(oeste->posicion.altitud, 33.0f);  // no ground there: the altitude stays
+  EXPECT_EQ(suelo.presupuesto.pasos, 1);
+  // Done: later frames ask nothing.
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 3);
+}
+
+TEST(Balizas, NewWaypointAtAPositionTakesAnAutomaticName) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  TBaliza* b = lista.New_Waypoint_At(nullptr, En(1.5, 42.5), "Flag");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(lista.Find_Waypoint(b), 0);
+  EXPECT_EQ(std::string(b->nom.c_str()).rfind("wpt", 0), 0u);
+  EXPECT_EQ(b->simbolo, "Flag");
+  EXPECT_TRUE(b->Tiene_Tiempo());
+  EXPECT_TRUE(lista.Modificado());
+  TBaliza* sin_simbolo = lista.New_Waypoint_At(nullptr, En(1.6, 42.5), "");
+  ASSERT_NE(sin_simbolo, nullptr);
+  EXPECT_EQ(sin_simbolo->simbolo, "Waypoint");
+  lista.flags |= TElementoGPS::kFlagBloqueado;
+  EXPECT_EQ(lista.New_Waypoint_At(nullptr, En(1.7, 42.5), nullptr), nullptr);
+  EXPECT_EQ(lista.Numero(), 2);
 }
 
 }  // namespace
