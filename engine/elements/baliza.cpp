@@ -148,6 +148,48 @@ TBaliza::TBaliza(TElementoGPS* padre) : TElementoGPS(TipoObj_Baliza, padre) {
   color_texto = Color_A_565(static_cast<uint32_t>(Ajustes().color.Valor<int>()));
 }
 
+size_t TBloqueBalizas::Cabecera() {
+  size_t const a = alignof(TBaliza);
+  return (sizeof(TBloqueBalizas) + a - 1) / a * a;
+}
+
+TBloqueBalizas* TBloqueBalizas::Create(int32_t n) {
+  if (n < 1 || static_cast<int64_t>(n) * static_cast<int64_t>(sizeof(TBaliza)) > kMaxBytes) return nullptr;
+  static_assert(alignof(TBaliza) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  void* memoria = ::operator new(Cabecera() + static_cast<size_t>(n) * sizeof(TBaliza), std::nothrow);
+  if (memoria == nullptr) return nullptr;
+  return new (memoria) TBloqueBalizas(n);
+}
+
+TBaliza* TBloqueBalizas::New_Waypoint(TElementoGPS* padre) {
+  if (usados_ >= capacidad_) return nullptr;
+  void* sitio = reinterpret_cast<unsigned char*>(this) + Cabecera() + static_cast<size_t>(usados_) * sizeof(TBaliza);
+  auto* b = new (sitio) TBaliza(padre);
+  ++usados_;
+  b->bloque_ = this;
+  referencias_.fetch_add(1);
+  return b;
+}
+
+void TBloqueBalizas::Release() { Suelta_Referencia(); }
+
+void TBloqueBalizas::Suelta_Referencia() {
+  if (referencias_.fetch_sub(1) != 1) return;
+  // Every waypoint of the block has ended and the holder let go.
+  this->~TBloqueBalizas();
+  ::operator delete(static_cast<void*>(this));
+}
+
+void TBaliza::operator delete(TBaliza* baliza, std::destroying_delete_t) {
+  TBloqueBalizas* bloque = baliza->bloque_;
+  baliza->~TBaliza();
+  if (bloque == nullptr) {
+    ::operator delete(static_cast<void*>(baliza));
+  } else {
+    bloque->Suelta_Referencia();
+  }
+}
+
 TBaliza::TBaliza(TBaliza const& otro) : TElementoGPS(otro) { *this = otro; }
 
 TBaliza::~TBaliza() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -8,6 +10,7 @@
 #include "engine/elements/float_dec16.h"
 #include "engine/geo/punto_coord.h"
 
+class TBaliza;
 class TContenedor;
 class TPolilineaCoords;
 class TboolConfig;
@@ -27,6 +30,37 @@ struct QUORV_API TRegistroBalizaPlugin {
   char const* descripcion = nullptr;
   char const* simbolo = nullptr;
   void* reservado[2] = {nullptr, nullptr};
+};
+
+// Packed storage: one allocation that holds the waypoints of a list read in one go (binary files,
+// layer lists), instead of one allocation each. The waypoints it hands out are ordinary waypoints:
+// tables point at them, `delete` ends them, and the block is freed with the last of them once its
+// holder has let go, so a pointer held by the viewer or a route stays valid whatever the list does.
+class QUORV_API TBloqueBalizas {
+ public:
+  // The largest block (bytes).
+  static constexpr int64_t kMaxBytes = 300000000;
+
+  // Room for n waypoints; null when that needs more than the largest block or the memory is missing.
+  static TBloqueBalizas* Create(int32_t n);
+  TBloqueBalizas(TBloqueBalizas const&) = delete;
+  TBloqueBalizas& operator=(TBloqueBalizas const&) = delete;
+
+  // The block's next waypoint, new, with the parent; null when the block is full.
+  TBaliza* New_Waypoint(TElementoGPS* padre);
+  int32_t Free_Slots() const { return capacidad_ - usados_; }
+  // The holder lets go; the block lives on while any of its waypoints does.
+  void Release();
+
+ private:
+  friend class TBaliza;
+  explicit TBloqueBalizas(int32_t capacidad) : capacidad_(capacidad) {}
+  static size_t Cabecera();
+  void Suelta_Referencia();
+
+  std::atomic<int32_t> referencias_{1};
+  int32_t capacidad_;
+  int32_t usados_ = 0;
 };
 
 // A waypoint: a named geographic position with a description, an optional time and altitude, a
@@ -63,6 +97,8 @@ class QUORV_API TBaliza : public TElementoGPS {
   // symbol bitmap is looked up again.
   TBaliza& operator=(TBaliza const& otro);
   ~TBaliza() override;
+  // Ends the waypoint wherever it lives: on its own, or inside a packed block.
+  void operator delete(TBaliza* baliza, std::destroying_delete_t);
 
   // Look of a template for defaults given before the first waypoint of a file: symbol, colours,
   // display bytes, radius, time, the description when this one has none, and the attachments.
@@ -166,6 +202,9 @@ class QUORV_API TBaliza : public TElementoGPS {
   static void Campos_Grupo(TEnumCampo grupo, TCampos& campos);
 
  private:
+  friend class TBloqueBalizas;
+  // The packed block that holds this waypoint; null for one of its own. Never copied.
+  TBloqueBalizas* bloque_ = nullptr;
   void Simbolo_Cambiado();
 };
 

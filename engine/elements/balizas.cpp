@@ -62,7 +62,27 @@ void Bind_Waypoint_File_Settings(TstringConfig* default_wpt_name, TboolConfig* s
 
 TBalizasBase::TBalizasBase(TTipoObjetoGPS tipo, TElementoGPS* padre) : TElementoGPS(tipo, padre) {}
 
-TBalizasBase::~TBalizasBase() = default;
+TBalizasBase::~TBalizasBase() {
+  balizas.Clear(true);
+  if (bloque != nullptr) bloque->Release();
+}
+
+bool TBalizasBase::Reserve_Packed(int32_t n) {
+  if (bloque != nullptr) bloque->Release();
+  bloque = TBloqueBalizas::Create(n);
+  return bloque != nullptr;
+}
+
+TBaliza* TBalizasBase::New_Waypoint() {
+  TBaliza* b = bloque != nullptr ? bloque->New_Waypoint(this) : nullptr;
+  if (bloque != nullptr && bloque->Free_Slots() == 0) {
+    bloque->Release();
+    bloque = nullptr;
+  }
+  if (b == nullptr) b = new TBaliza(this);
+  balizas.Insert(b, -1);
+  return b;
+}
 
 int32_t TBalizasBase::Numero() const {
   int32_t const n = balizas.Count();
@@ -234,6 +254,8 @@ bool TBalizasBase::PermisoBorrarArchivo() { return true; }
 
 void TBalizasBase::Vacia() {
   balizas.Clear(true);
+  if (bloque != nullptr) bloque->Release();
+  bloque = nullptr;
   TElementoGPS::Vacia();
 }
 

@@ -46,6 +46,12 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // Index of the waypoint nearest to the position (great circle), the first of equal distances; -1 for
   // an empty list.
   int32_t Nearest_Waypoint(TPuntoCoord const& posicion) const;
+  // Packed storage for a list about to be filled in one go: the next n waypoints that `New_Waypoint`
+  // makes share one allocation. False (and waypoints of their own) past the largest block.
+  bool Reserve_Packed(int32_t n);
+  // A new waypoint appended to the list (from the packed block while it has room). For the loaders,
+  // which fill lists they have locked themselves: neither refused nor marked as a change.
+  TBaliza* New_Waypoint();
   // Removes empty slots; the waypoints stay where they are in memory, so pointers to them held by the
   // viewer or a route stay valid.
   void Compact();
@@ -75,9 +81,11 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // Set by a reader that stopped at the extent line: the stored extent stands for the waypoints.
   bool extension_guardada = false;
 
-  // The waypoints, each allocated on its own (the list never hands out a waypoint that a later change
-  // of storage would replace).
+  // The table of the waypoints, each allocated on its own or inside a packed block (`Reserve_Packed`);
+  // no change of the list moves or copies a waypoint, so a waypoint handed out stays valid.
   VectorQ<TBaliza> balizas;
+  // The block `New_Waypoint` takes from; the list's hold on it ends when it is full or the list empties.
+  TBloqueBalizas* bloque = nullptr;
   // Set after loading a GPX file whose waypoints all use the default symbol.
   int32_t aspecto_defecto = 0;
   uint32_t reintento_suelo = 1;

@@ -349,3 +349,60 @@ TEST(Balizas, NewWaypointAtAPositionTakesAnAutomaticName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Balizas, PackedWaypointsOutliveTheirListWhileHeld) {
+  TBaliza* sacada = nullptr;
+  TElementoGPS* como_elemento = nullptr;
+  {
+    TBalizas lista;
+    lista.tipo_lista = TBalizas::kSinNombreDefecto;
+    lista.flags |= TElementoGPS::kFlagBloqueado;  // a loader fills the list it has locked
+    ASSERT_TRUE(lista.Reserve_Packed(3));
+    TBaliza* b[4];
+    for (int i = 0; i < 4; ++i) {
+      b[i] = lista.New_Waypoint();
+      ASSERT_NE(b[i], nullptr);
+      b[i]->nom.Dsprintf("w%d", i);
+      b[i]->posicion.Set_Raw(0, (3 - i) * 1000);
+      EXPECT_EQ(b[i]->GetPadre(), &lista);
+    }
+    EXPECT_FALSE(lista.Modificado());
+    EXPECT_EQ(lista.bloque, nullptr);  // full: the fourth has an allocation of its own
+    EXPECT_EQ(b[1] - b[0], 1);         // packed back to back
+    lista.flags &= ~TElementoGPS::kFlagBloqueado;
+
+    // Reordering moves pointers, never the waypoints.
+    lista.Sort_Waypoints(TBalizasBase::Compare_Latitude, nullptr);
+    EXPECT_EQ(&lista.Waypoint(0), b[3]);
+    EXPECT_EQ(&lista.Waypoint(3), b[0]);
+    ASSERT_TRUE(lista.Desplaza_Orden_hijo(b[0], -3));
+    EXPECT_EQ(&lista.Waypoint(0), b[0]);
+
+    ASSERT_TRUE(lista.Saca_Hijo(*b[1]));
+    sacada = b[1];
+    ASSERT_TRUE(lista.Saca_Hijo(*b[2]));
+    como_elemento = b[2];
+    // A packed waypoint ends like any other.
+    delete &lista.Waypoint(0);
+    lista.balizas.Remove_Slot(0);
+  }
+  // The list is gone; the block lives on with the waypoints taken out of it.
+  EXPECT_EQ(sacada->nom, "w1");
+  delete sacada;
+  EXPECT_EQ(static_cast<TBaliza*>(como_elemento)->nom, "w2");
+  delete como_elemento;
+
+  TBalizas grande;
+  EXPECT_FALSE(grande.Reserve_Packed(static_cast<int32_t>(TBloqueBalizas::kMaxBytes / sizeof(TBaliza)) + 1));
+  EXPECT_FALSE(grande.Reserve_Packed(0));
+  EXPECT_NE(grande.New_Waypoint(), nullptr);
+  ASSERT_TRUE(grande.Reserve_Packed(10));
+  grande.New_Waypoint();
+  grande.Vacia();  // lets go of the block half used
+  EXPECT_EQ(grande.bloque, nullptr);
+  EXPECT_EQ(grande.Numero(), 0);
+}
+
+}  // namespace
