@@ -11,6 +11,7 @@
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
+#include "engine/facade/contenedor_manager.h"
 #include "engine/facade/elemento_sub_campos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
@@ -194,6 +195,7 @@ TBaliza::TBaliza(TBaliza const& otro) : TElementoGPS(otro) { *this = otro; }
 
 TBaliza::~TBaliza() {
   TElementoSubCampos::Olvida(this);
+  TContenedorManager::Olvida(this);
   delete polilinea;
   delete contenedor;
 }
@@ -421,6 +423,7 @@ void TBaliza::Campos_Grupo(TEnumCampo grupo, TCampos& campos) {
 }
 
 TElementoGPS* TBaliza::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
+  if (campo == kAdjuntos) return &TContenedorManager::Get_Shared(&contenedor, this, true);
   if (campo < kGrupoNombre || campo > kGrupoPresentacion) return nullptr;
   TElementoSubCampos& pagina = TElementoSubCampos::Get_Shared(this, campo);
   Campos_Grupo(campo, pagina.campos);

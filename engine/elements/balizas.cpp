@@ -9,6 +9,7 @@
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
+#include "engine/facade/contenedor_manager.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/viewer/alt_server.h"
@@ -324,7 +325,10 @@ TBalizas::TBalizas(TElementoGPS* padre, int32_t tipo) : TBalizasBase(TipoObj_Bal
   Vacia();
 }
 
-TBalizas::~TBalizas() { delete contenedor; }
+TBalizas::~TBalizas() {
+  TContenedorManager::Olvida(this);
+  delete contenedor;
+}
 
 void TBalizas::Merge_From(TBalizasBase& otra) {
   if (&otra == this || !Editable()) return;
@@ -408,7 +412,10 @@ bool TBalizas::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool
   return true;
 }
 
-TElementoGPS* TBalizas::Retorna_Val_Campo_Elemento(TEnumCampo /*campo*/) { return nullptr; }
+TElementoGPS* TBalizas::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
+  if (campo != kAdjuntos) return nullptr;
+  return &TContenedorManager::Get_Shared(&contenedor, this, true);
+}
 
 TBaliza* TBalizas::New_Waypoint_At(IDCcoord* dc, TPuntoCoord const& posicion, char const* simbolo) {
   if (!Editable()) return nullptr;

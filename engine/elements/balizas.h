@@ -114,7 +114,7 @@ class QUORV_API TBalizas : public TBalizasBase {
   void Vacia() override;
   TStringNomFitx Get_Nom_Guardar_Como() override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
-  // No attachment page exists to offer for field 717 yet: null, as for every other field.
+  // The attachments (717) as the shared attachment page; null for other fields.
   TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
   // The icon the point-of-interest layer set, else icon number 4.

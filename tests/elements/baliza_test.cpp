@@ -10,6 +10,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/contenedor.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/elements/campos.h"
 #include "engine/base/var_config.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
@@ -446,6 +447,45 @@ TEST(Baliza, DatumChangesMoveThePolylineToo) {
   b.polilinea->puntos.New_Item() = En(1.5, 42.5);
   b.Cambia_Datums_Todo(0, 0);
   EXPECT_TRUE(b.polilinea->puntos[0].Same_Position(b.posicion));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Baliza, AttachmentPageEditsTheWaypointsOwnList) {
+  auto* b = new TBaliza;
+  TElementoGPS* pagina = b->Retorna_Val_Campo_Elemento(717);
+  ASSERT_NE(pagina, nullptr);
+  EXPECT_EQ(pagina->GetPadre(), b);
+  TCampos campos;
+  pagina->Obten_Campos_Props(campos);
+  ASSERT_EQ(campos.Numero(), 1);  // the entry for a new file
+  EXPECT_EQ(campos[0].campo, 2851);
+  EXPECT_TRUE(pagina->Campo_Global_Editable(2851));
+  EXPECT_FALSE(pagina->PropiedadDeleteable(2851));
+
+  TValCampo v(0, "c:\\photos\\tower.jpg", nullptr);
+  DString error;
+  b->TeGuarde();
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(2851, v, error)) << error.c_str();
+  ASSERT_NE(b->contenedor, nullptr);  // made here, owned by the waypoint
+  EXPECT_EQ(b->contenedor->GetPadre(), b);
+  EXPECT_TRUE(b->Modificado());
+  ASSERT_TRUE(pagina->Retorna_Val_Campo_Global(2851, v, false, false));
+  EXPECT_EQ(v.texto, "tower.jpg");
+  EXPECT_TRUE(pagina->PropiedadDeleteable(2851));
+
+  TValCampo mala(0, "a,b.jpg", nullptr);
+  EXPECT_FALSE(pagina->Modifica_Campo_Global2(2852, mala, error));
+  EXPECT_EQ(b->contenedor->ficheros.Count(), 1);
+
+  TValCampo vacia(0, "", nullptr);
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(2851, vacia, error));
+  EXPECT_EQ(b->contenedor->ficheros.Count(), 0);
+  delete b;
+  EXPECT_EQ(pagina->GetPadre(), nullptr);
+  EXPECT_FALSE(pagina->Modifica_Campo_Global2(2851, v, error));
 }
 
 }  // namespace
