@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/base/var_config.h"
 #include "engine/elements/contenedor.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/viewer/alt_server.h"
@@ -403,6 +404,38 @@ TEST(Balizas, PackedWaypointsOutliveTheirListWhileHeld) {
   grande.Vacia();  // lets go of the block half used
   EXPECT_EQ(grande.bloque, nullptr);
   EXPECT_EQ(grande.Numero(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Balizas, HintNamesTheFileWithSeveralWaypointFilesAndTheFilesAttachmentPage) {
+  TBalizas lista;
+  lista.nom = "c:\\trips\\Trip.wpt";
+  auto* b = new TBaliza;
+  b->nom = "Camp";
+  lista.Insert_Waypoint(b, -1, false);
+  TboolConfig multiples(true);
+  TAjustesBalizas ajustes;
+  ajustes.multiples_waypoint_files = &multiples;
+  Bind_Balizas_Settings(&ajustes);
+  DString hint;
+  b->Hint_Elemento(hint, TTemps64_UTC(), nullptr, TTemps64_UTC());
+  Bind_Balizas_Settings(nullptr);
+  std::string h = hint.c_str();
+  EXPECT_EQ(h.substr(h.size() - 10), "\r\nTrip.wpt") << h;
+
+  TElementoGPS* pagina = lista.Retorna_Val_Campo_Elemento(717);
+  ASSERT_NE(pagina, nullptr);
+  EXPECT_EQ(pagina->GetPadre(), &lista);
+  EXPECT_EQ(lista.Retorna_Val_Campo_Elemento(1802), nullptr);
+  TValCampo v(0, "notes.txt", nullptr);
+  DString error;
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(2851, v, error));
+  ASSERT_NE(lista.contenedor, nullptr);
+  EXPECT_EQ(lista.contenedor->GetPadre(), &lista);
+  EXPECT_EQ(lista.contenedor->ficheros.Count(), 1);
 }
 
 }  // namespace
