@@ -11,7 +11,11 @@
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
+#include "engine/facade/contenedor_manager.h"
+#include "engine/facade/elemento_sub_campos.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/geo/rect_coord.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ enum : TEnumCampo {
   kColorTexto = 708,
   kColorFondo = 709,
   kPosicionTexto = 711,
+  kLongitud = 714,
+  kLatitud = 715,
   kAdjuntos = 717,
   kVerNombreCampo = 718,
   kVerDescripcionCampo = 719,
@@ -40,6 +46,10 @@ enum : TEnumCampo {
   kGrupoVelocidad = 729,
   kFechaLocal = 730,
   kHoraLocal = 731,
+  kGrupoNombre = 732,
+  kGrupoAltitud = 733,
+  kGrupoAspecto = 734,
+  kGrupoPresentacion = 735,
   kRadio = 1401,
   kMemoria = 2706,
   kNombre2 = 2707,
@@ -139,9 +149,56 @@ TBaliza::TBaliza(TElementoGPS* padre) : TElementoGPS(TipoObj_Baliza, padre) {
   color_texto = Color_A_565(static_cast<uint32_t>(Ajustes().color.Valor<int>()));
 }
 
+size_t TBloqueBalizas::Cabecera() {
+  size_t const a = alignof(TBaliza);
+  return (sizeof(TBloqueBalizas) + a - 1) / a * a;
+}
+
+TBloqueBalizas* TBloqueBalizas::Create(int32_t n) {
+  if (n < 1 || static_cast<int64_t>(n) * static_cast<int64_t>(sizeof(TBaliza)) > kMaxBytes) return nullptr;
+  static_assert(alignof(TBaliza) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  void* memoria = ::operator new(Cabecera() + static_cast<size_t>(n) * sizeof(TBaliza), std::nothrow);
+  if (memoria == nullptr) return nullptr;
+  return new (memoria) TBloqueBalizas(n);
+}
+
+TBaliza* TBloqueBalizas::New_Waypoint(TElementoGPS* padre) {
+  if (usados_ >= capacidad_) return nullptr;
+  void* sitio = reinterpret_cast<unsigned char*>(this) + Cabecera() + static_cast<size_t>(usados_) * sizeof(TBaliza);
+  auto* b = new (sitio) TBaliza(padre);
+  ++usados_;
+  b->bloque_ = this;
+  referencias_.fetch_add(1);
+  return b;
+}
+
+void TBloqueBalizas::Release() { Suelta_Referencia(); }
+
+void TBloqueBalizas::Suelta_Referencia() {
+  if (referencias_.fetch_sub(1) != 1) return;
+  // Every waypoint of the block has ended and the holder let go.
+  this->~TBloqueBalizas();
+  ::operator delete(static_cast<void*>(this));
+}
+
+void TBaliza::operator delete(TBaliza* baliza, std::destroying_delete_t) {
+  TBloqueBalizas* bloque = baliza->bloque_;
+  baliza->~TBaliza();
+  if (bloque == nullptr) {
+    ::operator delete(static_cast<void*>(baliza));
+  } else {
+    bloque->Suelta_Referencia();
+  }
+}
+
 TBaliza::TBaliza(TBaliza const& otro) : TElementoGPS(otro) { *this = otro; }
 
-TBaliza::~TBaliza() { delete contenedor; }
+TBaliza::~TBaliza() {
+  TElementoSubCampos::Olvida(this);
+  TContenedorManager::Olvida(this);
+  delete polilinea;
+  delete contenedor;
+}
 
 TBaliza& TBaliza::operator=(TBaliza const& otro) {
   if (this == &otro) return *this;
@@ -166,6 +223,12 @@ TBaliza& TBaliza::operator=(TBaliza const& otro) {
     *contenedor = *otro.contenedor;
   } else {
     Delete_Attachments();
+  }
+  if (otro.polilinea != nullptr) {
+    auto* copia = new TPolilineaCoords(this);
+    copia->Copy_From(*otro.polilinea);
+    delete polilinea;
+    polilinea = copia;
   }
   return *this;
 }
@@ -238,6 +301,11 @@ void TBaliza::Delete_Attachments() {
   contenedor = nullptr;
 }
 
+void TBaliza::Delete_Polyline() {
+  delete polilinea;
+  polilinea = nullptr;
+}
+
 float TBaliza::Direction_Radians() const {
   uint32_t const d = Direccion();
   if (d == kSinDireccion) return -1.0f;
@@ -269,6 +337,31 @@ DString TBaliza::Altitude_Text() const {
   return texto;
 }
 
+void TBaliza::Hint_Elemento(DString& texto, TTemps64_UTC /*tiempo*/, TPuntoCoord* /*posicion*/,
+                            TTemps64_UTC /*tiempo2*/) {
+  texto = "";
+  if ((pantalla & kVerNombre) == 0) {
+    texto += nom;
+    texto += "  ";
+  }
+  if (posicion.altitud > -9998 && std::fabs(posicion.altitud) > 1) {
+    texto += Altitude_Text();
+    texto += "  ";
+  }
+  DString coordenadas;
+  posicion.Coord_a_String(coordenadas, false);
+  texto += coordenadas;
+  texto += "  ";
+  if (!descripcion.IsEmpty() && (pantalla & kVerDescripcion) == 0) {
+    if (!texto.IsEmpty()) texto += "\r\n";
+    texto += descripcion;
+  }
+  if (Ajustes().multiples.Valor<bool>() && padre != nullptr && !padre->nom.IsEmpty()) {
+    texto += "\r\n";
+    texto += padre->nom.nom_fitx_ext();
+  }
+}
+
 void TBaliza::Nom__Elemento(DString& nombre) { nombre = nom; }
 
 TContenedor* TBaliza::GetContenedor(int32_t subobjeto) {
@@ -291,6 +384,50 @@ void TBaliza::Vacia() {
 
 void TBaliza::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
   posicion.Change_Datum(datum_desde, datum_hacia);
+  if (polilinea != nullptr) polilinea->Cambia_Datums_Todo(datum_desde, datum_hacia);
+}
+
+bool TBaliza::Incre_Extremos(TRectCoord& rect) {
+  double const r = radio.Get();
+  if (!rect.Extend(posicion)) return false;
+  if (!(r > 0)) return true;
+  // The circle by its northern, eastern, southern and western points, so the rectangle keeps the kind
+  // of its corners.
+  constexpr double kCuartoVuelta = 1.5707963267948966;
+  for (int i = 0; i < 4; ++i) {
+    TPuntoCoord borde;
+    posicion.Move(borde, i * kCuartoVuelta, r);
+    rect.Extend(borde);
+  }
+  return true;
+}
+
+void TBaliza::Campos_Grupo(TEnumCampo grupo, TCampos& campos) {
+  switch (grupo) {
+    case kGrupoNombre:
+      for (TEnumCampo c : {kNombre, kDescripcion}) campos.Anyade(c);
+      break;
+    case kGrupoAltitud:
+      for (TEnumCampo c : {kAltitud, kRadio, kDireccion}) campos.Anyade(c);
+      break;
+    case kGrupoAspecto:
+      for (TEnumCampo c : {kSimbolo, kColorTexto, kColorFondo, kPosicionTexto}) campos.Anyade(c);
+      break;
+    case kGrupoPresentacion:
+      for (TEnumCampo c : {kVerNombreCampo, kVerDescripcionCampo, kVerAltitudCampo, kVerSimboloCampo, kAlarmaCampo})
+        campos.Anyade(c);
+      break;
+    default:
+      break;
+  }
+}
+
+TElementoGPS* TBaliza::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
+  if (campo == kAdjuntos) return &TContenedorManager::Get_Shared(&contenedor, this, true);
+  if (campo < kGrupoNombre || campo > kGrupoPresentacion) return nullptr;
+  TElementoSubCampos& pagina = TElementoSubCampos::Get_Shared(this, campo);
+  Campos_Grupo(campo, pagina.campos);
+  return &pagina;
 }
 
 bool TBaliza::From_Plugin_Record(TRegistroBalizaPlugin const& registro) {
@@ -387,6 +524,26 @@ bool TBaliza::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
         valor.SetDouble(p);
         valor.texto = "";
         if (p < kNumPosiciones) valor.texto = TIdiomaDefGPS::Texto('L', kLineaPosicion0 + static_cast<int>(p));
+        return true;
+      }
+      case kCoordenadas: {
+        DString texto;
+        posicion.Coord_a_String(texto, false);
+        valor.SetString(texto.c_str());
+        valor.objeto = &posicion;
+        return true;
+      }
+      case kLongitud:
+      case kLatitud: {
+        DString texto;
+        if (posicion.Rellenado()) {
+          if (campo == kLongitud) {
+            posicion.Longitude_Text(texto);
+          } else {
+            posicion.Latitude_Text(texto);
+          }
+        }
+        valor.SetString(texto.c_str());
         return true;
       }
       case kAdjuntos:
@@ -661,6 +818,10 @@ bool TBaliza::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
 }
 
 bool TBaliza::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
+  if (campo == kSimbolo) {
+    TCacheBMP::Global().List_Waypoint_Symbols(TCacheBMP::Preferred_Set().c_str(), lista);
+    return true;
+  }
   if (campo == kPosicionTexto) {
     for (int p = 0; p < kNumPosiciones; ++p) {
       lista.Insert(new TValCampo(p, TIdiomaDefGPS::Texto('L', kLineaPosicion0 + p).c_str(), nullptr));
@@ -783,5 +944,6 @@ bool TBaliza::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS conte
 int32_t TBaliza::Memory_Size() {
   int64_t tam = static_cast<int64_t>(sizeof(TBaliza)) + nom.strlen() + descripcion.strlen() + simbolo.strlen();
   if (contenedor != nullptr) tam += contenedor->Memory_Size();
+  if (polilinea != nullptr) tam += polilinea->Memory_Size();
   return tam > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tam);
 }

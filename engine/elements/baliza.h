@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -8,7 +10,9 @@
 #include "engine/elements/float_dec16.h"
 #include "engine/geo/punto_coord.h"
 
+class TBaliza;
 class TContenedor;
+class TPolilineaCoords;
 class TboolConfig;
 class TfloatConfig;
 class TintConfig;
@@ -26,6 +30,37 @@ struct QUORV_API TRegistroBalizaPlugin {
   char const* descripcion = nullptr;
   char const* simbolo = nullptr;
   void* reservado[2] = {nullptr, nullptr};
+};
+
+// Packed storage: one allocation that holds the waypoints of a list read in one go (binary files,
+// layer lists), instead of one allocation each. The waypoints it hands out are ordinary waypoints:
+// tables point at them, `delete` ends them, and the block is freed with the last of them once its
+// holder has let go, so a pointer held by the viewer or a route stays valid whatever the list does.
+class QUORV_API TBloqueBalizas {
+ public:
+  // The largest block (bytes).
+  static constexpr int64_t kMaxBytes = 300000000;
+
+  // Room for n waypoints; null when that needs more than the largest block or the memory is missing.
+  static TBloqueBalizas* Create(int32_t n);
+  TBloqueBalizas(TBloqueBalizas const&) = delete;
+  TBloqueBalizas& operator=(TBloqueBalizas const&) = delete;
+
+  // The block's next waypoint, new, with the parent; null when the block is full.
+  TBaliza* New_Waypoint(TElementoGPS* padre);
+  int32_t Free_Slots() const { return capacidad_ - usados_; }
+  // The holder lets go; the block lives on while any of its waypoints does.
+  void Release();
+
+ private:
+  friend class TBaliza;
+  explicit TBloqueBalizas(int32_t capacidad) : capacidad_(capacidad) {}
+  static size_t Cabecera();
+  void Suelta_Referencia();
+
+  std::atomic<int32_t> referencias_{1};
+  int32_t capacidad_;
+  int32_t usados_ = 0;
 };
 
 // A waypoint: a named geographic position with a description, an optional time and altitude, a
@@ -57,10 +92,13 @@ class QUORV_API TBaliza : public TElementoGPS {
 
   explicit TBaliza(TElementoGPS* padre = nullptr);
   TBaliza(TBaliza const& otro);
-  // Copies the waypoint; the attachments follow the source (its own copy, or none); the symbol
-  // bitmap is looked up again.
+  // Copies the waypoint; the attachments follow the source (its own copy, or none); a source's
+  // polyline replaces this one's by a copy, a source without one leaves this one's in place; the
+  // symbol bitmap is looked up again.
   TBaliza& operator=(TBaliza const& otro);
   ~TBaliza() override;
+  // Ends the waypoint wherever it lives: on its own, or inside a packed block.
+  void operator delete(TBaliza* baliza, std::destroying_delete_t);
 
   // Look of a template for defaults given before the first waypoint of a file: symbol, colours,
   // display bytes, radius, time, the description when this one has none, and the attachments.
@@ -72,6 +110,7 @@ class QUORV_API TBaliza : public TElementoGPS {
   DString Name_Key() const;
   DString Description_Key() const;
   void Delete_Attachments();
+  void Delete_Polyline();
   // -1.0 without direction, else radians.
   float Direction_Radians() const;
   // Drawn at a view scale of p pixels per metre.
@@ -99,6 +138,9 @@ class QUORV_API TBaliza : public TElementoGPS {
 
   // ---- Element operations ----
 
+  // What the map label does not show: the name unless shown, the altitude, the position, the
+  // description unless shown, and with several waypoint files the file it belongs to.
+  void Hint_Elemento(DString& texto, TTemps64_UTC tiempo, TPuntoCoord* posicion, TTemps64_UTC tiempo2) override;
   void Nom__Elemento(DString& nombre) override;
   TContenedor* GetContenedor(int32_t subobjeto) override;
   bool CreateContenedor() override;
@@ -106,6 +148,12 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool Valida(DString& error) override;
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The attachments (717) as the shared attachment page; the groups 732 to 735 as the shared
+  // sub-field page carrying the group's fields. The coordinate page of field 705 does not exist yet:
+  // null, as for other fields.
+  TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
+  // The position grown by the proximity radius.
+  bool Incre_Extremos(TRectCoord& rect) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
   void Obten_Campos_Props(TCampos& campos) override;
@@ -148,9 +196,17 @@ class QUORV_API TBaliza : public TElementoGPS {
   uint16_t color_texto = 0;
   // Metres; 0 none.
   TFloatDec16 radio;
-  TContenedor* contenedor = nullptr;  // owned
+  // Geometry attached to the point (the road of the leg a route point starts).
+  TPolilineaCoords* polilinea = nullptr;  // owned
+  TContenedor* contenedor = nullptr;      // owned
+
+  // The fields a property group stands for (none for other fields).
+  static void Campos_Grupo(TEnumCampo grupo, TCampos& campos);
 
  private:
+  friend class TBloqueBalizas;
+  // The packed block that holds this waypoint; null for one of its own. Never copied.
+  TBloqueBalizas* bloque_ = nullptr;
   void Simbolo_Cambiado();
 };
 

@@ -6,9 +6,14 @@
 #include "engine/base/temps.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
+#include "engine/facade/contenedor_manager.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/viewer/alt_server.h"
+#include "platform/tick_count.h"
 
 namespace {
 
@@ -21,6 +26,11 @@ constexpr TEnumCampo kMemoria = 2706;
 
 // The automatic-name counter of the whole process; it starts at 0 and is never reset.
 std::atomic<int32_t> contador_automatico{0};
+// The paint phase in which waypoints are drawn.
+constexpr int32_t kFaseBalizas = 4;
+// A ground height answer that stands for no ground.
+constexpr int32_t kSinSuelo = -9999;
+
 // Names tried for one waypoint before the counter is taken as exhausted for this list.
 constexpr int32_t kMaxNombresAutomaticos = 1000000;
 
@@ -53,7 +63,27 @@ void Bind_Waypoint_File_Settings(TstringConfig* default_wpt_name, TboolConfig* s
 
 TBalizasBase::TBalizasBase(TTipoObjetoGPS tipo, TElementoGPS* padre) : TElementoGPS(tipo, padre) {}
 
-TBalizasBase::~TBalizasBase() = default;
+TBalizasBase::~TBalizasBase() {
+  balizas.Clear(true);
+  if (bloque != nullptr) bloque->Release();
+}
+
+bool TBalizasBase::Reserve_Packed(int32_t n) {
+  if (bloque != nullptr) bloque->Release();
+  bloque = TBloqueBalizas::Create(n);
+  return bloque != nullptr;
+}
+
+TBaliza* TBalizasBase::New_Waypoint() {
+  TBaliza* b = bloque != nullptr ? bloque->New_Waypoint(this) : nullptr;
+  if (bloque != nullptr && bloque->Free_Slots() == 0) {
+    bloque->Release();
+    bloque = nullptr;
+  }
+  if (b == nullptr) b = new TBaliza(this);
+  balizas.Insert(b, -1);
+  return b;
+}
 
 int32_t TBalizasBase::Numero() const {
   int32_t const n = balizas.Count();
@@ -173,10 +203,60 @@ void TBalizasBase::Compact() {
   }
 }
 
+void TBalizasBase::Recompute_Extent() {
+  extension_guardada = false;
+  extension.Clear();
+  for (int32_t i = 0; i < Numero(); ++i) {
+    if (balizas.Exists(i)) balizas[i].Incre_Extremos(extension);
+  }
+}
+
+bool TBalizasBase::Incre_Extremos(TRectCoord& rect) {
+  if (Numero() > 0) {
+    for (int32_t i = 0; i < Numero(); ++i) {
+      if (balizas.Exists(i)) balizas[i].Incre_Extremos(rect);
+    }
+    return true;
+  }
+  if (extension_guardada && extension.Is_Valid()) return rect.Extend_By_Rect(extension);
+  return false;
+}
+
+void TBalizasBase::ApoyaSuelo(TAltServer& servidor) {
+  if (reintento_suelo == 0) return;
+  uint32_t const ahora = plat::TickCount();
+  // The retry time is a tick of its own: 1 means at once, else it is reached when no more than half
+  // the tick's range separates it from now (the tick wraps).
+  if (reintento_suelo != 1 && static_cast<int32_t>(ahora - reintento_suelo) < 0) return;
+  if (!servidor.Has_Elevation()) return;
+  if (!servidor.presupuesto.Start()) return;
+  for (int32_t i = 0; i < Numero(); ++i) {
+    if (!balizas.Exists(i)) continue;
+    TBaliza& b = balizas[i];
+    int32_t altura = kSinSuelo;
+    servidor.Get_Altitude(b.posicion, altura);
+    if (altura != kSinSuelo) b.posicion.altitud = static_cast<float>(altura);
+    if (b.polilinea == nullptr) continue;
+    for (int32_t k = 0; k < b.polilinea->puntos.Count(); ++k) {
+      if (!b.polilinea->puntos.Exists(k)) continue;
+      TPuntoCoord& p = b.polilinea->puntos[k];
+      altura = kSinSuelo;
+      servidor.Get_Altitude(p, altura);
+      if (altura != kSinSuelo) p.altitud = static_cast<float>(altura);
+    }
+  }
+  // The altitude service answers every point at once (no height is left pending), so one pass
+  // completes the list.
+  reintento_suelo = 0;
+  servidor.presupuesto.Stop();
+}
+
 bool TBalizasBase::PermisoBorrarArchivo() { return true; }
 
 void TBalizasBase::Vacia() {
   balizas.Clear(true);
+  if (bloque != nullptr) bloque->Release();
+  bloque = nullptr;
   TElementoGPS::Vacia();
 }
 
@@ -245,7 +325,10 @@ TBalizas::TBalizas(TElementoGPS* padre, int32_t tipo) : TBalizasBase(TipoObj_Bal
   Vacia();
 }
 
-TBalizas::~TBalizas() { delete contenedor; }
+TBalizas::~TBalizas() {
+  TContenedorManager::Olvida(this);
+  delete contenedor;
+}
 
 void TBalizas::Merge_From(TBalizasBase& otra) {
   if (&otra == this || !Editable()) return;
@@ -327,6 +410,32 @@ bool TBalizas::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool
   }
   Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
   return true;
+}
+
+TElementoGPS* TBalizas::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
+  if (campo != kAdjuntos) return nullptr;
+  return &TContenedorManager::Get_Shared(&contenedor, this, true);
+}
+
+TBaliza* TBalizas::New_Waypoint_At(IDCcoord* dc, TPuntoCoord const& posicion, char const* simbolo) {
+  if (!Editable()) return nullptr;
+  auto* b = new TBaliza(this);
+  b->posicion = posicion;
+  Set_Automatic_Name(*b, nullptr);
+  if (simbolo != nullptr && simbolo[0] != 0) b->simbolo = simbolo;
+  if (Insert_Waypoint(b, -1, true) < 0) {
+    delete b;
+    return nullptr;
+  }
+  if (dc != nullptr) b->Pinta_Elemento(*dc, kFaseBalizas, TTemps64_UTC(), nullptr);
+  return b;
+}
+
+char const* TBalizas::GetPathIcons() {
+  TStringNomFitx conjunto = TCacheBMP::Global().Symbol_Set_Path(TCacheBMP::Preferred_Set().c_str());
+  conjunto.Cambia_Ext("");
+  carpeta_iconos_ = conjunto;
+  return carpeta_iconos_.c_str();
 }
 
 bool TBalizas::Clonate(TTipoObjetoGPS tipo, void* destino) const {
@@ -412,6 +521,7 @@ void TBalizas::TeModifique() {
   if (!Editable()) return;
   TElementoGPS::TeModifique();
   if (nom.IsEmpty()) Set_Default_New_Name();
+  Recompute_Extent();
 }
 
 bool TBalizas::Modificado() const {

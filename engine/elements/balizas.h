@@ -7,6 +7,7 @@
 #include "engine/base/vectores.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/geo/rect_coord.h"
 
 class TContenedor;
 class TboolConfig;
@@ -45,9 +46,17 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // Index of the waypoint nearest to the position (great circle), the first of equal distances; -1 for
   // an empty list.
   int32_t Nearest_Waypoint(TPuntoCoord const& posicion) const;
+  // Packed storage for a list about to be filled in one go: the next n waypoints that `New_Waypoint`
+  // makes share one allocation. False (and waypoints of their own) past the largest block.
+  bool Reserve_Packed(int32_t n);
+  // A new waypoint appended to the list (from the packed block while it has room). For the loaders,
+  // which fill lists they have locked themselves: neither refused nor marked as a change.
+  TBaliza* New_Waypoint();
   // Removes empty slots; the waypoints stay where they are in memory, so pointers to them held by the
   // viewer or a route stay valid.
   void Compact();
+  // The extent from the waypoints again; the kept extent no longer stands.
+  void Recompute_Extent();
   // Whether the list may be changed.
   bool Editable() const { return !EsSoloLectura() && (flags & kFlagBloqueado) == 0; }
 
@@ -62,10 +71,21 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   bool Saca_Hijo(TElementoGPS& hijo) override;
   int32_t Indice_Subobjeto(TElementoGPS const* subobjeto) const override;
   bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
+  // Every waypoint; without waypoints the kept extent of a list read only up to its extent.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // Ground heights for the waypoints and their polylines, once the retry time has come, the ground
+  // source has heights and the frame's budget allows; a height the source lacks leaves the altitude.
+  void ApoyaSuelo(TAltServer& servidor) override;
 
-  // The waypoints, each allocated on its own (the list never hands out a waypoint that a later change
-  // of storage would replace).
+  TRectCoord extension;
+  // Set by a reader that stopped at the extent line: the stored extent stands for the waypoints.
+  bool extension_guardada = false;
+
+  // The table of the waypoints, each allocated on its own or inside a packed block (`Reserve_Packed`);
+  // no change of the list moves or copies a waypoint, so a waypoint handed out stays valid.
   VectorQ<TBaliza> balizas;
+  // The block `New_Waypoint` takes from; the list's hold on it ends when it is full or the list empties.
+  TBloqueBalizas* bloque = nullptr;
   // Set after loading a GPX file whose waypoints all use the default symbol.
   int32_t aspecto_defecto = 0;
   uint32_t reintento_suelo = 1;
@@ -85,12 +105,17 @@ class QUORV_API TBalizas : public TBalizasBase {
   // Takes the other file's name, second text and empty flag and a copy of its waypoints.
   void Assign(TBalizas const& otra);
   void Recompute_Max_Scale();
+  // A new waypoint at the position with an automatic name (and the symbol when given), appended and
+  // drawn at once; null when the list refuses edits.
+  TBaliza* New_Waypoint_At(IDCcoord* dc, TPuntoCoord const& posicion, char const* simbolo);
   bool Visible_At_Scale(double pixeles_por_metro) const;
 
   TContenedor* GetContenedor(int32_t subobjeto) override;
   void Vacia() override;
   TStringNomFitx Get_Nom_Guardar_Como() override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The attachments (717) as the shared attachment page; null for other fields.
+  TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
   // The icon the point-of-interest layer set, else icon number 4.
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
@@ -108,6 +133,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   int32_t Dragable(int32_t x, int32_t y) const override;
   bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  // The folder of the preferred symbol set ("IconosBalizas_Combo_2"), whose images the symbol cache
+  // takes from the zip set named like it.
+  char const* GetPathIcons() override;
   virtual int32_t Memory_Size();
 
   int32_t tipo_lista;
@@ -119,6 +147,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   DString texto1;
   DString texto2;
   int32_t ultimo_cercano = -1;
+
+ private:
+  TStringNomFitx carpeta_iconos_;
 };
 
 // The settings of waypoint files: "Default_Wpt_Name" of section "Balizas" ("wpt") and

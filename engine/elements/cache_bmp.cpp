@@ -1,5 +1,6 @@
 #include "engine/elements/cache_bmp.h"
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/iterador_fitx.h"
 #include "engine/base/var_config.h"
 #include "engine/base/zip_member_file.h"
@@ -27,6 +28,41 @@ DString Mayusculas(char const* texto) {
 }  // namespace
 
 void TCacheBMP::Bind_Setting(TstringConfig* conjunto_preferido) { Ajuste_Conjunto().Vincula(conjunto_preferido); }
+
+DString TCacheBMP::Preferred_Set() { return Ajuste_Conjunto().Texto(); }
+
+int32_t TCacheBMP::List_Symbols(char const* conjunto, VectorP<TValCampo>& lista, bool rutas_completas) {
+  TStringNomFitx const zip = Symbol_Set_Path(conjunto);
+  Vector<DString> miembros(0, 100);
+  Zip_List_Files(zip, miembros);
+  int32_t const n = miembros.Count();
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t menor = i;
+    for (int32_t k = i + 1; k < n; ++k) {
+      if (miembros[k].Strcmpi(miembros[menor].c_str()) < 0) menor = k;
+    }
+    if (menor != i) {
+      DString t = miembros[i];
+      miembros[i] = miembros[menor];
+      miembros[menor] = t;
+    }
+    DString texto;
+    if (rutas_completas) {
+      texto = zip;
+      texto += "\\";
+      texto += miembros[i];
+    } else {
+      texto = TStringNomFitx(miembros[i]).nom_fitx_sinext();
+    }
+    lista.Insert(new TValCampo(i + 1, texto.c_str(), nullptr));
+  }
+  return n;
+}
+
+int32_t TCacheBMP::List_Waypoint_Symbols(char const* conjunto, VectorP<TValCampo>& lista) {
+  lista.Insert(new TValCampo(0, TIdiomaDefGPS::Texto('L', 26).c_str(), nullptr));
+  return List_Symbols(conjunto, lista, false) + 1;
+}
 
 TCacheBMP& TCacheBMP::Global() {
   static TCacheBMP cache;

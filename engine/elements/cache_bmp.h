@@ -7,6 +7,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/vectores.h"
+#include "engine/elements/campos.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
 
 class TstringConfig;
@@ -51,6 +52,14 @@ class QUORV_API TCacheBMP {
   TDibIGyMask* Load_Symbol_File(char const* conjunto, char const* nombre);
   // The set's name with extension "zip" in the program's "symbols" folder.
   TStringNomFitx Symbol_Set_Path(char const* conjunto) const;
+  // Appends the members of the set's zip, sorted by name without case, as values numbered from 1:
+  // the member's path inside the zip with `rutas_completas`, else its name without extension. The
+  // number of members.
+  int32_t List_Symbols(char const* conjunto, VectorP<TValCampo>& lista, bool rutas_completas);
+  // The same after a value 0 for "no symbol"; the count includes it.
+  int32_t List_Waypoint_Symbols(char const* conjunto, VectorP<TValCampo>& lista);
+  // The preferred set's name as the setting holds it.
+  static DString Preferred_Set();
   // Indexes the members of every zip set of the "symbols" folder that has no packed twin (".qbmp").
   void Build_Symbol_Index();
   // Forgets the index (the sets changed); the bitmaps stay.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/base/export.h"
+#include "engine/viewer/time_budget.h"
 
 class TDibIG;
 class TMatriz4;
@@ -29,4 +30,7 @@ class QUORV_API TAltServer {
   virtual bool Get_Altitude_At_Pixel(vector3D* puntos, int32_t n) = 0;
   // The ground position under a pixel of the 3D view; false in a 2D view.
   virtual bool Screen_To_Ground(TPointIG const& pixel, TPuntoCoord& posicion) = 0;
+
+  // The paint's budget that drawers asking for heights spend.
+  TTimeBudget presupuesto;
 };

@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/contenedor.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/elements/campos.h"
+#include "engine/base/var_config.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/geo/rect_coord.h"
 #include "tests/support/idioma_global.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -285,6 +294,198 @@ TEST(Baliza, PluginRecordsBothWays) {
   EXPECT_EQ(d.posicion.altitud, -9999.0f);
   TBaliza sin_posicion;
   EXPECT_FALSE(sin_posicion.To_Plugin_Record(vuelta));
+}
+
+}  // namespace
+
+namespace {
+
+TPuntoCoord En(double lon, double lat, float alt = 0.0f) {
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(lon, lat, alt));
+  return p;
+}
+
+TEST(Baliza, CopiesReplaceThePolylineOnlyWhenTheSourceHasOne) {
+  TBaliza con;
+  con.polilinea = new TPolilineaCoords(&con);
+  con.polilinea->puntos.New_Item() = En(1.5, 42.5);
+  con.polilinea->puntos.New_Item() = En(1.6, 42.6);
+  TBaliza destino;
+  destino = con;
+  ASSERT_NE(destino.polilinea, nullptr);
+  EXPECT_NE(destino.polilinea, con.polilinea);
+  EXPECT_EQ(destino.polilinea->GetPadre(), &destino);
+  ASSERT_EQ(destino.polilinea->puntos.Count(), 2);
+  EXPECT_TRUE(destino.polilinea->puntos[1].Same_Position(con.polilinea->puntos[1]));
+  EXPECT_GT(destino.Memory_Size(), TBaliza().Memory_Size());
+
+  // A source without polyline keeps the target's.
+  TPolilineaCoords* propia = destino.polilinea;
+  TBaliza sin;
+  destino = sin;
+  EXPECT_EQ(destino.polilinea, propia);
+  destino.Delete_Polyline();
+  EXPECT_EQ(destino.polilinea, nullptr);
+}
+
+// The shipped datum catalogue in the program folder, loaded, with WGS 84 current: UTM needs it.
+void Carga_Datums() {
+  std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
+  std::filesystem::remove_all(destino);
+  std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
+  DString error;
+  ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
+  *Coord_Settings().datum = 0;
+}
+
+TEST(Baliza, ExtentGrowsByTheProximityRadius) {
+  Carga_Datums();
+  TBaliza b;
+  b.posicion = En(1.5, 42.5);
+  TRectCoord solo;
+  ASSERT_TRUE(b.Incre_Extremos(solo));
+  EXPECT_TRUE(solo.Contains(b.posicion));
+  EXPECT_LT(solo.Max_Side_Metres(), 1.0);
+
+  b.radio.Set(500.0f);
+  TRectCoord con_radio;
+  ASSERT_TRUE(b.Incre_Extremos(con_radio));
+  constexpr double kEste = 1.5707963267948966;
+  for (double bearing : {0.0, kEste, 2 * kEste, 3 * kEste}) {
+    TPuntoCoord dentro, fuera;
+    b.posicion.Move(dentro, bearing, 450);
+    b.posicion.Move(fuera, bearing, 550);
+    EXPECT_TRUE(con_radio.Contains(dentro)) << bearing;
+    EXPECT_FALSE(con_radio.Contains(fuera)) << bearing;
+  }
+
+  b.radio.Set(-1.0f);  // a negative radius counts as none
+  TRectCoord negativo;
+  ASSERT_TRUE(b.Incre_Extremos(negativo));
+  EXPECT_LT(negativo.Max_Side_Metres(), 1.0);
+}
+
+TEST(Baliza, CoordinateFieldsAndHint) {
+  TBaliza b;
+  TValCampo v;
+  ASSERT_TRUE(b.Retorna_Val_Campo_Global(705, v, true, true));
+  EXPECT_EQ(v.texto, "");
+  b.nom = "Summit";
+  b.descripcion = "Cairn";
+  b.posicion = En(1.5, 42.5, 2900.0f);
+  DString esperado;
+  b.posicion.Coord_a_String(esperado, false);
+  ASSERT_FALSE(esperado.IsEmpty());
+  ASSERT_TRUE(b.Retorna_Val_Campo_Global(705, v, true, true));
+  EXPECT_EQ(v.texto, esperado);
+  EXPECT_EQ(v.objeto, &b.posicion);
+  EXPECT_EQ(b.Magnitud_Campo(705), 27);
+  DString lon, lat;
+  b.posicion.Longitude_Text(lon);
+  b.posicion.Latitude_Text(lat);
+  ASSERT_TRUE(b.Retorna_Val_Campo_Global(714, v, true, true));
+  EXPECT_EQ(v.texto, lon);
+  ASSERT_TRUE(b.Retorna_Val_Campo_Global(715, v, true, true));
+  EXPECT_EQ(v.texto, lat);
+  EXPECT_FALSE(b.Campo_Global_Editable(714));
+
+  // The label shows name and description (the default look), so the hint holds altitude and position.
+  DString hint;
+  b.Hint_Elemento(hint, TTemps64_UTC(), nullptr, TTemps64_UTC());
+  std::string h = hint.c_str();
+  EXPECT_EQ(h.find("Summit"), std::string::npos);
+  EXPECT_EQ(h.find("Cairn"), std::string::npos);
+  EXPECT_EQ(h.rfind(std::string(b.Altitude_Text().c_str()) + "  ", 0), 0u) << h;
+  EXPECT_NE(h.find(std::string(esperado.c_str()) + "  "), std::string::npos) << h;
+
+  b.pantalla &= ~(TBaliza::kVerNombre | TBaliza::kVerDescripcion);
+  b.posicion.altitud = 0.5f;  // within a metre of sea level: not worth a word
+  b.Hint_Elemento(hint, TTemps64_UTC(), nullptr, TTemps64_UTC());
+  EXPECT_EQ(std::string(hint.c_str()), "Summit  " + std::string(esperado.c_str()) + "  \r\nCairn");
+}
+
+TEST(Baliza, GroupFieldsOpenAPageOfTheWaypointsFields) {
+  auto* b = new TBaliza;
+  b->posicion.altitud = 812.0f;
+  EXPECT_EQ(b->Retorna_Val_Campo_Elemento(701), nullptr);
+  struct Grupo {
+    TEnumCampo grupo;
+    std::vector<TEnumCampo> campos;
+  };
+  Grupo const grupos[] = {{732, {701, 702}},
+                          {733, {707, 1401, 727}},
+                          {734, {703, 708, 709, 711}},
+                          {735, {718, 719, 720, 721, 724}}};
+  for (Grupo const& g : grupos) {
+    TElementoGPS* pagina = b->Retorna_Val_Campo_Elemento(g.grupo);
+    ASSERT_NE(pagina, nullptr) << g.grupo;
+    EXPECT_EQ(pagina->GetPadre(), b);
+    EXPECT_TRUE(pagina->PropsGotoParentOk());
+    TCampos campos;
+    pagina->Obten_Campos_Props(campos);
+    ASSERT_EQ(campos.Numero(), static_cast<int32_t>(g.campos.size())) << g.grupo;
+    for (size_t i = 0; i < g.campos.size(); ++i) EXPECT_EQ(campos[static_cast<int32_t>(i)].campo, g.campos[i]);
+  }
+  // The page answers and edits through the waypoint.
+  TElementoGPS* pagina = b->Retorna_Val_Campo_Elemento(733);
+  TValCampo v(20000, "", nullptr);
+  v.unidad = 10;
+  DString error;
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(707, v, error));
+  EXPECT_EQ(b->posicion.altitud, 12000.0f);
+  // A deleted waypoint leaves the page without an owner instead of dangling.
+  delete b;
+  EXPECT_EQ(pagina->GetPadre(), nullptr);
+  EXPECT_FALSE(pagina->Retorna_Val_Campo_Global(707, v, false, false));
+}
+
+TEST(Baliza, DatumChangesMoveThePolylineToo) {
+  TBaliza b;
+  b.posicion = En(1.5, 42.5);
+  b.polilinea = new TPolilineaCoords(&b);
+  b.polilinea->puntos.New_Item() = En(1.5, 42.5);
+  b.Cambia_Datums_Todo(0, 0);
+  EXPECT_TRUE(b.polilinea->puntos[0].Same_Position(b.posicion));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Baliza, AttachmentPageEditsTheWaypointsOwnList) {
+  auto* b = new TBaliza;
+  TElementoGPS* pagina = b->Retorna_Val_Campo_Elemento(717);
+  ASSERT_NE(pagina, nullptr);
+  EXPECT_EQ(pagina->GetPadre(), b);
+  TCampos campos;
+  pagina->Obten_Campos_Props(campos);
+  ASSERT_EQ(campos.Numero(), 1);  // the entry for a new file
+  EXPECT_EQ(campos[0].campo, 2851);
+  EXPECT_TRUE(pagina->Campo_Global_Editable(2851));
+  EXPECT_FALSE(pagina->PropiedadDeleteable(2851));
+
+  TValCampo v(0, "c:\\photos\\tower.jpg", nullptr);
+  DString error;
+  b->TeGuarde();
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(2851, v, error)) << error.c_str();
+  ASSERT_NE(b->contenedor, nullptr);  // made here, owned by the waypoint
+  EXPECT_EQ(b->contenedor->GetPadre(), b);
+  EXPECT_TRUE(b->Modificado());
+  ASSERT_TRUE(pagina->Retorna_Val_Campo_Global(2851, v, false, false));
+  EXPECT_EQ(v.texto, "tower.jpg");
+  EXPECT_TRUE(pagina->PropiedadDeleteable(2851));
+
+  TValCampo mala(0, "a,b.jpg", nullptr);
+  EXPECT_FALSE(pagina->Modifica_Campo_Global2(2852, mala, error));
+  EXPECT_EQ(b->contenedor->ficheros.Count(), 1);
+
+  TValCampo vacia(0, "", nullptr);
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(2851, vacia, error));
+  EXPECT_EQ(b->contenedor->ficheros.Count(), 0);
+  delete b;
+  EXPECT_EQ(pagina->GetPadre(), nullptr);
+  EXPECT_FALSE(pagina->Modifica_Campo_Global2(2851, v, error));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "engine/base/var_config.h"
 #include "engine/elements/contenedor.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/viewer/alt_server.h"
 
 namespace {
 
@@ -238,6 +241,201 @@ TEST(Balizas, NearestWaypointIsTheFirstOfEqualDistances) {
   TPuntoCoord antes = lista.Waypoint(1).posicion;
   lista.Cambia_Datums_Todo(0, 0);
   EXPECT_TRUE(lista.Waypoint(1).posicion.Same_Position(antes));
+}
+
+}  // namespace
+
+namespace {
+
+TPuntoCoord En(double lon, double lat) {
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(lon, lat));
+  return p;
+}
+
+// Ground 100 m per degree of longitude, none west of Greenwich; counts its questions.
+class Suelo : public TAltServer {
+ public:
+  bool Render_Terrain_Image(TDibIG&, TMatriz4 const&, int32_t, int32_t, int32_t, uint32_t&, float&) override {
+    return false;
+  }
+  bool Has_Elevation() override { return con_datos; }
+  bool Fill_Terrain_Block(int32_t, uint8_t const*, int16_t*, TMatriz4 const&, uint32_t&) override { return false; }
+  void Get_Altitude(TPuntoCoord const& p, int32_t& altitud) override {
+    ++preguntas;
+    double lon = 0, lat = 0;
+    p.Get_Position(lon, lat);
+    altitud = lon < 0 ? -9999 : static_cast<int32_t>(lon * 100 + 0.5);
+  }
+  bool Get_Altitude_At_Pixel(vector3D*, int32_t) override { return false; }
+  bool Screen_To_Ground(TPointIG const&, TPuntoCoord&) override { return false; }
+  bool con_datos = true;
+  int preguntas = 0;
+};
+
+TEST(Balizas, ExtentFollowsEditsAndAKeptExtentStandsForAnEmptyList) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  TRectCoord r;
+  EXPECT_FALSE(lista.Incre_Extremos(r));
+  // A list read only up to its extent answers that extent while it holds no waypoint.
+  lista.extension = TRectCoord(En(1.0, 42.0), En(2.0, 43.0));
+  lista.extension_guardada = true;
+  ASSERT_TRUE(lista.Incre_Extremos(r));
+  EXPECT_TRUE(r.Contains(En(1.5, 42.5)));
+
+  auto* b = new TBaliza;
+  b->posicion = En(7.4, 43.7);
+  lista.Insert_Waypoint(b, -1, true);
+  EXPECT_FALSE(lista.extension_guardada);
+  EXPECT_TRUE(lista.extension.Contains(b->posicion));
+  EXPECT_FALSE(lista.extension.Contains(En(1.5, 42.5)));
+  TRectCoord desde_balizas;
+  ASSERT_TRUE(lista.Incre_Extremos(desde_balizas));
+  EXPECT_TRUE(desde_balizas.Contains(b->posicion));
+  EXPECT_FALSE(desde_balizas.Contains(En(1.5, 42.5)));
+}
+
+TEST(Balizas, GroundHeightsOnceTheSourceHasThemAndTheBudgetAllows) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  auto* este = new TBaliza;
+  este->posicion = En(1.5, 42.5);
+  este->polilinea = new TPolilineaCoords(este);
+  este->polilinea->puntos.New_Item() = En(2.0, 42.5);
+  auto* oeste = new TBaliza;
+  oeste->posicion = En(-1.0, 42.5);
+  oeste->posicion.altitud = 33.0f;
+  lista.Insert_Waypoint(este, -1, false);
+  lista.Insert_Waypoint(oeste, -1, false);
+
+  Suelo suelo;
+  suelo.con_datos = false;
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 0);
+  suelo.con_datos = true;
+  suelo.presupuesto.usados = 101;  // this frame's budget is spent
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 0);
+  EXPECT_TRUE(suelo.presupuesto.agotado);
+
+  suelo.presupuesto.Reset();
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 3);
+  EXPECT_EQ(este->posicion.altitud, 150.0f);
+  EXPECT_EQ(este->polilinea->puntos[0].altitud, 200.0f);
+  EXPECT_EQ(oeste->posicion.altitud, 33.0f);  // no ground there: the altitude stays
+  EXPECT_EQ(suelo.presupuesto.pasos, 1);
+  // Done: later frames ask nothing.
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 3);
+}
+
+TEST(Balizas, NewWaypointAtAPositionTakesAnAutomaticName) {
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  TBaliza* b = lista.New_Waypoint_At(nullptr, En(1.5, 42.5), "Flag");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(lista.Find_Waypoint(b), 0);
+  EXPECT_EQ(std::string(b->nom.c_str()).rfind("wpt", 0), 0u);
+  EXPECT_EQ(b->simbolo, "Flag");
+  EXPECT_TRUE(b->Tiene_Tiempo());
+  EXPECT_TRUE(lista.Modificado());
+  TBaliza* sin_simbolo = lista.New_Waypoint_At(nullptr, En(1.6, 42.5), "");
+  ASSERT_NE(sin_simbolo, nullptr);
+  EXPECT_EQ(sin_simbolo->simbolo, "Waypoint");
+  lista.flags |= TElementoGPS::kFlagBloqueado;
+  EXPECT_EQ(lista.New_Waypoint_At(nullptr, En(1.7, 42.5), nullptr), nullptr);
+  EXPECT_EQ(lista.Numero(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Balizas, PackedWaypointsOutliveTheirListWhileHeld) {
+  TBaliza* sacada = nullptr;
+  TElementoGPS* como_elemento = nullptr;
+  {
+    TBalizas lista;
+    lista.tipo_lista = TBalizas::kSinNombreDefecto;
+    lista.flags |= TElementoGPS::kFlagBloqueado;  // a loader fills the list it has locked
+    ASSERT_TRUE(lista.Reserve_Packed(3));
+    TBaliza* b[4];
+    for (int i = 0; i < 4; ++i) {
+      b[i] = lista.New_Waypoint();
+      ASSERT_NE(b[i], nullptr);
+      b[i]->nom.Dsprintf("w%d", i);
+      b[i]->posicion.Set_Raw(0, (3 - i) * 1000);
+      EXPECT_EQ(b[i]->GetPadre(), &lista);
+    }
+    EXPECT_FALSE(lista.Modificado());
+    EXPECT_EQ(lista.bloque, nullptr);  // full: the fourth has an allocation of its own
+    EXPECT_EQ(b[1] - b[0], 1);         // packed back to back
+    lista.flags &= ~TElementoGPS::kFlagBloqueado;
+
+    // Reordering moves pointers, never the waypoints.
+    lista.Sort_Waypoints(TBalizasBase::Compare_Latitude, nullptr);
+    EXPECT_EQ(&lista.Waypoint(0), b[3]);
+    EXPECT_EQ(&lista.Waypoint(3), b[0]);
+    ASSERT_TRUE(lista.Desplaza_Orden_hijo(b[0], -3));
+    EXPECT_EQ(&lista.Waypoint(0), b[0]);
+
+    ASSERT_TRUE(lista.Saca_Hijo(*b[1]));
+    sacada = b[1];
+    ASSERT_TRUE(lista.Saca_Hijo(*b[2]));
+    como_elemento = b[2];
+    // A packed waypoint ends like any other.
+    delete &lista.Waypoint(0);
+    lista.balizas.Remove_Slot(0);
+  }
+  // The list is gone; the block lives on with the waypoints taken out of it.
+  EXPECT_EQ(sacada->nom, "w1");
+  delete sacada;
+  EXPECT_EQ(static_cast<TBaliza*>(como_elemento)->nom, "w2");
+  delete como_elemento;
+
+  TBalizas grande;
+  EXPECT_FALSE(grande.Reserve_Packed(static_cast<int32_t>(TBloqueBalizas::kMaxBytes / sizeof(TBaliza)) + 1));
+  EXPECT_FALSE(grande.Reserve_Packed(0));
+  EXPECT_NE(grande.New_Waypoint(), nullptr);
+  ASSERT_TRUE(grande.Reserve_Packed(10));
+  grande.New_Waypoint();
+  grande.Vacia();  // lets go of the block half used
+  EXPECT_EQ(grande.bloque, nullptr);
+  EXPECT_EQ(grande.Numero(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Balizas, HintNamesTheFileWithSeveralWaypointFilesAndTheFilesAttachmentPage) {
+  TBalizas lista;
+  lista.nom = "c:\\trips\\Trip.wpt";
+  auto* b = new TBaliza;
+  b->nom = "Camp";
+  lista.Insert_Waypoint(b, -1, false);
+  TboolConfig multiples(true);
+  TAjustesBalizas ajustes;
+  ajustes.multiples_waypoint_files = &multiples;
+  Bind_Balizas_Settings(&ajustes);
+  DString hint;
+  b->Hint_Elemento(hint, TTemps64_UTC(), nullptr, TTemps64_UTC());
+  Bind_Balizas_Settings(nullptr);
+  std::string h = hint.c_str();
+  EXPECT_EQ(h.substr(h.size() - 10), "\r\nTrip.wpt") << h;
+
+  TElementoGPS* pagina = lista.Retorna_Val_Campo_Elemento(717);
+  ASSERT_NE(pagina, nullptr);
+  EXPECT_EQ(pagina->GetPadre(), &lista);
+  EXPECT_EQ(lista.Retorna_Val_Campo_Elemento(1802), nullptr);
+  TValCampo v(0, "notes.txt", nullptr);
+  DString error;
+  ASSERT_TRUE(pagina->Modifica_Campo_Global2(2851, v, error));
+  ASSERT_NE(lista.contenedor, nullptr);
+  EXPECT_EQ(lista.contenedor->GetPadre(), &lista);
+  EXPECT_EQ(lista.contenedor->ficheros.Count(), 1);
 }
 
 }  // namespace

@@ -114,4 +114,40 @@ TEST_F(Simbolos, WaypointLooksItsSymbolUpOnce) {
   EXPECT_TRUE(perdida->Load_Icon());
 }
 
+TEST_F(Simbolos, SymbolChoicesOfASetSortedWithoutCase) {
+  Conjunto("mixed.zip", {"b_pin", "Anchor", "camp"}, 8);
+  TCacheBMP& cache = TCacheBMP::Global();
+  VectorP<TValCampo> lista(0, 10, true);
+  ASSERT_EQ(cache.List_Symbols("mixed", lista, false), 3);
+  ASSERT_EQ(lista.Count(), 3);
+  char const* const esperados[] = {"Anchor", "b_pin", "camp"};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lista[i].texto, esperados[i]);
+    EXPECT_EQ(lista[i].numero, i + 1);
+  }
+  VectorP<TValCampo> rutas(0, 10, true);
+  ASSERT_EQ(cache.List_Symbols("mixed", rutas, true), 3);
+  DString ruta(cache.Symbol_Set_Path("mixed"));
+  ruta += "\\Anchor.bmp";
+  EXPECT_EQ(rutas[0].texto, ruta);
+  EXPECT_EQ(cache.List_Symbols("absent", rutas, true), 0);
+
+  // A waypoint offers "no symbol" and then the preferred set's symbols.
+  TBaliza b;
+  VectorP<TValCampo> simbolos(0, 10, true);
+  ASSERT_TRUE(b.Get_Lista_Campo(nullptr, 703, simbolos));
+  ASSERT_EQ(simbolos.Count(), 3);
+  EXPECT_EQ(simbolos[0].numero, 0);
+  EXPECT_EQ(simbolos[1].texto, "Flag");
+  EXPECT_EQ(simbolos[2].texto, "Pin");
+  EXPECT_TRUE(b.Hay_Lista_Campo(703));
+
+  // The waypoint file names the preferred set's folder, the one its zip is named after.
+  TBalizas fichero;
+  fichero.tipo_lista = TBalizas::kSinNombreDefecto;
+  TStringNomFitx carpeta(cache.Symbol_Set_Path("default"));
+  carpeta.Elimina_Ultima_Extension();
+  EXPECT_EQ(DString(fichero.GetPathIcons()), carpeta);
+}
+
 }  // namespace
