@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,8 @@ void Iguales(Imagen const& a, Imagen const& b, std::string const& que) {
   ASSERT_EQ(a.pixeles.size(), b.pixeles.size()) << que;
   EXPECT_TRUE(a.pixeles == b.pixeles) << que;
 }
+
+class ImagePlugInsThreads : public ImagePlugIns {};
 
 }  // namespace
 
@@ -279,4 +283,46 @@ TEST_F(ImagePlugIns, BrokenFilesGiveTheDecodersReason) {
     EXPECT_FALSE(Lee(Interno(path).c_str(), img, error)) << c.nombre;
     EXPECT_EQ(std::string(error.c_str()).rfind(c.inicio, 0), 0u) << c.nombre << ": " << error.c_str();
   }
+}
+
+// Zones of one open raster read from several loader threads at once, as the cell cache does when the
+// plug-in says it may.
+TEST_F(ImagePlugInsThreads, ZonesFromManyThreads) {
+  ASSERT_TRUE(HavePeer("convert"));
+  std::string const path = carpeta_ + "/threads.png";
+  ASSERT_EQ(RunCommand("convert -size 64x64 gradient:red-blue -swirl 60 '" + path + "'"), 0);
+  Imagen entera;
+  DString error;
+  ASSERT_TRUE(Lee(Interno(path).c_str(), entera, error));
+  TPlugInRasterHandle h{};
+  h.size = sizeof h;
+  TPlugInRasterOptions opciones;
+  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &h, opciones, error, 0));
+  std::vector<std::thread> hilos;
+  std::atomic<int> diferentes{0};
+  for (int t = 0; t < 4; ++t) {
+    hilos.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        int const x0 = (t * 16 + i) % 48, y0 = (i * 7) % 48;
+        TDibIG dib;
+        int32_t w = 16, alto = 16;
+        double resolucion = 0;
+        bool movido = false;
+        DString e;
+        if (!lista_.Read_Zone(&h, x0, y0, x0 + 16, y0 + 16, &w, &alto, dib, nullptr, e, resolucion, nullptr, movido)) {
+          ++diferentes;
+          continue;
+        }
+        for (int y = 0; y < 16; ++y) {
+          if (std::memcmp(dib.GetBits() + y * dib.LineSizeBytes(),
+                          &entera.pixeles[(size_t(y0 + y) * 64 + x0) * entera.bytes], size_t(16) * entera.bytes) != 0) {
+            ++diferentes;
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& t : hilos) t.join();
+  EXPECT_EQ(diferentes.load(), 0);
+  lista_.Close_Raster(&h);
 }
