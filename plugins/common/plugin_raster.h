@@ -38,3 +38,30 @@ void Cierra_Todo();
 bool Lee_Fuente(char const* nombre, std::string& copia, uint8_t const*& datos, size_t& n, std::string& error);
 
 }  // namespace quorv_plugin
+
+// The entry points of an image plug-in over a codec, declaring `declaracion` ("1|PNG image|png").
+#define QUORV_IMAGE_PLUGIN_ENTRIES(codec, declaracion, version_texto)                                         \
+  extern "C" {                                                                                                 \
+  QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Version(void) { return QUORV_PLUGIN_INTERFACE_VERSION; }            \
+  QUORV_PLUGIN_EXPORT char const* QuorvPlugIn_VersionStr(void) { return version_texto; }                      \
+  QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Init(int32_t*) { return 1; }                                        \
+  QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Close(void) {                                                        \
+    quorv_plugin::Cierra_Todo();                                                                               \
+    return 1;                                                                                                  \
+  }                                                                                                            \
+  QUORV_PLUGIN_EXPORT char const* QuorvPlugIn_GetTipoArchivos(void) { return declaracion; }                   \
+  QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Raster(char const* nombre, TPlugInRasterHandle* handle,         \
+                                                      TPlugInStringCallback* error) {                          \
+    return quorv_plugin::Abre_Raster(codec, nombre, handle, error);                                            \
+  }                                                                                                            \
+  QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, int32_t izquierda,            \
+                                                    int32_t derecha, int32_t arriba, int32_t abajo,             \
+                                                    int32_t* ancho, int32_t* alto, TPlugInZoneRequest* peticion, \
+                                                    TPlugInStringCallback* error, TMonitorProcessPlugIn*) {    \
+    return quorv_plugin::Abre_Zona(codec, handle, izquierda, derecha, arriba, abajo, ancho, alto, peticion,    \
+                                   error);                                                                     \
+  }                                                                                                            \
+  QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handle) {                         \
+    return quorv_plugin::Cierra_Raster(handle);                                                                \
+  }                                                                                                            \
+  }

@@ -91,28 +91,4 @@ constexpr quorv_plugin::Codec kCodec = {Cabecera, Decodifica};
 
 }  // namespace
 
-extern "C" {
-
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Version(void) { return QUORV_PLUGIN_INTERFACE_VERSION; }
-QUORV_PLUGIN_EXPORT char const* QuorvPlugIn_VersionStr(void) { return "JPEG reader on libjpeg-turbo"; }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Init(int32_t* /*valor*/) { return 1; }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Close(void) {
-  quorv_plugin::Cierra_Todo();
-  return 1;
-}
-QUORV_PLUGIN_EXPORT char const* QuorvPlugIn_GetTipoArchivos(void) { return "1|JPEG image|jpg"; }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Raster(char const* nombre, TPlugInRasterHandle* handle,
-                                                    TPlugInStringCallback* error) {
-  return quorv_plugin::Abre_Raster(kCodec, nombre, handle, error);
-}
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, int32_t izquierda, int32_t derecha,
-                                                  int32_t arriba, int32_t abajo, int32_t* ancho, int32_t* alto,
-                                                  TPlugInZoneRequest* peticion, TPlugInStringCallback* error,
-                                                  TMonitorProcessPlugIn* /*monitor*/) {
-  return quorv_plugin::Abre_Zona(kCodec, handle, izquierda, derecha, arriba, abajo, ancho, alto, peticion, error);
-}
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handle) {
-  return quorv_plugin::Cierra_Raster(handle);
-}
-
-}  // extern "C"
+QUORV_IMAGE_PLUGIN_ENTRIES(kCodec, "1|JPEG image|jpg", "JPEG reader on libjpeg-turbo")

@@ -11,15 +11,19 @@
 
 namespace {
 
-bool Cabecera(uint8_t const* datos, size_t n, int32_t& ancho, int32_t& alto, int32_t& bits, std::string& error) {
-  png_image imagen;
+// Reads the header into `imagen`; false with libpng's reason (the image already freed).
+bool Empieza(png_image& imagen, uint8_t const* datos, size_t n, std::string& error) {
   std::memset(&imagen, 0, sizeof imagen);
   imagen.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&imagen, datos, n) == 0) {
-    error = std::string("PNG error: ") + imagen.message;
-    png_image_free(&imagen);
-    return false;
-  }
+  if (png_image_begin_read_from_memory(&imagen, datos, n) != 0) return true;
+  error = std::string("PNG error: ") + imagen.message;
+  png_image_free(&imagen);
+  return false;
+}
+
+bool Cabecera(uint8_t const* datos, size_t n, int32_t& ancho, int32_t& alto, int32_t& bits, std::string& error) {
+  png_image imagen;
+  if (!Empieza(imagen, datos, n, error)) return false;
   if (imagen.width > 0x7fffffffu || imagen.height > 0x7fffffffu) {
     png_image_free(&imagen);
     error = "PNG error: image too large";
@@ -35,13 +39,7 @@ bool Cabecera(uint8_t const* datos, size_t n, int32_t& ancho, int32_t& alto, int
 bool Decodifica(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t bits, uint8_t* pixeles,
                 std::string& error) {
   png_image imagen;
-  std::memset(&imagen, 0, sizeof imagen);
-  imagen.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&imagen, datos, n) == 0) {
-    error = std::string("PNG error: ") + imagen.message;
-    png_image_free(&imagen);
-    return false;
-  }
+  if (!Empieza(imagen, datos, n, error)) return false;
   if (int32_t(imagen.width) != ancho || int32_t(imagen.height) != alto) {
     png_image_free(&imagen);
     error = "PNG error: the image changed";
@@ -60,28 +58,4 @@ constexpr quorv_plugin::Codec kCodec = {Cabecera, Decodifica};
 
 }  // namespace
 
-extern "C" {
-
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Version(void) { return QUORV_PLUGIN_INTERFACE_VERSION; }
-QUORV_PLUGIN_EXPORT char const* QuorvPlugIn_VersionStr(void) { return "PNG reader on libpng " PNG_LIBPNG_VER_STRING; }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Init(int32_t* /*valor*/) { return 1; }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Close(void) {
-  quorv_plugin::Cierra_Todo();
-  return 1;
-}
-QUORV_PLUGIN_EXPORT char const* QuorvPlugIn_GetTipoArchivos(void) { return "1|PNG image|png"; }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Raster(char const* nombre, TPlugInRasterHandle* handle,
-                                                    TPlugInStringCallback* error) {
-  return quorv_plugin::Abre_Raster(kCodec, nombre, handle, error);
-}
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, int32_t izquierda, int32_t derecha,
-                                                  int32_t arriba, int32_t abajo, int32_t* ancho, int32_t* alto,
-                                                  TPlugInZoneRequest* peticion, TPlugInStringCallback* error,
-                                                  TMonitorProcessPlugIn* /*monitor*/) {
-  return quorv_plugin::Abre_Zona(kCodec, handle, izquierda, derecha, arriba, abajo, ancho, alto, peticion, error);
-}
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handle) {
-  return quorv_plugin::Cierra_Raster(handle);
-}
-
-}  // extern "C"
+QUORV_IMAGE_PLUGIN_ENTRIES(kCodec, "1|PNG image|png", "PNG reader on libpng " PNG_LIBPNG_VER_STRING)
