@@ -1,19 +1,19 @@
 // Decoding image files from memory: 1024 x 1024 BMPs of 8 and 24 bits beside ImageMagick's MagickCore
 // (BlobToImage) and SDL2 (SDL_LoadBMP_RW) on the same bytes, and a packed bitmap beside zlib's
-// uncompress of its blocks alone, the floor of that format. Each of our benchmarks also reports its
-// time as a ratio to each peer's ("x_<peer>": below 1 is faster than the peer).
+// uncompress of its blocks alone, the floor of that format. The end prints how many times faster ours
+// is than each peer.
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/informe_tiempos.h"
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/zip_member_file.h"
@@ -136,25 +136,9 @@ void Zlib(Qbmp const& q) {
   benchmark::DoNotOptimize(salida.data());
 }
 
-// Mean seconds of one call over a few runs, for the ratios.
-double Segundos(std::function<void()> const& f) {
-  f();
-  auto t0 = std::chrono::steady_clock::now();
-  constexpr int kVeces = 5;
-  for (int i = 0; i < kVeces; ++i) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kVeces;
-}
-
-void Razones_Bmp(benchmark::State& state, std::string const& s) {
-  double nuestro = Segundos([&s] { Nuestro_Bmp(s); });
-  state.counters["x_magick"] = nuestro / Segundos([&s] { Magick(s); });
-  state.counters["x_sdl2"] = nuestro / Segundos([&s] { Sdl(s); });
-}
-
 void BM_Bmp8_Nuestro(benchmark::State& state) {
   for (auto _ : state) Nuestro_Bmp(Bmp8());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Bmp8().size()));
-  Razones_Bmp(state, Bmp8());
 }
 BENCHMARK(BM_Bmp8_Nuestro)->Unit(benchmark::kMillisecond);
 
@@ -171,7 +155,6 @@ BENCHMARK(BM_Bmp8_SDL2)->Unit(benchmark::kMillisecond);
 void BM_Bmp24_Nuestro(benchmark::State& state) {
   for (auto _ : state) Nuestro_Bmp(Bmp24());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Bmp24().size()));
-  Razones_Bmp(state, Bmp24());
 }
 BENCHMARK(BM_Bmp24_Nuestro)->Unit(benchmark::kMillisecond);
 
@@ -187,8 +170,6 @@ BENCHMARK(BM_Bmp24_SDL2)->Unit(benchmark::kMillisecond);
 
 void BM_Qbmp_Nuestro(benchmark::State& state) {
   for (auto _ : state) Nuestro_Qbmp(El_Qbmp());
-  Qbmp const& q = El_Qbmp();
-  state.counters["x_zlib"] = Segundos([&q] { Nuestro_Qbmp(q); }) / Segundos([&q] { Zlib(q); });
 }
 BENCHMARK(BM_Qbmp_Nuestro)->Unit(benchmark::kMillisecond);
 
@@ -202,7 +183,24 @@ BENCHMARK(BM_Qbmp_ZlibUncompress)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   MagickCoreGenesis(argv[0], MagickFalse);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  // The samples are made before any timing starts.
+  Bmp8();
+  Bmp24();
+  El_Qbmp();
+  InformeTiempos informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  struct Par {
+    char const* caso;
+    char const* peer;
+  } pares[] = {{"Bmp8", "MagickCore"}, {"Bmp8", "SDL2"}, {"Bmp24", "MagickCore"}, {"Bmp24", "SDL2"},
+               {"Qbmp", "ZlibUncompress"}};
+  for (auto const& p : pares) {
+    std::string base = std::string("BM_") + p.caso;
+    auto a = informe.tiempos.find(base + "_Nuestro");
+    auto b = informe.tiempos.find(base + "_" + p.peer);
+    if (a == informe.tiempos.end() || b == informe.tiempos.end() || a->second <= 0) continue;
+    std::printf("%-8s %.2fx %s\n", p.caso, b->second / a->second, p.peer);
+  }
   benchmark::Shutdown();
   MagickCoreTerminus();
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/informe_tiempos.h"
 #include "engine/base/dstring.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
@@ -98,23 +99,11 @@ void BM_Proj_UTM_Ida_Y_Vuelta(benchmark::State& state) {
 BENCHMARK(BM_Quorv_UTM_Ida_Y_Vuelta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Proj_UTM_Ida_Y_Vuelta)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's time per iteration for the ratio.
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(std::vector<Run> const& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (Run const& r : runs) {
-      if (!r.error_occurred) tiempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> tiempos;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  Informe informe;
+  InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   auto q = informe.tiempos.find("BM_Quorv_UTM_Ida_Y_Vuelta");
   auto p = informe.tiempos.find("BM_Proj_UTM_Ida_Y_Vuelta");

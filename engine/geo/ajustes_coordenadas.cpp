@@ -16,6 +16,8 @@ TAjustesCoordenadas const kPropios{&g_datum,   &g_datum_display,      &g_sistema
 
 TAjustesCoordenadas g_ajustes = kPropios;
 
+int g_codepage_texto = 65001;
+
 }  // namespace
 
 void Bind_Coord_Settings(TAjustesCoordenadas const* ajustes) {
@@ -31,3 +33,7 @@ void Bind_Coord_Settings(TAjustesCoordenadas const* ajustes) {
 }
 
 TAjustesCoordenadas const& Coord_Settings() { return g_ajustes; }
+
+int Coord_Text_Codepage() { return g_codepage_texto; }
+
+void Set_Coord_Text_Codepage(int codepage) { g_codepage_texto = codepage; }

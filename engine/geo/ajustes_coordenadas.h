@@ -22,3 +22,8 @@ QUORV_API void Bind_Coord_Settings(TAjustesCoordenadas const* ajustes);
 
 // The bound settings (never null).
 QUORV_API TAjustesCoordenadas const& Coord_Settings();
+
+// The engine's text code page (the settings object fixes it at 65001, UTF-8): it chooses the bytes of
+// the degree mark in coordinate texts.
+QUORV_API int Coord_Text_Codepage();
+QUORV_API void Set_Coord_Text_Codepage(int codepage);

@@ -112,8 +112,8 @@ QUORV_API TListaDatums& Datums_Engine();
 // they are. False with a text for an index that names no datum.
 QUORV_API bool Transforma_Grados_Datum(TPuntoGrados& punto, int origen, int destino, DString& error);
 
-// Height of the geoid above WGS 84 in metres from a 10-degree grid of whole metres, interpolated
-// bilinearly; latitudes beyond 80 degrees take the 80-degree row. Against EGM96 at the grid's nodes
-// it is within 0.5 m plus its own rounding; between nodes the 10-degree spacing dominates (tens of
-// metres where the geoid bends).
+// Height of the geoid above WGS 84 in metres from a 10-degree grid of whole metres of an older model,
+// interpolated bilinearly; latitudes from 80 degrees on take the 80-degree row and longitudes are held
+// inside +-180. Against EGM96 at the grid's 646 nodes it is 1.2 m off on average and 10.5 m at worst;
+// between nodes the 10-degree spacing adds its own error where the geoid bends.
 QUORV_API double Geoid_Separation(TPuntoCoord const& punto);

@@ -5,6 +5,7 @@
 
 #include "engine/base/fichero_zkv.h"
 #include "engine/geo/datum.h"
+#include "engine/geo/lista_proyecciones.h"
 #include "engine/geo/transverse_mercator.h"
 
 namespace {
@@ -261,7 +262,11 @@ bool TPuntoCoordE::Get_Grados(TPuntoGrados& g, int datum) const {
   }
   // Projection kinds are answered by the projection of that id in the catalogue; without one the
   // kind has no geographic meaning.
-  return false;
+  TProyeccionVirtual* p = Proyecciones_Engine().Find_By_Id(tipo);
+  if (p == nullptr) return false;
+  if (!p->Inverse(vector3D(x, y, 0.0), g, datum)) return false;
+  g.altitud = altitud;
+  return true;
 }
 
 bool TPuntoCoordE::Get_UTM(TPuntoUTM& utm, int datum) const {
@@ -317,6 +322,12 @@ bool TPuntoCoordE::Convert_To_Kind(int nuevo_tipo, bool convertir, int datum) {
     // A projection the catalogue does not hold gives the kind with coordinates 0.
     x = 0;
     y = 0;
+    if (TProyeccionVirtual* p = Proyecciones_Engine().Find_By_Id(nuevo_tipo)) {
+      vector3D v;
+      if (!p->Forward(g, v, datum)) return false;
+      x = v.x;
+      y = v.y;
+    }
   }
   tipo = static_cast<uint8_t>(nuevo_tipo);
   return true;

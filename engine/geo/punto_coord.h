@@ -4,8 +4,10 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/vectores.h"
 
 class TFicheroZKV;
+class TPalabrasStr;
 class TPuntoGrados;
 class TPuntoUTM;
 class vector2D;
@@ -89,6 +91,37 @@ class QUORV_API TPuntoCoord {
   // altitude; a negative distance moves backwards.
   void Move(TPuntoCoord& destino, double bearing, double distancia) const;
 
+  // ---- Text ----
+
+  // The point in the coordinate system of the setting "Sistema" (Format_In_System).
+  void Coord_a_String(DString& texto, bool tabs, int datum = -1) const;
+  // 0: UTM, "31T  x=430000  y=4581000" (or the three fields tab-separated); 1: latitude and
+  // longitude in the angle mode of the setting "Modo_Grados_Min_Seg"; others: the projection of that
+  // id, "x=...  y=..." in whole metres, or "---" when the point cannot be expressed. Empty for an
+  // unset point.
+  void Format_In_System(int sistema, DString& texto, bool tabs, int datum = -1) const;
+  // Degrees in the configured mode, or for system 0 the zone and easting ("31  430000") and the
+  // northing ("4581000").
+  void Longitude_Text(DString& texto) const;
+  void Latitude_Text(DString& texto) const;
+  // The file form of the own text formats, appended: kind 1 "A", the separator, |latitude| with 8
+  // decimals, degree mark, N or S, the separator, |longitude| likewise with E or W; kind 0 the zone
+  // text, the separator, easting and northing (plus 10 000 000 south of the equator) with one
+  // decimal. Other kinds write nothing. The degrees written are the middle of the point's unit, so
+  // that reading them back gives the same point.
+  void To_String(DString& texto, char const* separador, int tipo) const;
+  bool Get_Kind_XY(int tipo, DString& zona, double& x, double& y) const;
+  // Kind 1: x longitude, y latitude, altitude 0; kind 0: UTM in the zone text (y with 10 000 000
+  // added south), altitude none. False for other kinds or a position that does not convert.
+  bool Set_Kind_XY(int tipo, char const* zona, double x, double y);
+  // The file form split at any of the separators into at most three words.
+  bool String_a_Coord(char const* texto, char const* separadores, int tipo);
+  // Words i (the zone text), i + 1 and i + 2 (x and y, or a latitude marked N or S and a longitude).
+  bool Parse_Words(Vector<DString> const& palabras, int primera, int tipo);
+  bool Parse_Lat_Lon(TPalabrasStr const& palabras, int primera, int tipo);
+  // " x=" and " y=" with the degrees, in the text's float precision.
+  void Debug_Text(DString& texto) const;
+
   float altitud;  // metres; kSinAltitud when there is none
   int32_t lon;
   int32_t lat;
@@ -124,6 +157,22 @@ class QUORV_API TPuntoGrados {
   static bool Ellipsoid_Distance_Bearing(TPuntoGrados const& a, TPuntoGrados const& b, double& distancia,
                                          double& bearing);
 
+  // ---- Text ----
+
+  // One angle appended in a mode (-1: the setting): 0 "41.3879167ºN", 1 "41º23.275'N", 2
+  // "41º23'16.5"N" (the double-quote character), 3 grads "45.9865741gr N" (longitudes from the
+  // meridian of Paris), 4 signed degrees "41.3879167"; other modes write nothing.
+  void Latitude_Text(DString& texto, int modo = -1) const;
+  void Longitude_Text(DString& texto, int modo = -1) const;
+  // Latitude, a tab or a blank, longitude.
+  void Lat_Lon_Text(DString& texto, bool tabs, int modo = -1) const;
+  double Latitude_Minutes() const;
+  double Longitude_Minutes() const;
+  // "DDMMmmmN" and "DDDMMmmmE": degrees, minutes and thousandths of a minute (appended).
+  void Format_IGC(DString& texto) const;
+  // False, the point unchanged, for a text shorter than 17 characters or not of that form.
+  bool Parse_IGC(char const* texto);
+
   double lon;
   double lat;
   float altitud;
@@ -143,8 +192,9 @@ class QUORV_API TPuntoUTM {
   bool Is_South() const { return banda >= 'A' && banda < 'N'; }
   // 'T' for "N" or "n", 'G' for anything else.
   void Band_From_Hemisphere(char hemisferio);
-  // The 8-degree band of the latitude; the equator belongs to 'N', above 84 degrees is 'Z' and below
-  // -80 'A'. Exactly -80 (and a latitude that is not a number) leaves the band as it was.
+  // The 8-degree band of the latitude, closed at its upper end; the equator opens 'N', -80 closes 'C',
+  // above 84 degrees is 'Z' and below -80 'A'. A latitude that is not a number leaves the band as it
+  // was.
   void Band_From_Latitude(double latitud);
   bool Same_Zone(TPuntoUTM const& otro) const { return zona == otro.zona; }
   // Re-expresses the point in another zone (the band gives its hemisphere); nothing happens when the
@@ -165,6 +215,37 @@ class QUORV_API TPuntoUTM {
   static double Distance(TPuntoUTM const& a, TPuntoUTM const& b);
   // The east and north offset b - a in a's zone; false and (0, 0) when b cannot be re-expressed.
   static bool Offset_To(TPuntoUTM const& a, TPuntoUTM const& b, vector2D& offset);
+
+  // ---- Text ----
+
+  // "31T"; empty for zone and band 0.
+  void Zone_Text(DString& texto) const;
+  // Whole metres replacing the text, or with "Precision_Display" 2 two decimals appended.
+  void Easting_Text(DString& texto) const;
+  void Northing_Text(DString& texto) const;
+  void X_Text(DString& texto) const { Easting_Text(texto); }
+  void Y_Text(DString& texto) const { Northing_Text(texto); }
+  // A point typed as texts: zones 1 to 60 with a band letter, northings within 9 886 785 m of their
+  // false northing, eastings from 50 000 to 950 000. False with a text, the point unchanged, otherwise.
+  bool Set_From_Text(char const* tx, char const* ty, char const* zona_texto, DString& error);
+  bool Parse(char const* tx, char const* ty, char const* zona_texto, DString& error) {
+    return Set_From_Text(tx, ty, zona_texto, error);
+  }
+  // Easting and northing from decimal text, the zone as given, the band from a hemisphere letter.
+  bool Set_From_Strings(char const* tx, char const* ty, int nueva_zona, char hemisferio);
+  bool From_Text(char const* tx, char const* ty, int nueva_zona, char hemisferio) {
+    return Set_From_Strings(tx, ty, nueva_zona, hemisferio);
+  }
+
+  // ---- Order (rectangles) ----
+
+  // By zone, then by x; -1, 0 or 1.
+  static int Compare_X(TPuntoUTM const& a, TPuntoUTM const& b);
+  // By northing, on one scale across the equator.
+  static int Compare_Y(TPuntoUTM const& a, TPuntoUTM const& b);
+  // a with b's x, zone and band when b lies further west (east); a's northing stays where it is.
+  static TPuntoUTM Min_X(TPuntoUTM const& a, TPuntoUTM const& b);
+  static TPuntoUTM Max_X(TPuntoUTM const& a, TPuntoUTM const& b);
 
   double x;
   double y;
@@ -225,6 +306,23 @@ class QUORV_API TPuntoCoordE {
   // zone above 60 zone 60 at easting 750 000.
   void Clamp_X();
   void Clamp_Range() { Clamp_X(); }
+
+  // The file form of the compact point (TPuntoCoord::To_String).
+  void To_String(DString& texto, char const* separador, int tipo_texto) const;
+
+  // ---- Order (rectangles) ----
+
+  // Same geographic or projection kinds by x (y); otherwise through degrees (when b is geographic) or
+  // through UTM in their own zones. -1, 0 or 1.
+  static int Compare_X(TPuntoCoordE const& a, TPuntoCoordE const& b);
+  static int Compare_Y(TPuntoCoordE const& a, TPuntoCoordE const& b);
+  // The point further west (east), b on a tie; for UTM a with b's x, zone and band; b is first
+  // converted to a's kind, and a is the answer when it cannot be.
+  static TPuntoCoordE Min_X(TPuntoCoordE const& a, TPuntoCoordE const& b);
+  static TPuntoCoordE Max_X(TPuntoCoordE const& a, TPuntoCoordE const& b);
+  // The smaller (larger) y in a's kind.
+  static double Min_Y(TPuntoCoordE const& a, TPuntoCoordE const& b);
+  static double Max_Y(TPuntoCoordE const& a, TPuntoCoordE const& b);
 
   double x;
   double y;

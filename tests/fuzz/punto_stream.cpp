@@ -8,10 +8,9 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/fichero_zkv.h"
-#include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
+#include "tests/fuzz/support/datums_fuzz.h"
 #include "tests/fuzz/support/fuzz_env.h"
-#include "tools/formato_datums.h"
 
 namespace {
 
@@ -20,24 +19,10 @@ void Falla(char const* que) {
   std::abort();
 }
 
-// WGS 84 alone is enough for the UTM form.
-void Carga_Wgs84() {
-  static bool hecho = false;
-  if (hecho) return;
-  hecho = true;
-  formato_datums::Registro wgs84;
-  wgs84.nombre = "WGS 84";
-  std::string const f = formato_datums::Fichero(2, {wgs84});
-  DString error;
-  TStringNomFitx nombre =
-      quorv_fuzz::Fichero("datumsb.dat", reinterpret_cast<uint8_t const*>(f.data()), f.size());
-  if (!Datums_Engine().Load_File(nombre, error)) Falla(error.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
-  Carga_Wgs84();
+  quorv_fuzz::Carga_Wgs84();
   TStringNomFitx nombre = quorv_fuzz::Fichero("puntos.bin", datos, n);
   TStringNomFitx copia = quorv_fuzz::Nombre(quorv_fuzz::Carpeta() + "/copia.bin");
   for (bool geografico : {true, false}) {

@@ -17,11 +17,7 @@ using geo_test::ConDatums;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TPuntoCoord Punto(double lon, double lat, float alt = 0) {
-  TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(lon, lat, alt));
-  return p;
-}
+using geo_test::Punto;
 
 // ---- Methods ----
 

@@ -11,6 +11,7 @@
 #include "engine/base/var_config.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
+#include "engine/geo/punto_coord.h"
 #include "tests/geo/peer.h"
 #include "tests/support/test_env.h"
 
@@ -26,6 +27,13 @@ inline void Carga_Datums_Del_Programa() {
   DString error;
   ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
   *Coord_Settings().datum = 0;
+}
+
+// A compact point from degrees.
+inline TPuntoCoord Punto(double lon, double lat, float alt = 0) {
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(lon, lat, alt));
+  return p;
 }
 
 // Every test of positions starts from the shipped catalogue and WGS 84 as current datum.

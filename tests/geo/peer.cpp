@@ -1,6 +1,7 @@
 #include "tests/geo/peer.h"
 
 #include <atomic>
+#include <sstream>
 
 #include "tests/support/test_env.h"
 
@@ -37,6 +38,23 @@ testing::AssertionResult RunPython(std::string const& programa_py, std::string c
   std::string const script = NombreUnico("peer") + ".py";
   if (!WriteFileBytes(script, programa_py)) return testing::AssertionFailure() << "cannot write " << script;
   return RunPeer("/usr/bin/python3", "'" + script + "'", entrada, salida, paquete);
+}
+
+testing::AssertionResult Cct(char const* proj, std::vector<vector2D> const& lonlat, std::vector<vector2D>& xy) {
+  std::ostringstream entrada;
+  entrada.precision(17);
+  for (vector2D const& p : lonlat) entrada << p.x << ' ' << p.y << " 0 0\n";
+  std::string texto;
+  testing::AssertionResult r = RunPeer("cct", std::string("-d 6 ") + proj, entrada.str(), texto, "proj-bin");
+  if (!r) return r;
+  std::istringstream lector(texto);
+  xy.clear();
+  for (size_t i = 0; i < lonlat.size(); ++i) {
+    double x = 0, y = 0, z = 0, t = 0;
+    if (!(lector >> x >> y >> z >> t)) return testing::AssertionFailure() << "cct gave too little: " << texto;
+    xy.emplace_back(x, y);
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace quorv_test

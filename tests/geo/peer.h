@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/gl3d/vector2d.h"
 
 namespace quorv_test {
 
@@ -16,5 +19,9 @@ testing::AssertionResult RunPeer(std::string const& programa, std::string const&
 // As RunPeer with a Python program (given as text) run by Debian's /usr/bin/python3.
 testing::AssertionResult RunPython(std::string const& programa_py, std::string const& entrada,
                                    std::string& salida, char const* paquete);
+
+// PROJ's cct on a pipeline: (longitude, latitude) in degrees at height 0 in, (x, y) out, with six
+// decimals. A missing cct fails naming proj-bin.
+testing::AssertionResult Cct(char const* proj, std::vector<vector2D> const& lonlat, std::vector<vector2D>& xy);
 
 }  // namespace quorv_test

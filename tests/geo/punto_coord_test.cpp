@@ -17,11 +17,7 @@ namespace {
 
 using geo_test::ConDatums;
 
-TPuntoCoord Punto(double lon, double lat, float alt = 0) {
-  TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(lon, lat, alt));
-  return p;
-}
+using geo_test::Punto;
 
 bool Iguales(TPuntoCoord const& a, TPuntoCoord const& b) {
   return a.lon == b.lon && a.lat == b.lat && std::memcmp(&a.altitud, &b.altitud, sizeof(float)) == 0;

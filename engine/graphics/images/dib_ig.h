@@ -35,7 +35,8 @@ struct TProgresoCallback {
 
 // A sub-image request handed to bitmaps, raster viewers and map painters; it carries the request
 // and its results. The member order is fixed: other code names the unnamed members by position.
-struct QUORV_API TParamsSubTDib {
+class QUORV_API TParamsSubTDib {
+ public:
   TParamsSubTDib();
 
   // 1: the bitmap that receives the sub-image.

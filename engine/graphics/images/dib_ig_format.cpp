@@ -157,7 +157,8 @@ bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* moni
   if (nombre.es_extension("BMP")) return ReadFile_BMP(nom_fitx, error, monitor);
   if (nombre.es_extension("QBMP")) return Lee_QBMP(nom_fitx, error);
   if (nombre.es_extension("DEM9")) return Lee_DEM9(nom_fitx, error);
-  // The own raster formats, tiled rasters, GIF and plug-in images are read by the viewers of their
+  if (nombre.es_extension("GIF")) return Lee_GIF(nom_fitx, error);
+  // The own raster formats, tiled rasters and plug-in images are read by the viewers of their
   // own modules; until those are present these extensions are unknown here.
   error += "Unknown bitmap file extension: ";
   error += nombre.nom_fitx_ext();

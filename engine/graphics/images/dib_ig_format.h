@@ -42,6 +42,11 @@ class QUORV_API TDibIGformat : public TDibIG {
   // Cannot be opened or created: the engine's language lines 50 and 51 with the file name.
   bool Lee_QBMP(char const* nom_fitx, DString& error);
   bool Guarda_QBMP(char const* nom_fitx, DString& error) const;
+  // The first image of a GIF file as a palette image, top-down: 1 bit for a table of 2 entries, 4 for
+  // up to 16, else 8. A transparent index makes the palette 256 entries, white beyond the table (and
+  // at 255 for a full table without white). Any data that cannot make the whole image, a signature
+  // other than "GIF8" included, gives "Error 2 opening gif " and the name.
+  bool Lee_GIF(char const* nom_fitx, DString& error);
   // A stand-alone DEM9 tile: 128 x 128 top-down 16-bit samples.
   bool Lee_DEM9(char const* nom_fitx, DString& error);
   // The viewer opens the file; it is loaded whole when it fits in memory and is not kept dynamic,
