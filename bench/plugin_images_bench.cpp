@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "bench/bench_ratio.h"
+#include "bench/informe_tiempos.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/plugin_calls.h"
@@ -124,7 +125,7 @@ void BM_PNG_Nuestro(benchmark::State& state) {
   Por_PlugIn(state, png, "png");
 }
 
-void BM_PNG_Peer(benchmark::State& state) {
+void BM_PNG_libpng(benchmark::State& state) {
   static std::string const png = Png();
   std::vector<uint8_t> p(size_t(kLado) * kLado * 3);
   for (auto _ : state) {
@@ -143,7 +144,7 @@ void BM_JPEG_Nuestro(benchmark::State& state) {
   Por_PlugIn(state, jpg, "jpg");
 }
 
-void BM_JPEG_Peer(benchmark::State& state) {
+void BM_JPEG_libjpeg(benchmark::State& state) {
   static std::string const jpg = Jpeg();
   std::vector<uint8_t> p(size_t(kLado) * kLado * 3);
   for (auto _ : state) {
@@ -167,11 +168,22 @@ void BM_JPEG_Peer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PNG_Nuestro)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PNG_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JPEG_Nuestro)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JPEG_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PNG_Nuestro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PNG_libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JPEG_Nuestro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JPEG_libjpeg)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  return InformeRazon::Main(argc, argv, "Peer", {"PNG", "JPEG"});
+  benchmark::Initialize(&argc, argv);
+  InformeTiempos informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  for (auto const& [caso, peer] : {std::pair{"PNG", "libpng"}, std::pair{"JPEG", "libjpeg"}}) {
+    std::string const base = std::string("BM_") + caso;
+    auto a = informe.tiempos.find(base + "_Nuestro");
+    auto b = informe.tiempos.find(base + "_" + peer);
+    if (a == informe.tiempos.end() || b == informe.tiempos.end() || a->second <= 0) continue;
+    std::printf("%-6s %.2fx %s\n", caso, b->second / a->second, peer);
+  }
+  benchmark::Shutdown();
+  return 0;
 }

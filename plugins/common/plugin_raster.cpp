@@ -147,16 +147,21 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
     Texto(error, "Requested zone too large");
     return 0;
   }
+  int const bpp = raster->bits / 8;
+  size_t const fila_origen = size_t(raster->ancho) * bpp;
   std::lock_guard<std::mutex> lock(raster->lock);
-  if (!raster->decodificado) {
-    size_t const bytes = size_t(raster->ancho) * size_t(raster->alto) * size_t(raster->bits / 8);
-    std::string texto;
+  // The whole image at its own size, not decoded yet: straight into the engine's bitmap, kept nowhere.
+  bool const entera = izquierda == 0 && arriba == 0 && zw == raster->ancho && zh == raster->alto &&
+                      *ancho == zw && *alto == zh;
+  if (!raster->decodificado && !entera) {
+    size_t const bytes = fila_origen * size_t(raster->alto);
     try {
       raster->pixeles.resize(bytes);
     } catch (std::bad_alloc const&) {
       Texto(error, "Not enough memory for the image");
       return 0;
     }
+    std::string texto;
     if (!codec.decodifica(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits,
                           raster->pixeles.data(), texto)) {
       raster->pixeles.clear();
@@ -173,19 +178,45 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
     Texto(error, "Cannot create the zone bitmap");
     return 0;
   }
-  int const bpp = raster->bits / 8;
-  size_t const fila_origen = size_t(raster->ancho) * bpp;
+  auto* destino = static_cast<uint8_t*>(peticion->pixels);
+  if (entera && !raster->decodificado) {
+    std::string texto;
+    bool ok;
+    if (size_t(peticion->row_bytes) == fila_origen) {
+      ok = codec.decodifica(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits, destino, texto);
+    } else {
+      std::vector<uint8_t> pixeles;
+      try {
+        pixeles.resize(fila_origen * size_t(raster->alto));
+      } catch (std::bad_alloc const&) {
+        Texto(error, "Not enough memory for the image");
+        return 0;
+      }
+      ok = codec.decodifica(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits, pixeles.data(),
+                            texto);
+      for (int32_t y = 0; ok && y < raster->alto; ++y) {
+        std::memcpy(destino + size_t(y) * size_t(peticion->row_bytes), pixeles.data() + size_t(y) * fila_origen,
+                    fila_origen);
+      }
+    }
+    if (!ok) Texto(error, texto);
+    return ok ? QUORV_PLUGIN_ZONE_DONE : 0;
+  }
   std::vector<int32_t> columnas(static_cast<size_t>(*ancho));
   for (int32_t x = 0; x < *ancho; ++x) {
     int64_t sx = izquierda + (int64_t(2 * x + 1) * zw) / (int64_t(2) * *ancho);
     columnas[size_t(x)] = static_cast<int32_t>(sx < derecha ? sx : derecha - 1);
   }
-  auto* destino = static_cast<uint8_t*>(peticion->pixels);
+  bool const misma_escala = *ancho == zw;
   for (int32_t y = 0; y < *alto; ++y) {
     int64_t sy = arriba + (int64_t(2 * y + 1) * zh) / (int64_t(2) * *alto);
     if (sy >= abajo) sy = abajo - 1;
     uint8_t const* origen = raster->pixeles.data() + size_t(sy) * fila_origen;
     uint8_t* fila = destino + size_t(y) * size_t(peticion->row_bytes);
+    if (misma_escala) {
+      std::memcpy(fila, origen + size_t(izquierda) * bpp, size_t(zw) * bpp);
+      continue;
+    }
     for (int32_t x = 0; x < *ancho; ++x) std::memcpy(fila + size_t(x) * bpp, origen + size_t(columnas[size_t(x)]) * bpp, bpp);
   }
   return QUORV_PLUGIN_ZONE_DONE;
