@@ -272,7 +272,14 @@ int32_t TListaMapasPlugIn::Scan_Folder(TStringNomFitx const& patron, DString& er
 
 int32_t TListaMapasPlugIn::Load_PlugIn(TStringNomFitx const& path, DString& error) {
   auto* plugin = new TFormatMapaPlugIn();
-  if (!plugin->Load(path.c_str(), error)) {
+  bool cargado = false;
+  try {
+    cargado = plugin->Load(path.c_str(), error);
+  } catch (...) {
+    // A library that throws while it starts is refused like any other that fails to.
+    error = "Exception loading the plug-in";
+  }
+  if (!cargado) {
     delete plugin;
     return -1;
   }

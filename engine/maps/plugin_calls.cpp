@@ -324,6 +324,11 @@ bool TListaMapasPlugIn::Read_Zone(TPlugInRasterHandle* handle, int32_t izquierda
     if (!movido) TFitxUtils::Delete_File(respuesta);
     return leido;
   }
+  if (resultado == QUORV_PLUGIN_ZONE_DONE && destino.GetBits() == nullptr) {
+    // Success without a bitmap would hand the caller an empty zone as if it were the image.
+    error = "The plug-in made no zone bitmap";
+    resultado = 0;
+  }
   if (resultado == QUORV_PLUGIN_ZONE_EMPTY) {
     if (ancho != nullptr) *ancho = 16;
     if (alto != nullptr) *alto = -16;

@@ -11,8 +11,26 @@
 
 namespace {
 
+// Whether every chunk up to IEND (or the end of the bytes) fits in what remains: libpng allocates a
+// chunk's claimed length before it reads it, so a few bytes could otherwise ask for gigabytes.
+bool Trozos_Caben(uint8_t const* datos, size_t n) {
+  size_t p = 8;
+  while (p + 8 <= n) {
+    uint32_t const largo = uint32_t(datos[p]) << 24 | uint32_t(datos[p + 1]) << 16 | uint32_t(datos[p + 2]) << 8 |
+                           uint32_t(datos[p + 3]);
+    if (largo > n - p - 8) return false;
+    if (std::memcmp(datos + p + 4, "IEND", 4) == 0) return true;
+    p += 8 + size_t(largo) + 4;
+  }
+  return true;
+}
+
 // Reads the header into `imagen`; false with libpng's reason (the image already freed).
 bool Empieza(png_image& imagen, uint8_t const* datos, size_t n, std::string& error) {
+  if (!Trozos_Caben(datos, n)) {
+    error = "PNG error: a chunk is longer than the file";
+    return false;
+  }
   std::memset(&imagen, 0, sizeof imagen);
   imagen.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&imagen, datos, n) != 0) return true;

@@ -35,7 +35,7 @@ TEST(ListaMapasPlugIn, RefusedLibrariesGiveTheirTexts) {
                  Caso{"v5", "Error: This PlugIn is compatible with an older version of QuorvGPS."},
                  Caso{"noversion", "Error: Function QuorvPlugIn_Version not found."},
                  Caso{"noinit", "Error: Function Ptr_QuorvPlugIn_Init not found."},
-                 Caso{"initzero", "Error Initializing."},
+                 Caso{"initzero", "Error Initializing."}, Caso{"initthrows", "Exception loading the plug-in"},
                  Caso{"notipos", "Error: Function Ptr_QuorvPlugIn_GetTipoArchivos not found."},
                  Caso{"nulldecl", "Error in function Ptr_QuorvPlugIn_GetTipoArchivos."},
                  Caso{"nocierra", "Error: Raster functions not found."}}) {

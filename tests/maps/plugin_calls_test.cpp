@@ -150,7 +150,7 @@ TEST_F(PlugInCalls, RefusedAndFailedAnswers) {
                  Caso{"outside.tst", "Plug-in answer file outside its temporary folder: "},
                  Caso{"unterminated.tst", "Plug-in answer file name is not terminated"},
                  Caso{"failzone.tst", "zone failed"}, Caso{"throwzone.tst", "Exception in AbreZona"},
-                 Caso{"huge.tst", ""}}) {
+                 Caso{"huge.tst", ""}, Caso{"nobitmap.tst", "The plug-in made no zone bitmap"}}) {
     TPlugInRasterHandle h = Handle();
     DString error;
     ASSERT_TRUE(Abre(h, c.nombre, error)) << c.nombre;

@@ -96,6 +96,9 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_SetTempFolder(char const* carpeta) {
 #ifndef QTP_NO_INIT
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Init(int32_t* valor) {
   *valor = 5;
+#ifdef QTP_INIT_THROWS
+  throw std::runtime_error("init");
+#endif
 #ifdef QTP_INIT_ZERO
   return 0;
 #else
@@ -172,6 +175,7 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
     std::memset(peticion->answer_path, 'a', sizeof peticion->answer_path);
     return QUORV_PLUGIN_ZONE_DONE;
   }
+  if (Tiene(n, "nobitmap")) return QUORV_PLUGIN_ZONE_DONE;
   if (Tiene(n, "huge")) {
     peticion->width = 1 << 30;
     peticion->height = 1 << 30;

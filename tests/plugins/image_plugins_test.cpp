@@ -272,6 +272,8 @@ TEST_F(ImagePlugIns, BrokenFilesGiveTheDecodersReason) {
   };
   std::string const png_cabecera("\x89PNG\r\n\x1a\n", 8);
   for (Caso const& c : {Caso{"text.png", "hello", "PNG error: "}, Caso{"cut.png", png_cabecera + "\0\0\0\x0dIHDR", "PNG error: "},
+                        // A text chunk that claims almost 2 GB in a 70-byte file.
+                        Caso{"huge_chunk.png", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x07\x00\x00\x00\x05\x10\x00\x00\x00\x00\xfc\x61\x75\x47\x00\x00\x00\x04\x67\x41\x4d\x41\x00\x00\xb1\x8f\x0b\xfc\x61\x05\x00\x00\x00\x02\x62\x4b\x47\x44\xff\xff\x16\x34\x26\xfd\x76\x14\x00\x25\x74\x45\x58\x74", 71), "PNG error: a chunk is longer than the file"},
                         Caso{"text.jpg", "hello", "JPEG error: "}, Caso{"cut.jpg", std::string("\xff\xd8\xff\xe0", 4), "JPEG error: "},
                         Caso{"missing.jpg", "", "Cannot open "}}) {
     std::string const path = carpeta_ + "/" + c.nombre;
