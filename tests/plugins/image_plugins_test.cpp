@@ -80,6 +80,18 @@ class ImagePlugIns : public ::testing::Test {
     return ok;
   }
 
+  // A PNG made by ImageMagick's `convert` from `fuente`, read whole into `entera` and opened in `h`.
+  void Abre_Png(std::string const& path, std::string const& fuente, Imagen& entera, TPlugInRasterHandle& h,
+                TPlugInRasterOptions& opciones) {
+    ASSERT_TRUE(HavePeer("convert"));
+    ASSERT_EQ(RunCommand("convert " + fuente + " '" + path + "'"), 0);
+    DString error;
+    ASSERT_TRUE(Lee(Interno(path).c_str(), entera, error)) << error.c_str();
+    h = TPlugInRasterHandle{};
+    h.size = sizeof h;
+    ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &h, opciones, error, 0)) << error.c_str();
+  }
+
   std::string carpeta_;
   TListaMapasPlugIn lista_;
 };
@@ -211,16 +223,12 @@ TEST_F(ImagePlugIns, MemoryBlocksAndSplitZonesReadAsTheWholeFile) {
 }
 
 TEST_F(ImagePlugIns, ZonesAreSampledNearestToTheRequestedSize) {
-  ASSERT_TRUE(HavePeer("convert"));
-  std::string const path = carpeta_ + "/sample.png";
-  ASSERT_EQ(RunCommand("convert -size 40x30 gradient:white-black -swirl 60 -define png:color-type=2 '" + path + "'"), 0);
   Imagen entera;
-  DString error;
-  ASSERT_TRUE(Lee(Interno(path).c_str(), entera, error));
-  TPlugInRasterHandle h{};
-  h.size = sizeof h;
+  TPlugInRasterHandle h;
   TPlugInRasterOptions opciones;
-  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &h, opciones, error, 0));
+  ASSERT_NO_FATAL_FAILURE(Abre_Png(carpeta_ + "/sample.png", "-size 40x30 gradient:white-black -swirl 60 -define png:color-type=2",
+                                   entera, h, opciones));
+  DString error;
   EXPECT_EQ(h.fits_in_memory, 1);
   EXPECT_FALSE(opciones.cache_it);
   TDibIG dib;
@@ -290,16 +298,10 @@ TEST_F(ImagePlugIns, BrokenFilesGiveTheDecodersReason) {
 // Zones of one open raster read from several loader threads at once, as the cell cache does when the
 // plug-in says it may.
 TEST_F(ImagePlugInsThreads, ZonesFromManyThreads) {
-  ASSERT_TRUE(HavePeer("convert"));
-  std::string const path = carpeta_ + "/threads.png";
-  ASSERT_EQ(RunCommand("convert -size 64x64 gradient:red-blue -swirl 60 '" + path + "'"), 0);
   Imagen entera;
-  DString error;
-  ASSERT_TRUE(Lee(Interno(path).c_str(), entera, error));
-  TPlugInRasterHandle h{};
-  h.size = sizeof h;
+  TPlugInRasterHandle h;
   TPlugInRasterOptions opciones;
-  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &h, opciones, error, 0));
+  ASSERT_NO_FATAL_FAILURE(Abre_Png(carpeta_ + "/threads.png", "-size 64x64 gradient:red-blue -swirl 60", entera, h, opciones));
   std::vector<std::thread> hilos;
   std::atomic<int> diferentes{0};
   for (int t = 0; t < 4; ++t) {
