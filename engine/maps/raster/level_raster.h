@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/export.h"
+
+class TVisorQuorvGPSFormat_BASE;
+
+// The base of every level object of a cell pyramid; the vector maps keep their own levels on it too.
+class QUORV_API TCapaDeCeldas_BASE {
+ public:
+  TCapaDeCeldas_BASE() = default;
+  TCapaDeCeldas_BASE(TCapaDeCeldas_BASE const&) = delete;
+  TCapaDeCeldas_BASE& operator=(TCapaDeCeldas_BASE const&) = delete;
+  virtual ~TCapaDeCeldas_BASE() = default;
+};
+
+// One zoom level of a cached raster: its cell grid and its links to the coarser and finer levels. The
+// cell cache matches cells by the serial number, so a level built at the address of a destroyed one
+// never inherits its cells.
+class QUORV_API TLevelRaster_BASE : public TCapaDeCeldas_BASE {
+ public:
+  explicit TLevelRaster_BASE(TVisorQuorvGPSFormat_BASE* visor);
+  // Empties the level in the cell cache first, so no cell outlives its level.
+  ~TLevelRaster_BASE() override;
+
+  // Back to the empty level, with every cell of it gone from the viewer's cell cache.
+  virtual void Vacia();
+
+  int32_t cells_across;
+  int32_t cells_down;
+  // Own raster format only.
+  int64_t layer_offset;
+  int64_t cell_table_position;
+  int32_t serial;
+  // Level size in pixels; -1 when empty.
+  int32_t width;
+  int32_t height;
+  float level_index;
+  // Full-resolution pixels per level pixel.
+  float scale;
+  TVisorQuorvGPSFormat_BASE* mapa;
+  TLevelRaster_BASE* coarser;
+  TLevelRaster_BASE* finer;
+};
