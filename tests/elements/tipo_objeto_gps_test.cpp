@@ -30,16 +30,18 @@ TEST(TipoObjeto, ExtensionRules) {
 TEST(TipoObjeto, PluginDeclaredKindsCountAndMapsComeFirst) {
   TListaMapasPlugIn& plugins = TListaMapasPlugIn::Global();
   EXPECT_EQ(Element_Type_From_Extension(TStringNomFitx("f.xyz")), TipoObj_Generico);
-  plugins.Declara_Tipos("9|xyz|Waypoints XYZ|1002|XYZ|Map XYZ|8|.trq|Tracks|3|dm|Relief|7|zz|Unknown kind|9");
+  auto* plugin = new TFormatMapaPlugIn();
+  plugin->Declara_Tipos("9|Waypoints XYZ|xyz|1002|Map XYZ|XYZ|8|Tracks|trq|3|Relief|dm|7|Unknown kind|zz|9");
+  plugins.plugins.Insert(plugin);
   EXPECT_EQ(Element_Type_From_Extension(TStringNomFitx("f.xyz")), TipoObj_Mapa);
   EXPECT_EQ(Element_Type_From_Extension(TStringNomFitx("f.TRQ")), TipoObj_Track);
   EXPECT_EQ(Element_Type_From_Extension(TStringNomFitx("f.dm")), TipoObj_Relieve);
   EXPECT_EQ(Element_Type_From_Extension(TStringNomFitx("f.zz")), TipoObj_Generico);
   EXPECT_TRUE(plugins.Can_Read_Waypoints(TStringNomFitx("a.XYZ")));
   EXPECT_TRUE(plugins.Can_Read_Track(TStringNomFitx("a.trq")));
-  EXPECT_TRUE(plugins.Can_Read_Image(TStringNomFitx("a.dm")));
+  EXPECT_TRUE(plugins.Can_Read_Relief(TStringNomFitx("a.dm")));
   EXPECT_FALSE(plugins.Can_Read_Image(TStringNomFitx("a.trq")));
-  plugins.Vacia();
+  plugins.Reset();
   EXPECT_EQ(Element_Type_From_Extension(TStringNomFitx("f.xyz")), TipoObj_Generico);
 }
 

@@ -1,0 +1,200 @@
+/* The interface between the engine and its format plug-ins: the records that cross the library boundary
+ * and the entry points a plug-in exports, with plain C names and default visibility.
+ *
+ * Every record starts with its size word, which holds the record's size in this build; the fields follow
+ * in their fixed order, each address a pointer-sized field and each integer an int32_t, in the platform's
+ * natural C layout. Callback records and monitor objects live for one call: a plug-in must not keep
+ * their addresses. */
+#ifndef QUORV_PLUGIN_H
+#define QUORV_PLUGIN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The interface version QuorvPlugIn_Version answers. */
+#define QUORV_PLUGIN_INTERFACE_VERSION 4
+
+/* The size of the location text buffer of QuorvPlugIn_GetLocalizacion. */
+#define QUORV_PLUGIN_LOCATION_BUFFER 1000
+/* The size of the zone request's answer path, terminator included. */
+#define QUORV_PLUGIN_PATH_SIZE 4096
+
+/* Declared file kinds (the declaration code modulo 1000). */
+#define QUORV_PLUGIN_KIND_RASTER 1
+#define QUORV_PLUGIN_KIND_CALIBRATION 2
+#define QUORV_PLUGIN_KIND_RELIEF 3
+#define QUORV_PLUGIN_KIND_VECTOR_MAP 6
+#define QUORV_PLUGIN_KIND_TRACK 8
+#define QUORV_PLUGIN_KIND_WAYPOINTS 9
+#define QUORV_PLUGIN_KIND_GPS_PROTOCOL 10
+#define QUORV_PLUGIN_KIND_MAP_FILE 11
+#define QUORV_PLUGIN_KIND_ELEVATION 12
+
+/* Answers of QuorvPlugIn_Abre_Zona. */
+#define QUORV_PLUGIN_ZONE_DONE 1
+#define QUORV_PLUGIN_ZONE_EMPTY 2
+
+/* How a plug-in hands back a text: it calls `set` with the record's address and a NUL-terminated text,
+ * which replaces the receiving string; the last text wins. */
+typedef struct TPlugInStringCallback TPlugInStringCallback;
+struct TPlugInStringCallback {
+  void (*set)(TPlugInStringCallback* record, char const* text);
+  void* receiving_string;
+  void* engine_string;
+};
+
+/* The progress monitor of a long call: an object whose first field is a table of four functions, each
+ * taking the object first, then the host monitor the object carries (`host`, passed back as it is). */
+typedef struct TMonitorProcessPlugIn TMonitorProcessPlugIn;
+typedef struct TMonitorProcessPlugInTable {
+  void (*start)(TMonitorProcessPlugIn* self, void* host, int32_t total_steps);
+  /* 0 when the user asked to stop. */
+  int32_t (*increment)(TMonitorProcessPlugIn* self, void* host, int32_t steps);
+  void (*reserved)(TMonitorProcessPlugIn* self, void* host);
+  /* Nonzero when the user asked to stop. */
+  int32_t (*stop_requested)(TMonitorProcessPlugIn* self, void* host);
+} TMonitorProcessPlugInTable;
+struct TMonitorProcessPlugIn {
+  TMonitorProcessPlugInTable const* table;
+  void* host;
+};
+
+/* One open raster. The engine fills the size, the plug-in index, the option callback (during
+ * QuorvPlugIn_Abre_Raster only), the location integer (during QuorvPlugIn_GetLocalizacion only), the
+ * plug-in list, the host callback and the user value; the plug-in fills the width, the height, the
+ * fits-in-memory flag and the bits per pixel, and may send option lines ("key=value", separated by
+ * "\r\n") through the option callback. */
+typedef struct TPlugInRasterHandle TPlugInRasterHandle;
+typedef int32_t (*TPlugInHostCallback)(TPlugInRasterHandle* handle, int32_t a, int32_t b);
+struct TPlugInRasterHandle {
+  int32_t size;
+  int32_t reserved;
+  int32_t width;
+  int32_t height;
+  /* Nonzero: the whole raster fits in memory and may be read as one zone. */
+  int32_t fits_in_memory;
+  /* The serving plug-in's index in the engine's list; -1 while closed. */
+  int32_t plugin_index;
+  int32_t bits_per_pixel;
+  TPlugInStringCallback* option_callback;
+  int32_t* location_value;
+  void* download_object;
+  void* plugin_list;
+  TPlugInHostCallback host_callback;
+  intptr_t user_value;
+};
+
+/* One zone read. The plug-in either sets width, height, bits and (up to 8 bits) the palette and calls
+ * `create` with the record, then writes the pixels into `pixels` (rows of `row_bytes`, top row first
+ * for a negative height), or writes an image file inside its temporary folder and puts its path into
+ * `answer_path`. */
+typedef struct TPlugInZoneRequest TPlugInZoneRequest;
+struct TPlugInZoneRequest {
+  int32_t size;
+  void* target;
+  /* Nonzero when the bitmap was made; `pixels` is null otherwise. */
+  int32_t (*create)(TPlugInZoneRequest* request);
+  int32_t width;
+  /* 0 at the call. With an answer file, -1 turns the image read from it to top-down rows. */
+  int32_t height;
+  int32_t bits_per_pixel;
+  /* 0 at the call; 565 after `create` for 16 bits. */
+  int32_t pixel_format;
+  /* 0x00RRGGBB entries, as many as the depth holds; null for a grey ramp. */
+  uint32_t const* palette;
+  void* pixels;
+  /* -1 at the call; the plug-in may store the zone's resolution. */
+  float resolution;
+  int32_t row_bytes;
+  char answer_path[QUORV_PLUGIN_PATH_SIZE];
+};
+
+/* The waypoint reception record of QuorvPlugIn_Read_Data and QuorvPlugIn_Read_Wpts2: the plug-in calls
+ * `add` with the record and its waypoint data once per waypoint; a nonzero answer means accepted. */
+typedef struct TPlugInWaypointReception TPlugInWaypointReception;
+struct TPlugInWaypointReception {
+  int32_t size;
+  void* list;
+  int32_t (*add)(TPlugInWaypointReception* record, void const* waypoint);
+  int32_t reserved1;
+  int32_t reserved2;
+};
+
+/* Entry points. Integers answer nonzero for success unless stated otherwise; file names are system
+ * paths ("/" and UTF-8) or "rmap:<address>,<size>.<ext>" for a memory block the engine registered for
+ * the call. */
+typedef int32_t (*QuorvPlugIn_Version_t)(void);
+typedef char const* (*QuorvPlugIn_VersionStr_t)(void);
+typedef int32_t (*QuorvPlugIn_VersionPriv_t)(void);
+typedef int32_t (*QuorvPlugIn_SetTempFolder_t)(char const* folder);
+typedef int32_t (*QuorvPlugIn_Init_t)(int32_t* value);
+typedef int32_t (*QuorvPlugIn_Close_t)(void);
+/* Groups of three "|"-separated words: code, description, extension. */
+typedef char const* (*QuorvPlugIn_GetTipoArchivos_t)(void);
+typedef int32_t (*QuorvPlugIn_Abre_Raster_t)(char const* name, TPlugInRasterHandle* handle,
+                                             TPlugInStringCallback* error);
+/* Pixels from left to right and top to bottom, right and bottom excluded, sampled to *width x *height. */
+typedef int32_t (*QuorvPlugIn_Abre_Zona_t)(TPlugInRasterHandle* handle, int32_t left, int32_t right, int32_t top,
+                                           int32_t bottom, int32_t* width, int32_t* height,
+                                           TPlugInZoneRequest* request, TPlugInStringCallback* error,
+                                           TMonitorProcessPlugIn* monitor);
+typedef int32_t (*QuorvPlugIn_Cierra_Raster_t)(TPlugInRasterHandle* handle);
+typedef int32_t (*QuorvPlugIn_GetLocalizacion_t)(TPlugInRasterHandle* handle, double longitude, double latitude,
+                                                 int32_t a, int32_t b, char* buffer, int32_t buffer_size,
+                                                 TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_Lee_Calibracion_t)(char const* name, TPlugInStringCallback* text,
+                                                 TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_Read_Data_t)(char const* name, TPlugInWaypointReception* reception,
+                                           TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_Read_Wpts_t)(char const* name, TPlugInStringCallback* text,
+                                           TPlugInStringCallback* error);
+/* The GPS entries; the connection, transfer, item and capability records belong to the GPS link. */
+typedef int32_t (*QuorvPlugIn_GPS_GetProtocolData_t)(char const* protocol, void* capabilities);
+typedef int32_t (*QuorvPlugIn_GPS_Open_t)(char const* protocol, void* connection, TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Close_t)(void* connection);
+typedef int32_t (*QuorvPlugIn_GPS_GetVersion_t)(void* connection, TPlugInStringCallback* text,
+                                                TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_GetTrackList_t)(void* connection, void* transfer, TMonitorProcessPlugIn* monitor,
+                                                  TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Download_Data_t)(void* connection, int32_t item, void* transfer,
+                                                   TMonitorProcessPlugIn* monitor, TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Save_Data_Open_t)(void* connection, char const* name, void* transfer,
+                                                    TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Save_Data_NewPoint_t)(void* connection, void* transfer, void* track_point,
+                                                        void* waypoint, TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Save_Data_Close_t)(void* connection, void* transfer);
+typedef int32_t (*QuorvPlugIn_GPS_Delete_Data_t)(void* connection, int32_t item, void* transfer,
+                                                 TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_GetRealTimeData_t)(void* connection, TPlugInStringCallback* data, int32_t a,
+                                                     TPlugInStringCallback* error);
+
+#if defined(__GNUC__)
+#define QUORV_PLUGIN_EXPORT __attribute__((visibility("default")))
+#else
+#define QUORV_PLUGIN_EXPORT
+#endif
+
+#ifdef __cplusplus
+}  /* extern "C" */
+
+#include <cstddef>
+static_assert(sizeof(int32_t) == 4);
+static_assert(offsetof(TPlugInStringCallback, set) == 0);
+static_assert(offsetof(TPlugInStringCallback, receiving_string) == sizeof(void*));
+static_assert(sizeof(TPlugInStringCallback) == 3 * sizeof(void*));
+static_assert(offsetof(TMonitorProcessPlugIn, host) == sizeof(void*));
+static_assert(offsetof(TPlugInRasterHandle, width) == 8);
+static_assert(offsetof(TPlugInRasterHandle, plugin_index) == 20);
+static_assert(offsetof(TPlugInRasterHandle, bits_per_pixel) == 24);
+static_assert(offsetof(TPlugInRasterHandle, option_callback) % sizeof(void*) == 0);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInRasterHandle) == 80);
+static_assert(offsetof(TPlugInZoneRequest, target) == sizeof(void*));
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInZoneRequest, answer_path) == 64);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInZoneRequest) == 4160);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInWaypointReception) == 32);
+#endif
+
+#endif /* QUORV_PLUGIN_H */
