@@ -5,6 +5,9 @@ CMAKE_GEN := -G Ninja
 # Seconds each fuzz target runs: briefly in make test, at length in make fuzz.
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_SECONDS ?= 300
+# The brief run of make test starts every target from one fixed seed, so that a run repeats the last
+# one's inputs and a failure there is a fault to fix, not luck; make fuzz explores from a new seed.
+FUZZ_TEST_SEED ?= 1
 
 .PHONY: run test bench deps release asan tsan bench-build fuzz-build fuzz-test fuzz clean
 
@@ -44,7 +47,7 @@ fuzz-build: deps
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 
 fuzz-test: fuzz-build
-	tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
+	FUZZ_SEED=$(FUZZ_TEST_SEED) tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
 
 fuzz: fuzz-build
 	tests/fuzz/run-fuzz build/fuzz $(FUZZ_SECONDS) $(JOBS)
@@ -54,7 +57,7 @@ test: asan tsan bench-build fuzz-build
 	  ctest -j $(JOBS) --output-on-failure
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest -j $(JOBS) -L threads --output-on-failure
-	tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
+	FUZZ_SEED=$(FUZZ_TEST_SEED) tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
 
 bench: bench-build
 	@set -e; for b in build/release/bin/bench_*; do \

@@ -146,3 +146,25 @@ constexpr uint32_t REG_NONE = 0;
 constexpr uint32_t REG_SZ = 1;
 constexpr uint32_t REG_BINARY = 3;
 constexpr uint32_t REG_DWORD = 4;
+
+// ---- Text -------------------------------------------------------------------------------------
+
+// Text alignment of a device context: horizontal in the low bits, vertical above.
+constexpr int TA_LEFT = 0;
+constexpr int TA_RIGHT = 2;
+constexpr int TA_CENTER = 6;
+constexpr int TA_TOP = 0;
+constexpr int TA_BOTTOM = 8;
+constexpr int TA_BASELINE = 24;
+
+// Format flags of DrawText.
+constexpr int DT_LEFT = 0x0000;
+constexpr int DT_CENTER = 0x0001;
+constexpr int DT_RIGHT = 0x0002;
+constexpr int DT_VCENTER = 0x0004;
+constexpr int DT_BOTTOM = 0x0008;
+constexpr int DT_WORDBREAK = 0x0010;
+constexpr int DT_SINGLELINE = 0x0020;
+constexpr int DT_NOCLIP = 0x0100;
+constexpr int DT_CALCRECT = 0x0400;
+constexpr int DT_NOPREFIX = 0x0800;

@@ -26,6 +26,12 @@ class TAjusteVinculado {
     TCriticalSectionLock lock(&seccion_, true);
     return static_cast<R>(*actual_);
   }
+  // Stores a value in the bound setting, as an assignment to it does.
+  template <class V>
+  void Asigna(V valor) {
+    TCriticalSectionLock lock(&seccion_, true);
+    *actual_ = valor;
+  }
   // A copy of a text setting's text.
   DString Texto() {
     TCriticalSectionLock lock(&seccion_, true);

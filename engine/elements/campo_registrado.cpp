@@ -1,5 +1,7 @@
 #include "engine/elements/campo_registrado.h"
 
+#include <cstring>
+
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/thread_zkv.h"
 
@@ -394,6 +396,9 @@ TEnumTipoMagnitudes Magnitud_Campo(TEnumCampo campo) {
 
 TEnumCampo Register_Named_Field(char const* nombre, char const* nombre_display, TEnumTipoMagnitudes magnitud,
                                 TTipoObjetoGPS propietario) {
+  // A field list separates its entries with ",", so a name holding one could never be written in a
+  // list and read back as the same field.
+  if (nombre == nullptr || std::strchr(nombre, ',') != nullptr) return -1;
   Registro& r = El_Registro();
   TCriticalSectionLock lock(&r.seccion, true);
   DString const clave(nombre);

@@ -43,7 +43,8 @@ QUORV_API TEnumTipoMagnitudes Magnitud_Campo(TEnumCampo campo);
 
 // The number of the run-time field with that name, registering it when new. A display name beginning
 // with "{" is a language reference, kept and translated. An owner prefix "TrkPnt", "Wpt" or "Trk"
-// before a ":" (after the first character) sets the owner to track point, waypoint or track.
+// before a ":" (after the first character) sets the owner to track point, waypoint or track. A name
+// holding "," cannot stand in a field list and is refused with -1.
 QUORV_API TEnumCampo Register_Named_Field(char const* nombre, char const* nombre_display,
                                           TEnumTipoMagnitudes magnitud, TTipoObjetoGPS propietario);
 // Null when the number is not registered.

@@ -20,24 +20,17 @@ namespace {
 
 constexpr int32_t kMaxTiposPoi = 5;
 
-TAjusteVinculado<TstringConfig>& Ajuste_Basic() {
-  static TAjusteVinculado<TstringConfig> ajuste(true, "Campos", "Fields_List_Basic", nullptr, kFieldsListBasicDefecto);
-  return ajuste;
-}
+// The settings this file reads, made at first use.
+struct AjustesCampos {
+  TAjusteVinculado<TstringConfig> basic{true, "Campos", "Fields_List_Basic", nullptr, kFieldsListBasicDefecto};
+  TAjusteVinculado<TstringConfig> adv{true, "Campos", "Fields_List_Adv", nullptr, kFieldsListAdvDefecto};
+  TAjusteVinculado<TstringConfig> poi{true, "TiempoReal", "DistToNext_Poi_Types", nullptr, ""};
+  TAjusteVinculado<TintConfig> off_road{true, "TiempoReal", "OffRoadOnRoadMode", nullptr, 0};
+};
 
-TAjusteVinculado<TstringConfig>& Ajuste_Adv() {
-  static TAjusteVinculado<TstringConfig> ajuste(true, "Campos", "Fields_List_Adv", nullptr, kFieldsListAdvDefecto);
-  return ajuste;
-}
-
-TAjusteVinculado<TstringConfig>& Ajuste_Poi() {
-  static TAjusteVinculado<TstringConfig> ajuste(true, "TiempoReal", "DistToNext_Poi_Types", nullptr, "");
-  return ajuste;
-}
-
-TAjusteVinculado<TintConfig>& Ajuste_Off_Road() {
-  static TAjusteVinculado<TintConfig> ajuste(true, "TiempoReal", "OffRoadOnRoadMode", nullptr, 0);
-  return ajuste;
+AjustesCampos& Ajustes() {
+  static AjustesCampos ajustes;
+  return ajustes;
 }
 
 void Anyade_Lista(TCampos& campos, int32_t const* lista, int32_t n) {
@@ -63,15 +56,15 @@ DString Sin_Separadores(char const* texto) {
 }  // namespace
 
 void Bind_Campos_Settings(TAjustesCampos const* ajustes) {
-  Ajuste_Basic().Vincula(ajustes != nullptr ? ajustes->fields_list_basic : nullptr);
-  Ajuste_Adv().Vincula(ajustes != nullptr ? ajustes->fields_list_adv : nullptr);
-  Ajuste_Poi().Vincula(ajustes != nullptr ? ajustes->dist_to_next_poi_types : nullptr);
-  Ajuste_Off_Road().Vincula(ajustes != nullptr ? ajustes->off_road_on_road_mode : nullptr);
+  Ajustes().basic.Vincula(ajustes != nullptr ? ajustes->fields_list_basic : nullptr);
+  Ajustes().adv.Vincula(ajustes != nullptr ? ajustes->fields_list_adv : nullptr);
+  Ajustes().poi.Vincula(ajustes != nullptr ? ajustes->dist_to_next_poi_types : nullptr);
+  Ajustes().off_road.Vincula(ajustes != nullptr ? ajustes->off_road_on_road_mode : nullptr);
 }
 
 void Dist_To_Next_Poi_Types(Vector<DString>& tipos) {
   tipos.Clear(true);
-  DString const texto = Ajuste_Poi().Texto();
+  DString const texto = Ajustes().poi.Texto();
   Vector<DString> palabras(0, 5);
   texto.Separa_En_Palabras(",", palabras, -1, false);
   for (int32_t i = 0; i < palabras.Count() && tipos.Count() < kMaxTiposPoi; ++i) {
@@ -79,11 +72,18 @@ void Dist_To_Next_Poi_Types(Vector<DString>& tipos) {
   }
 }
 
-int32_t Off_Road_On_Road_Mode() { return Ajuste_Off_Road().Valor<int>(); }
+int32_t Off_Road_On_Road_Mode() { return Ajustes().off_road.Valor<int>(); }
 
 // ---- TValCampo ----
 
-TValCampo::TValCampo(double numero, char const* texto, TDibIGyMask* icono) : icono(icono), numero(numero), texto(texto) {}
+TValCampo::TValCampo(double numero, char const* texto, TDibIGyMask* icono)
+    : icono(icono), numero(numero), texto(texto) {}
+
+void TValCampo::SetInteger(int32_t valor) {
+  SetDouble(valor);
+  texto = "";
+  texto.strcatnum(valor);
+}
 
 int32_t TValCampo::AsInteger() const {
   if (std::isnan(numero)) return 0;
@@ -272,14 +272,15 @@ void TCampos::Set_Campos_Disponibles_Colorv() {
 }
 
 void TCampos::Set_Campos_Disponibles_MovingMap(int32_t grupos) {
-  static constexpr int32_t kBasicos[] = {21, 41, 337, 338, 47, 300, 301, 304, 305, 64, 65, 59, 86, 366, 313, 66, 339, 373};
+  static constexpr int32_t kBasicos[] = {21,  41, 337, 338, 47,  300, 301, 304, 305,
+                                         64,  65, 59,  86,  366, 313, 66,  339, 373};
   static constexpr int32_t kAvanzados[] = {302, 303, 307, 306, 22,  152, 350, 72,  80,  19,  62,  74,  308, 317,
                                            334, 89,  90,  363, 91,  92,  17,  39,  25,  46,  311, 314, 372, 318,
                                            319, 601, 607, 608, 609, 602, 605, 606, 57,  335, 79,  71,  346, 124,
                                            186, 83,  85,  99,  98,  340, 341, 342, 344, 133, 352, 351};
   Vacia();
   if ((grupos & 1) != 0) {
-    DString const texto = Ajuste_Basic().Texto();
+    DString const texto = Ajustes().basic.Texto();
     if (!texto.IsEmpty()) {
       *this << texto.c_str();
     } else {
@@ -287,7 +288,7 @@ void TCampos::Set_Campos_Disponibles_MovingMap(int32_t grupos) {
     }
   }
   if ((grupos & 2) != 0) {
-    DString const texto = Ajuste_Adv().Texto();
+    DString const texto = Ajustes().adv.Texto();
     if (!texto.IsEmpty()) {
       *this << texto.c_str();
     } else {

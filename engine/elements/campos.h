@@ -37,6 +37,8 @@ class QUORV_API TValCampo {
     texto = valor;
     tipo = kTexto;
   }
+  // A whole number with its decimal text, for fields that no unit or magnitude formats.
+  void SetInteger(int32_t valor);
   double AsDouble() const { return numero; }
   // Truncated toward zero; a NaN gives 0 and a number outside the 32-bit range its nearest end.
   int32_t AsInteger() const;

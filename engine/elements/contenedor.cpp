@@ -5,6 +5,7 @@
 #include "engine/base/registra.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -143,9 +144,8 @@ TDibIGyMask* TFitxCont::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icon
     case kImagen: indice_icono = 8; return nullptr;
     case kModelo3D: indice_icono = 21; return nullptr;
     case kIcono:
-      // The bitmap comes from the symbol cache, which holds the engine's shared images.
       fitx_icono = nom;
-      return nullptr;
+      return TCacheBMP::Global().Find_Symbol(nom);
     default: return nullptr;
   }
 }
@@ -286,7 +286,8 @@ TFitxCont* TContenedor::Large_Image() {
     TFitxCont& f = ficheros[i];
     // Only images are classified from a header: a sound or a document read as an image would lose
     // its kind.
-    if (f.tipo == TFitxCont::kSinClasificar && (f.Kind_By_Extension() == TFitxCont::kImagen || f.nom.es_extension("bmp"))) {
+    bool const imagen = f.Kind_By_Extension() == TFitxCont::kImagen || f.nom.es_extension("bmp");
+    if (f.tipo == TFitxCont::kSinClasificar && imagen) {
       f.Classify_Image();
     }
     if (f.tipo == TFitxCont::kImagen) return &f;
@@ -340,15 +341,21 @@ void TContenedor::Resolve_Path(TStringNomFitx& path) const {
       !portador->GetPadre()->nom.IsEmpty()) {
     portador = portador->GetPadre();
   }
-  if (portador == nullptr || !portador->nom.Path_Absoluto()) return;
-  TStringNomFitx candidato;
-  if (path.Path_Absoluto()) {
-    candidato.Set_Path_y_Fitx(portador->nom.npath().c_str(), path.nom_fitx_ext());
-  } else {
-    candidato = path;
-    candidato.Set_Path_del_Fitx(portador->nom);
+  if (portador != nullptr && portador->nom.Path_Absoluto()) {
+    TStringNomFitx candidato;
+    if (path.Path_Absoluto()) {
+      candidato.Set_Path_y_Fitx(portador->nom.npath().c_str(), path.nom_fitx_ext());
+    } else {
+      candidato = path;
+      candidato.Set_Path_del_Fitx(portador->nom);
+    }
+    if (candidato.Verifica_Existencia_Archivo()) {
+      path = candidato;
+      return;
+    }
   }
-  if (candidato.Verifica_Existencia_Archivo()) path = candidato;
+  // A symbol of the program's sets stands for an icon whose file is not at hand.
+  if (TDibIGyMask* simbolo = TCacheBMP::Global().Find_Symbol(path)) path = simbolo->nombre;
 }
 
 void TContenedor::Append_Lines(DString& texto, bool mayusculas) const {
@@ -427,7 +434,9 @@ bool TContenedor::From_Ozi_Fields(Vector<DString> const& palabras) {
     Nuevo_Fichero(path);
   }
   if (palabras.Exists(22) && !palabras[22].IsEmpty()) Nuevo_Fichero(TStringNomFitx(palabras[22]));
-  if (palabras.Exists(21) && !palabras[21].IsEmpty()) Nuevo_Fichero(TStringNomFitx(palabras[21])).rol = TFitxCont::kRolOzi;
+  if (palabras.Exists(21) && !palabras[21].IsEmpty()) {
+    Nuevo_Fichero(TStringNomFitx(palabras[21])).rol = TFitxCont::kRolOzi;
+  }
   return ficheros.Count() > 0;
 }
 

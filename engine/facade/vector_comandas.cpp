@@ -27,6 +27,13 @@ TItemComanda& TItemComanda::operator=(TItemComanda const& otro) {
 
 TItemComanda::~TItemComanda() { delete submenu; }
 
+void TVectorComandas::Anyade_Popup(char const* nombre, TVectorComandas* lista, TComandasQuorvGPS comanda) {
+  auto* item = new TItemComanda(comanda);
+  item->nombre = nombre;
+  item->submenu = lista;
+  Insert(item);
+}
+
 void TVectorComandas::Anyade_Comanda(TComandasQuorvGPS comanda, bool defecto, char const* nombre,
                                      char const* param, char const* icono, int32_t posicion) {
   if (defecto) {

@@ -45,6 +45,10 @@ class QUORV_API TVectorComandas : public VectorP<TItemComanda> {
   void Anyade_Comanda(TComandasQuorvGPS comanda, bool defecto, char const* nombre, char const* param,
                       char const* icono, int32_t posicion);
 
+  // Appends an item with the name and the command whose submenu is the list, which it takes over (made
+  // with new).
+  void Anyade_Popup(char const* nombre, TVectorComandas* lista, TComandasQuorvGPS comanda);
+
   TStringNomFitx fichero;
   int32_t tipo = 0;
   bool cambiado = false;

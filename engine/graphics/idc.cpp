@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/dstring.h"
+#include "engine/graphics/fuente_ft.h"
 #include "engine/graphics/idc_driver.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
@@ -73,6 +74,7 @@ void IDC::BorraObjeto(TObjetoGDI*& o) {
   if (o == nullptr) return;
   if (!o->stock) {
     --Contador(o->tipo);
+    delete o->fuente;
     delete o;
   }
   o = nullptr;

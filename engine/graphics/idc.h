@@ -1,23 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
 #include "engine/gl3d/vector2d.h"
+#include "engine/graphics/font_ig.h"
 #include "engine/graphics/rect_ig.h"
 #include "platform/wintypes.h"
 
 class DString;
+class DUString;
 class IDCDriver;
 class TDibIG;
 class TDibIGrasterizable;
 class TDibIGyMask;
+class TFuenteFT;
 class TImagenIG;
 class TMatriz3;
 class TMatriz3Fixed;
+class TRasterizerZKV16;
 class TRasterizerZKV16s;
+class TRegionIG;
 
 // Parameters of IDC::StretchDIBits_Adv. flags: 0 plain drawing, 1 transparency wanted, bit value 2
 // use `alpha`. A transform (source rotation and scale) selects the advanced paths; a fixed-point one
@@ -42,6 +48,8 @@ struct QUORV_API TObjetoGDI {
   int style = 0;
   // The hollow stock brush: shared, never counted, never deleted.
   bool stock = false;
+  // A font's face at its size; owned.
+  TFuenteFT* fuente = nullptr;
 };
 
 // A pen description that painters reuse for many calls; its object is made (and counted) when a
@@ -216,6 +224,167 @@ class QUORV_API IDC {
   bool StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TColorIG const* transparent);
   bool StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d);
   bool StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m);
+
+  // ---- Text, fonts and labels ----
+  // The application's text hooks. The draw hook gets the text colour, the background colour (null
+  // while the background is transparent), the text carrying its code page, the rectangle, the
+  // format flags and the current font height, and answers true when it drew. The measure hook
+  // answers a negative width when it did not measure.
+  using FuncionDibujaTexto = bool (*)(void* user, IDC* dc, TColorIG const& texto, TColorIG const* fondo,
+                                      DString const& text, TRectIG& rect, int format, int font_height);
+  using FuncionMideTexto = TSizeIG (*)(void* user, char const* text, int length, int font_height);
+
+  // Prepares the font at this context's display scale and selects it (borrowed, never deleted here).
+  void SetFont(TFontIG& font);
+  // A font of the context's own, made from the description; the bool is not used.
+  void SetFont(LOGFONTW const& lf, bool);
+  // Face ("Arial" when null), height and weight; the other values are accepted and not used.
+  void SetFont(char const* face, int height, int width, int escapement, int orientation, int weight, bool italic,
+               bool underline, float scale);
+  // 1, 2, 3: the built-in fonts; 10 and up: the stock list; anything else leaves the font alone.
+  void SetFontStock(int id);
+  static int CreateStockFont(char const* face, int height, int scale, bool bold, float factor);
+  static TFontIGStock* GetStockFont(int id);
+  static int DebugNumberStockFonts();
+  // Frees the stock fonts (the list starts again empty when next used).
+  static void DeleteGlobals();
+  static void SetFontFunctionCallbacks(FuncionDibujaTexto draw, FuncionMideTexto measure, void* third, void* user);
+
+  // Text at a point, placed as a label: refused (not drawn) where it would touch a placed one. The
+  // text alignment applies.
+  void TextOut(int x, int y, char const* text, int codepage);
+  void TextOut(TPointIG const& p, char const* text, int codepage);
+  void TextOut(TRectIG& r, DUString& text);
+  // The system's DrawText flags (platform/wintypes.h); with DT_CALCRECT the rectangle receives the
+  // measured size and nothing is drawn. A negative length is the whole text. Returns the height of
+  // the text drawn.
+  int DrawTextW(char const* text, int length, TRectIG& rect, int format, int codepage);
+  TSizeIG GetTextExtent(char const* text, int length, int codepage);
+  // An estimate from two tables of character sizes measured once per process, for layout without a
+  // surface; one lookup per character.
+  static TSizeIG GetTextExtentFast(char const* text, int size, int maxWidth, int scale);
+  void ClearLabels() { labels.Clear(true); }
+
+  // Sizes of the 8-bit character codes in "Arial" at 14 and 28 pixels (times the scale of the first
+  // estimate); entry 0's width is the height they were measured at, 0 until built.
+  static constexpr int kTamTablaCaracteres = 256;
+  static TSizeIG defaultFontCharSizesArial14px[kTamTablaCaracteres];
+  static TSizeIG defaultFontCharSizesArial28px[kTamTablaCaracteres];
+  static FuncionDibujaTexto text_draw_callback;
+  static FuncionMideTexto text_measure_callback;
+  static void* text_third_callback;
+  static void* text_callback_user;
+
+  // ---- Drawing primitives ----
+  void MoveTo(int x, int y) {
+    pen_pos_x = x;
+    pen_pos_y = y;
+  }
+  void MoveTo(TPointIG const& p) { MoveTo(p.x, p.y); }
+  void MoveTo(vector2D const& p) { MoveTo(TruncaIG(p.x), TruncaIG(p.y)); }
+  void LineTo(TPointIG const& p);
+  void LineTo(int x, int y) { LineTo(TPointIG(x, y)); }
+  void LineTo(vector2D const& p) { LineTo(TPointIG(p)); }
+  void Line(int x1, int y1, int x2, int y2);
+  // With a rasterizer a non-zero startCap rounds the start and the pen position becomes p2.
+  void Line(TPointIG const& p1, TPointIG const& p2, int startCap = 0);
+  void Line(vector2D const& p1, vector2D const& p2);
+  void LineAlpha(int x1, int y1, int x2, int y2, int alpha);
+  void MoveTo16(TPointIG const& p);
+  void MoveTo16(vector2D const& p);
+  void MoveTo16(int x, int y);
+  void LineTo16(TPointIG const& p);
+  void LineTo16(vector2D const& p);
+  void LineTo16(int x, int y);
+
+  // A composite line style in force (set by SetPen) draws casing, core and marks; per-segment colours
+  // colour each segment with its end point's.
+  void Polyline(TPointIG const* pts, int n, TColorIG const* colours, int width, bool antialias);
+  void Polyline16(TPointIG const* pts, int n) { Polyline(pts, n, nullptr, 1, false); }
+  void PolyPolyline(TPointIG const* pts, int const* counts, int rings);
+  // Filled with the brush and outlined with the pen.
+  int Polygon(TPointIG const* pts, int n, bool antialias);
+  // Inner rings are holes.
+  void PolyPolygon(TPointIG const* pts, int const* counts, int rings);
+  void AlphaBlend_Polygon_i(TPointIG const* pts, int n, int alpha);
+  void AlphaBlend_PolyPolygon_i(TPointIG const* pts, int const* counts, int rings, int alpha);
+  void LineTrapezoid(TPointIG const& p1, int w1, TPointIG const& p2, int w2, bool antialias);
+  void PolylineTrapz(TPointIG const* pts, int const* widths, int n, bool antialias, int scale);
+
+  void Rectangle(TRectIG const& r);
+  void Rectangle(TPointIG const& a, TPointIG const& b);
+  void RectangleA(TRectIG const& r, int alpha);
+  void Rectangle_Vacio(TRectIG const& r);
+  void Rectangle_Arrodonit(TRectIG const& r, int radius);
+  void Rectangle_Arrodonit_Vacio(TRectIG const& r, int radius);
+  void RectangleGradient(TRectIG const& r, bool direction, TColorIG& c1, TColorIG& c2);
+  void Clear(TColorIG const& c);
+  void Borra_Fondo(TColorIG const& c);
+
+  void Circle(int x, int y, float r) { Circle(TPointIG(x, y), r); }
+  void Circle(TPointIG const& c, float r);
+  // Nothing for a radius of 1.0 or less.
+  void CircleSolid(TPointIG const& c, float r);
+  void SetPixel(TPointIG const& p, TColorIG const& c);
+  void SetPixel(int x, int y, TColorIG const& c) { SetPixel(TPointIG(x, y), c); }
+  void SetPixel(int x, int y, TColorIG const& c, int alpha);
+  TColorIG GetPixel(TPointIG const& p);
+  void Cruz(TPointIG const& c, int half);
+  // An arrow with its tip at `to`; mode 0 draws the shaft too; half-angle `angle` in radians.
+  void Flecha(TPointIG const& from, TPointIG const& to, int size, int, bool filled, int mode, int extra, float angle);
+  void DobleFlecha(TPointIG const& a, TPointIG const& b, int size, int, bool filled);
+  // A linear dimension `offset` pixels beside p1-p2, its text placed as a label.
+  void CotaLineal(TPointIG const& p1, TPointIG const& p2, int arrowSize, int, bool filled, char const* text,
+                  int offset, bool side);
+  // The point buffer holds the circle's segments + 1 points (closed); returns their count.
+  int SetBufferPointsCircle(TPointIG const& c, int r);
+
+  void SelectClipRect(TRectIG const& r);
+  // A region clips to its rectangle, on the surface and on the rasterizer drawing on it.
+  void SelectClipRgn(TRegionIG& region);
+  void Fin_SelectClipRgn();
+  // The client rectangle filled with the brush inside the region.
+  void Pinta_Region(TRegionIG& region);
+  // The XOR overlay: what is drawn between Init_Over1 and Fin_Over1 combines with the pixels as
+  // NOT (pen XOR pixel), so drawing it twice restores them.
+  void Init_Over1();
+  void Fin_Over1();
+  void Borra_Over1();
+  void Deletea_Over1() { Borra_Over1(); }
+
+  // Shapes without a back end here: they draw nothing, and the blits they would need answer false.
+  void Arc(TRectIG const&, TPointIG const&, TPointIG const&) {}
+  void Arco_Centro_2p(TPointIG const&, TPointIG const&, TPointIG const&) {}
+  void Arco_Centro_radio_2p(TPointIG const&, int, TPointIG const&, TPointIG const&) {}
+  void Elipse(TRectIG const&) {}
+  void CotaCircular(TPointIG const&, int, int, bool, char const*) {}
+  bool AlphaBlend_Enabled() const { return false; }
+  bool Gradient_Fill_Enabled() const { return false; }
+  bool AlphaBlend_i(TRectIG const&, TImagenIG const&, TRectIG const&, int) { return false; }
+
+ private:
+  // The rasterizer that draws what would go to the system's drawing layer: the attached one, else
+  // one bound to the current surface's 16-bit pixels with the context's pen and brush; null when
+  // there is nothing to draw on.
+  TRasterizerZKV16* RasterizadorGDI();
+  // The font text is measured and drawn with: the selected one, else the surface's default face.
+  TFuenteFT const* FuenteActual() const;
+  bool InsertLabel(TRectIG& r);
+  // The wide text drawn on the rasterizer at (x, y) under the text alignment.
+  void TextoGDI(TRasterizerZKV16& r, int x, int y, char16_t const* w, int n);
+  void PolylineDIR(TPointIG const* pts, int n, TColorIG const* colours, bool antialias);
+  void Decoracion(TPointIG const* pts, int n, int style, int width, TColorIG const& pen);
+  // The driver's 3D point buffer filled from pixel points.
+  vector3D* Puntos3D(TPointIG const* pts, int n);
+
+  // Bound to the current surface while no rasterizer is attached; the clip selected on the surface
+  // and its raster operation (0 copy, else NOT XOR).
+  std::unique_ptr<TRasterizerZKV16s> gdi_raster_;
+  TRectIG clip_gdi_ = TRectIG(0, 0, 0, 0);
+  bool clip_gdi_activo_ = false;
+  uint8_t rop2_ = 0;
+
+ public:
 
   // ---- State, in the order the rest of the engine reads it ----
 

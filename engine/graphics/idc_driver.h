@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/color_ig.h"
 #include "engine/base/export.h"
+#include "engine/gl3d/vector2d.h"
 #include "engine/graphics/rect_ig.h"
 #include "platform/wintypes.h"
 
@@ -22,6 +25,7 @@ class QUORV_API IDCDriver {
   virtual void SetTextFlags(int flags) = 0;
   // Waits until everything sent has been drawn.
   virtual void Finish() = 0;
+
   // Makes the context current for a frame; ends it (swap, frame delay); lets go of the window surface.
   virtual void BeginFrame() = 0;
   virtual void EndFrame() = 0;
@@ -45,4 +49,26 @@ class QUORV_API IDCDriver {
   virtual HDC Target() const = 0;
   virtual HWND Window() const = 0;
   virtual TRectIG Viewport() const = 0;
+
+  // ---- Primitives and text ----
+  // Pixels of a device pixel (2 on double-density surfaces).
+  virtual double PixelScale() const = 0;
+  virtual void SetBlend(bool on) = 0;
+  virtual void Clear(TColorIG const& c) = 0;
+  virtual void SetClipRect(TRectIGd const& r) = 0;
+  virtual void DisableClipPlanes() = 0;
+  virtual void DrawLine3D(vector3D const& a, vector3D const& b) = 0;
+  // A line strip; a filled polygon (the last int is not used by the 2D context).
+  virtual void DrawPolyline3D(vector3D const* pts, int n) = 0;
+  virtual void DrawPolygon3D(vector3D const* pts, int n, int) = 0;
+  // n vertices of 16-bit x, y, z in the primitive mode (kTriangleFan), with one colour per vertex
+  // when colours is not null.
+  static constexpr int kTriangleFan = 6;
+  virtual void DrawShortArray(int16_t const* xyz, TColorIG const* colours, int n, int mode) = 0;
+  virtual void DrawPoint(vector3D const& p, TColorIG const& c) = 0;
+  virtual void DrawPointAlpha(vector3D const& p, TColorIG const& c, int alpha) = 0;
+  // UTF-16 text at the position in the driver's text colour and flags.
+  virtual void DrawText(vector3D const& p, char16_t const* text, int n) = 0;
+  // 100 x 16 without a font.
+  virtual TSizeIG GetTextExtent(char16_t const* text, int n) = 0;
 };

@@ -205,7 +205,9 @@ void IDC::ReleaseDuplicate(IDC& o) {
 void IDC::Cerrar() {
   if (duplicate_of != nullptr) return;
   RestoreAll();
-  overlay = nullptr;
+  Borra_Over1();
+  clip_gdi_activo_ = false;
+  rop2_ = 0;
   delete driver;
   driver = nullptr;
   delete double_buffer;

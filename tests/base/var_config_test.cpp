@@ -11,6 +11,7 @@
 #include "engine/base/error_texto.h"
 #include "engine/base/ini_manager.h"
 #include "engine/graphics/font_ig.h"
+#include "engine/graphics/fuente_ft.h"
 #include "platform/menu.h"
 #include "tests/support/default_codepage.h"
 #include "tests/support/test_env.h"
@@ -268,7 +269,16 @@ TEST_F(VarConfigTest, AFontIsStoredAsItsTextAndReadBack) {
   lf.lfWeight = 700;
   font = lf;
   EXPECT_EQ(Guardado("Fonts", "Titulo"), "\"Tahoma\"-12 700 0 0 0 0 0\xFF");
-  EXPECT_GE(font.f2()->Recreaciones(), 1);
+  // Once made, the font follows each new description.
+  font.f2()->Prepare(1.0f);
+  ASSERT_TRUE(font.f2()->Creada());
+  EXPECT_EQ(font.f2()->Fuente()->Em26_6(), 12 * 64);
+  LOGFONTW mayor = lf;
+  mayor.lfHeight = -20;
+  font = mayor;
+  ASSERT_TRUE(font.f2()->Creada());
+  EXPECT_EQ(font.f2()->Fuente()->Em26_6(), 20 * 64);
+  font = lf;
 
   Reinicia();
   TFontConfig leida(true, "Fonts", "Titulo", A());

@@ -12,7 +12,9 @@ namespace {
 // Language references resolve only through registered sections.
 void Registra_Secciones(TIdiomaDefGPS& def) {
   if (def.Loaded()) return;
-  for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+  for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s) {
+    def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+  }
 }
 
 // A section holds at least n lines, so that a test can set any of them.
@@ -94,6 +96,8 @@ TEST(CampoRegistrado, NamesGetConsecutiveNumbersOnce) {
   EXPECT_STREQ(Registered_Field_Name(b), "RegTestB");
   EXPECT_EQ(Registered_Field_Name(primero + 2), nullptr);
   EXPECT_EQ(Registered_Field_Id("regtestb"), -1);
+  EXPECT_EQ(Register_Named_Field("Reg,Comma", "x", 0, TipoObj_Generico), -1);
+  EXPECT_EQ(Register_Named_Field(nullptr, "x", 0, TipoObj_Generico), -1);
   DString n;
   Nombre_Campo(b, n);
   EXPECT_EQ(n, "Reg B");

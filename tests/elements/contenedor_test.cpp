@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/base/fichero_zkv.h"
@@ -32,6 +33,7 @@ class Imagenes : public ::testing::Test {
   std::string Bmp(int ancho, int alto) {
     EXPECT_TRUE(quorv_test::HaveProgram("gdal_create")) << "gdal_create (gdal-bin) is needed";
     std::string ruta = quorv_test::TempDir() + "/img" + std::to_string(ancho) + "x" + std::to_string(alto) + ".bmp";
+    std::remove(ruta.c_str());
     std::string orden = "gdal_create -q -of BMP -outsize " + std::to_string(ancho) + " " + std::to_string(alto) +
                         " -bands 3 -ot Byte '" + ruta + "'";
     EXPECT_EQ(quorv_test::RunCommand(orden), 0) << orden;
@@ -306,7 +308,9 @@ class Flujo : public ::testing::Test {
     f << n;
     f << DString("Caf\xc3\xa9") << DString("dir\\beep.wav") << static_cast<unsigned char>(1)
       << static_cast<unsigned char>(2);
-    if (completo) f << DString("") << DString("pic.jpg") << static_cast<unsigned char>(8) << static_cast<unsigned char>(0);
+    if (completo) {
+      f << DString("") << DString("pic.jpg") << static_cast<unsigned char>(8) << static_cast<unsigned char>(0);
+    }
     f.Cierra();
     return ruta;
   }

@@ -60,6 +60,11 @@ TEST(VectorComandas, DefaultMarkMovesAndSubmenusAreCopied) {
   EXPECT_EQ(menu[2].param, "p");
   EXPECT_EQ(menu[1].nombre, "Open");
 
+  menu.Anyade_Popup("More", new TVectorComandas, 7);
+  ASSERT_EQ(menu.Count(), 4);
+  EXPECT_EQ(menu[3].nombre, "More");
+  EXPECT_NE(menu[3].submenu, nullptr);
+
   TItemComanda item(5);
   item.submenu = new TVectorComandas;
   item.submenu->Anyade_Comanda(6, false, nullptr, nullptr, nullptr, -1);

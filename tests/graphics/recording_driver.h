@@ -53,7 +53,49 @@ class RecordingDriver : public IDCDriver {
   // Whether the set-up succeeds.
   bool acepta = true;
 
+  double PixelScale() const override { return pixel_scale; }
+  void SetBlend(bool on) override { log_->push_back(std::string("SetBlend ") + (on ? "1" : "0")); }
+  void Clear(TColorIG const& c) override { log_->push_back("Clear " + std::to_string(c.color)); }
+  void SetClipRect(TRectIGd const& r) override {
+    log_->push_back("SetClipRect " + P(r.left) + "," + P(r.top) + "," + P(r.right) + "," + P(r.bottom));
+  }
+  void DisableClipPlanes() override { log_->push_back("DisableClipPlanes"); }
+  void DrawLine3D(vector3D const& a, vector3D const& b) override {
+    log_->push_back("Line " + P(a.x) + "," + P(a.y) + " " + P(b.x) + "," + P(b.y));
+  }
+  void DrawPolyline3D(vector3D const* p, int n) override { log_->push_back("Strip" + Puntos(p, n)); }
+  void DrawPolygon3D(vector3D const* p, int n, int) override { log_->push_back("Polygon" + Puntos(p, n)); }
+  void DrawShortArray(int16_t const* v, TColorIG const* colours, int n, int mode) override {
+    std::string s = "ShortArray " + std::to_string(mode);
+    for (int i = 0; i < n; ++i) {
+      s += " " + std::to_string(v[3 * i]) + "," + std::to_string(v[3 * i + 1]);
+      if (colours != nullptr) s += "#" + std::to_string(colours[i].color);
+    }
+    log_->push_back(s);
+  }
+  void DrawPoint(vector3D const& p, TColorIG const& c) override {
+    log_->push_back("Point " + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color));
+  }
+  void DrawPointAlpha(vector3D const& p, TColorIG const& c, int alpha) override {
+    log_->push_back("PointAlpha " + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color) + " " + std::to_string(alpha));
+  }
+  void DrawText(vector3D const& p, char16_t const* text, int n) override {
+    std::string s = "Text " + P(p.x) + "," + P(p.y) + " ";
+    for (int i = 0; i < n; ++i) s += static_cast<char>(text[i]);
+    log_->push_back(s);
+  }
+  TSizeIG GetTextExtent(char16_t const*, int n) override { return TSizeIG(7 * n, 16); }
+
+  double pixel_scale = 1.0;
+
  private:
+  static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
+  static std::string Puntos(vector3D const* p, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += " " + P(p[i].x) + "," + P(p[i].y);
+    return s;
+  }
+
   std::vector<std::string>* log_;
   HDC target_ = nullptr;
   HWND window_ = nullptr;

@@ -22,7 +22,7 @@ void TRasterizerZKV16::CircleOutline(TPointIG const& c, int r) {
     int64_t const X = c.x + px;
     int64_t const Y = c.y + py;
     if (X >= active_clip->left && X < active_clip->right && Y >= active_clip->top && Y < active_clip->bottom)
-      Row(static_cast<int>(Y))[X] = pen_value;
+      Pon(Row(static_cast<int>(Y))[X], pen_value);
   };
   while (x <= y) {
     pon(x, y);
@@ -246,7 +246,7 @@ void TRasterizerZKV16::Rectangle_Arrodonit_Vacio(TRectIG const& rect, int corner
   }
   auto pon = [this](int64_t x, int64_t y) {
     if (x >= active_clip->left && x < active_clip->right && y >= active_clip->top && y < active_clip->bottom)
-      Row(static_cast<int>(y))[x] = pen_value;
+      Pon(Row(static_cast<int>(y))[x], pen_value);
   };
   int64_t u = 0, v = r;
   int64_t const r2 = r * r;

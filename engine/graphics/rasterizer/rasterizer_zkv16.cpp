@@ -218,7 +218,7 @@ TColorIG TRasterizerZKV16::GetPixel(TPointIG const& p) const {
 
 void TRasterizerZKV16::SetPixel(TPointIG const& p, uint16_t value) {
   if (pixels == nullptr || !active_clip->Contains(p)) return;
-  Row(p.y)[p.x] = value;
+  Pon(Row(p.y)[p.x], value);
 }
 
 void TRasterizerZKV16::SetPixelAlpha(TPointIG const& p, uint16_t value, int alpha) {
@@ -312,16 +312,18 @@ void TRasterizerZKV16::FillSpanH(TRasterizerZKV16* r, int a, int b, int c) {
   if (r->pixels == nullptr || !r->ClipSpanH(a, b, c, x0, x1)) return;
   uint16_t* row = r->Row(c);
   uint16_t const v = r->span_value;
-  if (r->span_solid) {
+  if (r->span_solid && r->raster_op == kRopCopia) {
     FillRun(row + x0, x1 - x0 + 1, v);
+  } else if (r->span_solid) {
+    for (int x = x0; x <= x1; ++x) r->Pon(row[x], v);
   } else if (!r->span_hatched) {
     for (int x = x0; x <= x1; ++x) {
-      if (r->DashStep()) row[x] = v;
+      if (r->DashStep()) r->Pon(row[x], v);
     }
   } else {
     int const pat = r->pattern_index;
     if (pat > 7) {
-      FillRun(row + x0, x1 - x0 + 1, v);
+      for (int x = x0; x <= x1; ++x) r->Pon(row[x], v);
       return;
     }
     // Mirrored about the brush origin: |origin - coordinate| mod 8.
@@ -329,7 +331,7 @@ void TRasterizerZKV16::FillSpanH(TRasterizerZKV16* r, int a, int b, int c) {
     uint8_t const bits = kHatch[pat][dy & 7];
     for (int x = x0; x <= x1; ++x) {
       int64_t const dx = std::llabs(static_cast<int64_t>(r->brush_org_x) - x);
-      if (((bits >> (dx & 7)) & 1) == 0) row[x] = v;
+      if (((bits >> (dx & 7)) & 1) == 0) r->Pon(row[x], v);
     }
   }
 }
@@ -341,10 +343,10 @@ void TRasterizerZKV16::FillSpanV(TRasterizerZKV16* r, int a, int b, int c) {
   uint16_t const v = r->span_value;
   int const s = r->stride;
   if (r->span_solid) {
-    for (int y = y0; y <= y1; ++y, p += s) *p = v;
+    for (int y = y0; y <= y1; ++y, p += s) r->Pon(*p, v);
   } else {
     for (int y = y0; y <= y1; ++y, p += s) {
-      if (r->DashStep()) *p = v;
+      if (r->DashStep()) r->Pon(*p, v);
     }
   }
 }

@@ -232,6 +232,14 @@ class QUORV_API TRasterizerZKV16 {
 
   uint16_t* Row(int y) const { return pixels + static_cast<int64_t>(y) * stride; }
 
+  // How opaque pixels combine with the buffer: copied, or NOT (value XOR pixel) for the drawing
+  // context's overlay, so that drawing the same thing twice leaves the pixels as they were. Blended
+  // pixels always blend.
+  static constexpr uint8_t kRopCopia = 0;
+  static constexpr uint8_t kRopNotXor = 1;
+  uint8_t raster_op = kRopCopia;
+  void Pon(uint16_t& d, uint16_t v) const { d = raster_op == kRopNotXor ? static_cast<uint16_t>(~(d ^ v)) : v; }
+
   // Buffer.
   uint16_t* pixels = nullptr;
   int stride = 0;

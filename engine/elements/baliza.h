@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/elements/elemento_gps.h"
+#include "engine/elements/float_dec16.h"
+#include "engine/geo/punto_coord.h"
+
+class TContenedor;
+class TboolConfig;
+class TfloatConfig;
+class TintConfig;
+class TstringConfig;
+
+// The waypoint record of the device plug-in interface, in this system's own 64-bit layout: the
+// position in WGS 84 degrees, the altitude, and the texts (owned by whoever filled the record; null
+// reads as empty).
+struct QUORV_API TRegistroBalizaPlugin {
+  int32_t tam = static_cast<int32_t>(sizeof(TRegistroBalizaPlugin));
+  double longitud = 0;
+  double latitud = 0;
+  double altitud = -9999;
+  char const* nombre = nullptr;
+  char const* descripcion = nullptr;
+  char const* simbolo = nullptr;
+  void* reservado[2] = {nullptr, nullptr};
+};
+
+// A waypoint: a named geographic position with a description, an optional time and altitude, a
+// symbol, a link, display attributes, an optional proximity alarm and optional attached files. It lives
+// in a waypoint list (engine/elements/balizas.h), which is its parent; route points are waypoints too.
+class QUORV_API TBaliza : public TElementoGPS {
+ public:
+  // Bits of the display word.
+  static constexpr uint32_t kVerNombre = 1u << 0;
+  static constexpr uint32_t kVerDescripcion = 1u << 1;
+  static constexpr uint32_t kVerSimbolo = 1u << 2;
+  static constexpr uint32_t kVerAltitud = 1u << 3;
+  static constexpr uint32_t kVerLink = 1u << 4;
+  static constexpr uint32_t kAlarma = 1u << 5;
+  static constexpr int kBitDireccion = 8;       // bits 8-15, units of 2 degrees, 255 none
+  static constexpr int kBitPosicionTexto = 16;  // bits 16-18
+  static constexpr uint32_t kFondoTransparente = 1u << 19;
+  static constexpr uint32_t kSimboloNoEncontrado = 1u << 20;
+  static constexpr uint32_t kBitGrupoVelocidad = 1u << 21;
+  static constexpr int kBitVelocidad = 24;  // bits 24-27, units of 10 km/h
+  static constexpr uint32_t kSinDireccion = 255;
+  // The presentation byte when the setting "PresentationMode" is negative: name, description, symbol
+  // and proximity alarm.
+  static constexpr uint32_t kPresentacionDefecto = 39;
+  static constexpr int32_t kTamanyoSimboloNuevo = 18;
+  static constexpr float kAltitudMinima = -500.0f;
+  static constexpr float kAltitudMaxima = 12000.0f;
+  static constexpr double kRadioMaximo = 1000000.0;
+
+  explicit TBaliza(TElementoGPS* padre = nullptr);
+  TBaliza(TBaliza const& otro);
+  // Copies the waypoint; the attachments follow the source (its own copy, or none); the symbol
+  // bitmap is looked up again.
+  TBaliza& operator=(TBaliza const& otro);
+  ~TBaliza() override;
+
+  // Look of a template for defaults given before the first waypoint of a file: symbol, colours,
+  // display bytes, radius, time, the description when this one has none, and the attachments.
+  void Copy_Look(TBaliza const& plantilla);
+  // Looks the symbol up once: in the symbol cache, then beside the file that holds the waypoint (a name
+  // without extension as ".bmp", then ".png"). A miss is remembered until the symbol changes.
+  bool Load_Icon();
+  // Name and description without bytes of 128 or more, upper-cased: sort and search keys.
+  DString Name_Key() const;
+  DString Description_Key() const;
+  void Delete_Attachments();
+  // -1.0 without direction, else radians.
+  float Direction_Radians() const;
+  // Drawn at a view scale of p pixels per metre.
+  bool Visible_At_Scale(double pixeles_por_metro) const;
+  // The proximity radius that applies (metres), 0 when none.
+  double Effective_Radius() const;
+  // The altitude in the user's altitude unit.
+  DString Altitude_Text() const;
+
+  uint32_t Direccion() const { return (pantalla >> kBitDireccion) & 0xFF; }
+  uint32_t Posicion_Texto() const { return (pantalla >> kBitPosicionTexto) & 7; }
+  uint32_t Velocidad() const { return (pantalla >> kBitVelocidad) & 0xF; }
+  bool Tiene_Tiempo() const { return tiempo >= 1.0; }
+
+  // From a plug-in record: the position is moved from WGS 84 to the current datum; a record whose size
+  // is not this layout's, or whose position lies outside plus or minus 90 and 180 degrees or does not
+  // convert, is refused (false, the waypoint unchanged).
+  bool From_Plugin_Record(TRegistroBalizaPlugin const& registro);
+  // The record's texts point into this waypoint's own strings, valid while it is unchanged.
+  bool To_Plugin_Record(TRegistroBalizaPlugin& registro) const;
+
+  // Colours: RGB 5-6-5 words inside, 24-bit 0x00BBGGRR outside.
+  static uint16_t Color_A_565(uint32_t color);
+  static uint32_t Color_De_565(uint16_t color);
+
+  // ---- Element operations ----
+
+  void Nom__Elemento(DString& nombre) override;
+  TContenedor* GetContenedor(int32_t subobjeto) override;
+  bool CreateContenedor() override;
+  void Vacia() override;
+  bool Valida(DString& error) override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  void Obten_Campos_Listas(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  bool Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) override;
+  bool Hay_Lista_Campo(TEnumCampo campo) override;
+  TEnumTipoMagnitudes Magnitud_Campo(TEnumCampo campo) override;
+  int32_t Dragable(int32_t x, int32_t y) const override;
+  bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
+  void Desplaza_a(TPuntoCoord& nueva, int32_t punto) override;
+  bool Inserta_Hijo(TElementoGPS& hijo, TPosInsertaHijo posicion, DString& error) override;
+  int32_t PuedeCopiarCortarPegarBorrar() override;
+  bool PuedePredeterminar() const override;
+  void Predeterminar() override;
+  TPuntoCoord* CoordPtr(int32_t punto) override;
+  // The position, camera kind 2, no heading (-1) and no speed (-10).
+  bool GetCoordsView(int32_t punto, TPuntoCoord& pos, float& rumbo, bool& rota, float& velocidad,
+                     int32_t& tipo_camara, int32_t modo, float& escala) override;
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  virtual int32_t Memory_Size();
+
+  // The name is the element's own name string (`nom`).
+  DString descripcion;
+  TPuntoCoord posicion;
+  // Seconds since 1970 UTC; below 1.0 no time.
+  double tiempo = 0;
+  // 0: small symbol; other values the normal size; -1 for an emptied waypoint.
+  int32_t tamanyo_simbolo = kTamanyoSimboloNuevo;
+  DString simbolo;
+  int32_t indice_spare = -1;
+  DString link;
+  // The symbol cache's bitmap, not owned; never copied.
+  TDibIGyMask* bitmap_simbolo = nullptr;
+  uint32_t pantalla = 0;
+  // Visibility threshold; 0 or -1 always visible.
+  TFloatDec16 escala_minima;
+  uint16_t color_fondo = 0;
+  uint16_t color_texto = 0;
+  // Metres; 0 none.
+  TFloatDec16 radio;
+  TContenedor* contenedor = nullptr;  // owned
+
+ private:
+  void Simbolo_Cambiado();
+};
+
+// The settings of waypoints (section "Balizas" unless named): "Simbolo" (text, "Waypoint"),
+// "Texto_Transp" (on), "Color_Fondo" (0xFFFFFF), "Color" (255), "PresentationMode" (-1), "TextPos" (0),
+// "Multiples_WaypointFiles" (off), and "Radio_Default_Balizas_Ruta" of section "Rutas" (50.0 m). A
+// member left null goes back to the engine's own setting.
+struct QUORV_API TAjustesBalizas {
+  TstringConfig* simbolo = nullptr;
+  TboolConfig* texto_transp = nullptr;
+  TintConfig* color_fondo = nullptr;
+  TintConfig* color = nullptr;
+  TintConfig* presentation_mode = nullptr;
+  TintConfig* text_pos = nullptr;
+  TboolConfig* multiples_waypoint_files = nullptr;
+  TfloatConfig* radio_default_ruta = nullptr;
+};
+QUORV_API void Bind_Balizas_Settings(TAjustesBalizas const* ajustes);

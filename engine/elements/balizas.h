@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/base/vectores.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/elemento_gps.h"
+
+class TContenedor;
+class TboolConfig;
+class TstringConfig;
+
+// An ordered list of waypoints: the base of the waypoint file and of routes and tracks. Every
+// waypoint's parent is the list. Edits of a read-only or locked list are refused (false, or -1 for an
+// insertion).
+class QUORV_API TBalizasBase : public TElementoGPS {
+ public:
+  using Compara = int (*)(TBaliza const* a, TBaliza const* b, void* contexto);
+
+  TBalizasBase(TTipoObjetoGPS tipo, TElementoGPS* padre);
+  TBalizasBase(TBalizasBase const&) = delete;
+  TBalizasBase& operator=(TBalizasBase const&) = delete;
+  ~TBalizasBase() override;
+
+  // How many waypoints the list holds (empty slots included in the count, skipped by every loop).
+  int32_t Numero() const;
+  TBaliza& Waypoint(int32_t i) { return balizas[i]; }
+  bool Existe(int32_t i) const { return balizas.Exists(i); }
+  int32_t Find_Waypoint(TBaliza const* baliza) const;
+  // Name equal to the text without case; -1 when none.
+  int32_t Find_Waypoint_Name(char const* nombre) const;
+  // Inserts at the position (-1 appends), takes the waypoint over as its parent and marks the list
+  // modified when asked; the position, or -1 (the waypoint not taken) when the list refuses edits.
+  int32_t Insert_Waypoint(TBaliza* baliza, int32_t posicion, bool marca);
+  void Append_Copies(TBalizasBase const& otra);
+  // Moves the other list's waypoints here (no copies); merging a list into itself does nothing.
+  virtual void Merge_From(TBalizasBase& otra);
+  void Sort_Waypoints(Compara compara, void* contexto);
+  static int Compare_Latitude(TBaliza const* a, TBaliza const* b, void* contexto);
+  // A name "prefix" + counter ("%s%03d") that no waypoint of the list has, without case; the prefix
+  // defaults to the setting "Default_Wpt_Name" of section "Balizas" ("wpt").
+  void Set_Automatic_Name(TBaliza& baliza, char const* prefijo);
+  // Index of the waypoint nearest to the position (great circle), the first of equal distances; -1 for
+  // an empty list.
+  int32_t Nearest_Waypoint(TPuntoCoord const& posicion) const;
+  // Removes empty slots; the waypoints stay where they are in memory, so pointers to them held by the
+  // viewer or a route stay valid.
+  void Compact();
+  // Whether the list may be changed.
+  bool Editable() const { return !EsSoloLectura() && (flags & kFlagBloqueado) == 0; }
+
+  bool PermisoBorrarArchivo() override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  void Vacia() override;
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  int32_t TieneHijos() const override;
+  bool Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) override;
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  void TeGuarde() override;
+  bool Saca_Hijo(TElementoGPS& hijo) override;
+  int32_t Indice_Subobjeto(TElementoGPS const* subobjeto) const override;
+  bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
+
+  // The waypoints, each allocated on its own (the list never hands out a waypoint that a later change
+  // of storage would replace).
+  VectorQ<TBaliza> balizas;
+  // Set after loading a GPX file whose waypoints all use the default symbol.
+  int32_t aspecto_defecto = 0;
+  uint32_t reintento_suelo = 1;
+};
+
+// A waypoint file (element type 3): the list with its file name, attachments, automatic naming, fields
+// and menus.
+class QUORV_API TBalizas : public TBalizasBase {
+ public:
+  // A list kind that never takes a default file name.
+  static constexpr int32_t kSinNombreDefecto = 2;
+
+  explicit TBalizas(TElementoGPS* padre = nullptr, int32_t tipo_lista = 0);
+  ~TBalizas() override;
+
+  void Merge_From(TBalizasBase& otra) override;
+  // Takes the other file's name, second text and empty flag and a copy of its waypoints.
+  void Assign(TBalizas const& otra);
+  void Recompute_Max_Scale();
+  bool Visible_At_Scale(double pixeles_por_metro) const;
+
+  TContenedor* GetContenedor(int32_t subobjeto) override;
+  void Vacia() override;
+  TStringNomFitx Get_Nom_Guardar_Como() override;
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
+  // The icon the point-of-interest layer set, else icon number 4.
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  TEnumTipoMagnitudes Magnitud_Campo(TEnumCampo campo) override;
+  bool Visible_Modificable() override;
+  void Visible_Modificado() override;
+  void Set_Default_New_Name() override;
+  void TeModifique() override;
+  // A list without waypoints is modified only when it had been saved: emptying a saved file is a
+  // change to ask about, a new empty list is none.
+  bool Modificado() const override;
+  int32_t Dragable(int32_t x, int32_t y) const override;
+  bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  virtual int32_t Memory_Size();
+
+  int32_t tipo_lista;
+  bool origen_ozi = false;
+  TContenedor* contenedor = nullptr;  // owned
+  TDibIGyMask* icono = nullptr;       // not owned
+  TStringNomFitx nombre_icono;
+  float escala_maxima = -1.0f;
+  DString texto1;
+  DString texto2;
+  int32_t ultimo_cercano = -1;
+};
+
+// The settings of waypoint files: "Default_Wpt_Name" of section "Balizas" ("wpt") and
+// "Simple_File_Mode" of section "AutoOpen" (off). Null goes back to the engine's own.
+QUORV_API void Bind_Waypoint_File_Settings(TstringConfig* default_wpt_name, TboolConfig* simple_file_mode);

@@ -1,0 +1,269 @@
+#include "engine/graphics/fuente_ft.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+
+namespace {
+
+constexpr char kFamiliaDefecto[] = "DejaVu Sans";
+constexpr int kCeldaDefecto = 16;
+constexpr char32_t kReemplazo = 0xFFFD;
+
+// The library lives for the process: fonts held by process globals may be freed after any static
+// destructor would have run, so it is never released.
+FT_Library Biblioteca() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+struct CaraEncontrada {
+  char archivo[512] = {};
+  int indice = 0;
+};
+
+// Answers of fontconfig already given: family, weight and slant to face file.
+struct EntradaCache {
+  char familia[LF_FACESIZE * 3 + 1] = {};
+  bool negrita = false;
+  bool cursiva = false;
+  CaraEncontrada cara;
+};
+constexpr int kEntradasCache = 32;
+
+// The face file for a family, weight and slant. Asking fontconfig is slow (it scans its cache), and
+// painters select fonts every frame, so answers are kept (the oldest giving way when the table is
+// full); painting thread only.
+bool BuscaCara(char const* familia, bool negrita, bool cursiva, CaraEncontrada& out) {
+  static EntradaCache cache[kEntradasCache];
+  static int siguiente = 0;
+  for (EntradaCache const& e : cache) {
+    if (e.cara.archivo[0] != 0 && e.negrita == negrita && e.cursiva == cursiva && std::strcmp(e.familia, familia) == 0) {
+      out = e.cara;
+      return true;
+    }
+  }
+  // fontconfig's own tables are released at exit, after the last face was looked up.
+  static bool const fin = [] { return std::atexit(FcFini) == 0; }();
+  (void)fin;
+  FcPattern* pat = FcPatternCreate();
+  if (pat == nullptr) return false;
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<FcChar8 const*>(familia));
+  FcPatternAddInteger(pat, FC_WEIGHT, negrita ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, cursiva ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &res);
+  FcPatternDestroy(pat);
+  if (match == nullptr) return false;
+  bool ok = false;
+  // fontconfig always answers something; a face of another family than the one asked for is not
+  // what the painter named, and the system's default face takes its place.
+  bool familia_igual = false;
+  FcChar8* f = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &f) == FcResultMatch; ++i) {
+    if (FcStrCmpIgnoreCase(f, reinterpret_cast<FcChar8 const*>(familia)) == 0) familia_igual = true;
+  }
+  FcChar8* archivo = nullptr;
+  int indice = 0;
+  if (familia_igual && FcPatternGetString(match, FC_FILE, 0, &archivo) == FcResultMatch) {
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &indice) != FcResultMatch) indice = 0;
+    if (std::strlen(reinterpret_cast<char const*>(archivo)) < sizeof(out.archivo)) {
+      std::snprintf(out.archivo, sizeof(out.archivo), "%s", reinterpret_cast<char const*>(archivo));
+      out.indice = indice;
+      ok = true;
+    }
+  }
+  FcPatternDestroy(match);
+  if (!ok && std::strcmp(familia, kFamiliaDefecto) != 0) ok = BuscaCara(kFamiliaDefecto, negrita, cursiva, out);
+  if (ok && std::strlen(familia) < sizeof(cache[0].familia)) {
+    EntradaCache& e = cache[siguiente];
+    siguiente = (siguiente + 1) % kEntradasCache;
+    std::snprintf(e.familia, sizeof(e.familia), "%s", familia);
+    e.negrita = negrita;
+    e.cursiva = cursiva;
+    e.cara = out;
+  }
+  return ok;
+}
+
+// The next code point of UTF-16 text; a lone surrogate is the replacement character.
+char32_t Siguiente(char16_t const* t, int n, int& i) {
+  char16_t const c = t[i++];
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    if (i < n && t[i] >= 0xDC00 && t[i] <= 0xDFFF) {
+      char32_t const cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (t[i] - 0xDC00);
+      ++i;
+      return cp;
+    }
+    return kReemplazo;
+  }
+  if (c >= 0xDC00 && c <= 0xDFFF) return kReemplazo;
+  return c;
+}
+
+int Redondea26_6(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
+
+}  // namespace
+
+char const* TFuenteFT::Familia(char16_t const* face) {
+  static char buf[LF_FACESIZE * 3 + 1];
+  if (face == nullptr || face[0] == 0) return kFamiliaDefecto;
+  // Face names are ASCII in practice; anything else is not a family fontconfig could hold here.
+  int n = 0;
+  for (int i = 0; i < LF_FACESIZE && face[i] != 0; ++i) {
+    if (face[i] >= 0x80) return kFamiliaDefecto;
+    buf[n++] = static_cast<char>(face[i]);
+  }
+  buf[n] = 0;
+  if (strcasecmp(buf, "Arial") == 0) return "Liberation Sans";
+  return buf;
+}
+
+TFuenteFT* TFuenteFT::Crea(LOGFONTW const& lf) {
+  FT_Library lib = Biblioteca();
+  if (lib == nullptr) return nullptr;
+  CaraEncontrada cara;
+  bool const negrita = lf.lfWeight >= 600;
+  if (!BuscaCara(Familia(lf.lfFaceName), negrita, lf.lfItalic != 0, cara)) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, cara.archivo, cara.indice, &face) != 0) return nullptr;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  // The cell of the system's fonts is the Windows ascent plus descent (OS/2), else the hhea box.
+  int asc_u = face->ascender;
+  int desc_u = -face->descender;
+  if (auto const* os2 = static_cast<TT_OS2 const*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    asc_u = os2->usWinAscent;
+    desc_u = os2->usWinDescent;
+  }
+  int const celda_u = std::max(1, asc_u + desc_u);
+  int64_t const h = lf.lfHeight;
+  int64_t em26;
+  if (h < 0) {
+    em26 = -h * 64;
+  } else {
+    int64_t const celda = h > 0 ? h : kCeldaDefecto;
+    em26 = (celda * 64 * face->units_per_EM + celda_u / 2) / celda_u;
+  }
+  // Heights beyond a screen's are no text anyone reads; they only cost memory in the renderer.
+  em26 = std::clamp<int64_t>(em26, 64, 2048 * 64);
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(em26), 72, 72) != 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  TFuenteFT* f = new TFuenteFT();
+  f->face_ = face;
+  std::snprintf(f->archivo_, sizeof(f->archivo_), "%s", cara.archivo);
+  f->indice_ = cara.indice;
+  f->em26_ = static_cast<int>(em26);
+  f->ascent_ = static_cast<int>((static_cast<int64_t>(asc_u) * em26 + face->units_per_EM * 32) /
+                                (static_cast<int64_t>(face->units_per_EM) * 64));
+  f->descent_ = static_cast<int>((static_cast<int64_t>(desc_u) * em26 + face->units_per_EM * 32) /
+                                 (static_cast<int64_t>(face->units_per_EM) * 64));
+  f->subrayado_ = lf.lfUnderline != 0;
+  f->tachado_ = lf.lfStrikeOut != 0;
+  return f;
+}
+
+TFuenteFT::~TFuenteFT() {
+  if (face_ != nullptr) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+bool TFuenteFT::Carga(uint32_t cp, bool render) const {
+  FT_Face const face = static_cast<FT_Face>(face_);
+  FT_UInt idx = FT_Get_Char_Index(face, cp);
+  // A character the face lacks shows as the replacement character where the face has one.
+  if (idx == 0) idx = FT_Get_Char_Index(face, kReemplazo);
+  FT_Int32 const flags = render ? (FT_LOAD_DEFAULT | FT_LOAD_RENDER) : FT_LOAD_DEFAULT;
+  return FT_Load_Glyph(face, idx, flags) == 0;
+}
+
+void TFuenteFT::Avances(char16_t const* t, int n, int* avances) const {
+  FT_Face const face = static_cast<FT_Face>(face_);
+  int i = 0;
+  while (i < n) {
+    int const inicio = i;
+    char32_t const cp = Siguiente(t, n, i);
+    avances[inicio] = Carga(cp, false) ? Redondea26_6(face->glyph->advance.x) : 0;
+    for (int k = inicio + 1; k < i; ++k) avances[k] = 0;
+  }
+}
+
+TSizeIG TFuenteFT::Mide(char16_t const* t, int n) const {
+  FT_Face const face = static_cast<FT_Face>(face_);
+  int ancho = 0;
+  int i = 0;
+  while (i < n) {
+    char32_t const cp = Siguiente(t, n, i);
+    if (Carga(cp, false)) ancho += Redondea26_6(face->glyph->advance.x);
+  }
+  return TSizeIG(ancho, AltoCelda());
+}
+
+void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor) const {
+  if (r.pixels == nullptr) return;
+  FT_Face const face = static_cast<FT_Face>(face_);
+  TRectIG const clip = *r.active_clip;
+  // In 64 bits: a text placed far off the buffer must not wrap its positions around.
+  int64_t const base = static_cast<int64_t>(y) + ascent_;
+  int64_t pen = x;
+  int i = 0;
+  while (i < n) {
+    char32_t const cp = Siguiente(t, n, i);
+    if (!Carga(cp, true)) continue;
+    FT_GlyphSlot const g = face->glyph;
+    FT_Bitmap const& bm = g->bitmap;
+    int64_t const x0 = pen + g->bitmap_left;
+    int64_t const y0 = base - g->bitmap_top;
+    for (int fy = 0; fy < static_cast<int>(bm.rows); ++fy) {
+      int64_t const py = y0 + fy;
+      if (py < clip.top || py >= clip.bottom) continue;
+      uint8_t const* fila = bm.buffer + static_cast<int64_t>(fy) * bm.pitch;
+      uint16_t* destino = r.Row(static_cast<int>(py));
+      for (int fx = 0; fx < static_cast<int>(bm.width); ++fx) {
+        int64_t const px = x0 + fx;
+        if (px < clip.left || px >= clip.right) continue;
+        int a;
+        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+          a = (fila[fx >> 3] >> (7 - (fx & 7))) & 1 ? 255 : 0;
+        } else {
+          a = fila[fx];
+        }
+        if (a != 0) destino[px] = Blend565(valor, destino[px], a);
+      }
+    }
+    pen += Redondea26_6(g->advance.x);
+  }
+  if (!subrayado_ && !tachado_) return;
+  int const grosor = std::max(1, Redondea26_6(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale)));
+  auto barra = [&](int64_t top) {
+    TRectIG const b(std::max(x, clip.left), static_cast<int>(std::max<int64_t>(top, clip.top)),
+                    static_cast<int>(std::min<int64_t>(pen, clip.right)),
+                    static_cast<int>(std::min<int64_t>(top + grosor, clip.bottom)));
+    for (int py = b.top; py < b.bottom; ++py) {
+      for (int px = b.left; px < b.right; ++px) r.Row(py)[px] = valor;
+    }
+  };
+  if (subrayado_) barra(base - Redondea26_6(FT_MulFix(face->underline_position, face->size->metrics.y_scale)));
+  if (tachado_) barra(base - ascent_ / 3);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/export.h"
+#include "engine/graphics/rect_ig.h"
+#include "platform/wintypes.h"
+
+class TRasterizerZKV16;
+
+// One face at one pixel size: what a font handle of the drawing context is here. The face file is
+// found with fontconfig from the description's face name ("Arial" becomes its metric-compatible
+// Liberation Sans; a name fontconfig does not hold becomes DejaVu Sans), and glyphs are measured and
+// drawn with FreeType as grey levels blended into 16-bit 5-6-5 pixels.
+//
+// The height follows the system's rule: a positive height is the cell (ascent plus descent), a
+// negative one the character height (the em), 0 the default cell of 16 pixels. The em may be a
+// fraction of a pixel (26.6 fixed point), so cells come out at the height asked for.
+class QUORV_API TFuenteFT {
+ public:
+  // Null when no face file can be opened (no fonts installed).
+  static TFuenteFT* Crea(LOGFONTW const& lf);
+  ~TFuenteFT();
+  TFuenteFT(TFuenteFT const&) = delete;
+  TFuenteFT& operator=(TFuenteFT const&) = delete;
+
+  // The family fontconfig was asked for in place of a face name (UTF-16, NUL-terminated).
+  static char const* Familia(char16_t const* face);
+
+  char const* Archivo() const { return archivo_; }
+  int IndiceCara() const { return indice_; }
+  // The em in 26.6 pixels, as handed to FT_Set_Char_Size at 72 dots per inch.
+  int Em26_6() const { return em26_; }
+  int Ascent() const { return ascent_; }
+  int Descent() const { return descent_; }
+  int AltoCelda() const { return ascent_ + descent_; }
+
+  // Sum of the glyph advances and the cell height. Surrogate pairs are one character.
+  TSizeIG Mide(char16_t const* t, int n) const;
+  // The advance of each character (n entries, 0 for the low half of a surrogate pair).
+  void Avances(char16_t const* t, int n, int* avances) const;
+  // The glyphs with the top of their cell at y and the first pen position at x, through the
+  // rasterizer's clip; underline and strike-out as the description asks.
+  void Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor) const;
+
+ private:
+  TFuenteFT() = default;
+  // The glyph of a code point, loaded into the face's slot; false when it cannot be loaded.
+  bool Carga(uint32_t cp, bool render) const;
+
+  void* face_ = nullptr;
+  char archivo_[512] = {};
+  int indice_ = 0;
+  int em26_ = 0;
+  int ascent_ = 0;
+  int descent_ = 0;
+  bool subrayado_ = false;
+  bool tachado_ = false;
+};
