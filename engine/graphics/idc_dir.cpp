@@ -80,5 +80,10 @@ IDC& IDC::operator=(IDC const& o) {
   bk_mode = o.bk_mode;
   text_align = o.text_align;
   dbuffer_pushes = o.dbuffer_pushes;
+  // The surface's clip and raster operation carry over; its rasterizer view is made again on demand.
+  clip_gdi_ = o.clip_gdi_;
+  clip_gdi_activo_ = o.clip_gdi_activo_;
+  rop2_ = o.rop2_;
+  gdi_raster_.reset();
   return *this;
 }
