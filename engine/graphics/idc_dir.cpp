@@ -1,5 +1,7 @@
 #include "engine/graphics/idc_dir.h"
 
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+
 IDCdir::IDCdir() {
   view_width = 100.0f;
   view_height = 100.0f;
