@@ -1,0 +1,345 @@
+#include "engine/gl3d/interface_grafico_cvar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/tick_count.h"
+
+namespace {
+
+// Room of the four stacks: painters rarely nest deeper than a few placed drawings.
+constexpr int32_t kPilaInicial = 5;
+constexpr int32_t kPilaPaso = 5;
+
+// The largest scaled element, and the largest sum of two scaled linear terms at the coordinate bound,
+// that the 32-bit integer copies may hold.
+constexpr double kLimiteEscalado = 1073741824.0;  // 2^30
+constexpr int kMaxBits = 22;
+// Rounded half away from zero, clamped.
+int32_t RedondeaLejos(double v) { return TruncaIG(v > 0.0 ? v + 0.5 : v - 0.5); }
+
+// (X, Y, H) divided into `out`; false with `out` untouched when H is 0, else whether H > 0.
+bool Divide(double X, double Y, double H, vector2D& out) {
+  if (H == 0.0) return false;
+  double const r = 1.0 / H;
+  out = vector2D(X * r, Y * r);
+  return H > 0.0;
+}
+
+vector3D Proyecta3(TMatriz3 const& m, double x, double y) { return m.Transform(vector3D(x, y, 1.0)); }
+
+// A ground point to its pixel through G: affine in the plan view, divided in the perspective ones.
+bool SueloAPixel(int mode, TMatriz3 const& g, double x, double y, TPointIG& p) {
+  vector2D s;
+  bool ok = true;
+  if (mode == 0) {
+    s = g.Transform2D(vector2D(x, y));
+  } else {
+    vector3D const h = Proyecta3(g, x, y);
+    if (h.z == 0.0) return false;
+    ok = Divide(h.x, h.y, h.z, s);
+  }
+  p = TPointIG(TruncaMedioIG(s.x), TruncaMedioIG(s.y));
+  return ok;
+}
+
+}  // namespace
+
+TInterfaceGraficoCVAR::TInterfaceGraficoCVAR()
+    : world_to_screen_stack(kPilaInicial, kPilaPaso),
+      model_view_stack(kPilaInicial, kPilaPaso),
+      ground_stack(kPilaInicial, kPilaPaso),
+      ground_inverse_stack(kPilaInicial, kPilaPaso) {}
+
+TInterfaceGraficoCVAR::~TInterfaceGraficoCVAR() = default;
+
+void TInterfaceGraficoCVAR::Producto4(TMatriz4 const& m, double x, double y, double z, double out[4]) {
+  m.TransformHomogeneous(x, y, z, 1.0, out);
+}
+
+// ---- Conversions ----
+
+bool TInterfaceGraficoCVAR::cvar_3D_2D(vector3D const& w, vector2D& s) {
+  if (mode == 2 || (pass_3d && full_projection)) {
+    double h[4];
+    Producto4(world_to_screen, w.x, w.y, w.z, h);
+    return Divide(h[0], h[1], h[3], s);
+  }
+  if (mode == 0) {
+    s = ground.Transform2D(vector2D(w.x, w.y));
+    return true;
+  }
+  vector3D const h = Proyecta3(ground, w.x, w.y);
+  return Divide(h.x, h.y, h.z, s);
+}
+
+bool TInterfaceGraficoCVAR::cvar_3D_Pt(vector3D const& w, TPointIG& p) {
+  if (mode != 2) return SueloAPixel(mode, ground, w.x, w.y, p);
+  double h[4];
+  Producto4(world_to_screen, w.x, w.y, w.z, h);
+  vector2D s;
+  if (h[3] == 0.0) return false;
+  bool const ok = Divide(h[0], h[1], h[3], s);
+  // The heights path truncates without the half pixel, as the textured 3D painters expect.
+  p = TPointIG(TruncaIG(s.x), TruncaIG(s.y));
+  return ok;
+}
+
+bool TInterfaceGraficoCVAR::cvar_2D_2D(vector2D const& w, vector2D& s) {
+  if (mode == 0) {
+    s = ground.Transform2D(w);
+    return true;
+  }
+  vector3D const h = Proyecta3(ground, w.x, w.y);
+  return Divide(h.x, h.y, h.z, s);
+}
+
+bool TInterfaceGraficoCVAR::cvar_2D_Pt(vector2D const& w, TPointIG& p) { return SueloAPixel(mode, ground, w.x, w.y, p); }
+
+bool TInterfaceGraficoCVAR::cvar_2Df_2D(vector2Df const& w, vector2D& s) {
+  vector2D const d(static_cast<double>(w.x), static_cast<double>(w.y));
+  if (mode == 0) return cvar_2D_2D(d, s);
+  vector3D const h = Proyecta3(ground, d.x, d.y);
+  if (h.z == 0.0) return false;
+  Divide(h.x, h.y, h.z, s);
+  return true;
+}
+
+bool TInterfaceGraficoCVAR::cvar_2Df_Pt(vector2Df const& w, TPointIG& p) {
+  return cvar_2D_Pt(vector2D(static_cast<double>(w.x), static_cast<double>(w.y)), p);
+}
+
+bool TInterfaceGraficoCVAR::cvar_3D_3D(vector3D const& s, vector3D& w) {
+  double h[4];
+  if (mode == 0) {
+    Producto4(screen_to_world, s.x, s.y, 0.0, h);
+    w.x = h[0];
+    w.y = h[1];
+    return true;
+  }
+  Producto4(screen_to_world, s.x, s.y, s.z, h);
+  if (h[3] == 0.0) return false;
+  double const r = 1.0 / h[3];
+  w = vector3D(h[0] * r, h[1] * r, h[2] * r);
+  return h[3] > 0.0;
+}
+
+bool TInterfaceGraficoCVAR::RayoSuelo(vector2D const& s, vector2D& g) {
+  double a[4];
+  double b[4];
+  Producto4(screen_to_world, s.x, s.y, 0.0, a);
+  Producto4(screen_to_world, s.x, s.y, 1.0, b);
+  if (a[3] == 0.0 || b[3] == 0.0) return false;
+  vector3D const p(a[0] / a[3], a[1] / a[3], a[2] / a[3]);
+  vector3D const q(b[0] / b[3], b[1] / b[3], b[2] / b[3]);
+  TLine3D const suelo(vector3D(0.0, 0.0, 0.0), vector3D(0.0, 0.0, 1.0));
+  vector3D x;
+  if (!suelo.IntersectPlane(p, q, x)) return false;
+  g = vector2D(x.x, x.y);
+  return true;
+}
+
+bool TInterfaceGraficoCVAR::cvar_inv_2D_2D(vector2D const& s, vector2D& g) {
+  if (pass_3d) return RayoSuelo(s, g);
+  if (mode == 0) {
+    g = ground_inverse.Transform2D(s);
+    return true;
+  }
+  vector3D const h = Proyecta3(ground_inverse, s.x, s.y);
+  if (h.z == 0.0) return false;
+  Divide(h.x, h.y, h.z, g);
+  return true;
+}
+
+bool TInterfaceGraficoCVAR::cvar_inv_Pt_3D(TPointIG const& s, vector3D& out) {
+  double const x = s.x;
+  double const y = s.y;
+  if (mode == 0) {
+    vector2D const g = ground_inverse.Transform2D(vector2D(x, y));
+    out = vector3D(g.x, g.y, 0.0);
+    return true;
+  }
+  TMatriz3 const& m = ground_inverse;
+  double const d = m.m[2][0] * x + m.m[2][1] * y + m.m[2][2];
+  if (d == 0.0) return false;
+  out = m.Transform(vector3D(x / d, y / d, 1.0 / d));
+  return true;
+}
+
+bool TInterfaceGraficoCVAR::cvar_inv_Pt_2D(TPointIG const& s, vector2D& out) {
+  vector2D const d(static_cast<double>(s.x), static_cast<double>(s.y));
+  if (pass_3d) {
+    if (mode != 0) return cvar_inv_2D_2D(d, out);
+    double h[4];
+    Producto4(screen_to_world, d.x, d.y, 0.0, h);
+    out = vector2D(h[0], h[1]);
+    return true;
+  }
+  if (mode == 0) {
+    out = ground_inverse.Transform2D(d);
+    return true;
+  }
+  vector3D const h = Proyecta3(ground_inverse, d.x, d.y);
+  return Divide(h.x, h.y, h.z, out);
+}
+
+// ---- Scale queries ----
+
+float TInterfaceGraficoCVAR::GetScaleAtRow(int) { return GetScale(); }
+
+int32_t TInterfaceGraficoCVAR::GetScaleAtRow16(int) { return TruncaIG(static_cast<double>(GetScale() * 65536.0f)); }
+
+int64_t TInterfaceGraficoCVAR::GetScaleAtRow16_64(int) {
+  double const v = static_cast<double>(GetScale() * 65536.0f);
+  if (!(v == v)) return 0;
+  if (v >= 9.2233720368547758e18) return INT64_MAX;
+  if (v <= -9.2233720368547758e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+
+float TInterfaceGraficoCVAR::GetScaleAt3D(int, int, int, int) { return GetScale(); }
+
+int32_t TInterfaceGraficoCVAR::GetUnitsPerPixelAt3D(int, int, int, int, int&) {
+  return TruncaIG(1.0 / static_cast<double>(GetScale()));
+}
+
+// ---- Matrix stacks ----
+
+bool TInterfaceGraficoCVAR::PushMatriz3(TMatriz3 const& m, bool screen_side, bool compose) {
+  ground_stack.Add(&ground);
+  try {
+    ground_inverse_stack.Add(&ground_inverse);
+  } catch (...) {
+    // Both stacks stay paired, so the matching pop restores what this push saved.
+    ground_stack.Pop();
+    throw;
+  }
+  if (!compose)
+    ground = m;
+  else if (screen_side)
+    ground = m * ground;
+  else
+    ground = ground * m;
+  return ground.Invert(ground_inverse);
+}
+
+void TInterfaceGraficoCVAR::PopMatriz3() {
+  // Read both before removing either, so a misuse leaves the matrices as they were.
+  TMatriz3 const g = ground_stack.Last();
+  TMatriz3 const gi = ground_inverse_stack.Last();
+  ground_stack.Pop();
+  ground_inverse_stack.Pop();
+  ground = g;
+  ground_inverse = gi;
+}
+
+void TInterfaceGraficoCVAR::SetMatrices3(TMatrices3 const& saved) {
+  ground = saved.ground;
+  ground_inverse = saved.inverse;
+}
+
+void TInterfaceGraficoCVAR::GetMatrices3(TMatrices3& saved) {
+  saved.ground = ground;
+  saved.inverse = ground_inverse;
+}
+
+void TInterfaceGraficoCVAR::PushCompose4(TMatriz3 const& m, bool screen_side, bool compose, TMatriz4& target,
+                                         Vector<TMatriz4>& stack) {
+  TMatriz4 m4;
+  m4.FromMatriz3(m);
+  stack.Add(&target);
+  if (!compose)
+    target = m4;
+  else if (screen_side)
+    target = m4 * target;
+  else
+    target = target * m4;
+}
+
+bool TInterfaceGraficoCVAR::PushMatriz4(TMatriz3 const& m, bool screen_side, bool compose) {
+  PushCompose4(m, screen_side, compose, world_to_screen, world_to_screen_stack);
+  try {
+    PushCompose4(m, screen_side, compose, model_view, model_view_stack);
+  } catch (...) {
+    world_to_screen = world_to_screen_stack.Pop();
+    throw;
+  }
+  return world_to_screen.Invert(screen_to_world);
+}
+
+void TInterfaceGraficoCVAR::PopMatriz4() {
+  if (world_to_screen_stack.Count() < 1) return;
+  world_to_screen = world_to_screen_stack.Pop();
+  if (model_view_stack.Count() > 0) model_view = model_view_stack.Pop();
+  world_to_screen.Invert(screen_to_world);
+}
+
+// ---- Non-virtual operations ----
+
+bool TInterfaceGraficoCVAR::ProjectWithDepth(vector3D const& w, vector3D& out) {
+  if (mode == 0) {
+    vector2D const s = ground.Transform2D(vector2D(w.x, w.y));
+    out = vector3D(s.x, s.y, 1.0);
+  } else if (mode == 2 && std::fabs(w.z) >= 1.0) {
+    double h[4];
+    Producto4(world_to_screen, w.x, w.y, w.z, h);
+    out = vector3D(h[0], h[1], h[3]);
+  } else {
+    out = Proyecta3(ground, w.x, w.y);
+  }
+  return true;
+}
+
+void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
+  double const cota = static_cast<double>(kMaxCoordEntera);
+  int const minimo = (mode == 0 ? 16 : 17) - (one_more_bit ? 1 : 0);
+  double esc[9];
+  bool desborda = true;
+  for (s3 = kMaxBits; s3 > minimo; --s3) {
+    double const f = std::ldexp(1.0, s3);
+    double mayor = 0.0;
+    for (int k = 0; k < 9; ++k) {
+      esc[k] = ground.m[k / 3][k % 3] * f;
+      mayor = std::max(mayor, std::fabs(esc[k]));
+    }
+    desborda = !(mayor <= kLimiteEscalado) || std::fabs(esc[0] * cota) + std::fabs(esc[1] * cota) > kLimiteEscalado ||
+               std::fabs(esc[3] * cota) + std::fabs(esc[4] * cota) > kLimiteEscalado;
+    if (!desborda) break;
+  }
+  ground_int_valid = desborda ? 0 : 1;
+  if (!desborda)
+    for (int k = 0; k < 9; ++k) ground_int[k] = RedondeaLejos(esc[k]);
+  for (int k = 0; k < 9; ++k) ground_float[k] = static_cast<float>(ground.m[k / 3][k % 3]);
+  if (mode != 2) {
+    // A 4x4 copy from an earlier mode-2 batch describes another view.
+    int4_valid = false;
+    return;
+  }
+  double w[16];
+  desborda = true;
+  for (s4 = kMaxBits; s4 >= 16; --s4) {
+    double const f = std::ldexp(1.0, s4);
+    double mayor = 0.0;
+    for (int k = 0; k < 16; ++k) {
+      w[k] = world_to_screen.m[k / 4][k % 4] * f;
+      mayor = std::max(mayor, std::fabs(w[k]));
+    }
+    double const t00 = std::fabs(w[0] * cota), t01 = std::fabs(w[1] * cota);
+    double const t10 = std::fabs(w[4] * cota), t11 = std::fabs(w[5] * cota);
+    desborda = !(mayor <= kLimiteEscalado) || t00 > kLimiteEscalado || t01 > kLimiteEscalado ||
+               t10 > kLimiteEscalado || t11 > kLimiteEscalado || t00 + t01 > kLimiteEscalado ||
+               t10 + t11 > kLimiteEscalado;
+    if (!desborda) break;
+  }
+  int4_valid = !desborda;
+  if (int4_valid)
+    for (int k = 0; k < 16; ++k) world_to_screen_int[k] = RedondeaLejos(w[k]);
+  for (int k = 0; k < 4; ++k) depth_row_int[k] = TruncaIG(model_view.m[2][k] * 256.0);
+  depth_row_ready = true;
+}
+
+void TInterfaceGraficoCVAR::ResetTimer() {
+  primitive_counter = 0;
+  pass_start_time = plat::TickCount();
+}
