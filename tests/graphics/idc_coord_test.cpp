@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -465,36 +466,38 @@ class SymbolTest : public ::testing::Test {
   }
 
   static constexpr uint16_t kRojo = 0xF800;
-  static constexpr uint16_t kBlanco = 0xFFFF;
   std::vector<uint16_t> pixels_;
   TRasterizerZKV16s raster_;
   VistaMapa dc_;
   TDibIGyMask simbolo_;
 };
 
-TEST_F(SymbolTest, SmallSymbolIsScaledByDisplayAndSetting) {
-  dc_.display_scale = 2;
-  Wpt_Icon_Scale_Setting() = 1.5f;
-  dc_.DrawSymbol(TPointIG(100, 80), simbolo_, true);
-  TRectIG caja;
-  ASSERT_TRUE(Caja(kRojo, caja));
-  EXPECT_EQ(caja, TRectIG(76, 56, 124, 104));
-}
-
-TEST_F(SymbolTest, FullSizeWhiteBoxAndNonPositiveScale) {
-  simbolo_.flag1 = 1;
-  Wpt_Icon_Scale_Setting() = 0.0f;
-  dc_.DrawSymbol(TPointIG(50, 50), simbolo_, false);
-  TRectIG caja;
-  ASSERT_TRUE(Caja(kRojo, caja));
-  EXPECT_EQ(caja, TRectIG(38, 38, 62, 62));
-}
-
-TEST_F(SymbolTest, SmallerThanAPixelIsNotDrawn) {
-  Wpt_Icon_Scale_Setting() = 0.01f;
-  dc_.DrawSymbol(TPointIG(50, 50), simbolo_, false);
-  TRectIG caja;
-  EXPECT_FALSE(Caja(kRojo, caja));
+// A 24 x 24 symbol: at most 16 x 16 when small, times display scale and "Wpt_Icon_Scale" (0 or less
+// counts as 1), centred; one smaller than a pixel is not drawn.
+TEST_F(SymbolTest, SizeFollowsDisplayScaleAndSetting) {
+  struct Caso {
+    int display;
+    float escala;
+    bool pequeno;
+    bool dibujado;
+    TRectIG caja;
+  } const casos[] = {
+      {2, 1.5f, true, true, TRectIG(76, 56, 124, 104)},
+      {1, 0.0f, false, true, TRectIG(88, 68, 112, 92)},
+      {1, -3.0f, true, true, TRectIG(92, 72, 108, 88)},
+      {1, 0.01f, false, false, TRectIG()},
+  };
+  for (Caso const& c : casos) {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    dc_.display_scale = c.display;
+    Wpt_Icon_Scale_Setting() = c.escala;
+    dc_.DrawSymbol(TPointIG(100, 80), simbolo_, c.pequeno);
+    TRectIG caja;
+    ASSERT_EQ(Caja(kRojo, caja), c.dibujado) << c.escala;
+    if (c.dibujado) {
+      EXPECT_EQ(caja, c.caja) << c.escala;
+    }
+  }
 }
 
 // PROJ's cs2cs gives the UTM easting and northing of each point; in a north-up plan view the pixel
