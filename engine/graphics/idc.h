@@ -105,7 +105,11 @@ class QUORV_API IDC {
  public:
   IDC();
   IDC(IDC const&) = delete;
-  IDC& operator=(IDC const&) = delete;
+  // A snapshot: every member copied, the labels and the device-context stack element by element,
+  // surfaces, driver, double buffer and objects shared. The copy becomes a duplicate of its source, so
+  // it never frees what it shares, and starts without scratch buffers of its own. What the target held
+  // itself is closed first.
+  IDC& operator=(IDC const& o);
   virtual ~IDC();
 
   // The map-view context overrides it.

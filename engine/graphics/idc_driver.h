@@ -10,6 +10,7 @@
 
 class DString;
 class TDibIG;
+class TDibIGyMask;
 class TImagenIG;
 
 // What the drawing context asks of its OpenGL back end. The OpenGL ES driver implements it; the
@@ -71,4 +72,12 @@ class QUORV_API IDCDriver {
   virtual void DrawText(vector3D const& p, char16_t const* text, int n) = 0;
   // 100 x 16 without a font.
   virtual TSizeIG GetTextExtent(char16_t const* text, int n) = 0;
+
+  // A map symbol facing the viewer at a projected position, `escala` pixels per metre there, turned by
+  // the map rotation and tilt, heights times `factor_z`; `modo` 0 for symbols, 6 for highlight markers.
+  // A driver that cannot draw billboards draws nothing.
+  virtual bool DrawBillboard(vector3D const& /*posicion*/, float /*escala*/, float /*rotacion*/, float /*tilt*/,
+                             float /*factor_z*/, TDibIGyMask const& /*simbolo*/, int /*modo*/) {
+    return false;
+  }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,14 @@ class RecordingDriver : public IDCDriver {
     log_->push_back(s);
   }
   TSizeIG GetTextExtent(char16_t const*, int n) override { return TSizeIG(7 * n, 16); }
+  bool DrawBillboard(vector3D const& p, float escala, float rotacion, float tilt, float factor_z, TDibIGyMask const&,
+                     int modo) override {
+    char linea[160];
+    std::snprintf(linea, sizeof linea, "DrawBillboard %.0f,%.0f,%.0f %.3f %.2f %.2f %.2f %d", p.x, p.y, p.z, escala,
+                  rotacion, tilt, factor_z, modo);
+    log_->push_back(linea);
+    return true;
+  }
 
   double pixel_scale = 1.0;
 
