@@ -145,6 +145,8 @@ class QUORV_API TBaliza : public TElementoGPS {
   // latitude, 4 longitude; `descender` is cleared for items whose children are not for the waypoint.
   void Set_From_GPX_Child(TItemXML const& item, int32_t& encontrados, bool& descender);
   bool To_GPX_Item(TItemXML& padre, char const* nombre_item, DString& error) const;
+  // The binary record of the waypoint container for the stream's version (engine/elements/bwpt.h).
+  bool GravaStream(TFicheroStreamElementoGPS& stream) override;
 
   // The name is the element's own name string (`nom`).
   DString descripcion;

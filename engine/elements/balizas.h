@@ -127,6 +127,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool Read_GPX_KMZ(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Write_GPX(DString& error);
   bool Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const;
+  // The binary file: read locked and read-only; written with "/version=N" in the options.
+  bool Lee_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  bool Grava_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones);
   void After_Load();
   void Symbol_Beside_File();
   // The waypoints' box in the current datum; false for a list without placed waypoints.

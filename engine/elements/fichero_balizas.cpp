@@ -33,6 +33,7 @@ bool TBalizas::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc*
     }
     return Read_WPT(fichero, error, monitor, solo_extension);
   }
+  if (nombre.es_extension("BWPT")) return Lee_BWPT(nombre, error, monitor);
   if (nombre.es_extension("GPX")) return Read_GPX_KMZ(nombre, error, monitor);
   if (nombre.es_extension("LOC")) return Read_LOC(nombre, error);
   // KMZ is neither read nor written, and no map plug-in offers waypoints in this system.
@@ -46,7 +47,7 @@ bool TBalizas::Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* m
 }
 
 bool TBalizas::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
-                           char const* /*opciones*/) {
+                           char const* opciones) {
   if ((flags & kFlagBloqueado) != 0) return false;
   if (nombre.es_extension("GPX")) {
     TStringNomFitx const anterior = nom;
@@ -56,6 +57,11 @@ bool TBalizas::GravateComo(TStringNomFitx const& nombre, DString& error, TMonito
       return false;
     }
     TeGuarde();
+    return true;
+  }
+  if (nombre.es_extension("BWPT")) {
+    if (!Grava_BWPT(nombre, error, monitor, opciones)) return false;
+    nom = nombre;
     return true;
   }
   if (nombre.es_extension("WPT")) {
