@@ -301,19 +301,7 @@ bool TGrabadorBWPT::Inicia(TElementoGPS& lista, char const* opciones, uint32_t c
   }
   carpeta_ = lista.nom.npath();
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  if (lista.tipo_obj == TipoObj_Balizas) {
-    auto& balizas = static_cast<TBalizas&>(lista);
-    if (balizas.Waypoint_Box(lon1, lat1, lon2, lat2)) {
-      TPuntoCoord a;
-      TPuntoCoord b;
-      a.Set_Position(TPuntoGrados(lon1, lat1));
-      b.Set_Position(TPuntoGrados(lon2, lat2));
-      a.Change_Datum(-1, 0);
-      b.Change_Datum(-1, 0);
-      a.Get_Position(lon1, lat1);
-      b.Get_Position(lon2, lat2);
-    }
-  }
+  if (lista.tipo_obj == TipoObj_Balizas) static_cast<TBalizas&>(lista).Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
   fichero_ << kFirmaBWPT << version_ << static_cast<float>(lon1) << static_cast<float>(lat1)
            << static_cast<float>(lon2) << static_cast<float>(lat2) << cuenta << uint32_t{0} << kBloqueBWPT;
   buffer_.reset(new char[kBloqueBWPT]);

@@ -114,16 +114,7 @@ bool TBalizas::Write_GPX(DString& error) {
   raiz.atributo = false;
   GPX_Root_Attributes(raiz);
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  if (Waypoint_Box(lon1, lat1, lon2, lat2)) {
-    TPuntoCoord a;
-    TPuntoCoord b;
-    a.Set_Position(TPuntoGrados(lon1, lat1));
-    b.Set_Position(TPuntoGrados(lon2, lat2));
-    a.Change_Datum(-1, 0);
-    b.Change_Datum(-1, 0);
-    a.Get_Position(lon1, lat1);
-    b.Get_Position(lon2, lat2);
-  }
+  Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
   GPX_Metadata(raiz, Reloj_UTC_Ahora(), lon1, lat1, lon2, lat2);
   if (!Write_GPX_Waypoints(raiz, "wpt", error)) return false;
   TXMLDocument documento;

@@ -92,8 +92,7 @@ bool TBaliza::Read_W_Line(DString const& linea, int32_t datum, DString& error, i
   tiempo = 0;
   if (n > 6 + s && Palabra(palabras, 6 + s)) {
     TTemps t;
-    if (Toma(palabras, 5 + s).Strcmpi(kSinTiempo) != 0 && t.Read_Date_Mon(palabras[5 + s].c_str()) &&
-        t.Read_Time(palabras[6 + s].c_str())) {
+    if (t.Read_Date_Mon(palabras[5 + s].c_str()) && t.Read_Time(palabras[6 + s].c_str())) {
       DString fecha = palabras[5 + s];
       fecha += ' ';
       fecha += palabras[6 + s];
@@ -326,16 +325,7 @@ bool TBalizas::Write_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* mon
   std::snprintf(linea, sizeof(linea), "U  %d\r\n", kSistemaGuardar);
   fichero.GuardaBytes(linea, static_cast<int>(std::strlen(linea)));
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  if (Waypoint_Box(lon1, lat1, lon2, lat2)) {
-    TPuntoCoord a;
-    TPuntoCoord b;
-    a.Set_Position(TPuntoGrados(lon1, lat1));
-    b.Set_Position(TPuntoGrados(lon2, lat2));
-    a.Change_Datum(-1, 0);
-    b.Change_Datum(-1, 0);
-    a.Get_Position(lon1, lat1);
-    b.Get_Position(lon2, lat2);
-  }
+  Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
   std::snprintf(linea, sizeof(linea), "z  %.6f,%.6f,%.6f,%.6f\r\n", lon1, lat1, lon2, lat2);
   fichero.GuardaBytes(linea, static_cast<int>(std::strlen(linea)));
   bool const extras = aspecto_defecto == 0;

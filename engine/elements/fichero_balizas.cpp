@@ -93,7 +93,8 @@ bool TBalizas::Save_WPT(TStringNomFitx const& nombre, DString& error, TMonitorPr
   return true;
 }
 
-bool TBalizas::Waypoint_Box(double& lon1, double& lat1, double& lon2, double& lat2) const {
+bool TBalizas::Waypoint_Box_WGS84(double& lon1, double& lat1, double& lon2, double& lat2) const {
+  lon1 = lat1 = lon2 = lat2 = 0;
   bool hay = false;
   for (int32_t i = 0; i < balizas.Count(); ++i) {
     if (!balizas.Exists(i) || !balizas[i].posicion.Rellenado()) continue;
@@ -111,7 +112,16 @@ bool TBalizas::Waypoint_Box(double& lon1, double& lat1, double& lon2, double& la
     if (lat < lat1) lat1 = lat;
     if (lat > lat2) lat2 = lat;
   }
-  return hay;
+  if (!hay) return false;
+  TPuntoCoord a;
+  TPuntoCoord b;
+  a.Set_Position(TPuntoGrados(lon1, lat1));
+  b.Set_Position(TPuntoGrados(lon2, lat2));
+  a.Change_Datum(-1, 0);
+  b.Change_Datum(-1, 0);
+  a.Get_Position(lon1, lat1);
+  b.Get_Position(lon2, lat2);
+  return true;
 }
 
 void TBalizas::After_Load() {

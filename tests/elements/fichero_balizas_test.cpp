@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/temps.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/baliza.h"
@@ -286,6 +287,28 @@ TEST_F(FicheroBalizas, AFailedSaveKeepsTheOldFile) {
   EXPECT_FALSE(lista.GravateComo(Nombre(p), error, nullptr, nullptr));
   EXPECT_FALSE(error.IsEmpty());
   EXPECT_EQ(ReadFileBytes(p), "old");
+}
+
+// A monitor whose user cancels after the first waypoint.
+class Cancela : public TMonitorProc {
+ public:
+  bool Incre(int32_t pasos) override {
+    Cancelar();
+    return TMonitorProc::Incre(pasos);
+  }
+};
+
+TEST_F(FicheroBalizas, ACancelledSaveKeepsTheOldFile) {
+  std::string const p = Path("cancel.wpt");
+  WriteFileBytes(p, "old");
+  TBalizas lista;
+  lista.Insert_Waypoint(Nueva("a", 1, 2), -1, false);
+  lista.Insert_Waypoint(Nueva("b", 1, 2), -1, false);
+  Cancela monitor;
+  DString error;
+  EXPECT_FALSE(lista.GravateComo(Nombre(p), error, &monitor, nullptr));
+  EXPECT_EQ(ReadFileBytes(p), "old");
+  EXPECT_FALSE(std::filesystem::exists(p + ".$$$"));
 }
 
 // gpsbabel reads what we write and we read what it writes.
