@@ -265,6 +265,21 @@ bool TFicheroZKV::Completa_Guardado(DString* error) {
   return false;
 }
 
+void TFicheroZKV::Abandona() {
+  if (m_fitx != nullptr && !m_duplicado && m_guardado_pendiente) {
+    Abandona_Guardado();
+    return;
+  }
+  if (m_guardado_pendiente && m_fitx == nullptr) {
+    TStringNomFitx temporal(m_nombre);
+    temporal += kExtTemporal;
+    TFitxUtils::Delete_File(temporal);
+    m_guardado_pendiente = false;
+    return;
+  }
+  Cierra(nullptr);
+}
+
 void TFicheroZKV::Abandona_Guardado() {
   Libera_Cache();
   m_fitx->Close();

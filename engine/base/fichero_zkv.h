@@ -90,6 +90,9 @@ class QUORV_API TFicheroZKV {
   // The first call closes the file; a pending safe save is put in place by the next call on the closed
   // object (at the latest by the destructor). False with the reason when either step failed.
   bool Cierra(DString* error = nullptr);
+  // A safe save whose writer gave up (an error of its own, a cancel): the ".$$$" is removed and the old
+  // file stays. Other openings are closed as by Cierra.
+  void Abandona();
   bool Abierto() const;
   // Writes the version with operator<<(int) and keeps it.
   void SetVersion(int version);

@@ -12,6 +12,8 @@
 
 class TBaliza;
 class TContenedor;
+class TFicheroZKV;
+class TItemXML;
 class TPolilineaCoords;
 class TboolConfig;
 class TfloatConfig;
@@ -176,6 +178,23 @@ class QUORV_API TBaliza : public TElementoGPS {
                      int32_t& tipo_camara, int32_t modo, float& escala) override;
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
   virtual int32_t Memory_Size();
+
+  // ---- Waypoint file lines and exchange items (engine/elements/balizas_texto.cpp, balizas_gpx.cpp) ----
+  // Datum index -1 is the current datum; the coordinate system is that of the file's "U" line.
+  bool Read_W_Line(DString const& linea, int32_t datum, DString& error, int32_t sistema);
+  bool Read_M_Line(DString const& linea, int32_t datum, DString& error, int32_t sistema);
+  bool Read_W_Display(DString const& linea);
+  bool Read_Ozi_Line(DString const& linea, int32_t datum, DString& error);
+  // The "W" line and, with extras, the "w" line when the look differs from a new waypoint's and the
+  // attachment lines. A target datum of 0 or more converts the position first.
+  bool Write_Text(TFicheroZKV& fichero, int32_t sistema, int32_t datum, bool extras) const;
+  bool Differs_From_Defaults() const;
+  // One child or attribute of a GPX "wpt" or KML "Placemark"; `encontrados` gathers 1 name, 2
+  // latitude, 4 longitude; `descender` is cleared for items whose children are not for the waypoint.
+  void Set_From_GPX_Child(TItemXML const& item, int32_t& encontrados, bool& descender);
+  bool To_GPX_Item(TItemXML& padre, char const* nombre_item, DString& error) const;
+  // The binary record of the waypoint container for the stream's version (engine/elements/bwpt.h).
+  bool GravaStream(TFicheroStreamElementoGPS& stream) override;
 
   // The name is the element's own name string (`nom`).
   DString descripcion;

@@ -10,6 +10,9 @@
 #include "engine/geo/rect_coord.h"
 
 class TContenedor;
+class TFicheroZKV;
+class TItemXML;
+class TMonitorProc;
 class TboolConfig;
 class TstringConfig;
 
@@ -137,6 +140,29 @@ class QUORV_API TBalizas : public TBalizasBase {
   // takes from the zip set named like it.
   char const* GetPathIcons() override;
   virtual int32_t Memory_Size();
+
+  // ---- Files (engine/elements/fichero_balizas.cpp, balizas_texto.cpp, balizas_gpx.cpp) ----
+  // By extension: WPT (own text or OziExplorer), MRK, GPX, LOC read; WPT and GPX written.
+  bool LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_extension,
+             char const* opciones) override;
+  bool Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) override;
+  bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
+  bool Save_WPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  bool Write_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor);
+  bool Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor, bool solo_extension);
+  bool Read_Ozi(DString const& primera, TFicheroZKV& fichero, DString& error);
+  bool Read_LOC(TStringNomFitx const& nombre, DString& error);
+  bool Read_GPX_KMZ(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  bool Write_GPX(DString& error);
+  bool Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const;
+  // The binary file: read locked and read-only; written with "/version=N" in the options.
+  bool Lee_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  bool Grava_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones);
+  void After_Load();
+  void Symbol_Beside_File();
+  // The waypoints' box (minima first) in WGS 84 degrees; false, and zeros, for a list without placed
+  // waypoints.
+  bool Waypoint_Box_WGS84(double& lon1, double& lat1, double& lon2, double& lat2) const;
 
   int32_t tipo_lista;
   bool origen_ozi = false;

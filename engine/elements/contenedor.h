@@ -120,6 +120,8 @@ class QUORV_API TContenedor : public TElementoGPS {
   // The binary record (count, then per file description, path, kind byte, role byte) or, on a text
   // stream, the rest of the file as attachment lines.
   bool LeeStream(TFicheroStreamElementoGPS& stream) override;
+  // The binary record that LeeStream reads, each path as a name in the container's folder.
+  bool GravaStream(TFicheroStreamElementoGPS& stream) override;
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
 
   VectorP<TFitxCont> ficheros{10, 10, true};

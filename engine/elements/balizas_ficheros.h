@@ -1,0 +1,21 @@
+#pragma once
+
+// What the waypoint file readers and writers share inside the element folder.
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+
+class TPuntoCoord;
+
+// Lines of the language section "DivizADI": the file that does not open for reading and for writing,
+// each with the file name in its "%s".
+inline constexpr int32_t kLineaNoAbreLecturaBalizas = 50;
+inline constexpr int32_t kLineaNoAbreEscrituraBalizas = 51;
+
+DString Texto_Fichero_Balizas(int32_t linea, char const* nombre);
+// Line 56 followed by the name.
+DString Texto_Datum_Desconocido(char const* nombre);
+
+// Whether a position lies inside plus or minus 90 degrees of latitude and 180 of longitude.
+bool Posicion_En_Rango(double longitud, double latitud);

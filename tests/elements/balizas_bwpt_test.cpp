@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
+#include "engine/elements/contenedor.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using quorv_test::Nombre;
+using quorv_test::ReadFileBytes;
+using quorv_test::WriteFileBytes;
+
+void U32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void U16(std::string& s, uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+void Str(std::string& s, std::string const& t) {
+  U16(s, static_cast<uint16_t>(t.size()));
+  s += t;
+  s += '\0';
+}
+
+std::string Cabecera(uint32_t version, uint32_t cuenta, char const* firma = "QuorvGPS.BWPT") {
+  std::string s;
+  Str(s, firma);
+  U32(s, version);
+  for (int i = 0; i < 4; ++i) U32(s, 0);
+  U32(s, cuenta);
+  U32(s, 0);
+  U32(s, 65535);
+  return s;
+}
+
+std::string Bloque(std::string const& datos, uint32_t registros, int64_t comprimido_declarado = -1) {
+  uLongf n = compressBound(datos.size());
+  std::string z(n, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<Bytef const*>(datos.data()), datos.size());
+  z.resize(n);
+  std::string s;
+  U32(s, 2);
+  U32(s, 0);
+  U32(s, 0);
+  U32(s, comprimido_declarado < 0 ? static_cast<uint32_t>(z.size()) : static_cast<uint32_t>(comprimido_declarado));
+  U32(s, static_cast<uint32_t>(datos.size()));
+  U32(s, registros);
+  return s + z;
+}
+
+// A version 2 waypoint record.
+std::string Registro_V2(std::string const& nombre) {
+  std::string s;
+  U32(s, 1000);
+  U32(s, 2000);
+  Str(s, nombre);
+  Str(s, "d");
+  s += static_cast<char>(255);
+  s += static_cast<char>(0);
+  s += static_cast<char>(1);
+  return s;
+}
+
+class Bwpt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = quorv_test::NewTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  std::string Path(char const* n) const { return dir + "/" + n; }
+  std::string dir;
+};
+
+TEST_F(Bwpt, RoundTripOfTheFieldsEachVersionHolds) {
+  TBalizas lista;
+  auto* a = new TBaliza;
+  a->nom = "Ñandú";
+  a->descripcion = "desc";
+  a->posicion.Set_Grados(TPuntoGrados(2.5, 41.25, 321.6f));
+  a->simbolo = "Flag";
+  a->radio.Set(150);
+  a->pantalla = (a->pantalla & ~(0xFFu << 8)) | (45u << 8);
+  a->CreateContenedor();
+  a->contenedor->Add_File("/tmp/x/photo.jpg", 0, "a photo");
+  lista.Insert_Waypoint(a, -1, false);
+  auto* b = new TBaliza;
+  b->nom = "low";
+  b->posicion.Set_Grados(TPuntoGrados(-3, -20, -50));
+  lista.Insert_Waypoint(b, -1, false);
+  auto* c = new TBaliza;
+  c->posicion.Set_Grados(TPuntoGrados(1, 1, TPuntoCoord::kSinAltitud));
+  lista.Insert_Waypoint(c, -1, false);
+  for (int version = 1; version <= 5; ++version) {
+    std::string const p = Path(("v" + std::to_string(version) + ".bwpt").c_str());
+    DString error;
+    std::string const opciones = "/version=" + std::to_string(version);
+    ASSERT_TRUE(lista.GravateComo(Nombre(p), error, nullptr, opciones.c_str())) << error.c_str();
+    TBalizas leida;
+    ASSERT_TRUE(leida.Lee(Nombre(p), error, nullptr)) << version << " " << error.c_str();
+    ASSERT_EQ(leida.Numero(), 3);
+    EXPECT_NE(leida.flags & TElementoGPS::kFlagBloqueado, 0u);
+    TBaliza& x = leida.Waypoint(0);
+    EXPECT_STREQ(x.nom.c_str(), "Ñandú") << version;
+    EXPECT_STREQ(x.descripcion.c_str(), "desc");
+    EXPECT_EQ(x.posicion.lon, a->posicion.lon);
+    EXPECT_EQ(x.posicion.lat, a->posicion.lat);
+    EXPECT_EQ(x.Direccion(), 45u);
+    if (version >= 3) {
+      EXPECT_EQ(x.posicion.altitud, 322.0f);
+      EXPECT_STREQ(x.simbolo.c_str(), "Flag");
+      ASSERT_NE(x.contenedor, nullptr);
+      EXPECT_STREQ(x.contenedor->ficheros[0].nom.nom_fitx_ext(), "photo.jpg");
+      EXPECT_EQ(leida.Waypoint(1).posicion.altitud, 0.0f);
+      EXPECT_EQ(leida.Waypoint(2).posicion.altitud, TPuntoCoord::kSinAltitud);
+    } else {
+      EXPECT_EQ(x.posicion.altitud, TPuntoCoord::kSinAltitud);
+    }
+    if (version >= 4) {
+      EXPECT_NEAR(x.radio.Get(), 150, 1);
+    }
+    // A list read from this format is locked.
+    EXPECT_FALSE(leida.GravateComo(Nombre(Path("again.bwpt")), error, nullptr, nullptr));
+  }
+  DString error;
+  EXPECT_FALSE(lista.GravateComo(Nombre(Path("v9.bwpt")), error, nullptr, "/version=9"));
+  EXPECT_FALSE(std::filesystem::exists(Path("v9.bwpt")));
+  EXPECT_FALSE(std::filesystem::exists(Path("v9.bwpt.$$$")));
+}
+
+TEST_F(Bwpt, HeaderAndBlockErrors) {
+  struct Caso {
+    std::string bytes;
+    bool ok;
+    int32_t registros;
+    char const* error;
+  } const casos[] = {
+      {Cabecera(5, 0) + std::string("\x01\0\0\0", 4), true, 0, ""},
+      {Cabecera(6, 0), false, 0, "QuorvGPS Binary file: version error."},
+      {Cabecera(0, 0), false, 0, "QuorvGPS Binary file: version error."},
+      {Cabecera(5, 0, "QuorvGPS.BWPX"), false, 0, "QuorvGPS Binary file: File is corrupted"},
+      {Cabecera(2, 2) + Bloque(Registro_V2("a"), 1) + Bloque(Registro_V2("b"), 1, 300001), false, 1,
+       "Error reading BWPT file"},
+      {Cabecera(2, 2) + Bloque(Registro_V2("a") + Registro_V2("b"), 2), false, 2, "Error reading BWPT file"},
+      {Cabecera(2, 1) + Bloque(Registro_V2("a") + Registro_V2("b"), 2) + std::string("\x01\0\0\0", 4), false, 1,
+       "Error reading BWPT file"},
+      {Cabecera(2, 2) + Bloque(Registro_V2("a"), 5) + std::string("\x01\0\0\0", 4), true, 1, ""},
+  };
+  for (Caso const& c : casos) {
+    std::string const p = Path("c.bwpt");
+    WriteFileBytes(p, c.bytes);
+    TBalizas lista;
+    DString error;
+    EXPECT_EQ(lista.Lee(Nombre(p), error, nullptr), c.ok) << c.error;
+    EXPECT_STREQ(error.c_str(), c.error);
+    EXPECT_EQ(lista.Numero(), c.registros) << (&c - casos);
+  }
+  TBalizas vacia;
+  DString error;
+  WriteFileBytes(Path("e.bwpt"), Cabecera(5, 0) + std::string("\x01\0\0\0", 4));
+  ASSERT_TRUE(vacia.Lee(Nombre(Path("e.bwpt")), error, nullptr));
+  EXPECT_NE(vacia.flags & TElementoGPS::kFlagSoloLectura, 0u);
+  TBalizas v2;
+  WriteFileBytes(Path("v2.bwpt"), Cabecera(2, 1) + Bloque(Registro_V2("a"), 1) + std::string("\x01\0\0\0", 4));
+  ASSERT_TRUE(v2.Lee(Nombre(Path("v2.bwpt")), error, nullptr)) << error.c_str();
+  EXPECT_EQ(v2.Waypoint(0).posicion.altitud, TPuntoCoord::kSinAltitud);
+  EXPECT_STREQ(v2.Waypoint(0).simbolo.c_str(), TBaliza().simbolo.c_str());
+}
+
+TEST_F(Bwpt, ALargeRecordIsABlockOfItsOwn) {
+  TBalizas lista;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TBaliza;
+    b->nom = ("w" + std::to_string(i)).c_str();
+    b->posicion.Set_Grados(TPuntoGrados(i, i));
+    if (i == 1) b->descripcion = std::string(70000, 'x').c_str();
+    lista.Insert_Waypoint(b, -1, false);
+  }
+  std::string const p = Path("big.bwpt");
+  DString error;
+  ASSERT_TRUE(lista.GravateComo(Nombre(p), error, nullptr, nullptr)) << error.c_str();
+  TBalizas leida;
+  ASSERT_TRUE(leida.Lee(Nombre(p), error, nullptr)) << error.c_str();
+  ASSERT_EQ(leida.Numero(), 3);
+  EXPECT_STREQ(leida.Waypoint(2).nom.c_str(), "w2");
+  // Strings are cut at 65535 bytes.
+  EXPECT_EQ(leida.Waypoint(1).descripcion.strlen(), 65535);
+  std::string const bytes = ReadFileBytes(p);
+  // The blocks' record counts, walking the container after its 48-byte header.
+  auto u32 = [&](size_t i) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + i, 4);
+    return v;
+  };
+  std::string cuentas;
+  size_t i = 48;
+  while (i + 24 <= bytes.size() && u32(i) == 2) {
+    cuentas += std::to_string(u32(i + 20));
+    i += 24 + u32(i + 12);
+  }
+  EXPECT_EQ(cuentas, "111");
+  EXPECT_EQ(u32(i), 1u);
+}
+
+}  // namespace
