@@ -112,13 +112,28 @@ struct TPlugInZoneRequest {
   char answer_path[QUORV_PLUGIN_PATH_SIZE];
 };
 
+/* One waypoint as a plug-in hands it to the reception record's `add`: `size` is sizeof the record,
+ * the position in WGS 84 degrees, the altitude (-9999 unknown) and the texts, owned by the plug-in
+ * for the call (null reads as empty). */
+typedef struct TPlugInWaypoint TPlugInWaypoint;
+struct TPlugInWaypoint {
+  int32_t size;
+  double longitude;
+  double latitude;
+  double altitude;
+  char const* name;
+  char const* description;
+  char const* symbol;
+  void* reserved[2];
+};
+
 /* The waypoint reception record of QuorvPlugIn_Read_Data and QuorvPlugIn_Read_Wpts2: the plug-in calls
  * `add` with the record and its waypoint data once per waypoint; a nonzero answer means accepted. */
 typedef struct TPlugInWaypointReception TPlugInWaypointReception;
 struct TPlugInWaypointReception {
   int32_t size;
   void* list;
-  int32_t (*add)(TPlugInWaypointReception* record, void const* waypoint);
+  int32_t (*add)(TPlugInWaypointReception* record, TPlugInWaypoint const* waypoint);
   int32_t reserved1;
   int32_t reserved2;
 };

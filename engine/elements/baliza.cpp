@@ -430,21 +430,21 @@ TElementoGPS* TBaliza::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
   return &pagina;
 }
 
-bool TBaliza::From_Plugin_Record(TRegistroBalizaPlugin const& registro) {
-  if (registro.tam != static_cast<int32_t>(sizeof(TRegistroBalizaPlugin))) return false;
+bool TBaliza::From_Plugin_Record(TPlugInWaypoint const& registro) {
+  if (registro.size != static_cast<int32_t>(sizeof(TPlugInWaypoint))) return false;
   // The comparisons are false for NaN, so a position that is no number is refused too.
-  if (!(std::fabs(registro.latitud) <= 90) || !(std::fabs(registro.longitud) <= 180)) return false;
+  if (!(std::fabs(registro.latitude) <= 90) || !(std::fabs(registro.longitude) <= 180)) return false;
   TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(registro.longitud, registro.latitud));
+  p.Set_Grados(TPuntoGrados(registro.longitude, registro.latitude));
   if (!p.Rellenado()) return false;
   p.Change_Datum(0, -1);
   if (!p.Rellenado()) return false;
-  double const alt = registro.altitud;
+  double const alt = registro.altitude;
   p.altitud = std::isfinite(alt) && alt > -1e6 && alt < 1e6 ? static_cast<float>(alt) : TPuntoCoord::kSinAltitud;
   posicion = p;
-  nom = registro.nombre;
-  descripcion = registro.descripcion;
-  simbolo = registro.simbolo;
+  nom = registro.name;
+  descripcion = registro.description;
+  simbolo = registro.symbol;
   Simbolo_Cambiado();
   return true;
 }
@@ -456,12 +456,12 @@ bool TBaliza::To_Plugin_Record(TRegistroBalizaPlugin& registro) const {
   TPuntoGrados g;
   p.Get_Grados(g, 0);
   registro = TRegistroBalizaPlugin();
-  registro.longitud = g.lon;
-  registro.latitud = g.lat;
-  registro.altitud = posicion.altitud;
-  registro.nombre = nom.c_str();
-  registro.descripcion = descripcion.c_str();
-  registro.simbolo = simbolo.c_str();
+  registro.longitude = g.lon;
+  registro.latitude = g.lat;
+  registro.altitude = posicion.altitud;
+  registro.name = nom.c_str();
+  registro.description = descripcion.c_str();
+  registro.symbol = simbolo.c_str();
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/elements/elemento_gps.h"
 #include "engine/elements/float_dec16.h"
 #include "engine/geo/punto_coord.h"
+#include "plugins/quorv_plugin.h"
 
 class TBaliza;
 class TContenedor;
@@ -20,19 +21,13 @@ class TfloatConfig;
 class TintConfig;
 class TstringConfig;
 
-// The waypoint record of the device plug-in interface, in this system's own 64-bit layout: the
-// position in WGS 84 degrees, the altitude, and the texts (owned by whoever filled the record; null
-// reads as empty).
-struct QUORV_API TRegistroBalizaPlugin {
-  int32_t tam = static_cast<int32_t>(sizeof(TRegistroBalizaPlugin));
-  double longitud = 0;
-  double latitud = 0;
-  double altitud = -9999;
-  char const* nombre = nullptr;
-  char const* descripcion = nullptr;
-  char const* simbolo = nullptr;
-  void* reservado[2] = {nullptr, nullptr};
+// The waypoint record of the plug-in interface (the shared C header's, in this system's own 64-bit
+// layout), starting as an empty record of its own size.
+struct TRegistroBalizaPlugin : TPlugInWaypoint {
+  TRegistroBalizaPlugin() : TPlugInWaypoint{static_cast<int32_t>(sizeof(TPlugInWaypoint)), 0, 0, -9999,
+                                            nullptr, nullptr, nullptr, {nullptr, nullptr}} {}
 };
+static_assert(sizeof(TRegistroBalizaPlugin) == sizeof(TPlugInWaypoint), "the record adds nothing to the C layout");
 
 // Packed storage: one allocation that holds the waypoints of a list read in one go (binary files,
 // layer lists), instead of one allocation each. The waypoints it hands out are ordinary waypoints:
@@ -130,7 +125,7 @@ class QUORV_API TBaliza : public TElementoGPS {
   // From a plug-in record: the position is moved from WGS 84 to the current datum; a record whose size
   // is not this layout's, or whose position lies outside plus or minus 90 and 180 degrees or does not
   // convert, is refused (false, the waypoint unchanged).
-  bool From_Plugin_Record(TRegistroBalizaPlugin const& registro);
+  bool From_Plugin_Record(TPlugInWaypoint const& registro);
   // The record's texts point into this waypoint's own strings, valid while it is unchanged.
   bool To_Plugin_Record(TRegistroBalizaPlugin& registro) const;
 

@@ -256,12 +256,12 @@ namespace {
 
 TEST(Baliza, PluginRecordsBothWays) {
   TRegistroBalizaPlugin r;
-  r.longitud = 1.5;
-  r.latitud = 42.5;
-  r.altitud = 1200.5;
-  r.nombre = "Peak";
-  r.descripcion = "top";
-  r.simbolo = "Summit";
+  r.longitude = 1.5;
+  r.latitude = 42.5;
+  r.altitude = 1200.5;
+  r.name = "Peak";
+  r.description = "top";
+  r.symbol = "Summit";
   TBaliza b;
   ASSERT_TRUE(b.From_Plugin_Record(r));
   EXPECT_EQ(b.nom, "Peak");
@@ -269,26 +269,26 @@ TEST(Baliza, PluginRecordsBothWays) {
   EXPECT_FLOAT_EQ(b.posicion.altitud, 1200.5f);
   TRegistroBalizaPlugin vuelta;
   ASSERT_TRUE(b.To_Plugin_Record(vuelta));
-  EXPECT_NEAR(vuelta.longitud, 1.5, 1e-6);
-  EXPECT_NEAR(vuelta.latitud, 42.5, 1e-6);
-  EXPECT_STREQ(vuelta.nombre, "Peak");
+  EXPECT_NEAR(vuelta.longitude, 1.5, 1e-6);
+  EXPECT_NEAR(vuelta.latitude, 42.5, 1e-6);
+  EXPECT_STREQ(vuelta.name, "Peak");
 
   for (double lat : {95.0, -90.5, static_cast<double>(NAN)}) {
     TRegistroBalizaPlugin malo = r;
-    malo.latitud = lat;
+    malo.latitude = lat;
     TBaliza c;
     EXPECT_FALSE(c.From_Plugin_Record(malo)) << lat;
     EXPECT_TRUE(c.nom.IsEmpty());
   }
   TRegistroBalizaPlugin lejos = r;
-  lejos.longitud = 181;
+  lejos.longitude = 181;
   TBaliza d;
   EXPECT_FALSE(d.From_Plugin_Record(lejos));
   TRegistroBalizaPlugin otro_tam = r;
-  otro_tam.tam = 20;
+  otro_tam.size = 20;
   EXPECT_FALSE(d.From_Plugin_Record(otro_tam));
   TRegistroBalizaPlugin sin_textos;
-  sin_textos.latitud = 10;
+  sin_textos.latitude = 10;
   ASSERT_TRUE(d.From_Plugin_Record(sin_textos));
   EXPECT_TRUE(d.nom.IsEmpty());
   EXPECT_EQ(d.posicion.altitud, -9999.0f);

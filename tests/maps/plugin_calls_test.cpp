@@ -338,8 +338,8 @@ TEST_F(PlugInCalls, CalibrationTexts) {
 
 namespace {
 int g_recibidos = 0;
-int32_t Recibe(TPlugInWaypointReception* r, void const* dato) {
-  g_recibidos += *static_cast<int const*>(dato);
+int32_t Recibe(TPlugInWaypointReception* r, TPlugInWaypoint const* dato) {
+  if (dato->size == static_cast<int32_t>(sizeof *dato) && dato->latitude == 42.0) ++g_recibidos;
   return r->size == sizeof *r ? 1 : 0;
 }
 }  // namespace
@@ -351,7 +351,7 @@ TEST_F(PlugInCalls, WaypointsPreferTheReceptionRecord) {
   g_recibidos = 0;
   DString texto("old"), error;
   ASSERT_TRUE(lista_.Read_Waypoints(Interno(carpeta_ + "/w.twpt").c_str(), texto, error, &recepcion));
-  EXPECT_EQ(g_recibidos, 42);
+  EXPECT_EQ(g_recibidos, 1);
   EXPECT_TRUE(texto.IsEmpty());
   EXPECT_FALSE(lista_.Read_Waypoints("w.none", texto, error, &recepcion));
   EXPECT_EQ(error, "There is No plugIn for this extension");

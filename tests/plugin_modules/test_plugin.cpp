@@ -246,7 +246,12 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Lee_Calibracion(char const* nombre, TPlu
 #ifndef QTP_WPTS_TEXT_ONLY
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Data(char const*, TPlugInWaypointReception* recepcion,
                                                   TPlugInStringCallback*) {
-  static int const dato = 42;
+  TPlugInWaypoint dato{};
+  dato.size = static_cast<int32_t>(sizeof dato);
+  dato.longitude = 1.5;
+  dato.latitude = 42.0;
+  dato.altitude = -9999;
+  dato.name = "W1";
   return recepcion != nullptr && recepcion->add != nullptr ? recepcion->add(recepcion, &dato) : 0;
 }
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Wpts2(char const*, TPlugInWaypointReception*,
