@@ -316,8 +316,6 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
     suelo_exacto[0] = Par{double(i[0]), double(i[3])};
     suelo_exacto[1] = Par{double(i[1]), double(i[4])};
     suelo_exacto[2] = Par{double(i[2]), double(i[5])};
-    suelo_exacto[3] = Par{double(i[6]), double(i[7])};
-    suelo_exacto[4] = Par{double(i[8]), 0.0};
   }
   if (mode != 2) {
     // A 4x4 copy from an earlier mode-2 batch describes another view.
@@ -378,24 +376,6 @@ TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const
   return Respuesta{TPointIG(TruncaDouble((w[0][0] * x + w[0][1] * y + w[0][2] * z + w[0][3]) * r + 0.5),
                             TruncaDouble((w[1][0] * x + w[1][1] * y + w[1][2] * z + w[1][3]) * r + 0.5)),
                    true, H > 0.0};
-}
-
-TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtPerspectiva(int32_t xi, int32_t yi, int limit) const {
-  int32_t const* i = ground_int;
-  int64_t const x = xi;
-  int64_t const y = yi;
-  if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
-    int64_t const X = y * i[1] + x * i[0] + i[2];
-    int64_t const Y = y * i[4] + x * i[3] + i[5];
-    int64_t const H = y * i[7] + x * i[6] + i[8];
-    if (H == 0) return Respuesta{TPointIG(), false, false};
-    // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin.
-    if (H <= kUno30 && H >= -kUno30) {
-      int32_t const q = static_cast<int32_t>(Cociente(kUno30, H));
-      return Respuesta{TPointIG(Satura32(ProductoShift30(X, q)), Satura32(ProductoShift30(Y, q))), true, H > 0};
-    }
-  }
-  return PtPtFloat(xi, yi);
 }
 
 TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DLento(TPointIG const& world, int height, int limit) const {

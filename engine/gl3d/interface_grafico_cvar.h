@@ -64,27 +64,34 @@ class QUORV_API TInterfaceGraficoCVAR {
     int32_t const y = world.y;
     if (mode == 0) {
       if (ground_int_valid == 0) return Entrega(PtPtFloat(x, y), screen);
+      if (static_cast<uint32_t>(x) + kExacto < 2u * kExacto && static_cast<uint32_t>(y) + kExacto < 2u * kExacto) {
+        // Below 2^21 every term is an exact double, so the packed sums are the 64-bit integer sums.
+        Par const* e = suelo_exacto;
+        Par const XY = double(y) * e[1] + double(x) * e[0] + e[2];
+        screen.x = Satura32(static_cast<int64_t>(XY[0]) >> s3);
+        screen.y = Satura32(static_cast<int64_t>(XY[1]) >> s3);
+        return true;
+      }
       screen.x = Satura32((int64_t{y} * i[1] + int64_t{x} * i[0] + i[2]) >> s3);
       screen.y = Satura32((int64_t{y} * i[4] + int64_t{x} * i[3] + i[5]) >> s3);
       return true;
     }
-    // Below 2^21 every term is an exact double, so the sums come out as the 64-bit integer sums, and
-    // the packed product works the two pixel rows at once.
-    int32_t const tope = limit < kExacto ? limit : kExacto;
-    if (ground_int_valid == 1 && 3 < x && x < tope && 3 < y && y < tope) {
-      double const dx = x, dy = y;
-      Par const* e = suelo_exacto;
-      Par const XY = dy * e[1] + dx * e[0] + e[2];
-      double const H = dy * e[3][1] + dx * e[3][0] + e[4][0];
-      if (H == 0.0) return false;
-      if (H <= double(kUno30) && H >= -double(kUno30)) {
-        int32_t const q = static_cast<int32_t>(double(kUno30) / H);
-        screen.x = Satura32(ProductoShift30(static_cast<int64_t>(XY[0]), q));
-        screen.y = Satura32(ProductoShift30(static_cast<int64_t>(XY[1]), q));
-        return H > 0.0;
+    if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
+      int64_t const X = int64_t{y} * i[1] + int64_t{x} * i[0] + i[2];
+      int64_t const Y = int64_t{y} * i[4] + int64_t{x} * i[3] + i[5];
+      int64_t const H = int64_t{y} * i[7] + int64_t{x} * i[6] + i[8];
+      if (H == 0) return false;
+      // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin; the
+      // float copy takes those.
+      if (H <= kUno30 && H >= -kUno30) {
+        // |H| <= 2^30: the double quotient truncates to the integer one (see Cociente).
+        int32_t const q = static_cast<int32_t>(double(kUno30) / static_cast<double>(H));
+        screen.x = Satura32(ProductoShift30(X, q));
+        screen.y = Satura32(ProductoShift30(Y, q));
+        return H > 0;
       }
     }
-    return Entrega(PtPtPerspectiva(x, y, limit), screen);
+    return Entrega(PtPtFloat(x, y), screen);
   }
   // Screen (x, y, depth) back to the world. In mode 0 out.z is not written and nothing is divided.
   virtual bool cvar_3D_3D(vector3D const& screen, vector3D& world);
@@ -212,8 +219,8 @@ class QUORV_API TInterfaceGraficoCVAR {
   // The homogeneous 4x4 product in doubles: out = W (x, y, z, 1) and friends.
   static void Producto4(TMatriz4 const& m, double x, double y, double z, double out[4]);
   bool RayoSuelo(vector2D const& screen, vector2D& ground);
-  // The per-point paths' rarer cases, out of line so that the common one stays small: the 64-bit
-  // integer path beyond the exact-double range, the divisors past 2^30 and the float copy.
+  // The per-point paths' rarer cases, out of line so that the common one stays small: the float
+  // copy, and the 4x4 path's 64-bit integers beyond the exact-double range.
   // They write nothing but their answer (declared pure), so a caller's loop keeps the matrices it
   // has loaded: `escrito` false leaves the output as it was (a divisor of 0).
   struct Respuesta {
@@ -221,7 +228,6 @@ class QUORV_API TInterfaceGraficoCVAR {
     bool escrito;
     bool delante;
   };
-  __attribute__((pure)) Respuesta PtPtPerspectiva(int32_t x, int32_t y, int limit) const;
   __attribute__((pure)) Respuesta Pt3DLento(TPointIG const& world, int height, int limit) const;
   static bool Entrega(Respuesta const& r, TPointIG& screen) {
     if (r.escrito) screen = r.pixel;
@@ -238,9 +244,9 @@ class QUORV_API TInterfaceGraficoCVAR {
   static constexpr int32_t kExacto = int32_t{1} << 21;
   typedef double Par __attribute__((vector_size(16)));
   // The integer copies again as doubles, by column, so that the per-point paths load them ready for
-  // the packed products: for G the pairs (i0, i3), (i1, i4), (i2, i5), (i6, i7), (i8, -); for W
-  // (j0, j4), (j1, j5), (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with them.
-  alignas(16) Par suelo_exacto[5] = {};
+  // the packed products: for G the pairs (i0, i3), (i1, i4), (i2, i5); for W (j0, j4), (j1, j5),
+  // (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with them.
+  alignas(16) Par suelo_exacto[3] = {};
   alignas(16) Par mundo_exacto[6] = {};
   // TruncaIG's rule (toward zero, clamped, NaN to 0) kept inline for the per-point paths.
   static int32_t TruncaDouble(double v) {
