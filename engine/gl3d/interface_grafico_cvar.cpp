@@ -311,12 +311,6 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
   if (!desborda)
     for (int k = 0; k < 9; ++k) ground_int[k] = RedondeaLejos(esc[k]);
   for (int k = 0; k < 9; ++k) ground_float[k] = static_cast<float>(ground.m[k / 3][k % 3]);
-  {
-    int32_t const* i = ground_int;
-    suelo_exacto[0] = Par{double(i[0]), double(i[3])};
-    suelo_exacto[1] = Par{double(i[1]), double(i[4])};
-    suelo_exacto[2] = Par{double(i[2]), double(i[5])};
-  }
   if (mode != 2) {
     // A 4x4 copy from an earlier mode-2 batch describes another view.
     int4_valid = false;

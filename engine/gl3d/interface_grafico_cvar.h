@@ -64,14 +64,6 @@ class QUORV_API TInterfaceGraficoCVAR {
     int32_t const y = world.y;
     if (mode == 0) {
       if (ground_int_valid == 0) return Entrega(PtPtFloat(x, y), screen);
-      if (static_cast<uint32_t>(x) + kExacto < 2u * kExacto && static_cast<uint32_t>(y) + kExacto < 2u * kExacto) {
-        // Below 2^21 every term is an exact double, so the packed sums are the 64-bit integer sums.
-        Par const* e = suelo_exacto;
-        Par const XY = double(y) * e[1] + double(x) * e[0] + e[2];
-        screen.x = Satura32(static_cast<int64_t>(XY[0]) >> s3);
-        screen.y = Satura32(static_cast<int64_t>(XY[1]) >> s3);
-        return true;
-      }
       screen.x = Satura32((int64_t{y} * i[1] + int64_t{x} * i[0] + i[2]) >> s3);
       screen.y = Satura32((int64_t{y} * i[4] + int64_t{x} * i[3] + i[5]) >> s3);
       return true;
@@ -140,7 +132,8 @@ class QUORV_API TInterfaceGraficoCVAR {
     int32_t const x = world.x;
     int32_t const y = world.y;
     int32_t const tope = limit < kExacto ? limit : kExacto;
-    // Exact doubles as in cvar_Pt_Pt; the packed division gives both quotients as two divisions would.
+    // Below 2^21 the sums are exact in doubles, so they equal the 64-bit integer sums, and the
+    // quotients truncate as Cociente's do; the packed division gives both as two divisions would.
     if (int4_valid && 3 < x && x < tope && 3 < y && y < tope && height > -kExacto && height < kExacto) {
       double const dx = x, dy = y, dz = height;
       Par const* e = mundo_exacto;
@@ -243,10 +236,9 @@ class QUORV_API TInterfaceGraficoCVAR {
   // up to four of them, an exact integer in a double.
   static constexpr int32_t kExacto = int32_t{1} << 21;
   typedef double Par __attribute__((vector_size(16)));
-  // The integer copies again as doubles, by column, so that the per-point paths load them ready for
-  // the packed products: for G the pairs (i0, i3), (i1, i4), (i2, i5); for W (j0, j4), (j1, j5),
-  // (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with them.
-  alignas(16) Par suelo_exacto[3] = {};
+  // The integer 4x4 copy again as doubles, by column, so that ProjectIntPoint3D loads it ready for
+  // the packed products: (j0, j4), (j1, j5), (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with
+  // the integer copy.
   alignas(16) Par mundo_exacto[6] = {};
   // TruncaIG's rule (toward zero, clamped, NaN to 0) kept inline for the per-point paths.
   static int32_t TruncaDouble(double v) {
