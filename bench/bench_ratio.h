@@ -17,8 +17,13 @@ struct InformeRazon {
     benchmark::RunSpecifiedBenchmarks(&informe);
     for (char const* caso : casos) {
       std::string const base = std::string("BM_") + caso;
-      auto const a = informe.tiempos.find(base + "_Nuestro");
-      auto const b = informe.tiempos.find(base + "_" + peer);
+      // With --benchmark_repetitions the medians stand for the runs, steadier on a busy machine.
+      auto busca = [&informe](std::string const& nombre) {
+        auto const m = informe.tiempos.find(nombre + "_median");
+        return m != informe.tiempos.end() ? m : informe.tiempos.find(nombre);
+      };
+      auto const a = busca(base + "_Nuestro");
+      auto const b = busca(base + "_" + peer);
       if (a == informe.tiempos.end() || b == informe.tiempos.end() || a->second <= 0) continue;
       std::printf("%-20s %.2fx %s\n", caso, b->second / a->second, peer);
     }

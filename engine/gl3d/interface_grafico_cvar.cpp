@@ -335,8 +335,54 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
   int4_valid = !desborda;
   if (int4_valid)
     for (int k = 0; k < 16; ++k) world_to_screen_int[k] = RedondeaLejos(w[k]);
+  int32_t const* j = world_to_screen_int;
+  mundo_exacto[0] = Par{double(j[0]), double(j[4])};
+  mundo_exacto[1] = Par{double(j[1]), double(j[5])};
+  mundo_exacto[2] = Par{double(j[2]), double(j[6])};
+  mundo_exacto[3] = Par{double(j[3]), double(j[7])};
+  mundo_exacto[4] = Par{double(j[12]), double(j[13])};
+  mundo_exacto[5] = Par{double(j[14]), double(j[15])};
   for (int k = 0; k < 4; ++k) depth_row_int[k] = TruncaIG(model_view.m[2][k] * 256.0);
   depth_row_ready = true;
+}
+
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtFloat(int32_t x, int32_t y) const {
+  float const* f = ground_float;
+  float const fx = static_cast<float>(x);
+  float const fy = static_cast<float>(y);
+  if (mode == 0)
+    return Respuesta{TPointIG(TruncaFloat(fy * f[1] + fx * f[0] + f[2] + 0.5f), TruncaFloat(fy * f[4] + fx * f[3] + f[5] + 0.5f)),
+                     true, true};
+  float const Y = fy * f[4] + fx * f[3] + f[5];
+  float const H = fy * f[7] + fx * f[6] + f[8];
+  if (H == 0.0f) return Respuesta{TPointIG(), false, false};
+  float const r = 1.0f / H;
+  float const X = fy * f[1] + fx * f[0] + f[2];
+  return Respuesta{TPointIG(TruncaFloat(X * r + 0.5f), TruncaFloat(r * Y + 0.5f)), true, H > 0.0f};
+}
+
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const& world, int height) const {
+  double const x = world.x, y = world.y, z = height;
+  double const (&w)[4][4] = world_to_screen.m;
+  double const H = w[3][0] * x + w[3][1] * y + w[3][2] * z + w[3][3];
+  if (H == 0.0) return Respuesta{TPointIG(), false, false};
+  double const r = 1.0 / H;
+  return Respuesta{TPointIG(TruncaDouble((w[0][0] * x + w[0][1] * y + w[0][2] * z + w[0][3]) * r + 0.5),
+                            TruncaDouble((w[1][0] * x + w[1][1] * y + w[1][2] * z + w[1][3]) * r + 0.5)),
+                   true, H > 0.0};
+}
+
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DLento(TPointIG const& world, int height, int limit) const {
+  int64_t const x = world.x;
+  int64_t const y = world.y;
+  if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(world, height);
+  int32_t const* j = world_to_screen_int;
+  int64_t const z = height;
+  int64_t const X = y * j[1] + x * j[0] + z * j[2] + j[3];
+  int64_t const Y = y * j[5] + x * j[4] + z * j[6] + j[7];
+  int64_t const H = y * j[13] + x * j[12] + z * j[14] + j[15];
+  if (H == 0) return Respuesta{TPointIG(), false, false};
+  return Respuesta{TPointIG(Satura32(Cociente(X, H)), Satura32(Cociente(Y, H))), true, H > 0};
 }
 
 void TInterfaceGraficoCVAR::ResetTimer() {

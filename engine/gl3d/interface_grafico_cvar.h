@@ -60,28 +60,30 @@ class QUORV_API TInterfaceGraficoCVAR {
   // painters holding a known context get the per-point path without a call.
   virtual bool cvar_Pt_Pt(TPointIG const& world, TPointIG& screen, int limit) {
     int32_t const* i = ground_int;
-    int64_t const x = world.x;
-    int64_t const y = world.y;
+    int32_t const x = world.x;
+    int32_t const y = world.y;
     if (mode == 0) {
-      if (ground_int_valid == 0) return PtPtFloat(world.x, world.y, screen);
-      screen.x = Satura32((y * i[1] + x * i[0] + i[2]) >> s3);
-      screen.y = Satura32((y * i[4] + x * i[3] + i[5]) >> s3);
+      if (ground_int_valid == 0) return Entrega(PtPtFloat(x, y), screen);
+      screen.x = Satura32((int64_t{y} * i[1] + int64_t{x} * i[0] + i[2]) >> s3);
+      screen.y = Satura32((int64_t{y} * i[4] + int64_t{x} * i[3] + i[5]) >> s3);
       return true;
     }
     if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
-      int64_t const X = y * i[1] + x * i[0] + i[2];
-      int64_t const Y = y * i[4] + x * i[3] + i[5];
-      int64_t const H = y * i[7] + x * i[6] + i[8];
+      int64_t const X = int64_t{y} * i[1] + int64_t{x} * i[0] + i[2];
+      int64_t const Y = int64_t{y} * i[4] + int64_t{x} * i[3] + i[5];
+      int64_t const H = int64_t{y} * i[7] + int64_t{x} * i[6] + i[8];
       if (H == 0) return false;
-      // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin.
+      // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin; the
+      // float copy takes those.
       if (H <= kUno30 && H >= -kUno30) {
-        int32_t const q = static_cast<int32_t>(Cociente(kUno30, H));
+        // |H| <= 2^30: the double quotient truncates to the integer one (see Cociente).
+        int32_t const q = static_cast<int32_t>(double(kUno30) / static_cast<double>(H));
         screen.x = Satura32(ProductoShift30(X, q));
         screen.y = Satura32(ProductoShift30(Y, q));
         return H > 0;
       }
     }
-    return PtPtFloat(world.x, world.y, screen);
+    return Entrega(PtPtFloat(x, y), screen);
   }
   // Screen (x, y, depth) back to the world. In mode 0 out.z is not written and nothing is divided.
   virtual bool cvar_3D_3D(vector3D const& screen, vector3D& world);
@@ -127,18 +129,23 @@ class QUORV_API TInterfaceGraficoCVAR {
   // cvar_Pt_Pt.
   bool ProjectIntPoint3D(TPointIG const& world, int height, TPointIG& screen, int limit) {
     if (mode != 2 || height == 0) return cvar_Pt_Pt(world, screen, limit);
-    int64_t const x = world.x;
-    int64_t const y = world.y;
-    if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(world, height, screen);
-    int32_t const* j = world_to_screen_int;
-    int64_t const z = height;
-    int64_t const X = y * j[1] + x * j[0] + z * j[2] + j[3];
-    int64_t const Y = y * j[5] + x * j[4] + z * j[6] + j[7];
-    int64_t const H = y * j[13] + x * j[12] + z * j[14] + j[15];
-    if (H == 0) return false;
-    screen.x = Satura32(Cociente(X, H));
-    screen.y = Satura32(Cociente(Y, H));
-    return H > 0;
+    int32_t const x = world.x;
+    int32_t const y = world.y;
+    int32_t const tope = limit < kExacto ? limit : kExacto;
+    // Below 2^21 the sums are exact in doubles, so they equal the 64-bit integer sums, and the
+    // quotients truncate as Cociente's do; the packed division gives both as two divisions would.
+    if (int4_valid && 3 < x && x < tope && 3 < y && y < tope && height > -kExacto && height < kExacto) {
+      double const dx = x, dy = y, dz = height;
+      Par const* e = mundo_exacto;
+      Par const XY = dy * e[1] + dx * e[0] + dz * e[2] + e[3];
+      double const H = dy * e[4][1] + dx * e[4][0] + dz * e[5][0] + e[5][1];
+      if (H == 0.0) return false;
+      Par const q = XY / H;
+      screen.x = Satura32(static_cast<int64_t>(q[0]));
+      screen.y = Satura32(static_cast<int64_t>(q[1]));
+      return H > 0.0;
+    }
+    return Entrega(Pt3DLento(world, height, limit), screen);
   }
   // Derives the float and fixed-point copies of G (and of W in mode 2) for a batch of integer points.
   // The shifts are the largest (at most 22 fractional bits) for which coordinates up to 4080 in
@@ -205,38 +212,34 @@ class QUORV_API TInterfaceGraficoCVAR {
   // The homogeneous 4x4 product in doubles: out = W (x, y, z, 1) and friends.
   static void Producto4(TMatriz4 const& m, double x, double y, double z, double out[4]);
   bool RayoSuelo(vector2D const& screen, vector2D& ground);
+  // The per-point paths' rarer cases, out of line so that the common one stays small: the float
+  // copy, and the 4x4 path's 64-bit integers beyond the exact-double range.
+  // They write nothing but their answer (declared pure), so a caller's loop keeps the matrices it
+  // has loaded: `escrito` false leaves the output as it was (a divisor of 0).
+  struct Respuesta {
+    TPointIG pixel;
+    bool escrito;
+    bool delante;
+  };
+  __attribute__((pure)) Respuesta Pt3DLento(TPointIG const& world, int height, int limit) const;
+  static bool Entrega(Respuesta const& r, TPointIG& screen) {
+    if (r.escrito) screen = r.pixel;
+    return r.delante;
+  }
   // The float copy of G, in 32-bit float sums as the fixed-point snapshot's companion.
-  bool PtPtFloat(int32_t x, int32_t y, TPointIG& screen) const {
-    float const* f = ground_float;
-    float const fx = static_cast<float>(x);
-    float const fy = static_cast<float>(y);
-    if (mode == 0) {
-      screen.x = TruncaFloat(fy * f[1] + fx * f[0] + f[2] + 0.5f);
-      screen.y = TruncaFloat(fy * f[4] + fx * f[3] + f[5] + 0.5f);
-      return true;
-    }
-    float const Y = fy * f[4] + fx * f[3] + f[5];
-    float const H = fy * f[7] + fx * f[6] + f[8];
-    if (H == 0.0f) return false;
-    float const r = 1.0f / H;
-    float const X = fy * f[1] + fx * f[0] + f[2];
-    screen.x = TruncaFloat(X * r + 0.5f);
-    screen.y = TruncaFloat(r * Y + 0.5f);
-    return H > 0.0f;
-  }
+  __attribute__((pure)) Respuesta PtPtFloat(int32_t x, int32_t y) const;
   // W (x, y, z, 1) in doubles, divided, with pixel rounding.
-  bool Pt3DFloat(TPointIG const& world, int height, TPointIG& screen) const {
-    double const x = world.x, y = world.y, z = height;
-    double const (&w)[4][4] = world_to_screen.m;
-    double const H = w[3][0] * x + w[3][1] * y + w[3][2] * z + w[3][3];
-    if (H == 0.0) return false;
-    double const r = 1.0 / H;
-    screen.x = TruncaDouble((w[0][0] * x + w[0][1] * y + w[0][2] * z + w[0][3]) * r + 0.5);
-    screen.y = TruncaDouble((w[1][0] * x + w[1][1] * y + w[1][2] * z + w[1][3]) * r + 0.5);
-    return H > 0.0;
-  }
+  __attribute__((pure)) Respuesta Pt3DFloat(TPointIG const& world, int height) const;
 
   static constexpr int64_t kUno30 = int64_t{1} << 30;
+  // Coordinates below this in magnitude keep every product of a 2^30-bounded element, and the sum of
+  // up to four of them, an exact integer in a double.
+  static constexpr int32_t kExacto = int32_t{1} << 21;
+  typedef double Par __attribute__((vector_size(16)));
+  // The integer 4x4 copy again as doubles, by column, so that ProjectIntPoint3D loads it ready for
+  // the packed products: (j0, j4), (j1, j5), (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with
+  // the integer copy.
+  alignas(16) Par mundo_exacto[6] = {};
   // TruncaIG's rule (toward zero, clamped, NaN to 0) kept inline for the per-point paths.
   static int32_t TruncaDouble(double v) {
     if (!(v == v)) return 0;
@@ -250,10 +253,10 @@ class QUORV_API TInterfaceGraficoCVAR {
     if (v <= -2147483648.0f) return INT32_MIN;
     return static_cast<int32_t>(v);
   }
-  // One predictable test on the per-point path; the clamp itself is the rare case.
+  // Branch-free, so that a loop of points can keep its pace.
   static int32_t Satura32(int64_t v) {
-    if (__builtin_expect(static_cast<uint64_t>(v - INT32_MIN) >> 32 != 0, 0)) return v < 0 ? INT32_MIN : INT32_MAX;
-    return static_cast<int32_t>(v);
+    int64_t const lo = INT32_MIN, hi = INT32_MAX;
+    return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
   }
   // a / b truncated toward zero, as the integer division gives it. Below 2^53 in magnitude the
   // double quotient truncates to the same integer: a non-integer quotient k - r/b (r >= 1) lies at
