@@ -10,6 +10,7 @@
 #include "engine/gl3d/vector2d.h"
 #include "engine/graphics/idc_var.h"
 #include "engine/graphics/rect_ig.h"
+#include "engine/graphics/repaint_options.h"
 #include "platform/wintypes.h"
 
 class TAltServer;
@@ -17,14 +18,6 @@ class TDibIGyMask;
 class TfloatConfig;
 class TfloatConfigRtng;
 class TProyeccion;
-
-// The options a repaint request carries: a first flag, `now` (repaint at once instead of only
-// invalidating) and `skip` (do not repaint).
-struct QUORV_API TRepaintOptions {
-  uint8_t first = 1;
-  uint8_t now = 0;
-  uint8_t skip = 0;
-};
 
 // The context in which every map element paints. Geographic points go through the view's projection
 // to projected metres (x east, y north, z altitude), then through the view matrices to the screen: an
