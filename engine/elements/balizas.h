@@ -31,6 +31,7 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   // How many waypoints the list holds (empty slots included in the count, skipped by every loop).
   int32_t Numero() const;
   TBaliza& Waypoint(int32_t i) { return balizas[i]; }
+  TBaliza const& Waypoint(int32_t i) const { return balizas[i]; }
   bool Existe(int32_t i) const { return balizas.Exists(i); }
   int32_t Find_Waypoint(TBaliza const* baliza) const;
   // Name equal to the text without case; -1 when none.

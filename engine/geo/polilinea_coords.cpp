@@ -5,6 +5,8 @@
 
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/unidades.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
 #include "engine/geo/constantes_geo.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/maps/rect_coord_proy.h"
@@ -254,6 +256,22 @@ void TPolilineaCoords::Copy_Points(TPolilineaCoords const& otra) {
   }
   Limpia_Cache();
   Borra_Distancias();
+  Update_Extent();
+}
+
+void TPolilineaCoords::Set_From_Waypoints(TBalizasBase const& lista) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < lista.Numero(); ++i)
+    if (lista.Existe(i)) ++n;
+  Dimensiona(puntos, n);
+  int32_t k = 0;
+  for (int32_t i = 0; i < lista.Numero(); ++i)
+    if (lista.Existe(i)) puntos[k++] = lista.Waypoint(i).posicion;
+  delete anillos;
+  anillos = nullptr;
+  Limpia_Cache();
+  Borra_Distancias();
+  // The old extent would describe points that are gone.
   Update_Extent();
 }
 

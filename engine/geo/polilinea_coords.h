@@ -11,6 +11,7 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/gl3d/vector2d.h"
 
+class TBalizasBase;
 class TAltServer;
 class TCapaPolilineas;
 class TDibIGyMask;
@@ -99,6 +100,9 @@ class QUORV_API TPolilineaCoords : public TElementoGPS {
   bool Write_Binary(TFicheroZKV& fichero, bool geografico) const;
   void Update_Extent();
   void Copy_Points(TPolilineaCoords const& otra);
+  // The positions of the list's waypoints, in order, in place of the points; the rings go, since they
+  // counted the old points.
+  void Set_From_Waypoints(TBalizasBase const& lista);
   // -1 as the last index is the end; a negative first index counts as 0.
   void Copy_Range(TPolilineaCoords const& otra, int32_t primero, int32_t ultimo);
   void Copy_From(TPolilineaCoords const& otra) { Copy_Range(otra, 0, -1); }

@@ -10,6 +10,8 @@
 
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/maps/rect_coord_proy.h"
 #include "engine/viewer/alt_server.h"
@@ -319,6 +321,34 @@ TEST_F(PolilineaTest, StreamForm) {
   TPolilineaCoords mala;
   EXPECT_FALSE(mala.Read_Binary(f, true));
   EXPECT_EQ(mala.puntos.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PolilineaTest, FromWaypointsTakesTheirPositionsInOrder) {
+  TBalizas lista;
+  for (double lon : {1.5, 1.2, 1.9}) {
+    auto* b = new TBaliza;
+    b->posicion = P(lon, 42.0);
+    ASSERT_GE(lista.Insert_Waypoint(b, -1, false), 0);
+  }
+  TPolilineaCoords l;
+  Pon(l, {{5, 5}, {6, 6}, {7, 7}, {8, 8}});
+  l.Set_From_Waypoints(lista);
+  TPolilineaCoords esperada;
+  Pon(esperada, {{1.5, 42.0}, {1.2, 42.0}, {1.9, 42.0}});
+  EXPECT_EQ(Palabras(l), Palabras(esperada));
+  // The extent follows the new points, not the old ones.
+  TRectCoord r;
+  ASSERT_TRUE(l.Incre_Extremos(r));
+  EXPECT_TRUE(r.Contains(P(1.5, 42.0)));
+  EXPECT_FALSE(r.Contains(P(6, 6)));
+
+  TBalizas vacia;
+  l.Set_From_Waypoints(vacia);
+  EXPECT_EQ(l.puntos.Count(), 0);
 }
 
 }  // namespace
