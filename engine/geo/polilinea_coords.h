@@ -103,6 +103,8 @@ class QUORV_API TPolilineaCoords : public TElementoGPS {
   // The positions of the list's waypoints, in order, in place of the points; the rings go, since they
   // counted the old points.
   void Set_From_Waypoints(TBalizasBase const& lista);
+  // The name the map code uses for a route's waypoints (routes are waypoint lists too).
+  void From_Route_Points(TBalizasBase const& ruta) { Set_From_Waypoints(ruta); }
   // -1 as the last index is the end; a negative first index counts as 0.
   void Copy_Range(TPolilineaCoords const& otra, int32_t primero, int32_t ultimo);
   void Copy_From(TPolilineaCoords const& otra) { Copy_Range(otra, 0, -1); }
