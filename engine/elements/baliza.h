@@ -190,6 +190,9 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool To_GPX_Item(TItemXML& padre, char const* nombre_item, DString& error) const;
   // The binary record of the waypoint container for the stream's version (engine/elements/bwpt.h).
   bool GravaStream(TFicheroStreamElementoGPS& stream) override;
+  // The binary record `GravaStream` writes, in the stream's format version; false on a record cut
+  // short or out of range.
+  bool LeeStream(TFicheroStreamElementoGPS& stream) override;
 
   // The name is the element's own name string (`nom`).
   DString descripcion;

@@ -119,6 +119,11 @@ bool Lee_Baliza(void* destino, TFicheroStreamElementoGPS& stream) {
 
 // ---- Records ----
 
+bool TBaliza::LeeStream(TFicheroStreamElementoGPS& stream) {
+  if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
+  return Lee_Baliza(this, stream);
+}
+
 bool TBaliza::GravaStream(TFicheroStreamElementoGPS& stream) {
   if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
   TFicheroZKV& f = *stream.fichero;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/contenedor.h"
@@ -208,6 +209,57 @@ TEST_F(Bwpt, ALargeRecordIsABlockOfItsOwn) {
   }
   EXPECT_EQ(cuentas, "111");
   EXPECT_EQ(u32(i), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The waypoint's own binary record: what GravaStream writes, LeeStream reads back; a record cut short
+// is refused.
+TEST(BalizaStream, BinaryRecordReadsBackAndRefusesACutRecord) {
+  TBaliza origen;
+  origen.posicion.Set_Raw(123456, -654321);
+  origen.posicion.altitud = 1500;
+  origen.nom = "Refugi";
+  origen.descripcion = "Coma Pedrosa";
+  origen.simbolo = "Lodging";
+  TFicheroZKVdatos escrito(FZKV_WRITE | FZKV_BINARY, 1024);
+  TFicheroStreamElementoGPS salida(&escrito);
+  salida.tipo = TFicheroStreamElementoGPS::kBinario;
+  salida.version = 5;
+  ASSERT_TRUE(origen.GravaStream(salida));
+  int const n = static_cast<int>(escrito.Len());
+  escrito.Rebobina();
+  std::string bytes(escrito.cPtr(), static_cast<size_t>(n));
+
+  TFicheroZKVdatos leido(FZKV_READ | FZKV_BINARY, bytes.data(), n);
+  TFicheroStreamElementoGPS entrada(&leido);
+  entrada.tipo = TFicheroStreamElementoGPS::kBinario;
+  entrada.version = 5;
+  TBaliza copia;
+  ASSERT_TRUE(copia.LeeStream(entrada));
+  EXPECT_EQ(copia.posicion.lon, 123456);
+  EXPECT_EQ(copia.posicion.lat, -654321);
+  EXPECT_EQ(copia.posicion.altitud, 1500.0f);
+  EXPECT_EQ(copia.nom, "Refugi");
+  EXPECT_EQ(copia.descripcion, "Coma Pedrosa");
+  EXPECT_EQ(copia.simbolo, "Lodging");
+
+  for (int corte : {0, 4, 9, n - 1}) {
+    TFicheroZKVdatos corto(FZKV_READ | FZKV_BINARY, bytes.data(), corte);
+    TFicheroStreamElementoGPS e(&corto);
+    e.tipo = TFicheroStreamElementoGPS::kBinario;
+    e.version = 5;
+    TBaliza b;
+    EXPECT_FALSE(b.LeeStream(e)) << corte;
+  }
+  // Only the binary form exists.
+  TFicheroZKVdatos otro(FZKV_READ | FZKV_BINARY, bytes.data(), n);
+  TFicheroStreamElementoGPS texto(&otro);
+  texto.tipo = TFicheroStreamElementoGPS::kTexto;
+  TBaliza b;
+  EXPECT_FALSE(b.LeeStream(texto));
 }
 
 }  // namespace
