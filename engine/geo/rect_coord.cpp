@@ -167,12 +167,7 @@ bool RectGrados_Segment_Test(TRectGrados const& r, TPuntoCoord const& a, TPuntoC
 
 namespace {
 
-int32_t A_Palabra(double grados) {
-  double const v = grados * TPuntoCoord::kUnidadesPorGrado;
-  if (!(v > INT32_MIN)) return v < 0 ? INT32_MIN : 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
+int32_t A_Palabra(double grados) { return TruncaIG(grados * TPuntoCoord::kUnidadesPorGrado); }
 
 }  // namespace
 

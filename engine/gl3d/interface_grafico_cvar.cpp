@@ -367,8 +367,8 @@ TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const
   double const H = w[3][0] * x + w[3][1] * y + w[3][2] * z + w[3][3];
   if (H == 0.0) return Respuesta{TPointIG(), false, false};
   double const r = 1.0 / H;
-  return Respuesta{TPointIG(TruncaDouble((w[0][0] * x + w[0][1] * y + w[0][2] * z + w[0][3]) * r + 0.5),
-                            TruncaDouble((w[1][0] * x + w[1][1] * y + w[1][2] * z + w[1][3]) * r + 0.5)),
+  return Respuesta{TPointIG(TruncaIG((w[0][0] * x + w[0][1] * y + w[0][2] * z + w[0][3]) * r + 0.5),
+                            TruncaIG((w[1][0] * x + w[1][1] * y + w[1][2] * z + w[1][3]) * r + 0.5)),
                    true, H > 0.0};
 }
 

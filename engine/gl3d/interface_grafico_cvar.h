@@ -240,13 +240,6 @@ class QUORV_API TInterfaceGraficoCVAR {
   // the packed products: (j0, j4), (j1, j5), (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with
   // the integer copy.
   alignas(16) Par mundo_exacto[6] = {};
-  // TruncaIG's rule (toward zero, clamped, NaN to 0) kept inline for the per-point paths.
-  static int32_t TruncaDouble(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-  }
   static int32_t TruncaFloat(float v) {
     if (!(v == v)) return 0;
     if (v >= 2147483520.0f) return INT32_MAX;

@@ -6,22 +6,8 @@
 
 #include "engine/base/dstring.h"
 
-namespace {
-
-// Every double-to-int conversion funnels through here: NaN reads as 0 and values beyond the range
-// stop at its ends, where a plain cast would be undefined.
-int32_t Satura(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-}  // namespace
-
-int32_t TruncaIG(double v) { return Satura(v); }
-int32_t TruncaMedioIG(double v) { return Satura(v + 0.5); }
-int32_t RedondeaIG(double v) { return Satura(RoundNearest(v)); }
+int32_t TruncaMedioIG(double v) { return TruncaIG(v + 0.5); }
+int32_t RedondeaIG(double v) { return TruncaIG(RoundNearest(v)); }
 
 double TPointIG::Length() const {
   double const dx = x;

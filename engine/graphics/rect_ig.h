@@ -19,8 +19,13 @@ class TRectIGd;
 // conversion from a double clamps to the 32-bit range and takes NaN as 0, so a wild coordinate gives
 // a far-away pixel instead of undefined behaviour.
 
-// Truncation toward zero, clamped.
-QUORV_API int32_t TruncaIG(double v);
+// Truncation toward zero, clamped. Inline, since the per-point paths of the projections call it.
+inline int32_t TruncaIG(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 // Half-up truncation: v + 0.5 truncated toward zero, clamped (-1.7 gives -1, 2.5 gives 3).
 QUORV_API int32_t TruncaMedioIG(double v);
 // The nearer integer, an exact half going down (-1.7 gives -2, 2.5 gives 2), clamped.
