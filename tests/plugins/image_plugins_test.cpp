@@ -13,6 +13,7 @@
 #include "engine/maps/plugin_calls.h"
 #include "platform/file_system.h"
 #include "tests/support/image_peers.h"
+#include "tests/support/image_plugins.h"
 #include "tests/support/test_env.h"
 
 using quorv_test::HavePeer;
@@ -31,12 +32,7 @@ DString Interno(std::string const& path) { return DString(plat::InternalName(pat
 // Our two plug-ins in the program folder, loaded as the engine loads them at start.
 class ImagePlugIns : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    for (char const* n : {"QuorvPlugIn_PNG.so", "QuorvPlugIn_JPEG.so"}) {
-      std::filesystem::copy_file(std::string(QUORV_BIN_DIR) + "/" + n, quorv_test::TempDir() + "/" + n,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-  }
+  static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
 
   void SetUp() override {
     DString error;

@@ -20,6 +20,7 @@
 #include "tests/support/image_peers.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/paquete.h"
+#include "tests/support/image_plugins.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -78,17 +79,10 @@ Imagen Zona(TDibIGformat& imagen, int x0, int y0, int w, int h) {
 // Our two plug-ins in the program folder, loaded into the engine's list as at start.
 class PlugInImages : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    for (char const* n : {"QuorvPlugIn_PNG.so", "QuorvPlugIn_JPEG.so"}) {
-      std::filesystem::copy_file(std::string(QUORV_BIN_DIR) + "/" + n, quorv_test::TempDir() + "/" + n,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-  }
+  static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
 
   void SetUp() override {
-    DString error;
-    TListaMapasPlugIn::Global().Load_All(error);
-    ASSERT_TRUE(error.IsEmpty()) << error.c_str();
+    ASSERT_TRUE(quorv_test::Carga_Lista_Global());
     ASSERT_EQ(TListaMapasPlugIn::Global().plugins.Count(), 2);
     TArchivoMultipleReadR::CreateGlobals();
     dir_ = quorv_test::NewTempSubdir("plugin_images");

@@ -8,6 +8,7 @@
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/image_plugins.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -19,16 +20,9 @@ using quorv_test::RunCommand;
 // The viewer over our PNG and JPEG plug-ins, loaded into the engine's list as at start.
 class VisorPlugIn : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    for (char const* n : {"QuorvPlugIn_PNG.so", "QuorvPlugIn_JPEG.so"}) {
-      std::filesystem::copy_file(std::string(QUORV_BIN_DIR) + "/" + n, quorv_test::TempDir() + "/" + n,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-  }
+  static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
   void SetUp() override {
-    DString error;
-    TListaMapasPlugIn::Global().Load_All(error);
-    ASSERT_TRUE(error.IsEmpty()) << error.c_str();
+    ASSERT_TRUE(quorv_test::Carga_Lista_Global());
     dir_ = quorv_test::NewTempSubdir("visor_plugin");
   }
   void TearDown() override { TListaMapasPlugIn::Global().Reset(); }
