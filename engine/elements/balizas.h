@@ -79,6 +79,7 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   bool Incre_Extremos(TRectCoord& rect) override;
   // Ground heights for the waypoints and their polylines, once the retry time has come, the ground
   // source has heights and the frame's budget allows; a height the source lacks leaves the altitude.
+  // While the source is still loading some of them, the list asks again 3000 ms later.
   void ApoyaSuelo(TAltServer& servidor) override;
 
   TRectCoord extension;
@@ -92,6 +93,7 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   TBloqueBalizas* bloque = nullptr;
   // Set after loading a GPX file whose waypoints all use the default symbol.
   int32_t aspecto_defecto = 0;
+  // The tick at which to ask for ground heights again: 1 at once, 0 when done.
   uint32_t reintento_suelo = 1;
 };
 
