@@ -145,7 +145,8 @@ class QUORV_API TBalizas : public TBalizasBase {
   virtual int32_t Memory_Size();
 
   // ---- Files (engine/elements/fichero_balizas.cpp, balizas_texto.cpp, balizas_gpx.cpp) ----
-  // By extension: WPT (own text or OziExplorer), MRK, GPX, LOC read; WPT and GPX written.
+  // By extension: WPT (own text or OziExplorer), MRK, BWPT, GPX, LOC and the map plug-ins' waypoint
+  // formats read; WPT, BWPT and GPX written.
   bool LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_extension,
              char const* opciones) override;
   bool Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) override;
@@ -155,6 +156,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor, bool solo_extension);
   bool Read_Ozi(DString const& primera, TFicheroZKV& fichero, DString& error);
   bool Read_LOC(TStringNomFitx const& nombre, DString& error);
+  // Through the map plug-in that declares the extension: waypoints handed one by one, or a text of the
+  // own format (which names the list after the path and asks for Save As).
+  bool Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Read_GPX_KMZ(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Write_GPX(DString& error);
   bool Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const;

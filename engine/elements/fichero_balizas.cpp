@@ -2,11 +2,14 @@
 
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_base.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/fitx_utils.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/balizas_ficheros.h"
+#include "engine/gps/protocolo_externo.h"
+#include "engine/maps/lista_mapas_plugin.h"
 
 DString Texto_Fichero_Balizas(int32_t linea, char const* nombre) {
   char const* defecto = linea == kLineaNoAbreLecturaBalizas ? "Cannot open file %s" : "Cannot create file %s";
@@ -36,10 +39,26 @@ bool TBalizas::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc*
   if (nombre.es_extension("BWPT")) return Lee_BWPT(nombre, error, monitor);
   if (nombre.es_extension("GPX")) return Read_GPX_KMZ(nombre, error, monitor);
   if (nombre.es_extension("LOC")) return Read_LOC(nombre, error);
-  // KMZ is neither read nor written, and no map plug-in offers waypoints in this system.
+  // KMZ is neither read nor written, whatever a plug-in declares.
+  if (!nombre.es_extension("KMZ") && TListaMapasPlugIn::Global().Can_Read_Waypoints(nombre)) {
+    return Read_Plugin(nombre, error, monitor);
+  }
   error = "Unknown file format: ";
   error += nombre.c_str();
   return false;
+}
+
+bool TBalizas::Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
+  TPlugInWaypointReception recepcion = Plugin_Waypoint_Reception(*this);
+  DString texto;
+  if (!TListaMapasPlugIn::Global().Read_Waypoints(nombre.c_str(), texto, error, &recepcion)) return false;
+  if (texto.IsEmpty()) return true;
+  // A plug-in that hands its waypoints back as a text file of the own format.
+  TFicheroZKVdatos memoria(FZKV_READ | FZKV_TEXT, texto.c_str(), texto.strlen());
+  if (!Read_WPT(memoria, error, monitor, false)) return false;
+  flags |= kFlagVacio;
+  nom = nombre;
+  return true;
 }
 
 bool TBalizas::Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {

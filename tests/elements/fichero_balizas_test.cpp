@@ -12,6 +12,8 @@
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/maps/lista_mapas_plugin.h"
+#include "tests/maps/plugin_fixture.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -357,6 +359,70 @@ TEST_F(FicheroBalizas, GpsbabelPeer) {
       EXPECT_DOUBLE_EQ(leida.Waypoint(0).tiempo, a->tiempo);
       EXPECT_STREQ(leida.Waypoint(0).simbolo.c_str(), "Flag");
     }
+  }
+}
+
+// The map plug-ins' waypoint formats: records handed one by one, or a text of the own format.
+TEST_F(FicheroBalizas, PluginFormatsFillTheListOrHandBackOwnText) {
+  struct Descarga {
+    ~Descarga() { TListaMapasPlugIn::Global().Reset(); }
+  } descarga;
+  TListaMapasPlugIn& plugins = TListaMapasPlugIn::Global();
+  DString error;
+  ASSERT_EQ(plugins.Load_PlugIn(quorv_test::Copia_PlugIn("ok", dir), error), 0) << error.c_str();
+  WriteFileBytes(Path("many.twpt"), "x");
+  TBalizas lista;
+  ASSERT_TRUE(lista.Lee(Nombre(Path("many.twpt")), error, nullptr)) << error.c_str();
+  // Of four records the one outside the globe and the one of another layout are dropped.
+  ASSERT_EQ(lista.Numero(), 2);
+  TBaliza& a = lista.Waypoint(0);
+  EXPECT_STREQ(a.nom.c_str(), "W1");
+  EXPECT_STREQ(a.descripcion.c_str(), "first");
+  EXPECT_STREQ(a.simbolo.c_str(), "Flag");
+  EXPECT_FLOAT_EQ(a.posicion.altitud, 1234.5f);
+  double lon = 0, lat = 0;
+  Grados(a, lon, lat);
+  EXPECT_NEAR(lon, 1.5, 1e-6);
+  EXPECT_NEAR(lat, 42.0, 1e-6);
+  TBaliza& b = lista.Waypoint(1);
+  EXPECT_TRUE(b.nom.IsEmpty());
+  EXPECT_TRUE(b.descripcion.IsEmpty());
+  EXPECT_EQ(b.posicion.altitud, TPuntoCoord::kSinAltitud);
+  Grados(b, lon, lat);
+  EXPECT_NEAR(lon, -3.25, 1e-6);
+  EXPECT_EQ(b.GetPadre(), &lista);
+  // Nothing of it is saved yet.
+  EXPECT_TRUE(lista.Modificado());
+  // KMZ stays unread even with a plug-in; a name no plug-in declares is unknown.
+  EXPECT_FALSE(lista.Lee(Nombre(Path("x.kmz")), error, nullptr));
+  EXPECT_EQ(std::string(error.c_str()).rfind("Unknown file format: ", 0), 0u);
+
+  plugins.Reset();
+  ASSERT_EQ(plugins.Load_PlugIn(quorv_test::Copia_PlugIn("wptstext", dir), error), 0) << error.c_str();
+  WriteFileBytes(Path("own.twpt"), "x");
+  TBalizas texto;
+  ASSERT_TRUE(texto.Lee(Nombre(Path("own.twpt")), error, nullptr)) << error.c_str();
+  ASSERT_EQ(texto.Numero(), 2);
+  EXPECT_STREQ(texto.Waypoint(0).nom.c_str(), "Own one");
+  EXPECT_STREQ(texto.Waypoint(0).descripcion.c_str(), "from text");
+  EXPECT_FLOAT_EQ(texto.Waypoint(0).posicion.altitud, 850.0f);
+  EXPECT_TRUE(texto.Waypoint(0).Tiene_Tiempo());
+  EXPECT_FALSE(texto.Waypoint(1).Tiene_Tiempo());
+  EXPECT_EQ(texto.nom, Nombre(Path("own.twpt")));
+  // Saved again only through Save As.
+  EXPECT_NE(texto.flags & TElementoGPS::kFlagVacio, 0u);
+
+  struct Caso {
+    char const* nombre;
+    char const* error;
+  };
+  for (Caso c : {Caso{"fail.twpt", "no waypoints"}, Caso{"badtext.twpt", "Error in WPT file"},
+                 Caso{"plain.twpt", "Error in WPT file"}}) {
+    WriteFileBytes(Path(c.nombre), "x");
+    TBalizas otra;
+    DString e;
+    EXPECT_FALSE(otra.Lee(Nombre(Path(c.nombre)), e, nullptr)) << c.nombre;
+    EXPECT_STREQ(e.c_str(), c.error) << c.nombre;
   }
 }
 
