@@ -167,9 +167,6 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool Grava_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones);
   void After_Load();
   void Symbol_Beside_File();
-  // The waypoints' box (minima first) in WGS 84 degrees; false, and zeros, for a list without placed
-  // waypoints.
-  bool Waypoint_Box_WGS84(double& lon1, double& lat1, double& lon2, double& lat2) const;
 
   int32_t tipo_lista;
   bool origen_ozi = false;

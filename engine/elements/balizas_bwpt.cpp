@@ -1,5 +1,7 @@
 // The binary waypoint file: the container reader and writer, and the waypoint and attachment records.
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -306,7 +308,7 @@ bool TGrabadorBWPT::Inicia(TElementoGPS& lista, char const* opciones, uint32_t c
   }
   carpeta_ = lista.nom.npath();
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  if (lista.tipo_obj == TipoObj_Balizas) static_cast<TBalizas&>(lista).Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
+  Extent_WGS84(lista, lon1, lat1, lon2, lat2);
   fichero_ << kFirmaBWPT << version_ << static_cast<float>(lon1) << static_cast<float>(lat1)
            << static_cast<float>(lon2) << static_cast<float>(lat2) << cuenta << uint32_t{0} << kBloqueBWPT;
   buffer_.reset(new char[kBloqueBWPT]);
@@ -374,31 +376,31 @@ bool TBalizas::Lee_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorPr
   TLectorBWPT lector;
   uint32_t cuenta = 0;
   if (!lector.Abre(nombre, error) || !lector.Lee_Cabecera(*this, error, cuenta)) return false;
-  // The loader fills the list it has just locked itself.
-  uint32_t const bloqueo = flags & (kFlagBloqueado | kFlagSoloLectura);
-  flags &= ~bloqueo;
   balizas.Clear(true);
+  // One allocation for the whole list, with the slot the read that meets the end takes; a count too
+  // large for one block leaves the waypoints an allocation each.
+  Reserve_Packed(static_cast<int32_t>(std::min<uint32_t>(cuenta, INT32_MAX - 1) + 1));
   bool ok = true;
+  // The list is locked by now: it is filled as loaders fill the lists they lock.
   for (;;) {
-    auto* b = new TBaliza(this);
+    TBaliza* b = New_Waypoint();
     DString e;
-    if (!lector.Lee_Elemento(*b, e)) {
-      delete b;
-      if (!e.IsEmpty()) {
-        error = e;
-        ok = false;
-      }
-      break;
+    if (lector.Lee_Elemento(*b, e)) continue;
+    balizas.Remove_Slot(balizas.Count() - 1);
+    delete b;
+    if (!e.IsEmpty()) {
+      error = e;
+      ok = false;
     }
-    if (Insert_Waypoint(b, -1, false) < 0) {
-      delete b;
-      break;
-    }
+    break;
   }
-  flags |= bloqueo;
+  // The block now lives as long as its waypoints.
+  if (bloque != nullptr) bloque->Release();
+  bloque = nullptr;
   for (int32_t i = 0; i < balizas.Count(); ++i) {
     if (balizas.Exists(i)) balizas[i].flags |= kFlagBloqueado | kFlagSoloLectura;
   }
+  Recompute_Extent();
   TeGuarde();
   return ok;
 }

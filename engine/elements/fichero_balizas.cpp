@@ -8,6 +8,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/balizas_ficheros.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/gps/protocolo_externo.h"
 #include "engine/maps/lista_mapas_plugin.h"
 
@@ -62,7 +63,9 @@ bool TBalizas::Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonito
 }
 
 bool TBalizas::Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
-  return LeeEx(nombre, error, monitor, false, nullptr);
+  if (!LeeEx(nombre, error, monitor, false, nullptr)) return false;
+  Recompute_Extent();
+  return true;
 }
 
 bool TBalizas::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
@@ -112,38 +115,16 @@ bool TBalizas::Save_WPT(TStringNomFitx const& nombre, DString& error, TMonitorPr
   return true;
 }
 
-bool TBalizas::Waypoint_Box_WGS84(double& lon1, double& lat1, double& lon2, double& lat2) const {
+bool Extent_WGS84(TElementoGPS& elemento, double& lon1, double& lat1, double& lon2, double& lat2) {
   lon1 = lat1 = lon2 = lat2 = 0;
-  bool hay = false;
-  for (int32_t i = 0; i < balizas.Count(); ++i) {
-    if (!balizas.Exists(i) || !balizas[i].posicion.Rellenado()) continue;
-    double lon = 0;
-    double lat = 0;
-    balizas[i].posicion.Get_Position(lon, lat);
-    if (!hay) {
-      lon1 = lon2 = lon;
-      lat1 = lat2 = lat;
-      hay = true;
-      continue;
-    }
-    if (lon < lon1) lon1 = lon;
-    if (lon > lon2) lon2 = lon;
-    if (lat < lat1) lat1 = lat;
-    if (lat > lat2) lat2 = lat;
-  }
-  if (!hay) return false;
-  TPuntoCoord a;
-  TPuntoCoord b;
-  a.Set_Position(TPuntoGrados(lon1, lat1));
-  b.Set_Position(TPuntoGrados(lon2, lat2));
-  a.Change_Datum(-1, 0);
-  b.Change_Datum(-1, 0);
-  a.Get_Position(lon1, lat1);
-  b.Get_Position(lon2, lat2);
+  TRectCoord extension;
+  if (!elemento.Incre_Extremos(extension) || !extension.Is_Valid()) return false;
+  extension.Get_WGS84(lon1, lat1, lon2, lat2);
   return true;
 }
 
 void TBalizas::After_Load() {
+  Recompute_Extent();
   aspecto_defecto = 1;
   DString const defecto = TBaliza().simbolo;
   for (int32_t i = 0; i < balizas.Count(); ++i) {

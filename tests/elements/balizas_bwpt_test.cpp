@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/archivo_multiple.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/contenedor.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/paquete.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -174,6 +176,43 @@ TEST_F(Bwpt, HeaderAndBlockErrors) {
   ASSERT_TRUE(v2.Lee(Nombre(Path("v2.bwpt")), error, nullptr)) << error.c_str();
   EXPECT_EQ(v2.Waypoint(0).posicion.altitud, TPuntoCoord::kSinAltitud);
   EXPECT_STREQ(v2.Waypoint(0).simbolo.c_str(), TBaliza().simbolo.c_str());
+}
+
+// A binary waypoint file may be the member "main.data" of a packet archive; both read alike, packed
+// in one allocation and locked.
+TEST_F(Bwpt, APacketArchiveMemberReadsAsThePlainFile) {
+  TBalizas lista;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TBaliza;
+    b->nom = ("p" + std::to_string(i)).c_str();
+    b->posicion.Set_Grados(TPuntoGrados(1.5 + i * 0.1, 42.5, 100.0f * i));
+    lista.Insert_Waypoint(b, -1, false);
+  }
+  std::string const plano = Path("plain.bwpt");
+  DString error;
+  ASSERT_TRUE(lista.GravateComo(Nombre(plano), error, nullptr, nullptr)) << error.c_str();
+  std::string const paquete = Path("pack.bwpt");
+  ASSERT_TRUE(WriteFileBytes(paquete, quorv_test::Paquete({{"readme.txt", "other member"},
+                                                          {"main.data", ReadFileBytes(plano)}})));
+  TArchivoMultipleReadR::CreateGlobals();
+  struct Fin {
+    ~Fin() { TArchivoMultipleReadR::DeleteGlobals(); }
+  } fin;
+  for (std::string const& p : {plano, paquete}) {
+    TBalizas leida;
+    ASSERT_TRUE(leida.Lee(Nombre(p), error, nullptr)) << p << " " << error.c_str();
+    ASSERT_EQ(leida.Numero(), 3) << p;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(leida.Waypoint(i).nom, lista.Waypoint(i).nom) << p;
+      EXPECT_TRUE(leida.Waypoint(i).posicion.Same_Position(lista.Waypoint(i).posicion)) << p;
+      EXPECT_EQ(leida.Waypoint(i).posicion.altitud, 100.0f * i) << p;
+      EXPECT_NE(leida.Waypoint(i).flags & TElementoGPS::kFlagBloqueado, 0u);
+    }
+    EXPECT_EQ(&leida.Waypoint(2) - &leida.Waypoint(0), 2) << "one packed block";
+    EXPECT_EQ(leida.bloque, nullptr);
+    EXPECT_TRUE(leida.extension.Contains(leida.Waypoint(2).posicion));
+    EXPECT_FALSE(leida.Modificado());
+  }
 }
 
 TEST_F(Bwpt, ALargeRecordIsABlockOfItsOwn) {

@@ -12,6 +12,7 @@
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "tests/maps/plugin_fixture.h"
 #include "tests/support/nombre_fitx.h"
@@ -149,6 +150,67 @@ TEST_F(FicheroBalizas, WptExtentOnlyStopsAtTheFourValueZLine) {
   DString error;
   ASSERT_TRUE(lista.LeeEx(Nombre(p), error, nullptr, true, nullptr));
   EXPECT_EQ(lista.Numero(), 1);
+  EXPECT_TRUE(lista.extension_guardada);
+
+  // What the writer puts on its "z" line stands for the waypoints of a list read only up to it.
+  TBalizas escrita;
+  escrita.Insert_Waypoint(Nueva("sw", 1.25, 42.5), -1, false);
+  escrita.Insert_Waypoint(Nueva("ne", 1.75, 42.75), -1, false);
+  std::string const q = Path("extent.wpt");
+  ASSERT_TRUE(escrita.GravateComo(Nombre(q), error, nullptr, nullptr)) << error.c_str();
+  EXPECT_NE(ReadFileBytes(q).find("\r\nz  1.250000,42.500000,1.750000,42.750000\r\n"), std::string::npos)
+      << ReadFileBytes(q);
+  TBalizas solo;
+  ASSERT_TRUE(solo.LeeEx(Nombre(q), error, nullptr, true, nullptr)) << error.c_str();
+  EXPECT_EQ(solo.Numero(), 0);
+  ASSERT_TRUE(solo.extension_guardada);
+  TRectCoord r;
+  ASSERT_TRUE(solo.Incre_Extremos(r));
+  double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
+  r.Get_WGS84(lon1, lat1, lon2, lat2);
+  EXPECT_NEAR(lon1, 1.25, 1e-6);
+  EXPECT_NEAR(lat1, 42.5, 1e-6);
+  EXPECT_NEAR(lon2, 1.75, 1e-6);
+  EXPECT_NEAR(lat2, 42.75, 1e-6);
+  // A whole read keeps no stored extent: the waypoints give it.
+  TBalizas entera;
+  ASSERT_TRUE(entera.Lee(Nombre(q), error, nullptr));
+  EXPECT_EQ(entera.Numero(), 2);
+  EXPECT_FALSE(entera.extension_guardada);
+  EXPECT_TRUE(entera.extension.Contains(entera.Waypoint(1).posicion));
+  // A corner off the globe is no extent.
+  WriteFileBytes(p, "U  1\r\nz  1,95,3,4\r\nW  a A 41.0N 2.0E 01-JAN-2020 10:00:00 0 x\r\n");
+  TBalizas fuera;
+  ASSERT_TRUE(fuera.LeeEx(Nombre(p), error, nullptr, true, nullptr));
+  EXPECT_EQ(fuera.Numero(), 1);
+  EXPECT_FALSE(fuera.extension_guardada);
+}
+
+// The "U" line and the positions follow the setting "Sistema_Guardar"; without a "U" line positions
+// are UTM.
+TEST_F(FicheroBalizas, WptPositionsInTheSavingCoordinateSystem) {
+  struct Restaura {
+    ~Restaura() { *Coord_Settings().sistema_guardar = 1; }
+  } restaura;
+  for (int sistema : {0, 1}) {
+    *Coord_Settings().sistema_guardar = sistema;
+    TBalizas lista;
+    lista.Insert_Waypoint(Nueva("a", 1.5, 42.5, 10), -1, false);
+    std::string const p = Path(("s" + std::to_string(sistema) + ".wpt").c_str());
+    DString error;
+    ASSERT_TRUE(lista.GravateComo(Nombre(p), error, nullptr, nullptr)) << error.c_str();
+    std::string const texto = ReadFileBytes(p);
+    EXPECT_EQ(texto.find("\r\nU  ") != std::string::npos, sistema != 0) << texto;
+    // UTM zone 31 letter T for the first system, hemisphere letters for degrees.
+    EXPECT_NE(texto.find(sistema == 0 ? "W  a_____ 31T " : "W  a_____ A 42.5"), std::string::npos) << texto;
+    TBalizas leida;
+    ASSERT_TRUE(leida.Lee(Nombre(p), error, nullptr)) << error.c_str();
+    ASSERT_EQ(leida.Numero(), 1);
+    double lon = 0, lat = 0;
+    Grados(leida.Waypoint(0), lon, lat);
+    EXPECT_NEAR(lon, 1.5, 1e-5) << sistema;
+    EXPECT_NEAR(lat, 42.5, 1e-5) << sistema;
+  }
 }
 
 TEST_F(FicheroBalizas, OziExplorerFilesAreReadButNotWrittenBack) {
