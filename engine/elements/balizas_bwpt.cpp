@@ -122,7 +122,9 @@ bool Lee_Baliza(void* destino, TFicheroStreamElementoGPS& stream) {
 // ---- Records ----
 
 bool TBaliza::LeeStream(TFicheroStreamElementoGPS& stream) {
-  if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
+  if (stream.fichero == nullptr) return false;
+  if (stream.tipo == TFicheroStreamElementoGPS::kTexto) return Read_Text_Stream(*stream.fichero);
+  if (stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
   return Lee_Baliza(this, stream);
 }
 

@@ -64,6 +64,16 @@ void A_Datum_Actual(TBaliza& b, int32_t datum) {
 
 double Numero(DString const& texto) { return texto.atof(false); }
 
+// An "a" line into an attachment list made on demand; a list made for a line that fails goes again.
+void Lee_Adjunto(TContenedor*& contenedor, TElementoGPS* propietario, DString const& linea) {
+  bool const nuevo = contenedor == nullptr;
+  if (nuevo) contenedor = new TContenedor(propietario);
+  if (!contenedor->Read_Attachment_Line(linea) && nuevo) {
+    delete contenedor;
+    contenedor = nullptr;
+  }
+}
+
 }  // namespace
 
 bool Posicion_En_Rango(double longitud, double latitud) {
@@ -246,6 +256,37 @@ bool TBaliza::Read_Ozi_Line(DString const& linea, int32_t datum, DString& error)
   return true;
 }
 
+bool TBaliza::Read_Text_Record(DString const& texto, int32_t datum, DString& error, int32_t sistema) {
+  Vector<DString> lineas(0, 8);
+  texto.Separa_En_Palabras("\r\n", lineas, -1, false);
+  bool resultado = false;
+  for (int32_t i = 0; i < lineas.Count(); ++i) {
+    if (!lineas.Exists(i) || lineas[i].strlen() == 0) continue;
+    DString const& linea = lineas[i];
+    if (linea[0] == 'W') {
+      resultado = Read_W_Line(linea, datum, error, sistema);
+    } else if (linea[0] == 'w') {
+      Read_W_Display(linea);
+    } else if (linea[0] == 'a') {
+      Lee_Adjunto(contenedor, this, linea);
+    }
+  }
+  return resultado;
+}
+
+bool TBaliza::Read_Text_Stream(TFicheroZKV& fichero) {
+  bool alguna = false;
+  DString linea;
+  // The record ends at its first empty line; records of element texts are in degrees of WGS 84.
+  while (fichero.get_linea_CR(linea)) {
+    fichero.TransformStrCodepage(linea);
+    if (linea.strlen() == 0) break;
+    DString error;
+    if (Read_Text_Record(linea, 0, error, 1)) alguna = true;
+  }
+  return alguna;
+}
+
 bool TBaliza::Differs_From_Defaults() const {
   TBaliza const nueva;
   return !simbolo.IsEmpty() || escala_minima.Get() > 0 || Posicion_Texto() != 0 || color_fondo != nueva.color_fondo ||
@@ -420,12 +461,10 @@ bool TBalizas::Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* moni
         ultima->Read_W_Display(linea);
       }
     } else if (tipo == 'a') {
-      TContenedor*& c = ultima == nullptr ? contenedor : ultima->contenedor;
-      bool const nuevo = c == nullptr;
-      if (nuevo) c = new TContenedor(ultima == nullptr ? static_cast<TElementoGPS*>(this) : ultima);
-      if (!c->Read_Attachment_Line(linea) && nuevo) {
-        delete c;
-        c = nullptr;
+      if (ultima == nullptr) {
+        Lee_Adjunto(contenedor, this, linea);
+      } else {
+        Lee_Adjunto(ultima->contenedor, ultima, linea);
       }
     }
     if (monitor != nullptr) {

@@ -293,12 +293,43 @@ TEST(BalizaStream, BinaryRecordReadsBackAndRefusesACutRecord) {
     TBaliza b;
     EXPECT_FALSE(b.LeeStream(e)) << corte;
   }
-  // Only the binary form exists.
-  TFicheroZKVdatos otro(FZKV_READ | FZKV_BINARY, bytes.data(), n);
-  TFicheroStreamElementoGPS texto(&otro);
-  texto.tipo = TFicheroStreamElementoGPS::kTexto;
+}
+
+// The text record of a waypoint: its lines up to the first empty one, in degrees of WGS 84.
+TEST(BalizaStream, TextRecordReadsItsLinesUpToTheEmptyOne) {
+  std::string const datos =
+      "W  Refugi A 42.5000000N 1.5000000E 01-JAN-2020 10:00:00 2000.0 Coma Pedrosa\r\n"
+      "w Lodging,0,0,16777215,255,1,39,,0,0,90,0\r\n"
+      "a photo.jpg,0\r\n"
+      "\r\n"
+      "W  next A 42.0N 1.0E 01-JAN-2020 10:00:00 0 x\r\n";
+  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, datos.data(), static_cast<int>(datos.size()));
+  TFicheroStreamElementoGPS stream(&f);
+  stream.tipo = TFicheroStreamElementoGPS::kTexto;
   TBaliza b;
-  EXPECT_FALSE(b.LeeStream(texto));
+  ASSERT_TRUE(b.LeeStream(stream));
+  EXPECT_EQ(b.nom, "Refugi");
+  EXPECT_EQ(b.descripcion, "Coma Pedrosa");
+  EXPECT_EQ(b.posicion.altitud, 2000.0f);
+  EXPECT_EQ(b.simbolo, "Lodging");
+  EXPECT_EQ(b.Direccion(), 45u);
+  ASSERT_NE(b.contenedor, nullptr);
+  EXPECT_EQ(b.contenedor->ficheros.Count(), 1);
+  // The next record is left for the next reader.
+  DString linea;
+  ASSERT_TRUE(f.get_linea_CR(linea));
+  EXPECT_EQ(std::string(linea.c_str()).rfind("W  next", 0), 0u);
+
+  // A record without a good "W" line gives no waypoint.
+  std::string const malo = "w Lodging\r\nW  short\r\n\r\n";
+  TFicheroZKVdatos g(FZKV_READ | FZKV_TEXT, malo.data(), static_cast<int>(malo.size()));
+  TFicheroStreamElementoGPS otro(&g);
+  otro.tipo = TFicheroStreamElementoGPS::kTexto;
+  TBaliza c;
+  EXPECT_FALSE(c.LeeStream(otro));
+  DString error;
+  EXPECT_FALSE(c.Read_Text_Record("W  short", 0, error, 1));
+  EXPECT_EQ(error, "Error in WPT file");
 }
 
 }  // namespace
