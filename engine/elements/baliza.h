@@ -145,9 +145,8 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool Valida(DString& error) override;
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
-  // The attachments (717) as the shared attachment page; the groups 732 to 735 as the shared
-  // sub-field page carrying the group's fields. The coordinate page of field 705 does not exist yet:
-  // null, as for other fields.
+  // The position (705) as the shared coordinate page, the attachments (717) as the shared attachment
+  // page; the groups 732 to 735 as the shared sub-field page carrying the group's fields.
   TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
   // The position grown by the proximity radius.
   bool Incre_Extremos(TRectCoord& rect) override;
