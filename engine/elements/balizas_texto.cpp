@@ -353,8 +353,10 @@ bool TBaliza::Write_Text(TFicheroZKV& fichero, int32_t sistema, int32_t datum, b
 // ---- TBalizas ----
 
 bool TBalizas::Write_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor) {
+  // The engine's texts are UTF-8: the file says so by its mark and by its "B" line.
+  fichero.Guarda_BOM(TCodePages::kUtf8);
   DString cabecera;
-  DString const nombre_cp = TCodePages::CodePage_Name(65001);
+  DString const nombre_cp = TCodePages::CodePage_Name(TCodePages::kUtf8);
   if (!nombre_cp.IsEmpty()) {
     cabecera = "B  ";
     cabecera += nombre_cp;

@@ -15,6 +15,7 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "tests/maps/plugin_fixture.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -28,12 +29,7 @@ using quorv_test::WriteFileBytes;
 class FicheroBalizas : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
-    std::filesystem::remove_all(destino);
-    std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
-    DString error;
-    ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
-    *Coord_Settings().datum = 0;
+    quorv_test::Carga_Datums_Del_Programa();
     dir = quorv_test::NewTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   std::string Path(char const* nombre) const { return dir + "/" + nombre; }
@@ -85,6 +81,7 @@ TEST_F(FicheroBalizas, WptRoundTripsNamesPositionsTimesAndAltitudes) {
   ASSERT_TRUE(lista.GravateComo(Nombre(p), error, nullptr, nullptr)) << error.c_str();
   EXPECT_FALSE(lista.Modificado());
   std::string const texto = ReadFileBytes(p);
+  EXPECT_EQ(texto.rfind("\xEF\xBB\xBF" "B  UTF-8\r\n", 0), 0u) << texto;
   EXPECT_NE(texto.find("W  A_____ "), std::string::npos) << texto;
   EXPECT_NE(texto.find("W  ______ "), std::string::npos);
   EXPECT_NE(texto.find("27-MAR-62 00:00:00 -9999"), std::string::npos);

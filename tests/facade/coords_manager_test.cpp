@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/lista_proyecciones.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -22,13 +22,9 @@ namespace {
 class CoordsManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
-    std::filesystem::remove_all(destino);
-    std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
+    quorv_test::Carga_Datums_Del_Programa();
     DString error;
-    ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
     ASSERT_TRUE(Proyecciones_Engine().Load(error)) << error.c_str();
-    *Coord_Settings().datum = 0;
     *Coord_Settings().datum_display = 0;
     *Coord_Settings().sistema = 1;
     *Coord_Settings().modo_grados_min_seg = 0;
