@@ -26,6 +26,8 @@ constexpr int64_t kCabeceraBloque = 20;
 constexpr uint32_t kMinRegistro = 8 + 3 + 3 + 2;
 // zlib never inflates more than about 1032 bytes out of one.
 constexpr uint64_t kMaxInflado = 1032;
+// The fewest file bytes a stored waypoint is taken to need when the packed block is sized.
+constexpr int64_t kMinBytesPorRegistro = 4;
 constexpr uint16_t kSinAltitudBWPT = 65535;
 constexpr float kMaxAltitudBWPT = 60000.0f;
 constexpr int kCodepageAntiguo = 1252;
@@ -188,6 +190,8 @@ int32_t TFicheroStreamElementoGPS_BFP::Indice_Fichero(TStringNomFitx const& path
 
 TLectorBWPT::TLectorBWPT() = default;
 TLectorBWPT::~TLectorBWPT() = default;
+
+int64_t TLectorBWPT::Bytes_Left() { return Quedan(fichero_); }
 
 bool TLectorBWPT::Abre(TStringNomFitx const& nombre, DString& error) {
   nombre_ = nombre;
@@ -379,9 +383,11 @@ bool TBalizas::Lee_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorPr
   uint32_t cuenta = 0;
   if (!lector.Abre(nombre, error) || !lector.Lee_Cabecera(*this, error, cuenta)) return false;
   balizas.Clear(true);
-  // One allocation for the whole list, with the slot the read that meets the end takes; a count too
-  // large for one block leaves the waypoints an allocation each.
-  Reserve_Packed(static_cast<int32_t>(std::min<uint32_t>(cuenta, INT32_MAX - 1) + 1));
+  // One allocation for the whole list, with the slot the read that meets the end takes. A stored
+  // waypoint takes some bytes of the file even packed, so a header that counts more than a few per
+  // byte is not believed for the allocation: waypoints past the block get an allocation each.
+  int64_t const plausibles = lector.Bytes_Left() / kMinBytesPorRegistro + 1;
+  Reserve_Packed(static_cast<int32_t>(std::min<int64_t>({int64_t{cuenta}, plausibles, INT32_MAX - 1}) + 1));
   bool ok = true;
   // The list is locked by now: it is filled as loaders fill the lists they lock.
   for (;;) {
