@@ -52,7 +52,9 @@ bool TBalizas::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc*
 bool TBalizas::Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
   TPlugInWaypointReception recepcion = Plugin_Waypoint_Reception(*this);
   DString texto;
-  if (!TListaMapasPlugIn::Global().Read_Waypoints(nombre.c_str(), texto, error, &recepcion)) return false;
+  bool const ok = TListaMapasPlugIn::Global().Read_Waypoints(nombre.c_str(), texto, error, &recepcion);
+  if (Numero() > 0) Finish_Plugin_Waypoints(*this);
+  if (!ok) return false;
   if (texto.IsEmpty()) return true;
   // A plug-in that hands its waypoints back as a text file of the own format.
   TFicheroZKVdatos memoria(FZKV_READ | FZKV_TEXT, texto.c_str(), texto.strlen());

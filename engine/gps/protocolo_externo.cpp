@@ -25,8 +25,11 @@ int32_t Recibe_Baliza(TPlugInWaypointReception* recepcion, TPlugInWaypoint const
 bool Plugin_Waypoint_Callback(TPlugInWaypoint const& registro, TBalizasBase& lista) {
   auto baliza = std::make_unique<TBaliza>(&lista);
   if (!baliza->From_Plugin_Record(registro)) return false;
-  if (lista.Insert_Waypoint(baliza.get(), -1, true) < 0) return false;
+  if (lista.Insert_Waypoint(baliza.get(), -1, false) < 0) return false;
   baliza.release();
+  // Marked as the element base marks: the list's own bookkeeping (extent, scales) runs over every
+  // waypoint, so the receiver does it once when the plug-in is done (Finish_Plugin_Waypoints).
+  lista.TElementoGPS::TeModifique();
   return true;
 }
 
@@ -37,3 +40,5 @@ TPlugInWaypointReception Plugin_Waypoint_Reception(TBalizasBase& lista) {
   recepcion.add = Recibe_Baliza;
   return recepcion;
 }
+
+void Finish_Plugin_Waypoints(TBalizasBase& lista) { lista.TeModifique(); }

@@ -12,6 +12,9 @@ class TBalizasBase;
 // list, which is marked modified; a record that does not convert, or a list that refuses edits, drops
 // it (false).
 QUORV_API bool Plugin_Waypoint_Callback(TPlugInWaypoint const& registro, TBalizasBase& lista);
+// After the last record: the list's own change work (its extent, its name), once for the whole batch
+// rather than once per waypoint.
+QUORV_API void Finish_Plugin_Waypoints(TBalizasBase& lista);
 
 // The reception record a plug-in fills the list through: its `add` answers Plugin_Waypoint_Callback.
 QUORV_API TPlugInWaypointReception Plugin_Waypoint_Reception(TBalizasBase& lista);

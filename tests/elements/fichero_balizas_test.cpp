@@ -450,8 +450,10 @@ TEST_F(FicheroBalizas, PluginFormatsFillTheListOrHandBackOwnText) {
   Grados(b, lon, lat);
   EXPECT_NEAR(lon, -3.25, 1e-6);
   EXPECT_EQ(b.GetPadre(), &lista);
-  // Nothing of it is saved yet.
+  // Nothing of it is saved yet; the extent holds every waypoint.
   EXPECT_TRUE(lista.Modificado());
+  EXPECT_TRUE(lista.extension.Contains(a.posicion));
+  EXPECT_TRUE(lista.extension.Contains(b.posicion));
   // KMZ stays unread even with a plug-in; a name no plug-in declares is unknown.
   EXPECT_FALSE(lista.Lee(Nombre(Path("x.kmz")), error, nullptr));
   EXPECT_EQ(std::string(error.c_str()).rfind("Unknown file format: ", 0), 0u);
