@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/unidades.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/campos.h"
 #include "engine/geo/ajustes_coordenadas.h"
@@ -23,6 +24,8 @@ constexpr int kLineaGrado = 97;
 
 // Raw angle words per degree (2^31 / 360).
 constexpr double kUnidadesPorGrado = 5965232.355555556;
+// A field value's unit that is already metres.
+constexpr int32_t kUnidadMetros = 10;
 // The degree formats the page offers.
 constexpr int kFormatosOfrecidos = 3;
 
@@ -349,12 +352,16 @@ bool TCoordsManager::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, 
       Guarda_Trabajo();
       return true;
     }
-    case kAltitud:
-      if (!std::isfinite(valor.numero)) return false;
-      trabajo_.altitud = static_cast<float>(valor.numero);
+    case kAltitud: {
+      // In the user's altitude unit unless the value says metres, as the waypoint's own altitude field.
+      double const metros =
+          valor.unidad == kUnidadMetros ? valor.numero : Unidades_Engine().Convierte_a_Metrico(valor.numero, 2);
+      if (!std::isfinite(metros)) return false;
+      trabajo_.altitud = static_cast<float>(metros);
       editado_->altitud = trabajo_.altitud;
       if (padre != nullptr) padre->TeModifique();
       return true;
+    }
     case kFormatoGrados:
       formato_ = valor.AsInteger();
       *Coord_Settings().modo_grados_min_seg = formato_;
