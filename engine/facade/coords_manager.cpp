@@ -113,7 +113,11 @@ void TCoordsManager::Configura(TPuntoCoord* punto, bool editable, bool con_altit
 }
 
 void TCoordsManager::Prepara_Proyeccion() {
-  if (!proyeccion_.Create(sistema_)) proyeccion_.Create(kSistemaGeografico);
+  // A system no projection has any longer (a removed projection file) shows latitude and longitude.
+  if (!proyeccion_.Create(sistema_)) {
+    sistema_ = kSistemaGeografico;
+    proyeccion_.Create(kSistemaGeografico);
+  }
   if (editado_ != nullptr && editado_->Rellenado()) {
     proyeccion_.Set_Zone_From_Coord(*editado_);
   } else if (!zona_texto_.IsEmpty()) {

@@ -151,6 +151,10 @@ TEST_F(CoordsManager, ChoicesAndTheSharedPagesTargets) {
   ASSERT_TRUE(Escribe(p, 2504, 0, ""));
   EXPECT_EQ(&Pagina(), &p);
   EXPECT_EQ(Valor(p, 2504).numero, 0);
+  // A system that no projection has shows latitude and longitude.
+  ASSERT_TRUE(Escribe(p, 2504, 254, ""));
+  EXPECT_EQ(Valor(p, 2504).numero, 1);
+  EXPECT_EQ(Campos(p)[2], 2508);
   TPuntoCoord otro = baliza.posicion;
   TCoordsManager& solo = TCoordsManager::Get_Shared(&otro, &baliza, false, false);
   EXPECT_FALSE(solo.Campo_Global_Editable(2508));
