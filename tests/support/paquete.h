@@ -63,4 +63,11 @@ struct Paquete {
   }
 };
 
+// The bytes of a sound archive holding the given (name, data) members in order.
+inline std::string Paquete_Bytes(std::vector<std::pair<std::string, std::string>> const& miembros) {
+  Paquete p;
+  for (auto const& [nombre, datos] : miembros) p.miembros.emplace_back(nombre, datos);
+  return p.Bytes();
+}
+
 }  // namespace quorv_test

@@ -380,16 +380,9 @@ TEST_F(FormatTest, SymbolBitmapsMakeTheirBottomRightColourTransparent) {
   EXPECT_TRUE(nuevo.Dib.Tiene_AlphaBuffer());
 }
 
-// A track file of the system's packet-archive kind holding one member.
-std::string Paquete(std::string const& nombre, std::string const& datos) {
-  quorv_test::Paquete p;
-  p.miembros.push_back({nombre, datos});
-  return p.Bytes();
-}
-
 TEST_F(FormatTest, ASymbolInsideATrackFile) {
   Bmp("s.bmp", 8, 5);
-  ASSERT_TRUE(WriteFileBytes(Ruta("ruta.btrk"), Paquete("s.bmp", ReadFileBytes(Ruta("s.bmp")))));
+  ASSERT_TRUE(WriteFileBytes(Ruta("ruta.btrk"), quorv_test::Paquete_Bytes({{"s.bmp", ReadFileBytes(Ruta("s.bmp"))}})));
   TArchivoMultipleReadR::CreateGlobals();
   TDibIGyMask simbolo;
   DString error;
