@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/dstring.h"
+#include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc_driver.h"
 
 // Stands for the OpenGL driver: records each call the drawing context makes, in order.
@@ -45,7 +46,49 @@ class RecordingDriver : public IDCDriver {
     viewport_ = TRectIG(0, 0, w, h);
     log_->push_back("SetViewport " + std::to_string(w) + "x" + std::to_string(h));
   }
-  void PopModelView() override { log_->push_back("PopModelView"); }
+  void PopModelView() override {
+    log_->push_back("PopModelView");
+    if (!pila_modelview.empty()) {
+      modelview = pila_modelview.back();
+      pila_modelview.pop_back();
+    }
+  }
+  // The matrix state of a perspective pass, kept as OpenGL keeps it, so that tests can take points
+  // through what the context handed over.
+  void Set3DState(bool pass, double fov, double cerca, double lejos) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "Set3DState %d %.0f %.2f %.0f", pass ? 1 : 0, fov, cerca, lejos);
+    log_->push_back(linea);
+  }
+  void PushModelView() override {
+    log_->push_back("PushModelView");
+    pila_modelview.push_back(modelview);
+  }
+  void PushMultMatrix(TMatriz4 const& m) override {
+    log_->push_back("PushMultMatrix");
+    pila_modelview.push_back(modelview);
+    modelview = modelview * m;
+  }
+  void Begin3D(TMatriz4 const& vista, TMatriz4 const& proy, bool multiplica, bool frustum) override {
+    log_->push_back(std::string("Begin3D ") + (multiplica ? "1" : "0") + (frustum ? "1" : "0"));
+    modelview = vista;
+    proyeccion = proy;
+  }
+  void SetFog(bool on, TGLFog const& f) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "SetFog %d %.1f %.1f %u", on ? 1 : 0, f.start, f.end, f.color.color);
+    log_->push_back(linea);
+  }
+  // The pixel (y down) of a point drawn now, through the viewport of the surface.
+  vector2D Pixel(vector3D const& p) const {
+    double v[4];
+    (proyeccion * modelview).TransformHomogeneous(p.x, p.y, p.z, 1.0, v);
+    double const w = viewport_.Width(), h = viewport_.Height();
+    return vector2D((v[0] / v[3] + 1.0) * w / 2.0, (1.0 - v[1] / v[3]) * h / 2.0);
+  }
+  TMatriz4 modelview;
+  TMatriz4 proyeccion;
+  std::vector<TMatriz4> pila_modelview;
   void CopyToRasterizer(TImagenIG&) override { log_->push_back("CopyToRasterizer"); }
   HDC Target() const override { return target_; }
   HWND Window() const override { return window_; }
