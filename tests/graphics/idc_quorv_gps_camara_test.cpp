@@ -51,6 +51,12 @@ class Camara : public ::testing::Test {
     vista_.driver = d;
     return d;
   }
+  // The camera and the matrices after a change of the view state.
+  bool Actualiza() {
+    vista_.UpdateCameraDistance();
+    vista_.UpdateCamera3D();
+    return vista_.UpdateMatrices();
+  }
   int Cuenta(std::string const& llamada) const {
     int n = 0;
     for (auto const& l : log_) n += l.rfind(llamada, 0) == 0 ? 1 : 0;
@@ -155,15 +161,12 @@ TEST_F(Camara, OverTerrainTheEyeKeepsFiveMetresAboveTheGround) {
 TEST_F(Camara, AFlatViewHasNoHorizon) {
   vista_.mode = 1;
   vista_.tilt = 0.05f;
-  vista_.UpdateCameraDistance();
-  vista_.UpdateCamera3D();
-  ASSERT_TRUE(vista_.UpdateMatrices());
+  ASSERT_TRUE(Actualiza());
   EXPECT_EQ(vista_.horizon_row, 0);
   EXPECT_EQ(vista_.horizon_result, -100);
   // Tilted towards the horizon it lies on the screen, 10 rows below the image of the far ground.
   vista_.tilt = 1.2f;
-  vista_.UpdateCamera3D();
-  ASSERT_TRUE(vista_.UpdateMatrices());
+  ASSERT_TRUE(Actualiza());
   // The horizon's angle above the view axis, through the focal length of a 60 degree view.
   double const y = kAlto / 2.0 - std::tan(M_PI / 2 - 1.2) * (kAlto / 2.0) / std::tan(M_PI / 6);
   EXPECT_NEAR(vista_.horizon_result, y + 10.0, 1.5);
@@ -172,8 +175,7 @@ TEST_F(Camara, AFlatViewHasNoHorizon) {
   EXPECT_EQ(vista_.band_rows[1], TruncaIG(vista_.horizon_row - 0.75 * kAlto));
   // Far above the top of the screen the result says so and the row stays on the screen.
   vista_.tilt = 0.3f;
-  vista_.UpdateCamera3D();
-  ASSERT_TRUE(vista_.UpdateMatrices());
+  ASSERT_TRUE(Actualiza());
   EXPECT_LT(vista_.horizon_result, -9);
   EXPECT_EQ(vista_.horizon_row, 0);
 }
@@ -181,9 +183,7 @@ TEST_F(Camara, AFlatViewHasNoHorizon) {
 TEST_F(Camara, AnEmptyClientRectangleLeavesEveryMatrixAsItWas) {
   vista_.mode = 1;
   vista_.tilt = 0.8f;
-  vista_.UpdateCameraDistance();
-  vista_.UpdateCamera3D();
-  ASSERT_TRUE(vista_.UpdateMatrices());
+  ASSERT_TRUE(Actualiza());
   TMatriz4 const w = vista_.world_to_screen, wi = vista_.screen_to_world, p = vista_.projection;
   TMatriz3 const g = vista_.ground, gi = vista_.ground_inverse;
   vista_.view_height = 0;
@@ -411,8 +411,7 @@ TEST_F(Camara, MesaDrawsGroundPointsWhereTheViewProjectsThem) {
     SCOPED_TRACE(Nombre(c));
     Coloca(vista_, c);
     vista_.target = vector3D(0, 0, c.altura_objetivo);
-    vista_.UpdateCamera3D();
-    ASSERT_TRUE(vista_.UpdateMatrices());
+    ASSERT_TRUE(Actualiza());
     for (vector3D const& p : {vector3D(37.3, -55.1, 0), vector3D(-60.2, 45.7, 0), vector3D(5.4, 70.9, 0),
                              vector3D(0.0, 0.0, c.altura_objetivo), vector3D(-20.5, 10.5, 30.0)}) {
       if (c.modo != 2 && p.z != 0.0) continue;
@@ -446,9 +445,7 @@ TEST_F(Camara, WithoutADriverPaintingStays2D) {
 TEST_F(Camara, APassIsBalancedAndASecondBeginAtTheSameHeightCallsNothing) {
   vista_.mode = 2;
   vista_.tilt = 0.8f;
-  vista_.UpdateCameraDistance();
-  vista_.UpdateCamera3D();
-  ASSERT_TRUE(vista_.UpdateMatrices());
+  ASSERT_TRUE(Actualiza());
   RecordingDriver* d = Driver();
   int const modo_gl = IDC::opengl_mode;
   IDC::opengl_mode = 3;
@@ -507,9 +504,7 @@ TEST_F(Camara, FogNeedsTheSettingAndAHorizonOnTheScreen) {
     vista_.tilt = c.tilt;
     vista_.far_distance = 4000.0f;
     vista_.fog_color = 0x123456;
-    vista_.UpdateCameraDistance();
-    vista_.UpdateCamera3D();
-    ASSERT_TRUE(vista_.UpdateMatrices());
+    ASSERT_TRUE(Actualiza());
     Driver();
     ASSERT_TRUE(vista_.Begin3D(0.0f));
     EXPECT_EQ(Cuenta(std::string("SetFog ") + (c.encendida ? "1" : "0") + " 2000.0 4000.0 " +
@@ -525,9 +520,7 @@ TEST_F(Camara, ALocalFrameLandsOnTheSamePixelThroughTheDriverAndTheSoftware) {
   vista_.tilt = 0.9f;
   vista_.rotation = 0.6f;
   vista_.anchor = TPointIG(140, 170);
-  vista_.UpdateCameraDistance();
-  vista_.UpdateCamera3D();
-  ASSERT_TRUE(vista_.UpdateMatrices());
+  ASSERT_TRUE(Actualiza());
   RecordingDriver* d = Driver();
   ASSERT_TRUE(vista_.Begin3D(0.0f));
   // A symbol's frame: turned by 30 degrees about a point 40 m east of the target.
