@@ -12,6 +12,8 @@
 #include "engine/graphics/repaint_options.h"
 #include "engine/graphics/zoom_scrolls.h"
 
+class TboolConfig;
+class TfloatConfig;
 class TintConfigRtng;
 
 // The drawing context of the moving map. On top of the map-coordinate context it keeps the view state
@@ -36,6 +38,36 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   virtual TRectIG GetMapRect();
   // The device form takes the window's size here.
   virtual void UpdateViewSize() {}
+  // `PlaceCoordAtPixel` at the centre of the map rectangle, with the default repaint.
+  virtual void CenterOn(TPuntoCoord const& p, float escala);
+  virtual void SetViewFactor(double factor) { view_factor = factor; }
+
+  // ---- View state ----
+  // The point (through the projection) shown at the pixel (none: the map rectangle's centre), at
+  // the scale when it is above 0. Nothing without a projection.
+  void PlaceCoordAtPixel(TPuntoCoord const& p, TPointIG const* pixel, float escala, TRepaintOptions const* opciones);
+  // The same, animated: flags bit value 1 pans the anchor towards the pixel (with
+  // "Smooth_Camera_Pannings"), bit value 2 zooms towards the scale (above 0); a negative scale stops
+  // the zoom animation.
+  void PlaceCoordAt(TPuntoCoord const& p, TPointIG pixel, float escala, int flags, TRepaintOptions const* opciones);
+  // One step of the running animations at the view's tick: true while a pan runs (the step that ends
+  // it included), otherwise whether a zoom animation was running.
+  bool AnimateStep();
+  // Shows the area as large as the map rectangle allows (90 % of it with a margin).
+  void ZoomToRect(TRectCoord const& area, bool margen);
+  void SetRotation(float r);
+  void AddRotation(float r);
+  // Kept within 0 .. 1.39.
+  void AddTilt(float t);
+  void AddRoll(float r);
+  void SetAnchorPoint(TPointIG const& p) { anchor = p; }
+  bool IsAnimating() const { return zoom_direction != 0 || pan_running; }
+  // Flags 1 is stored as 3. The viewer does not re-centre on the GPS position for
+  // "Time_To_Recenter" seconds from now (100000 s for a negative setting).
+  void MarkChanged(int flags);
+  // Zoom in / zoom out allowed: the zoom limit in that direction is not reached.
+  bool Command101Enabled() const { return zoom_in_limit == 0; }
+  bool Command102Enabled() const { return zoom_out_limit == 0; }
 
   // ---- Overrides ----
   TRectIG GetClientRectV() override { return GetMapRect(); }
@@ -48,6 +80,8 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   float GetTilt() override { return tilt; }
   float GetScale() override { return static_cast<float>(view_factor); }
   float GetRotation() override { return rotation; }
+  // A gesture is reported, the controller's inertia runs, or two fingers move the view.
+  bool IsInteracting() override;
   // Outside a 3D pass the base push, then in the heights mode the same on the 4x4 matrices. During a
   // pass the 2D matrix becomes a local frame (z scaled by 1) pushed on the driver, the full matrix and
   // the model matrix, so that what is drawn in it lands on the same pixels through OpenGL and
@@ -56,10 +90,28 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   bool PushMatriz3(TMatriz3 const& m, bool screen_side, bool compose, float z);
   void PopMatriz3() override;
 
-  // The controller's conversions between the map plane and the screen.
+  // ---- The controller's operations ----
+  // Pans by d pixels (z moves the target's height); a move of 6 pixels or more, in this step or in
+  // the drag so far, counts as the user's own (MarkChanged (1)).
+  void Move_View(vector3D const& d, bool gesture_flag, TRepaintOptions const* opciones) override;
+  // Pixels of a rotate drag turn the map by 0.0033333 rad each (y tilts a 3D view); `direct` gives
+  // radians, and does nothing in the plan view.
+  void Rotate_View(vector2D const& delta, bool direct) override;
+  // Over terrain the camera then pivots on the ground under the anchor.
+  void End_Interaction(bool repaint) override;
+  // The shift and turn of a pinch are not read: the rotation comes through Rotate_View.
+  void Zoom_View(float factor, vector2D const& shift, float rotation_delta) override;
+  void Update_Map_Rect() override;
+  void Update_Scroll_Extent() override;
+  // Zoom scale times the factor, within "Max_Zoom_Out" .. "Max_Zoom_In" (a limit reached disables
+  // its zoom command); a factor that is not positive and finite changes nothing.
+  void Scale_View(float factor, TRepaintOptions const* opciones) override;
   void Screen_To_World(TPointIG const& pixel, vector2D& world) override;
   void World_To_Screen(vector2D const& world, vector2D& screen) override;
   void World_To_Pixel(vector2D const& world, TPointIG& pixel) override;
+  // Makes p the target at the scale (above 0) and shows it at the pixel (none: the map rectangle's
+  // centre). A view factor of 0 stops right after the target is set.
+  void PlacePointAt(vector3D const& p, TPointIG const* pixel, float escala, TRepaintOptions const* opciones) override;
 
   // ---- Camera ----
   // The camera distance that shows the zoom scale at the target; never nearer than the minimum
@@ -106,8 +158,8 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   TTempsUTC recenter_time;
   // Animated move of the anchor, pixels per millisecond.
   bool pan_running = false;
-  int32_t pan_start_tick = 0;
-  int32_t pan_last_tick = 0;
+  uint32_t pan_start_tick = 0;
+  uint32_t pan_last_tick = 0;
   vector2D pan_velocity;
   vector2D pan_position;
   vector2D pan_target;
@@ -116,7 +168,7 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   int zoom_direction = 0;
   float zoom_target = 0.0f;
   float zoom_animated = 0.0f;
-  int32_t zoom_last_tick = 0;
+  uint32_t zoom_last_tick = 0;
   // Pixels per metre chosen by the user.
   float zoom_scale = 1.0f;
   float min_camera_distance = 10.0f;
@@ -150,16 +202,26 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   TPointIG anchor;
 
  private:
-  // The camera's matrices: V and P.
+  // The camera's view matrix.
   TMatriz4 Vista() const;
+  // The drag so far, while one runs.
+  bool Arrastre(vector2D& total) const;
   void Horizonte(TRectIG const& mapa);
   void Fin_Paso();
 };
 
 // The settings the map view reads besides those of the map-coordinate context: the per-profile
-// "Use_3D_Fog" (section "3D", default 1 in every profile) and "Preferred_3Dmode" (section "Vistas",
-// default 0 in every profile). Until the engine's settings object binds its own, the view keeps
-// settings bound to no store with their defaults. Null puts a default back.
-QUORV_API void Bind_IDC_QuorvGPS_Settings(TintConfigRtng* use_3d_fog, TintConfigRtng* preferred_3dmode);
+// "Use_3D_Fog" (section "3D", default 1 in every profile), "Preferred_3Dmode" (section "Vistas",
+// default 0) and "Time_To_Recenter" (section "TiempoReal", default 10 s), and "Smooth_Camera_Pannings"
+// (on), "Max_Zoom_Out" (2e-5) and "Max_Zoom_In" (50), section "Vistas". Until the engine's settings
+// object binds its own, the view keeps settings bound to no store with their defaults. Null puts a
+// default back.
+QUORV_API void Bind_IDC_QuorvGPS_Settings(TintConfigRtng* use_3d_fog, TintConfigRtng* preferred_3dmode,
+                                          TintConfigRtng* time_to_recenter, TboolConfig* smooth_camera_pannings,
+                                          TfloatConfig* max_zoom_out, TfloatConfig* max_zoom_in);
 QUORV_API TintConfigRtng& Use_3D_Fog_Setting();
 QUORV_API TintConfigRtng& Preferred_3Dmode_Setting();
+QUORV_API TintConfigRtng& Time_To_Recenter_Setting();
+QUORV_API TboolConfig& Smooth_Camera_Pannings_Setting();
+QUORV_API TfloatConfig& Max_Zoom_Out_Setting();
+QUORV_API TfloatConfig& Max_Zoom_In_Setting();
