@@ -158,6 +158,15 @@ TEST_F(VistaMapaTest, PlacementPutsTheCoordinateOnThePixel) {
   ASSERT_TRUE(vista_.CoordToScreen(p, s));
   EXPECT_NEAR(s.x, 90.0, 1e-3);
   EXPECT_NEAR(s.y, 200.0, 1e-3);
+  // The unanimated form the same way.
+  TPointIG const otro(250, 40);
+  vista_.PlaceCoordAt(p, otro, 0.25f, 0, nullptr);
+  ASSERT_TRUE(vista_.UpdateView());
+  ASSERT_TRUE(vista_.CoordToScreen(p, s));
+  EXPECT_NEAR(s.x, 250.0, 1e-3);
+  EXPECT_NEAR(s.y, 40.0, 1e-3);
+  EXPECT_EQ(vista_.zoom_scale, 0.25f);
+  vista_.zoom_scale = 0.5f;
   // CenterOn: the map rectangle's centre, the scale kept with -1.
   vista_.CenterOn(p, -1.0f);
   EXPECT_EQ(vista_.anchor, TPointIG(kAncho / 2, kAlto / 2));
