@@ -328,6 +328,9 @@ class SinFugas {
 #ifdef __SANITIZE_ADDRESS__
   SinFugas() { __lsan_disable(); }
   ~SinFugas() { __lsan_enable(); }
+#else
+  SinFugas() {}
+  ~SinFugas() {}
 #endif
 };
 

@@ -112,8 +112,9 @@ class RecordingDriver : public IDCDriver {
   void DrawShortArray(int16_t const* v, TColorIG const* colours, int n, int mode) override {
     std::string s = "ShortArray " + std::to_string(mode);
     for (int i = 0; i < n; ++i) {
-      s += " " + std::to_string(v[3 * i]) + "," + std::to_string(v[3 * i + 1]);
-      if (colours != nullptr) s += "#" + std::to_string(colours[i].color);
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1]));
+      if (colours != nullptr) s.append("#").append(std::to_string(colours[i].color));
     }
     log_->push_back(s);
   }
@@ -144,7 +145,7 @@ class RecordingDriver : public IDCDriver {
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
   static std::string Puntos(vector3D const* p, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += " " + P(p[i].x) + "," + P(p[i].y);
+    for (int i = 0; i < n; ++i) s.append(" ").append(P(p[i].x)).append(",").append(P(p[i].y));
     return s;
   }
 
