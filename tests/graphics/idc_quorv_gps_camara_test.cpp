@@ -544,6 +544,12 @@ TEST_F(Camara, ALocalFrameLandsOnTheSamePixelThroughTheDriverAndTheSoftware) {
   ASSERT_TRUE(vista_.cvar_3D_2D(vector3D(kCentro.x + 40.0, kCentro.y, 0.0), directo));
   EXPECT_NEAR(origen.x, directo.x, 1e-6);
   EXPECT_NEAR(origen.y, directo.y, 1e-6);
+  // A frame that flattens everything has no inverse: the previous one stays, and its pop undoes it.
+  TMatriz4 const inversa = vista_.screen_to_world;
+  EXPECT_FALSE(vista_.PushMatriz3(TMatriz3::Scaling(0.0), false, true));
+  EXPECT_EQ(std::memcmp(&inversa, &vista_.screen_to_world, sizeof inversa), 0);
+  vista_.PopMatriz3();
+  EXPECT_EQ(d->pila_modelview.size(), 1u);
   vista_.End3D();
   EXPECT_TRUE(d->pila_modelview.empty());
   // Outside a pass the heights mode pushes the 4x4 matrices with the ground matrix.
