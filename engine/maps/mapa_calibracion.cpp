@@ -107,7 +107,16 @@ bool TMapa::Proyecta_Puntos(DString& error, int32_t datum) {
       error += "  Projection: ";
       Projection.Write_Definition(error);
       error += "  Point: ";
-      p.coord_vista.To_String(error, " ", TPuntoCoordE::kTipoGeografico);
+      DString punto;
+      p.coord_vista.To_String(punto, " ", p.coord_vista.Tipo() == TPuntoCoordE::kTipoUTM ? TPuntoCoordE::kTipoUTM
+                                                                                       : TPuntoCoordE::kTipoGeografico);
+      // A point the compact form cannot hold is shown by its own numbers.
+      if (punto.IsEmpty()) {
+        Anyade_Doble(punto, p.coord_vista.x);
+        punto += " ";
+        Anyade_Doble(punto, p.coord_vista.y);
+      }
+      error += punto;
       return false;
     }
     p.proy_x = v.x;
