@@ -131,6 +131,15 @@ vector2D Pixel_De(TMapa const& m, double x, double y) {
 std::vector<Gcp> const kPirineo = {{100, 200, 1.40, 42.60},   {3800, 150, 1.52, 42.61},  {3900, 2800, 1.53, 42.53},
                                    {150, 2900, 1.41, 42.52},  {2000, 1500, 1.4654, 42.5652}, {1000, 700, 1.43, 42.59}};
 
+// A UTM zone 31 map of the first n of those points, checked and fitted.
+void Mapa_Pirineo(TMapa& m, size_t n, int ancho = 4000, int alto = 3000) {
+  Crea_Proyeccion(m.Projection, kUTM, 31);
+  Calibra_Geografico(m, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + static_cast<long>(n)), ancho, alto);
+  DString error;
+  ASSERT_TRUE(m.Check_Calibration(error)) << error.c_str();
+  ASSERT_TRUE(m.Fit_Calibration());
+}
+
 class MapaCalibracion : public geo_test::ConDatums {};
 
 TEST_F(MapaCalibracion, FitAgainstGdalOnUtmGeographicAndLambertMaps) {
@@ -240,11 +249,8 @@ TEST_F(MapaCalibracion, TwoPointFits) {
 
 TEST_F(MapaCalibracion, OffsetMovesTheFit) {
   TMapa m(nullptr);
-  Crea_Proyeccion(m.Projection, kUTM, 31);
-  Calibra_Geografico(m, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 3));
+  Mapa_Pirineo(m, 3);
   DString error;
-  ASSERT_TRUE(m.Check_Calibration(error));
-  ASSERT_TRUE(m.Fit_Calibration());
   vector3D antes;
   ASSERT_TRUE(m.Pixel_To_Projected(vector2D(1234, 567), antes));
   m.Calibration_Offset = vector2D(150.0, -40.0);
@@ -299,30 +305,21 @@ TEST_F(MapaCalibracion, ChecksAndTheirMessages) {
 
 TEST_F(MapaCalibracion, ResidualOfThreeAndMorePoints) {
   TMapa tres(nullptr);
-  Crea_Proyeccion(tres.Projection, kUTM, 31);
-  Calibra_Geografico(tres, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 3));
+  Mapa_Pirineo(tres, 3);
   DString error;
-  ASSERT_TRUE(tres.Check_Calibration(error));
-  ASSERT_TRUE(tres.Fit_Calibration());
   ASSERT_TRUE(tres.Compute_Residual(error));
   EXPECT_NEAR(tres.Calibration_Error, 0.0, 1e-9);
 
   // Without a size there is nothing to relate the residual to.
   TMapa sin_tamanyo(nullptr);
-  Crea_Proyeccion(sin_tamanyo.Projection, kUTM, 31);
-  Calibra_Geografico(sin_tamanyo, kPirineo, -1, -1);
-  ASSERT_TRUE(sin_tamanyo.Check_Calibration(error));
-  ASSERT_TRUE(sin_tamanyo.Fit_Calibration());
+  Mapa_Pirineo(sin_tamanyo, kPirineo.size(), -1, -1);
   ASSERT_TRUE(sin_tamanyo.Compute_Residual(error));
   EXPECT_EQ(sin_tamanyo.Calibration_Error, 0.0);
 
   // Peer: numpy's least squares on PROJ's UTM values, PROJ back to degrees, geod -I for the ground
   // distances; the map size in metres by the resolution rule (points 0 and 1).
   TMapa m(nullptr);
-  Crea_Proyeccion(m.Projection, kUTM, 31);
-  Calibra_Geografico(m, kPirineo);
-  ASSERT_TRUE(m.Check_Calibration(error));
-  ASSERT_TRUE(m.Fit_Calibration());
+  Mapa_Pirineo(m, kPirineo.size());
   ASSERT_TRUE(m.Compute_Residual(error)) << error.c_str();
   std::vector<vector2D> lonlat;
   for (Gcp const& g : kPirineo) lonlat.emplace_back(g.lon, g.lat);
@@ -385,10 +382,8 @@ TEST_F(MapaCalibracion, DefaultProjectionFindsTheZoneItsPixelsWereMadeIn) {
 
 TEST_F(MapaCalibracion, ContainmentAndClipPolygons) {
   TMapa m(nullptr);
-  Crea_Proyeccion(m.Projection, kUTM, 31);
-  Calibra_Geografico(m, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 3));
+  Mapa_Pirineo(m, 3);
   DString error;
-  ASSERT_TRUE(m.Check_Calibration(error));
   ASSERT_TRUE(m.Completa_Lectura(error)) << error.c_str();
   ASSERT_EQ(m.Main_Polygon.puntos.Count(), 4);
   EXPECT_EQ(m.Polygon_Is_Clip, 0);
@@ -419,9 +414,7 @@ TEST_F(MapaCalibracion, ContainmentAndClipPolygons) {
 
   // A real clip border: its own polygon decides.
   TMapa recortado(nullptr);
-  Crea_Proyeccion(recortado.Projection, kUTM, 31);
-  Calibra_Geografico(recortado, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 3));
-  ASSERT_TRUE(recortado.Check_Calibration(error));
+  Mapa_Pirineo(recortado, 3);
   recortado.Main_Polygon_Bitmap.Insert(new vector2D(0, 0));
   recortado.Main_Polygon_Bitmap.Insert(new vector2D(2000, 0));
   recortado.Main_Polygon_Bitmap.Insert(new vector2D(2000, 3000));
@@ -437,9 +430,7 @@ TEST_F(MapaCalibracion, ContainmentAndClipPolygons) {
 
   // A hypermap answers only for its sub-maps, whatever its own rectangle covers.
   TMapa hiper(nullptr);
-  Crea_Proyeccion(hiper.Projection, kUTM, 31);
-  Calibra_Geografico(hiper, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 3));
-  ASSERT_TRUE(hiper.Check_Calibration(error));
+  Mapa_Pirineo(hiper, 3);
   ASSERT_TRUE(hiper.Completa_Lectura(error));
   TPuntoCoord const dentro = en_pixel(2000, 1500);
   EXPECT_TRUE(hiper.Contains_Coord(dentro, 0));
@@ -671,11 +662,8 @@ class Vista : public IDCcoord {
 
 TEST_F(MapaCalibracion, ScreenConversionsThroughAPlanView) {
   TMapa m(nullptr);
-  Crea_Proyeccion(m.Projection, kUTM, 31);
-  Calibra_Geografico(m, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 3));
+  Mapa_Pirineo(m, 3);
   DString error;
-  ASSERT_TRUE(m.Check_Calibration(error));
-  ASSERT_TRUE(m.Fit_Calibration());
   vector3D centro;
   ASSERT_TRUE(m.Pixel_To_Projected(vector2D(2000, 1500), centro));
   Vista dc(vector2D(centro.x, centro.y), 0.25f);
@@ -725,11 +713,8 @@ TEST_F(MapaCalibracion, DatumChangeMovesTheCalibration) {
   int const ed50 = Datums_Engine().Find_Datum("European 1950");
   ASSERT_GE(ed50, 0);
   TMapa m(nullptr);
-  Crea_Proyeccion(m.Projection, kUTM, 31);
-  Calibra_Geografico(m, std::vector<Gcp>(kPirineo.begin(), kPirineo.begin() + 4));
+  Mapa_Pirineo(m, 4);
   DString error;
-  ASSERT_TRUE(m.Check_Calibration(error));
-  ASSERT_TRUE(m.Fit_Calibration());
   std::vector<TPuntoGrados> antes;
   for (int i = 0; i < 4; ++i) {
     TPuntoCoordE e;
@@ -791,6 +776,49 @@ TEST_F(MapaCalibracion, HypermapImageLoadFramesItsSubMaps) {
   falta = true;
   EXPECT_FALSE(hiper.Load_Image(1, error, &falta, 0, nullptr, nullptr));
   EXPECT_FALSE(falta);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapaCalibracion, ProjectedExtentAndTheTwoPolygonForms) {
+  // Without a projection the extent is fitted in degrees.
+  TMapa m(nullptr);
+  Calibra_Geografico(m, {{0, 1000, 1.0, 42.0}, {2000, 0, 3.0, 43.0}}, 2000, 1000);
+  m.Fit_Mode = 1;
+  TRectIGd r;
+  ASSERT_TRUE(m.Projected_Extent(r));
+  EXPECT_NEAR(r.left, 1.0, 1e-9);
+  EXPECT_NEAR(r.right, 3.0, 1e-9);
+  EXPECT_NEAR(r.top, 43.0, 1e-9);
+  EXPECT_NEAR(r.bottom, 42.0, 1e-9);
+
+  TMapa u(nullptr);
+  Mapa_Pirineo(u, 3);
+  ASSERT_TRUE(u.Projected_Extent(r));
+  vector3D a, b;
+  ASSERT_TRUE(u.Pixel_To_Projected(vector2D(0, 0), a));
+  ASSERT_TRUE(u.Pixel_To_Projected(vector2D(4000, 3000), b));
+  EXPECT_DOUBLE_EQ(r.left, a.x);
+  EXPECT_DOUBLE_EQ(r.right, b.x);
+  EXPECT_DOUBLE_EQ(r.top, a.y);
+  EXPECT_DOUBLE_EQ(r.bottom, b.y);
+  // The border in coordinates back to pixels.
+  u.Main_Polygon.Vacia();
+  for (vector2D p : {vector2D(10, 20), vector2D(3000, 40), vector2D(1500, 2500)}) {
+    TPuntoCoord c;
+    ASSERT_TRUE(u.Pixel_To_Coord(p, c));
+    u.Main_Polygon.puntos.Insert(new TPuntoCoord(c));
+  }
+  u.Bitmap_From_Polygon();
+  ASSERT_EQ(u.Main_Polygon_Bitmap.Count(), 3);
+  EXPECT_NEAR(u.Main_Polygon_Bitmap[1].x, 3000, 0.02);
+  EXPECT_NEAR(u.Main_Polygon_Bitmap[1].y, 40, 0.02);
+  // A bitmap point that does not convert empties the coordinate border.
+  u.Main_Polygon_Bitmap.Insert(new vector2D(NAN, 0));
+  u.Polygon_From_Bitmap();
+  EXPECT_EQ(u.Main_Polygon.puntos.Count(), 0);
 }
 
 }  // namespace
