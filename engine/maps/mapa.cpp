@@ -1,6 +1,5 @@
 #include "engine/maps/mapa.h"
 
-#include "engine/base/error_texto.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/item_xml.h"
 #include "engine/elements/tipo_objeto_gps.h"

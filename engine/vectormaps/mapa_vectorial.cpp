@@ -45,7 +45,7 @@ bool TMapaVectorialBase::Load_Layer_Styles(TStringNomFitx const&, DString&) { re
 float TMapaVectorialBase::Get_Min_Scale() { return -1.0f; }
 float TMapaVectorialBase::Get_Detail_Factor() { return 0.0f; }
 TProyeccion* TMapaVectorialBase::Get_Projection() { return nullptr; }
-int64_t TMapaVectorialBase::Memory_Size(bool) { return static_cast<int64_t>(sizeof(*this)); }
+int64_t TMapaVectorialBase::Memory_Size(bool) { return 0; }
 bool TMapaVectorialBase::Has_Road_Network() { return false; }
 
 bool TMapaVectorialBase::Reverse_Geocode(TPuntoCoord const&, DString& texto) {
