@@ -512,6 +512,7 @@ bool TPolilineaCoords::Hit_Test(vector2D const& punto, TVectorHitQuery& q) {
   bool const quiere_distancia = (q.flags & TVectorHitQuery::kDistanciaRecorrida) != 0;
   if (quiere_distancia) Build_Cumulative_Distances(0);
   if (q.segmento >= 0) {
+    q.punto_xy = pie;
     if (quiere_punto) {
       if (proyectado) {
         TProyeccionStock const proyeccion(q.id_proyeccion);
@@ -528,6 +529,7 @@ bool TPolilineaCoords::Hit_Test(vector2D const& punto, TVectorHitQuery& q) {
       q.distancia_recorrida = static_cast<float>(Distance_Between(0, inicio) + (tramo > 0.0 ? tramo : 0.0));
     }
   } else {
+    xy(q.vertice, q.punto_xy);
     if (quiere_punto) q.punto_cercano = puntos[q.vertice];
     if (quiere_distancia) q.distancia_recorrida = static_cast<float>(Distance_Between(0, q.vertice));
   }

@@ -25,6 +25,7 @@ void TVectorHitQuery::Reset_Results() {
   vertice = -1;
   segmento = -1;
   punto_cercano = TPuntoCoord();
+  punto_xy = vector2D();
   distancia_recorrida = 0.0f;
   rumbo = -1.0f;
 }

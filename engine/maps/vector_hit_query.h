@@ -4,6 +4,7 @@
 
 #include "engine/base/export.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/gl3d/vector2d.h"
 
 // The query record of a hit test at a point. The map-set queries fill the first block (a feature of a
 // vector map); polylines and the line elements built on them use the second. The two blocks read the
@@ -67,6 +68,8 @@ class QUORV_API TVectorHitQuery {
   int32_t vertice = -1;
   int32_t segmento = -1;
   TPuntoCoord punto_cercano;
+  // The nearest point in the query's units (projected, or degrees), before it is made a position.
+  vector2D punto_xy;
   float distancia_recorrida = 0.0f;
   float rumbo = -1.0f;
 };
