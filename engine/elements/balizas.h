@@ -196,6 +196,12 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool aviso_proximidad = false;
 
  private:
+  // On a list in latitude order the first waypoint not south of a latitude (degrees); 0 otherwise.
+  int32_t Primera_En_Banda(double sur) const;
+
+ public:
+
+ private:
   TStringNomFitx carpeta_iconos_;
 };
 

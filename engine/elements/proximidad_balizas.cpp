@@ -1,7 +1,7 @@
 // The proximity alarm search of a waypoint list: the waypoint whose alarm radius the position has
 // entered. It runs on every position update, so the work is bounded by the list size limit, the
-// extent, a latitude band (with an early stop on lists kept in latitude order) and integer pre-tests
-// before the exact distance.
+// extent, a latitude band (entered by bisection and left early on lists kept in latitude order) and
+// integer pre-tests before the exact distance.
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +64,24 @@ void Bind_Proximity_Settings(TfloatConfig* default_radar_radius, TboolConfig* sa
   Ajustes().guardar_cercanas.Vincula(save_near_waypoints);
 }
 
+int32_t TBalizas::Primera_En_Banda(double sur) const {
+  if (!orden_latitud) return 0;
+  // Every waypoint before the first at or north of the band's southern edge lies south of it.
+  int32_t lo = 0;
+  int32_t hi = Numero();
+  while (lo < hi) {
+    int32_t const medio = lo + (hi - lo) / 2;
+    // An emptied slot has no latitude to bisect on: the scan starts at the beginning.
+    if (!balizas.Exists(medio)) return 0;
+    if (Latitud(balizas[medio].posicion) < sur) {
+      lo = medio + 1;
+    } else {
+      hi = medio;
+    }
+  }
+  return lo;
+}
+
 TBaliza* TBalizas::Find_Proximity(TPuntoCoord const& posicion, float rumbo, int32_t, double& distancia) {
   distancia = -1.0;
   // Nothing is known of an unset position, and nothing is remembered of it.
@@ -123,13 +141,16 @@ TBaliza* TBalizas::Find_Proximity(TPuntoCoord const& posicion, float rumbo, int3
   caja.lon_min = static_cast<int32_t>(std::clamp(posicion.lon - medio_lon, -2147483647.0, 2147483647.0));
   caja.lon_max = static_cast<int32_t>(std::clamp(posicion.lon + medio_lon, -2147483647.0, 2147483647.0));
   double const banda_grados = banda * kGradosPorKm / 1000.0;
+  // No radius reaches farther than the band: a waypoint more than three bands east or west cannot be
+  // a candidate, which one integer comparison tells before anything is decoded.
+  double const lon_banda = 3.0 * banda_grados / coseno * TPuntoCoord::kUnidadesPorGrado;
   double const sur = Latitud(posicion) - banda_grados;
   double const norte = Latitud(posicion) + banda_grados;
   bool const con_rumbo = !(rumbo < kSinRumbo);
   double const tolerancia = ultimo_cercano >= 0 ? kToleranciaSeguida : kToleranciaInicial;
 
   int32_t mejor = -1;
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = Primera_En_Banda(sur); i < n; ++i) {
     if (!balizas.Exists(i)) continue;
     TBaliza& b = balizas[i];
     double const lat = Latitud(b.posicion);
@@ -139,7 +160,7 @@ TBaliza* TBalizas::Find_Proximity(TPuntoCoord const& posicion, float rumbo, int3
       if (orden_latitud) break;
       continue;
     }
-    if (!guardar_cercanas && b.GetContenedor(0) == nullptr) continue;
+    if (std::fabs(static_cast<double>(b.posicion.lon) - posicion.lon) > lon_banda) continue;
     int32_t radio = radio_forzado > 0 ? radio_forzado : b.radio.Get_Int();
     bool candidato = false;
     if (radio < 1) {
@@ -150,6 +171,7 @@ TBaliza* TBalizas::Find_Proximity(TPuntoCoord const& posicion, float rumbo, int3
       candidato = rapida >= 0 && static_cast<int64_t>(rapida) < 2 * static_cast<int64_t>(radio);
     }
     if (!candidato) continue;
+    if (!guardar_cercanas && b.GetContenedor(0) == nullptr) continue;
     double const d = b.posicion.Distance(posicion, 1);
     if (!(d >= 0.0 && d < radio)) continue;
 
