@@ -130,6 +130,10 @@ TEST_F(ProximidadTest, LargeRadiiAndDefaultRadiiReachBeyondTheBandAndTheExtent) 
   TBaliza* b = Agrega(sin_radio, origen_, 0);
   EXPECT_EQ(Busca(sin_radio, A(0, 100), -1), b);
   EXPECT_EQ(Busca(sin_radio, A(0, 400), -1), nullptr);
+  // A default radius below 1 m gives way to the route waypoints' (50 m).
+  radio_radar_ = 0.0f;
+  EXPECT_EQ(Busca(sin_radio, A(0, 40), -1), b);
+  EXPECT_EQ(Busca(sin_radio, A(0, 60), -1), nullptr);
 }
 
 TEST_F(ProximidadTest, ScanStopsEarlyOnlyWhileTheLatitudeOrderHolds) {
