@@ -158,6 +158,37 @@ TEST_F(PolilineaDibujoTest, SelectedAreaIsItsOutlineTwoPixelsWider) {
   EXPECT_EQ(Rojos(100, 30, 50), 0);
 }
 
+TEST_F(PolilineaDibujoTest, AreaRingsLeaveHolesAndOpacityBlends) {
+  TPolilineaCoords l;
+  l.tipo = TPolilineaCoords::kArea;
+  Estilo(l, 0, 0);
+  l.estilo->color_linea = azul;
+  Pon(l, {{40, 40}, {160, 40}, {160, 160}, {40, 160}, {40, 40}, {80, 80}, {120, 80}, {120, 120}, {80, 120}, {80, 80}});
+  l.Build_Rings();
+  ASSERT_NE(l.anillos, nullptr);
+  ASSERT_EQ(l.anillos->n, 2);
+  ASSERT_TRUE(l.Draw(dc_, TPolilineaCoords::kModoNormal, 0, 0, nullptr, true));
+  EXPECT_EQ(lienzo_.At(60, 60), kAzul);
+  EXPECT_EQ(lienzo_.At(100, 100), kBlanco);
+
+  // Half opacity: the white shows through the fill.
+  lienzo_.Fill(kBlanco);
+  l.estilo->opacidad = 128;
+  ASSERT_TRUE(l.Draw(dc_, TPolilineaCoords::kModoNormal, 0, 0, nullptr, true));
+  uint16_t const mezcla = lienzo_.At(60, 60);
+  EXPECT_NE(mezcla, kAzul);
+  EXPECT_NE(mezcla, kBlanco);
+  EXPECT_EQ(mezcla & 0x1F, 0x1F);
+  EXPECT_EQ(lienzo_.At(100, 100), kBlanco);
+
+  // Ring counts that name more points than there are are not followed.
+  int32_t const demasiados[] = {5, 50};
+  l.anillos->Pon(2, demasiados, 1);
+  lienzo_.Fill(kBlanco);
+  EXPECT_TRUE(l.Draw(dc_, TPolilineaCoords::kModoNormal, 0, 0, nullptr, true));
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
 TEST_F(PolilineaDibujoTest, ThinningStepFollowsTheSegmentLengthInPixels) {
   struct Caso {
     int puntos;
