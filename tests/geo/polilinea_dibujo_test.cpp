@@ -241,6 +241,27 @@ TEST_F(PolilineaDibujoTest, BarePointIsACrossAndASquareWithACircleWhenHighlighte
       EXPECT_TRUE(r > 3.5 && r < 6.5) << x << "," << y;
     }
   }
+
+}
+
+TEST_F(PolilineaDibujoTest, ElementSlotSelectsOnBitOneAndHighlightsOnBitTwo) {
+  TPolilineaCoords l;
+  Estilo(l, 0, 0);
+  Pon(l, {{20, 100}, {180, 100}});
+  auto ancho = [&](uint16_t color) {
+    int n = 0;
+    for (int y = 90; y <= 110; ++y) n += lienzo_.At(100, y) == color;
+    return n;
+  };
+  l.Pinta_Elemento(dc_, 0, TTemps64_UTC(), nullptr);
+  EXPECT_EQ(ancho(kRojo), 1);
+  lienzo_.Fill(kBlanco);
+  l.Pinta_Elemento(dc_, 2, TTemps64_UTC(), nullptr);
+  EXPECT_EQ(ancho(kCian), 1);
+  lienzo_.Fill(kBlanco);
+  l.Pinta_Elemento(dc_, 3, TTemps64_UTC(), nullptr);
+  EXPECT_EQ(ancho(kRojo), 3);
+  EXPECT_EQ(ancho(kCian), 0);
 }
 
 TEST_F(PolilineaDibujoTest, LabelBelowEightPixelsDrawsNeitherLabelNorCross) {
