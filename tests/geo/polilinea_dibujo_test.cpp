@@ -241,7 +241,6 @@ TEST_F(PolilineaDibujoTest, BarePointIsACrossAndASquareWithACircleWhenHighlighte
       EXPECT_TRUE(r > 3.5 && r < 6.5) << x << "," << y;
     }
   }
-
 }
 
 TEST_F(PolilineaDibujoTest, ElementSlotSelectsOnBitOneAndHighlightsOnBitTwo) {
