@@ -247,3 +247,5 @@ struct QUORV_API TAjustesBalizas {
   TfloatConfig* radio_default_ruta = nullptr;
 };
 QUORV_API void Bind_Balizas_Settings(TAjustesBalizas const* ajustes);
+// The setting "Radio_Default_Balizas_Ruta" as it stands (metres).
+QUORV_API float Route_Waypoint_Default_Radius();

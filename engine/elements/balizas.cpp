@@ -1,5 +1,6 @@
 #include "engine/elements/balizas.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/base/idioma_def_gps.h"
@@ -77,6 +78,7 @@ bool TBalizasBase::Reserve_Packed(int32_t n) {
 }
 
 TBaliza* TBalizasBase::New_Waypoint() {
+  orden_latitud = false;
   TBaliza* b = bloque != nullptr ? bloque->New_Waypoint(this) : nullptr;
   if (bloque != nullptr && bloque->Free_Slots() == 0) {
     bloque->Release();
@@ -112,6 +114,7 @@ int32_t TBalizasBase::Insert_Waypoint(TBaliza* baliza, int32_t posicion, bool ma
   // A position past the end appends: the list never holds empty slots of its own making.
   if (posicion > balizas.Count()) posicion = -1;
   int32_t const i = balizas.Insert(baliza, posicion);
+  orden_latitud = false;
   baliza->SetPadre(this);
   if (marca) TeModifique();
   return i;
@@ -139,6 +142,7 @@ void TBalizasBase::Merge_From(TBalizasBase& otra) {
     b->SetPadre(this);
   }
   otra.balizas.Clear(false);
+  orden_latitud = false;
   TeModifique();
 }
 
@@ -157,6 +161,7 @@ void TBalizasBase::Sort_Waypoints(Compara compara, void* contexto) {
     balizas.Insert(&punteros[i], -1);
     punteros[i].SetPadre(padre_comun);
   }
+  orden_latitud = compara == &TBalizasBase::Compare_Latitude;
 }
 
 int TBalizasBase::Compare_Latitude(TBaliza const* a, TBaliza const* b, void* /*contexto*/) {
@@ -210,6 +215,19 @@ void TBalizasBase::Recompute_Extent() {
   extension.Clear();
   for (int32_t i = 0; i < Numero(); ++i) {
     if (balizas.Exists(i)) balizas[i].Incre_Extremos(extension);
+  }
+  // The proximity search widens its latitude band to the largest alarm radius.
+  cuenta_extension = Numero();
+  radio_maximo = 0;
+  hay_sin_radio = false;
+  for (int32_t i = 0; i < Numero(); ++i) {
+    if (!balizas.Exists(i)) continue;
+    int32_t const r = balizas[i].radio.Get_Int();
+    if (r >= 1) {
+      radio_maximo = std::max(radio_maximo, r);
+    } else {
+      hay_sin_radio = true;
+    }
   }
 }
 
@@ -286,6 +304,7 @@ bool TBalizasBase::Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) {
   TBaliza* b = &balizas[i];
   balizas.Remove_Slot(i);
   balizas.Insert(b, static_cast<int32_t>(destino));
+  orden_latitud = false;
   return true;
 }
 
@@ -525,6 +544,8 @@ void TBalizas::Set_Default_New_Name() {
 }
 
 void TBalizas::TeModifique() {
+  // A waypoint may have moved: the latitude order no longer stands.
+  orden_latitud = false;
   Recompute_Max_Scale();
   if (!Editable()) return;
   TElementoGPS::TeModifique();

@@ -14,6 +14,7 @@ class TFicheroZKV;
 class TItemXML;
 class TMonitorProc;
 class TboolConfig;
+class TfloatConfig;
 class TstringConfig;
 
 // An ordered list of waypoints: the base of the waypoint file and of routes and tracks. Every
@@ -85,6 +86,15 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   TRectCoord extension;
   // Set by a reader that stopped at the extent line: the stored extent stands for the waypoints.
   bool extension_guardada = false;
+
+  // ---- Kept for the proximity search ----
+  // Set by a sort by latitude; an insertion, a move or a change of a waypoint clears it.
+  bool orden_latitud = false;
+  // From the last extent computation: how many waypoints it saw, their largest alarm radius in whole
+  // metres, and whether one of them has none.
+  int32_t cuenta_extension = -1;
+  int32_t radio_maximo = 0;
+  bool hay_sin_radio = false;
 
   // The table of the waypoints, each allocated on its own or inside a packed block (`Reserve_Packed`);
   // no change of the list moves or copies a waypoint, so a waypoint handed out stays valid.
@@ -178,9 +188,30 @@ class QUORV_API TBalizas : public TBalizasBase {
   DString texto2;
   int32_t ultimo_cercano = -1;
 
+  // ---- Proximity alarms (engine/elements/proximidad_balizas.cpp) ----
+  // Lists longer than this are not searched.
+  static constexpr int32_t kMaxProximidad = 15000;
+  // The waypoint whose alarm radius holds the position, the nearest first, honouring the heading
+  // (radians clockwise from north, below -0.5 none) and the waypoints' directions; null when none.
+  // The distance is -1 then, else in metres, negative when the waypoint is not ahead.
+  TBaliza* Find_Proximity(TPuntoCoord const& posicion, float rumbo, int32_t no_usado, double& distancia);
+  // Set once the size limit has been logged for this list.
+  bool aviso_proximidad = false;
+
+ private:
+  // On a list in latitude order the first waypoint not south of a latitude (degrees); 0 otherwise.
+  int32_t Primera_En_Banda(double sur) const;
+
+ public:
+
  private:
   TStringNomFitx carpeta_iconos_;
 };
+
+// The settings of the proximity search: "DefaultRADAR_radius" (300.0 m; negative: that radius for
+// every waypoint) and "SaveNearWaypoints" (off; on: waypoints without attachments count too), both of
+// section "TiempoReal". Null goes back to the engine's own.
+QUORV_API void Bind_Proximity_Settings(TfloatConfig* default_radar_radius, TboolConfig* save_near_waypoints);
 
 // The settings of waypoint files: "Default_Wpt_Name" of section "Balizas" ("wpt") and
 // "Simple_File_Mode" of section "AutoOpen" (off). Null goes back to the engine's own.

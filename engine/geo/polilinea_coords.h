@@ -11,11 +11,14 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/gl3d/vector2d.h"
 
+class IDCcoord;
 class TBalizasBase;
 class TAltServer;
 class TCapaPolilineas;
 class TDibIGyMask;
 class TFicheroZKV;
+class TVectorHitQuery;
+class TPointIG;
 
 // How a polyline is drawn; every field has an "unset" value that leaves the choice to the layer.
 struct QUORV_API TEstiloPolilinea {
@@ -70,6 +73,18 @@ class QUORV_API TPolilineaCoords : public TElementoGPS {
   static constexpr int8_t kCuadrilateros = 5;
   static constexpr int8_t kLineaCerrada = 6;
 
+  // Drawing modes.
+  static constexpr int32_t kModoNormal = 0;
+  // Pens 2 pixels wider, no thinning, areas as their outline, labels on yellow.
+  static constexpr int32_t kModoSeleccionado = 1;
+  // Colours inverted, width 1, labels on yellow.
+  static constexpr int32_t kModoResaltado = 2;
+  static constexpr int32_t kModoSinAclarar = 23;
+  // A closed area whatever the kind.
+  static constexpr int32_t kModoArea = 24;
+  // The line ends in an arrow: its last four screen points filled in the line colour.
+  static constexpr int32_t kModoFlecha = 25;
+
   TPolilineaCoords();
   explicit TPolilineaCoords(TElementoGPS* padre);
   TPolilineaCoords(TPolilineaCoords const&) = delete;
@@ -86,6 +101,8 @@ class QUORV_API TPolilineaCoords : public TElementoGPS {
   bool Incre_Extremos(TRectCoord& rect) override;
   bool Incre_Extremos2(TRectCoordProy& rect) override;
   void TeModifique() override;
+  // Bit value 1 of the flags draws selected, else bit value 2 highlighted.
+  void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
   // The highest ground altitude under the points (0 when none is higher).
   virtual void Max_Ground_Altitude(TAltServer& servidor, int32_t& altitud);
 
@@ -132,6 +149,27 @@ class QUORV_API TPolilineaCoords : public TElementoGPS {
   int32_t Memory_Size() const;
   void Build_Rings();
   bool Project_Points(uint16_t proyeccion, bool grados);
+
+  // ---- Drawing and hit testing (engine/geo/polilinea_coords_dibujo.cpp) ----
+  // Paints the polyline in a drawing mode; the style completes the own style (the layer's current one
+  // when null). With `comprueba`, hidden at the view's scale in normal drawing and unprojectable
+  // polylines draw nothing. False when nothing was drawn. Never changes the stored points.
+  bool Draw(IDCcoord& dc, int32_t modo, int32_t no_usado1, int32_t no_usado2, TEstiloPolilinea const* estilo,
+            bool comprueba);
+  // Areas and quadrilaterals (kinds 3 and 5, any kind in mode 24) from the cached projected points.
+  bool Draw_Area(IDCcoord& dc, TEstiloPolilinea const* estilo, int32_t modo);
+  // Fills the screen points with the current brush, opaque above 254, and outlines them with the pen
+  // when asked; rings are used when the list has one and they fit in the count.
+  bool Fill_Polygon(IDCcoord& dc, TPointIG const* pantalla, int32_t n, int32_t opacidad,
+                    TAnillosPolilinea const* rings, TColorIG const& color_linea, int32_t ancho, int32_t estilo_pluma,
+                    bool contorno);
+  // False when the style's maximum scale (metres per pixel) is below what the view shows, or when the
+  // view's scale is below 1e-8 pixels per metre.
+  bool Visible_At_Scale(IDCcoord& dc) const;
+  // The point in the query's projection (degrees for id 0), then the hit test within its tolerance.
+  bool Nearest_Point(TPuntoCoord const& punto, TVectorHitQuery& q);
+  // The vertex or segment nearest a point given in the query's units, within its squared tolerance.
+  bool Hit_Test(vector2D const& punto, TVectorHitQuery& q);
 
   VectorQ<TPuntoCoord> puntos;
   int8_t tipo = 0;

@@ -93,6 +93,11 @@ class QUORV_API IDCDriver {
   // when colours is not null.
   static constexpr int kTriangleFan = 6;
   virtual void DrawShortArray(int16_t const* xyz, TColorIG const* colours, int n, int mode) = 0;
+  // n vertices of float x, y, z in a primitive mode (kLineStrip or kTriangleFan), without texture
+  // coordinates. Drivers without arrays of their own draw the strip as a 3D polyline and the fan, whose
+  // triangles share its first vertex, as the polygon it covers; other modes draw nothing.
+  static constexpr int kLineStrip = 3;
+  virtual void DrawFloatArray(float const* xyz, int n, int mode);
   virtual void DrawPoint(vector3D const& p, TColorIG const& c) = 0;
   virtual void DrawPointAlpha(vector3D const& p, TColorIG const& c, int alpha) = 0;
   // UTF-16 text at the position in the driver's text colour and flags.

@@ -118,6 +118,12 @@ class RecordingDriver : public IDCDriver {
     }
     log_->push_back(s);
   }
+  void DrawFloatArray(float const* v, int n, int mode) override {
+    std::string s = "FloatArray " + std::to_string(mode);
+    for (int i = 0; i < n; ++i)
+      s += " " + P(v[3 * i]) + "," + P(v[3 * i + 1]) + "," + P(v[3 * i + 2]);
+    log_->push_back(s);
+  }
   void DrawPoint(vector3D const& p, TColorIG const& c) override {
     log_->push_back("Point " + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color));
   }

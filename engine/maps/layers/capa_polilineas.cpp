@@ -32,3 +32,23 @@ bool TCapaPolilineas::Vision_Nocturna() {
 void TCapaPolilineas::Reset_Vision_Nocturna() { g_vision_nocturna.store(-1, std::memory_order_release); }
 
 TEstiloCapa& TCapaPolilineas::Current_Style() { return Vision_Nocturna() ? estilo_noche : estilo_dia; }
+
+TCapaPolilineas* TCapaPolilineas::Parent_Layer() const {
+  TElementoGPS const* conjunto = padre;
+  if (conjunto == nullptr || conjunto->Tipo_Obj() != TipoObj_Capas) return nullptr;
+  TElementoGPS* capa = const_cast<TElementoGPS*>(conjunto)->GetPadre();
+  if (capa == nullptr || capa->Tipo_Obj() != TipoObj_Capa) return nullptr;
+  return static_cast<TCapaPolilineas*>(capa);
+}
+
+bool TCapaPolilineas::Visible_At_Scale(float escala, int desplazamiento) const {
+  if ((flags & kFlagVisible) == 0) return false;
+  auto const k = static_cast<uint8_t>(desplazamiento);
+  float const f = k == 0 ? 1.0f : (k < 32 ? static_cast<float>(uint64_t{1} << k) : 0.0f);
+  for (TCapaPolilineas const* c = this; c != nullptr; c = c->Parent_Layer()) {
+    if (c->encendida == 0 || (c->flags & kFlagVisible) == 0) return false;
+    if (c->hay_maximo != 0 && escala > f * c->escala_maxima) return false;
+    if (c->hay_minimo != 0 && escala < f * c->escala_minima) return false;
+  }
+  return true;
+}

@@ -7,6 +7,7 @@
 #include "engine/elements/elemento_gps.h"
 
 class TCapasPolilineas;
+class TDibIGyMask;
 
 // The style of a layer, one for the day and one for the night. A colour whose top byte is 0xFF is
 // unset: the painters keep the feature's own colour.
@@ -20,7 +21,7 @@ struct QUORV_API TEstiloCapa {
   // A width in map terms; below 0.1 the enclosing layer's counts.
   float ancho = 0.0f;
   // The symbol of point features (a symbol-cache entry), not owned.
-  void* icono = nullptr;
+  TDibIGyMask* icono = nullptr;
   float limite_1 = -9999.0f;
   float limite_2 = -9999.0f;
 };
@@ -41,6 +42,13 @@ class QUORV_API TCapaPolilineas : public TElementoGPS {
   static bool Vision_Nocturna();
   // Forgets what was read, so that the next style request reads the setting again.
   static void Reset_Vision_Nocturna();
+
+  // Whether the layer is shown at a scale (metres per pixel): false when it or an enclosing layer is
+  // hidden or switched off, or when one of them has a limit the scale passes. A zoom shift k other
+  // than 0 compares with the limits times 2^k (times 0 from a shift of 32 on).
+  bool Visible_At_Scale(float escala, int desplazamiento) const;
+  // The layer whose sub-layer set holds this one, or null.
+  TCapaPolilineas* Parent_Layer() const;
 
   int32_t id = 9000;
   DString nombre_fuente;
@@ -75,4 +83,6 @@ class QUORV_API TCapaPolilineas : public TElementoGPS {
   float segundo_valor_float = 0.0f;
   uint8_t encendida = 1;
   int16_t octavo_valor = 11;
+  // Whether the names of the layer's single points are written in normal drawing.
+  bool etiquetar = true;
 };
