@@ -147,7 +147,9 @@ bool TCeldaRaster::Read_Cell(TFicheroZKV& f, DString& /*error*/) {
     int32_t w = 0, h = 0, p = 0;
     if (!Lee32(f, w) || !Lee32(f, h) || !Lee32(f, p)) return false;
     int64_t const area = Abs64(h) * (w < 0 ? 0 : w);
-    if (p > kMaxBytesPorPixel * area && (codificacion == 9 || p > kPequenoSiempre)) return false;
+    // Above 2^31 pixels any 32-bit packed size is within the bound (and the product would overflow).
+    bool const excesivo = area <= INT32_MAX && p > kMaxBytesPorPixel * area;
+    if (excesivo && (codificacion == 9 || p > kPequenoSiempre)) return false;
     if (w < 1 || w > visor_->cell_width || h == 0 || h == INT32_MIN || Abs64(h) > visor_->cell_height) return false;
     if (p < 0 || p > resto_inicial - 16) return false;
     if (visor_->height < 0 && visor_->top_down_elevation != 0 && h > 0) h = -h;

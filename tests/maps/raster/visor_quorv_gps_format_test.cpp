@@ -354,6 +354,7 @@ TEST(VisorQuorvGPSFormat, DamagedCellRecordsFailTheCell) {
   for (Caso c : std::vector<Caso>{
            {"wider than the cell", [](TRmapCelda& r) { r.w = 14; }},
            {"no width", [](TRmapCelda& r) { r.w = 0; }},
+           {"a size whose area overflows", [](TRmapCelda& r) { r.w = INT32_MAX, r.h = -INT32_MAX; }},
            {"higher than the cell", [](TRmapCelda& r) { r.h = -4; }},
            {"no height", [](TRmapCelda& r) { r.h = 0; }},
            {"packed size past the end", [](TRmapCelda& r) { r.tam_declarado = 5000; }},
