@@ -151,6 +151,15 @@ void Dibujo(TDibIG& dib, int w, int h, int bpp, int indices, uint32_t semilla) {
     }
 }
 
+// The picture written as a BMP file of the test; its Linux path.
+std::string Dibujo_Bmp(TDibIG& dib, int w, int h, int bpp, int indices, uint32_t semilla, std::string const& nombre) {
+  Dibujo(dib, w, h, bpp, indices, semilla);
+  DString e;
+  std::string bmp = Ruta(nombre);
+  EXPECT_TRUE(dib.SaveFile_BMP(quorv_test::Nombre(bmp).c_str(), e)) << e.c_str();
+  return bmp;
+}
+
 TEST(MakeRmap, PicturesOfEveryDepthAreStoredAsGiven) {
   struct Caso {
     int bpp_bmp;
@@ -160,10 +169,8 @@ TEST(MakeRmap, PicturesOfEveryDepthAreStoredAsGiven) {
   for (Caso c : {Caso{1, 2, 1}, Caso{4, 4, 2}, Caso{4, 16, 4}, Caso{8, 256, 8}, Caso{16, 0, 16}, Caso{24, 0, 24},
                  Caso{32, 0, 32}}) {
     TDibIG dib;
-    Dibujo(dib, 300, 70, c.bpp_bmp, c.indices, static_cast<uint32_t>(c.bpp));
+    std::string bmp = Dibujo_Bmp(dib, 300, 70, c.bpp_bmp, c.indices, static_cast<uint32_t>(c.bpp), "dibujo.bmp");
     DString e;
-    std::string bmp = Ruta("dibujo.bmp");
-    ASSERT_TRUE(dib.SaveFile_BMP(quorv_test::Nombre(bmp).c_str(), e)) << e.c_str();
     std::string salida = Ruta("dibujo.rmap");
     ASSERT_EQ(Make_Rmap(bmp + " " + salida + " --bpp " + std::to_string(c.bpp) + " --cell 128x64"), 0)
         << quorv_test::ReadFileBytes(Ruta("make_rmap.err"));
@@ -188,10 +195,8 @@ TEST(MakeRmap, PicturesOfEveryDepthAreStoredAsGiven) {
 
 TEST(MakeRmap, ToolOptionsAndRefusals) {
   TDibIG dib;
-  Dibujo(dib, 40, 30, 24, 0, 3);
+  std::string bmp = Dibujo_Bmp(dib, 40, 30, 24, 0, 3, "op.bmp");
   DString e;
-  std::string bmp = Ruta("op.bmp");
-  ASSERT_TRUE(dib.SaveFile_BMP(quorv_test::Nombre(bmp).c_str(), e));
   // Absent slots, a bottom-up file and a version-9 extra text stored in Windows-1252.
   std::string salida = Ruta("op.rtmap");
   ASSERT_EQ(Make_Rmap(bmp + " " + salida + " --levels 3 --absent 1 --bottom-up --version 9 --extra 'Ñandú'"), 0)
@@ -227,10 +232,8 @@ TEST(MakeRmap, ToolOptionsAndRefusals) {
 TEST(MakeRmap, JpegCellsAreJpegFilesThatDjpegReads) {
   ASSERT_TRUE(quorv_test::HavePeer("djpeg"));
   TDibIG dib;
-  Dibujo(dib, 300, 70, 24, 0, 4);
+  std::string bmp = Dibujo_Bmp(dib, 300, 70, 24, 0, 4, "foto.bmp");
   DString e;
-  std::string bmp = Ruta("foto.bmp");
-  ASSERT_TRUE(dib.SaveFile_BMP(quorv_test::Nombre(bmp).c_str(), e));
   std::string salida = Ruta("foto.rmap");
   ASSERT_EQ(Make_Rmap(bmp + " " + salida + " --encoding 7 --cell 128x64 --levels 1 --quality 80"), 0);
   TVisorQuorvGPSFormat v;

@@ -37,6 +37,15 @@ TRmapFichero Fichero(int32_t bpp = 24, int32_t version = 10, uint32_t semilla = 
   return f;
 }
 
+// Builds the file of a picture, writes it under the name and opens it.
+void Abre_Construido(TVisorQuorvGPSFormat& v, TRmapImagen const& im, TRmapOpciones const& o, std::string const& nombre) {
+  TRmapFichero f;
+  std::string e;
+  ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+  DString error;
+  ASSERT_TRUE(Abre(v, Escribe(f, nombre), error)) << error.c_str();
+}
+
 TEST(VisorQuorvGPSFormat, VersionsFourToTenOpenWithTheirReservedWords) {
   for (int32_t version = 4; version <= 10; ++version) {
     for (char const* ext : {"rmap", "rtmap", "rmapf"}) {
@@ -256,12 +265,8 @@ TEST(VisorQuorvGPSFormat, AbsentSlotsMakeNoLayerAndLaterLayersKeepTheirLevel) {
   o.niveles = 4;
   o.ausentes = {1, 2};
   TRmapImagen im = Imagen(16, 16, 24, 5);
-  TRmapFichero f;
-  std::string e;
-  ASSERT_TRUE(Build_Rmap(im, o, f, e));
   TVisorQuorvGPSFormat v;
-  DString error;
-  ASSERT_TRUE(Abre(v, Escribe(f, "huecos.rmap"), error));
+  Abre_Construido(v, im, o, "huecos.rmap");
   ASSERT_EQ(v.Num_Capas(), 2);
   EXPECT_EQ(v.Capa(1)->level_index, 3.0f);
   EXPECT_EQ(v.Capa(1)->scale, 8.0f);
@@ -419,12 +424,8 @@ TEST(VisorQuorvGPSFormat, CellsOfEveryDepthDecodeToWhatWasWritten) {
       o.cell_height = 3;
       o.niveles = 2;
       o.bottom_up = bottom_up;
-      TRmapFichero f;
-      std::string e;
-      ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
       TVisorQuorvGPSFormat v;
-      DString error;
-      ASSERT_TRUE(Abre(v, Escribe(f, "d.rmap"), error));
+      Abre_Construido(v, im, o, "d.rmap");
       EXPECT_EQ(v.height, bottom_up ? 7 : -7);
       TRmapImagen n1 = Reduce_Half(im);
       for (int32_t capa = 0; capa < 2; ++capa) {
@@ -462,12 +463,8 @@ TEST(VisorQuorvGPSFormat, LevelChoiceAndTheServedCell) {
   o.cell_width = o.cell_height = 64;
   o.niveles = 3;
   TRmapImagen im = Imagen(300, 200, 24, 8);
-  TRmapFichero f;
-  std::string e;
-  ASSERT_TRUE(Build_Rmap(im, o, f, e));
   TVisorQuorvGPSFormat v;
-  DString error;
-  ASSERT_TRUE(Abre(v, Escribe(f, "nivel.rmap"), error));
+  Abre_Construido(v, im, o, "nivel.rmap");
   EXPECT_FALSE(v.Fits_In_Memory());
   struct Caso {
     int ancho_origen;
@@ -508,12 +505,8 @@ TEST(VisorQuorvGPSFormat, FitsInMemoryOnlyAsOneCell) {
     TRmapOpciones o;
     o.cell_width = o.cell_height = c.celda;
     o.niveles = 1;
-    TRmapFichero f;
-    std::string e;
-    ASSERT_TRUE(Build_Rmap(Imagen(c.w, c.h, 16, 2), o, f, e));
     TVisorQuorvGPSFormat v;
-    DString error;
-    ASSERT_TRUE(Abre(v, Escribe(f, "cabe.rmap"), error));
+    Abre_Construido(v, Imagen(c.w, c.h, 16, 2), o, "cabe.rmap");
     EXPECT_EQ(v.Fits_In_Memory(), c.cabe) << c.celda;
   }
 }
