@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <string_view>
 
 #include "tools/writer/dem9_writer.h"
 
@@ -286,7 +287,7 @@ bool Build_Rmap(TRmapImagen const& imagen, TRmapOpciones const& o, TRmapFichero&
 
 bool Write_Rmap(TRmapFichero const& f, std::vector<uint8_t>& s, std::string& error) {
   s.clear();
-  s.insert(s.end(), kFirma, kFirma + 19);
+  for (char c : std::string_view(kFirma, 19)) s.push_back(static_cast<uint8_t>(c));
   Pon32(s, f.version);
   if (f.version >= 6) Pon32(s, f.reservado6);
   if (f.version >= 7) Pon32(s, 0);

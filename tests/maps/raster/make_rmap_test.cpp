@@ -193,6 +193,41 @@ TEST(MakeRmap, PicturesOfEveryDepthAreStoredAsGiven) {
   }
 }
 
+// Pictures ImageMagick draws, stored at their own depth, hold the colours ImageMagick reads from them.
+TEST(MakeRmap, ImageMagickPicturesKeepTheirColours) {
+  ASSERT_TRUE(quorv_test::HavePeer("convert"));
+  struct Caso {
+    char const* tipo;
+    int bpp;
+  };
+  for (Caso c : {Caso{"-type TrueColor", 24}, Caso{"-colors 200 -type Palette", 8}, Caso{"-colors 12 -type Palette", 4}}) {
+    std::string bmp = Ruta("magick.bmp");
+    ASSERT_EQ(quorv_test::RunCommand("convert -size 150x90 plasma:fractal -seed 3 " + std::string(c.tipo) + " -compress none BMP3:" + bmp), 0);
+    std::string rgb = Salida("convert " + bmp + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), 150u * 90u * 3u);
+    std::string salida = Ruta("magick.rmap");
+    ASSERT_EQ(Make_Rmap(bmp + " " + salida + " --cell 64x64 --levels 1"), 0) << quorv_test::ReadFileBytes(Ruta("make_rmap.err"));
+    TVisorQuorvGPSFormat v;
+    DString e;
+    ASSERT_TRUE(Abre(v, salida, e));
+    EXPECT_EQ(v.Get_Bits_Per_Pixel(), c.bpp) << c.tipo;
+    int distintos = 0;
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t col = 0; col < 3; ++col) {
+        TDibIG celda;
+        ASSERT_TRUE(Lee_Celda(v, 0, col, r, celda));
+        for (int y = 0; y < celda.AHeight(); ++y)
+          for (int x = 0; x < celda.Width(); ++x) {
+            size_t i = (static_cast<size_t>(r * 64 + y) * 150 + static_cast<size_t>(col * 64 + x)) * 3;
+            TColorIG p = celda.GetPixel(x, y);
+            distintos += p.Red() != static_cast<uint8_t>(rgb[i]) || p.Green() != static_cast<uint8_t>(rgb[i + 1]) ||
+                         p.Blue() != static_cast<uint8_t>(rgb[i + 2]);
+          }
+      }
+    EXPECT_EQ(distintos, 0) << c.tipo;
+  }
+}
+
 TEST(MakeRmap, ToolOptionsAndRefusals) {
   TDibIG dib;
   std::string bmp = Dibujo_Bmp(dib, 40, 30, 24, 0, 3, "op.bmp");

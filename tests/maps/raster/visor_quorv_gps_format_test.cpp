@@ -549,7 +549,7 @@ TEST(VisorQuorvGPSFormat, ImagesThatCannotBeMadeAreLoggedTenTimesARun) {
   EXPECT_EQ(log.Lineas("ErrorCreandoBMP en RMAP"), 10 - antes);
 }
 
-TEST(VisorQuorvGPSFormat, JpegCellsGoToTheLoaderUnderARegisteredName) {
+TEST(VisorQuorvGPSFormat, JpegCellsThatDoNotDecodeFailCleanly) {
   TRmapFichero f = Fichero();
   TRmapCelda& c = f.capas[0].celdas[0];
   c.codificacion = 7;
@@ -558,8 +558,7 @@ TEST(VisorQuorvGPSFormat, JpegCellsGoToTheLoaderUnderARegisteredName) {
   DString error;
   ASSERT_TRUE(Abre(v, Escribe(f, "jpeg.rmap"), error));
   TDibIG celda;
-  // No loader of this build reads such bytes as a picture: the cell fails cleanly, and no block stays
-  // registered.
+  // A JPEG with no image: the loader refuses it and the next cell still reads.
   EXPECT_FALSE(Lee_Celda(v, 0, 0, 0, celda));
   EXPECT_TRUE(Lee_Celda(v, 0, 1, 0, celda));
 }
