@@ -51,7 +51,10 @@ TEST(VisorQuorvGPSFormat, VersionsFourToTenOpenWithTheirReservedWords) {
     for (char const* ext : {"rmap", "rtmap", "rmapf"}) {
       TRmapFichero f = Fichero(24, version);
       f.reservado6 = 77;
-      std::string ruta = Escribe(f, "v" + std::to_string(version) + "." + ext);
+      std::string nombre = std::to_string(version);
+      nombre += '.';
+      nombre += ext;
+      std::string ruta = Escribe(f, nombre);
       TVisorQuorvGPSFormat v;
       DString error;
       ASSERT_TRUE(Abre(v, ruta, error)) << version << " " << error.c_str();
