@@ -114,7 +114,13 @@ void TVisorQuorvGPSFormat_BASE::Update_Cell_Shifts() {
 
 float TVisorQuorvGPSFormat_BASE::Adjust_Zoom_Ratio(float ratio, TParamsSubTDib& params) {
   if (params.modo_dibujo == 2) {
-    float calidad = Raster_Quality_3D_Setting();
+    float calidad = 0.0f;
+    {
+      // Loader threads ask too, and a setting is read from its store on first use.
+      static TCriticalSection seccion;
+      TCriticalSectionLock lock(&seccion, true);
+      calidad = Raster_Quality_3D_Setting();
+    }
     if (calidad < 0.0f) calidad = kCalidad3DDefecto;
     return params.escala * calidad;
   }

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/var_config.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "tests/maps/raster/rmap_fixture.h"
 
@@ -55,14 +56,26 @@ TEST(VisorQuorvGPSFormatThreads, EightThreadsReadWhatOneReads) {
     TVisorQuorvGPSFormat v;
     DString error;
     ASSERT_TRUE(rmap_test::Abre(v, ruta, error));
+    // 3D texture requests read the quality setting on the same threads, the first time too.
+    TfloatConfig calidad(false, "3D", "RasterQuality3D", nullptr, 3.0f);
+    Bind_Raster_Quality_Setting(&calidad);
     std::vector<std::vector<std::string>> resultados(8);
+    std::vector<float> razones(8);
     std::vector<std::thread> hilos;
     for (size_t i = 0; i < resultados.size(); ++i)
-      hilos.emplace_back([&v, &resultados, i] {
-        for (int vuelta = 0; vuelta < 5; ++vuelta) resultados[i] = Todas_Las_Celdas(v);
+      hilos.emplace_back([&v, &resultados, &razones, i] {
+        TParamsSubTDib textura;
+        textura.modo_dibujo = 2;
+        textura.escala = 0.5f;
+        for (int vuelta = 0; vuelta < 5; ++vuelta) {
+          resultados[i] = Todas_Las_Celdas(v);
+          razones[i] = v.Adjust_Zoom_Ratio(1.0f, textura);
+        }
       });
     for (std::thread& h : hilos) h.join();
+    Bind_Raster_Quality_Setting(nullptr);
     for (auto const& r : resultados) EXPECT_TRUE(r == una) << bpp;
+    for (float r : razones) EXPECT_FLOAT_EQ(r, 1.5f);
   }
 }
 
