@@ -10,6 +10,8 @@
 class TCacheCeldas_BASE;
 class TCriticalSection;
 class TDibIG;
+class TfloatConfig;
+class TParamsSubTDib;
 
 // What the own-format reader and the cached viewer share: the cell grid, the palette, the filter,
 // the file with its lock, and, for the cached viewer, its source viewer and the shared cell cache.
@@ -22,6 +24,12 @@ class QUORV_API TVisorQuorvGPSFormat_BASE : public TVisorGrandesBitmaps {
   // The shifts are the base-2 logarithms of the cell steps when both are powers of two, else both 0
   // and users divide by the steps.
   void Update_Cell_Shifts();
+  // The source-to-target pixel ratio that the level choice uses. A 3D texture request (draw mode 2)
+  // takes the request's scale times "RasterQuality3D" (2.0 while the setting is negative). A 2D request
+  // with a projection and a drawing context keeps the ratio under an active OpenGL driver; else, with
+  // an invertible projection, it is capped at 0.2 times the ground length of 10 pixels at the centre
+  // of the view. Any other request keeps the ratio.
+  float Adjust_Zoom_Ratio(float ratio, TParamsSubTDib& params);
 
   bool Consulta_6() override { return true; }
   int Get_Bits_Per_Pixel() override { return bits_per_pixel; }
@@ -67,3 +75,9 @@ class QUORV_API TVisorQuorvGPSFormat_BASE : public TVisorGrandesBitmaps {
   TDibIG* placeholder;
   uint8_t display_flags[3];
 };
+
+// The setting "RasterQuality3D" (section "3D", default -1.0) that 3D texture requests read. Until the
+// engine's settings object binds its own, the viewers keep one bound to no store with the default.
+// Null puts the default back.
+QUORV_API void Bind_Raster_Quality_Setting(TfloatConfig* raster_quality_3d);
+QUORV_API TfloatConfig& Raster_Quality_3D_Setting();
