@@ -819,7 +819,7 @@ bool TBaliza::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
 
 bool TBaliza::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
   if (campo == kSimbolo) {
-    TCacheBMP::Global().List_Waypoint_Symbols(TCacheBMP::Preferred_Set().c_str(), lista);
+    TCacheBMP::Global().List_Waypoint_Symbols(lista, false);
     return true;
   }
   if (campo == kPosicionTexto) {
