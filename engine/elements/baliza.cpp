@@ -947,3 +947,9 @@ int32_t TBaliza::Memory_Size() {
   if (polilinea != nullptr) tam += polilinea->Memory_Size();
   return tam > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tam);
 }
+
+// ---- Settings the map drawing reads (engine/elements/baliza_pinta.cpp) ----
+
+int32_t TBaliza::Default_Text_Position() { return Ajustes().posicion_texto.Valor<int32_t>(); }
+
+double TBaliza::Default_Route_Radius() { return Ajustes().radio_ruta.Valor<float>(); }
