@@ -241,6 +241,10 @@ void TCacheBMP::Olvida_Indice() {
   TCriticalSectionLock lock(&seccion_, true);
   indice_.Clear(true);
   indice_hecho_ = false;
+  // An engine image that was missing is looked for again; one that was found stays.
+  for (int i = 0; i < kNumInternas; ++i) {
+    if (internas_[i] == nullptr) internas_pedidas_[i] = false;
+  }
 }
 
 void TCacheBMP::Build_Symbol_Index() {

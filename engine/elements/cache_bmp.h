@@ -60,7 +60,7 @@ class QUORV_API TCacheBMP {
   TStringNomFitx Symbol_Set_Path(char const* conjunto) const;
   // Indexes the members of every zip set of the "symbols" folder that has no packed twin (".qbmp").
   void Build_Symbol_Index();
-  // Forgets the index (the sets changed); the bitmaps stay.
+  // Forgets the index and which engine images were missing (the sets changed); the bitmaps stay.
   void Olvida_Indice();
 
   // Loads every symbol of a set at once: from its packed twin (".qbmp") when that exists, else from the

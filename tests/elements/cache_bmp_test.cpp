@@ -296,9 +296,17 @@ TEST_F(Simbolos, ImagesFromMemoryAndTheEngineImages) {
   TDibIGyMask* atajo = cache.Shortcut_Bitmap();
   ASSERT_NE(atajo, nullptr);
   EXPECT_EQ(cache.Shortcut_Bitmap(), atajo);
-  EXPECT_EQ(cache.Selected_Bitmap(true), nullptr);
-  EXPECT_EQ(cache.Selected_Symbol(1), nullptr);
+  EXPECT_EQ(cache.Tunnel_Bitmap(), nullptr);
+  EXPECT_EQ(cache.Tunnel_Symbol(), nullptr);
   EXPECT_EQ(cache.Over_Symbol(0), nullptr);
+  // Once the sets change a missing image is looked for again (here its BMP, cached under the same key).
+  Bmp(internas + "/p_OVER.bmp", 4, 4);
+  ASSERT_NE(cache.Load_DIB_File(quorv_test::Nombre(internas + "/p_OVER.bmp"), false), nullptr);
+  EXPECT_EQ(cache.Over_Symbol(0), nullptr);
+  cache.Olvida_Indice();
+  ASSERT_NE(cache.Over_Symbol(0), nullptr);
+  EXPECT_EQ(cache.Over_Symbol(0)->Width(), 4);
+  EXPECT_EQ(cache.Over_Symbol(0), cache.Over_Bitmap(false));
 }
 
 // Readers on worker threads and the painting thread share the cache: every image gets one entry and

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/elements/baliza.h"
+#include "engine/geo/proyeccion.h"
+#include "engine/graphics/idc_coord.h"
+#include "engine/viewer/alt_server.h"
+
+namespace elements_test {
+
+// A map view reduced to what painters read of it, on UTM zone 31 T: a north-up plan view or a tilted
+// camera, the scale and the interaction state set by the test.
+class Mapa : public IDCcoord {
+ public:
+  Mapa(int ancho, int alto) : ancho_(ancho), alto_(alto) {
+    view_width = static_cast<float>(ancho);
+    view_height = static_cast<float>(alto);
+    std::unique_ptr<TProyeccion> utm(new TProyeccion());
+    utm->Create(0);
+    utm->Set_Zone(('T' << 8) | 31);
+    SetProjection(*utm);
+  }
+
+  float GetScale() override { return escala; }
+  bool IsInteracting() override { return interactuando; }
+
+  // Screen = centre of the view + (projected - centre) x scale, y down.
+  void Plano(double cx, double cy, float s) {
+    escala = s;
+    row_scale_a = 0.0f;
+    row_scale_b = s;
+    target = vector3D(cx, cy, 0.0);
+    eye = vector3D(cx, cy, 1000.0);
+    TMatrices3 m;
+    m.ground.SetRow(0, vector3D(s, 0.0, ancho_ / 2.0 - s * cx));
+    m.ground.SetRow(1, vector3D(0.0, -s, alto_ / 2.0 + s * cy));
+    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
+    m.ground.Invert(m.inverse);
+    mode = 0;
+    SetMatrices3(m);
+    ComputeVisibleArea();
+  }
+
+  // A camera looking north at the centre from `distancia` metres, `elevacion` radians above the
+  // ground, in the heights mode.
+  void Inclinada(double cx, double cy, double distancia, double elevacion, float s) {
+    escala = s;
+    target = vector3D(cx, cy, 0.0);
+    eye = target + vector3D(0.0, -distancia * std::cos(elevacion), distancia * std::sin(elevacion));
+    camera_distance = static_cast<float>(distancia);
+    vector3D f = target - eye;
+    f.Normalize();
+    vector3D lado = vector3D::Cross(f, vector3D(0.0, 0.0, 1.0));
+    lado.Normalize();
+    vector3D const u = vector3D::Cross(lado, f);
+    TMatriz4 vista;
+    vista.SetRow(0, lado.x, lado.y, lado.z, -vector3D::Dot(lado, eye));
+    vista.SetRow(1, u.x, u.y, u.z, -vector3D::Dot(u, eye));
+    vista.SetRow(2, -f.x, -f.y, -f.z, vector3D::Dot(f, eye));
+    vista.SetRow(3, 0.0, 0.0, 0.0, 1.0);
+    double const n = 1.0, fa = 500000.0, t = std::tan(Fov_Degrees() * M_PI / 360.0);
+    double const aspecto = static_cast<double>(ancho_) / alto_;
+    TMatriz4 proy;
+    proy.SetRow(0, 1.0 / (t * aspecto), 0.0, 0.0, 0.0);
+    proy.SetRow(1, 0.0, 1.0 / t, 0.0, 0.0);
+    proy.SetRow(2, 0.0, 0.0, -(fa + n) / (fa - n), -2.0 * fa * n / (fa - n));
+    proy.SetRow(3, 0.0, 0.0, -1.0, 0.0);
+    TMatriz4 vp;
+    vp.SetRow(0, ancho_ / 2.0, 0.0, 0.0, ancho_ / 2.0);
+    vp.SetRow(1, 0.0, -alto_ / 2.0, 0.0, alto_ / 2.0);
+    vp.SetRow(2, 0.0, 0.0, 0.5, 0.5);
+    vp.SetRow(3, 0.0, 0.0, 0.0, 1.0);
+    mode = 2;
+    view_matrix = model_view = vista;
+    projection = vp * proy;
+    world_to_screen = projection * vista;
+    world_to_screen.Invert(screen_to_world);
+    world_to_screen.ToMatriz3(ground);
+    ground.Invert(ground_inverse);
+    double h[4];
+    world_to_screen.TransformHomogeneous(0.0, 1.0, 0.0, 0.0, h);
+    horizon_row = static_cast<int>(std::floor(h[1] / h[3])) + 1;
+    for (int i = 0; i < 4; ++i) depth_row_int[i] = TruncaIG(model_view.m[2][i] * 256.0);
+    ComputeVisibleArea();
+    UpdateRowScale();
+  }
+
+  float escala = 1.0f;
+  bool interactuando = false;
+
+ private:
+  int ancho_;
+  int alto_;
+};
+
+// A point of UTM zone 31 T.
+inline TPuntoCoord Utm(double x, double y) {
+  TPuntoUTM u;
+  u.x = x;
+  u.y = y;
+  u.zona = 31;
+  u.banda = 'T';
+  TPuntoCoord p;
+  p.Set_UTM(u);
+  return p;
+}
+
+// Flat ground at 500 m that writes each question into the log it shares with the recording driver.
+class SueloPlano : public TAltServer {
+ public:
+  explicit SueloPlano(std::vector<std::string>* log) : log_(log) {}
+  bool Render_Terrain_Image(TDibIG&, TMatriz4 const&, int32_t, int32_t, int32_t, uint32_t&, float&) override {
+    return false;
+  }
+  bool Has_Elevation() override { return true; }
+  bool Fill_Terrain_Block(int32_t, uint8_t const*, int16_t*, TMatriz4 const&, uint32_t&) override { return false; }
+  void Get_Altitude(TPuntoCoord const&, int32_t& altitud) override {
+    log_->push_back("Get_Altitude");
+    altitud = 500;
+  }
+  bool Get_Altitude_At_Pixel(vector3D*, int32_t) override { return false; }
+  bool Screen_To_Ground(TPointIG const&, TPuntoCoord&) override { return false; }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+}  // namespace elements_test
