@@ -60,14 +60,6 @@ void Palabras(DString const& texto, Vector<DString>& palabras) {
   }
 }
 
-// Whether the text ends in `final`, ignoring case.
-bool Acaba_En(DString const& texto, char const* final) {
-  DString const t = Mayusculas(texto.c_str());
-  DString const f = Mayusculas(final);
-  int32_t const n = t.strlen(), m = f.strlen();
-  return m > 0 && n >= m && std::string(t.c_str() + (n - m)) == f.c_str();
-}
-
 char const* const kNombresInternos[] = {"shortcut.bmp",   "tunnel.png", "PuntTrack.png", "p_OVER.png",
                                         "w_OVER.png", "p_SELECTED.png", "w_SELECTED.png"};
 
@@ -386,10 +378,13 @@ bool TCacheBMP::Carga_Empaquetado(TStringNomFitx const& qbmp) {
 }
 
 bool TCacheBMP::Zip_Cargado(TStringNomFitx const& zip) {
-  char const* nombre_zip = zip.nom_fitx_ext();
+  DString const nombre_zip(zip.nom_fitx_ext());
   TCriticalSectionLock lock(&seccion_, true);
   for (int32_t i = 0; i < bitmaps_.Count(); ++i) {
-    if (bitmaps_.Exists(i) && Acaba_En(TStringNomFitx(bitmaps_[i].bitmap.nombre).npath(), nombre_zip)) return true;
+    if (!bitmaps_.Exists(i)) continue;
+    // The folder's last component is the zip: "xother.zip" does not stand for "other.zip".
+    TStringNomFitx const carpeta = TStringNomFitx(bitmaps_[i].bitmap.nombre).npath();
+    if (nombre_zip.Strcmpi(carpeta.nom_fitx_ext()) == 0) return true;
   }
   return false;
 }

@@ -130,7 +130,6 @@ class QUORV_API TCacheBMP {
   mutable TCriticalSection seccion_;
   VectorP<TElemDibCache> bitmaps_{0, 100, true};
   VectorP<TIndexBMP> indice_{0, 300, true};
-  uint8_t spare_ = 0;
   bool indice_hecho_ = false;
   DString error_;
   TDibIGyMask* internas_[kNumInternas] = {};

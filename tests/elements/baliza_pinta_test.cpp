@@ -74,6 +74,18 @@ class PintaBalizas : public geo_test::ConDatums {
     EXPECT_EQ(quorv_test::RunCommand(orden), 0) << orden;
     return DString(quorv_test::Nombre(ruta)).c_str();
   }
+  // The engine's marker images "w_SELECTED" and "w_OVER" of symbols\internal, 6 x 6: BMP here, which
+  // the cache answers for the PNG names as well.
+  static void Marcas() {
+    std::string const internas = quorv_test::TempDir() + "/symbols/internal";
+    quorv_test::RunCommand("mkdir -p '" + internas + "'");
+    TCacheBMP& cache = TCacheBMP::Global();
+    for (char const* nombre : {"w_SELECTED", "w_OVER"}) {
+      std::string const ruta = Simbolo(internas + "/" + nombre + ".bmp", 6);
+      ASSERT_NE(cache.Load_DIB_File(TStringNomFitx(ruta.c_str()), false), nullptr) << nombre;
+    }
+    cache.Olvida_Indice();
+  }
   void ConDriver() {
     dc_.driver = new RecordingDriver(&log_);
     dc_.opengl_active = true;
@@ -274,16 +286,7 @@ TEST_F(PintaBalizas, MarkersFromTheirBitmapsOrCircles) {
   EXPECT_EQ(lienzo_.At(50, 60), kNegro);
   EXPECT_EQ(Cuenta(kNegro), 1);
 
-  // The engine's marker images: "w_SELECTED" and "w_OVER" of symbols\internal (BMP here, which the
-  // cache answers for the PNG names as well).
-  std::string const internas = quorv_test::TempDir() + "/symbols/internal";
-  quorv_test::RunCommand("mkdir -p '" + internas + "'");
-  TCacheBMP& cache = TCacheBMP::Global();
-  for (char const* nombre : {"w_SELECTED", "w_OVER"}) {
-    std::string const ruta = Simbolo(internas + "/" + nombre + ".bmp", 6);
-    ASSERT_NE(cache.Load_DIB_File(TStringNomFitx(ruta.c_str()), false), nullptr) << nombre;
-  }
-  cache.Olvida_Indice();
+  Marcas();
   lienzo_.Fill(kGris);
   b->Paint_At(dc_, TPointIG(100, 100), 0, false, false, TBaliza::kResaltadoSeleccion, true);
   EXPECT_EQ(Cuenta(kRojo), 35);
@@ -294,17 +297,10 @@ TEST_F(PintaBalizas, MarkersFromTheirBitmapsOrCircles) {
 }
 
 TEST_F(PintaBalizas, BillboardsInThreeDimensionsAfterTheGround) {
-  std::string const internas = quorv_test::TempDir() + "/symbols/internal";
-  quorv_test::RunCommand("mkdir -p '" + internas + "'");
-  TCacheBMP& cache = TCacheBMP::Global();
-  for (char const* nombre : {"w_SELECTED", "w_OVER"}) {
-    std::string const ruta = Simbolo(internas + "/" + nombre + ".bmp", 6);
-    ASSERT_NE(cache.Load_DIB_File(TStringNomFitx(ruta.c_str()), false), nullptr) << nombre;
-  }
-  cache.Olvida_Indice();
+  Marcas();
   std::string const simbolo = Simbolo(quorv_test::TempDir() + "/sym3d.bmp", 8);
   ConDriver();
-  dc_.Inclinada(kX0, kY0, 2000.0, 0.5, 0.05f);
+  dc_.Plano_3D(kX0, kY0, 0.05f);
   elements_test::SueloPlano suelo(&log_);
   dc_.terrain = &suelo;
   TBalizas lista;

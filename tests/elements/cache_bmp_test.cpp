@@ -266,6 +266,12 @@ TEST_F(Simbolos, ZipSetPreloadsOnceSkippingLargeMembers) {
   EXPECT_TRUE(cache.Preload_Symbol_Set(quorv_test::Nombre(carpeta_ + "/MIXED CASE.ZIP")));
   EXPECT_TRUE(cache.Preload_Symbol_Set(quorv_test::Nombre(carpeta_ + "/mixed case")));
   EXPECT_EQ(cache.Memory_Size(), tam);
+  // A set whose name only ends the loaded one's is a set of its own.
+  Bmp(tmp + "/Solo.bmp", 3, 3);
+  orden = "cd '" + tmp + "' && zip -q '" + carpeta_ + "/Case.zip' Solo.bmp";
+  ASSERT_EQ(quorv_test::RunCommand(orden), 0);
+  ASSERT_TRUE(cache.Preload_Symbol_Set(quorv_test::Nombre(carpeta_ + "/Case.zip")));
+  EXPECT_NE(cache.Load_DIB_File(quorv_test::Nombre(carpeta_ + "/Case.zip/Solo"), true), nullptr);
   // A file that is no zip lists and preloads nothing.
   ASSERT_TRUE(quorv_test::WriteFileBytes(carpeta_ + "/broken.zip", "PK\x03\x04 not really"));
   VectorP<TValCampo> lista(0, 10, true);

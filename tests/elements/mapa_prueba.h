@@ -45,48 +45,18 @@ class Mapa : public IDCcoord {
     ComputeVisibleArea();
   }
 
-  // A camera looking north at the centre from `distancia` metres, `elevacion` radians above the
-  // ground, in the heights mode.
-  void Inclinada(double cx, double cy, double distancia, double elevacion, float s) {
-    escala = s;
-    target = vector3D(cx, cy, 0.0);
-    eye = target + vector3D(0.0, -distancia * std::cos(elevacion), distancia * std::sin(elevacion));
-    camera_distance = static_cast<float>(distancia);
-    vector3D f = target - eye;
-    f.Normalize();
-    vector3D lado = vector3D::Cross(f, vector3D(0.0, 0.0, 1.0));
-    lado.Normalize();
-    vector3D const u = vector3D::Cross(lado, f);
-    TMatriz4 vista;
-    vista.SetRow(0, lado.x, lado.y, lado.z, -vector3D::Dot(lado, eye));
-    vista.SetRow(1, u.x, u.y, u.z, -vector3D::Dot(u, eye));
-    vista.SetRow(2, -f.x, -f.y, -f.z, vector3D::Dot(f, eye));
-    vista.SetRow(3, 0.0, 0.0, 0.0, 1.0);
-    double const n = 1.0, fa = 500000.0, t = std::tan(Fov_Degrees() * M_PI / 360.0);
-    double const aspecto = static_cast<double>(ancho_) / alto_;
-    TMatriz4 proy;
-    proy.SetRow(0, 1.0 / (t * aspecto), 0.0, 0.0, 0.0);
-    proy.SetRow(1, 0.0, 1.0 / t, 0.0, 0.0);
-    proy.SetRow(2, 0.0, 0.0, -(fa + n) / (fa - n), -2.0 * fa * n / (fa - n));
-    proy.SetRow(3, 0.0, 0.0, -1.0, 0.0);
-    TMatriz4 vp;
-    vp.SetRow(0, ancho_ / 2.0, 0.0, 0.0, ancho_ / 2.0);
-    vp.SetRow(1, 0.0, -alto_ / 2.0, 0.0, alto_ / 2.0);
-    vp.SetRow(2, 0.0, 0.0, 0.5, 0.5);
-    vp.SetRow(3, 0.0, 0.0, 0.0, 1.0);
-    mode = 2;
-    view_matrix = model_view = vista;
-    projection = vp * proy;
-    world_to_screen = projection * vista;
+  // The same view in the heights mode, as the OpenGL perspective views draw: looking straight down,
+  // heights along the depth axis.
+  void Plano_3D(double cx, double cy, float s) {
+    Plano(cx, cy, s);
+    TMatriz4 w;
+    w.SetRow(0, s, 0.0, 0.0, ancho_ / 2.0 - s * cx);
+    w.SetRow(1, 0.0, -s, 0.0, alto_ / 2.0 + s * cy);
+    w.SetRow(2, 0.0, 0.0, 1.0, 0.0);
+    w.SetRow(3, 0.0, 0.0, 0.0, 1.0);
+    world_to_screen = w;
     world_to_screen.Invert(screen_to_world);
-    world_to_screen.ToMatriz3(ground);
-    ground.Invert(ground_inverse);
-    double h[4];
-    world_to_screen.TransformHomogeneous(0.0, 1.0, 0.0, 0.0, h);
-    horizon_row = static_cast<int>(std::floor(h[1] / h[3])) + 1;
-    for (int i = 0; i < 4; ++i) depth_row_int[i] = TruncaIG(model_view.m[2][i] * 256.0);
-    ComputeVisibleArea();
-    UpdateRowScale();
+    mode = 2;
   }
 
   float escala = 1.0f;
