@@ -15,10 +15,9 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/geo/datum.h"
-#include "engine/geo/proyeccion.h"
-#include "engine/graphics/idc_coord.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "tests/elements/mapa_prueba.h"
 
 namespace {
 
@@ -32,26 +31,10 @@ constexpr double kX0 = 400000.0;
 constexpr double kY0 = 4700000.0;
 constexpr float kEscala = 0.05f;  // pixels per metre: the view is 16 x 9.6 km
 
-class Vista : public IDCcoord {
- public:
-  float GetScale() override { return kEscala; }
-};
-
-TPuntoCoord Utm(double x, double y) {
-  TPuntoUTM u;
-  u.x = x;
-  u.y = y;
-  u.zona = 31;
-  u.banda = 'T';
-  TPuntoCoord p;
-  p.Set_UTM(u);
-  return p;
-}
-
 struct Datos {
   std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
   TRasterizerZKV16s r;
-  Vista dc;
+  elements_test::Mapa dc{kW, kH};
   TBalizas lista;
   TDibIGyMask simbolos[kSimbolos];
   // ARGB32 copies of the symbols for cairo, and the pixel each shown waypoint was drawn at.
@@ -69,20 +52,7 @@ struct Datos {
     }
     r.SetBuffer(kW, kH, 565, destino.data());
     dc.rasterizer = &r;
-    dc.view_width = kW;
-    dc.view_height = kH;
-    std::unique_ptr<TProyeccion> utm(new TProyeccion());
-    utm->Create(0);
-    utm->Set_Zone(('T' << 8) | 31);
-    dc.SetProjection(*utm);
-    TMatrices3 m;
-    m.ground.SetRow(0, vector3D(kEscala, 0.0, kW / 2.0 - kEscala * kX0));
-    m.ground.SetRow(1, vector3D(0.0, -kEscala, kH / 2.0 + kEscala * kY0));
-    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
-    m.ground.Invert(m.inverse);
-    dc.SetMatrices3(m);
-    dc.row_scale_b = kEscala;
-    dc.ComputeVisibleArea();
+    dc.Plano(kX0, kY0, kEscala);
 
     // Symbols: a disc of colour k with a clear outside.
     for (int k = 0; k < kSimbolos; ++k) {
@@ -123,7 +93,7 @@ struct Datos {
       double const ancho = kW / kEscala, alto = kH / kEscala;
       double x = kX0 - ancho / 2 + azar(ancho), y = kY0 - alto / 2 + azar(alto);
       if (i >= kEnVista) x += ancho + azar(ancho);
-      b->posicion = Utm(x, y);
+      b->posicion = elements_test::Utm(x, y);
       b->pantalla = TBaliza::kVerNombre | TBaliza::kVerSimbolo;
       b->nom = "wpt";
       b->bitmap_simbolo = &simbolos[i % kSimbolos];
