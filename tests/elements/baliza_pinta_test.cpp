@@ -9,6 +9,7 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/cache_bmp.h"
+#include "engine/facade/config.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "tests/elements/mapa_prueba.h"
 #include "tests/geo/entorno_geo.h"
@@ -418,13 +419,43 @@ TEST_F(ListaBalizas, OverFiveThousandShownAreDrawnAsPixels) {
   EXPECT_GT(Cuenta(kAzul), 0);  // the cross
 }
 
-TEST_F(PintaBalizas, DragLineFromTheWaypoint) {
+TEST_F(PintaBalizas, DragLineFromTheWaypointBlackOrWhiteAtNight) {
+  lienzo_.Fill(kGris);
   std::unique_ptr<TBaliza> b(Nueva(0, 0, 0, ""));
   b->Pinta_Drag(dc_, TPointIG(150, 100), 0, 0);
   EXPECT_EQ(lienzo_.At(100, 100), kNegro);
   EXPECT_EQ(lienzo_.At(125, 100), kNegro);
   EXPECT_EQ(lienzo_.At(149, 100), kNegro);
-  EXPECT_EQ(lienzo_.At(100, 101), kBlanco);
+  EXPECT_EQ(lienzo_.At(100, 101), kGris);
+  TConfig& config = TConfig::Global();
+  config.Vision_Nocturna = 1;
+  b->Pinta_Drag(dc_, TPointIG(100, 150), 0, 0);
+  config.Vision_Nocturna = 0;
+  EXPECT_EQ(lienzo_.At(100, 125), kBlanco);
+  EXPECT_EQ(lienzo_.At(125, 100), kNegro);
+}
+
+TEST_F(PintaBalizas, MinimumScalesOfTheWaypointAndOfTheList) {
+  // Field 706 at 100 shows the waypoint up to 1 metre per pixel: not at 20.
+  std::unique_ptr<TBaliza> b(Nueva(0, 0, TBaliza::kVerSimbolo, ""));
+  b->escala_minima.Set(100.0f);
+  b->Paint_Waypoint(dc_, true, true, 0, true);
+  EXPECT_EQ(Cuenta(kAzul), 0);
+  dc_.Plano(kX0, kY0, 1.0f);
+  b->Paint_Waypoint(dc_, true, true, 0, true);
+  EXPECT_GT(Cuenta(kAzul), 0);  // the cross of a missing symbol
+  // The list's largest minimum scale skips it whole at the reference row's scale.
+  lienzo_.Fill(kBlanco);
+  dc_.Plano(kX0, kY0, 0.05f);
+  TBalizas lista;
+  lista.tipo_lista = TBalizas::kSinNombreDefecto;
+  lista.Insert_Waypoint(Nueva(0, 0, TBaliza::kVerSimbolo, ""), -1, false);
+  lista.escala_maxima = 100.0f;
+  lista.Paint_Waypoints(dc_, false, nullptr, nullptr);
+  EXPECT_EQ(Cuenta(kAzul), 0);
+  lista.escala_maxima = 5000.0f;
+  lista.Paint_Waypoints(dc_, false, nullptr, nullptr);
+  EXPECT_GT(Cuenta(kAzul), 0);
 }
 
 }  // namespace
