@@ -243,6 +243,21 @@ TEST_F(PintaBalizas, LabelStandsNinePixelsRightOfASymbolOrCentredWithout) {
   EXPECT_GT(Cuenta(kAzul), 10);
 }
 
+TEST_F(PintaBalizas, SmallSymbolsAtMostSixteenPixels) {
+  std::string const simbolo = Simbolo(quorv_test::TempDir() + "/big_sym.bmp", 24);
+  std::unique_ptr<TBaliza> b(Nueva(0, 0, TBaliza::kVerSimbolo, ""));
+  b->simbolo = simbolo.c_str();
+  b->Paint_Waypoint(dc_, false, false, 0, true);
+  EXPECT_EQ(Cuenta(kRojo), 24 * 24 - 1);
+  lienzo_.Fill(kBlanco);
+  b->tamanyo_simbolo = 0;
+  b->Paint_Waypoint(dc_, false, false, 0, true);
+  EXPECT_LE(Cuenta(kRojo), 16 * 16);
+  EXPECT_GE(Cuenta(kRojo), 16 * 16 - 2);
+  EXPECT_EQ(lienzo_.At(92, 92), kRojo);
+  EXPECT_EQ(lienzo_.At(91, 92), kBlanco);
+}
+
 TEST_F(PintaBalizas, AltitudeOnlyWhenTheWaypointHasOne) {
   std::unique_ptr<TBaliza> b(Nueva(0, 0, TBaliza::kVerAltitud, ""));
   b->Paint_Waypoint(dc_, true, true, 0, true);

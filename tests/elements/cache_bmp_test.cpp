@@ -139,6 +139,15 @@ TEST_F(Simbolos, SymbolChoicesOfASetSortedWithoutCase) {
   EXPECT_EQ(rutas[0].texto, ruta);
   EXPECT_EQ(cache.List_Symbols("absent", rutas, true), 0);
 
+  // The moving-map and course icons come from the sets their settings name.
+  Conjunto("movingmap.zip", {"Car", "Bike"}, 8);
+  Conjunto("garmin_edge.zip", {"Summit"}, 8);
+  VectorP<TValCampo> iconos(0, 10, true);
+  EXPECT_EQ(cache.List_MovingMap_Icons(iconos, false), 2);
+  EXPECT_EQ(iconos[0].texto, "Bike");
+  EXPECT_EQ(cache.List_CourseTrack_Icons(iconos, false), 1);
+  EXPECT_EQ(iconos[2].texto, "Summit");
+
   // A waypoint offers "no symbol" and then the preferred set's symbols.
   TBaliza b;
   VectorP<TValCampo> simbolos(0, 10, true);
