@@ -202,7 +202,8 @@ void TBaliza::Paint_At(IDCcoord& dc, TPointIG const& pixel, int32_t umbral_circu
   int32_t const posicion_texto = simbolo_o_cruz ? static_cast<int32_t>(Posicion_Texto()) : kTextoCentrado;
 
   if (nombres || descripciones) {
-    dc.SetFont(static_cast<LOGFONTW>(Ajustes().fuente.Valor<LOGFONTW>()), false);
+    LOGFONTW const fuente = Ajustes().fuente.Valor<LOGFONTW>();
+    dc.SetFont(fuente, false);
     DString texto;
     int32_t lineas = 1;
     int32_t ancho = 0;
