@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
+
+#include "platform/tick_count.h"
 
 struct HWND__ {
   SDL_Window* ventana = nullptr;
@@ -11,6 +16,15 @@ struct HWND__ {
   SDL_Texture* textura = nullptr;
   std::vector<uint16_t> pixels;
   HDC__ dc;
+  // What waits to be painted and the posted messages: reached from any thread.
+  std::mutex cerrojo;
+  bool pendiente = false;
+  bool borrar = false;
+  RECT zona{0, 0, 0, 0};
+  // The client area a whole-window invalidation covers.
+  RECT cliente{0, 0, 0, 0};
+  std::deque<MSG> cola;
+  plat::WindowProc proc = nullptr;
 };
 
 namespace plat {
@@ -40,6 +54,8 @@ bool Rehace(HWND w, int ancho, int alto, std::string& error) {
   w->dc.stride = stride * 2;
   w->dc.bpp = 16;
   w->dc.window = w;
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  w->cliente = RECT{0, 0, ancho, alto};
   return true;
 }
 
@@ -123,6 +139,93 @@ bool GetClientSize(HWND w, int& width, int& height) {
   if (w == nullptr) return false;
   SDL_GetWindowSize(w->ventana, &width, &height);
   return true;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+namespace {
+
+bool Contiene(RECT const& a, RECT const& b) {
+  return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
+}
+
+}  // namespace
+
+void SetWindowProc(HWND w, WindowProc proc) {
+  if (w == nullptr) return;
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  w->proc = proc;
+}
+
+bool InvalidateRect(HWND w, RECT const* rect, bool erase) {
+  if (w == nullptr) return false;
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  RECT const r = rect != nullptr ? *rect : w->cliente;
+  if (!w->pendiente) {
+    w->zona = r;
+  } else {
+    w->zona = RECT{std::min(w->zona.left, r.left), std::min(w->zona.top, r.top), std::max(w->zona.right, r.right),
+                   std::max(w->zona.bottom, r.bottom)};
+  }
+  w->pendiente = true;
+  w->borrar = w->borrar || erase;
+  return true;
+}
+
+bool GetUpdateRect(HWND w, RECT* rect, bool) {
+  if (w == nullptr) return false;
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  if (rect != nullptr) *rect = w->pendiente ? w->zona : RECT{0, 0, 0, 0};
+  return w->pendiente;
+}
+
+bool ValidateRect(HWND w, RECT const* rect) {
+  if (w == nullptr) return false;
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  // Only a rectangle that covers all that waits validates it; a part of it leaves it waiting whole,
+  // so that nothing is ever left unpainted.
+  if (rect == nullptr || Contiene(*rect, w->zona)) {
+    w->pendiente = false;
+    w->borrar = false;
+  }
+  return true;
+}
+
+bool UpdateWindow(HWND w) {
+  if (w == nullptr) return false;
+  WindowProc proc = nullptr;
+  {
+    std::lock_guard<std::mutex> l(w->cerrojo);
+    if (!w->pendiente) return true;
+    w->pendiente = false;
+    w->borrar = false;
+    proc = w->proc;
+  }
+  if (proc != nullptr) proc(w, WM_PAINT, 0, 0);
+  return true;
+}
+
+bool PostMessageW(HWND w, uint32_t message, WPARAM w_param, LPARAM l_param) {
+  if (w == nullptr) return false;
+  MSG m{w, message, w_param, l_param, TickCount(), POINT{0, 0}};
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  w->cola.push_back(m);
+  return true;
+}
+
+bool PeekMessageW(MSG* msg, HWND w, uint32_t first, uint32_t last, uint32_t remove) {
+  if (w == nullptr || msg == nullptr) return false;
+  bool const todos = first == 0 && last == 0;
+  std::lock_guard<std::mutex> l(w->cerrojo);
+  for (auto it = w->cola.begin(); it != w->cola.end(); ++it) {
+    if (!todos && (it->message < first || it->message > last)) continue;
+    *msg = *it;
+    if ((remove & PM_REMOVE) != 0) w->cola.erase(it);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace plat

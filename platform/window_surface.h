@@ -36,4 +36,24 @@ PLATFORM_API bool PresentSurface(HWND window, std::string& error);
 PLATFORM_API bool ResizeSurfaceWindow(HWND window, int width, int height, std::string& error);
 PLATFORM_API bool GetClientSize(HWND window, int& width, int& height);
 
+// ---- Painting and messages ----
+// What the window does with a message sent to it; the window service validates the window before a
+// WM_PAINT reaches it.
+using WindowProc = LRESULT (*)(HWND window, uint32_t message, WPARAM w_param, LPARAM l_param);
+PLATFORM_API void SetWindowProc(HWND window, WindowProc proc);
+// Adds the rectangle (null: the whole client area) to the part that waits to be painted. Safe from
+// any thread: loader threads ask for repaints through it.
+PLATFORM_API bool InvalidateRect(HWND window, RECT const* rect, bool erase);
+// The waiting part's bounding rectangle (empty when nothing waits); true when something waits.
+PLATFORM_API bool GetUpdateRect(HWND window, RECT* rect, bool erase);
+PLATFORM_API bool ValidateRect(HWND window, RECT const* rect);
+// Paints at once when something waits: WM_PAINT goes straight to the window procedure. User-interface
+// thread only.
+PLATFORM_API bool UpdateWindow(HWND window);
+// Appends a message to the window's queue; safe from any thread. False without a window.
+PLATFORM_API bool PostMessageW(HWND window, uint32_t message, WPARAM w_param, LPARAM l_param);
+// The oldest queued message of the window within [first, last] (both 0: any), taken out with
+// PM_REMOVE; false when none waits.
+PLATFORM_API bool PeekMessageW(MSG* msg, HWND window, uint32_t first, uint32_t last, uint32_t remove);
+
 }  // namespace plat

@@ -125,6 +125,23 @@ using HWND = HWND__*;
 // Buttons of a message box.
 constexpr uint32_t MB_OK = 0x0000u;
 
+// Window messages: the posted queue of the platform's window service (platform/window_surface.h).
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+struct MSG {
+  HWND hwnd;
+  uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+  uint32_t time;
+  POINT pt;
+};
+constexpr uint32_t WM_PAINT = 0x000Fu;
+constexpr uint32_t WM_USER = 0x0400u;
+constexpr uint32_t PM_NOREMOVE = 0x0000u;
+constexpr uint32_t PM_REMOVE = 0x0001u;
+
 // ---- Menus -------------------------------------------------------------------------------------
 
 // A menu made by the platform's menu service (platform/menu.h); null is no menu.

@@ -12,6 +12,7 @@
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
 #include "engine/facade/contenedor_manager.h"
+#include "engine/facade/coords_manager.h"
 #include "engine/facade/elemento_sub_campos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
@@ -196,6 +197,7 @@ TBaliza::TBaliza(TBaliza const& otro) : TElementoGPS(otro) { *this = otro; }
 TBaliza::~TBaliza() {
   TElementoSubCampos::Olvida(this);
   TContenedorManager::Olvida(this);
+  TCoordsManager::Olvida(this);
   delete polilinea;
   delete contenedor;
 }
@@ -423,6 +425,7 @@ void TBaliza::Campos_Grupo(TEnumCampo grupo, TCampos& campos) {
 }
 
 TElementoGPS* TBaliza::Retorna_Val_Campo_Elemento(TEnumCampo campo) {
+  if (campo == kCoordenadas) return &TCoordsManager::Get_Shared(&posicion, this, true, true);
   if (campo == kAdjuntos) return &TContenedorManager::Get_Shared(&contenedor, this, true);
   if (campo < kGrupoNombre || campo > kGrupoPresentacion) return nullptr;
   TElementoSubCampos& pagina = TElementoSubCampos::Get_Shared(this, campo);

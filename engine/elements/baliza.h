@@ -147,9 +147,8 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool Valida(DString& error) override;
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
-  // The attachments (717) as the shared attachment page; the groups 732 to 735 as the shared
-  // sub-field page carrying the group's fields. The coordinate page of field 705 does not exist yet:
-  // null, as for other fields.
+  // The position (705) as the shared coordinate page, the attachments (717) as the shared attachment
+  // page; the groups 732 to 735 as the shared sub-field page carrying the group's fields.
   TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
   // The position grown by the proximity radius.
   bool Incre_Extremos(TRectCoord& rect) override;
@@ -182,6 +181,12 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool Read_M_Line(DString const& linea, int32_t datum, DString& error, int32_t sistema);
   bool Read_W_Display(DString const& linea);
   bool Read_Ozi_Line(DString const& linea, int32_t datum, DString& error);
+  // The waypoint's lines of a text record ("W", "w" and "a", split at CR and LF); the answer of the
+  // last "W" line.
+  bool Read_Text_Record(DString const& texto, int32_t datum, DString& error, int32_t sistema);
+  // The text record form of `LeeStream`: lines up to the first empty one, each a text record in WGS 84
+  // degrees; whether any gave a waypoint.
+  bool Read_Text_Stream(TFicheroZKV& fichero);
   // The "W" line and, with extras, the "w" line when the look differs from a new waypoint's and the
   // attachment lines. A target datum of 0 or more converts the position first.
   bool Write_Text(TFicheroZKV& fichero, int32_t sistema, int32_t datum, bool extras) const;
@@ -192,8 +197,8 @@ class QUORV_API TBaliza : public TElementoGPS {
   bool To_GPX_Item(TItemXML& padre, char const* nombre_item, DString& error) const;
   // The binary record of the waypoint container for the stream's version (engine/elements/bwpt.h).
   bool GravaStream(TFicheroStreamElementoGPS& stream) override;
-  // The binary record `GravaStream` writes, in the stream's format version; false on a record cut
-  // short or out of range.
+  // The binary record `GravaStream` writes, in the stream's format version (false on a record cut
+  // short or out of range), or the text record form.
   bool LeeStream(TFicheroStreamElementoGPS& stream) override;
 
   // The name is the element's own name string (`nom`).

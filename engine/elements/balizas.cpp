@@ -30,6 +30,8 @@ std::atomic<int32_t> contador_automatico{0};
 constexpr int32_t kFaseBalizas = 4;
 // A ground height answer that stands for no ground.
 constexpr int32_t kSinSuelo = -9999;
+// How long pending ground heights wait before they are asked again (ms).
+constexpr uint32_t kReintentoSuelo = 3000;
 
 // Names tried for one waypoint before the counter is taken as exhausted for this list.
 constexpr int32_t kMaxNombresAutomaticos = 1000000;
@@ -230,24 +232,30 @@ void TBalizasBase::ApoyaSuelo(TAltServer& servidor) {
   if (reintento_suelo != 1 && static_cast<int32_t>(ahora - reintento_suelo) < 0) return;
   if (!servidor.Has_Elevation()) return;
   if (!servidor.presupuesto.Start()) return;
+  int32_t pendiente = 0;
+  // A height still loading answers no ground for now: the altitude stays until a later pass.
+  auto pide = [&servidor, &pendiente](TPuntoCoord& p) {
+    int32_t altura = kSinSuelo;
+    int32_t const falta = servidor.Get_Altitude(p, altura);
+    if (falta > pendiente) pendiente = falta;
+    if (falta <= 0 && altura != kSinSuelo) p.altitud = static_cast<float>(altura);
+  };
   for (int32_t i = 0; i < Numero(); ++i) {
     if (!balizas.Exists(i)) continue;
     TBaliza& b = balizas[i];
-    int32_t altura = kSinSuelo;
-    servidor.Get_Altitude(b.posicion, altura);
-    if (altura != kSinSuelo) b.posicion.altitud = static_cast<float>(altura);
+    pide(b.posicion);
     if (b.polilinea == nullptr) continue;
     for (int32_t k = 0; k < b.polilinea->puntos.Count(); ++k) {
-      if (!b.polilinea->puntos.Exists(k)) continue;
-      TPuntoCoord& p = b.polilinea->puntos[k];
-      altura = kSinSuelo;
-      servidor.Get_Altitude(p, altura);
-      if (altura != kSinSuelo) p.altitud = static_cast<float>(altura);
+      if (b.polilinea->puntos.Exists(k)) pide(b.polilinea->puntos[k]);
     }
   }
-  // The altitude service answers every point at once (no height is left pending), so one pass
-  // completes the list.
-  reintento_suelo = 0;
+  if (pendiente > 0) {
+    reintento_suelo = plat::TickCount() + kReintentoSuelo;
+    // 0 would read as done and 1 as at once.
+    if (reintento_suelo < 2) reintento_suelo = 2;
+  } else {
+    reintento_suelo = 0;
+  }
   servidor.presupuesto.Stop();
 }
 

@@ -79,6 +79,7 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   bool Incre_Extremos(TRectCoord& rect) override;
   // Ground heights for the waypoints and their polylines, once the retry time has come, the ground
   // source has heights and the frame's budget allows; a height the source lacks leaves the altitude.
+  // While the source is still loading some of them, the list asks again 3000 ms later.
   void ApoyaSuelo(TAltServer& servidor) override;
 
   TRectCoord extension;
@@ -92,6 +93,7 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   TBloqueBalizas* bloque = nullptr;
   // Set after loading a GPX file whose waypoints all use the default symbol.
   int32_t aspecto_defecto = 0;
+  // The tick at which to ask for ground heights again: 1 at once, 0 when done.
   uint32_t reintento_suelo = 1;
 };
 
@@ -143,7 +145,8 @@ class QUORV_API TBalizas : public TBalizasBase {
   virtual int32_t Memory_Size();
 
   // ---- Files (engine/elements/fichero_balizas.cpp, balizas_texto.cpp, balizas_gpx.cpp) ----
-  // By extension: WPT (own text or OziExplorer), MRK, GPX, LOC read; WPT and GPX written.
+  // By extension: WPT (own text or OziExplorer), MRK, BWPT, GPX, LOC and the map plug-ins' waypoint
+  // formats read; WPT, BWPT and GPX written.
   bool LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_extension,
              char const* opciones) override;
   bool Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) override;
@@ -153,6 +156,9 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor, bool solo_extension);
   bool Read_Ozi(DString const& primera, TFicheroZKV& fichero, DString& error);
   bool Read_LOC(TStringNomFitx const& nombre, DString& error);
+  // Through the map plug-in that declares the extension: waypoints handed one by one, or a text of the
+  // own format (which names the list after the path and asks for Save As).
+  bool Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Read_GPX_KMZ(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Write_GPX(DString& error);
   bool Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const;
@@ -161,9 +167,6 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool Grava_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones);
   void After_Load();
   void Symbol_Beside_File();
-  // The waypoints' box (minima first) in WGS 84 degrees; false, and zeros, for a list without placed
-  // waypoints.
-  bool Waypoint_Box_WGS84(double& lon1, double& lat1, double& lon2, double& lat2) const;
 
   // ---- Drawing on the map (engine/elements/baliza_pinta.cpp) ----
   // Culls by the view, counts what is shown and thins the work for large lists: nothing while the

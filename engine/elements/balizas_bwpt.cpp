@@ -1,5 +1,7 @@
 // The binary waypoint file: the container reader and writer, and the waypoint and attachment records.
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,8 @@ constexpr int64_t kCabeceraBloque = 20;
 constexpr uint32_t kMinRegistro = 8 + 3 + 3 + 2;
 // zlib never inflates more than about 1032 bytes out of one.
 constexpr uint64_t kMaxInflado = 1032;
+// The fewest file bytes a stored waypoint is taken to need when the packed block is sized.
+constexpr int64_t kMinBytesPorRegistro = 4;
 constexpr uint16_t kSinAltitudBWPT = 65535;
 constexpr float kMaxAltitudBWPT = 60000.0f;
 constexpr int kCodepageAntiguo = 1252;
@@ -120,7 +124,9 @@ bool Lee_Baliza(void* destino, TFicheroStreamElementoGPS& stream) {
 // ---- Records ----
 
 bool TBaliza::LeeStream(TFicheroStreamElementoGPS& stream) {
-  if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
+  if (stream.fichero == nullptr) return false;
+  if (stream.tipo == TFicheroStreamElementoGPS::kTexto) return Read_Text_Stream(*stream.fichero);
+  if (stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
   return Lee_Baliza(this, stream);
 }
 
@@ -184,6 +190,8 @@ int32_t TFicheroStreamElementoGPS_BFP::Indice_Fichero(TStringNomFitx const& path
 
 TLectorBWPT::TLectorBWPT() = default;
 TLectorBWPT::~TLectorBWPT() = default;
+
+int64_t TLectorBWPT::Bytes_Left() { return Quedan(fichero_); }
 
 bool TLectorBWPT::Abre(TStringNomFitx const& nombre, DString& error) {
   nombre_ = nombre;
@@ -306,7 +314,7 @@ bool TGrabadorBWPT::Inicia(TElementoGPS& lista, char const* opciones, uint32_t c
   }
   carpeta_ = lista.nom.npath();
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  if (lista.tipo_obj == TipoObj_Balizas) static_cast<TBalizas&>(lista).Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
+  Extent_WGS84(lista, lon1, lat1, lon2, lat2);
   fichero_ << kFirmaBWPT << version_ << static_cast<float>(lon1) << static_cast<float>(lat1)
            << static_cast<float>(lon2) << static_cast<float>(lat2) << cuenta << uint32_t{0} << kBloqueBWPT;
   buffer_.reset(new char[kBloqueBWPT]);
@@ -374,31 +382,33 @@ bool TBalizas::Lee_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorPr
   TLectorBWPT lector;
   uint32_t cuenta = 0;
   if (!lector.Abre(nombre, error) || !lector.Lee_Cabecera(*this, error, cuenta)) return false;
-  // The loader fills the list it has just locked itself.
-  uint32_t const bloqueo = flags & (kFlagBloqueado | kFlagSoloLectura);
-  flags &= ~bloqueo;
   balizas.Clear(true);
+  // One allocation for the whole list, with the slot the read that meets the end takes. A stored
+  // waypoint takes some bytes of the file even packed, so a header that counts more than a few per
+  // byte is not believed for the allocation: waypoints past the block get an allocation each.
+  int64_t const plausibles = lector.Bytes_Left() / kMinBytesPorRegistro + 1;
+  Reserve_Packed(static_cast<int32_t>(std::min<int64_t>({int64_t{cuenta}, plausibles, INT32_MAX - 1}) + 1));
   bool ok = true;
+  // The list is locked by now: it is filled as loaders fill the lists they lock.
   for (;;) {
-    auto* b = new TBaliza(this);
+    TBaliza* b = New_Waypoint();
     DString e;
-    if (!lector.Lee_Elemento(*b, e)) {
-      delete b;
-      if (!e.IsEmpty()) {
-        error = e;
-        ok = false;
-      }
-      break;
+    if (lector.Lee_Elemento(*b, e)) continue;
+    balizas.Remove_Slot(balizas.Count() - 1);
+    delete b;
+    if (!e.IsEmpty()) {
+      error = e;
+      ok = false;
     }
-    if (Insert_Waypoint(b, -1, false) < 0) {
-      delete b;
-      break;
-    }
+    break;
   }
-  flags |= bloqueo;
+  // The block now lives as long as its waypoints.
+  if (bloque != nullptr) bloque->Release();
+  bloque = nullptr;
   for (int32_t i = 0; i < balizas.Count(); ++i) {
     if (balizas.Exists(i)) balizas[i].flags |= kFlagBloqueado | kFlagSoloLectura;
   }
+  Recompute_Extent();
   TeGuarde();
   return ok;
 }

@@ -114,7 +114,7 @@ bool TBalizas::Write_GPX(DString& error) {
   raiz.atributo = false;
   GPX_Root_Attributes(raiz);
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
+  Extent_WGS84(*this, lon1, lat1, lon2, lat2);
   GPX_Metadata(raiz, Reloj_UTC_Ahora(), lon1, lat1, lon2, lat2);
   if (!Write_GPX_Waypoints(raiz, "wpt", error)) return false;
   TXMLDocument documento;

@@ -8,11 +8,13 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/temps.h"
+#include "engine/base/var_config.h"
 #include "engine/base/vectores.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/balizas_ficheros.h"
 #include "engine/elements/contenedor.h"
+#include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/tracks/simbolos_garmin.h"
 
@@ -20,8 +22,6 @@ namespace {
 
 // The text written for a waypoint without time: a date no recorder produces, read back as no time.
 constexpr char kSinTiempo[] = "27-MAR-62 00:00:00";
-// The coordinate system the writer puts on its "U" line: geographic degrees.
-constexpr int32_t kSistemaGuardar = 1;
 
 void Pon_Bits(uint32_t& palabra, int bit, uint32_t mascara, uint32_t valor) {
   palabra = (palabra & ~(mascara << bit)) | ((valor & mascara) << bit);
@@ -63,6 +63,16 @@ void A_Datum_Actual(TBaliza& b, int32_t datum) {
 }
 
 double Numero(DString const& texto) { return texto.atof(false); }
+
+// An "a" line into an attachment list made on demand; a list made for a line that fails goes again.
+void Lee_Adjunto(TContenedor*& contenedor, TElementoGPS* propietario, DString const& linea) {
+  bool const nuevo = contenedor == nullptr;
+  if (nuevo) contenedor = new TContenedor(propietario);
+  if (!contenedor->Read_Attachment_Line(linea) && nuevo) {
+    delete contenedor;
+    contenedor = nullptr;
+  }
+}
 
 }  // namespace
 
@@ -246,6 +256,37 @@ bool TBaliza::Read_Ozi_Line(DString const& linea, int32_t datum, DString& error)
   return true;
 }
 
+bool TBaliza::Read_Text_Record(DString const& texto, int32_t datum, DString& error, int32_t sistema) {
+  Vector<DString> lineas(0, 8);
+  texto.Separa_En_Palabras("\r\n", lineas, -1, false);
+  bool resultado = false;
+  for (int32_t i = 0; i < lineas.Count(); ++i) {
+    if (!lineas.Exists(i) || lineas[i].strlen() == 0) continue;
+    DString const& linea = lineas[i];
+    if (linea[0] == 'W') {
+      resultado = Read_W_Line(linea, datum, error, sistema);
+    } else if (linea[0] == 'w') {
+      Read_W_Display(linea);
+    } else if (linea[0] == 'a') {
+      Lee_Adjunto(contenedor, this, linea);
+    }
+  }
+  return resultado;
+}
+
+bool TBaliza::Read_Text_Stream(TFicheroZKV& fichero) {
+  bool alguna = false;
+  DString linea;
+  // The record ends at its first empty line; records of element texts are in degrees of WGS 84.
+  while (fichero.get_linea_CR(linea)) {
+    fichero.TransformStrCodepage(linea);
+    if (linea.strlen() == 0) break;
+    DString error;
+    if (Read_Text_Record(linea, 0, error, 1)) alguna = true;
+  }
+  return alguna;
+}
+
 bool TBaliza::Differs_From_Defaults() const {
   TBaliza const nueva;
   return !simbolo.IsEmpty() || escala_minima.Get() > 0 || Posicion_Texto() != 0 || color_fondo != nueva.color_fondo ||
@@ -312,8 +353,10 @@ bool TBaliza::Write_Text(TFicheroZKV& fichero, int32_t sistema, int32_t datum, b
 // ---- TBalizas ----
 
 bool TBalizas::Write_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor) {
+  // The engine's texts are UTF-8: the file says so by its mark and by its "B" line.
+  fichero.Guarda_BOM(TCodePages::kUtf8);
   DString cabecera;
-  DString const nombre_cp = TCodePages::CodePage_Name(65001);
+  DString const nombre_cp = TCodePages::CodePage_Name(TCodePages::kUtf8);
   if (!nombre_cp.IsEmpty()) {
     cabecera = "B  ";
     cabecera += nombre_cp;
@@ -321,18 +364,22 @@ bool TBalizas::Write_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* mon
     fichero.GuardaBytes(cabecera.c_str(), cabecera.strlen());
   }
   Datums_Engine().Write_Datum_Line(fichero);
+  // Without a "U" line a reader takes the positions as UTM, the system 0.
+  int32_t const sistema = static_cast<int>(*Coord_Settings().sistema_guardar);
   char linea[160];
-  std::snprintf(linea, sizeof(linea), "U  %d\r\n", kSistemaGuardar);
-  fichero.GuardaBytes(linea, static_cast<int>(std::strlen(linea)));
+  if (sistema != 0) {
+    std::snprintf(linea, sizeof(linea), "U  %d\r\n", sistema);
+    fichero.GuardaBytes(linea, static_cast<int>(std::strlen(linea)));
+  }
   double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
-  Waypoint_Box_WGS84(lon1, lat1, lon2, lat2);
+  Extent_WGS84(*this, lon1, lat1, lon2, lat2);
   std::snprintf(linea, sizeof(linea), "z  %.6f,%.6f,%.6f,%.6f\r\n", lon1, lat1, lon2, lat2);
   fichero.GuardaBytes(linea, static_cast<int>(std::strlen(linea)));
   bool const extras = aspecto_defecto == 0;
   if (extras && contenedor != nullptr) contenedor->Write_File_Lines(fichero);
   if (monitor != nullptr) monitor->Start(balizas.Count());
   for (int32_t i = 0; i < balizas.Count(); ++i) {
-    if (balizas.Exists(i) && !balizas[i].Write_Text(fichero, kSistemaGuardar, -1, extras)) {
+    if (balizas.Exists(i) && !balizas[i].Write_Text(fichero, sistema, -1, extras)) {
       error = Texto_Fichero_Balizas(kLineaNoAbreEscrituraBalizas, nom.c_str());
       return false;
     }
@@ -381,7 +428,15 @@ bool TBalizas::Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* moni
       if (solo_extension) {
         Vector<DString> v(0, 4);
         texto.Separa_En_Palabras(",", v, -1, true);
-        if (v.Count() == 4) {
+        double const lon1 = v.Count() == 4 ? ::Numero(Toma(v, 0)) : 0;
+        double const lat1 = v.Count() == 4 ? ::Numero(Toma(v, 1)) : 0;
+        double const lon2 = v.Count() == 4 ? ::Numero(Toma(v, 2)) : 0;
+        double const lat2 = v.Count() == 4 ? ::Numero(Toma(v, 3)) : 0;
+        // A corner off the globe makes the line as unusable as a missing value: the reading goes on.
+        if (v.Count() == 4 && Posicion_En_Rango(lon1, lat1) && Posicion_En_Rango(lon2, lat2)) {
+          // The extent stands for the waypoints that were not read.
+          extension.Set_From_WGS84(lon1, lat1, lon2, lat2);
+          extension_guardada = true;
           fichero.Cierra();
           return true;
         }
@@ -408,12 +463,10 @@ bool TBalizas::Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* moni
         ultima->Read_W_Display(linea);
       }
     } else if (tipo == 'a') {
-      TContenedor*& c = ultima == nullptr ? contenedor : ultima->contenedor;
-      bool const nuevo = c == nullptr;
-      if (nuevo) c = new TContenedor(ultima == nullptr ? static_cast<TElementoGPS*>(this) : ultima);
-      if (!c->Read_Attachment_Line(linea) && nuevo) {
-        delete c;
-        c = nullptr;
+      if (ultima == nullptr) {
+        Lee_Adjunto(contenedor, this, linea);
+      } else {
+        Lee_Adjunto(ultima->contenedor, ultima, linea);
       }
     }
     if (monitor != nullptr) {
@@ -427,6 +480,7 @@ bool TBalizas::Read_WPT(TFicheroZKV& fichero, DString& error, TMonitorProc* moni
     }
   }
   fichero.Cierra();
+  Recompute_Extent();
   TeGuarde();
   return !fallo;
 }
@@ -459,8 +513,10 @@ bool TBalizas::Read_Ozi(DString const& primera, TFicheroZKV& fichero, DString& e
     auto* b = new TBaliza(this);
     if (!b->Read_Ozi_Line(linea, datum, error) || Insert_Waypoint(b, -1, false) < 0) {
       delete b;
+      Recompute_Extent();
       return false;
     }
   }
+  Recompute_Extent();
   return true;
 }

@@ -39,6 +39,8 @@ class QUORV_API TLectorBWPT {
   // "Error reading BWPT file" for a damaged block or the end of the file before the marker.
   bool Siguiente_Bloque(DString& error);
   uint32_t Version() const { return version_; }
+  // The bytes of the file not read yet.
+  int64_t Bytes_Left();
 
  private:
   TFicheroZKV fichero_;

@@ -2,11 +2,15 @@
 
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_base.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/fitx_utils.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/balizas_ficheros.h"
+#include "engine/geo/rect_coord.h"
+#include "engine/gps/protocolo_externo.h"
+#include "engine/maps/lista_mapas_plugin.h"
 
 DString Texto_Fichero_Balizas(int32_t linea, char const* nombre) {
   char const* defecto = linea == kLineaNoAbreLecturaBalizas ? "Cannot open file %s" : "Cannot create file %s";
@@ -36,14 +40,34 @@ bool TBalizas::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc*
   if (nombre.es_extension("BWPT")) return Lee_BWPT(nombre, error, monitor);
   if (nombre.es_extension("GPX")) return Read_GPX_KMZ(nombre, error, monitor);
   if (nombre.es_extension("LOC")) return Read_LOC(nombre, error);
-  // KMZ is neither read nor written, and no map plug-in offers waypoints in this system.
+  // KMZ is neither read nor written, whatever a plug-in declares.
+  if (!nombre.es_extension("KMZ") && TListaMapasPlugIn::Global().Can_Read_Waypoints(nombre)) {
+    return Read_Plugin(nombre, error, monitor);
+  }
   error = "Unknown file format: ";
   error += nombre.c_str();
   return false;
 }
 
+bool TBalizas::Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
+  TPlugInWaypointReception recepcion = Plugin_Waypoint_Reception(*this);
+  DString texto;
+  bool const ok = TListaMapasPlugIn::Global().Read_Waypoints(nombre.c_str(), texto, error, &recepcion);
+  if (Numero() > 0) Finish_Plugin_Waypoints(*this);
+  if (!ok) return false;
+  if (texto.IsEmpty()) return true;
+  // A plug-in that hands its waypoints back as a text file of the own format.
+  TFicheroZKVdatos memoria(FZKV_READ | FZKV_TEXT, texto.c_str(), texto.strlen());
+  if (!Read_WPT(memoria, error, monitor, false)) return false;
+  flags |= kFlagVacio;
+  nom = nombre;
+  return true;
+}
+
 bool TBalizas::Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
-  return LeeEx(nombre, error, monitor, false, nullptr);
+  if (!LeeEx(nombre, error, monitor, false, nullptr)) return false;
+  Recompute_Extent();
+  return true;
 }
 
 bool TBalizas::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
@@ -93,38 +117,16 @@ bool TBalizas::Save_WPT(TStringNomFitx const& nombre, DString& error, TMonitorPr
   return true;
 }
 
-bool TBalizas::Waypoint_Box_WGS84(double& lon1, double& lat1, double& lon2, double& lat2) const {
+bool Extent_WGS84(TElementoGPS& elemento, double& lon1, double& lat1, double& lon2, double& lat2) {
   lon1 = lat1 = lon2 = lat2 = 0;
-  bool hay = false;
-  for (int32_t i = 0; i < balizas.Count(); ++i) {
-    if (!balizas.Exists(i) || !balizas[i].posicion.Rellenado()) continue;
-    double lon = 0;
-    double lat = 0;
-    balizas[i].posicion.Get_Position(lon, lat);
-    if (!hay) {
-      lon1 = lon2 = lon;
-      lat1 = lat2 = lat;
-      hay = true;
-      continue;
-    }
-    if (lon < lon1) lon1 = lon;
-    if (lon > lon2) lon2 = lon;
-    if (lat < lat1) lat1 = lat;
-    if (lat > lat2) lat2 = lat;
-  }
-  if (!hay) return false;
-  TPuntoCoord a;
-  TPuntoCoord b;
-  a.Set_Position(TPuntoGrados(lon1, lat1));
-  b.Set_Position(TPuntoGrados(lon2, lat2));
-  a.Change_Datum(-1, 0);
-  b.Change_Datum(-1, 0);
-  a.Get_Position(lon1, lat1);
-  b.Get_Position(lon2, lat2);
+  TRectCoord extension;
+  if (!elemento.Incre_Extremos(extension) || !extension.Is_Valid()) return false;
+  extension.Get_WGS84(lon1, lat1, lon2, lat2);
   return true;
 }
 
 void TBalizas::After_Load() {
+  Recompute_Extent();
   aspecto_defecto = 1;
   DString const defecto = TBaliza().simbolo;
   for (int32_t i = 0; i < balizas.Count(); ++i) {

@@ -7,7 +7,8 @@ TConfig::TConfig()
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
       Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false),
       Friction_Inertial_Panning(true, "Vistas", "Friction_Inertial_Panning", this, 12),
-      Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0) {}
+      Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0),
+      RasterizationMode(true, "3D", "RasterizationMode", this, 0) {}
 
 TConfig& TConfig::Global() {
   // Never destroyed: settings read by threads still running while the program ends stay valid.

@@ -27,6 +27,10 @@ class QUORV_API TConfig : public TConfiguracion {
   // Night colours when not 0.
   TintConfig Vision_Nocturna;
 
+  // [3D]
+  // 1: vector maps are rasterised for the 3D view, never finer than 5 m per pixel.
+  TintConfig RasterizationMode;
+
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 
   // The one settings object of the process, made (and its file read) on first use.

@@ -10,9 +10,11 @@ TintConfig g_sistema(true, "Coordenadas", "Sistema", nullptr, 1);
 TintConfig g_default_utm_zone(true, "Coordenadas", "Default_UTM_Zone", nullptr, 30);
 TintConfig g_modo_grados_min_seg(true, "Coordenadas", "Modo_Grados_Min_Seg", nullptr, 1);
 TintConfig g_precision_display(true, "Coordenadas", "Precision_Display", nullptr, 0);
+TintConfig g_sistema_guardar(true, "Coordenadas", "Sistema_Guardar", nullptr, 1);
 
 TAjustesCoordenadas const kPropios{&g_datum,   &g_datum_display,      &g_sistema,
-                                   &g_default_utm_zone, &g_modo_grados_min_seg, &g_precision_display};
+                                   &g_default_utm_zone, &g_modo_grados_min_seg, &g_precision_display,
+                                   &g_sistema_guardar};
 
 TAjustesCoordenadas g_ajustes = kPropios;
 
@@ -30,6 +32,7 @@ void Bind_Coord_Settings(TAjustesCoordenadas const* ajustes) {
   g_ajustes.modo_grados_min_seg =
       a.modo_grados_min_seg != nullptr ? a.modo_grados_min_seg : kPropios.modo_grados_min_seg;
   g_ajustes.precision_display = a.precision_display != nullptr ? a.precision_display : kPropios.precision_display;
+  g_ajustes.sistema_guardar = a.sistema_guardar != nullptr ? a.sistema_guardar : kPropios.sistema_guardar;
 }
 
 TAjustesCoordenadas const& Coord_Settings() { return g_ajustes; }

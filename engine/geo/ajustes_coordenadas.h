@@ -14,6 +14,7 @@ struct QUORV_API TAjustesCoordenadas {
   TintConfig* default_utm_zone = nullptr;    // "Default_UTM_Zone", 30
   TintConfig* modo_grados_min_seg = nullptr; // "Modo_Grados_Min_Seg", 1: angle text mode 0 to 4
   TintConfig* precision_display = nullptr;   // "Precision_Display", 0: 2 gives UTM metres with 2 decimals
+  TintConfig* sistema_guardar = nullptr;     // "Sistema_Guardar", 1: coordinate system of saved text files
 };
 
 // Binds the settings given; a member left null, or a null argument for all of them, goes back to the

@@ -9,9 +9,24 @@
 #include "platform/wintypes.h"
 
 class DString;
+class TMatriz4;
 class TDibIG;
 class TDibIGyMask;
 class TImagenIG;
+
+// Fog of a 3D pass: mode 0 exponential, 1 squared exponential, 2 linear; distances from the eye.
+struct QUORV_API TGLFog {
+  int mode = 2;
+  TColorIG color = TColoresIG::F_Gray();
+  double density = 0.35;
+  double start = 1.0;
+  double end = 5.0;
+};
+
+// Releases every texture of the OpenGL texture cache (the map view lets them go when it leaves 3D).
+// The OpenGL subsystem installs the cache's release; without one there is nothing to release.
+QUORV_API void ReleaseAllTextures();
+QUORV_API void Set_Release_All_Textures(void (*liberar)());
 
 // What the drawing context asks of its OpenGL back end. The OpenGL ES driver implements it; the
 // context owns one through this interface and deletes it through the virtual destructor. Colours are
@@ -44,6 +59,18 @@ class QUORV_API IDCDriver {
   virtual void SetOrtho2D(bool y_up) = 0;
   virtual void SetViewport(int width, int height) = 0;
   virtual void PopModelView() = 0;
+
+  // ---- The map view's 3D pass ----
+  // The pass state the next Begin3D reads: the perspective path, field of view (degrees), near and
+  // far distances.
+  virtual void Set3DState(bool /*pass_3d*/, double /*fov*/, double /*cerca*/, double /*lejos*/) {}
+  virtual void PushModelView() {}
+  // Pushes the model-view matrix and multiplies it by m (m acting first on what is drawn).
+  virtual void PushMultMatrix(TMatriz4 const& /*m*/) {}
+  // Loads the view and projection matrices of a perspective pass.
+  virtual void Begin3D(TMatriz4 const& /*vista*/, TMatriz4 const& /*proyeccion*/, bool /*multiplica*/,
+                       bool /*frustum*/) {}
+  virtual void SetFog(bool /*on*/, TGLFog const& /*niebla*/) {}
   // The frame's pixels into the double buffer's bitmap.
   virtual void CopyToRasterizer(TImagenIG& buffer) = 0;
   // What the driver was set up on, and the size of its surface.

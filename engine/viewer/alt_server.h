@@ -24,8 +24,10 @@ class QUORV_API TAltServer {
   // Heights of a block's packed points (3 bytes each); `reintento` as for the image.
   virtual bool Fill_Terrain_Block(int32_t n, uint8_t const* puntos, int16_t* alturas, TMatriz4 const& transformacion,
                                   uint32_t& reintento) = 0;
-  // The ground altitude at the point in whole metres; -9999 when there is none.
-  virtual void Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) = 0;
+  // The ground altitude at the point in whole metres; -9999 when there is none. The answer is how much
+  // of the elevation data for the point is still being loaded (0: the altitude is final); a caller that
+  // got a pending answer asks again later, since the altitude it got stands for no ground yet.
+  virtual int32_t Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) = 0;
   // Writes the ground altitude under each projected point into its z; false without one.
   virtual bool Get_Altitude_At_Pixel(vector3D* puntos, int32_t n) = 0;
   // The ground position under a pixel of the 3D view; false in a 2D view.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,7 @@ namespace {
 
 struct Raster {
   std::mutex lock;
-  std::string copia;          // a file's bytes
+  std::string copia;          // the source's bytes
   uint8_t const* datos = nullptr;
   size_t n = 0;
   int32_t ancho = 0;
@@ -75,8 +76,15 @@ bool Lee_Fuente(char const* nombre, std::string& copia, uint8_t const*& datos, s
       error = std::string("Bad memory block name: ") + nombre;
       return false;
     }
-    datos = reinterpret_cast<uint8_t const*>(static_cast<uintptr_t>(direccion));
-    n = static_cast<size_t>(tamanyo);
+    // The engine frees its block when the opening call returns, while an image may go on being read.
+    try {
+      copia.assign(reinterpret_cast<char const*>(static_cast<uintptr_t>(direccion)), static_cast<size_t>(tamanyo));
+    } catch (std::exception const&) {
+      error = std::string("Not enough memory for ") + nombre;
+      return false;
+    }
+    datos = reinterpret_cast<uint8_t const*>(copia.data());
+    n = copia.size();
     return true;
   }
   std::FILE* f = std::fopen(nombre, "rb");

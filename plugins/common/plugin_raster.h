@@ -33,8 +33,8 @@ int32_t Cierra_Raster(TPlugInRasterHandle* handle);
 // Forgets every open raster.
 void Cierra_Todo();
 
-// The bytes of a source name; false with a reason. A memory block's bytes are not copied: `datos`
-// points into it.
+// The bytes of a source name into `copia`, which `datos` then points into; false with a reason. A
+// memory block is copied too: the engine's block lives only for the call that names it.
 bool Lee_Fuente(char const* nombre, std::string& copia, uint8_t const*& datos, size_t& n, std::string& error);
 
 }  // namespace quorv_plugin

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/archivo_multiple.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/contenedor.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/paquete.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -176,6 +178,43 @@ TEST_F(Bwpt, HeaderAndBlockErrors) {
   EXPECT_STREQ(v2.Waypoint(0).simbolo.c_str(), TBaliza().simbolo.c_str());
 }
 
+// A binary waypoint file may be the member "main.data" of a packet archive; both read alike, packed
+// in one allocation and locked.
+TEST_F(Bwpt, APacketArchiveMemberReadsAsThePlainFile) {
+  TBalizas lista;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TBaliza;
+    b->nom = ("p" + std::to_string(i)).c_str();
+    b->posicion.Set_Grados(TPuntoGrados(1.5 + i * 0.1, 42.5, 100.0f * i));
+    lista.Insert_Waypoint(b, -1, false);
+  }
+  std::string const plano = Path("plain.bwpt");
+  DString error;
+  ASSERT_TRUE(lista.GravateComo(Nombre(plano), error, nullptr, nullptr)) << error.c_str();
+  std::string const paquete = Path("pack.bwpt");
+  ASSERT_TRUE(WriteFileBytes(paquete, quorv_test::Paquete_Bytes({{"readme.txt", "other member"},
+                                                          {"main.data", ReadFileBytes(plano)}})));
+  TArchivoMultipleReadR::CreateGlobals();
+  struct Fin {
+    ~Fin() { TArchivoMultipleReadR::DeleteGlobals(); }
+  } fin;
+  for (std::string const& p : {plano, paquete}) {
+    TBalizas leida;
+    ASSERT_TRUE(leida.Lee(Nombre(p), error, nullptr)) << p << " " << error.c_str();
+    ASSERT_EQ(leida.Numero(), 3) << p;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(leida.Waypoint(i).nom, lista.Waypoint(i).nom) << p;
+      EXPECT_TRUE(leida.Waypoint(i).posicion.Same_Position(lista.Waypoint(i).posicion)) << p;
+      EXPECT_EQ(leida.Waypoint(i).posicion.altitud, 100.0f * i) << p;
+      EXPECT_NE(leida.Waypoint(i).flags & TElementoGPS::kFlagBloqueado, 0u);
+    }
+    EXPECT_EQ(&leida.Waypoint(2) - &leida.Waypoint(0), 2) << "one packed block";
+    EXPECT_EQ(leida.bloque, nullptr);
+    EXPECT_TRUE(leida.extension.Contains(leida.Waypoint(2).posicion));
+    EXPECT_FALSE(leida.Modificado());
+  }
+}
+
 TEST_F(Bwpt, ALargeRecordIsABlockOfItsOwn) {
   TBalizas lista;
   for (int i = 0; i < 3; ++i) {
@@ -254,12 +293,43 @@ TEST(BalizaStream, BinaryRecordReadsBackAndRefusesACutRecord) {
     TBaliza b;
     EXPECT_FALSE(b.LeeStream(e)) << corte;
   }
-  // Only the binary form exists.
-  TFicheroZKVdatos otro(FZKV_READ | FZKV_BINARY, bytes.data(), n);
-  TFicheroStreamElementoGPS texto(&otro);
-  texto.tipo = TFicheroStreamElementoGPS::kTexto;
+}
+
+// The text record of a waypoint: its lines up to the first empty one, in degrees of WGS 84.
+TEST(BalizaStream, TextRecordReadsItsLinesUpToTheEmptyOne) {
+  std::string const datos =
+      "W  Refugi A 42.5000000N 1.5000000E 01-JAN-2020 10:00:00 2000.0 Coma Pedrosa\r\n"
+      "w Lodging,0,0,16777215,255,1,39,,0,0,90,0\r\n"
+      "a photo.jpg,0\r\n"
+      "\r\n"
+      "W  next A 42.0N 1.0E 01-JAN-2020 10:00:00 0 x\r\n";
+  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, datos.data(), static_cast<int>(datos.size()));
+  TFicheroStreamElementoGPS stream(&f);
+  stream.tipo = TFicheroStreamElementoGPS::kTexto;
   TBaliza b;
-  EXPECT_FALSE(b.LeeStream(texto));
+  ASSERT_TRUE(b.LeeStream(stream));
+  EXPECT_EQ(b.nom, "Refugi");
+  EXPECT_EQ(b.descripcion, "Coma Pedrosa");
+  EXPECT_EQ(b.posicion.altitud, 2000.0f);
+  EXPECT_EQ(b.simbolo, "Lodging");
+  EXPECT_EQ(b.Direccion(), 45u);
+  ASSERT_NE(b.contenedor, nullptr);
+  EXPECT_EQ(b.contenedor->ficheros.Count(), 1);
+  // The next record is left for the next reader.
+  DString linea;
+  ASSERT_TRUE(f.get_linea_CR(linea));
+  EXPECT_EQ(std::string(linea.c_str()).rfind("W  next", 0), 0u);
+
+  // A record without a good "W" line gives no waypoint.
+  std::string const malo = "w Lodging\r\nW  short\r\n\r\n";
+  TFicheroZKVdatos g(FZKV_READ | FZKV_TEXT, malo.data(), static_cast<int>(malo.size()));
+  TFicheroStreamElementoGPS otro(&g);
+  otro.tipo = TFicheroStreamElementoGPS::kTexto;
+  TBaliza c;
+  EXPECT_FALSE(c.LeeStream(otro));
+  DString error;
+  EXPECT_FALSE(c.Read_Text_Record("W  short", 0, error, 1));
+  EXPECT_EQ(error, "Error in WPT file");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "engine/base/var_config.h"
 #include "engine/elements/contenedor.h"
 #include "engine/geo/polilinea_coords.h"
-#include "engine/viewer/alt_server.h"
+#include "platform/tick_count.h"
+#include "tests/support/suelo_prueba.h"
 
 namespace {
 
@@ -253,25 +254,6 @@ TPuntoCoord En(double lon, double lat) {
   return p;
 }
 
-// Ground 100 m per degree of longitude, none west of Greenwich; counts its questions.
-class Suelo : public TAltServer {
- public:
-  bool Render_Terrain_Image(TDibIG&, TMatriz4 const&, int32_t, int32_t, int32_t, uint32_t&, float&) override {
-    return false;
-  }
-  bool Has_Elevation() override { return con_datos; }
-  bool Fill_Terrain_Block(int32_t, uint8_t const*, int16_t*, TMatriz4 const&, uint32_t&) override { return false; }
-  void Get_Altitude(TPuntoCoord const& p, int32_t& altitud) override {
-    ++preguntas;
-    double lon = 0, lat = 0;
-    p.Get_Position(lon, lat);
-    altitud = lon < 0 ? -9999 : static_cast<int32_t>(lon * 100 + 0.5);
-  }
-  bool Get_Altitude_At_Pixel(vector3D*, int32_t) override { return false; }
-  bool Screen_To_Ground(TPointIG const&, TPuntoCoord&) override { return false; }
-  bool con_datos = true;
-  int preguntas = 0;
-};
 
 TEST(Balizas, ExtentFollowsEditsAndAKeptExtentStandsForAnEmptyList) {
   TBalizas lista;
@@ -309,7 +291,7 @@ TEST(Balizas, GroundHeightsOnceTheSourceHasThemAndTheBudgetAllows) {
   lista.Insert_Waypoint(este, -1, false);
   lista.Insert_Waypoint(oeste, -1, false);
 
-  Suelo suelo;
+  quorv_test::SueloPrueba suelo;
   suelo.con_datos = false;
   lista.ApoyaSuelo(suelo);
   EXPECT_EQ(suelo.preguntas, 0);
@@ -319,16 +301,32 @@ TEST(Balizas, GroundHeightsOnceTheSourceHasThemAndTheBudgetAllows) {
   EXPECT_EQ(suelo.preguntas, 0);
   EXPECT_TRUE(suelo.presupuesto.agotado);
 
+  // The ground under the polyline's point is still loading: that point waits 3000 ms for its height.
   suelo.presupuesto.Reset();
+  suelo.pendiente_desde = 1.8;
+  float const antes = este->polilinea->puntos[0].altitud;
+  uint32_t const inicio = plat::TickCount();
   lista.ApoyaSuelo(suelo);
   EXPECT_EQ(suelo.preguntas, 3);
   EXPECT_EQ(este->posicion.altitud, 150.0f);
-  EXPECT_EQ(este->polilinea->puntos[0].altitud, 200.0f);
+  EXPECT_EQ(este->polilinea->puntos[0].altitud, antes);
   EXPECT_EQ(oeste->posicion.altitud, 33.0f);  // no ground there: the altitude stays
   EXPECT_EQ(suelo.presupuesto.pasos, 1);
+  uint32_t const espera = lista.reintento_suelo - inicio;
+  EXPECT_GE(espera, 3000u);
+  EXPECT_LT(espera, 3000u + 60000u);
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 3);  // not before the retry time
+
+  suelo.pendiente_desde = 1e9;
+  lista.reintento_suelo = plat::TickCount();  // the retry time has come
+  lista.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 6);
+  EXPECT_EQ(este->polilinea->puntos[0].altitud, 200.0f);
+  EXPECT_EQ(lista.reintento_suelo, 0u);
   // Done: later frames ask nothing.
   lista.ApoyaSuelo(suelo);
-  EXPECT_EQ(suelo.preguntas, 3);
+  EXPECT_EQ(suelo.preguntas, 6);
 }
 
 TEST(Balizas, NewWaypointAtAPositionTakesAnAutomaticName) {

@@ -12,6 +12,10 @@
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/geo/rect_coord.h"
+#include "engine/maps/lista_mapas_plugin.h"
+#include "tests/maps/plugin_fixture.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -25,12 +29,7 @@ using quorv_test::WriteFileBytes;
 class FicheroBalizas : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
-    std::filesystem::remove_all(destino);
-    std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
-    DString error;
-    ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
-    *Coord_Settings().datum = 0;
+    quorv_test::Carga_Datums_Del_Programa();
     dir = quorv_test::NewTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   std::string Path(char const* nombre) const { return dir + "/" + nombre; }
@@ -82,6 +81,7 @@ TEST_F(FicheroBalizas, WptRoundTripsNamesPositionsTimesAndAltitudes) {
   ASSERT_TRUE(lista.GravateComo(Nombre(p), error, nullptr, nullptr)) << error.c_str();
   EXPECT_FALSE(lista.Modificado());
   std::string const texto = ReadFileBytes(p);
+  EXPECT_EQ(texto.rfind("\xEF\xBB\xBF" "B  UTF-8\r\n", 0), 0u) << texto;
   EXPECT_NE(texto.find("W  A_____ "), std::string::npos) << texto;
   EXPECT_NE(texto.find("W  ______ "), std::string::npos);
   EXPECT_NE(texto.find("27-MAR-62 00:00:00 -9999"), std::string::npos);
@@ -147,6 +147,67 @@ TEST_F(FicheroBalizas, WptExtentOnlyStopsAtTheFourValueZLine) {
   DString error;
   ASSERT_TRUE(lista.LeeEx(Nombre(p), error, nullptr, true, nullptr));
   EXPECT_EQ(lista.Numero(), 1);
+  EXPECT_TRUE(lista.extension_guardada);
+
+  // What the writer puts on its "z" line stands for the waypoints of a list read only up to it.
+  TBalizas escrita;
+  escrita.Insert_Waypoint(Nueva("sw", 1.25, 42.5), -1, false);
+  escrita.Insert_Waypoint(Nueva("ne", 1.75, 42.75), -1, false);
+  std::string const q = Path("extent.wpt");
+  ASSERT_TRUE(escrita.GravateComo(Nombre(q), error, nullptr, nullptr)) << error.c_str();
+  EXPECT_NE(ReadFileBytes(q).find("\r\nz  1.250000,42.500000,1.750000,42.750000\r\n"), std::string::npos)
+      << ReadFileBytes(q);
+  TBalizas solo;
+  ASSERT_TRUE(solo.LeeEx(Nombre(q), error, nullptr, true, nullptr)) << error.c_str();
+  EXPECT_EQ(solo.Numero(), 0);
+  ASSERT_TRUE(solo.extension_guardada);
+  TRectCoord r;
+  ASSERT_TRUE(solo.Incre_Extremos(r));
+  double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
+  r.Get_WGS84(lon1, lat1, lon2, lat2);
+  EXPECT_NEAR(lon1, 1.25, 1e-6);
+  EXPECT_NEAR(lat1, 42.5, 1e-6);
+  EXPECT_NEAR(lon2, 1.75, 1e-6);
+  EXPECT_NEAR(lat2, 42.75, 1e-6);
+  // A whole read keeps no stored extent: the waypoints give it.
+  TBalizas entera;
+  ASSERT_TRUE(entera.Lee(Nombre(q), error, nullptr));
+  EXPECT_EQ(entera.Numero(), 2);
+  EXPECT_FALSE(entera.extension_guardada);
+  EXPECT_TRUE(entera.extension.Contains(entera.Waypoint(1).posicion));
+  // A corner off the globe is no extent.
+  WriteFileBytes(p, "U  1\r\nz  1,95,3,4\r\nW  a A 41.0N 2.0E 01-JAN-2020 10:00:00 0 x\r\n");
+  TBalizas fuera;
+  ASSERT_TRUE(fuera.LeeEx(Nombre(p), error, nullptr, true, nullptr));
+  EXPECT_EQ(fuera.Numero(), 1);
+  EXPECT_FALSE(fuera.extension_guardada);
+}
+
+// The "U" line and the positions follow the setting "Sistema_Guardar"; without a "U" line positions
+// are UTM.
+TEST_F(FicheroBalizas, WptPositionsInTheSavingCoordinateSystem) {
+  struct Restaura {
+    ~Restaura() { *Coord_Settings().sistema_guardar = 1; }
+  } restaura;
+  for (int sistema : {0, 1}) {
+    *Coord_Settings().sistema_guardar = sistema;
+    TBalizas lista;
+    lista.Insert_Waypoint(Nueva("a", 1.5, 42.5, 10), -1, false);
+    std::string const p = Path(("s" + std::to_string(sistema) + ".wpt").c_str());
+    DString error;
+    ASSERT_TRUE(lista.GravateComo(Nombre(p), error, nullptr, nullptr)) << error.c_str();
+    std::string const texto = ReadFileBytes(p);
+    EXPECT_EQ(texto.find("\r\nU  ") != std::string::npos, sistema != 0) << texto;
+    // UTM zone 31 letter T for the first system, hemisphere letters for degrees.
+    EXPECT_NE(texto.find(sistema == 0 ? "W  a_____ 31T " : "W  a_____ A 42.5"), std::string::npos) << texto;
+    TBalizas leida;
+    ASSERT_TRUE(leida.Lee(Nombre(p), error, nullptr)) << error.c_str();
+    ASSERT_EQ(leida.Numero(), 1);
+    double lon = 0, lat = 0;
+    Grados(leida.Waypoint(0), lon, lat);
+    EXPECT_NEAR(lon, 1.5, 1e-5) << sistema;
+    EXPECT_NEAR(lat, 42.5, 1e-5) << sistema;
+  }
 }
 
 TEST_F(FicheroBalizas, OziExplorerFilesAreReadButNotWrittenBack) {
@@ -357,6 +418,72 @@ TEST_F(FicheroBalizas, GpsbabelPeer) {
       EXPECT_DOUBLE_EQ(leida.Waypoint(0).tiempo, a->tiempo);
       EXPECT_STREQ(leida.Waypoint(0).simbolo.c_str(), "Flag");
     }
+  }
+}
+
+// The map plug-ins' waypoint formats: records handed one by one, or a text of the own format.
+TEST_F(FicheroBalizas, PluginFormatsFillTheListOrHandBackOwnText) {
+  struct Descarga {
+    ~Descarga() { TListaMapasPlugIn::Global().Reset(); }
+  } descarga;
+  TListaMapasPlugIn& plugins = TListaMapasPlugIn::Global();
+  DString error;
+  ASSERT_EQ(plugins.Load_PlugIn(quorv_test::Copia_PlugIn("ok", dir), error), 0) << error.c_str();
+  WriteFileBytes(Path("many.twpt"), "x");
+  TBalizas lista;
+  ASSERT_TRUE(lista.Lee(Nombre(Path("many.twpt")), error, nullptr)) << error.c_str();
+  // Of four records the one outside the globe and the one of another layout are dropped.
+  ASSERT_EQ(lista.Numero(), 2);
+  TBaliza& a = lista.Waypoint(0);
+  EXPECT_STREQ(a.nom.c_str(), "W1");
+  EXPECT_STREQ(a.descripcion.c_str(), "first");
+  EXPECT_STREQ(a.simbolo.c_str(), "Flag");
+  EXPECT_FLOAT_EQ(a.posicion.altitud, 1234.5f);
+  double lon = 0, lat = 0;
+  Grados(a, lon, lat);
+  EXPECT_NEAR(lon, 1.5, 1e-6);
+  EXPECT_NEAR(lat, 42.0, 1e-6);
+  TBaliza& b = lista.Waypoint(1);
+  EXPECT_TRUE(b.nom.IsEmpty());
+  EXPECT_TRUE(b.descripcion.IsEmpty());
+  EXPECT_EQ(b.posicion.altitud, TPuntoCoord::kSinAltitud);
+  Grados(b, lon, lat);
+  EXPECT_NEAR(lon, -3.25, 1e-6);
+  EXPECT_EQ(b.GetPadre(), &lista);
+  // Nothing of it is saved yet; the extent holds every waypoint.
+  EXPECT_TRUE(lista.Modificado());
+  EXPECT_TRUE(lista.extension.Contains(a.posicion));
+  EXPECT_TRUE(lista.extension.Contains(b.posicion));
+  // KMZ stays unread even with a plug-in; a name no plug-in declares is unknown.
+  EXPECT_FALSE(lista.Lee(Nombre(Path("x.kmz")), error, nullptr));
+  EXPECT_EQ(std::string(error.c_str()).rfind("Unknown file format: ", 0), 0u);
+
+  plugins.Reset();
+  ASSERT_EQ(plugins.Load_PlugIn(quorv_test::Copia_PlugIn("wptstext", dir), error), 0) << error.c_str();
+  WriteFileBytes(Path("own.twpt"), "x");
+  TBalizas texto;
+  ASSERT_TRUE(texto.Lee(Nombre(Path("own.twpt")), error, nullptr)) << error.c_str();
+  ASSERT_EQ(texto.Numero(), 2);
+  EXPECT_STREQ(texto.Waypoint(0).nom.c_str(), "Own one");
+  EXPECT_STREQ(texto.Waypoint(0).descripcion.c_str(), "from text");
+  EXPECT_FLOAT_EQ(texto.Waypoint(0).posicion.altitud, 850.0f);
+  EXPECT_TRUE(texto.Waypoint(0).Tiene_Tiempo());
+  EXPECT_FALSE(texto.Waypoint(1).Tiene_Tiempo());
+  EXPECT_EQ(texto.nom, Nombre(Path("own.twpt")));
+  // Saved again only through Save As.
+  EXPECT_NE(texto.flags & TElementoGPS::kFlagVacio, 0u);
+
+  struct Caso {
+    char const* nombre;
+    char const* error;
+  };
+  for (Caso c : {Caso{"fail.twpt", "no waypoints"}, Caso{"badtext.twpt", "Error in WPT file"},
+                 Caso{"plain.twpt", "Error in WPT file"}}) {
+    WriteFileBytes(Path(c.nombre), "x");
+    TBalizas otra;
+    DString e;
+    EXPECT_FALSE(otra.Lee(Nombre(Path(c.nombre)), e, nullptr)) << c.nombre;
+    EXPECT_STREQ(e.c_str(), c.error) << c.nombre;
   }
 }
 

@@ -13,21 +13,13 @@
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 #include "tests/geo/peer.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 
 namespace geo_test {
 
-// The shipped datum catalogue, laid in the program folder and loaded into the engine's list, with
-// the current datum back at WGS 84.
-inline void Carga_Datums_Del_Programa() {
-  std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
-  std::filesystem::remove_all(destino);
-  std::filesystem::remove_all(quorv_test::TempDir() + "/datumsbp.dat");
-  std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
-  DString error;
-  ASSERT_TRUE(Datums_Engine().Load(error)) << error.c_str();
-  *Coord_Settings().datum = 0;
-}
+// The shipped datum catalogue in the engine's list, WGS 84 current.
+using quorv_test::Carga_Datums_Del_Programa;
 
 // A compact point from degrees.
 inline TPuntoCoord Punto(double lon, double lat, float alt = 0) {

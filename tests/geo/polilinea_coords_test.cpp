@@ -14,31 +14,14 @@
 #include "engine/elements/balizas.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/maps/rect_coord_proy.h"
-#include "engine/viewer/alt_server.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/suelo_prueba.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-// Ground heights by longitude: 100 m per degree east, none west of Greenwich.
-class AlturasPrueba : public TAltServer {
- public:
-  bool Render_Terrain_Image(TDibIG&, TMatriz4 const&, int32_t, int32_t, int32_t, uint32_t&, float&) override {
-    return false;
-  }
-  bool Has_Elevation() override { return true; }
-  bool Fill_Terrain_Block(int32_t, uint8_t const*, int16_t*, TMatriz4 const&, uint32_t&) override { return false; }
-  void Get_Altitude(TPuntoCoord const& p, int32_t& altitud) override {
-    double lon = 0, lat = 0;
-    p.Get_Position(lon, lat);
-    altitud = lon < 0 ? -9999 : static_cast<int32_t>(std::lround(lon * 100));
-  }
-  bool Get_Altitude_At_Pixel(vector3D*, int32_t) override { return false; }
-  bool Screen_To_Ground(TPointIG const&, TPuntoCoord&) override { return false; }
-};
 
 TPuntoCoord P(double lon, double lat, float alt = 0.0f) {
   TPuntoCoord p;
@@ -223,7 +206,7 @@ TEST_F(PolilineaTest, Measures) {
   Pon(corta, {{0, 0}, {0.000001, 0}});
   EXPECT_EQ(corta.End_Bearing(true, -1), 0.0f);
 
-  AlturasPrueba suelo;
+  quorv_test::SueloPrueba suelo;
   int32_t alto = -1;
   l.Max_Ground_Altitude(suelo, alto);
   EXPECT_EQ(alto, 2);

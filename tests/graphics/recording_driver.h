@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/dstring.h"
+#include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc_driver.h"
 
 // Stands for the OpenGL driver: records each call the drawing context makes, in order.
@@ -45,7 +46,49 @@ class RecordingDriver : public IDCDriver {
     viewport_ = TRectIG(0, 0, w, h);
     log_->push_back("SetViewport " + std::to_string(w) + "x" + std::to_string(h));
   }
-  void PopModelView() override { log_->push_back("PopModelView"); }
+  void PopModelView() override {
+    log_->push_back("PopModelView");
+    if (!pila_modelview.empty()) {
+      modelview = pila_modelview.back();
+      pila_modelview.pop_back();
+    }
+  }
+  // The matrix state of a perspective pass, kept as OpenGL keeps it, so that tests can take points
+  // through what the context handed over.
+  void Set3DState(bool pass, double fov, double cerca, double lejos) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "Set3DState %d %.0f %.2f %.0f", pass ? 1 : 0, fov, cerca, lejos);
+    log_->push_back(linea);
+  }
+  void PushModelView() override {
+    log_->push_back("PushModelView");
+    pila_modelview.push_back(modelview);
+  }
+  void PushMultMatrix(TMatriz4 const& m) override {
+    log_->push_back("PushMultMatrix");
+    pila_modelview.push_back(modelview);
+    modelview = modelview * m;
+  }
+  void Begin3D(TMatriz4 const& vista, TMatriz4 const& proy, bool multiplica, bool frustum) override {
+    log_->push_back(std::string("Begin3D ") + (multiplica ? "1" : "0") + (frustum ? "1" : "0"));
+    modelview = vista;
+    proyeccion = proy;
+  }
+  void SetFog(bool on, TGLFog const& f) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "SetFog %d %.1f %.1f %u", on ? 1 : 0, f.start, f.end, f.color.color);
+    log_->push_back(linea);
+  }
+  // The pixel (y down) of a point drawn now, through the viewport of the surface.
+  vector2D Pixel(vector3D const& p) const {
+    double v[4];
+    (proyeccion * modelview).TransformHomogeneous(p.x, p.y, p.z, 1.0, v);
+    double const w = viewport_.Width(), h = viewport_.Height();
+    return vector2D((v[0] / v[3] + 1.0) * w / 2.0, (1.0 - v[1] / v[3]) * h / 2.0);
+  }
+  TMatriz4 modelview;
+  TMatriz4 proyeccion;
+  std::vector<TMatriz4> pila_modelview;
   void CopyToRasterizer(TImagenIG&) override { log_->push_back("CopyToRasterizer"); }
   HDC Target() const override { return target_; }
   HWND Window() const override { return window_; }
@@ -69,8 +112,9 @@ class RecordingDriver : public IDCDriver {
   void DrawShortArray(int16_t const* v, TColorIG const* colours, int n, int mode) override {
     std::string s = "ShortArray " + std::to_string(mode);
     for (int i = 0; i < n; ++i) {
-      s += " " + std::to_string(v[3 * i]) + "," + std::to_string(v[3 * i + 1]);
-      if (colours != nullptr) s += "#" + std::to_string(colours[i].color);
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1]));
+      if (colours != nullptr) s.append("#").append(std::to_string(colours[i].color));
     }
     log_->push_back(s);
   }
@@ -101,7 +145,7 @@ class RecordingDriver : public IDCDriver {
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
   static std::string Puntos(vector3D const* p, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += " " + P(p[i].x) + "," + P(p[i].y);
+    for (int i = 0; i < n; ++i) s.append(" ").append(P(p[i].x)).append(",").append(P(p[i].y));
     return s;
   }
 

@@ -244,15 +244,38 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Lee_Calibracion(char const* nombre, TPlu
 }
 
 #ifndef QTP_WPTS_TEXT_ONLY
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Data(char const*, TPlugInWaypointReception* recepcion,
-                                                  TPlugInStringCallback*) {
+QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Data(char const* nombre, TPlugInWaypointReception* recepcion,
+                                                  TPlugInStringCallback* error) {
+  if (recepcion == nullptr || recepcion->add == nullptr) return 0;
   TPlugInWaypoint dato{};
   dato.size = static_cast<int32_t>(sizeof dato);
   dato.longitude = 1.5;
   dato.latitude = 42.0;
   dato.altitude = -9999;
   dato.name = "W1";
-  return recepcion != nullptr && recepcion->add != nullptr ? recepcion->add(recepcion, &dato) : 0;
+  if (!Tiene(std::string(nombre), "many")) return recepcion->add(recepcion, &dato);
+  // "many": a full record, one outside the globe, one of another size and one without texts.
+  dato.altitude = 1234.5;
+  dato.description = "first";
+  dato.symbol = "Flag";
+  int32_t aceptados = recepcion->add(recepcion, &dato);
+  TPlugInWaypoint fuera = dato;
+  fuera.latitude = 95.0;
+  aceptados += recepcion->add(recepcion, &fuera);
+  TPlugInWaypoint otro_tam = dato;
+  otro_tam.size = 20;
+  aceptados += recepcion->add(recepcion, &otro_tam);
+  TPlugInWaypoint sin_textos{};
+  sin_textos.size = static_cast<int32_t>(sizeof sin_textos);
+  sin_textos.longitude = -3.25;
+  sin_textos.latitude = 40.5;
+  sin_textos.altitude = -9999;
+  aceptados += recepcion->add(recepcion, &sin_textos);
+  if (aceptados != 2) {
+    Texto(error, "the engine took a wrong record");
+    return 0;
+  }
+  return 1;
 }
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Wpts2(char const*, TPlugInWaypointReception*,
                                                    TPlugInStringCallback* error) {
@@ -265,6 +288,18 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Wpts(char const* nombre, TPlugInStr
   if (Tiene(std::string(nombre), "fail")) {
     Texto(error, "no waypoints");
     return 0;
+  }
+  if (Tiene(std::string(nombre), "own")) {
+    // The waypoints as a text of the engine's own waypoint format.
+    Texto(texto,
+          "G  WGS 84\r\nU  1\r\n"
+          "W  Own_one A 42.5000000N 1.5000000E 01-JAN-2020 10:00:00 850.0 from text\r\n"
+          "W  Own_two A 42.6000000N 1.6000000E 27-MAR-62 00:00:00 -9999\r\n");
+    return 1;
+  }
+  if (Tiene(std::string(nombre), "badtext")) {
+    Texto(texto, "W  short\r\n");
+    return 1;
   }
   Texto(texto, "W1,1.5,2.5");
   return 1;

@@ -1,7 +1,10 @@
 #include "engine/graphics/images/dib_ig_format.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,9 +14,13 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/zip_member_file.h"
+#include "engine/base/item_xml.h"
 #include "engine/gps/http_client.h"
 #include "engine/maps/elevation/dem9.h"
+#include "engine/maps/lista_mapas_plugin.h"
+#include "engine/maps/plugin_calls.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
+#include "engine/maps/raster/visor_plugin_rasters.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -22,6 +29,60 @@ namespace {
 // per sample, so a larger file is not one.
 constexpr int64_t kMaxFicheroDem9 = 1 << 20;
 constexpr int kPixelsPorMetro200dpi = 7874;
+// Bytes past a member's end in its memory block: readers that look a little beyond their data (a
+// marker search, a look-ahead) stay inside the block.
+constexpr int64_t kMargenBloque = 4100;
+// A cached viewer's cell side when nothing gives one.
+constexpr int32_t kLadoCeldaPorDefecto = 256;
+
+bool Tiene_Switch(char const* switches, char const* nombre) {
+  return switches != nullptr && std::strstr(switches, nombre) != nullptr;
+}
+
+// A plug-in image inside one of the program's packet archives: the member's bytes in a memory block
+// registered for the plug-in call and named with the member's own extension. The block lives as long
+// as this object: a plug-in copies what it keeps past the opening.
+class MiembroEnMemoria {
+ public:
+  enum Estado { kNoEsMiembro, kLeido, kError };
+
+  Estado Lee(char const* nom_fitx, DString& error) {
+    if (TBloqueRmap::Es_Rmap(nom_fitx)) return kNoEsMiembro;
+    TStringNomFitx const miembro(nom_fitx);
+    TStringNomFitx archivo(nom_fitx);
+    TFicheroZKV f;
+    int64_t tam = 0;
+    int64_t const inicio = f.GetMultipleFilePos(archivo, tam);
+    if (inicio <= 0) return kNoEsMiembro;
+    int64_t const tam_archivo = TFitxUtils::Get_File_Size(archivo);
+    if (tam < 0 || tam > tam_archivo - inicio || tam > INT32_MAX - kMargenBloque) {
+      error = "The archive member is larger than its archive or than one read: ";
+      error += nom_fitx;
+      return kError;
+    }
+    datos_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(tam + kMargenBloque)]());
+    if (datos_ == nullptr) {
+      error = "Not enough memory for the archive member ";
+      error += nom_fitx;
+      return kError;
+    }
+    if (tam > 0 && !f.LeeBytes(datos_.get(), static_cast<int>(tam))) {
+      datos_.reset();
+      error = "Error reading the archive member ";
+      error += nom_fitx;
+      return kError;
+    }
+    bloque_ = std::make_unique<TBloqueRmap>(datos_.get(), static_cast<uint64_t>(tam), miembro.extension());
+    return kLeido;
+  }
+
+  char const* Nombre() const { return bloque_->Nombre().c_str(); }
+
+ private:
+  // The registration goes before the bytes it names.
+  std::unique_ptr<uint8_t[]> datos_;
+  std::unique_ptr<TBloqueRmap> bloque_;
+};
 
 // The extension of the URL's last path part (no query), letters and digits only; empty when none.
 std::string Extension_Url(char const* url) {
@@ -145,6 +206,8 @@ bool TDibIGformat::Lee(char const* nom_fitx, DString& error, TMonitorProc* monit
   }
   DString antes(error);
   if (Lee2(nom_fitx, error, monitor, switches)) return true;
+  // A memory block has no folder a zip could stand for.
+  if (TBloqueRmap::Es_Rmap(nom_fitx)) return false;
   TZipMemberFile miembro{TStringNomFitx(nom_fitx)};
   if (!miembro.extraido || !Lee2(miembro.nom_extraido.c_str(), error, monitor, switches)) return false;
   // Read from the zip: the message of the missing file no longer applies.
@@ -152,14 +215,26 @@ bool TDibIGformat::Lee(char const* nom_fitx, DString& error, TMonitorProc* monit
   return true;
 }
 
-bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* /*switches*/) {
+bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* switches) {
   TStringNomFitx nombre(nom_fitx);
   if (nombre.es_extension("BMP")) return ReadFile_BMP(nom_fitx, error, monitor);
   if (nombre.es_extension("QBMP")) return Lee_QBMP(nom_fitx, error);
   if (nombre.es_extension("DEM9")) return Lee_DEM9(nom_fitx, error);
   if (nombre.es_extension("GIF")) return Lee_GIF(nom_fitx, error);
-  // The own raster formats, tiled rasters and plug-in images are read by the viewers of their
-  // own modules; until those are present these extensions are unknown here.
+  if (TListaMapasPlugIn::Global().Can_Read_Image(nombre)) {
+    MiembroEnMemoria miembro;
+    switch (miembro.Lee(nom_fitx, error)) {
+      case MiembroEnMemoria::kLeido:
+        return Lee_PlugIn(miembro.Nombre(), error, monitor, switches);
+      case MiembroEnMemoria::kError:
+        return false;
+      case MiembroEnMemoria::kNoEsMiembro:
+        break;
+    }
+    return Lee_PlugIn(nom_fitx, error, monitor, switches);
+  }
+  // The own raster formats and tiled rasters are read by the viewers of their own modules; until
+  // those are present these extensions are unknown here.
   error += "Unknown bitmap file extension: ";
   error += nombre.nom_fitx_ext();
   return false;
@@ -255,6 +330,59 @@ bool TDibIGformat::Carga_GranBitmapEntero(char const* /*nom_fitx*/, DString& err
 }
 
 bool TDibIGformat::Lee_Cabecera_File(char const* nom_fitx, int& width, int& height, int& bpp) {
-  if (!TStringNomFitx(nom_fitx).es_extension("BMP")) return false;
-  return Lee_Cabecera_File_BMP(nom_fitx, width, height, bpp);
+  if (nom_fitx == nullptr) return false;
+  TStringNomFitx const nombre(nom_fitx);
+  if (nombre.es_extension("BMP")) return Lee_Cabecera_File_BMP(nom_fitx, width, height, bpp);
+  if (TListaMapasPlugIn::Global().Can_Read_Image(nombre)) return Lee_PlugIn_Cabecera(nom_fitx, width, height, bpp);
+  return false;
+}
+
+bool TDibIGformat::Lee_PlugIn_Cabecera(char const* nom_fitx, int& width, int& height, int& bpp) {
+  if (nom_fitx == nullptr) return false;
+  DString error;
+  MiembroEnMemoria miembro;
+  MiembroEnMemoria::Estado const estado = miembro.Lee(nom_fitx, error);
+  if (estado == MiembroEnMemoria::kError) return false;
+  TVisorPlugInRasters visor_plugin;
+  char const* nombre = estado == MiembroEnMemoria::kLeido ? miembro.Nombre() : nom_fitx;
+  if (!visor_plugin.Open(TStringNomFitx(nombre), error, 1, nullptr)) return false;
+  width = visor_plugin.width;
+  height = visor_plugin.height;
+  bpp = visor_plugin.Get_Bits_Per_Pixel();
+  return true;
+}
+
+bool TDibIGformat::Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* switches) {
+  Deletea();
+  if (nom_fitx == nullptr) return false;
+  auto visor_plugin = std::make_unique<TVisorPlugInRasters>();
+  if (!visor_plugin->Open(TStringNomFitx(nom_fitx), error, 1, switches)) return false;
+  // Opened, nothing loaded: the caller only wanted to know that the plug-in reads it.
+  if (Tiene_Switch(switches, "/nobits")) return true;
+  TPlugInCacheValues valores;
+  bool const descrito = visor_plugin->Get_Extra_Header(valores);
+  bool const forcetiles = Tiene_Switch(switches, "/forcetiles");
+  bool const notiles = Tiene_Switch(switches, "/notiles");
+  // A cached viewer divides by its cell sides.
+  if (valores.cell_width < 1) valores.cell_width = kLadoCeldaPorDefecto;
+  if (valores.cell_height < 1) valores.cell_height = kLadoCeldaPorDefecto;
+  Set_Visor(visor_plugin.release(), true);
+  if ((descrito || forcetiles) && !notiles) {
+    // Without a cell cache to put in front of it, the plug-in viewer serves the zones itself.
+    return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, nullptr);
+  }
+  if (notiles) return Carga_GranBitmapEntero(nom_fitx, error, monitor);
+  return Lee_GranBitmap(nom_fitx, error, monitor, false, nullptr);
+}
+
+bool TDibIGformat::Lee_XML(TItemXML const& item, char const* /*nom_fitx*/, DString& error, char const* /*switches*/) {
+  Deletea();
+  if (item != "rtile" || item.Num_Children() != 1) {
+    error = "A raster description must be one \"rtile\" element with one child, not \"";
+    error += item.nombre;
+    error += "\"";
+    return false;
+  }
+  error = "Tiled raster descriptions cannot be read: no tiled raster reader";
+  return false;
 }

@@ -6,6 +6,7 @@
 #include "engine/base/export.h"
 #include "engine/graphics/images/dib_ig.h"
 
+class TItemXML;
 class TMonitorProc;
 class TVisorGrandesBitmaps;
 
@@ -37,7 +38,9 @@ class QUORV_API TDibIGformat : public TDibIG {
   void Init_NULLs();
 
   bool Lee(char const* nom_fitx, DString& error, TMonitorProc* monitor = nullptr, char const* switches = nullptr);
-  // The reader of the extension; "Unknown bitmap file extension: " with the name for any other.
+  // The reader of the extension, a format plug-in's for the extensions the loaded plug-ins read as
+  // images; "Unknown bitmap file extension: " with the name for any other. A plug-in image inside a
+  // packet archive reaches the plug-in as a memory block holding the member.
   bool Lee2(char const* nom_fitx, DString& error, TMonitorProc* monitor = nullptr, char const* switches = nullptr);
   // Cannot be opened or created: the engine's language lines 50 and 51 with the file name.
   bool Lee_QBMP(char const* nom_fitx, DString& error);
@@ -55,8 +58,16 @@ class QUORV_API TDibIGformat : public TDibIG {
                       char const* switches);
   // The whole raster into this image at 1:1 (200 dots per inch); the viewer is deleted afterwards.
   bool Carga_GranBitmapEntero(char const* nom_fitx, DString& error, TMonitorProc* monitor);
-  // Width, height and depth of a BMP file's header; the outputs are written only on success.
+  // Through the plug-in that reads the extension: "/nobits" only opens it; a raster the plug-in
+  // describes as cached, or any with "/forcetiles", stays dynamic unless it fits in memory and is not
+  // forced; "/notiles" loads it whole.
+  bool Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* switches);
+  // Only an "rtile" element with exactly one child describes a raster.
+  bool Lee_XML(TItemXML const& item, char const* nom_fitx, DString& error, char const* switches);
+  // Width, height and depth of a BMP file's header or of a plug-in image; the outputs are written only
+  // on success.
   static bool Lee_Cabecera_File(char const* nom_fitx, int& width, int& height, int& bpp);
+  static bool Lee_PlugIn_Cabecera(char const* nom_fitx, int& width, int& height, int& bpp);
 
   // Hands a viewer to the image (freeing an owned earlier one).
   void Set_Visor(TVisorGrandesBitmaps* nuevo, bool propio);

@@ -17,8 +17,13 @@ bool TDibIGyMask::Lee(char const* nom_fitx, DString& error) {
     TZipMemberFile miembro(fichero, true);
     ok = miembro.extraido && imagen.Lee(miembro.nom_extraido.c_str(), error);
   }
+  if (!ok) return false;
   // A loaded image that is dynamic has no pixels of its own to take.
-  if (!ok || imagen.GetBits() == nullptr) return false;
+  if (imagen.GetBits() == nullptr) {
+    error += "Image too large for a symbol: ";
+    error += nom_fitx;
+    return false;
+  }
   Dib.Deletea();
   Dib.Swap(imagen);
   Dib.Crea_Alphas_RightBottom();

@@ -22,6 +22,7 @@
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
 #include "platform/file_system.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/paquete.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -379,35 +380,9 @@ TEST_F(FormatTest, SymbolBitmapsMakeTheirBottomRightColourTransparent) {
   EXPECT_TRUE(nuevo.Dib.Tiene_AlphaBuffer());
 }
 
-// A track file of the system's packet-archive kind holding one member: header, the member's record,
-// the index at the end.
-std::string Paquete(std::string const& nombre, std::string const& datos) {
-  auto pon = [](std::string& s, uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  std::string s = "QuorvGPS File Packet file";
-  s.resize(26, '\0');
-  pon(s, 1, 4);
-  pon(s, 0, 8);
-  uint64_t registro = s.size();
-  pon(s, datos.size(), 8);
-  pon(s, nombre.size(), 4);
-  s += nombre + datos;
-  uint64_t indice = s.size();
-  pon(s, 0x5234AABB, 4);
-  pon(s, 1, 4);
-  pon(s, nombre.size(), 2);
-  s += nombre;
-  s.push_back('\0');
-  pon(s, registro, 8);
-  pon(s, datos.size(), 8);
-  for (int i = 0; i < 8; ++i) s[30 + static_cast<size_t>(i)] = static_cast<char>((indice >> (8 * i)) & 0xFF);
-  return s;
-}
-
 TEST_F(FormatTest, ASymbolInsideATrackFile) {
   Bmp("s.bmp", 8, 5);
-  ASSERT_TRUE(WriteFileBytes(Ruta("ruta.btrk"), Paquete("s.bmp", ReadFileBytes(Ruta("s.bmp")))));
+  ASSERT_TRUE(WriteFileBytes(Ruta("ruta.btrk"), quorv_test::Paquete_Bytes({{"s.bmp", ReadFileBytes(Ruta("s.bmp"))}})));
   TArchivoMultipleReadR::CreateGlobals();
   TDibIGyMask simbolo;
   DString error;

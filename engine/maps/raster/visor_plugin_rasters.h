@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/base/thread_zkv.h"
+#include "engine/base/vectores.h"
+#include "engine/maps/plugin_calls.h"
+#include "engine/maps/raster/visor_grandes_bitmaps.h"
+#include "plugins/quorv_plugin.h"
+
+// How a cached viewer over a plug-in raster is built: what the plug-in asked for when it opened the
+// raster, or the image loader's defaults.
+struct QUORV_API TPlugInCacheValues {
+  int32_t cell_width = 0;
+  int32_t cell_height = 0;
+  bool threaded = true;
+  double level_bias = 0.5;
+  bool progress_bar = true;
+  bool ecw_flag = false;
+  bool disk_cache = false;
+  // 0: one global loader thread; above 0: at most this many cell loaders at once.
+  int32_t thread_limit = 0;
+};
+
+// The raster viewer over a raster that a format plug-in reads: the plug-in that declares the file's
+// extension opens it and serves its zones. Zones may be asked for from loader threads; every call into
+// the plug-in goes under the viewer's lock unless the plug-in said "concurrent".
+class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
+ public:
+  TVisorPlugInRasters();
+  ~TVisorPlugInRasters() override;
+
+  void Close() override;
+  // Opens once: a second call answers true without calling the plug-in. `opciones` reaches the
+  // plug-in as the handle's user value.
+  bool Open(TStringNomFitx const& nombre, DString& error, int opcion, char const* opciones) override;
+  // The source rectangle (right and bottom excluded) read by the plug-in at the target's size into
+  // the parameters' bitmap, or into a temporary bitmap swapped in on success when the parameters ask
+  // for it. Served: result state 1 and the tile scale the plug-in gave.
+  bool Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& destino, TParamsSubTDib& params) override;
+  bool Fits_In_Memory() override;
+  int Get_Bits_Per_Pixel() override;
+  // The file's calibration text as the plug-ins read it.
+  bool Read_Extra_Data(DString& texto, DString& error) override;
+  // Both out values 0; answers whether the plug-in lets the cell cache recut its cells.
+  bool Consulta_15(int32_t& primero, int32_t a, int32_t b, int32_t& ultimo) override;
+  int Consulta_18(int /*a*/, int /*b*/) override { return -1; }
+  // The plug-in's layer scales; false without any.
+  bool Export_Items(Vector<DString>& lista) override;
+  int Get_Source_Value() override { return opciones.num_levels; }
+  int64_t Memory_Used() override;
+
+  // False unless the plug-in asked for caching; else its values replace all of `valores` and the
+  // subclass value becomes its pixel format.
+  bool Get_Extra_Header(TPlugInCacheValues& valores);
+
+  TPlugInRasterHandle handle;
+  TPlugInRasterOptions opciones;
+  TCriticalSection lock;
+  TStringNomFitx file_name;
+  uint8_t abierto;
+  // The first zone's palette of a raster of 8 bits or fewer whose palette the plug-in keeps constant;
+  // 0x00RRGGBB values.
+  uint32_t* paleta;
+  int32_t num_paleta;
+};

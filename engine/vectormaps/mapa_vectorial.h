@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/base/temps.h"
+#include "engine/base/vectores.h"
+#include "engine/elements/elemento_gps.h"
+#include "engine/geo/proyeccion.h"
+#include "engine/geo/rect_coord.h"
+
+class IDCcoord;
+class TCapasPolilineas;
+class TIndiceGeoCodesMPVF;
+class TMonitorProc;
+class TPolilineaCoords;
+class TPuntoCoord;
+class TRedMapa;
+class TRedesMapa;
+class TVectorHitQuery;
+
+// A vector map: the drawable features, road networks and search indexes of one ".mpvf" or ".vmap"
+// file, always the child (element type 20) of the map element that shows it. This base declares what
+// the map element and the map set ask of a vector map; each answer here is the neutral one (no
+// extent, no road network, no styles, no index, metres per pixel 0), so a map holding a vector map
+// that has read nothing behaves as a map without vector data.
+class QUORV_API TMapaVectorialBase : public TElementoGPS {
+ public:
+  explicit TMapaVectorialBase(TElementoGPS* padre);
+  TMapaVectorialBase(TMapaVectorialBase const&) = delete;
+  TMapaVectorialBase& operator=(TMapaVectorialBase const&) = delete;
+  ~TMapaVectorialBase() override;
+
+  // ---- Element operations ----
+  void Hint_Elemento(DString& texto, TTemps64_UTC tiempo, TPuntoCoord* posicion, TTemps64_UTC tiempo2) override;
+  bool Incre_Extremos(TRectCoord& rect) override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  char const* GetPathIcons() override;
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  int32_t TieneHijos() const override;
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+
+  // ---- What the map element asks ----
+
+  // Reads the file; the border polygon receives the map's border when the file carries one. With
+  // `solo_catalogo` only what a catalogue entry needs is read.
+  virtual bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
+                             TPolilineaCoords* borde, bool solo_catalogo);
+  virtual void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes);
+  // Null: no layer-style set.
+  virtual TCapasPolilineas* Get_Layer_Styles(int32_t flags);
+  virtual bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error);
+  // Metres per pixel of the coarsest level shown; -1 none.
+  virtual float Get_Min_Scale();
+  // Metres per pixel of the map's finest detail; 0 unknown.
+  virtual float Get_Detail_Factor();
+  // Null: no projection of its own.
+  virtual TProyeccion* Get_Projection();
+  virtual int64_t Memory_Size(bool flag);
+  virtual bool Has_Road_Network();
+  virtual bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
+  virtual bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
+  // The map reports a scale of its own, written as "ScaleMpix".
+  virtual bool Has_Own_Scale(float& metros_por_pixel);
+  // The map wants its layer styles loaded after its data are prepared.
+  virtual bool Styles_After_Open();
+  // A scale belongs with the file name (the map's file writer asks).
+  virtual bool Scale_For_File();
+  // The map's own containment test.
+  virtual bool Contains_Coord(TPuntoCoord const& punto);
+  // Prepares the data for the map's projection and datum.
+  virtual bool Prepare_Data(TProyeccion const& proyeccion, int32_t datum, DString& error);
+  // Moves the map to another datum; false when it cannot.
+  virtual bool Change_Datum(int32_t datum);
+
+  // ---- What the map set asks ----
+  virtual void Close_Search_Index();
+  virtual bool Find_Feature_At(TPuntoCoord const& posicion, TVectorHitQuery& consulta, int32_t escala_x10,
+                               float escala);
+  virtual bool Select_Language();
+  virtual bool Has_Vector_Data();
+  virtual bool Has_Address_Index();
+  virtual bool Has_POI_Index();
+  virtual bool Search_POI(char const* texto, TPuntoCoord const& posicion, VectorP<TElementoGPS>& resultados);
+  virtual TRedMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia);
+
+  // Kept with the element, not interpreted.
+  DString texto_libre;
+  DString nombre_mapa;
+  // Index of the map's datum in the datum list; -1 before opening.
+  int32_t datum;
+  // Handed to the owning map, which keeps them as its kind flags.
+  uint32_t tipo_mapa;
+  TIndiceGeoCodesMPVF* indice_busqueda;
+  TTempsUTC fecha_mapa;
+  double doble_cabecera;
+  DString texto_cabecera;
+  // Full path of the point-of-interest icon file.
+  DString path_iconos;
+  // A companion raster or cells with 3D records were met.
+  uint8_t tiene_3d;
+  int32_t id_red;
+  int32_t valor_red;
+  Vector<DString> nombres;
+  Vector<DString> nombres_idiomas;
+  Vector<DString> nombres_localizados;
+  int32_t idioma_seleccionado;
+  // One byte kept with the map and written in the binary map record.
+  uint8_t atributo;
+  // Name of the point-of-interest icon file as the header gives it.
+  DString fichero_iconos;
+  // The map needs a frame map of its own (a blank calibration over its extent).
+  uint8_t necesita_marco;
+  Vector<DString> paises;
+  // Same order as `paises`; empty when the map gives no display names.
+  Vector<DString> paises_mostrados;
+};
+
+// The vector map of ".mpvf" and ".vmap" files.
+class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
+ public:
+  explicit TMapaVectorialFast(TElementoGPS* padre);
+  ~TMapaVectorialFast() override;
+
+  // Until the file reader is in place, every file answers "Format not supported: " and its name.
+  bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, TPolilineaCoords* borde,
+                     bool solo_catalogo) override;
+  TProyeccion* Get_Projection() override { return &proyeccion; }
+  // The extent read from the header; false while none was read.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  bool Has_Own_Scale(float& metros_por_pixel) override;
+  bool Styles_After_Open() override { return false; }
+  bool Scale_For_File() override { return false; }
+  bool Contains_Coord(TPuntoCoord const&) override { return false; }
+  bool Prepare_Data(TProyeccion const&, int32_t, DString&) override { return true; }
+  bool Change_Datum(int32_t) override { return true; }
+  bool Has_Vector_Data() override { return true; }
+  void TeModifique() override {}
+  bool Modificado() const override { return false; }
+
+  TProyeccion proyeccion;
+  TRectCoord extension;
+};

@@ -1,0 +1,92 @@
+#include "tests/support/mapa_vectorial_doble.h"
+
+#include <algorithm>
+
+#include "engine/maps/layers/capas_polilineas.h"
+
+namespace quorv_test {
+
+TMapaVectorialDoble::~TMapaVectorialDoble() {
+  if (TCreadorDoble::ultimo == this) TCreadorDoble::ultimo = nullptr;
+}
+
+bool TMapaVectorialDoble::Incre_Extremos(TRectCoord& rect) {
+  llamadas.emplace_back("Incre_Extremos");
+  if (!extension.Is_Valid()) return false;
+  return rect.Extend_By_Rect(extension);
+}
+
+void TMapaVectorialDoble::Cambia_Datums_Todo(int32_t, int32_t) { llamadas.emplace_back("Cambia_Datums_Todo"); }
+
+void TMapaVectorialDoble::ObtenHijos(VectorP<TElementoGPS>& lista) {
+  llamadas.emplace_back("ObtenHijos");
+  for (int32_t i = 0; i < hijos.Count(); ++i) {
+    if (hijos.Exists(i)) lista.Insert(&hijos[i]);
+  }
+}
+
+bool TMapaVectorialDoble::Busca_Elemento_GPS(TElementoGPS const& elemento) const {
+  for (int32_t i = 0; i < hijos.Count(); ++i) {
+    if (hijos.Exists(i) && &hijos[i] == &elemento) return true;
+  }
+  return false;
+}
+
+void TMapaVectorialDoble::Hint_Elemento(DString& texto, TTemps64_UTC, TPuntoCoord*, TTemps64_UTC) {
+  llamadas.emplace_back("Hint_Elemento");
+  texto = pista;
+}
+
+bool TMapaVectorialDoble::Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc*,
+                                        TPolilineaCoords*, bool) {
+  llamadas.emplace_back("Open_Map_File");
+  if (!abre) error = "refused by the test";
+  else nom = nombre;
+  return abre;
+}
+
+TCapasPolilineas* TMapaVectorialDoble::Get_Layer_Styles(int32_t) { return estilos; }
+
+float TMapaVectorialDoble::Get_Detail_Factor() {
+  llamadas.emplace_back("Get_Detail_Factor");
+  return metros_por_pixel;
+}
+
+TProyeccion* TMapaVectorialDoble::Get_Projection() { return proyeccion.Is_Empty() ? nullptr : &proyeccion; }
+
+bool TMapaVectorialDoble::Has_Road_Network() {
+  llamadas.emplace_back("Has_Road_Network");
+  return red;
+}
+
+bool TMapaVectorialDoble::Contains_Coord(TPuntoCoord const&) {
+  llamadas.emplace_back("Contains_Coord");
+  return contiene;
+}
+
+bool TMapaVectorialDoble::Change_Datum(int32_t nuevo) {
+  llamadas.emplace_back("Change_Datum");
+  datum = nuevo;
+  return true;
+}
+
+bool TMapaVectorialDoble::Llamado(std::string const& operacion) const {
+  return std::find(llamadas.begin(), llamadas.end(), operacion) != llamadas.end();
+}
+
+TMapaVectorialDoble* TCreadorDoble::ultimo = nullptr;
+
+namespace {
+
+TMapaVectorialBase* Crea_Doble(TMapa& mapa) {
+  TCreadorDoble::ultimo = new TMapaVectorialDoble(&mapa);
+  return TCreadorDoble::ultimo;
+}
+
+}  // namespace
+
+TCreadorDoble::TCreadorDoble() : anterior_(Set_Vector_Map_Creator(Crea_Doble)) {}
+
+TCreadorDoble::~TCreadorDoble() { Set_Vector_Map_Creator(anterior_); }
+
+}  // namespace quorv_test

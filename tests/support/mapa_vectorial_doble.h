@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/maps/mapa.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+
+namespace quorv_test {
+
+// A vector map whose answers the test sets and which records the operations asked of it, by name,
+// in order.
+class TMapaVectorialDoble : public TMapaVectorialBase {
+ public:
+  explicit TMapaVectorialDoble(TElementoGPS* padre) : TMapaVectorialBase(padre) {}
+  ~TMapaVectorialDoble() override;
+
+  bool Incre_Extremos(TRectCoord& rect) override;
+  void Cambia_Datums_Todo(int32_t desde, int32_t hacia) override;
+  void ObtenHijos(VectorP<TElementoGPS>& lista) override;
+  int32_t TieneHijos() const override { return hijos.Count(); }
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  void Hint_Elemento(DString& texto, TTemps64_UTC tiempo, TPuntoCoord* posicion, TTemps64_UTC tiempo2) override;
+  bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, TPolilineaCoords* borde,
+                     bool solo_catalogo) override;
+  TCapasPolilineas* Get_Layer_Styles(int32_t flags) override;
+  float Get_Detail_Factor() override;
+  TProyeccion* Get_Projection() override;
+  bool Has_Road_Network() override;
+  bool Contains_Coord(TPuntoCoord const& punto) override;
+  bool Change_Datum(int32_t nuevo) override;
+
+  // Whether the operation was asked at least once.
+  bool Llamado(std::string const& operacion) const;
+
+  TRectCoord extension;
+  float metros_por_pixel = 0.0f;
+  bool red = false;
+  bool contiene = false;
+  bool abre = true;
+  TProyeccion proyeccion;
+  // Styles and children are the test's; the double only hands them out.
+  TCapasPolilineas* estilos = nullptr;
+  VectorP<TElementoGPS> hijos{4, 4, false};
+  DString pista;
+  std::vector<std::string> llamadas;
+};
+
+// Makes the map element's vector maps as doubles while it lives; `ultimo` is the last one made.
+class TCreadorDoble {
+ public:
+  TCreadorDoble();
+  ~TCreadorDoble();
+  TCreadorDoble(TCreadorDoble const&) = delete;
+  TCreadorDoble& operator=(TCreadorDoble const&) = delete;
+
+  static TMapaVectorialDoble* ultimo;
+
+ private:
+  TCreadorMapaVectorial anterior_;
+};
+
+}  // namespace quorv_test
