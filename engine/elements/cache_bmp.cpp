@@ -378,13 +378,10 @@ bool TCacheBMP::Carga_Empaquetado(TStringNomFitx const& qbmp) {
 }
 
 bool TCacheBMP::Zip_Cargado(TStringNomFitx const& zip) {
-  DString const nombre_zip(zip.nom_fitx_ext());
+  char const* nombre_zip = zip.nom_fitx_ext();
   TCriticalSectionLock lock(&seccion_, true);
-  for (int32_t i = 0; i < bitmaps_.Count(); ++i) {
-    if (!bitmaps_.Exists(i)) continue;
-    // The folder's last component is the zip: "xother.zip" does not stand for "other.zip".
-    TStringNomFitx const carpeta = TStringNomFitx(bitmaps_[i].bitmap.nombre).npath();
-    if (nombre_zip.Strcmpi(carpeta.nom_fitx_ext()) == 0) return true;
+  for (int32_t i = 0; i < zips_precargados_.Count(); ++i) {
+    if (zips_precargados_.Exists(i) && zips_precargados_[i].Strcmpi(nombre_zip) == 0) return true;
   }
   return false;
 }
@@ -410,6 +407,9 @@ bool TCacheBMP::Preload_Symbol_Set(TStringNomFitx const& conjunto) {
     Pon_Error(error);
     return false;
   }
+  DString const nombre(zip.nom_fitx_ext());
+  TCriticalSectionLock lock(&seccion_, true);
+  zips_precargados_.Add(&nombre);
   return true;
 }
 

@@ -132,6 +132,9 @@ class QUORV_API TCacheBMP {
   VectorP<TIndexBMP> indice_{0, 300, true};
   bool indice_hecho_ = false;
   DString error_;
+  // The file names of the zip sets preloaded whole. A symbol looked up alone in a set does not make the
+  // set loaded: its other members would never be preloaded.
+  Vector<DString> zips_precargados_{0, 10};
   TDibIGyMask* internas_[kNumInternas] = {};
   bool internas_pedidas_[kNumInternas] = {};
 };

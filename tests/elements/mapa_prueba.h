@@ -9,6 +9,7 @@
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/idc_coord.h"
 #include "engine/viewer/alt_server.h"
+#include "tests/support/suelo_prueba.h"
 
 namespace elements_test {
 
@@ -80,20 +81,14 @@ inline TPuntoCoord Utm(double x, double y) {
 }
 
 // Flat ground at 500 m that writes each question into the log it shares with the recording driver.
-class SueloPlano : public TAltServer {
+class SueloPlano : public quorv_test::SueloPrueba {
  public:
   explicit SueloPlano(std::vector<std::string>* log) : log_(log) {}
-  bool Render_Terrain_Image(TDibIG&, TMatriz4 const&, int32_t, int32_t, int32_t, uint32_t&, float&) override {
-    return false;
-  }
-  bool Has_Elevation() override { return true; }
-  bool Fill_Terrain_Block(int32_t, uint8_t const*, int16_t*, TMatriz4 const&, uint32_t&) override { return false; }
-  void Get_Altitude(TPuntoCoord const&, int32_t& altitud) override {
+  int32_t Get_Altitude(TPuntoCoord const&, int32_t& altitud) override {
     log_->push_back("Get_Altitude");
     altitud = 500;
+    return 0;
   }
-  bool Get_Altitude_At_Pixel(vector3D*, int32_t) override { return false; }
-  bool Screen_To_Ground(TPointIG const&, TPuntoCoord&) override { return false; }
 
  private:
   std::vector<std::string>* log_;
