@@ -126,7 +126,6 @@ void Bind_Balizas_Settings(TAjustesBalizas const* a) {
   Ajustes().radio_ruta.Vincula(a != nullptr ? a->radio_default_ruta : nullptr);
 }
 
-
 uint16_t TBaliza::Color_A_565(uint32_t c) {
   uint32_t const r = c & 255;
   uint32_t const g = (c >> 8) & 255;
