@@ -398,7 +398,7 @@ void TInterfaceGraficoCVAR::CotasExactas() {
   double const uno30 = static_cast<double>(kUno30);
   // One less than the quotients' floors, against their rounding.
   double const cota = lineal > 0.0 ? std::floor((tope - constante) / lineal) - 1.0 : uno30;
-  plano_cota = static_cast<uint32_t>(std::clamp(cota, 0.0, uno30));
+  if (cota >= 1.0) plano_cota = uint32_t{1} << std::ilogb(std::min(cota, uno30));
   double const mayor = (kMaxCoordEntera - 1) * lineal + std::max(std::fabs(double(i[2])), std::fabs(double(i[5])));
   double const qmax = mayor > 0.0 ? std::floor(std::ldexp(1.0, 51) / mayor) - 1.0 : uno30;
   suelo_qmax = static_cast<uint32_t>(std::clamp(qmax, 0.0, uno30));

@@ -75,7 +75,7 @@ class QUORV_API TInterfaceGraficoCVAR {
     uint32_t const y = static_cast<uint32_t>(world.y);
     if (ground_int_valid == 1) {
       if (mode == 0) {
-        if (x + plano_cota <= 2 * plano_cota && y + plano_cota <= 2 * plano_cota) {
+        if (((x + plano_cota) | (y + plano_cota)) < 2 * plano_cota) {
           PlanoExacto(world, screen);
           return true;
         }
@@ -277,8 +277,9 @@ class QUORV_API TInterfaceGraficoCVAR {
   alignas(16) Par mundo_par[10] = {};
   // The plan view's constant column less 2^(s3-1) - 0.5, and 1.5 * 2^(52+s3) (see PlanoExacto).
   alignas(16) Par plano_par[2] = {};
-  // The plan view's exact path takes |x|, |y| <= plano_cota: the sums stay below 2^51 and the pixels
-  // below 2^30 in magnitude.
+  // The plan view's exact path takes -plano_cota <= x, y < plano_cota, a power of two (so that one
+  // test of both sums' bits bounds both) or 0: the sums stay below 2^51 and the pixels below 2^30 in
+  // magnitude.
   uint32_t plano_cota = 0;
   // The perspective path's exact form takes 1 <= q <= suelo_qmax: |X q| < 2^51 for every point
   // below the coordinate bound.
