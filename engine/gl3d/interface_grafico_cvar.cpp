@@ -443,8 +443,8 @@ TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtFloat(int32_t x, int
   return Respuesta{TPointIG(TruncaFloat(X * r + 0.5f), TruncaFloat(r * Y + 0.5f)), true, H > 0.0f};
 }
 
-TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const& world, int height) const {
-  double const x = world.x, y = world.y, z = height;
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(int32_t xi, int32_t yi, int height) const {
+  double const x = xi, y = yi, z = height;
   double const (&w)[4][4] = world_to_screen.m;
   double const H = w[3][0] * x + w[3][1] * y + w[3][2] * z + w[3][3];
   if (H == 0.0) return Respuesta{TPointIG(), false, false};
@@ -454,10 +454,10 @@ TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const
                    true, H > 0.0};
 }
 
-TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DLento(TPointIG const& world, int height, int limit) const {
-  int64_t const x = world.x;
-  int64_t const y = world.y;
-  if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(world, height);
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DLento(int32_t xi, int32_t yi, int height, int limit) const {
+  int64_t const x = xi;
+  int64_t const y = yi;
+  if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(xi, yi, height);
   int32_t const* j = world_to_screen_int;
   int64_t const z = height;
   int64_t const X = y * j[1] + x * j[0] + z * j[2] + j[3];

@@ -173,7 +173,7 @@ class QUORV_API TInterfaceGraficoCVAR {
       }
     }
 #endif
-    return Entrega(Pt3DLento(world, height, limit), screen);
+    return Entrega(Pt3DLento(world.x, world.y, height, limit), screen);
   }
   // Derives the float and fixed-point copies of G (and of W in mode 2) for a batch of integer points.
   // The shifts are the largest (at most 22 fractional bits) for which coordinates up to 4080 in
@@ -253,7 +253,7 @@ class QUORV_API TInterfaceGraficoCVAR {
   __attribute__((pure)) Respuesta PtPtEntero(int32_t x, int32_t y, int limit) const;
   // The exact paths' copies and bounds, from the integer ground matrix.
   void CotasExactas();
-  __attribute__((pure)) Respuesta Pt3DLento(TPointIG const& world, int height, int limit) const;
+  __attribute__((pure)) Respuesta Pt3DLento(int32_t x, int32_t y, int height, int limit) const;
   static bool Entrega(Respuesta const& r, TPointIG& screen) {
     if (r.escrito) screen = r.pixel;
     return r.delante;
@@ -261,7 +261,7 @@ class QUORV_API TInterfaceGraficoCVAR {
   // The float copy of G, in 32-bit float sums as the fixed-point snapshot's companion.
   __attribute__((pure)) Respuesta PtPtFloat(int32_t x, int32_t y) const;
   // W (x, y, z, 1) in doubles, divided, with pixel rounding.
-  __attribute__((pure)) Respuesta Pt3DFloat(TPointIG const& world, int height) const;
+  __attribute__((pure)) Respuesta Pt3DFloat(int32_t x, int32_t y, int height) const;
 
   static constexpr int64_t kUno30 = int64_t{1} << 30;
   // Coordinates below this in magnitude keep every product of a 2^30-bounded element, and the sum of
