@@ -128,6 +128,10 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Raster(char const* nombre, TPlugInR
   }
   if (Tiene(n, "bomba")) Texto(handle->option_callback, "bomba=1");
   if (Tiene(n, "options")) Texto(handle->option_callback, "cache_it=1\r\ncache_dx=256");
+  // "useropts": the option lines are the text the test gave as the user value.
+  if (Tiene(n, "useropts") && handle->user_value != 0) {
+    Texto(handle->option_callback, reinterpret_cast<char const*>(handle->user_value));
+  }
   handle->width = 100;
   handle->height = 80;
   std::lock_guard<std::mutex> lock(g_lock);
@@ -151,6 +155,29 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
   if (Tiene(n, "failzone")) {
     Texto(error, "zone failed");
     return 0;
+  }
+  if (Tiene(n, "web")) {
+    // A web map source: the zone's tile fetched through the host's service from the URL the test gave
+    // as the user value, and answered as a file.
+    auto const* servicio = static_cast<TPlugInDownloadService const*>(handle->download_object);
+    if (servicio == nullptr || handle->user_value == 0) {
+      Texto(error, "no download service");
+      return 0;
+    }
+    std::string const url = std::string(reinterpret_cast<char const*>(handle->user_value)) + "/tile_" +
+                            std::to_string(izquierda) + "_" + std::to_string(arriba) + ".bmp";
+    std::string const fichero = g_temporal + "/web_" + std::to_string(izquierda) + "_" + std::to_string(arriba) + ".bmp";
+    TPlugInFetchRequest pide{};
+    pide.to_file = 1;
+    pide.url = url.c_str();
+    pide.progress = monitor;
+    pide.file_name = fichero.c_str();
+    if (servicio->fetch(servicio->context, &pide) == 0) {
+      Texto(error, pide.error);
+      return 0;
+    }
+    std::snprintf(peticion->answer_path, sizeof peticion->answer_path, "%s", fichero.c_str());
+    return QUORV_PLUGIN_ZONE_DONE;
   }
   if (Tiene(n, "empty")) {
     peticion->resolution = 3.5f;
@@ -211,6 +238,20 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handl
   return 1;
 }
 #endif
+
+// Test-only entry: the request handed to the host's download service of the open raster, as a plug-in
+// of a web source does; a relative file name is taken inside the plug-in's temporary folder. -1 when
+// the handle carries no service.
+QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Test_Fetch(TPlugInRasterHandle* handle, TPlugInFetchRequest* peticion) {
+  auto const* servicio = static_cast<TPlugInDownloadService const*>(handle->download_object);
+  if (servicio == nullptr || servicio->size != static_cast<int32_t>(sizeof *servicio)) return -1;
+  std::string fichero;
+  if (peticion != nullptr && peticion->file_name != nullptr && peticion->file_name[0] != '/') {
+    fichero = g_temporal + "/" + peticion->file_name;
+    peticion->file_name = fichero.c_str();
+  }
+  return servicio->fetch(servicio->context, peticion);
+}
 
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GetLocalizacion(TPlugInRasterHandle* handle, double lon, double lat,
                                                         int32_t, int32_t, char* buffer, int32_t tamanyo,
