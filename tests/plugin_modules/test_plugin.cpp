@@ -1,12 +1,15 @@
 // A format plug-in for the plug-in manager's tests, built in variants by compile definitions (what it
 // exports and declares); what it answers is chosen by the name of the file it opens.
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "plugins/quorv_plugin.h"
 
@@ -22,6 +25,22 @@ namespace {
 std::mutex g_lock;
 std::map<TPlugInRasterHandle const*, std::string> g_abiertos;
 std::string g_temporal;
+// What the tests count: raster opens and closes, zone calls, zone calls in flight now and at most.
+std::atomic<int32_t> g_aperturas{0};
+std::atomic<int32_t> g_cierres{0};
+std::atomic<int32_t> g_zonas{0};
+std::atomic<int32_t> g_en_curso{0};
+std::atomic<int32_t> g_max_en_curso{0};
+
+struct EnCurso {
+  EnCurso() {
+    int32_t const n = ++g_en_curso;
+    int32_t m = g_max_en_curso.load();
+    while (n > m && !g_max_en_curso.compare_exchange_weak(m, n)) {
+    }
+  }
+  ~EnCurso() { --g_en_curso; }
+};
 
 void Texto(TPlugInStringCallback* cb, char const* texto) {
   if (cb != nullptr) cb->set(cb, texto);
@@ -134,6 +153,11 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Raster(char const* nombre, TPlugInR
   }
   handle->width = 100;
   handle->height = 80;
+  // "fits": the whole raster fits in memory; "fits256" sets a bit the engine does not read.
+  if (Tiene(n, "fits")) handle->fits_in_memory = Tiene(n, "fits256") ? 256 : 1;
+  // "pal8": an 8-bit raster whose zones come with a palette of their own.
+  if (Tiene(n, "pal8")) handle->bits_per_pixel = 8;
+  ++g_aperturas;
   std::lock_guard<std::mutex> lock(g_lock);
   g_abiertos[handle] = n;
   return 1;
@@ -144,6 +168,9 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
                                                   TPlugInZoneRequest* peticion, TPlugInStringCallback* error,
                                                   TMonitorProcessPlugIn* monitor) {
   std::string const n = Nombre(handle);
+  ++g_zonas;
+  EnCurso en_curso;
+  if (Tiene(n, "slow")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (monitor != nullptr && Tiene(n, "monitor")) {
     monitor->table->start(monitor, monitor->host, 10);
     if (monitor->table->stop_requested(monitor, monitor->host) != 0) {
@@ -209,6 +236,20 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
     peticion->bits_per_pixel = 24;
     return peticion->create(peticion) != 0 ? 1 : 0;
   }
+  if (Tiene(n, "pal8")) {
+    // A grey ramp shifted by the zone count, so each zone's palette differs; "pal8deep" answers at
+    // 24 bits instead.
+    static uint32_t paleta[256];
+    uint32_t const base = static_cast<uint32_t>(g_zonas.load() & 0xff);
+    for (uint32_t i = 0; i < 256; ++i) paleta[i] = ((i + base) & 0xff) * 0x010101u;
+    peticion->width = *ancho;
+    peticion->height = -*alto;
+    peticion->bits_per_pixel = Tiene(n, "pal8deep") ? 24 : 8;
+    peticion->palette = paleta;
+    if (peticion->create(peticion) == 0) return 0;
+    std::memset(peticion->pixels, 3, static_cast<size_t>(peticion->row_bytes) * static_cast<size_t>(*alto));
+    return QUORV_PLUGIN_ZONE_DONE;
+  }
   // The zone's pixel (x, y) is blue x, green y, red 7, before sampling.
   peticion->width = *ancho;
   peticion->height = -*alto;
@@ -230,6 +271,7 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
 #ifndef QTP_NO_CIERRA
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handle) {
   std::string const n = Nombre(handle);
+  ++g_cierres;
   {
     std::lock_guard<std::mutex> lock(g_lock);
     g_abiertos.erase(handle);
@@ -251,6 +293,16 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Test_Fetch(TPlugInRasterHandle* handle, 
     peticion->file_name = fichero.c_str();
   }
   return servicio->fetch(servicio->context, peticion);
+}
+
+// Test-only entry: the counts since the last call, which starts them again (opens, closes, zone
+// calls, the most zone calls in flight at once).
+QUORV_PLUGIN_EXPORT void QuorvPlugIn_Test_Counts(int32_t* aperturas, int32_t* cierres, int32_t* zonas,
+                                                 int32_t* max_en_curso) {
+  *aperturas = g_aperturas.exchange(0);
+  *cierres = g_cierres.exchange(0);
+  *zonas = g_zonas.exchange(0);
+  *max_en_curso = g_max_en_curso.exchange(0);
 }
 
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GetLocalizacion(TPlugInRasterHandle* handle, double lon, double lat,

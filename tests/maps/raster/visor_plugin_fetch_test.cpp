@@ -23,14 +23,11 @@
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/plugin_calls.h"
 #include "engine/maps/raster/visor_plugin_rasters.h"
-#include "platform/library.h"
-#include "tests/maps/plugin_fixture.h"
+#include "tests/maps/raster/visor_plugin_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-using quorv_test::Copia_PlugIn;
-using quorv_test::Interno;
 using quorv_test::NewTempSubdir;
 
 std::string Lee(std::string const& path) {
@@ -136,29 +133,19 @@ int Puerto_Cerrado() {
 
 using TTestFetch = int32_t (*)(TPlugInRasterHandle*, TPlugInFetchRequest*);
 
-// The test plug-in in the engine's list, a viewer open on one of its rasters, and the plug-in's
-// test-only entry that hands a request to the viewer's download service.
-class VisorPlugInFetch : public ::testing::Test {
+// The plug-in's test-only entry that hands a request to the viewer's download service, and a folder
+// the server serves.
+class VisorPlugInFetch : public quorv_test::VisorTestPlugIn {
  protected:
   void SetUp() override {
-    carpeta_ = NewTempSubdir("fetch");
+    VisorTestPlugIn::SetUp();
     servida_ = NewTempSubdir("served");
-    DString error;
-    TListaMapasPlugIn& lista = TListaMapasPlugIn::Global();
-    lista.Reset();
-    ASSERT_EQ(lista.Load_PlugIn(Copia_PlugIn("ok", carpeta_), error), 0) << error.c_str();
-    fetch_ = reinterpret_cast<TTestFetch>(plat::GetProcAddress(lista.plugins[0].libreria, "QuorvPlugIn_Test_Fetch"));
+    fetch_ = Entrada<TTestFetch>("QuorvPlugIn_Test_Fetch");
     ASSERT_NE(fetch_, nullptr);
-    temporal_ = plat::SystemName(lista.plugins[0].carpeta_temporal.Nombre_Sistema().c_str());
   }
   void TearDown() override {
     TPlugInDownloadHook::Set(nullptr);
-    TListaMapasPlugIn::Global().Reset();
-  }
-
-  void Abre(TVisorPlugInRasters& visor, std::string const& nombre, char const* valor = nullptr) {
-    DString error;
-    ASSERT_TRUE(visor.Open(TStringNomFitx(Interno(carpeta_ + "/" + nombre)), error, 1, valor)) << error.c_str();
+    VisorTestPlugIn::TearDown();
   }
 
   static TPlugInFetchRequest A_Fichero(char const* url, char const* fichero) {
@@ -169,9 +156,7 @@ class VisorPlugInFetch : public ::testing::Test {
     return p;
   }
 
-  std::string carpeta_;
   std::string servida_;
-  std::string temporal_;
   TTestFetch fetch_ = nullptr;
 };
 
@@ -181,7 +166,7 @@ TEST_F(VisorPlugInFetch, TheServiceLivesWhileTheRasterIsOpen) {
   TVisorPlugInRasters visor;
   EXPECT_EQ(visor.handle.download_object, nullptr);
   DString error;
-  EXPECT_FALSE(visor.Open(TStringNomFitx(Interno(carpeta_ + "/failopen.tst")), error, 1, nullptr));
+  EXPECT_FALSE(visor.Open(Fichero("failopen.tst"), error, 1, nullptr));
   EXPECT_EQ(visor.handle.download_object, nullptr);
   EXPECT_EQ(visor.servicio, nullptr);
   Abre(visor, "plain.tst");
