@@ -64,7 +64,8 @@ struct TMonitorProcessPlugIn {
 
 /* One open raster. The engine fills the size, the plug-in index, the option callback (during
  * QuorvPlugIn_Abre_Raster only), the location integer (during QuorvPlugIn_GetLocalizacion only), the
- * plug-in list, the host callback and the user value; the plug-in fills the width, the height, the
+ * download service (a TPlugInDownloadService, or null), the plug-in list, the host callback and the
+ * user value; the plug-in fills the width, the height, the
  * fits-in-memory flag and the bits per pixel, and may send option lines ("key=value", separated by
  * "\r\n") through the option callback. */
 typedef struct TPlugInRasterHandle TPlugInRasterHandle;

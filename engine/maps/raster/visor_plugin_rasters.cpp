@@ -146,6 +146,8 @@ bool TVisorPlugInRasters::Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& de
   params.estado_resultado = 1;
   params.escala_tile = resolucion;
   int const bits = handle.bits_per_pixel;
+  // Concurrent zones too keep one copy: the check and the copy go under the lock in every mode.
+  TCriticalSectionLock guarda_paleta(&lock, true);
   if (bits >= 1 && bits <= 8 && paleta == nullptr && opciones.constant_palete && opciones.palette == nullptr &&
       params.dib->Bits_Per_Pixel() == bits) {
     int n = 0;
@@ -195,7 +197,7 @@ bool TVisorPlugInRasters::Export_Items(Vector<DString>& lista) {
 
 int64_t TVisorPlugInRasters::Memory_Used() {
   return TVisorGrandesBitmaps::Memory_Used() + static_cast<int64_t>(sizeof(*this) - sizeof(TVisorGrandesBitmaps)) +
-         static_cast<int64_t>(num_paleta) * 4;
+         static_cast<int64_t>(num_paleta) * 4 + (servicio != nullptr ? static_cast<int64_t>(sizeof(TServicioDescarga)) : 0);
 }
 
 bool TVisorPlugInRasters::Get_Extra_Header(TPlugInCacheValues& valores) {

@@ -24,11 +24,13 @@
 #include "engine/maps/plugin_calls.h"
 #include "engine/maps/raster/visor_plugin_rasters.h"
 #include "tests/maps/raster/visor_plugin_fixture.h"
+#include "tests/support/servidor_crudo.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using quorv_test::NewTempSubdir;
+using quorv_test::ServidorCrudo;
 
 std::string Lee(std::string const& path) {
   std::ifstream f(path, std::ios::binary);
@@ -75,47 +77,6 @@ class ServidorPython {
  private:
   pid_t pid_ = -1;
   int puerto_ = 0;
-};
-
-// A server that answers one request with the given bytes and closes.
-class ServidorCrudo {
- public:
-  explicit ServidorCrudo(std::string respuesta) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof dir;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0 || listen(fd_, 1) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&dir), &largo) != 0) {
-      return;
-    }
-    puerto_ = ntohs(dir.sin_port);
-    hilo_ = std::thread([this, respuesta = std::move(respuesta)] {
-      int c = accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string peticion;
-      char b[512];
-      while (peticion.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = recv(c, b, sizeof b, 0);
-        if (n <= 0) break;
-        peticion.append(b, static_cast<size_t>(n));
-      }
-      send(c, respuesta.data(), respuesta.size(), MSG_NOSIGNAL);
-      close(c);
-    });
-  }
-  ~ServidorCrudo() {
-    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
-    if (hilo_.joinable()) hilo_.join();
-    if (fd_ >= 0) close(fd_);
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(puerto_) + "/x"; }
-
- private:
-  int fd_ = -1;
-  int puerto_ = 0;
-  std::thread hilo_;
 };
 
 // A loopback port nobody listens on.
