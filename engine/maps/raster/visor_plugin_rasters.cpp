@@ -174,7 +174,9 @@ bool TVisorPlugInRasters::Get_Location_Text(double x, double y, double /*a*/, do
   g.lat = y;
   TPuntoCoord punto;
   punto.Set_Grados(g);
-  TCriticalSectionLock guarda(&lock, opciones.concurrent == 0);
+  // The location call lends the plug-in a word of the shared handle, so it never overlaps another
+  // one, even for a plug-in whose zones may be read concurrently.
+  TCriticalSectionLock guarda(&lock, true);
   return TListaMapasPlugIn::Global().Get_Location_Text(&handle, punto, texto);
 }
 

@@ -43,7 +43,8 @@ struct QUORV_API TPlugInDownloadHook {
 
 // The raster viewer over a raster that a format plug-in reads: the plug-in that declares the file's
 // extension opens it and serves its zones. Zones may be asked for from loader threads; every call into
-// the plug-in goes under the viewer's lock unless the plug-in said "concurrent".
+// the plug-in goes under the viewer's lock unless the plug-in said "concurrent", which frees its zone reads
+// only.
 class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
  public:
   TVisorPlugInRasters();
