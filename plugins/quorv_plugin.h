@@ -64,7 +64,8 @@ struct TMonitorProcessPlugIn {
 
 /* One open raster. The engine fills the size, the plug-in index, the option callback (during
  * QuorvPlugIn_Abre_Raster only), the location integer (during QuorvPlugIn_GetLocalizacion only), the
- * plug-in list, the host callback and the user value; the plug-in fills the width, the height, the
+ * download service (a TPlugInDownloadService, or null), the plug-in list, the host callback and the
+ * user value; the plug-in fills the width, the height, the
  * fits-in-memory flag and the bits per pixel, and may send option lines ("key=value", separated by
  * "\r\n") through the option callback. */
 typedef struct TPlugInRasterHandle TPlugInRasterHandle;
@@ -85,6 +86,43 @@ struct TPlugInRasterHandle {
   void* plugin_list;
   TPlugInHostCallback host_callback;
   intptr_t user_value;
+};
+
+/* One download a plug-in asks of the engine through the raster handle's download service. The plug-in
+ * fills the mode, the URL, the progress object (the monitor object of the call it is serving, or null)
+ * and either the file name (file mode) or the buffer and its size (memory mode); the engine fills the
+ * out fields, each cut to fit and terminated. A file lands only inside the plug-in's temporary folder;
+ * a memory answer is text, cut to buffer_size - 1 characters and terminated. */
+#define QUORV_PLUGIN_FETCH_TEXT_SIZE 100
+#define QUORV_PLUGIN_FETCH_ERROR_SIZE 90
+typedef struct TPlugInFetchRequest TPlugInFetchRequest;
+struct TPlugInFetchRequest {
+  /* Nonzero: download to the file; 0: into the buffer. */
+  uint8_t to_file;
+  char const* url;
+  TMonitorProcessPlugIn* progress;
+  char const* file_name;
+  char* buffer;
+  int32_t buffer_size;
+  int32_t reserved;
+  /* Out, file mode: the answer's content type and the file name the server announced. */
+  char content_type[QUORV_PLUGIN_FETCH_TEXT_SIZE];
+  char server_file_name[QUORV_PLUGIN_FETCH_TEXT_SIZE];
+  /* Out on failure: why. */
+  char error[QUORV_PLUGIN_FETCH_ERROR_SIZE];
+};
+
+/* The download service of an open raster (the handle's `download_object`, from before
+ * QuorvPlugIn_Abre_Raster until the raster is closed): the plug-in calls `fetch` with `context` and its
+ * request, on any thread; nonzero means downloaded. Fetches through one service run one at a time.
+ * `client` is the engine's own and is not for the plug-in to use. */
+typedef struct TPlugInDownloadService TPlugInDownloadService;
+typedef int32_t (*TPlugInFetchFunction)(void* context, TPlugInFetchRequest* request);
+struct TPlugInDownloadService {
+  int32_t size;
+  TPlugInFetchFunction fetch;
+  void* context;
+  void* client;
 };
 
 /* One zone read. The plug-in either sets width, height, bits and (up to 8 bits) the palette and calls
@@ -210,6 +248,11 @@ static_assert(offsetof(TPlugInZoneRequest, target) == sizeof(void*));
 static_assert(sizeof(void*) != 8 || offsetof(TPlugInZoneRequest, answer_path) == 64);
 static_assert(sizeof(void*) != 8 || sizeof(TPlugInZoneRequest) == 4160);
 static_assert(sizeof(void*) != 8 || sizeof(TPlugInWaypointReception) == 32);
+static_assert(offsetof(TPlugInFetchRequest, url) == sizeof(void*));
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInFetchRequest, content_type) == 48);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInFetchRequest) == 344);
+static_assert(offsetof(TPlugInDownloadService, fetch) == sizeof(void*));
+static_assert(sizeof(TPlugInDownloadService) == 4 * sizeof(void*));
 #endif
 
 #endif /* QUORV_PLUGIN_H */

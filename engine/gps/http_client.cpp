@@ -93,12 +93,24 @@ int64_t Longitud_Anunciada(std::string const& cabecera) {
 
 bool THttpClient::Download_To_File(char const* url, char const* fichero, DString& error, TMonitorProc* monitor,
                                    DString* /*nombre_cabecera*/, DString* /*tipo_contenido*/) {
-  bool ok = Raw_Get(url, fichero, error, monitor);
+  if (fichero == nullptr || *fichero == 0) {
+    error += "Error opening the local file for HTTP download:  \"\"";
+    return false;
+  }
+  bool ok = Raw_Get(url, fichero, nullptr, error, monitor);
   if (ok) modo_socket = true;
   return ok;
 }
 
-bool THttpClient::Raw_Get(char const* url, char const* fichero, DString& error, TMonitorProc* monitor) {
+bool THttpClient::Download_To_Memory(char const* url, DString& texto, DString& error, TMonitorProc* monitor) {
+  texto = "";
+  bool ok = Raw_Get(url, nullptr, &texto, error, monitor);
+  if (ok) modo_socket = true;
+  return ok;
+}
+
+bool THttpClient::Raw_Get(char const* url, char const* fichero, DString* texto, DString& error,
+                          TMonitorProc* monitor) {
   std::string resto = url != nullptr ? url : "";
   if (resto.compare(0, 7, "http://") == 0) resto.erase(0, 7);
   size_t barra = resto.find('/', 1);
@@ -146,17 +158,30 @@ bool THttpClient::Raw_Get(char const* url, char const* fichero, DString& error, 
     return false;
   }
   int64_t anunciada = Longitud_Anunciada(cabecera);
-  TStringNomFitx nombre(fichero);
+  bool const a_memoria = fichero == nullptr;
+  if (a_memoria && anunciada > kMaxMemoria) {
+    error += "Error receiving http body: the answer is larger than a download to memory may be";
+    return false;
+  }
+  TStringNomFitx nombre(a_memoria ? "" : fichero);
   TFicheroZKV f;
-  if (!f.Abre(nombre, FZKV_WRITE | FZKV_BINARY)) {
+  if (!a_memoria && !f.Abre(nombre, FZKV_WRITE | FZKV_BINARY)) {
     error += "Error creating file to download";
     return false;
   }
+  std::string memoria;
   bool ok = true;
   int64_t recibido = 0;
   auto escribe = [&](char const* datos, size_t n) {
     if (anunciada >= 0 && recibido + static_cast<int64_t>(n) > anunciada) n = static_cast<size_t>(anunciada - recibido);
-    if (n > 0 && !f.GuardaBytes(datos, static_cast<int>(n))) {
+    if (a_memoria) {
+      if (recibido + static_cast<int64_t>(n) > kMaxMemoria) {
+        error += "Error receiving http body: the answer is larger than a download to memory may be";
+        ok = false;
+        return;
+      }
+      memoria.append(datos, n);
+    } else if (n > 0 && !f.GuardaBytes(datos, static_cast<int>(n))) {
       error += "Error writing the downloaded file";
       ok = false;
     }
@@ -188,6 +213,11 @@ bool THttpClient::Raw_Get(char const* url, char const* fichero, DString& error, 
         ok = false;
       }
     }
+  }
+  if (a_memoria) {
+    // Text: what follows a zero byte is not part of it.
+    if (ok) *texto = memoria.c_str();
+    return ok;
   }
   ok = f.Cierra(&error) && ok;
   if (!ok) TFitxUtils::Delete_File(nombre);

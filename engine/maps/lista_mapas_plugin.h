@@ -131,6 +131,9 @@ class QUORV_API TFormatMapaPlugIn : public TElementoGPS {
   // The library's private temporary folder (internal name); empty when none was made. Answer files
   // are read, moved and deleted only inside it.
   TStringNomFitx carpeta_temporal;
+  // The real path (system form) of a file inside the temporary folder, or empty: for one that must
+  // exist, the file itself; else its folder, which must exist, and a plain last name.
+  DString Dentro_De_Temporal(char const* path, bool existente) const;
   // Set when the plug-in asked to be taken out of service: lookups pass it over and its handles
   // answer false, while the library stays loaded until the list unloads every plug-in.
   bool fuera_de_servicio = false;

@@ -1,6 +1,7 @@
 #include "engine/maps/plugin_calls.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdio>
@@ -105,6 +106,30 @@ bool Texto_Html(std::string const& path, DString& error) {
 }
 
 }  // namespace
+
+DString TFormatMapaPlugIn::Dentro_De_Temporal(char const* path, bool existente) const {
+  if (carpeta_temporal.IsEmpty() || path == nullptr) return DString();
+  std::string const carpeta = Real(plat::SystemName(carpeta_temporal.Nombre_Sistema().c_str()));
+  std::string fichero;
+  if (existente) {
+    fichero = Real(path);
+  } else {
+    std::string const p(path);
+    size_t const barra = p.rfind('/');
+    std::string const hoja = barra == std::string::npos ? std::string() : p.substr(barra + 1);
+    if (hoja.empty() || hoja == "." || hoja == "..") return DString();
+    std::string const padre = Real(barra == 0 ? std::string("/") : p.substr(0, barra));
+    if (!padre.empty()) fichero = padre + "/" + hoja;
+    // A link or a folder in the name's place would take the write somewhere else.
+    struct stat estado;
+    if (lstat(fichero.c_str(), &estado) == 0 && !S_ISREG(estado.st_mode)) return DString();
+  }
+  if (carpeta.empty() || fichero.size() <= carpeta.size() + 1 || fichero.compare(0, carpeta.size(), carpeta) != 0 ||
+      fichero[carpeta.size()] != '/') {
+    return DString();
+  }
+  return DString(fichero.c_str());
+}
 
 // ---- Records handed to plug-ins ----
 
@@ -298,10 +323,8 @@ bool TListaMapasPlugIn::Read_Zone(TPlugInRasterHandle* handle, int32_t izquierda
       error = "Plug-in answer file name is not terminated";
       return false;
     }
-    std::string const carpeta = Real(plat::SystemName(p->carpeta_temporal.Nombre_Sistema().c_str()));
-    std::string const fichero = Real(peticion.answer_path);
-    if (p->carpeta_temporal.IsEmpty() || carpeta.empty() || fichero.size() <= carpeta.size() + 1 ||
-        fichero.compare(0, carpeta.size(), carpeta) != 0 || fichero[carpeta.size()] != '/') {
+    std::string const fichero = p->Dentro_De_Temporal(peticion.answer_path, true).c_str();
+    if (fichero.empty()) {
       error = "Plug-in answer file outside its temporary folder: ";
       error += peticion.answer_path;
       return false;

@@ -1,12 +1,15 @@
 // A format plug-in for the plug-in manager's tests, built in variants by compile definitions (what it
 // exports and declares); what it answers is chosen by the name of the file it opens.
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "plugins/quorv_plugin.h"
 
@@ -22,6 +25,22 @@ namespace {
 std::mutex g_lock;
 std::map<TPlugInRasterHandle const*, std::string> g_abiertos;
 std::string g_temporal;
+// What the tests count: raster opens and closes, zone calls, zone calls in flight now and at most.
+std::atomic<int32_t> g_aperturas{0};
+std::atomic<int32_t> g_cierres{0};
+std::atomic<int32_t> g_zonas{0};
+std::atomic<int32_t> g_en_curso{0};
+std::atomic<int32_t> g_max_en_curso{0};
+
+struct EnCurso {
+  EnCurso() {
+    int32_t const n = ++g_en_curso;
+    int32_t m = g_max_en_curso.load();
+    while (n > m && !g_max_en_curso.compare_exchange_weak(m, n)) {
+    }
+  }
+  ~EnCurso() { --g_en_curso; }
+};
 
 void Texto(TPlugInStringCallback* cb, char const* texto) {
   if (cb != nullptr) cb->set(cb, texto);
@@ -128,8 +147,17 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Raster(char const* nombre, TPlugInR
   }
   if (Tiene(n, "bomba")) Texto(handle->option_callback, "bomba=1");
   if (Tiene(n, "options")) Texto(handle->option_callback, "cache_it=1\r\ncache_dx=256");
+  // "useropts": the option lines are the text the test gave as the user value.
+  if (Tiene(n, "useropts") && handle->user_value != 0) {
+    Texto(handle->option_callback, reinterpret_cast<char const*>(handle->user_value));
+  }
   handle->width = 100;
   handle->height = 80;
+  // "fits": the whole raster fits in memory; "fits256" sets a bit the engine does not read.
+  if (Tiene(n, "fits")) handle->fits_in_memory = Tiene(n, "fits256") ? 256 : 1;
+  // "pal8": an 8-bit raster whose zones come with a palette of their own.
+  if (Tiene(n, "pal8")) handle->bits_per_pixel = 8;
+  ++g_aperturas;
   std::lock_guard<std::mutex> lock(g_lock);
   g_abiertos[handle] = n;
   return 1;
@@ -140,6 +168,9 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
                                                   TPlugInZoneRequest* peticion, TPlugInStringCallback* error,
                                                   TMonitorProcessPlugIn* monitor) {
   std::string const n = Nombre(handle);
+  ++g_zonas;
+  EnCurso en_curso;
+  if (Tiene(n, "slow")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (monitor != nullptr && Tiene(n, "monitor")) {
     monitor->table->start(monitor, monitor->host, 10);
     if (monitor->table->stop_requested(monitor, monitor->host) != 0) {
@@ -151,6 +182,29 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
   if (Tiene(n, "failzone")) {
     Texto(error, "zone failed");
     return 0;
+  }
+  if (Tiene(n, "web")) {
+    // A web map source: the zone's tile fetched through the host's service from the URL the test gave
+    // as the user value, and answered as a file.
+    auto const* servicio = static_cast<TPlugInDownloadService const*>(handle->download_object);
+    if (servicio == nullptr || handle->user_value == 0) {
+      Texto(error, "no download service");
+      return 0;
+    }
+    std::string const url = std::string(reinterpret_cast<char const*>(handle->user_value)) + "/tile_" +
+                            std::to_string(izquierda) + "_" + std::to_string(arriba) + ".bmp";
+    std::string const fichero = g_temporal + "/web_" + std::to_string(izquierda) + "_" + std::to_string(arriba) + ".bmp";
+    TPlugInFetchRequest pide{};
+    pide.to_file = 1;
+    pide.url = url.c_str();
+    pide.progress = monitor;
+    pide.file_name = fichero.c_str();
+    if (servicio->fetch(servicio->context, &pide) == 0) {
+      Texto(error, pide.error);
+      return 0;
+    }
+    std::snprintf(peticion->answer_path, sizeof peticion->answer_path, "%s", fichero.c_str());
+    return QUORV_PLUGIN_ZONE_DONE;
   }
   if (Tiene(n, "empty")) {
     peticion->resolution = 3.5f;
@@ -182,6 +236,20 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
     peticion->bits_per_pixel = 24;
     return peticion->create(peticion) != 0 ? 1 : 0;
   }
+  if (Tiene(n, "pal8")) {
+    // A grey ramp shifted by the zone count, so each zone's palette differs; "pal8deep" answers at
+    // 24 bits instead.
+    static uint32_t paleta[256];
+    uint32_t const base = static_cast<uint32_t>(g_zonas.load() & 0xff);
+    for (uint32_t i = 0; i < 256; ++i) paleta[i] = ((i + base) & 0xff) * 0x010101u;
+    peticion->width = *ancho;
+    peticion->height = -*alto;
+    peticion->bits_per_pixel = Tiene(n, "pal8deep") ? 24 : 8;
+    peticion->palette = paleta;
+    if (peticion->create(peticion) == 0) return 0;
+    std::memset(peticion->pixels, 3, static_cast<size_t>(peticion->row_bytes) * static_cast<size_t>(*alto));
+    return QUORV_PLUGIN_ZONE_DONE;
+  }
   // The zone's pixel (x, y) is blue x, green y, red 7, before sampling.
   peticion->width = *ancho;
   peticion->height = -*alto;
@@ -203,6 +271,7 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Abre_Zona(TPlugInRasterHandle* handle, i
 #ifndef QTP_NO_CIERRA
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handle) {
   std::string const n = Nombre(handle);
+  ++g_cierres;
   {
     std::lock_guard<std::mutex> lock(g_lock);
     g_abiertos.erase(handle);
@@ -211,6 +280,30 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Cierra_Raster(TPlugInRasterHandle* handl
   return 1;
 }
 #endif
+
+// Test-only entry: the request handed to the host's download service of the open raster, as a plug-in
+// of a web source does; a relative file name is taken inside the plug-in's temporary folder. -1 when
+// the handle carries no service.
+QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Test_Fetch(TPlugInRasterHandle* handle, TPlugInFetchRequest* peticion) {
+  auto const* servicio = static_cast<TPlugInDownloadService const*>(handle->download_object);
+  if (servicio == nullptr || servicio->size != static_cast<int32_t>(sizeof *servicio)) return -1;
+  std::string fichero;
+  if (peticion != nullptr && peticion->file_name != nullptr && peticion->file_name[0] != '/') {
+    fichero = g_temporal + "/" + peticion->file_name;
+    peticion->file_name = fichero.c_str();
+  }
+  return servicio->fetch(servicio->context, peticion);
+}
+
+// Test-only entry: the counts since the last call, which starts them again (opens, closes, zone
+// calls, the most zone calls in flight at once).
+QUORV_PLUGIN_EXPORT void QuorvPlugIn_Test_Counts(int32_t* aperturas, int32_t* cierres, int32_t* zonas,
+                                                 int32_t* max_en_curso) {
+  *aperturas = g_aperturas.exchange(0);
+  *cierres = g_cierres.exchange(0);
+  *zonas = g_zonas.exchange(0);
+  *max_en_curso = g_max_en_curso.exchange(0);
+}
 
 QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GetLocalizacion(TPlugInRasterHandle* handle, double lon, double lat,
                                                         int32_t, int32_t, char* buffer, int32_t tamanyo,

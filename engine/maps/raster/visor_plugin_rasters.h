@@ -11,6 +11,9 @@
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
 #include "plugins/quorv_plugin.h"
 
+class THttpClient;
+class TMonitorProc;
+
 // How a cached viewer over a plug-in raster is built: what the plug-in asked for when it opened the
 // raster, or the image loader's defaults.
 struct QUORV_API TPlugInCacheValues {
@@ -25,9 +28,23 @@ struct QUORV_API TPlugInCacheValues {
   int32_t thread_limit = 0;
 };
 
+// How the download service of a plug-in raster reaches the network: the HTTP client's download to a
+// file (`fichero` set; the announced name and content type filled where the road knows them) or to
+// memory (into `texto`). Only tests put another in its place.
+struct QUORV_API TPlugInDownloadHook {
+  using TDescarga = bool (*)(THttpClient& cliente, char const* url, char const* fichero, DString& texto,
+                             DString& error, TMonitorProc* monitor, DString& nombre_cabecera,
+                             DString& tipo_contenido);
+  // The hook in force; the previous one is answered.
+  static TDescarga Set(TDescarga descarga);
+  static bool Por_Defecto(THttpClient& cliente, char const* url, char const* fichero, DString& texto, DString& error,
+                          TMonitorProc* monitor, DString& nombre_cabecera, DString& tipo_contenido);
+};
+
 // The raster viewer over a raster that a format plug-in reads: the plug-in that declares the file's
 // extension opens it and serves its zones. Zones may be asked for from loader threads; every call into
-// the plug-in goes under the viewer's lock unless the plug-in said "concurrent".
+// the plug-in goes under the viewer's lock unless the plug-in said "concurrent", which frees its zone reads
+// only.
 class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
  public:
   TVisorPlugInRasters();
@@ -47,6 +64,9 @@ class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
   bool Read_Extra_Data(DString& texto, DString& error) override;
   // Both out values 0; answers whether the plug-in lets the cell cache recut its cells.
   bool Consulta_15(int32_t& primero, int32_t a, int32_t b, int32_t& ultimo) override;
+  // The plug-in's text of the place at longitude x, latitude y (degrees, current datum); a and b and
+  // the flag are not the plug-in's business. False with "Err1 " and its reason when it has none.
+  bool Get_Location_Text(double x, double y, double a, double b, DString& texto, int flag) override;
   int Consulta_18(int /*a*/, int /*b*/) override { return -1; }
   // The plug-in's layer scales; false without any.
   bool Export_Items(Vector<DString>& lista) override;
@@ -57,11 +77,20 @@ class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
   // subclass value becomes its pixel format.
   bool Get_Extra_Header(TPlugInCacheValues& valores);
 
+  // The service's fetch: the request's URL into its file or buffer, through the service's client.
+  // False with the request's error field filled for a null or refused request, a file outside the
+  // serving plug-in's temporary folder or a failed download.
+  static int32_t Fetch(void* contexto, TPlugInFetchRequest* peticion);
+
+  class TServicioDescarga;
+
   TPlugInRasterHandle handle;
   TPlugInRasterOptions opciones;
   TCriticalSection lock;
   TStringNomFitx file_name;
   uint8_t abierto;
+  // The download service the handle hands the plug-in; exists while the raster is open.
+  TServicioDescarga* servicio;
   // The first zone's palette of a raster of 8 bits or fewer whose palette the plug-in keeps constant;
   // 0x00RRGGBB values.
   uint32_t* paleta;

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/lista_mapas_plugin.h"
+#include "tests/maps/raster/visor_plugin_fixture.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/image_plugins.h"
 #include "tests/support/test_env.h"
@@ -129,6 +130,162 @@ TEST_F(VisorPlugIn, ZonesGoIntoTheTargetOrATemporaryThatIsSwappedIn) {
     EXPECT_EQ(dib.AHeight(), 4);
     EXPECT_EQ(dib.GetPixel(2, 2).Blue(), 255);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using quorv_test::VisorTestPlugIn;
+
+TEST_F(VisorTestPlugIn, OpensOnceClosesOnceAndAFailedOpenHoldsNothing) {
+  Cuenta();
+  {
+    TVisorPlugInRasters visor;
+    DString error;
+    EXPECT_FALSE(visor.Open(Fichero("failopen.tst"), error, 1, nullptr));
+    EXPECT_STREQ(error.c_str(), "cannot open");
+    EXPECT_EQ(visor.abierto, 0);
+    EXPECT_EQ(visor.handle.plugin_index, -1);
+    EXPECT_EQ(visor.handle.download_object, nullptr);
+    Abre(visor, "plain.tst");
+    Abre(visor, "other.tst");
+    Cuentas c = Cuenta();
+    EXPECT_EQ(c.aperturas, 1) << "the second Open asks nothing";
+    visor.Close();
+    visor.Close();
+    EXPECT_EQ(Cuenta().cierres, 1);
+  }
+  EXPECT_EQ(Cuenta().cierres, 0) << "the destructor of a closed viewer";
+  {
+    TVisorPlugInRasters visor;
+    Abre(visor, "plain.tst");
+  }
+  EXPECT_EQ(Cuenta().cierres, 1) << "the destructor closes";
+}
+
+TEST_F(VisorTestPlugIn, SizeFitsByteAndDepthComeFromTheHandle) {
+  struct Caso {
+    char const* nombre;
+    bool cabe;
+    int bits;
+  } const casos[] = {
+      {"plain.tst", false, 0}, {"fits.tst", true, 0}, {"fits256.tst", false, 0}, {"pal8.tst", false, 8}};
+  for (Caso const& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    TVisorPlugInRasters visor;
+    Abre(visor, caso.nombre);
+    EXPECT_EQ(visor.width, 100);
+    EXPECT_EQ(visor.height, 80);
+    EXPECT_EQ(visor.Fits_In_Memory(), caso.cabe);
+    EXPECT_EQ(visor.Get_Bits_Per_Pixel(), caso.bits);
+    EXPECT_EQ(visor.datos_elevacion, 0);
+  }
+  Carga("elev");
+  TVisorPlugInRasters visor;
+  Abre(visor, "plain.tst");
+  EXPECT_EQ(visor.datos_elevacion, 1) << "the extension is declared as an elevation raster too";
+}
+
+TEST_F(VisorTestPlugIn, AServedZoneAndAFailedOne) {
+  TVisorPlugInRasters visor;
+  Abre(visor, "plain.tst");
+  TDibIG dib;
+  ASSERT_TRUE(dib.Crea(3, -3, 24));
+  TParamsSubTDib params;
+  params.dib = &dib;
+  TRectIG origen(10, 20, 30, 40);
+  ASSERT_TRUE(visor.Generate_Sub_Bitmap(origen, TRectIG(0, 0, 4, 4), params)) << params.texto.c_str();
+  EXPECT_EQ(params.estado_resultado, 1);
+  EXPECT_DOUBLE_EQ(params.escala_tile, 2.0);
+  EXPECT_EQ(dib.GetPixel(1, 2).Blue(), 15);
+
+  TVisorPlugInRasters falla;
+  Abre(falla, "failzone.tst");
+  for (uint8_t temporal : {0, 1}) {
+    TDibIG antes;
+    ASSERT_TRUE(antes.Crea(3, -3, 24));
+    TParamsSubTDib p;
+    p.dib = &antes;
+    p.leer_en_temporal = temporal;
+    EXPECT_FALSE(falla.Generate_Sub_Bitmap(origen, TRectIG(0, 0, 4, 4), p));
+    EXPECT_STREQ(p.texto.c_str(), "zone failed");
+    EXPECT_EQ(p.estado_resultado, 0);
+    EXPECT_EQ(antes.Width(), 3);
+  }
+}
+
+TEST_F(VisorTestPlugIn, AnEightBitRasterKeepsItsFirstZonesPalette) {
+  struct Caso {
+    char const* nombre;
+    char const* opciones;
+    bool copia;
+  } const casos[] = {
+      {"pal8.tst", nullptr, true},
+      {"pal8useropts.tst", "palette=ff0000,00ff00", false},
+      {"pal8useropts.tst", "constant_palete=0", false},
+      {"pal8deep.tst", nullptr, false},
+  };
+  for (Caso const& caso : casos) {
+    SCOPED_TRACE(std::string(caso.nombre) + " " + (caso.opciones != nullptr ? caso.opciones : ""));
+    TVisorPlugInRasters visor;
+    Abre(visor, caso.nombre, caso.opciones);
+    Cuenta();
+    for (int i = 0; i < 2; ++i) {
+      TDibIG dib;
+      TParamsSubTDib params;
+      params.dib = &dib;
+      TRectIG origen(0, 0, 8, 8);
+      ASSERT_TRUE(visor.Generate_Sub_Bitmap(origen, TRectIG(0, 0, 8, 8), params)) << params.texto.c_str();
+    }
+    if (!caso.copia) {
+      EXPECT_EQ(visor.paleta, nullptr);
+      continue;
+    }
+    ASSERT_NE(visor.paleta, nullptr);
+    ASSERT_EQ(visor.num_paleta, 256);
+    // The first zone's ramp starts at grey 1, the second's at 2.
+    EXPECT_EQ(visor.paleta[0] & 0xffffff, 0x010101u);
+    EXPECT_EQ(visor.paleta[255] & 0xffffff, 0x000000u);
+    visor.Close();
+    EXPECT_EQ(visor.paleta, nullptr);
+  }
+}
+
+TEST_F(VisorTestPlugIn, ThePlugInsOptionsReachTheImageLoader) {
+  TVisorPlugInRasters sin;
+  Abre(sin, "plain.tst");
+  TPlugInCacheValues valores;
+  EXPECT_FALSE(sin.Get_Extra_Header(valores));
+  EXPECT_EQ(valores.cell_width, 0);
+  Vector<DString> lista(2, 2);
+  EXPECT_FALSE(sin.Export_Items(lista));
+  EXPECT_EQ(sin.Get_Source_Value(), 0);
+
+  TVisorPlugInRasters visor;
+  Abre(visor,  "useropts.tst",
+       "cache_it=1\r\ncache_dx=64\r\ncache_dy=32\r\ncache_multithread=1\r\ncache_quality=0.75\r\nbarritas=0\r\n"
+       "cutsburder=1\r\ncache_disk=1\r\nconcurrent=3\r\npixelformat=16\r\nlayer_scales=1,2.5,10\r\nnum_levels=4\r\n"
+       "cache_canRecell=1");
+  ASSERT_TRUE(visor.Get_Extra_Header(valores));
+  EXPECT_EQ(valores.cell_width, 64);
+  EXPECT_EQ(valores.cell_height, 32);
+  EXPECT_TRUE(valores.threaded);
+  EXPECT_DOUBLE_EQ(valores.level_bias, 0.75);
+  EXPECT_FALSE(valores.progress_bar);
+  EXPECT_TRUE(valores.ecw_flag);
+  EXPECT_TRUE(valores.disk_cache);
+  EXPECT_EQ(valores.thread_limit, 3);
+  EXPECT_EQ(visor.valor_subclase, 16);
+  ASSERT_TRUE(visor.Export_Items(lista));
+  ASSERT_EQ(lista.Count(), 3);
+  EXPECT_STREQ(lista[0].c_str(), "1");
+  EXPECT_STREQ(lista[1].c_str(), "2.5");
+  EXPECT_STREQ(lista[2].c_str(), "10");
+  EXPECT_EQ(visor.Get_Source_Value(), 4);
+  int32_t a = 5, b = 5;
+  EXPECT_TRUE(visor.Consulta_15(a, 1, 2, b));
+  EXPECT_EQ(a + b, 0);
 }
 
 }  // namespace
