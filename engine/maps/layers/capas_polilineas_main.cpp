@@ -134,7 +134,12 @@ bool TCapasPolilineasMain::GravateComo(TStringNomFitx const& nombre, DString& er
     if (error.IsEmpty()) error.Dsprintf(TIdiomaDefGPS::Formato('E', 51, "%s", "Cannot create file %s"), nombre.c_str());
     return false;
   }
-  if (!f.Cierra(&error) || !f.Cierra(&error)) return false;
+  DString cierre;
+  if (!f.Cierra(&cierre) || !f.Cierra(&cierre)) {
+    error.Dsprintf(TIdiomaDefGPS::Formato('E', 51, "%s", "Cannot create file %s"), nombre.c_str());
+    if (!cierre.IsEmpty()) error << ": " << cierre;
+    return false;
+  }
   return true;
 }
 
