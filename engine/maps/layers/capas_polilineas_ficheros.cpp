@@ -225,7 +225,10 @@ bool TCapasPolilineas::Read_Binary(TFicheroZKV& f, DString& error, char const* c
   if (v >= 10) {
     int32_t const elegida = r.I32();
     if (r.Fallo()) return Corrupto(error);
-    if (TCapaPolilineas* c = Find_Layer_By_Id(elegida)) Select_Layer(c);
+    // -1 says that none is selected, even where a layer has that id.
+    if (elegida != -1) {
+      if (TCapaPolilineas* c = Find_Layer_By_Id(elegida)) Select_Layer(c);
+    }
   }
   return true;
 }

@@ -207,6 +207,19 @@ void TListaCapasCompartidas::Add_Use(TCapasPolilineasMain* set) {
   ++set->usos;
 }
 
+TCapasPolilineasMain* TListaCapasCompartidas::Add_Or_Take(TCapasPolilineasMain* set) {
+  TCriticalSectionLock cerrojo(&seccion_, true);
+  for (int32_t i = 0; i < sets_.Count(); ++i) {
+    if (sets_.Exists(i) && &sets_[i] != set && sets_[i].nombre_compartido == set->nombre_compartido) {
+      ++sets_[i].usos;
+      return &sets_[i];
+    }
+  }
+  if (sets_.Find(set) < 0) sets_.Insert(set);
+  ++set->usos;
+  return set;
+}
+
 bool TListaCapasCompartidas::Release(TCapasPolilineasMain* set) {
   TCriticalSectionLock cerrojo(&seccion_, true);
   bool hallado = false;
@@ -266,12 +279,12 @@ bool Read_Shared_Layer_Block(TListaCapasCompartidas& lista, TFicheroZKV& f, TStr
       (*set)->nombre_compartido = ruta;
       (*set)->nom = ruta;
       // Another thread may have listed the same file while this one read it.
-      if (TCapasPolilineasMain* otro = lista.Take(ruta)) {
+      TCapasPolilineasMain* const listado = lista.Add_Or_Take(*set);
+      if (listado != *set) {
         delete *set;
-        *set = otro;
+        *set = listado;
         return true;
       }
-      lista.Add_Use(*set);
       Prune_Shared_Layers(lista);
       return true;
     }

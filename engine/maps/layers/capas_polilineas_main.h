@@ -69,6 +69,9 @@ class QUORV_API TListaCapasCompartidas {
   TCapasPolilineasMain* Take(TStringNomFitx const& nombre);
   // Lists the set (once) with one use more.
   void Add_Use(TCapasPolilineasMain* set);
+  // The listed set of the same shared file, with one use more, when another thread listed one
+  // meanwhile (the caller deletes its own); otherwise the set, listed with one use.
+  TCapasPolilineasMain* Add_Or_Take(TCapasPolilineasMain* set);
   bool Release(TCapasPolilineasMain* set);
   void Prune();
 
