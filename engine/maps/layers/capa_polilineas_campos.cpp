@@ -25,6 +25,15 @@ int32_t Indice_Nombre(TValCampo const& v, Vector<DString> const& nombres) {
   return v.tipo == TValCampo::kTexto ? v.texto.atoi() : v.AsInteger();
 }
 
+// The names of the brush styles (1110) or of the line styles (1111).
+void Nombres_Estilo(TEnumCampo campo, Vector<DString>& nombres) {
+  if (campo == 1110) {
+    GetBrushStyleNames(nombres);
+  } else {
+    GetLineStyleNames(nombres);
+  }
+}
+
 bool Campo_De_Capa(TEnumCampo campo) {
   switch (campo) {
     case 1101: case 1102: case 1103: case 1104: case 1105: case 1106: case 1107: case 1108: case 1109:
@@ -93,11 +102,7 @@ bool TCapaPolilineas::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valo
       case 1111: {
         Vector<DString> nombres(16, 8);
         int32_t const i = campo == 1110 ? e.estilo_brocha : e.estilo_linea;
-        if (campo == 1110) {
-          GetBrushStyleNames(nombres);
-        } else {
-          GetLineStyleNames(nombres);
-        }
+        Nombres_Estilo(campo, nombres);
         valor.SetDouble(i);
         valor.texto = i >= 0 && i < nombres.Count() ? nombres[i] : DString("");
         return true;
@@ -219,17 +224,17 @@ bool TCapaPolilineas::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor,
     case 1109:
       e.alfa = static_cast<int16_t>(Numero(valor));
       break;
-    case 1110: {
-      Vector<DString> nombres(16, 8);
-      GetBrushStyleNames(nombres);
-      e.estilo_brocha = static_cast<int8_t>(Indice_Nombre(valor, nombres));
-      Actualiza_Brocha();
-      break;
-    }
+    case 1110:
     case 1111: {
       Vector<DString> nombres(16, 8);
-      GetLineStyleNames(nombres);
-      e.estilo_linea = static_cast<int16_t>(Indice_Nombre(valor, nombres));
+      Nombres_Estilo(campo, nombres);
+      int32_t const i = Indice_Nombre(valor, nombres);
+      if (campo == 1110) {
+        e.estilo_brocha = static_cast<int8_t>(i);
+        Actualiza_Brocha();
+      } else {
+        e.estilo_linea = static_cast<int16_t>(i);
+      }
       break;
     }
     case 1114: {
@@ -298,11 +303,7 @@ bool TCapaPolilineas::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor,
 bool TCapaPolilineas::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
   if (campo == 1110 || campo == 1111) {
     Vector<DString> nombres(16, 8);
-    if (campo == 1110) {
-      GetBrushStyleNames(nombres);
-    } else {
-      GetLineStyleNames(nombres);
-    }
+    Nombres_Estilo(campo, nombres);
     for (int32_t i = 0; i < nombres.Count(); ++i) lista.Insert(new TValCampo(i, nombres[i].c_str(), nullptr));
     return true;
   }

@@ -302,6 +302,10 @@ bool Save_Layer_Set(TListaCapasCompartidas& lista, TCapasPolilineasMain& set, DS
   return Save_Shared_Layer_Set(lista, set, error);
 }
 
+bool Save_Layer_Set(TCapasPolilineasMain& set, DString& error) {
+  return Save_Layer_Set(TListaCapasCompartidas::Global(), set, error);
+}
+
 bool Save_Shared_Layer_Set(TListaCapasCompartidas& lista, TCapasPolilineasMain& set, DString& error) {
   TStringNomFitx const destino = set.nombre_compartido;
   if (!set.GravateComo(destino, error)) return false;

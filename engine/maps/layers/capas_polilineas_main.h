@@ -89,6 +89,8 @@ QUORV_API bool Read_Shared_Layer_Block(TListaCapasCompartidas& lista, TFicheroZK
 // Saves a map's layer set where it came from: its ".qlayb" file, or its shared file; true with
 // nothing to do when it has neither.
 QUORV_API bool Save_Layer_Set(TListaCapasCompartidas& lista, TCapasPolilineasMain& set, DString& error);
+// The same on the engine's list.
+QUORV_API bool Save_Layer_Set(TCapasPolilineasMain& set, DString& error);
 QUORV_API bool Save_Shared_Layer_Set(TListaCapasCompartidas& lista, TCapasPolilineasMain& set, DString& error);
 // One use less; whether the set was listed (an owner deletes an unlisted set itself).
 QUORV_API bool Release_Shared_Layer(TListaCapasCompartidas& lista, TCapasPolilineasMain* set);

@@ -297,6 +297,22 @@ TEST(CapasQlaybTest, EveryAlphaAndWidePensRoundTrip) {
   EXPECT_EQ(leido.capas[3].opciones_relleno, 0x34);
 }
 
+TEST(CapasQlaybTest, NoSelectionIsNotTheLayerWithIdMinusOne) {
+  TCapasPolilineasMain set;
+  auto* c = new TCapaPolilineas(&set, 0);
+  c->id = -1;
+  c->flags &= ~TElementoGPS::kFlagVisible;
+  set.capas.Insert(c);
+  std::string const f = TempDir() + "/menos_uno.qlayb";
+  DString error;
+  ASSERT_TRUE(set.GravateComo(Nombre(f), error)) << error.c_str();
+  TCapasPolilineasMain leido;
+  ASSERT_TRUE(leido.Lee(Nombre(f), error, nullptr)) << error.c_str();
+  ASSERT_EQ(leido.capas.Count(), 1);
+  EXPECT_EQ(leido.capas[0].seleccionada, 0);
+  EXPECT_EQ(leido.capas[0].flags & TElementoGPS::kFlagVisible, 0u);
+}
+
 TEST(CapasQlaybTest, SkipAndPeekBlocks) {
   for (int version : {18, 12}) {
     SCOPED_TRACE(version);

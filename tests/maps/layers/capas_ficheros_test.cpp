@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,6 +137,44 @@ TEST(CapasQlayTest, MapFolderWinsAndAByteOrderMarkAndWideIds) {
   // Kept by the reader, refused by the fast vector map's range.
   EXPECT_FALSE(bom.All_Ids_In_Range(0, 16383));
   EXPECT_TRUE(bom.All_Ids_In_Range(0, 20000));
+}
+
+// Icons come through the symbol cache: from the set's folder for a ".qlay" icon column, and by file
+// name for an edit of the icon field.
+TEST(CapasQlayTest, IconsLoadThroughTheSymbolCache) {
+  ASSERT_EQ(access("/usr/bin/convert", X_OK), 0) << "/usr/bin/convert (imagemagick) is needed";
+  std::string const carpeta = quorv_test::NewTempSubdir("iconos");
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/convert -size 8x8 xc:red 'BMP3:" + carpeta + "/flag.bmp'"), 0);
+  std::string const qlay = carpeta + "/iconos.qlay";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(qlay, "L=1,Camp,0,0,1,0,1,0,1,0,0, flag.bmp \n"));
+  TCapasPolilineasMain set;
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre(qlay), FZKV_READ | FZKV_TEXT));
+  ASSERT_TRUE(set.Read_Text(f, Nombre(carpeta).c_str()));
+  ASSERT_EQ(set.capas.Count(), 1);
+  TCapaPolilineas& c = set.capas[0];
+  ASSERT_NE(c.estilo_dia.icono, nullptr);
+  EXPECT_EQ(c.estilo_noche.icono, c.estilo_dia.icono);
+  TValCampo v;
+  ASSERT_TRUE(c.Retorna_Val_Campo_Global(2319, v, true, false));
+  EXPECT_EQ(v.texto, "flag");
+  int32_t indice = 0;
+  TStringNomFitx fitx;
+  EXPECT_EQ(c.GetIcon(indice, fitx), c.estilo_dia.icono);
+  EXPECT_EQ(indice, -1);
+
+  TCapaPolilineas otra(nullptr, 0);
+  TValCampo nombre;
+  nombre.SetString(Nombre(carpeta + "/flag.bmp").c_str());
+  DString error;
+  ASSERT_TRUE(otra.Modifica_Campo_Global2(2319, nombre, error));
+  EXPECT_EQ(otra.Current_Style().icono, c.estilo_dia.icono);
+  EXPECT_EQ(otra.fichero_icono, "flag");
+  otra.GetIcon(indice, fitx);
+  EXPECT_EQ(indice, -1);
+  TCapaPolilineas sin(nullptr, 0);
+  EXPECT_EQ(sin.GetIcon(indice, fitx), nullptr);
+  EXPECT_EQ(indice, 6);
 }
 
 }  // namespace
