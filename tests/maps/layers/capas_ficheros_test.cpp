@@ -177,4 +177,25 @@ TEST(CapasQlayTest, IconsLoadThroughTheSymbolCache) {
   EXPECT_EQ(indice, 6);
 }
 
+// Sections nested deeper than the reader allows are passed over with what they hold.
+TEST(CapasQlayTest, DeepNestingIsSkipped) {
+  std::string texto = "<Layers>\n";
+  for (int i = 1; i <= 20; ++i) texto += "L=" + std::to_string(i) + ",N\n<Layers>\n";
+  for (int i = 1; i <= 20; ++i) texto += "</Layers>\n";
+  texto += "</Layers>\nL=99,After\n";
+  std::string const f = quorv_test::TempDir() + "/hondo.qlay";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(f, texto));
+  TFicheroZKV fichero;
+  ASSERT_TRUE(fichero.Abre(Nombre(f), FZKV_READ | FZKV_TEXT));
+  TCapasPolilineasMain set;
+  ASSERT_TRUE(set.Read_Text(fichero, ""));
+  int profundidad = 0;
+  for (TCapasPolilineas* s = &set; s != nullptr && s->capas.Count() > 0; s = s->capas[0].subcapas) ++profundidad;
+  EXPECT_EQ(profundidad, TCapasPolilineas::kMaxProfundidad + 1);
+  EXPECT_NE(set.Find_Layer_By_Id(17), nullptr);
+  EXPECT_EQ(set.Find_Layer_By_Id(18), nullptr);
+  // The outermost section ended at its own closing line.
+  EXPECT_EQ(set.Find_Layer_By_Id(99), nullptr);
+}
+
 }  // namespace
