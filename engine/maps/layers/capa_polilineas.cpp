@@ -92,22 +92,16 @@ bool TCapaPolilineas::Pasa_Limites_Nivel(int32_t nivel, int desplazamiento) cons
   bool hay = false;
   uint32_t const antes = secuencia_umbrales_.load(std::memory_order_acquire);
   if ((antes & 1) == 0) {
-    u.desplazamiento = desplazamiento_umbrales_.load(std::memory_order_relaxed);
-    u.minimo = umbral_minimo_.load(std::memory_order_relaxed);
-    u.maximo = umbral_maximo_.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads keep the second look at the sequence after the values.
+    u.desplazamiento = desplazamiento_umbrales_.load(std::memory_order_acquire);
+    u.minimo = umbral_minimo_.load(std::memory_order_acquire);
+    u.maximo = umbral_maximo_.load(std::memory_order_acquire);
     hay = secuencia_umbrales_.load(std::memory_order_relaxed) == antes && u.desplazamiento == desplazamiento;
   }
   if (!hay) {
     u = Calcula_Umbrales(desplazamiento);
-    // Publish for the next caller; a painter that finds another writer at work keeps its own.
-    uint32_t s = secuencia_umbrales_.load(std::memory_order_relaxed);
-    if ((s & 1) == 0 && secuencia_umbrales_.compare_exchange_strong(s, s + 1, std::memory_order_acquire)) {
-      desplazamiento_umbrales_.store(u.desplazamiento, std::memory_order_relaxed);
-      umbral_minimo_.store(u.minimo, std::memory_order_relaxed);
-      umbral_maximo_.store(u.maximo, std::memory_order_relaxed);
-      secuencia_umbrales_.store(s + 2, std::memory_order_release);
-    }
+    // Published for the next caller; a painter that finds another writer at work keeps its own.
+    Publica_Umbrales(u, false);
   }
   if (hay_maximo != 0 && nivel < u.maximo) return false;
   if (hay_minimo != 0 && nivel > u.minimo) return false;
@@ -130,14 +124,22 @@ void TCapaPolilineas::Update_Scale_Limits() {
   inversa_minima = hay_minimo != 0 ? 1.0f / escala_minima : 0.0f;
   inversa_maxima = hay_maximo != 0 ? 1.0f / escala_maxima : 0.0f;
   hay_limite = (hay_minimo | hay_maximo) != 0 ? 1 : 0;
-  Umbrales const u = Calcula_Umbrales(16);
-  uint32_t const s = secuencia_umbrales_.load(std::memory_order_relaxed);
-  secuencia_umbrales_.store(s | 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  desplazamiento_umbrales_.store(u.desplazamiento, std::memory_order_relaxed);
-  umbral_minimo_.store(u.minimo, std::memory_order_relaxed);
-  umbral_maximo_.store(u.maximo, std::memory_order_relaxed);
-  secuencia_umbrales_.store((s | 1) + 1, std::memory_order_release);
+  Publica_Umbrales(Calcula_Umbrales(16), true);
+}
+
+bool TCapaPolilineas::Publica_Umbrales(Umbrales const& u, bool esperar) const {
+  for (;;) {
+    uint32_t s = secuencia_umbrales_.load(std::memory_order_relaxed);
+    if ((s & 1) == 0 &&
+        secuencia_umbrales_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+      desplazamiento_umbrales_.store(u.desplazamiento, std::memory_order_relaxed);
+      umbral_minimo_.store(u.minimo, std::memory_order_relaxed);
+      umbral_maximo_.store(u.maximo, std::memory_order_relaxed);
+      secuencia_umbrales_.store(s + 2, std::memory_order_release);
+      return true;
+    }
+    if (!esperar) return false;
+  }
 }
 
 float TCapaPolilineas::Effective_Width(bool heredar) const {

@@ -171,6 +171,8 @@ class QUORV_API TCapaPolilineas : public TElementoGPS {
   };
   Umbrales Calcula_Umbrales(int desplazamiento) const;
   bool Pasa_Limites_Nivel(int32_t nivel, int desplazamiento) const;
+  // Stores a whole set of thresholds; without `esperar` it gives up while another writer is at work.
+  bool Publica_Umbrales(Umbrales const& u, bool esperar) const;
   void Actualiza_Brocha();
 
   // The level thresholds of the last shift asked, behind a sequence word: odd while a writer changes
