@@ -272,14 +272,23 @@ void Layer_Name_For_Language(TSeleccionIdiomaCapas const& seleccion, DString& no
   nombre = elegido;
 }
 
+namespace {
+
+// The default names are lines 0 to 33 of the "Layers" section, in the order of the ids below.
+constexpr int kLineaPrimerNombre = 0;
+constexpr int kLineaUltimoNombre = 33;
+
+}  // namespace
+
 bool Default_Layer_Name(int32_t id, DString& nombre) {
   static constexpr int32_t kIds[] = {1000,  101,   3000,  3001,  3002,  3010,  3020,  3030,  3090,
                                      3040,  3050,  3060,  3070,  4000,  5000,  6000,  7000,  8001,
                                      9000,  10000, 10010, 10020, 10031, 10032, 10033, 10034, 10040,
                                      10050, 10060, 11000, 12000, 13000, 15000, 16000};
-  for (int linea = 0; linea < static_cast<int>(sizeof(kIds) / sizeof(kIds[0])); ++linea) {
-    if (kIds[linea] == id) {
-      nombre = TIdiomaDefGPS::Texto('U', linea);
+  static_assert(sizeof(kIds) / sizeof(kIds[0]) == kLineaUltimoNombre - kLineaPrimerNombre + 1);
+  for (int i = 0; i <= kLineaUltimoNombre - kLineaPrimerNombre; ++i) {
+    if (kIds[i] == id) {
+      nombre = TIdiomaDefGPS::Texto('U', kLineaPrimerNombre + i);
       return true;
     }
   }
