@@ -276,7 +276,7 @@ bool Dibuja_Punto(TPolilineaCoords& p, IDCcoord& dc, int32_t m, Estilo const& e)
     desplazamiento = w / 2;
   }
   bool const etiqueta =
-      !p.nom.IsEmpty() && (m != TPolilineaCoords::kModoNormal || p.capa == nullptr || p.capa->etiquetar);
+      !p.nom.IsEmpty() && (m != TPolilineaCoords::kModoNormal || p.capa == nullptr || p.capa->valor_dibujo != 0);
   if (etiqueta) {
     bool escribe = true;
     if (p.etiqueta != nullptr) {

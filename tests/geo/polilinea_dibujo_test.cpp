@@ -283,7 +283,7 @@ TEST_F(PolilineaDibujoTest, LabelBelowEightPixelsDrawsNeitherLabelNorCross) {
 
   // A layer that does not label its points gets the cross in normal drawing, the label when selected.
   TCapaPolilineas capa(nullptr, 0);
-  capa.etiquetar = false;
+  capa.valor_dibujo = 0;
   l.capa = &capa;
   lienzo_.Fill(kBlanco);
   ASSERT_TRUE(l.Draw(dc_, TPolilineaCoords::kModoNormal, 0, 0, nullptr, true));
