@@ -219,7 +219,16 @@ TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells)
   int32_t maximo = INT32_MIN;
   // The first read queues the cells for the loader; the next one finds them.
   visor->Get_Value_Range(TRectIG(10, 150, 100, 20), minimo, maximo);
-  ASSERT_TRUE(celdas_prueba::Espera([] { return !Global_Loader_Busy(); }));
+  ASSERT_TRUE(celdas_prueba::Espera([&] {
+    for (int r = 0; r <= 2; ++r) {
+      for (int c = 0; c <= 1; ++c) {
+        TBlockerCelda b;
+        TCeldaRaster_GENERAL* celda = Global_Cell_Cache()->Find_Cell(visor->Level(0), r, c, b, false);
+        if (celda == nullptr || !celda->Is_Loaded()) return false;
+      }
+    }
+    return true;
+  }));
   minimo = INT32_MAX;
   maximo = INT32_MIN;
   ASSERT_TRUE(visor->Get_Value_Range(TRectIG(10, 150, 100, 20), minimo, maximo));
