@@ -376,12 +376,8 @@ bool TDibIGformat::Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc
   if (valores.cell_height < 1) valores.cell_height = kLadoCeldaPorDefecto;
   Set_Visor(visor_plugin.release(), true);
   if ((descrito || forcetiles) && !notiles) {
-    auto* cache = new TVisorQuorvGPSFormat_Cache(visor, valores.cell_width, valores.cell_height, valores.threaded,
-                                                 valores.level_bias, valores.disk_cache, valores.progress_bar,
-                                                 valores.ecw_flag, valores.thread_limit, 0);
-    // The cached viewer owns the plug-in viewer now.
-    visor = nullptr;
-    Set_Visor(cache, true);
+    // The plug-in viewer serves the zones itself: its zones address rows from the top, while the cell
+    // painter addresses the cells of a raster with positive height from the bottom.
     return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, nullptr);
   }
   if (notiles) return Carga_GranBitmapEntero(nom_fitx, error, monitor);

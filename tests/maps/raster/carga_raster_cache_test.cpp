@@ -1,4 +1,4 @@
-// The image loader's own-format and plug-in rows with the cached viewer, and whole pictures drawn
+// The image loader's own-format rows with the cached viewer, and whole pictures drawn
 // through the cached viewer against ImageMagick.
 
 #include <gtest/gtest.h>
@@ -12,14 +12,12 @@
 
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_format.h"
-#include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
 #include "tests/maps/raster/fuente_celdas_prueba.h"
 #include "tests/maps/raster/rmap_fixture.h"
 #include "tests/support/image_peers.h"
-#include "tests/support/image_plugins.h"
 #include "tests/support/test_env.h"
 #include "tools/writer/rmap_writer.h"
 
@@ -247,41 +245,6 @@ TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells)
   EXPECT_EQ(maximo, mx);
   // Given top first, as a top-down rectangle: refused.
   EXPECT_FALSE(visor->Get_Value_Range(TRectIG(10, 20, 100, 150), minimo, maximo));
-}
-
-class CargaPlugInCache : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
-  void SetUp() override { ASSERT_TRUE(quorv_test::Carga_Lista_Global()); }
-  void TearDown() override { TListaMapasPlugIn::Global().Reset(); }
-};
-
-TEST_F(CargaPlugInCache, ARasterThePlugInDescribesAsCachedIsWrappedInTheCachedViewer) {
-  ASSERT_TRUE(HavePeer("convert"));
-  std::string const jpg = rmap_test::Ruta("wide.png");
-  ASSERT_EQ(RunCommand("convert -size 1200x300 xc:'rgb(0,255,0)' '" + jpg + "'"), 0);
-  TDibIGformat dib;
-  DString error;
-  ASSERT_TRUE(dib.Lee(quorv_test::Nombre(jpg).c_str(), error, nullptr, nullptr)) << error.c_str();
-  auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
-  ASSERT_NE(visor, nullptr);
-  EXPECT_EQ(visor->cell_width, 256);
-  EXPECT_DOUBLE_EQ(visor->level_bias, 0.5);
-  EXPECT_EQ(visor->progress_bar, 1);
-  EXPECT_EQ(visor->cell_thread_limit, 1);
-  EXPECT_EQ(visor->Num_Levels(), 4);
-  TDibIG salida;
-  TParamsSubTDib p;
-  p.dib = &salida;
-  p.multithread = 0;
-  TRectIG origen(300, 10, 700, 210);
-  ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 400, 200), p)) << p.texto.c_str();
-  EXPECT_EQ(salida.GetPixelIndex(200, 100), 0x07E0u);
-  // "/notiles" loads it whole instead.
-  TDibIGformat entera;
-  ASSERT_TRUE(entera.Lee(quorv_test::Nombre(jpg).c_str(), error, nullptr, "/notiles")) << error.c_str();
-  EXPECT_FALSE(entera.EsDinamico());
-  EXPECT_EQ(entera.Width(), 1200);
 }
 
 }  // namespace
