@@ -18,10 +18,12 @@ class VisorCacheThreads : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(VisorCacheThreads, CloseWhileLoadersRunLeavesNoCellOfItsLevels) {
-  int const antes = Global_Cell_Cache()->Count();
+  // A cache of the test's own, destroyed after the viewer: it joins its finished loaders.
+  TCacheCeldas_GENERAL cache;
   auto* fuente = new FuenteTam(5000, -3000);
   fuente->bloquea = true;
   TVisorQuorvGPSFormat_Cache visor(fuente, 256, 256, true, 0.75, false, false, false, GetParam(), 0);
+  visor.CacheCeldas = &cache;
   DString error;
   ASSERT_TRUE(visor.Open(TStringNomFitx("C:\\maps\\hilos.rmap"), error, 1, nullptr));
   TDibIG salida;
@@ -29,10 +31,10 @@ TEST_P(VisorCacheThreads, CloseWhileLoadersRunLeavesNoCellOfItsLevels) {
   p.dib = &salida;
   TRectIG origen(0, 0, 768, 512);
   ASSERT_TRUE(visor.Generate_Sub_Bitmap(origen, TRectIG(0, 0, 768, 512), p));
-  EXPECT_GT(Global_Cell_Cache()->Count(), antes);
+  EXPECT_GT(cache.Count(), 0);
   ASSERT_TRUE(fuente->Espera_Cargando(1));
   visor.Close();
-  EXPECT_EQ(Global_Cell_Cache()->Count(), antes);
+  EXPECT_EQ(cache.Count(), 0);
   EXPECT_EQ(visor.Num_Levels(), 0);
   EXPECT_EQ(visor.source, nullptr);
 }
