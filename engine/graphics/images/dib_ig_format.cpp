@@ -21,6 +21,8 @@
 #include "engine/maps/plugin_calls.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
 #include "engine/maps/raster/visor_plugin_rasters.h"
+#include "engine/maps/raster/visor_quorv_gps_format.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -34,6 +36,8 @@ constexpr int kPixelsPorMetro200dpi = 7874;
 constexpr int64_t kMargenBloque = 4100;
 // A cached viewer's cell side when nothing gives one.
 constexpr int32_t kLadoCeldaPorDefecto = 256;
+// The level bias of the cached viewers over the own raster format.
+constexpr double kSesgoNivelPropio = 0.75;
 
 bool Tiene_Switch(char const* switches, char const* nombre) {
   return switches != nullptr && std::strstr(switches, nombre) != nullptr;
@@ -220,6 +224,10 @@ bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* moni
   if (nombre.es_extension("BMP")) return ReadFile_BMP(nom_fitx, error, monitor);
   if (nombre.es_extension("QBMP")) return Lee_QBMP(nom_fitx, error);
   if (nombre.es_extension("DEM9")) return Lee_DEM9(nom_fitx, error);
+  if (nombre.es_extension("RMAP") || nombre.es_extension("QDEM") || nombre.es_extension("RTMAP") ||
+      nombre.es_extension("RMAPF")) {
+    return Lee_QuorvGPS_Format(nom_fitx, error, monitor, switches);
+  }
   if (nombre.es_extension("GIF")) return Lee_GIF(nom_fitx, error);
   if (TListaMapasPlugIn::Global().Can_Read_Image(nombre)) {
     MiembroEnMemoria miembro;
@@ -233,8 +241,8 @@ bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* moni
     }
     return Lee_PlugIn(nom_fitx, error, monitor, switches);
   }
-  // The own raster formats and tiled rasters are read by the viewers of their own modules; until
-  // those are present these extensions are unknown here.
+  // Tiled rasters are read by a viewer of their own module; until it is present their extensions are
+  // unknown here.
   error += "Unknown bitmap file extension: ";
   error += nombre.nom_fitx_ext();
   return false;
@@ -368,11 +376,39 @@ bool TDibIGformat::Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc
   if (valores.cell_height < 1) valores.cell_height = kLadoCeldaPorDefecto;
   Set_Visor(visor_plugin.release(), true);
   if ((descrito || forcetiles) && !notiles) {
-    // Without a cell cache to put in front of it, the plug-in viewer serves the zones itself.
+    // The plug-in viewer serves the zones itself: its zones address rows from the top, while the cell
+    // painter addresses the cells of a raster with positive height from the bottom.
     return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, nullptr);
   }
   if (notiles) return Carga_GranBitmapEntero(nom_fitx, error, monitor);
   return Lee_GranBitmap(nom_fitx, error, monitor, false, nullptr);
+}
+
+bool TDibIGformat::Lee_QuorvGPS_Format(char const* nom_fitx, DString& error, TMonitorProc* monitor,
+                                       char const* switches) {
+  Deletea();
+  if (nom_fitx == nullptr) return false;
+  bool const solo_cabecera = Tiene_Switch(switches, "/OnlyHeader");
+  bool const sin_cache = Tiene_Switch(switches, "/nocache");
+  bool const forcetiles = Tiene_Switch(switches, "/forcetiles");
+  if (sin_cache) {
+    Set_Visor(new TVisorQuorvGPSFormat(), true);
+    return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, switches);
+  }
+  auto lector = std::make_unique<TVisorQuorvGPSFormat>();
+  if (!lector->Open(TStringNomFitx(nom_fitx), error, 1, switches)) return false;
+  if (lector->Fits_In_Memory() || solo_cabecera) {
+    lector->Close();
+    Set_Visor(lector.release(), true);
+    return Lee_GranBitmap(nom_fitx, error, monitor, false, nullptr);
+  }
+  int32_t const ancho_celda = lector->cell_width;
+  int32_t const alto_celda = lector->cell_height;
+  lector->Close();
+  Set_Visor(new TVisorQuorvGPSFormat_Cache(lector.release(), ancho_celda, alto_celda, true, kSesgoNivelPropio, true,
+                                           false, false, 0, 0),
+            true);
+  return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, nullptr);
 }
 
 bool TDibIGformat::Lee_XML(TItemXML const& item, char const* /*nom_fitx*/, DString& error, char const* /*switches*/) {

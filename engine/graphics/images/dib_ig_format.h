@@ -58,9 +58,13 @@ class QUORV_API TDibIGformat : public TDibIG {
                       char const* switches);
   // The whole raster into this image at 1:1 (200 dots per inch); the viewer is deleted afterwards.
   bool Carga_GranBitmapEntero(char const* nom_fitx, DString& error, TMonitorProc* monitor);
+  // An own-format raster ("RMAP", "QDEM", "RTMAP", "RMAPF"): one that fits in memory is loaded whole
+  // (with "/OnlyHeader" only its header is read and the reader stays dynamic), a larger one becomes a
+  // cached viewer; "/nocache" keeps the reader itself as the viewer, dynamic with "/forcetiles".
+  bool Lee_QuorvGPS_Format(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* switches);
   // Through the plug-in that reads the extension: "/nobits" only opens it; a raster the plug-in
-  // describes as cached, or any with "/forcetiles", stays dynamic unless it fits in memory and is not
-  // forced; "/notiles" loads it whole.
+  // describes as cached, or any with "/forcetiles", is wrapped in a cached viewer with the plug-in's
+  // cell values and stays dynamic unless it fits in memory and is not forced; "/notiles" loads it whole.
   bool Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* switches);
   // Only an "rtile" element with exactly one child describes a raster.
   bool Lee_XML(TItemXML const& item, char const* nom_fitx, DString& error, char const* switches);

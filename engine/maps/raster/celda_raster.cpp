@@ -282,7 +282,7 @@ bool TCeldaRaster_GENERAL::Load_From_Source(TMonitorProc* monitor) {
   TVisorGrandesBitmaps* fuente = visor != nullptr ? visor->source : nullptr;
   TRectIG origen = rect;
   bool ok = fuente != nullptr &&
-            fuente->Generate_Sub_Bitmap(origen, TRectIG(0, 0, rect.Width(), rect.Height()), params);
+            fuente->Generate_Sub_Bitmap(origen, TRectIG(0, 0, visor->cell_width, visor->cell_height), params);
   if (!ok) {
     Set_Error_Text(params.texto.strlen() > 0 ? params.texto.c_str() : "Error Reading Tile Image");
   } else {

@@ -4,7 +4,12 @@
 
 #include "engine/base/export.h"
 
+class DString;
+class TCeldaRaster_GENERAL;
+class TMatriz3;
+class TParamsSubTDib;
 class TVisorQuorvGPSFormat_BASE;
+class TRectIG;
 
 // The base of every level object of a cell pyramid; the vector maps keep their own levels on it too.
 class QUORV_API TCapaDeCeldas_BASE {
@@ -13,6 +18,13 @@ class QUORV_API TCapaDeCeldas_BASE {
   TCapaDeCeldas_BASE(TCapaDeCeldas_BASE const&) = delete;
   TCapaDeCeldas_BASE& operator=(TCapaDeCeldas_BASE const&) = delete;
   virtual ~TCapaDeCeldas_BASE() = default;
+
+  // A cell chosen for painting and its distance in cells from the eye.
+  struct TCeldaPorPintar {
+    int32_t column = 0;
+    int32_t row = 0;
+    float distance = 0.0f;
+  };
 };
 
 // One zoom level of a cached raster: its cell grid and its links to the coarser and finer levels. The
@@ -26,6 +38,15 @@ class QUORV_API TLevelRaster_BASE : public TCapaDeCeldas_BASE {
 
   // Back to the empty level, with every cell of it gone from the viewer's cell cache.
   virtual void Vacia();
+
+  // Draws the cell part `s` (cell pixels) into the target part `d` of the parameters' context, or of
+  // the target bitmap (made on first use, the size of `t`). A cell without what the request needs is
+  // drawn as the viewer's placeholder when the viewer asks for one; otherwise nothing is drawn and the
+  // answer is false. `w` and `h` are the cell's size for the placeholder's scale, `m` the placement of
+  // the cell for a 2D transform and `factor` the fallback factor (0 for the cell itself).
+  bool Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRectIG const& t, TRectIG s, TParamsSubTDib& params,
+                   double progreso, DString const& texto, bool& destino_creado, int32_t w, int32_t h,
+                   TMatriz3 const* m, int factor);
 
   int32_t cells_across;
   int32_t cells_down;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "tests/maps/raster/fuente_celdas_prueba.h"
@@ -484,9 +485,13 @@ TEST(CacheCeldasGlobal, LibraryServicesWorkOnTheCacheMadeAtLoad) {
   EXPECT_EQ(Global_Find_Level_By_File("nada.rmap", indice), nullptr);
   Global_Release_Textures();
   Set_View_Paint_Mode(nullptr);
-  Release_Raster_Globals();
-  EXPECT_EQ(Global_Cell_Cache(), nullptr);
-  EXPECT_EQ(Global_Memory_Use(), 0);
+  // In a child process: the tests after this one still draw through the global cache.
+  EXPECT_EXIT(
+      {
+        Release_Raster_Globals();
+        std::exit(Global_Cell_Cache() == nullptr && Global_Memory_Use() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -141,6 +141,28 @@ class FuentePrueba : public TVisorGrandesBitmaps {
   int alto_menos = 0;
 };
 
+// The test source at a size, with the level count it asks for.
+class FuenteTam : public FuentePrueba {
+ public:
+  FuenteTam(int w, int h, int niveles = -1) : w_(w), h_(h), niveles_(niveles) {}
+  bool Open(TStringNomFitx const&, DString& error, int, char const*) override {
+    if (falla_open) {
+      error = "no such raster";
+      return false;
+    }
+    width = w_;
+    height = h_;
+    return true;
+  }
+  int Get_Source_Value() override { return niveles_; }
+  bool Is_Preferred_Layer(int) override { return preferida; }
+  bool falla_open = false;
+  bool preferida = false;
+
+ private:
+  int w_, h_, niveles_;
+};
+
 class VisorPrueba : public TVisorQuorvGPSFormat_BASE {
  public:
   VisorPrueba(TCacheCeldas_BASE* cache, TVisorGrandesBitmaps* fuente, int celda, bool hilos, int limite_hilos) {

@@ -1,0 +1,250 @@
+// The image loader's own-format rows with the cached viewer, and whole pictures drawn
+// through the cached viewer against ImageMagick.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/images/dib_ig.h"
+#include "engine/graphics/images/dib_ig_format.h"
+#include "engine/maps/raster/cache_celdas.h"
+#include "engine/maps/raster/visor_quorv_gps_format.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "tests/maps/raster/fuente_celdas_prueba.h"
+#include "tests/maps/raster/rmap_fixture.h"
+#include "tests/support/image_peers.h"
+#include "tests/support/test_env.h"
+#include "tools/writer/rmap_writer.h"
+
+namespace {
+
+using quorv_test::HavePeer;
+using quorv_test::RunCommand;
+
+// A 24-bit picture made by ImageMagick, as the writer's image and as the PPM file it came from.
+TRmapImagen Imagen_Magick(std::string const& ppm, int w, int h) {
+  EXPECT_TRUE(HavePeer("convert"));
+  EXPECT_EQ(RunCommand("convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                       " -seed 7 plasma:red-blue -depth 8 'ppm:" + ppm + "'"),
+            0);
+  quorv_test::Imagen im = quorv_test::Pnm_Bgr(quorv_test::ReadFileBytes(ppm));
+  EXPECT_EQ(im.ancho, w);
+  TRmapImagen r = TRmapImagen::Vacia(w, h, 24, false, {});
+  for (int y = 0; y < h && y < im.alto; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t const* p = &im.pixeles[(static_cast<size_t>(y) * w + x) * 3];
+      r.Set(x, y, static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16));
+    }
+  }
+  return r;
+}
+
+std::string Escribe_Rmap(TRmapImagen const& im, std::string const& nombre, int celda = 0, bool elevacion = false) {
+  TRmapOpciones o;
+  o.zlib_nivel = 1;
+  o.cell_width = o.cell_height = celda;
+  o.qdem = elevacion;
+  TRmapFichero f;
+  std::string error;
+  EXPECT_TRUE(Build_Rmap(im, o, f, error)) << error;
+  return rmap_test::Escribe(f, nombre);
+}
+
+struct CasoCarga {
+  char const* switches;
+  bool grande;
+  bool dinamico;
+  // 0 loaded whole, 1 the reader itself, 2 a cached viewer.
+  int visor;
+};
+
+class CargaRasterCache : public ::testing::Test {
+ protected:
+  void TearDown() override { Set_Cell_Loaded_Callback(nullptr, nullptr); }
+  celdas_prueba::Ganchos ganchos{false};
+};
+
+TEST_F(CargaRasterCache, TheOwnFormatLoadsWholeAsTheReaderOrCached) {
+  std::string const pequeno = Escribe_Rmap(rmap_test::Imagen(900, 900, 24, 3), "p900.rmap");
+  std::string const grande = Escribe_Rmap(rmap_test::Imagen(2000, 1500, 24, 4), "g2000.rmap");
+  CasoCarga const casos[] = {
+      {"", false, false, 0},          {"/forcetiles", false, false, 0},      {"/OnlyHeader", false, false, 0},
+      {"/nocache /forcetiles", false, true, 1}, {"", true, true, 2},           {"/forcetiles", true, true, 2},
+      {"/OnlyHeader", true, true, 1}, {"/nocache", true, true, 1},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(std::string(c.switches) + (c.grande ? " large" : " small"));
+    TDibIGformat dib;
+    DString error;
+    ASSERT_TRUE(dib.Lee(quorv_test::Nombre(c.grande ? grande : pequeno).c_str(), error, nullptr, c.switches))
+        << error.c_str();
+    EXPECT_EQ(dib.EsDinamico(), c.dinamico);
+    EXPECT_EQ(dib.Width(), c.grande ? 2000 : 900);
+    if (c.visor == 0) {
+      EXPECT_TRUE(dib.Es_Ok(1));
+    }
+    if (c.visor == 1) {
+      EXPECT_NE(dynamic_cast<TVisorQuorvGPSFormat*>(dib.visor), nullptr);
+    }
+    auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
+    EXPECT_EQ(cache != nullptr, c.visor == 2);
+    if (cache != nullptr) {
+      EXPECT_EQ(cache->Num_Levels(), 4);
+      EXPECT_EQ(cache->threaded, 1);
+      EXPECT_DOUBLE_EQ(cache->level_bias, 0.75);
+      EXPECT_EQ(cache->progress_bar, 0);
+      EXPECT_EQ(cache->cell_width, 256);
+      EXPECT_EQ(dib.visor->sirve_subimagenes, 1);
+    }
+  }
+  TDibIGformat malo;
+  DString error;
+  EXPECT_FALSE(malo.Lee(quorv_test::Nombre(rmap_test::Ruta("no_such.rmap")).c_str(), error, nullptr, nullptr));
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_FALSE(malo.EsDinamico());
+}
+
+// The 5-6-5 word of a blue-green-red pixel, by truncation.
+uint16_t A565(uint8_t const* bgr) {
+  return static_cast<uint16_t>(((bgr[2] >> 3) << 11) | ((bgr[1] >> 2) << 5) | (bgr[0] >> 3));
+}
+
+// Each 5-6-5 field of the drawn picture within `tolerancia` steps of the peer's picture.
+void Compara_565(TDibIG const& dibujo, quorv_test::Imagen const& peer, int tolerancia, std::string const& que) {
+  ASSERT_EQ(peer.ancho, 800) << que;
+  ASSERT_EQ(peer.alto, 480) << que;
+  ASSERT_EQ(dibujo.Width(), 800) << que;
+  ASSERT_EQ(dibujo.AHeight(), 480) << que;
+  ASSERT_EQ(dibujo.Bits_Per_Pixel(), 16) << que;
+  int peor = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      uint16_t const a = static_cast<uint16_t>(dibujo.GetPixelIndex(x, y));
+      uint16_t const b = A565(&peer.pixeles[(static_cast<size_t>(y) * 800 + x) * 3]);
+      peor = std::max({peor, std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 63) - ((b >> 5) & 63)),
+                       std::abs((a & 31) - (b & 31))});
+    }
+  }
+  EXPECT_LE(peor, tolerancia) << que;
+}
+
+std::atomic<int> g_cargadas{0};
+void Cargada(void*) { g_cargadas.fetch_add(1); }
+
+TEST_F(CargaRasterCache, APictureDrawsAsImageMagickReducesIt) {
+  std::string const ppm = rmap_test::Ruta("plasma.ppm");
+  TRmapImagen const im = Imagen_Magick(ppm, 3200, 1920);
+  std::string const rmap = Escribe_Rmap(im, "plasma.rmap", 256);
+  TDibIGformat dib;
+  DString error;
+  ASSERT_TRUE(dib.Lee(quorv_test::Nombre(rmap).c_str(), error, nullptr, nullptr)) << error.c_str();
+  ASSERT_NE(dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor), nullptr);
+  struct {
+    int razon;
+    char const* magick;
+  } const casos[] = {{1, ""}, {2, "-filter box -resize 50%"}, {4, "-filter box -resize 25%"}};
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.razon);
+    std::string const ref = rmap_test::Ruta("ref" + std::to_string(c.razon) + ".ppm");
+    ASSERT_EQ(RunCommand("convert '" + ppm + "' -crop " + std::to_string(800 * c.razon) + "x" +
+                         std::to_string(480 * c.razon) + "+0+0 +repage " + c.magick + " -depth 8 'ppm:" + ref + "'"),
+              0);
+    TDibIG salida;
+    TParamsSubTDib p;
+    p.dib = &salida;
+    p.multithread = 0;
+    TRectIG origen(0, 0, 800 * c.razon, 480 * c.razon);
+    ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p)) << p.texto.c_str();
+    EXPECT_DOUBLE_EQ(p.calidad_media, 1.0);
+    Compara_565(salida, quorv_test::Pnm_Bgr(quorv_test::ReadFileBytes(ref)), c.razon == 1 ? 0 : 1,
+                "ratio " + std::to_string(c.razon));
+  }
+}
+
+TEST_F(CargaRasterCache, InTheBackgroundTheFirstPaintStandsInAndTheNextIsComplete) {
+  std::string const ppm = rmap_test::Ruta("plasma_bg.ppm");
+  TRmapImagen const im = Imagen_Magick(ppm, 1600, 960);
+  std::string const rmap = Escribe_Rmap(im, "plasma_bg.rmap", 256);
+  TDibIGformat dib;
+  DString error;
+  ASSERT_TRUE(dib.Lee(quorv_test::Nombre(rmap).c_str(), error, nullptr, nullptr)) << error.c_str();
+  g_cargadas.store(0);
+  Set_Cell_Loaded_Callback(&Cargada, nullptr);
+  TDibIG primera;
+  TParamsSubTDib p;
+  p.dib = &primera;
+  TRectIG origen(0, 0, 800, 480);
+  ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p));
+  EXPECT_LT(p.calidad_media, 1.0);
+  ASSERT_TRUE(celdas_prueba::Espera([] { return g_cargadas.load() > 0 && !Global_Loader_Busy(); }));
+  // Every cell of the view loaded: the loader asks for a repaint after each.
+  ASSERT_TRUE(celdas_prueba::Espera([&] {
+    TDibIG otra;
+    TParamsSubTDib q;
+    q.dib = &otra;
+    q.solo_buscar = 1;
+    TRectIG o(0, 0, 800, 480);
+    return dib.visor->Generate_Sub_Bitmap(o, TRectIG(0, 0, 800, 480), q) && q.calidad_media == 1.0;
+  }));
+  TDibIG segunda;
+  TParamsSubTDib p2;
+  p2.dib = &segunda;
+  TRectIG o2(0, 0, 800, 480);
+  ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(o2, TRectIG(0, 0, 800, 480), p2));
+  EXPECT_DOUBLE_EQ(p2.calidad_media, 1.0);
+  std::string const ref = rmap_test::Ruta("ref_bg.ppm");
+  ASSERT_EQ(RunCommand("convert '" + ppm + "' -crop 800x480+0+0 +repage -depth 8 'ppm:" + ref + "'"), 0);
+  Compara_565(segunda, quorv_test::Pnm_Bgr(quorv_test::ReadFileBytes(ref)), 0, "background");
+}
+
+TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells) {
+  TRmapImagen hgt;
+  std::string error;
+  ASSERT_TRUE(Read_Hgt(std::string(QUORV_FIXTURES_DIR) + "/srtm/andorra_256.hgt", hgt, error)) << error;
+  std::string const qdem = Escribe_Rmap(hgt, "andorra.qdem", 64, true);
+  TDibIGformat dib;
+  DString e;
+  ASSERT_TRUE(dib.Lee(quorv_test::Nombre(qdem).c_str(), e, nullptr, nullptr)) << e.c_str();
+  auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
+  ASSERT_NE(visor, nullptr);
+  // Columns 0 to 1 and rows 0 to 2 of the 64-pixel cells; the top is the larger row.
+  int32_t minimo = INT32_MAX;
+  int32_t maximo = INT32_MIN;
+  // The first read queues the cells for the loader; the next one finds them.
+  visor->Get_Value_Range(TRectIG(10, 150, 100, 20), minimo, maximo);
+  ASSERT_TRUE(celdas_prueba::Espera([&] {
+    for (int r = 0; r <= 2; ++r) {
+      for (int c = 0; c <= 1; ++c) {
+        TBlockerCelda b;
+        TCeldaRaster_GENERAL* celda = Global_Cell_Cache()->Find_Cell(visor->Level(0), r, c, b, false);
+        if (celda == nullptr || !celda->Is_Loaded()) return false;
+      }
+    }
+    return true;
+  }));
+  minimo = INT32_MAX;
+  maximo = INT32_MIN;
+  ASSERT_TRUE(visor->Get_Value_Range(TRectIG(10, 150, 100, 20), minimo, maximo));
+  int32_t mn = INT32_MAX;
+  int32_t mx = INT32_MIN;
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      int32_t const v = static_cast<int16_t>(hgt.Get(x, y));
+      if (v > 0) {
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+      }
+    }
+  }
+  EXPECT_EQ(minimo, mn);
+  EXPECT_EQ(maximo, mx);
+  // Given top first, as a top-down rectangle: refused.
+  EXPECT_FALSE(visor->Get_Value_Range(TRectIG(10, 20, 100, 150), minimo, maximo));
+}
+
+}  // namespace
