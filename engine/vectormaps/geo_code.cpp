@@ -54,7 +54,8 @@ DString Desescapa(char const* s) {
     if (*s == '%') {
       int const alto = Valor_Hex(s[1]);
       int const bajo = alto < 0 ? -1 : Valor_Hex(s[2]);
-      if (bajo >= 0) {
+      // "%00" is never written (a NUL ends a text) and stays as it is.
+      if (bajo >= 0 && (alto | bajo) != 0) {
         texto += static_cast<char>(alto * 16 + bajo);
         s += 2;
         continue;

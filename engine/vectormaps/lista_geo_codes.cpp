@@ -59,17 +59,19 @@ bool TListaGeoCodes::Lee(TStringNomFitx const& nombre, DString& error, TMonitorP
     ++numero;
     if (monitor != nullptr) monitor->Incre(linea.strlen() + 2);
     fichero.TransformStrCodepage(linea);
+    // A line is its text up to a NUL byte, as the place reader and the writer see it.
+    DString const texto(linea.c_str());
     // Blank lines were once the end of the file; they end nothing now and are not kept.
-    DString recortada(linea);
+    DString recortada(texto);
     recortada.Saca_Espacios_AntesDespues();
     if (recortada.IsEmpty()) continue;
     auto* g = new TGeoCode;
-    if (g->Lee_Str_wptg(linea.c_str())) {
+    if (g->Lee_Str_wptg(texto.c_str())) {
       geocodes.Insert(g);
       continue;
     }
     delete g;
-    lineas_no_leidas.Insert_New() = linea;
+    lineas_no_leidas.Insert_New() = texto;
     if (primera_mala < 0) primera_mala = numero;
   }
   fichero.Cierra();

@@ -279,6 +279,12 @@ TEST_F(GeoCode, ReadingOldAndShortLines) {
   EXPECT_EQ(g.numero_portal, 0);
   EXPECT_STREQ(g.nombre_lugar.c_str(), "50% off");
   EXPECT_STREQ(g.nombre.c_str(), "Name%");
+  ASSERT_TRUE(g.Lee_Str_wptg("|1|%41%7c|%00|%4|%G1|||||||N%25%"));
+  EXPECT_STREQ(g.pais.c_str(), "A|");
+  EXPECT_STREQ(g.ciudad.c_str(), "%00");
+  EXPECT_STREQ(g.calle.c_str(), "%4");
+  EXPECT_STREQ(g.prefijo.c_str(), "%G1");
+  EXPECT_STREQ(g.nombre.c_str(), "N%%");
   // An unreadable position is an unset one; the line stays a place.
   ASSERT_TRUE(g.Lee_Str_wptg("garbage|4|||||||||||H|"));
   EXPECT_FALSE(g.posicion.Rellenado());
