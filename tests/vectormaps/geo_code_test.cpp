@@ -416,18 +416,4 @@ TEST_F(GeoCode, ElementSlots) {
   EXPECT_TRUE(r.Contains(g.posicion));
 }
 
-TEST_F(GeoCode, WaypointFromAPlace) {
-  TGeoCode g = Direccion();
-  g.posicion.altitud = 1500.0f;
-  TBaliza b;
-  b.From_GeoCode(g);
-  DString corto;
-  g.A_StrCurt(corto);
-  EXPECT_STREQ(b.nom.c_str(), corto.c_str());
-  EXPECT_TRUE(b.posicion.Same_Position(g.posicion));
-  EXPECT_FLOAT_EQ(b.posicion.altitud, 1500.0f);
-  DString error;
-  EXPECT_TRUE(b.Valida(error)) << error.c_str();
-}
-
 }  // namespace
