@@ -17,6 +17,7 @@
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/vectormaps/geo_code.h"
 
 namespace {
 
@@ -956,3 +957,13 @@ int32_t TBaliza::Memory_Size() {
 int32_t TBaliza::Default_Text_Position() { return Ajustes().posicion_texto.Valor<int32_t>(); }
 
 double TBaliza::Default_Route_Radius() { return Ajustes().radio_ruta.Valor<float>(); }
+
+// ---- A waypoint made from a found place ----
+
+void TBaliza::From_GeoCode(TGeoCode const& lugar) {
+  DString texto;
+  lugar.A_StrCurt(texto);
+  nom = texto.c_str();
+  posicion = lugar.posicion;
+  TeModifique();
+}

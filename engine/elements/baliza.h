@@ -14,6 +14,7 @@
 class TBaliza;
 class TContenedor;
 class TFicheroZKV;
+class TGeoCode;
 class TItemXML;
 class TPolilineaCoords;
 class TSizeIG;
@@ -134,6 +135,10 @@ class QUORV_API TBaliza : public TElementoGPS {
   // Colours: RGB 5-6-5 words inside, 24-bit 0x00BBGGRR outside.
   static uint16_t Color_A_565(uint32_t color);
   static uint32_t Color_De_565(uint16_t color);
+
+  // ---- A waypoint made from a found place ----
+  // The place's short text becomes the name and its position (altitude included) the waypoint's.
+  void From_GeoCode(TGeoCode const& lugar);
 
   // ---- Element operations ----
 
