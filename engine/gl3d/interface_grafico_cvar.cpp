@@ -388,6 +388,7 @@ void TInterfaceGraficoCVAR::CotasExactas() {
   suelo_par[8] = Par{0x1.8p82, 0x1.8p82};
   plano_cota = 0;
   suelo_qmax = 0;
+  suelo_delante = false;
   if (ground_int_valid != 1) return;
   double const mitad = 0.5 - std::ldexp(1.0, s3 - 1);
   plano_par[0] = Par{i[2] + mitad, i[5] + mitad};
@@ -402,6 +403,16 @@ void TInterfaceGraficoCVAR::CotasExactas() {
   double const mayor = (kMaxCoordEntera - 1) * lineal + std::max(std::fabs(double(i[2])), std::fabs(double(i[5])));
   double const qmax = mayor > 0.0 ? std::floor(std::ldexp(1.0, 51) / mayor) - 1.0 : uno30;
   suelo_qmax = static_cast<uint32_t>(std::clamp(qmax, 0.0, uno30));
+  int64_t hmin = INT64_MAX, hmax = INT64_MIN;
+  for (int64_t const cx : {int64_t{4}, int64_t{kMaxCoordEntera - 1}})
+    for (int64_t const cy : {int64_t{4}, int64_t{kMaxCoordEntera - 1}}) {
+      int64_t const h = cy * i[7] + cx * i[6] + i[8];
+      hmin = std::min(hmin, h);
+      hmax = std::max(hmax, h);
+    }
+  // The same quotient as the per-point path forms it.
+  suelo_delante = hmin >= 1 && hmax <= kUno30 &&
+                  static_cast<uint32_t>(static_cast<int32_t>(uno30 / static_cast<double>(hmin))) <= suelo_qmax;
 }
 
 TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtEntero(int32_t x, int32_t y, int limit) const {

@@ -83,15 +83,16 @@ class QUORV_API TInterfaceGraficoCVAR {
         int const t = limit < kMaxCoordEntera ? limit : kMaxCoordEntera;
         uint32_t const tope = t > 4 ? static_cast<uint32_t>(t - 4) : 0;
         if (x - 4u < tope && y - 4u < tope) {
-          __m128d const p = Pareja(world);
-          __m128d const px = _mm_unpacklo_pd(p, p);
-          __m128d const py = _mm_unpackhi_pd(p, p);
+          // Each coordinate converted on its own and broadcast: two operations fewer per point than
+          // converting the pair and splitting it.
+          __m128d const px = _mm_set1_pd(static_cast<double>(world.x));
+          __m128d const py = _mm_set1_pd(static_cast<double>(world.y));
           Par const* g = suelo_par;
           __m128d const H = _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, g[4]), _mm_mul_pd(px, g[3])), g[5]);
           // The integer path's q; H = 0 gives the conversion's INT32_MIN, |H| > 2^30 gives 0. Points
           // behind the eye are rare and take the integer path.
           __m128i const q = _mm_cvttpd_epi32(_mm_div_pd(g[6], H));
-          if (static_cast<uint32_t>(_mm_cvtsi128_si32(q)) - 1u < suelo_qmax) {
+          if (suelo_delante || static_cast<uint32_t>(_mm_cvtsi128_si32(q)) - 1u < suelo_qmax) {
             __m128d const XY = _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, g[1]), _mm_mul_pd(px, g[0])), g[2]);
             // |X q| < 2^51 (suelo_qmax), so the product is exact and (X q) >> 30 is one rounding.
             Guarda(_mm_add_pd(_mm_add_pd(_mm_mul_pd(XY, _mm_cvtepi32_pd(q)), g[7]), g[8]), screen);
@@ -284,6 +285,10 @@ class QUORV_API TInterfaceGraficoCVAR {
   // The perspective path's exact form takes 1 <= q <= suelo_qmax: |X q| < 2^51 for every point
   // below the coordinate bound.
   uint32_t suelo_qmax = 0;
+  // Every point of the integer path's box (4 to kMaxCoordEntera - 1 in both coordinates) gives
+  // 1 <= q <= suelo_qmax, so the perspective path need not test q: the divisor is affine, so its
+  // extremes over the box are at the corners, and q falls as H grows.
+  bool suelo_delante = false;
 #if defined(__SSE2__)
   static_assert(std::endian::native == std::endian::little, "the exact paths read a double's low word");
   static __m128d Pareja(TPointIG const& p) {
