@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <emmintrin.h>
+
 #include <Eigen/Dense>
 #include <cmath>
 #include <cstdint>
@@ -71,7 +73,17 @@ void Prepara(Vista& v, int mode) {
   v.PrepareIntegerMatrix(false);
 }
 
-int32_t Pixel(double v) { return static_cast<int32_t>(v + 0.5); }
+// The peer's two pixels as our double path forms them: pixel rounding, clamped to 32 bits, NaN as 0,
+// as TruncaIG(v + 0.5) answers (ours clamps every pixel too, so a bare conversion would let the peer
+// skip that work). Packed and branch-free, the cheapest form of that clamp, so that it costs the peer
+// no more than need be.
+int64_t Pixeles(Eigen::Vector2d const& s) {
+  __m128d r = _mm_add_pd(_mm_loadu_pd(s.data()), _mm_set1_pd(0.5));
+  r = _mm_and_pd(r, _mm_cmpord_pd(r, r));
+  r = _mm_min_pd(_mm_max_pd(r, _mm_set1_pd(-2147483648.0)), _mm_set1_pd(2147483647.0));
+  __m128i const p = _mm_cvttpd_epi32(r);
+  return int64_t{_mm_cvtsi128_si32(p)} + _mm_cvtsi128_si32(_mm_shuffle_epi32(p, 1));
+}
 
 // Runs `proyecta` (point, out sum) over the million points; the sum keeps the work from being dropped.
 template <class F>
@@ -93,7 +105,7 @@ void Nuestro(benchmark::State& state) {
     TPointIG px;
     bool const ok = kModo == 2 ? v.ProjectIntPoint3D(TPointIG(p.x, p.y), p.z, px, 4080)
                                : v.cvar_Pt_Pt(TPointIG(p.x, p.y), px, 4080);
-    if (ok) suma += px.x + px.y;
+    if (ok) suma += int64_t{px.x} + px.y;
   });
 }
 
@@ -106,8 +118,7 @@ void BM_Plano_Eigen(benchmark::State& state) {
   Eigen::Affine2d t;
   t.matrix() << g.m[0][0], g.m[0][1], g.m[0][2], g.m[1][0], g.m[1][1], g.m[1][2], 0, 0, 1;
   Recorre(state, [&t](PuntoAlto const& p, int64_t& suma) {
-    Eigen::Vector2d const r = t * Eigen::Vector2d(p.x, p.y);
-    suma += Pixel(r.x()) + Pixel(r.y());
+    suma += Pixeles(t * Eigen::Vector2d(p.x, p.y));
   });
 }
 
@@ -118,7 +129,7 @@ void BM_Perspectiva_Eigen(benchmark::State& state) {
     for (int c = 0; c < 3; ++c) t(r, c) = g.m[r][c];
   Recorre(state, [&t](PuntoAlto const& p, int64_t& suma) {
     Eigen::Vector3d const h = t * Eigen::Vector3d(p.x, p.y, 1.0);
-    if (h.z() > 0.0) suma += Pixel(h.x() / h.z()) + Pixel(h.y() / h.z());
+    if (h.z() > 0.0) suma += Pixeles(h.hnormalized());
   });
 }
 
@@ -129,7 +140,7 @@ void BM_Alturas_Eigen(benchmark::State& state) {
     for (int c = 0; c < 4; ++c) t(r, c) = w.m[r][c];
   Recorre(state, [&t](PuntoAlto const& p, int64_t& suma) {
     Eigen::Vector4d const h = t * Eigen::Vector4d(p.x, p.y, p.z, 1.0);
-    if (h.w() > 0.0) suma += Pixel(h.x() / h.w()) + Pixel(h.y() / h.w());
+    if (h.w() > 0.0) suma += Pixeles(h.head<2>() / h.w());
   });
 }
 

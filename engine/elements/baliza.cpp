@@ -126,8 +126,6 @@ void Bind_Balizas_Settings(TAjustesBalizas const* a) {
   Ajustes().radio_ruta.Vincula(a != nullptr ? a->radio_default_ruta : nullptr);
 }
 
-float Route_Waypoint_Default_Radius() { return Ajustes().radio_ruta.Valor<float>(); }
-
 uint16_t TBaliza::Color_A_565(uint32_t c) {
   uint32_t const r = c & 255;
   uint32_t const g = (c >> 8) & 255;
@@ -824,7 +822,7 @@ bool TBaliza::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
 
 bool TBaliza::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
   if (campo == kSimbolo) {
-    TCacheBMP::Global().List_Waypoint_Symbols(TCacheBMP::Preferred_Set().c_str(), lista);
+    TCacheBMP::Global().List_Waypoint_Symbols(lista, false);
     return true;
   }
   if (campo == kPosicionTexto) {
@@ -952,3 +950,9 @@ int32_t TBaliza::Memory_Size() {
   if (polilinea != nullptr) tam += polilinea->Memory_Size();
   return tam > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tam);
 }
+
+// ---- Settings the map drawing reads (engine/elements/baliza_pinta.cpp) ----
+
+int32_t TBaliza::Default_Text_Position() { return Ajustes().posicion_texto.Valor<int32_t>(); }
+
+double TBaliza::Default_Route_Radius() { return Ajustes().radio_ruta.Valor<float>(); }

@@ -16,6 +16,8 @@ class TContenedor;
 class TFicheroZKV;
 class TItemXML;
 class TPolilineaCoords;
+class TSizeIG;
+class TFontConfig;
 class TboolConfig;
 class TfloatConfig;
 class TintConfig;
@@ -225,6 +227,35 @@ class QUORV_API TBaliza : public TElementoGPS {
   // The fields a property group stands for (none for other fields).
   static void Campos_Grupo(TEnumCampo grupo, TCampos& campos);
 
+  // ---- Drawing on the map (engine/elements/baliza_pinta.cpp) ----
+  // Highlight bits: selected, and the pointer over it.
+  static constexpr int32_t kResaltadoSeleccion = 1;
+  static constexpr int32_t kResaltadoSobre = 2;
+  // Label position 5: centred on the point.
+  static constexpr int32_t kTextoCentrado = 5;
+
+  // One waypoint, culled by its minimum scale and by the view (grown by its proximity circle).
+  void Paint_Waypoint(IDCcoord& dc, bool nombres, bool descripciones, int32_t resaltado, bool detalle);
+  // The drawing at a known pixel; the proximity circle only with a threshold of 2 or more. Without
+  // detail the pixel alone, in black.
+  void Paint_At(IDCcoord& dc, TPointIG const& pixel, int32_t umbral_circulo, bool nombres, bool descripciones,
+                int32_t resaltado, bool detalle);
+  void Paint_Markers(IDCcoord& dc, int32_t resaltado, TPointIG const& pixel);
+  // The label's rectangle for a position (0 is the setting "TextPos"), the pixel, the text size and
+  // the gap between point and label.
+  static void Label_Rect(int32_t modo, TRectIG& rect, TPointIG const& pixel, TSizeIG const& tam, int32_t hueco);
+  // Whether a symbol was drawn.
+  bool Paint_Symbol(IDCcoord& dc, TPointIG const& pixel);
+  bool Paint_Symbol_3D(IDCcoord& dc, int32_t resaltado);
+  void Paint_Circle(IDCcoord& dc);
+  // Names and descriptions allowed, the mode as highlight bits, in detail.
+  void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
+  // A line from the waypoint to the drag point: black, white in night vision.
+  void Pinta_Drag(IDCcoord& dc, TPointIG const& punto, int32_t a, int32_t b) override;
+  // The settings "TextPos" of section "Balizas" and "Radio_Default_Balizas_Ruta" of section "Rutas".
+  static int32_t Default_Text_Position();
+  static double Default_Route_Radius();
+
  private:
   friend class TBloqueBalizas;
   // The packed block that holds this waypoint; null for one of its own. Never copied.
@@ -247,5 +278,9 @@ struct QUORV_API TAjustesBalizas {
   TfloatConfig* radio_default_ruta = nullptr;
 };
 QUORV_API void Bind_Balizas_Settings(TAjustesBalizas const* ajustes);
-// The setting "Radio_Default_Balizas_Ruta" as it stands (metres).
-QUORV_API float Route_Waypoint_Default_Radius();
+
+// The drawing settings of section "Balizas": "Fuente" (the label font), "Draw_Circle" (on),
+// "Circle_Color" (0xFF0000, in 0x00BBGGRR form), "Circle_Thinkness" (1). Null goes back to the engine's
+// own.
+QUORV_API void Bind_Waypoint_Drawing_Settings(TFontConfig* fuente, TboolConfig* draw_circle, TintConfig* circle_color,
+                                              TintConfig* circle_thinkness);

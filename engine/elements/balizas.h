@@ -178,6 +178,17 @@ class QUORV_API TBalizas : public TBalizasBase {
   void After_Load();
   void Symbol_Beside_File();
 
+  // ---- Drawing on the map (engine/elements/baliza_pinta.cpp) ----
+  // Culls by the view, counts what is shown and thins the work for large lists: nothing while the
+  // user interacts with more than 500 waypoints, no labels with more than 100 then, or with more than
+  // 10 shown, pixels only with more than 5000 shown. The pair's waypoints get the highlight bits 1
+  // and 2. With `solo_nombrados` a waypoint without symbol name is drawn only when it has a name.
+  void Paint_Waypoints(IDCcoord& dc, bool solo_nombrados, TBaliza const* resaltada1, TBaliza const* resaltada2);
+  // Phase 4 only: the whole list.
+  void Pinta_Elemento(IDCcoord& dc, int32_t fase, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
+  // How long the last paint of the list took, in milliseconds.
+  float tiempo_pintado_ms = 0.0f;
+
   int32_t tipo_lista;
   bool origen_ozi = false;
   TContenedor* contenedor = nullptr;  // owned

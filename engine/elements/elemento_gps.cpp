@@ -211,10 +211,6 @@ bool TElementoGPS::Modifica_Campo_Global2(TEnumCampo /*campo*/, TValCampo& /*val
 int32_t TElementoGPS::Tipo_Firma() const { return 0; }
 bool TElementoGPS::Cancela_Firma(int32_t /*tipo*/) { return true; }
 bool TElementoGPS::Desplaza_Orden_hijo(TElementoGPS* /*hijo*/, int32_t /*lugares*/) { return false; }
-bool TElementoGPS::Get_Lista_Campo(IDCcoord* /*dc*/, TEnumCampo /*campo*/, VectorP<TValCampo>& /*lista*/) {
-  return false;
-}
-
 bool TElementoGPS::Hay_Lista_Campo(TEnumCampo campo) {
   VectorP<TValCampo> lista(10, 10, true);
   return Get_Lista_Campo(nullptr, campo, lista);
@@ -300,11 +296,6 @@ bool TElementoGPS::Color_Campo_en_Lista(TEnumCampo /*campo*/, TColorIG& /*fondo*
 }
 int32_t TElementoGPS::BuscaPosHijo(TElementoGPS const* /*hijo*/) const { return -1; }
 char const* TElementoGPS::GetPathIcons() { return padre != nullptr ? padre->GetPathIcons() : nullptr; }
-bool TElementoGPS::PintaPropiedad(IDC& /*dc*/, TRectIG const& /*rect*/, TColorIG& /*fondo*/, TColorIG& /*texto*/,
-                                  TEnumCampo /*campo*/, TValCampo* /*valor*/) {
-  return false;
-}
-
 bool TElementoGPS::HayPintaPropiedad(TEnumCampo campo) {
   TEnumTipoMagnitudes const m = Magnitud_Campo(campo);
   return m == 14 || m == 19 || m == 38 || m == 39 || m == 40;

@@ -105,6 +105,15 @@ class QUORV_API TElementoGPS {
   bool SetNewNameAutoNumeric(char const* patron);
   static constexpr int32_t kMaxIntentosNombre = 101;
 
+  // ---- The scale chooser of property pages (engine/elements/elemento_gps_listas.cpp) ----
+  // Empties the list, then: 0 for none; the current scale (metres per pixel) when above 1e-8, and
+  // `hay_actual` says so; the view's own resolution at its centre when a context is given; the scale
+  // numbers 5000000, 2000000, 1000000 ... down to 1000 (10000 times their metres per pixel).
+  static void Scale_List(IDCcoord* dc, VectorP<TValCampo>& lista, bool& hay_actual, double actual, bool flag);
+  // "m m/pix   1:n" for the scale number n, with "(smaller)" or "(larger)" against the native
+  // resolution (inverted by `flag`), or "m m/pix   (native)" for the native entry.
+  static void Scale_Text(double n, double nativa, bool flag, bool etiqueta_nativa, DString& texto);
+
   // Formats a field value of this element with the magnitude its own `Magnitud_Campo` gives.
   void Prepara_String_Campo(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad);
   // The text of a value by its magnitude, in the user's units (`en_unidad_usuario` says the number is

@@ -102,7 +102,7 @@ TBaliza* TBalizas::Find_Proximity(TPuntoCoord const& posicion, float rumbo, int3
   float const ajuste_radar = Ajustes().radio_radar.Valor<float>();
   bool const guardar_cercanas = Ajustes().guardar_cercanas.Valor<bool>();
   double radio_defecto = ajuste_radar;
-  if (radio_defecto < 1.0) radio_defecto = Route_Waypoint_Default_Radius();
+  if (radio_defecto < 1.0) radio_defecto = TBaliza::Default_Route_Radius();
   int32_t const radio_defecto_entero = TruncaIG(radio_defecto);
   int32_t const radio_forzado = ajuste_radar < 0.0f ? TruncaIG(-static_cast<double>(ajuste_radar)) : 0;
 

@@ -44,6 +44,36 @@ bool SueloAPixel(int mode, TMatriz3 const& g, double x, double y, TPointIG& p) {
   return ok;
 }
 
+int32_t TruncaFloat(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+int32_t Satura32(int64_t v) {
+  int64_t const lo = INT32_MIN, hi = INT32_MAX;
+  return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
+}
+
+// a / b truncated toward zero, as the integer division gives it. Below 2^53 in magnitude the
+// double quotient truncates to the same integer: a non-integer quotient k - r/b (r >= 1) lies at
+// least 1/|a| below k in relative terms, far more than the 2^-53 of the division's rounding. The
+// processor divides doubles several times faster than 64-bit integers.
+int64_t Cociente(int64_t a, int64_t b) {
+  constexpr int64_t k53 = int64_t{1} << 53;
+  if (a > -k53 && a < k53 && b > -k53 && b < k53)
+    return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+  return a / b;
+}
+
+// (v * q) >> 30 with an arithmetic shift; 64 bits suffice below 2^32 in magnitude (|q| <= 2^30).
+int64_t ProductoShift30(int64_t v, int32_t q) {
+  if (v > -(int64_t{1} << 32) && v < (int64_t{1} << 32)) return (v * q) >> 30;
+  __int128 const r = (static_cast<__int128>(v) * q) >> 30;
+  return r > INT64_MAX ? INT64_MAX : (r < INT64_MIN ? INT64_MIN : static_cast<int64_t>(r));
+}
+
 }  // namespace
 
 TInterfaceGraficoCVAR::TInterfaceGraficoCVAR()
@@ -310,6 +340,7 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
   ground_int_valid = desborda ? 0 : 1;
   if (!desborda)
     for (int k = 0; k < 9; ++k) ground_int[k] = RedondeaLejos(esc[k]);
+  CotasExactas();
   for (int k = 0; k < 9; ++k) ground_float[k] = static_cast<float>(ground.m[k / 3][k % 3]);
   if (mode != 2) {
     // A 4x4 copy from an earlier mode-2 batch describes another view.
@@ -336,14 +367,65 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
   if (int4_valid)
     for (int k = 0; k < 16; ++k) world_to_screen_int[k] = RedondeaLejos(w[k]);
   int32_t const* j = world_to_screen_int;
-  mundo_exacto[0] = Par{double(j[0]), double(j[4])};
-  mundo_exacto[1] = Par{double(j[1]), double(j[5])};
-  mundo_exacto[2] = Par{double(j[2]), double(j[6])};
-  mundo_exacto[3] = Par{double(j[3]), double(j[7])};
-  mundo_exacto[4] = Par{double(j[12]), double(j[13])};
-  mundo_exacto[5] = Par{double(j[14]), double(j[15])};
+  for (int k = 0; k < 4; ++k) {
+    mundo_par[k] = Par{double(j[k]), double(j[4 + k])};
+    mundo_par[4 + k] = Par{double(j[12 + k]), double(j[12 + k])};
+  }
+  mundo_par[8] = Par{-2147483648.0, -2147483648.0};
+  mundo_par[9] = Par{2147483647.0, 2147483647.0};
   for (int k = 0; k < 4; ++k) depth_row_int[k] = TruncaIG(model_view.m[2][k] * 256.0);
   depth_row_ready = true;
+}
+
+void TInterfaceGraficoCVAR::CotasExactas() {
+  int32_t const* i = ground_int;
+  for (int k = 0; k < 3; ++k) {
+    suelo_par[k] = Par{double(i[k]), double(i[3 + k])};
+    suelo_par[3 + k] = Par{double(i[6 + k]), double(i[6 + k])};
+  }
+  suelo_par[6] = Par{double(kUno30), double(kUno30)};
+  suelo_par[7] = Par{0.5 - double(kUno30 / 2), 0.5 - double(kUno30 / 2)};
+  suelo_par[8] = Par{0x1.8p82, 0x1.8p82};
+  plano_cota = 0;
+  suelo_qmax = 0;
+  if (ground_int_valid != 1) return;
+  double const mitad = 0.5 - std::ldexp(1.0, s3 - 1);
+  plano_par[0] = Par{i[2] + mitad, i[5] + mitad};
+  plano_par[1] = Par{std::ldexp(1.5, 52 + s3), std::ldexp(1.5, 52 + s3)};
+  double const lineal = std::max(std::fabs(double(i[0])) + std::fabs(double(i[1])), std::fabs(double(i[3])) + std::fabs(double(i[4])));
+  double const tope = std::min(std::ldexp(1.0, 51), std::ldexp(1.0, 30 + s3));
+  double const constante = std::max(std::fabs(i[2] + mitad), std::fabs(i[5] + mitad));
+  double const uno30 = static_cast<double>(kUno30);
+  // One less than the quotients' floors, against their rounding.
+  double const cota = lineal > 0.0 ? std::floor((tope - constante) / lineal) - 1.0 : uno30;
+  if (cota >= 1.0) plano_cota = uint32_t{1} << std::ilogb(std::min(cota, uno30));
+  double const mayor = (kMaxCoordEntera - 1) * lineal + std::max(std::fabs(double(i[2])), std::fabs(double(i[5])));
+  double const qmax = mayor > 0.0 ? std::floor(std::ldexp(1.0, 51) / mayor) - 1.0 : uno30;
+  suelo_qmax = static_cast<uint32_t>(std::clamp(qmax, 0.0, uno30));
+}
+
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtEntero(int32_t x, int32_t y, int limit) const {
+  int32_t const* i = ground_int;
+  if (mode == 0) {
+    if (ground_int_valid == 0) return PtPtFloat(x, y);
+    return Respuesta{TPointIG(Satura32((int64_t{y} * i[1] + int64_t{x} * i[0] + i[2]) >> s3),
+                              Satura32((int64_t{y} * i[4] + int64_t{x} * i[3] + i[5]) >> s3)),
+                     true, true};
+  }
+  if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
+    int64_t const X = int64_t{y} * i[1] + int64_t{x} * i[0] + i[2];
+    int64_t const Y = int64_t{y} * i[4] + int64_t{x} * i[3] + i[5];
+    int64_t const H = int64_t{y} * i[7] + int64_t{x} * i[6] + i[8];
+    if (H == 0) return Respuesta{TPointIG(), false, false};
+    // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin; the float
+    // copy takes those.
+    if (H <= kUno30 && H >= -kUno30) {
+      // |H| <= 2^30: the double quotient truncates to the integer one (see Cociente).
+      int32_t const q = static_cast<int32_t>(double(kUno30) / static_cast<double>(H));
+      return Respuesta{TPointIG(Satura32(ProductoShift30(X, q)), Satura32(ProductoShift30(Y, q))), true, H > 0};
+    }
+  }
+  return PtPtFloat(x, y);
 }
 
 TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtFloat(int32_t x, int32_t y) const {
@@ -361,8 +443,8 @@ TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::PtPtFloat(int32_t x, int
   return Respuesta{TPointIG(TruncaFloat(X * r + 0.5f), TruncaFloat(r * Y + 0.5f)), true, H > 0.0f};
 }
 
-TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const& world, int height) const {
-  double const x = world.x, y = world.y, z = height;
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(int32_t xi, int32_t yi, int height) const {
+  double const x = xi, y = yi, z = height;
   double const (&w)[4][4] = world_to_screen.m;
   double const H = w[3][0] * x + w[3][1] * y + w[3][2] * z + w[3][3];
   if (H == 0.0) return Respuesta{TPointIG(), false, false};
@@ -372,10 +454,10 @@ TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DFloat(TPointIG const
                    true, H > 0.0};
 }
 
-TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DLento(TPointIG const& world, int height, int limit) const {
-  int64_t const x = world.x;
-  int64_t const y = world.y;
-  if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(world, height);
+TInterfaceGraficoCVAR::Respuesta TInterfaceGraficoCVAR::Pt3DLento(int32_t xi, int32_t yi, int height, int limit) const {
+  int64_t const x = xi;
+  int64_t const y = yi;
+  if (!int4_valid || !(3 < x && x < limit && 3 < y && y < limit)) return Pt3DFloat(xi, yi, height);
   int32_t const* j = world_to_screen_int;
   int64_t const z = height;
   int64_t const X = y * j[1] + x * j[0] + z * j[2] + j[3];

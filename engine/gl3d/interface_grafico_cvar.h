@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/base/export.h"
@@ -7,6 +8,10 @@
 #include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/vector2d.h"
 #include "engine/graphics/rect_ig.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A ground matrix and its inverse, as the map context saves and restores them around a placed drawing.
 struct QUORV_API TMatrices3 {
@@ -58,32 +63,45 @@ class QUORV_API TInterfaceGraficoCVAR {
   // Fixed-point projection of an integer world point; `limit` bounds the coordinates that may take
   // the integer path in a perspective mode (3 < x < limit and 3 < y < limit). Defined here so that
   // painters holding a known context get the per-point path without a call.
+  //
+  // The common cases run on doubles that hold the integer sums exactly, with bounds that
+  // PrepareIntegerMatrix derives so that no sum, product or result can leave the exact range; the
+  // pixels are then the integer path's bit for bit (the shift's floor comes from one rounding of a
+  // half-offset sum, see PlanoExacto). Points outside those bounds, divisors near the eye plane and
+  // the float copy take the integer path itself, out of line.
   virtual bool cvar_Pt_Pt(TPointIG const& world, TPointIG& screen, int limit) {
-    int32_t const* i = ground_int;
-    int32_t const x = world.x;
-    int32_t const y = world.y;
-    if (mode == 0) {
-      if (ground_int_valid == 0) return Entrega(PtPtFloat(x, y), screen);
-      screen.x = Satura32((int64_t{y} * i[1] + int64_t{x} * i[0] + i[2]) >> s3);
-      screen.y = Satura32((int64_t{y} * i[4] + int64_t{x} * i[3] + i[5]) >> s3);
-      return true;
-    }
-    if (ground_int_valid == 1 && 3 < x && x < limit && 3 < y && y < limit) {
-      int64_t const X = int64_t{y} * i[1] + int64_t{x} * i[0] + i[2];
-      int64_t const Y = int64_t{y} * i[4] + int64_t{x} * i[3] + i[5];
-      int64_t const H = int64_t{y} * i[7] + int64_t{x} * i[6] + i[8];
-      if (H == 0) return false;
-      // Beyond 2^30 the reciprocal would be 0 and every such point would land on the origin; the
-      // float copy takes those.
-      if (H <= kUno30 && H >= -kUno30) {
-        // |H| <= 2^30: the double quotient truncates to the integer one (see Cociente).
-        int32_t const q = static_cast<int32_t>(double(kUno30) / static_cast<double>(H));
-        screen.x = Satura32(ProductoShift30(X, q));
-        screen.y = Satura32(ProductoShift30(Y, q));
-        return H > 0;
+#if defined(__SSE2__)
+    uint32_t const x = static_cast<uint32_t>(world.x);
+    uint32_t const y = static_cast<uint32_t>(world.y);
+    if (ground_int_valid == 1) {
+      if (mode == 0) {
+        if (((x + plano_cota) | (y + plano_cota)) < 2 * plano_cota) {
+          PlanoExacto(world, screen);
+          return true;
+        }
+      } else {
+        int const t = limit < kMaxCoordEntera ? limit : kMaxCoordEntera;
+        uint32_t const tope = t > 4 ? static_cast<uint32_t>(t - 4) : 0;
+        if (x - 4u < tope && y - 4u < tope) {
+          __m128d const p = Pareja(world);
+          __m128d const px = _mm_unpacklo_pd(p, p);
+          __m128d const py = _mm_unpackhi_pd(p, p);
+          Par const* g = suelo_par;
+          __m128d const H = _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, g[4]), _mm_mul_pd(px, g[3])), g[5]);
+          // The integer path's q; H = 0 gives the conversion's INT32_MIN, |H| > 2^30 gives 0. Points
+          // behind the eye are rare and take the integer path.
+          __m128i const q = _mm_cvttpd_epi32(_mm_div_pd(g[6], H));
+          if (static_cast<uint32_t>(_mm_cvtsi128_si32(q)) - 1u < suelo_qmax) {
+            __m128d const XY = _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, g[1]), _mm_mul_pd(px, g[0])), g[2]);
+            // |X q| < 2^51 (suelo_qmax), so the product is exact and (X q) >> 30 is one rounding.
+            Guarda(_mm_add_pd(_mm_add_pd(_mm_mul_pd(XY, _mm_cvtepi32_pd(q)), g[7]), g[8]), screen);
+            return true;
+          }
+        }
       }
     }
-    return Entrega(PtPtFloat(x, y), screen);
+#endif
+    return Entrega(PtPtEntero(world.x, world.y, limit), screen);
   }
   // Screen (x, y, depth) back to the world. In mode 0 out.z is not written and nothing is divided.
   virtual bool cvar_3D_3D(vector3D const& screen, vector3D& world);
@@ -129,23 +147,33 @@ class QUORV_API TInterfaceGraficoCVAR {
   // cvar_Pt_Pt.
   bool ProjectIntPoint3D(TPointIG const& world, int height, TPointIG& screen, int limit) {
     if (mode != 2 || height == 0) return cvar_Pt_Pt(world, screen, limit);
+#if defined(__SSE2__)
     int32_t const x = world.x;
     int32_t const y = world.y;
     int32_t const tope = limit < kExacto ? limit : kExacto;
     // Below 2^21 the sums are exact in doubles, so they equal the 64-bit integer sums, and the
-    // quotients truncate as Cociente's do; the packed division gives both as two divisions would.
+    // quotients truncate as the 64-bit path's do; the packed division gives both as two divisions
+    // would.
     if (int4_valid && 3 < x && x < tope && 3 < y && y < tope && height > -kExacto && height < kExacto) {
-      double const dx = x, dy = y, dz = height;
-      Par const* e = mundo_exacto;
-      Par const XY = dy * e[1] + dx * e[0] + dz * e[2] + e[3];
-      double const H = dy * e[4][1] + dx * e[4][0] + dz * e[5][0] + e[5][1];
-      if (H == 0.0) return false;
-      Par const q = XY / H;
-      screen.x = Satura32(static_cast<int64_t>(q[0]));
-      screen.y = Satura32(static_cast<int64_t>(q[1]));
-      return H > 0.0;
+      __m128d const p = Pareja(world);
+      __m128d const px = _mm_unpacklo_pd(p, p);
+      __m128d const py = _mm_unpackhi_pd(p, p);
+      __m128d const pz = _mm_set1_pd(static_cast<double>(height));
+      Par const* e = mundo_par;
+      __m128d const XY = _mm_add_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, e[1]), _mm_mul_pd(px, e[0])), _mm_mul_pd(pz, e[2])), e[3]);
+      __m128d const H = _mm_add_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, e[5]), _mm_mul_pd(px, e[4])), _mm_mul_pd(pz, e[6])), e[7]);
+      // Points behind the eye and on the eye plane are rare and take the integer path.
+      if (_mm_cvtsd_f64(H) > 0.0) {
+        // |X / H| < 2^53, so clamping before the truncation equals clamping the 64-bit quotient.
+        __m128d const c = _mm_min_pd(_mm_max_pd(_mm_div_pd(XY, H), e[8]), e[9]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&screen), _mm_cvttpd_epi32(c));
+        return true;
+      }
     }
-    return Entrega(Pt3DLento(world, height, limit), screen);
+#endif
+    return Entrega(Pt3DLento(world.x, world.y, height, limit), screen);
   }
   // Derives the float and fixed-point copies of G (and of W in mode 2) for a batch of integer points.
   // The shifts are the largest (at most 22 fractional bits) for which coordinates up to 4080 in
@@ -221,7 +249,11 @@ class QUORV_API TInterfaceGraficoCVAR {
     bool escrito;
     bool delante;
   };
-  __attribute__((pure)) Respuesta Pt3DLento(TPointIG const& world, int height, int limit) const;
+  // cvar_Pt_Pt on the 32-bit integer copy (64-bit sums) and the float copy.
+  __attribute__((pure)) Respuesta PtPtEntero(int32_t x, int32_t y, int limit) const;
+  // The exact paths' copies and bounds, from the integer ground matrix.
+  void CotasExactas();
+  __attribute__((pure)) Respuesta Pt3DLento(int32_t x, int32_t y, int height, int limit) const;
   static bool Entrega(Respuesta const& r, TPointIG& screen) {
     if (r.escrito) screen = r.pixel;
     return r.delante;
@@ -229,42 +261,48 @@ class QUORV_API TInterfaceGraficoCVAR {
   // The float copy of G, in 32-bit float sums as the fixed-point snapshot's companion.
   __attribute__((pure)) Respuesta PtPtFloat(int32_t x, int32_t y) const;
   // W (x, y, z, 1) in doubles, divided, with pixel rounding.
-  __attribute__((pure)) Respuesta Pt3DFloat(TPointIG const& world, int height) const;
+  __attribute__((pure)) Respuesta Pt3DFloat(int32_t x, int32_t y, int height) const;
 
   static constexpr int64_t kUno30 = int64_t{1} << 30;
   // Coordinates below this in magnitude keep every product of a 2^30-bounded element, and the sum of
   // up to four of them, an exact integer in a double.
   static constexpr int32_t kExacto = int32_t{1} << 21;
   typedef double Par __attribute__((vector_size(16)));
-  // The integer 4x4 copy again as doubles, by column, so that ProjectIntPoint3D loads it ready for
-  // the packed products: (j0, j4), (j1, j5), (j2, j6), (j3, j7), (j12, j13), (j14, j15). Filled with
-  // the integer copy.
-  alignas(16) Par mundo_exacto[6] = {};
-  static int32_t TruncaFloat(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
+  // The integer copies again as doubles, two per pair, so that the per-point paths load them ready for
+  // the packed products; filled with the integer copies. Ground: (i0, i3), (i1, i4), (i2, i5), then
+  // (i6, i6), (i7, i7), (i8, i8), and the perspective path's constants 2^30, 0.5 - 2^29 and
+  // 1.5 * 2^82 (see PlanoExacto), each in both lanes. World: (j0, j4), (j1, j5), (j2, j6), (j3, j7),
+  // then j12 to j15 each twice, and the 32-bit bounds INT32_MIN and INT32_MAX twice.
+  alignas(16) Par suelo_par[9] = {};
+  alignas(16) Par mundo_par[10] = {};
+  // The plan view's constant column less 2^(s3-1) - 0.5, and 1.5 * 2^(52+s3) (see PlanoExacto).
+  alignas(16) Par plano_par[2] = {};
+  // The plan view's exact path takes -plano_cota <= x, y < plano_cota, a power of two (so that one
+  // test of both sums' bits bounds both) or 0: the sums stay below 2^51 and the pixels below 2^30 in
+  // magnitude.
+  uint32_t plano_cota = 0;
+  // The perspective path's exact form takes 1 <= q <= suelo_qmax: |X q| < 2^51 for every point
+  // below the coordinate bound.
+  uint32_t suelo_qmax = 0;
+#if defined(__SSE2__)
+  static_assert(std::endian::native == std::endian::little, "the exact paths read a double's low word");
+  static __m128d Pareja(TPointIG const& p) {
+    return _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(p.x), _mm_cvtsi32_si128(p.y)));
   }
-  // Branch-free, so that a loop of points can keep its pace.
-  static int32_t Satura32(int64_t v) {
-    int64_t const lo = INT32_MIN, hi = INT32_MAX;
-    return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
+  // Two results held as integers in the low words of doubles of the binade [2^(52+k), 2^(53+k)),
+  // whose unit is 2^k: the low 32 bits are the integer in two's complement.
+  static void Guarda(__m128d r, TPointIG& screen) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&screen), _mm_shuffle_epi32(_mm_castpd_si128(r), 0x08));
   }
-  // a / b truncated toward zero, as the integer division gives it. Below 2^53 in magnitude the
-  // double quotient truncates to the same integer: a non-integer quotient k - r/b (r >= 1) lies at
-  // least 1/|a| below k in relative terms, far more than the 2^-53 of the division's rounding. The
-  // processor divides doubles several times faster than 64-bit integers.
-  static int64_t Cociente(int64_t a, int64_t b) {
-    constexpr int64_t k53 = int64_t{1} << 53;
-    if (a > -k53 && a < k53 && b > -k53 && b < k53)
-      return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
-    return a / b;
+  // S >> s3 for the integer sum S = y i1 + x i0 + i2: S - 2^(s3-1) + 0.5 lies strictly inside
+  // (2^s3 (k - 1/2), 2^s3 (k + 1/2)) for k = floor(S / 2^s3), so adding 1.5 * 2^(52+s3) rounds it
+  // to k units, with no tie, and the sum below 2^51 is exact with its half.
+  void PlanoExacto(TPointIG const& world, TPointIG& screen) const {
+    __m128d const p = Pareja(world);
+    Par const* g = suelo_par;
+    __m128d const t = _mm_add_pd(
+        _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(p, p), g[1]), _mm_mul_pd(_mm_unpacklo_pd(p, p), g[0])), plano_par[0]);
+    Guarda(_mm_add_pd(t, plano_par[1]), screen);
   }
-  // (v * q) >> 30 with an arithmetic shift; 64 bits suffice below 2^32 in magnitude (|q| <= 2^30).
-  static int64_t ProductoShift30(int64_t v, int32_t q) {
-    if (v > -(int64_t{1} << 32) && v < (int64_t{1} << 32)) return (v * q) >> 30;
-    __int128 const r = (static_cast<__int128>(v) * q) >> 30;
-    return r > INT64_MAX ? INT64_MAX : (r < INT64_MIN ? INT64_MIN : static_cast<int64_t>(r));
-  }
+#endif
 };

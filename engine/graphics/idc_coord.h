@@ -126,6 +126,20 @@ class QUORV_API IDCcoord : public IDCvar {
   float focal_inv = 0.0f;
   int32_t focal_inv_16 = 0;
 
+  // Set by the map view while it repaints in a hurry (a background repaint, a low frame budget):
+  // painters of large element lists then draw little or nothing.
+  uint8_t reduced_drawing = 0;
+  // The screen row whose scale stands for the whole view in per-list visibility tests; below 0 the
+  // vertical centre of the client rectangle.
+  int32_t reference_row = -1;
+  int32_t Reference_Row() {
+    if (reference_row >= 0) return reference_row;
+    TRectIG const r = GetClientRectV();
+    return (r.top + r.bottom) / 2;
+  }
+  // Drawing goes through the OpenGL driver in the perspective view with heights.
+  bool OpenGL_3D() const { return mode == 2 && OpenGLActivo(); }
+
  private:
   bool Fallo2D(vector2D& pantalla) const;
   void Actualiza_Extendida();

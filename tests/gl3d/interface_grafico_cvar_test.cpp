@@ -400,6 +400,77 @@ TEST(InterfaceGraficoCVAR, ProjectIntPoint3DUsesTheWorldMatrixForHeights) {
   EXPECT_EQ(px, TPointIG(-1, -1));
 }
 
+int32_t Sat32(__int128 v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v)); }
+
+// The integer paths give exactly the fixed-point formulas, here in 64- and 128-bit integers with
+// integer divisions, for random views (plan, tilted, looking up to the horizon and past it) and points
+// inside, on and beyond the bounds: in the plan view (y i01 + x i00 + i02) >> s3, in perspective
+// q = 2^30 / H and (X q) >> 30, with heights X / H, each clamped to 32 bits.
+TEST(InterfaceGraficoCVAR, IntegerPathsGiveTheFixedPointFormulasExactly) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::uniform_int_distribution<int32_t> cerca(-100, 4200), lejos(INT32_MIN, INT32_MAX);
+  int comprobados = 0;
+  for (int vista = 0; vista < 300; ++vista) {
+    int const modo = vista % 3;
+    double const esc = std::exp(u(rng) * 6.0), ang = u(rng) * kPi;
+    double const c = std::cos(ang) * esc, s = std::sin(ang) * esc;
+    // Up to vista 100 the whole grid is in front of the eye; later views put the horizon inside it.
+    double const inclina = vista < 100 ? 6e-5 : 2e-3;
+    TMatriz3 const g = Filas3(c, -s, u(rng) * 1e4, s, c, u(rng) * 1e4, modo > 0 ? u(rng) * inclina * esc : 0.0,
+                              modo > 0 ? u(rng) * inclina * esc : 0.0, 0.5 + std::fabs(u(rng)));
+    Proyeccion p;
+    p.mode = modo;
+    PonSuelo(p, g);
+    TMatriz4 w;
+    w.FromMatriz3(g);
+    w.m[0][2] = u(rng) * esc;
+    w.m[1][2] = u(rng) * esc;
+    w.m[3][2] = u(rng) * 1e-4 * esc;
+    PonMundo(p, w);
+    p.PrepareIntegerMatrix(vista % 2 == 1);
+    if (p.ground_int_valid != 1) continue;
+    int32_t const* i = p.ground_int;
+    int32_t const* j = p.world_to_screen_int;
+    for (int k = 0; k < 2000; ++k) {
+      int32_t const x = k % 5 == 4 ? lejos(rng) : cerca(rng);
+      int32_t const y = k % 7 == 6 ? lejos(rng) : cerca(rng);
+      int32_t const z = k % 3 == 0 ? 0 : cerca(rng) - 2000;
+      __int128 const X = __int128{y} * i[1] + __int128{x} * i[0] + i[2];
+      __int128 const Y = __int128{y} * i[4] + __int128{x} * i[3] + i[5];
+      __int128 const H = __int128{y} * i[7] + __int128{x} * i[6] + i[8];
+      TPointIG px(-7, -7), esperado(-7, -7);
+      bool esperada;
+      if (modo == 2 && z != 0 && p.int4_valid && 3 < x && x < 4080 && 3 < y && y < 4080) {
+        __int128 const X4 = __int128{y} * j[1] + __int128{x} * j[0] + __int128{z} * j[2] + j[3];
+        __int128 const Y4 = __int128{y} * j[5] + __int128{x} * j[4] + __int128{z} * j[6] + j[7];
+        __int128 const H4 = __int128{y} * j[13] + __int128{x} * j[12] + __int128{z} * j[14] + j[15];
+        if (H4 != 0) esperado = TPointIG(Sat32(X4 / H4), Sat32(Y4 / H4));
+        esperada = H4 > 0;
+        EXPECT_EQ(p.ProjectIntPoint3D(TPointIG(x, y), z, px, 4080), esperada) << x << "," << y << "," << z;
+      } else if (modo == 2 && z != 0) {
+        continue;
+      } else if (modo == 0) {
+        esperado = TPointIG(Sat32(X >> p.s3), Sat32(Y >> p.s3));
+        esperada = true;
+        EXPECT_TRUE(p.cvar_Pt_Pt(TPointIG(x, y), px, 4080));
+      } else if (3 < x && x < 4080 && 3 < y && y < 4080 && H <= (1 << 30) && H >= -(1 << 30)) {
+        if (H != 0) {
+          __int128 const q = (__int128{1} << 30) / H;
+          esperado = TPointIG(Sat32((X * q) >> 30), Sat32((Y * q) >> 30));
+        }
+        esperada = H > 0;
+        EXPECT_EQ(p.cvar_Pt_Pt(TPointIG(x, y), px, 4080), esperada) << x << "," << y;
+      } else {
+        continue;
+      }
+      ASSERT_EQ(px, esperado) << "view " << vista << " mode " << modo << " (" << x << "," << y << "," << z << ")";
+      ++comprobados;
+    }
+  }
+  EXPECT_GT(comprobados, 100000);
+}
+
 // The fixed-point paths against the double path over a grid of integer points, in random plan views
 // (rotation, scale, offset) and tilted ones: each difference stays within the bound the header states
 // for that point, and the largest ones are printed.
