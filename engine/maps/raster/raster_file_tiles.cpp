@@ -378,7 +378,8 @@ bool TRasterFileTilesMultLayer::Read_Index(TItemXML const& raiz, TStringNomFitx 
     return false;
   }
   width = w;
-  height = h;
+  // Tiles are read as images of their own, top row first: the raster is top-down like them.
+  height = -h;
   preferred_layer = preferida;
   TRasterFileTiles const& primero = levels[0];
   cell_width = primero.cell_width;
@@ -389,7 +390,7 @@ bool TRasterFileTilesMultLayer::Read_Index(TItemXML const& raiz, TStringNomFitx 
     TRasterFileTiles& nivel = levels[k];
     if (nivel.file_tile_width == 0 || nivel.file_tile_height == 0) {
       nivel.file_tile_width = std::max(1, width >> nivel.level_number);
-      nivel.file_tile_height = std::max(1, height >> nivel.level_number);
+      nivel.file_tile_height = std::max(1, h >> nivel.level_number);
     }
     nivel.cell_width = cell_width;
     nivel.cell_height = cell_height;

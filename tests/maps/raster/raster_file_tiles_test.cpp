@@ -223,7 +223,7 @@ TEST_F(TiledRaster, IndexValuesAndDerivedLevels) {
   DString error;
   ASSERT_TRUE(Lee_Indice(v, dir_, xml, error)) << error.c_str();
   EXPECT_EQ(v.width, 1000);
-  EXPECT_EQ(v.height, 700);
+  EXPECT_EQ(v.height, -700);
   EXPECT_TRUE(v.Is_Preferred_Layer(5));
   EXPECT_EQ(v.cell_width, 128);
   EXPECT_EQ(v.file_tile_width, 512);

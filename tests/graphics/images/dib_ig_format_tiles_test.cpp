@@ -1,0 +1,90 @@
+// Tiled rasters of PNG tiles cut by ImageMagick, read through our PNG plug-in behind the loader's
+// cached viewer: every zone equals libpng's decode of the whole picture, at the 5-6-5 the tiled viewer
+// serves.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/base/archivo_multiple.h"
+#include "engine/base/color_ig.h"
+#include "engine/graphics/images/dib_ig_format.h"
+#include "engine/maps/lista_mapas_plugin.h"
+#include "engine/maps/raster/raster_file_tiles.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "tests/support/image_peers.h"
+#include "tests/support/image_plugins.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using quorv_test::HavePeer;
+using quorv_test::Nombre;
+using quorv_test::RunCommand;
+
+class PngTiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
+  void SetUp() override {
+    ASSERT_TRUE(quorv_test::Carga_Lista_Global());
+    TArchivoMultipleReadR::CreateGlobals();
+    dir_ = quorv_test::NewTempSubdir("png_tiles");
+  }
+  void TearDown() override {
+    TArchivoMultipleReadR::DeleteGlobals();
+    TListaMapasPlugIn::Global().Reset();
+  }
+  std::string dir_;
+};
+
+uint16_t A565(int r, int g, int b) { return TColorIG(r, g, b).Col16bits_565(); }
+
+TEST_F(PngTiles, ZonesOfACachedTiledRasterEqualThePicture) {
+  ASSERT_TRUE(HavePeer("convert"));
+  std::string const foto = dir_ + "/pic.png";
+  ASSERT_EQ(RunCommand("convert -size 256x192 gradient:red-blue -swirl 120 -define png:color-type=2 '" + foto + "'"), 0);
+  // Tiles named by their column and row.
+  ASSERT_EQ(RunCommand("cd '" + dir_ +
+                       "' && convert pic.png -crop 64x64 -set filename:t '%[fx:page.x/64]_%[fx:page.y/64]' +repage "
+                       "-define png:color-type=2 't_%[filename:t].png'"),
+            0);
+  std::ofstream(dir_ + "/pic.rmapt")
+      << "<QuorvGPSRasterTiled><pixelstotx>256</pixelstotx><pixelstoty>192</pixelstoty><level><nlevel>0</nlevel>"
+         "<filetilex>64</filetilex><filetiley>64</filetiley><tilex>64</tilex><tiley>64</tiley>"
+         "<filename>t_%01d_%01d.png</filename><dtx>1</dtx><dty>1</dty></level></QuorvGPSRasterTiled>";
+  quorv_test::Imagen const peer = quorv_test::Png_Peer(foto);
+  ASSERT_EQ(peer.ancho, 256);
+  TDibIGformat imagen;
+  DString error;
+  ASSERT_TRUE(imagen.Lee(Nombre(dir_ + "/pic.rmapt").c_str(), error)) << error.c_str();
+  ASSERT_NE(dynamic_cast<TVisorQuorvGPSFormat_Cache*>(imagen.visor), nullptr);
+  struct Zona {
+    int x, y, w, h;
+  } const zonas[] = {{0, 0, 64, 64}, {64, 64, 64, 64}, {40, 30, 100, 90}, {0, 0, 256, 192}};
+  for (auto const& z : zonas) {
+    TDibIG destino;
+    TParamsSubTDib params;
+    params.dib = &destino;
+    params.multithread = 0;
+    TRectIG origen(z.x, z.y, z.x + z.w, z.y + z.h);
+    ASSERT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, z.w, z.h), origen, params)) << params.texto.c_str();
+    ASSERT_EQ(destino.Width(), z.w);
+    ASSERT_EQ(destino.AHeight(), z.h);
+    int malos = 0;
+    for (int y = 0; y < z.h && malos < 5; ++y)
+      for (int x = 0; x < z.w && malos < 5; ++x) {
+        uint8_t const* p = &peer.pixeles[(size_t(z.y + y) * peer.ancho + z.x + x) * 3];
+        // Pixel reads address rows in memory order; a positive height stores the bottom row first.
+        TColorIG const c = destino.GetPixel(x, destino.Height() > 0 ? z.h - 1 - y : y);
+        if (c.Col16bits_565() != A565(p[2], p[1], p[0])) {
+          ADD_FAILURE() << "zone " << z.x << "," << z.y << " pixel " << x << "," << y << " got " << c.Red() << " " << c.Green() << " " << c.Blue() << " want " << int(p[2]) << " " << int(p[1]) << " " << int(p[0]) << " bpp " << destino.Bits_Per_Pixel() << " h " << destino.Height();
+          ++malos;
+        }
+      }
+  }
+}
+
+}  // namespace
