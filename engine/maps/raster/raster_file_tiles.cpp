@@ -20,6 +20,9 @@ namespace {
 constexpr int32_t kSinReduccion = 9999;
 constexpr int32_t kMinCeldaReduccion = 32;
 constexpr char const* kRaiz = "QuorvGPSRasterTiled";
+// A tile may itself be a tiled raster; an index that names itself would otherwise recurse without end.
+constexpr int kMaxAnidados = 8;
+thread_local int anidados = 0;
 
 char const* Texto_No_Legible() { return TIdiomaDefGPS::Formato('E', 253, "", "Unsupported raster file version: "); }
 char const* Texto_Sin_Descargar() { return TIdiomaDefGPS::Formato('E', 306, "", "Tile not downloaded"); }
@@ -249,9 +252,14 @@ bool TRasterFileTiles::Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& desti
     params.texto = "The tiled raster level is too detailed for this scale";
     return false;
   }
+  if (anidados >= kMaxAnidados) {
+    params.texto = "Tiled rasters nested too deep: an index names itself as a tile";
+    return false;
+  }
   std::unique_ptr<TTileEntry> expulsada;
   bool ok = false;
   {
+    ++anidados;
     TCriticalSectionLock cerrojo(lock, true);
     TTileEntry* entrada = Get_Tile(i, j, params.texto, params.monitor, true, &expulsada);
     if (entrada != nullptr && entrada->imagen != nullptr && entrada->imagen->visor != nullptr) {
@@ -260,6 +268,7 @@ bool TRasterFileTiles::Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& desti
       TRectIG desplazado(origen.left - dx, origen.top - dy, origen.right - dx, origen.bottom - dy);
       ok = entrada->imagen->visor->Generate_Sub_Bitmap(desplazado, destino, params);
     }
+    --anidados;
   }
   // The pushed-out tile closes its own viewers, which reach the cell cache: outside the level's lock.
   expulsada.reset();

@@ -430,6 +430,19 @@ TEST_F(TiledRaster, QueriesLevelsDescriptionsAndLists) {
   for (int k = 1; k < muchos.Count(); ++k) EXPECT_LT(muchos[k - 1].Strcmp(muchos[k].c_str()), 0);
 }
 
+TEST_F(TiledRaster, AnIndexNamingItselfAsTileFails) {
+  Nivel l;
+  l.patron = "self.rmapt";
+  Escribe_Texto(Ruta("self.rmapt"), Indice(64, 64, {l}));
+  TRasterFileTilesMultLayer v;
+  DString error;
+  ASSERT_TRUE(v.Open(Nombre(Ruta("self.rmapt")), error, 1, nullptr)) << error.c_str();
+  TDibIG z;
+  DString texto;
+  EXPECT_FALSE(Zona(v, TRectIG(0, 0, 32, 32), 32, 32, z, &texto));
+  EXPECT_FALSE(texto.IsEmpty());
+}
+
 TEST_F(TiledRaster, WildcardPatternsTakeTheFirstMatch) {
   Escribe_Tile(rmap_test::Imagen(64, 64, 24, 5), Ruta("w_00_00_v2.rmap"));
   Nivel l;
