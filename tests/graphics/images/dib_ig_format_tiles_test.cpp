@@ -87,4 +87,67 @@ TEST_F(PngTiles, ZonesOfACachedTiledRasterEqualThePicture) {
   }
 }
 
+// The pixels of a zone through the loader at 5-6-5 against a peer's decode from (x0, y0) on.
+void Compara_565(TDibIG const& dib, quorv_test::Imagen const& peer, int x0, int y0, std::string const& que) {
+  int malos = 0;
+  for (int y = 0; y < dib.AHeight() && malos < 5; ++y)
+    for (int x = 0; x < dib.Width() && malos < 5; ++x) {
+      uint8_t const* p = &peer.pixeles[(size_t(y0 + y) * peer.ancho + x0 + x) * peer.bytes];
+      TColorIG const c = dib.GetPixel(x, dib.Height() > 0 ? dib.AHeight() - 1 - y : y);
+      if (c.Col16bits_565() != A565(p[2], p[1], p[0])) {
+        ADD_FAILURE() << que << " pixel " << x << "," << y << " got " << c.Red() << " " << c.Green() << " "
+                      << c.Blue() << " want " << int(p[2]) << " " << int(p[1]) << " " << int(p[0]);
+        ++malos;
+      }
+    }
+}
+
+// gdal2tiles cuts a picture into three zooms of 256-pixel PNG tiles, one folder per zoom and column:
+// the finest zoom is level 0, each coarser one the next level.
+TEST_F(PngTiles, Gdal2tilesPyramidsReadAsThePeersDecodeThem) {
+  ASSERT_TRUE(HavePeer("convert"));
+  ASSERT_TRUE(HavePeer("gdal2tiles.py"));
+  std::string const foto = dir_ + "/pic.png";
+  ASSERT_EQ(RunCommand("convert -size 1000x700 gradient:red-blue -swirl 200 -depth 8 -define png:color-type=2 '" +
+                       foto + "'"),
+            0);
+  ASSERT_EQ(RunCommand("cd '" + dir_ + "' && gdal2tiles.py -q -p raster --xyz -z 0-2 -w none --processes=1 pic.png z"),
+            0);
+  std::string indice = "<QuorvGPSRasterTiled><pixelstotx>1000</pixelstotx><pixelstoty>700</pixelstoty>";
+  for (int n = 0; n < 3; ++n) {
+    indice += "<level><nlevel>" + std::to_string(n) +
+              "</nlevel><filetilex>256</filetilex><filetiley>256</filetiley><tilex>256</tilex><tiley>256</tiley>"
+              "<filename>z\\" + std::to_string(2 - n) + "\\%01d\\%01d.png</filename><dtx>1</dtx><dty>1</dty></level>";
+  }
+  std::ofstream(dir_ + "/pyramid.rmapt") << indice << "</QuorvGPSRasterTiled>";
+  TDibIGformat imagen;
+  DString error;
+  ASSERT_TRUE(imagen.Lee(Nombre(dir_ + "/pyramid.rmapt").c_str(), error)) << error.c_str();
+  quorv_test::Imagen const peer = quorv_test::Png_Peer(foto);
+  {
+    // At 1:1 the whole picture.
+    TDibIG destino;
+    TParamsSubTDib params;
+    params.dib = &destino;
+    params.multithread = 0;
+    TRectIG origen(0, 0, 1000, 700);
+    ASSERT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, 1000, 700), origen, params)) << params.texto.c_str();
+    ASSERT_EQ(destino.Width(), 1000);
+    ASSERT_EQ(destino.AHeight(), 700);
+    Compara_565(destino, peer, 0, 0, "zoom 2");
+  }
+  {
+    // At 2:1 the tiles of zoom 1.
+    quorv_test::Imagen const z1 = quorv_test::Png_Peer(dir_ + "/z/1/0/0.png");
+    TDibIG destino;
+    TParamsSubTDib params;
+    params.dib = &destino;
+    params.multithread = 0;
+    TRectIG origen(0, 0, 512, 512);
+    ASSERT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, 256, 256), origen, params)) << params.texto.c_str();
+    ASSERT_EQ(destino.Width(), 256);
+    Compara_565(destino, z1, 0, 0, "zoom 1");
+  }
+}
+
 }  // namespace
