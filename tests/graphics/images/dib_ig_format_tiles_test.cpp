@@ -150,4 +150,42 @@ TEST_F(PngTiles, Gdal2tilesPyramidsReadAsThePeersDecodeThem) {
   }
 }
 
+// JPEG tiles cut by gdal_translate: each zone equals djpeg's decode of its tile.
+TEST_F(PngTiles, GdalJpegTilesReadAsDjpegDecodesThem) {
+  ASSERT_TRUE(HavePeer("convert"));
+  ASSERT_TRUE(HavePeer("gdal_translate"));
+  ASSERT_TRUE(HavePeer("djpeg"));
+  ASSERT_EQ(RunCommand("cd '" + dir_ +
+                       "' && convert -size 1000x700 gradient:red-blue -swirl 200 -depth 8 -define png:color-type=2 pic.png"),
+            0);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      std::string const tile = "j_" + std::to_string(c) + "_" + std::to_string(r) + ".jpg";
+      ASSERT_EQ(RunCommand("cd '" + dir_ + "' && gdal_translate -q -of JPEG -srcwin " + std::to_string(c * 500) + " " +
+                           std::to_string(r * 350) + " 500 350 pic.png " + tile + " && djpeg -pnm -outfile " + tile +
+                           ".pnm " + tile),
+                0);
+    }
+  std::ofstream(dir_ + "/j.rtile")
+      << "<QuorvGPSRasterTiled><pixelstotx>1000</pixelstotx><pixelstoty>700</pixelstoty><level><nlevel>0</nlevel>"
+         "<filetilex>500</filetilex><filetiley>350</filetiley><tilex>250</tilex><tiley>175</tiley>"
+         "<filename>j_%01d_%01d.jpg</filename><dtx>1</dtx><dty>1</dty></level></QuorvGPSRasterTiled>";
+  TDibIGformat imagen;
+  DString error;
+  ASSERT_TRUE(imagen.Lee(Nombre(dir_ + "/j.rtile").c_str(), error)) << error.c_str();
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      std::string const tile = dir_ + "/j_" + std::to_string(c) + "_" + std::to_string(r) + ".jpg.pnm";
+      quorv_test::Imagen const peer = quorv_test::Pnm_Bgr(quorv_test::ReadFileBytes(tile));
+      TDibIG destino;
+      TParamsSubTDib params;
+      params.dib = &destino;
+      params.multithread = 0;
+      TRectIG origen(c * 500, r * 350, c * 500 + 500, r * 350 + 350);
+      ASSERT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, 500, 350), origen, params)) << params.texto.c_str();
+      ASSERT_EQ(destino.Width(), 500);
+      Compara_565(destino, peer, 0, 0, tile);
+    }
+}
+
 }  // namespace
