@@ -23,6 +23,7 @@
 #include "engine/maps/raster/visor_plugin_rasters.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "engine/maps/raster/raster_file_tiles.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -228,6 +229,9 @@ bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* moni
       nombre.es_extension("RMAPF")) {
     return Lee_QuorvGPS_Format(nom_fitx, error, monitor, switches);
   }
+  if (nombre.es_extension("RMAPT") || nombre.es_extension("RTILE")) {
+    return Lee_Tiles_Format(nom_fitx, nullptr, error, monitor, switches);
+  }
   if (nombre.es_extension("GIF")) return Lee_GIF(nom_fitx, error);
   if (TListaMapasPlugIn::Global().Can_Read_Image(nombre)) {
     MiembroEnMemoria miembro;
@@ -241,8 +245,6 @@ bool TDibIGformat::Lee2(char const* nom_fitx, DString& error, TMonitorProc* moni
     }
     return Lee_PlugIn(nom_fitx, error, monitor, switches);
   }
-  // Tiled rasters are read by a viewer of their own module; until it is present their extensions are
-  // unknown here.
   error += "Unknown bitmap file extension: ";
   error += nombre.nom_fitx_ext();
   return false;
@@ -411,7 +413,7 @@ bool TDibIGformat::Lee_QuorvGPS_Format(char const* nom_fitx, DString& error, TMo
   return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, nullptr);
 }
 
-bool TDibIGformat::Lee_XML(TItemXML const& item, char const* /*nom_fitx*/, DString& error, char const* /*switches*/) {
+bool TDibIGformat::Lee_XML(TItemXML const& item, char const* nom_fitx, DString& error, char const* switches) {
   Deletea();
   if (item != "rtile" || item.Num_Children() != 1) {
     error = "A raster description must be one \"rtile\" element with one child, not \"";
@@ -419,6 +421,30 @@ bool TDibIGformat::Lee_XML(TItemXML const& item, char const* /*nom_fitx*/, DStri
     error += "\"";
     return false;
   }
-  error = "Tiled raster descriptions cannot be read: no tiled raster reader";
-  return false;
+  return Lee_Tiles_Format(nom_fitx, &item.Child(0), error, nullptr, switches);
+}
+
+bool TDibIGformat::Lee_Tiles_Format(char const* nom_fitx, TItemXML const* item, DString& error, TMonitorProc* monitor,
+                                    char const* switches) {
+  Deletea();
+  if (nom_fitx == nullptr) nom_fitx = "";
+  bool const solo_cabecera = Tiene_Switch(switches, "/OnlyHeader");
+  bool const sin_cache = Tiene_Switch(switches, "/nocache");
+  auto tiles = std::make_unique<TRasterFileTilesMultLayer>();
+  TStringNomFitx const nombre(nom_fitx);
+  bool const abierto = item != nullptr ? tiles->Read_Index(*item, nombre, error) : tiles->Open(nombre, error, 1, switches);
+  if (!abierto) return false;
+  if (tiles->Fits_In_Memory() || solo_cabecera || sin_cache) {
+    tiles->sirve_subimagenes = 1;
+    Set_Visor(tiles.release(), true);
+    return true;
+  }
+  int32_t const ancho_celda = tiles->cell_width;
+  int32_t const alto_celda = tiles->cell_height;
+  auto* cache = new TVisorQuorvGPSFormat_Cache(tiles.release(), ancho_celda, alto_celda, true, kSesgoNivelPropio, true,
+                                               false, false, 0, 0);
+  // Tiles not yet on disk are left blank instead of drawn as the placeholder.
+  cache->display_flags[0] = 0;
+  Set_Visor(cache, true);
+  return Lee_GranBitmap(nom_fitx, error, monitor, false, nullptr);
 }

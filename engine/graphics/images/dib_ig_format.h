@@ -66,7 +66,12 @@ class QUORV_API TDibIGformat : public TDibIG {
   // describes as cached, or any with "/forcetiles", is wrapped in a cached viewer with the plug-in's
   // cell values and stays dynamic unless it fits in memory and is not forced; "/notiles" loads it whole.
   bool Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc* monitor, char const* switches);
-  // Only an "rtile" element with exactly one child describes a raster.
+  // A tiled raster from its index file, or from an index element when one is given (relative tile
+  // names then against the file's folder). "/OnlyHeader" or "/nocache" keep the tiled viewer itself,
+  // else it is wrapped in a cached viewer of its cell size that leaves missing cells blank.
+  bool Lee_Tiles_Format(char const* nom_fitx, TItemXML const* item, DString& error, TMonitorProc* monitor,
+                        char const* switches);
+  // Only an "rtile" element with exactly one child describes a raster: a tiled raster index inline.
   bool Lee_XML(TItemXML const& item, char const* nom_fitx, DString& error, char const* switches);
   // Width, height and depth of a BMP file's header or of a plug-in image; the outputs are written only
   // on success.
