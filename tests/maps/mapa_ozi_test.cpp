@@ -293,3 +293,29 @@ TEST_F(OziMap, MatchesGdal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grid projections take the point's grid square from the zone word.
+TEST_F(OziMap, GridSquarePoints) {
+  std::string texto = Cabecera("img.bmp", "WGS 84", "") +
+                      "Map Projection,(BNG) British National Grid,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
+  char const* const puntos[] = {
+      "Point01,xy,    0,    0,in, deg,    ,        ,N,    ,        ,E, grid, TQ, 30000, 80000,N\r\n",
+      "Point02,xy, 1000,    0,in, deg,    ,        ,N,    ,        ,E, grid, TQ, 40000, 80000,N\r\n",
+      "Point03,xy,    0, 1000,in, deg,    ,        ,N,    ,        ,E, grid, TQ, 30000, 70000,N\r\n",
+  };
+  for (char const* p : puntos) texto += p;
+  texto += "Projection Setup,,,,,,,,,,\r\n";
+  TMapa mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(Lee(Escribe("bng.map", texto), mapa, error)) << Texto(error);
+  EXPECT_EQ(mapa.Projection.Id(), 6);
+  ASSERT_EQ(mapa.Calibration.Count(), 3);
+  // The grid position passes through the compact point, good to a few centimetres.
+  EXPECT_NEAR(mapa.Calibration[0].proy_x, 530000.0, 0.05);
+  EXPECT_NEAR(mapa.Calibration[0].proy_y, 180000.0, 0.05);
+  EXPECT_NEAR(mapa.Calibration[2].proy_y, 170000.0, 0.05);
+}
+
+}  // namespace
