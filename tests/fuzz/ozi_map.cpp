@@ -5,9 +5,11 @@
 
 #include "engine/base/dstring.h"
 #include "engine/maps/mapa.h"
+#include "tests/fuzz/support/datums_fuzz.h"
 #include "tests/fuzz/support/fuzz_env.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
+  quorv_fuzz::Carga_Wgs84();
   TStringNomFitx fichero = quorv_fuzz::Fichero("fuzz.map", datos, n);
   TMapa mapa(nullptr);
   DString error;
