@@ -185,6 +185,7 @@ bool TMapa::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* mo
 // The readers of the map description, OziExplorer, hypermap, own raster, plug-in and vector files
 // are chosen here by extension as they come; an extension no reader takes is refused by name.
 bool TMapa::Lee_Por_Extension(TStringNomFitx const& nombre, DString& error, TMonitorProc*) {
+  if (nombre.es_extension("MAP")) return Read_Ozi_Map(nombre, error);
   error = TIdiomaDefGPS::Texto('K', 24);
   error += ' ';
   error += nombre;

@@ -202,6 +202,10 @@ class QUORV_API TMapa : public TChartBase {
   // kinds.
   bool Completa_Lectura(DString& error);
 
+  // ---- Readers ----
+  // An OziExplorer ".map" calibration: image, datum, projection, points, size and border.
+  bool Read_Ozi_Map(TStringNomFitx const& nombre, DString& error);
+
   // ---- Queries ----
   uint32_t Get_Kind_Flags() const { return Kind; }
   bool Has_Vector_Map() const { return Vector_Map != nullptr; }
