@@ -168,8 +168,8 @@ bool TLevelVectorialFast::Read_Level_Header(DString& error) {
     return false;
   }
   inicio_tabla = f.PosActual64();
-  int64_t tabla = static_cast<int64_t>(columnas) * filas * 8;
-  if (tabla > l.tam - inicio_tabla) {
+  int64_t entradas = static_cast<int64_t>(columnas) * filas;
+  if (entradas > (l.tam - inicio_tabla) / 8) {
     error = kCorrupto;
     return false;
   }
