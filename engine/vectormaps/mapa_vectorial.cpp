@@ -3,11 +3,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <vector>
+#include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "engine/base/fitx_utils.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/registra.h"
+#include "engine/elements/campos.h"
 #include "engine/elements/tipo_objeto_gps.h"
+#include "engine/maps/layers/capa_polilineas.h"
 #include "engine/geo/datum.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/dib_vect.h"
@@ -251,6 +258,51 @@ bool TMapaVectorialFast::Read_Name_Tables(DString& error) {
   return l.ok;
 }
 
+bool TMapaVectorialFast::Read_Icon_Block(int64_t tam, DString& error) {
+  int64_t inicio = fichero.PosActual64();
+  std::string nombre = fichero_iconos.c_str();
+  if (nombre.find('.') == std::string::npos) nombre += ".zip";
+  bool simple = nombre.find_first_of("\\/:") == std::string::npos && nombre.find("..") == std::string::npos;
+  std::string ext = simple ? std::filesystem::path(nombre).extension().string() : std::string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  fichero.Posicionate64(inicio + tam);
+  if (!simple || (ext != ".zip" && ext != ".qbmp")) {
+    DString linea;
+    linea.Dsprintf("Vector map icon file name refused: %s\n", fichero_iconos.c_str());
+    RegistraComun(linea.c_str(), true);
+    return true;
+  }
+  TStringNomFitx carpeta;
+  carpeta.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), "symbols");
+  TStringNomFitx objetivo;
+  objetivo.Set_Path_y_Fitx(carpeta.c_str(), nombre.c_str());
+  path_iconos = objetivo.c_str();
+  if (objetivo.Verifica_Existencia_Archivo() && TFitxUtils::Get_File_Size(objetivo) >= tam) return true;
+  // Copied in pieces under a temporary name and renamed, so no reader sees a partial icon file.
+  TStringNomFitx temporal(objetivo);
+  temporal += ".part";
+  bool ok;
+  {
+    TFicheroZKV out;
+    ok = out.Abre(temporal, FZKV_WRITE | FZKV_BINARY);
+    std::vector<char> trozo(65536);
+    for (int64_t hecho = 0; hecho < tam && ok;) {
+      int n = static_cast<int>(std::min<int64_t>(tam - hecho, static_cast<int64_t>(trozo.size())));
+      ok = fichero.LeeBytesPos(inicio + hecho, trozo.data(), n) && out.GuardaBytes(trozo.data(), n);
+      hecho += n;
+    }
+    if (out.Abierto()) ok = out.Cierra() && ok;
+  }
+  if (ok) ok = TFitxUtils::Move_File(temporal, objetivo);
+  if (!ok) {
+    TFitxUtils::Delete_File(temporal);
+    RegistraComun("Vector map icons not written: the symbols folder cannot be written\n", true);
+  }
+  fichero.Posicionate64(inicio + tam);
+  (void)error;
+  return true;
+}
+
 bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc*,
                                        TPolilineaCoords*, bool solo_catalogo) {
   if (!fichero.Abre(nombre, FZKV_READ | FZKV_BINARY | FZKV_HANDLE | FZKV_HANDLE_CACHE)) {
@@ -355,7 +407,12 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     if (fichero_iconos.IsEmpty()) fichero_iconos = "poi_icons.qbmp";
     if (version >= 20) {
       int32_t s_iconos = l.Lee<int32_t>();
-      if (!l.ok || !l.Salta(s_iconos)) return corrupto();
+      if (!l.ok || !l.Hay(s_iconos)) return corrupto();
+      if (solo_catalogo || s_iconos == 0) {
+        l.Salta(s_iconos);
+      } else if (!Read_Icon_Block(s_iconos, error)) {
+        return false;
+      }
     }
     DString error_capas;
     if (solo_catalogo) {
@@ -452,6 +509,66 @@ bool TMapaVectorialFast::Read_Cell(TDibVect& celda, TLevelVectorialFast& nivel, 
     }
   }
   return ok;
+}
+
+bool TMapaVectorialFast::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
+                                                  bool con_unidad) {
+  try {
+    valor = TValCampo();
+    switch (campo) {
+      case 819:
+        valor.SetDouble(tiene_3d ? 1 : 0);
+        break;
+      case 821:
+      case 822:
+        valor.SetDouble(0);
+        break;
+      case 835:
+        // The road networks' reader comes with routing: no map has a loaded network yet.
+        valor.SetDouble(0);
+        break;
+      case 851:
+        valor.SetInteger(primer_nivel);
+        return true;
+      case 854:
+        valor.SetInteger(version);
+        return true;
+      default:
+        valor.texto = "Internal Error";
+        return false;
+    }
+    Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+    return true;
+  } catch (...) {
+    valor.texto = "Undef. error in TMapaVectorialFast::Retorna_Val_Campo_Global";
+    return false;
+  }
+}
+
+bool TMapaVectorialFast::Busca_Elemento_GPS(TElementoGPS const& elemento) const {
+  return capas != nullptr && capas->Busca_Elemento_GPS(elemento);
+}
+
+bool TMapaVectorialFast::Load_Layer_Styles(TStringNomFitx const& nombre, DString& error) {
+  TFicheroZKV f;
+  if (!f.Abre(nombre, FZKV_READ | FZKV_TEXT, &error)) return false;
+  TStringNomFitx carpeta;
+  carpeta.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), "symbols");
+  capas->Read_Text(f, carpeta.c_str());
+  if (!capas->All_Ids_In_Range(0, 16383)) {
+    error = "Wrong QLAY file: some layer ids are bigger than 14 bits";
+    return false;
+  }
+  return true;
+}
+
+void TMapaVectorialFast::List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi) {
+  TCapasPolilineas* estilos = Get_Layer_Styles(flags);
+  if (estilos == nullptr) return;
+  VectorP<TCapaPolilineas> halladas(16, 16, false);
+  estilos->Collect_Layers(halladas, (flags & 16) != 0);
+  for (int32_t i = 0; i < halladas.Count(); ++i) capas_poi.Insert(&halladas[i]);
+  if (capas_poi.Count() > 1) TElementoGPS::Ordena_Por_Nombre(capas_poi, 0, capas_poi.Count() - 1);
 }
 
 float TMapaVectorialFast::Get_Detail_Factor() {

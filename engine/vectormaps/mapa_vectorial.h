@@ -184,6 +184,16 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   void TeModifique() override {}
   bool Modificado() const override { return false; }
 
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
+                                bool con_unidad) override;
+  void ObtenHijos(VectorP<TElementoGPS>&) override {}
+  int32_t TieneHijos() const override { return 1; }
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error) override;
+  // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
+  // name.
+  void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
+  bool Has_Postcodes() { return false; }
   float Get_Detail_Factor() override;
   float Get_Min_Scale() override;
   int64_t Memory_Size(bool flag) override;
@@ -209,4 +219,5 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
 
  private:
   bool Read_Name_Tables(DString& error);
+  bool Read_Icon_Block(int64_t tam, DString& error);
 };

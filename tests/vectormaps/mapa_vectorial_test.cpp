@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/elements/campos.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/cell_dump.h"
@@ -380,6 +383,87 @@ TEST_F(MapaVectorialThreads, TwoReadersUnderTheLockGetWhatOneGets) {
   t3.join();
   EXPECT_EQ(a, solo);
   EXPECT_EQ(b, solo);
+}
+
+TEST_F(MapaVectorialTest, IconBlockIsWrittenOnceAndNamesAreChecked) {
+  std::string const carpeta = quorv_test::TempDir() + "/symbols";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  struct Caso {
+    char const* nombre;
+    char const* fichero;  // empty: nothing written
+  };
+  for (Caso const& c : {Caso{"iconos.qbmp", "iconos.qbmp"}, Caso{"sinpunto", "sinpunto.zip"},
+                        Caso{"../fuera.qbmp", ""}, Caso{"iconos.exe", ""}}) {
+    SCOPED_TRACE(c.nombre);
+    TVmapFichero m = Mapa(26);
+    m.fichero_iconos = c.nombre;
+    m.iconos = std::vector<uint8_t>(300, 7);
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+    EXPECT_EQ(mapa.niveles.Count(), 1);
+    if (*c.fichero) {
+      EXPECT_EQ(quorv_test::ReadFileBytes(carpeta + "/" + c.fichero), std::string(300, 7));
+      EXPECT_NE(std::string(mapa.GetPathIcons()).find(c.fichero), std::string::npos);
+    } else {
+      EXPECT_EQ(mapa.GetPathIcons(), nullptr);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(quorv_test::TempDir() + "/fuera.qbmp"));
+  // An existing target at least as long is kept.
+  quorv_test::WriteFileBytes(carpeta + "/iconos.qbmp", std::string(400, 1));
+  TVmapFichero m = Mapa(26);
+  m.fichero_iconos = "iconos.qbmp";
+  m.iconos = std::vector<uint8_t>(300, 7);
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+  EXPECT_EQ(quorv_test::ReadFileBytes(carpeta + "/iconos.qbmp"), std::string(400, 1));
+  // A size beyond the file is corrupt.
+  std::vector<uint8_t> b;
+  std::string e;
+  ASSERT_TRUE(Encode_Vmap(m, b, e));
+  std::vector<uint8_t> busca = {'i', 'c', 'o', 'n', 'o', 's', '.', 'q', 'b', 'm', 'p', 0};
+  auto it = std::search(b.begin(), b.end(), busca.begin(), busca.end());
+  ASSERT_NE(it, b.end());
+  int32_t enorme = 1 << 30;
+  std::memcpy(&*(it + static_cast<std::ptrdiff_t>(busca.size())), &enorme, 4);
+  TMapaVectorialFast roto(nullptr);
+  EXPECT_FALSE(Abre(roto, Escribe_Bytes(b), error));
+  EXPECT_STREQ(error.c_str(), "Wrong File Header, the file is corrupted. ");
+}
+
+TEST_F(MapaVectorialTest, FieldValues) {
+  TVmapFichero m = Mapa(25);
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+  TValCampo v;
+  ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(854, v, false, false));
+  EXPECT_EQ(v.AsInteger(), 25);
+  EXPECT_STREQ(v.texto.c_str(), "25");
+  ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(851, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "0");
+  ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(835, v, false, false));
+  EXPECT_EQ(v.AsInteger(), 0);
+  ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(819, v, false, false));
+  EXPECT_EQ(v.AsInteger(), 0);
+  for (int campo : {820, 823, 900}) {
+    EXPECT_FALSE(mapa.Retorna_Val_Campo_Global(campo, v, false, false));
+    EXPECT_STREQ(v.texto.c_str(), "Internal Error");
+  }
+}
+
+TEST_F(MapaVectorialTest, LayerStylesFileWithAnIdAboveFourteenBits) {
+  std::string ruta = quorv_test::TempDir() + "/estilos.qlay";
+  quorv_test::WriteFileBytes(ruta, "<Layers>\nL=16384,Roads\n</Layers>\n");
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  EXPECT_FALSE(mapa.Load_Layer_Styles(TStringNomFitx(ruta.c_str()), error));
+  EXPECT_STREQ(error.c_str(), "Wrong QLAY file: some layer ids are bigger than 14 bits");
+  // The styles stay loaded.
+  EXPECT_FALSE(mapa.capas->All_Ids_In_Range(0, 16383));
 }
 
 }  // namespace
