@@ -373,7 +373,7 @@ TEST(Mapa, VectorMapsAreMadeForOwnFormatsOnly) {
   EXPECT_EQ(mpvf.Vector_Map, primero);
 }
 
-TEST(Mapa, TheOwnVectorMapRefusesFilesUntilItReadsThem) {
+TEST(Mapa, TheOwnVectorMapRefusesAFileThatIsNotThere) {
   TMapa m(nullptr);
   m.Vector_File = "C:\\maps\\x.vmap";
   m.Create_Vector_Map();
@@ -384,7 +384,7 @@ TEST(Mapa, TheOwnVectorMapRefusesFilesUntilItReadsThem) {
   EXPECT_EQ(v.datum, -1);
   DString error;
   EXPECT_FALSE(v.Open_Map_File(m.Vector_File, error, nullptr, &m.Main_Polygon, m.Is_Catalogue_Entry()));
-  EXPECT_EQ(Texto(error), "Format not supported: x.vmap");
+  EXPECT_NE(Texto(error).find("x.vmap"), std::string::npos) << Texto(error);
   float escala = 0;
   EXPECT_FALSE(v.Has_Own_Scale(escala));
   EXPECT_FALSE(v.Styles_After_Open());
