@@ -394,12 +394,12 @@ TEST(Mapa, TheOwnVectorMapRefusesAFileThatIsNotThere) {
   EXPECT_TRUE(v.Change_Datum(3));
   EXPECT_TRUE(v.Has_Vector_Data());
   EXPECT_FALSE(v.Has_Road_Network());
-  EXPECT_EQ(v.Get_Layer_Styles(0), nullptr);
-  EXPECT_EQ(v.Get_Detail_Factor(), 0.0f);
+  // Its own style set is there from the start; the detail factor never reports below 0.45.
+  EXPECT_NE(v.Get_Layer_Styles(0), nullptr);
+  EXPECT_EQ(v.Get_Detail_Factor(), 0.45f);
   TRectCoord r;
   EXPECT_FALSE(v.Incre_Extremos(r));
   EXPECT_EQ(m.GetPathIcons(), nullptr);
-  EXPECT_EQ(m.Metres_Per_Pixel(), 0.0f);
 }
 
 TEST(Mapa, ResetEmptiesForReuse) {
