@@ -4,15 +4,21 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/temps.h"
 #include "engine/base/vectores.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/maps/raster/level_raster.h"
 
 class IDCcoord;
 class TCapasPolilineas;
+class TCapasPolilineasMain;
+class TDibVect;
+class TMapaVectorialFast;
 class TIndiceGeoCodesMPVF;
 class TMonitorProc;
 class TPolilineaCoords;
@@ -118,6 +124,44 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   Vector<DString> paises_mostrados;
 };
 
+// The open map file, shared by painting, searches and routing; whoever moves its position holds the
+// lock for the whole read.
+class QUORV_API TFicheroThreaded : public TFicheroZKV {
+ public:
+  TFicheroThreaded() = default;
+  TCriticalSection seccion;
+};
+
+// One zoom level: a grid of cells over the map's frame and the table of their file offsets.
+class QUORV_API TLevelVectorialFast : public TCapaDeCeldas_BASE {
+ public:
+  TLevelVectorialFast(TMapaVectorialFast* mapa, int32_t indice);
+  ~TLevelVectorialFast() override;
+
+  // Reads the level header once; false, with the corrupt-file text, when the grid or its table does
+  // not fit the file.
+  bool Read_Level_Header(DString& error);
+  // The cell holding a point given in the map's projected coordinates.
+  bool Cell_Of_Point_XY(double x, double y, int32_t& columna, int32_t& fila) const;
+  bool Cell_Of_Point(TPuntoCoord const& punto, int32_t& columna, int32_t& fila) const;
+
+  int32_t columnas = 0;
+  int32_t filas = 0;
+  int64_t pos_cabecera = 0;
+  int64_t inicio_tabla = 0;
+  TMapaVectorialFast* mapa;
+  double oeste = 0, este = 0, sur = 0, norte = 0;
+  int32_t indice;
+  uint8_t cabecera_leida = 0;
+  float escala_limite = 0;
+  int8_t ancho_coordenadas = 12;
+  // Grid column = x * pendiente_x + origen_x; grid row = y * pendiente_y + origen_y.
+  double pendiente_x = 0, origen_x = 0, pendiente_y = 0, origen_y = 0;
+};
+
+// The coding level of the cell format for a file version.
+QUORV_API int32_t Coding_Level(int32_t version);
+
 // The vector map of ".mpvf" and ".vmap" files.
 class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
  public:
@@ -140,6 +184,40 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   void TeModifique() override {}
   bool Modificado() const override { return false; }
 
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
+                                bool con_unidad) override;
+  void ObtenHijos(VectorP<TElementoGPS>&) override {}
+  int32_t TieneHijos() const override { return 1; }
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error) override;
+  // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
+  // name.
+  void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
+  bool Has_Postcodes() { return false; }
+  float Get_Detail_Factor() override;
+  float Get_Min_Scale() override;
+  int64_t Memory_Size(bool flag) override;
+  TCapasPolilineas* Get_Layer_Styles(int32_t flags) override;
+  bool Select_Language() override;
+  // Decodes one cell of a level into the cell element; the caller holds the file's lock.
+  virtual bool Read_Cell(TDibVect& celda, TLevelVectorialFast& nivel, int32_t fila, int32_t columna);
+  // Failed cell decodings of the process so far.
+  static int32_t Cell_Failures();
+
   TProyeccion proyeccion;
   TRectCoord extension;
+  double marco_oeste = 0, marco_este = 0, marco_sur = 0, marco_norte = 0;
+  double factor_detalle = 0;
+  int32_t codepage = 0;
+  int32_t codificacion_celdas = 0;
+  TCapasPolilineasMain* capas;
+  int32_t primer_nivel = 0;
+  int64_t pos_tablas_nombres = 0;
+  VectorP<TLevelVectorialFast> niveles{10, 10, true};
+  int32_t version = 0;
+  TFicheroThreaded fichero;
+
+ private:
+  bool Read_Name_Tables(DString& error);
+  bool Read_Icon_Block(int64_t tam, DString& error);
 };

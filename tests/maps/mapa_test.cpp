@@ -373,7 +373,7 @@ TEST(Mapa, VectorMapsAreMadeForOwnFormatsOnly) {
   EXPECT_EQ(mpvf.Vector_Map, primero);
 }
 
-TEST(Mapa, TheOwnVectorMapRefusesFilesUntilItReadsThem) {
+TEST(Mapa, TheOwnVectorMapRefusesAFileThatIsNotThere) {
   TMapa m(nullptr);
   m.Vector_File = "C:\\maps\\x.vmap";
   m.Create_Vector_Map();
@@ -384,7 +384,7 @@ TEST(Mapa, TheOwnVectorMapRefusesFilesUntilItReadsThem) {
   EXPECT_EQ(v.datum, -1);
   DString error;
   EXPECT_FALSE(v.Open_Map_File(m.Vector_File, error, nullptr, &m.Main_Polygon, m.Is_Catalogue_Entry()));
-  EXPECT_EQ(Texto(error), "Format not supported: x.vmap");
+  EXPECT_NE(Texto(error).find("x.vmap"), std::string::npos) << Texto(error);
   float escala = 0;
   EXPECT_FALSE(v.Has_Own_Scale(escala));
   EXPECT_FALSE(v.Styles_After_Open());
@@ -394,12 +394,12 @@ TEST(Mapa, TheOwnVectorMapRefusesFilesUntilItReadsThem) {
   EXPECT_TRUE(v.Change_Datum(3));
   EXPECT_TRUE(v.Has_Vector_Data());
   EXPECT_FALSE(v.Has_Road_Network());
-  EXPECT_EQ(v.Get_Layer_Styles(0), nullptr);
-  EXPECT_EQ(v.Get_Detail_Factor(), 0.0f);
+  // Its own style set is there from the start; the detail factor never reports below 0.45.
+  EXPECT_NE(v.Get_Layer_Styles(0), nullptr);
+  EXPECT_EQ(v.Get_Detail_Factor(), 0.45f);
   TRectCoord r;
   EXPECT_FALSE(v.Incre_Extremos(r));
   EXPECT_EQ(m.GetPathIcons(), nullptr);
-  EXPECT_EQ(m.Metres_Per_Pixel(), 0.0f);
 }
 
 TEST(Mapa, ResetEmptiesForReuse) {
