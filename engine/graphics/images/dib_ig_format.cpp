@@ -376,12 +376,18 @@ bool TDibIGformat::Lee_PlugIn(char const* nom_fitx, DString& error, TMonitorProc
   // A cached viewer divides by its cell sides.
   if (valores.cell_width < 1) valores.cell_width = kLadoCeldaPorDefecto;
   if (valores.cell_height < 1) valores.cell_height = kLadoCeldaPorDefecto;
-  Set_Visor(visor_plugin.release(), true);
   if ((descrito || forcetiles) && !notiles) {
-    // The plug-in viewer serves the zones itself: its zones address rows from the top, while the cell
-    // painter addresses the cells of a raster with positive height from the bottom.
+    // The plug-in counts its zones' rows from the top, while the cell painter stores the cells of a
+    // raster with positive height bottom row first: wrapped, the raster reports itself top-down, as
+    // the tiled raster does.
+    visor_plugin->Serve_Cell_Cache();
+    Set_Visor(new TVisorQuorvGPSFormat_Cache(visor_plugin.release(), valores.cell_width, valores.cell_height,
+                                             valores.threaded, valores.level_bias, valores.disk_cache,
+                                             valores.progress_bar, valores.ecw_flag, valores.thread_limit, 0),
+              true);
     return Lee_GranBitmap(nom_fitx, error, monitor, forcetiles, nullptr);
   }
+  Set_Visor(visor_plugin.release(), true);
   if (notiles) return Carga_GranBitmapEntero(nom_fitx, error, monitor);
   return Lee_GranBitmap(nom_fitx, error, monitor, false, nullptr);
 }

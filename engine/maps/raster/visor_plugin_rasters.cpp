@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <atomic>
@@ -67,7 +68,8 @@ bool TPlugInDownloadHook::Por_Defecto(THttpClient& cliente, char const* url, cha
   return cliente.Download_To_Memory(url, texto, error, monitor);
 }
 
-TVisorPlugInRasters::TVisorPlugInRasters() : abierto(0), servicio(nullptr), paleta(nullptr), num_paleta(0) {
+TVisorPlugInRasters::TVisorPlugInRasters()
+    : abierto(0), fuente_de_cache(0), servicio(nullptr), paleta(nullptr), num_paleta(0) {
   Vacia_Handle(handle);
 }
 
@@ -115,7 +117,7 @@ bool TVisorPlugInRasters::Open(TStringNomFitx const& nombre, DString& error, int
     return false;
   }
   width = handle.width;
-  height = handle.height;
+  height = fuente_de_cache != 0 ? -std::abs(handle.height) : handle.height;
   abierto = 1;
   datos_elevacion = lista.Can_Read_Elevation(nombre) ? 1 : 0;
   file_name = nombre;
@@ -130,6 +132,11 @@ bool TVisorPlugInRasters::Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& de
   int32_t ancho = destino.right - destino.left;
   int32_t alto = destino.bottom - destino.top;
   if (ancho < 1 || alto < 1 || abierto == 0) return false;
+  int32_t const alto_raster = std::abs(handle.height);
+  if (fuente_de_cache != 0 && origen.left >= 0 && origen.top >= 0 && origen.left < std::min(origen.right, width) &&
+      origen.top < std::min(origen.bottom, alto_raster) && (origen.right > width || origen.bottom > alto_raster)) {
+    return Genera_Con_Borde(origen, ancho, alto, params);
+  }
   TCriticalSectionLock guarda(&lock, opciones.concurrent == 0);
   TDibIG temporal;
   TDibIG& imagen = params.leer_en_temporal != 0 ? temporal : *params.dib;
@@ -155,6 +162,51 @@ bool TVisorPlugInRasters::Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& de
     num_paleta = paleta != nullptr ? n : 0;
   }
   return true;
+}
+
+bool TVisorPlugInRasters::Genera_Con_Borde(TRectIG const& origen, int32_t ancho, int32_t alto, TParamsSubTDib& params) {
+  int32_t const alto_raster = std::abs(handle.height);
+  TRectIG dentro(origen.left, origen.top, std::min(origen.right, width), std::min(origen.bottom, alto_raster));
+  int64_t const ancho_origen = int64_t(origen.right) - origen.left;
+  int64_t const alto_origen = int64_t(origen.bottom) - origen.top;
+  int32_t const ancho_dentro =
+      std::max<int32_t>(1, static_cast<int32_t>(int64_t(ancho) * (dentro.right - dentro.left) / ancho_origen));
+  int32_t const alto_dentro =
+      std::max<int32_t>(1, static_cast<int32_t>(int64_t(alto) * (dentro.bottom - dentro.top) / alto_origen));
+  TDibIG zona;
+  TParamsSubTDib parte;
+  parte.dib = &zona;
+  parte.monitor = params.monitor;
+  if (!Generate_Sub_Bitmap(dentro, TRectIG(0, 0, ancho_dentro, alto_dentro), parte)) {
+    if (!parte.texto.IsEmpty()) params.texto = parte.texto;
+    return false;
+  }
+  int colores = 0;
+  uint32_t* paleta_zona = zona.GetPalete(colores);
+  TDibIG completa;
+  bool const abajo_arriba = zona.Height() > 0;
+  bool const creada = completa.Crea(ancho, abajo_arriba ? alto : -alto, zona.Bits_Per_Pixel(),
+                                    paleta_zona != nullptr ? colores : 0, paleta_zona);
+  delete[] paleta_zona;
+  // Rows are placed in memory order: a bottom-up zone's top rows are the last ones in memory.
+  int32_t const ancho_zona = std::min(zona.Width(), ancho);
+  int32_t const alto_zona = std::min(zona.AHeight(), alto);
+  int32_t const fila = abajo_arriba ? alto - alto_zona : 0;
+  int32_t const fila_zona = abajo_arriba ? zona.AHeight() - alto_zona : 0;
+  if (!creada || !completa.StretchDIBits(TRectIG(0, fila, ancho_zona, fila + alto_zona),
+                                         TRectIG(0, fila_zona, ancho_zona, fila_zona + alto_zona), zona)) {
+    params.texto = "Not enough memory for a zone at the raster's edge";
+    return false;
+  }
+  params.dib->Swap(completa);
+  params.estado_resultado = 1;
+  params.escala_tile = parte.escala_tile;
+  return true;
+}
+
+void TVisorPlugInRasters::Serve_Cell_Cache() {
+  fuente_de_cache = 1;
+  if (abierto != 0) height = -std::abs(handle.height);
 }
 
 bool TVisorPlugInRasters::Fits_In_Memory() { return (handle.fits_in_memory & 0xff) != 0; }

@@ -57,6 +57,8 @@ class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
   // The source rectangle (right and bottom excluded) read by the plug-in at the target's size into
   // the parameters' bitmap, or into a temporary bitmap swapped in on success when the parameters ask
   // for it. Served: result state 1 and the tile scale the plug-in gave.
+  // A rectangle reaching past the raster is the plug-in's to refuse, unless the raster serves a cell
+  // cache (`Serve_Cell_Cache`).
   bool Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& destino, TParamsSubTDib& params) override;
   bool Fits_In_Memory() override;
   int Get_Bits_Per_Pixel() override;
@@ -77,6 +79,12 @@ class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
   // subclass value becomes its pixel format.
   bool Get_Extra_Header(TPlugInCacheValues& valores);
 
+  // The raster becomes the source of a cell cache, which stores the cells of a raster with positive
+  // height bottom row first while the plug-in counts its zones' rows from the top: from now on the
+  // height reported is negative (top-down), and a cell reaching past the raster's right or bottom edge
+  // gets the part inside at its share of the target and blank pixels beyond it.
+  void Serve_Cell_Cache();
+
   // The service's fetch: the request's URL into its file or buffer, through the service's client.
   // False with the request's error field filled for a null or refused request, a file outside the
   // serving plug-in's temporary folder or a failed download.
@@ -84,11 +92,18 @@ class QUORV_API TVisorPlugInRasters : public TVisorGrandesBitmaps {
 
   class TServicioDescarga;
 
+ private:
+  bool Genera_Con_Borde(TRectIG const& origen, int32_t ancho, int32_t alto, TParamsSubTDib& params);
+
+ public:
+
   TPlugInRasterHandle handle;
   TPlugInRasterOptions opciones;
   TCriticalSection lock;
   TStringNomFitx file_name;
   uint8_t abierto;
+  // Set by `Serve_Cell_Cache`.
+  uint8_t fuente_de_cache;
   // The download service the handle hands the plug-in; exists while the raster is open.
   TServicioDescarga* servicio;
   // The first zone's palette of a raster of 8 bits or fewer whose palette the plug-in keeps constant;

@@ -16,7 +16,10 @@
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/plugin_calls.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
+#include "engine/maps/raster/visor_plugin_rasters.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
 #include "platform/file_system.h"
+#include "tests/support/dib_565.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/paquete.h"
@@ -25,6 +28,7 @@
 
 namespace {
 
+using quorv_test::Compara_565;
 using quorv_test::HavePeer;
 using quorv_test::Iguales;
 using quorv_test::Imagen;
@@ -51,29 +55,20 @@ Imagen De_Dib(TDibIG const& dib) {
   return img;
 }
 
-// A part of a decode.
-Imagen Recorte(Imagen const& img, int x0, int y0, int w, int h) {
-  Imagen r;
-  r.ancho = w;
-  r.alto = h;
-  r.bytes = img.bytes;
-  r.pixeles.resize(size_t(w) * h * img.bytes);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(&r.pixeles[size_t(y) * w * img.bytes], &img.pixeles[(size_t(y0 + y) * img.ancho + x0) * img.bytes],
-                size_t(w) * img.bytes);
-  }
-  return r;
-}
-
-// A zone of a dynamic image at 1:1, as a painter asks for it.
-Imagen Zona(TDibIGformat& imagen, int x0, int y0, int w, int h) {
+// A zone of a cached image at 1:1, as a painter asks for it, against the same part of the picture at
+// the cells' 5-6-5; a cell stored under the wrong rows shows in a gradient.
+void Zona_En_Cache(TDibIGformat& imagen, Imagen const& entera, int x0, int y0, int w, int h, std::string const& que) {
   TDibIG destino;
   TParamsSubTDib params;
   params.dib = &destino;
+  // Cells loaded on this thread: a threaded request answers with the placeholder until they arrive.
+  params.multithread = 0;
   TRectIG origen(x0, y0, x0 + w, y0 + h);
-  EXPECT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, w, h), origen, params)) << params.texto.c_str();
-  EXPECT_EQ(params.estado_resultado, 1);
-  return De_Dib(destino);
+  ASSERT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, w, h), origen, params)) << que << ": " << params.texto.c_str();
+  EXPECT_EQ(params.estado_resultado, 1) << que;
+  ASSERT_EQ(destino.Width(), w) << que;
+  ASSERT_EQ(destino.AHeight(), h) << que;
+  Compara_565(destino, entera, x0, y0, que);
 }
 
 // Our two plug-ins in the program folder, loaded into the engine's list as at start.
@@ -175,15 +170,18 @@ TEST_F(PlugInImages, PngsAndJpegsLoadAsThePeersDecodeThem) {
 TEST_F(PlugInImages, SwitchesChooseHowAPlugInRasterLoads) {
   ASSERT_NO_FATAL_FAILURE(Convert("-size 40x30 gradient:red-blue -swirl 60 -define png:color-type=2", Ruta("small.png")));
   ASSERT_NO_FATAL_FAILURE(Convert("-size 1200x40 gradient:white-green -swirl 30", Ruta("wide.jpg")));
+  // The JPEG plug-in asks for the cell cache for a raster wider than it keeps in memory.
   struct Caso {
     char const* fichero;
     char const* switches;
     bool con_pixeles;
     bool dinamico;
+    bool en_cache;
   };
-  for (Caso const& c : {Caso{"small.png", "/nobits", false, false}, Caso{"small.png", nullptr, true, false},
-                        Caso{"small.png", "/forcetiles", false, true}, Caso{"wide.jpg", "", false, true},
-                        Caso{"wide.jpg", "/notiles", true, false}, Caso{"wide.jpg", "/forcetiles /notiles", true, false}}) {
+  for (Caso const& c : {Caso{"small.png", "/nobits", false, false, false}, Caso{"small.png", nullptr, true, false, false},
+                        Caso{"small.png", "/forcetiles", false, true, true}, Caso{"wide.jpg", "", false, true, true},
+                        Caso{"wide.jpg", "/notiles", true, false, false},
+                        Caso{"wide.jpg", "/forcetiles /notiles", true, false, false}}) {
     std::string const que = std::string(c.fichero) + " " + (c.switches != nullptr ? c.switches : "(none)");
     TDibIGformat imagen;
     DString error;
@@ -192,12 +190,14 @@ TEST_F(PlugInImages, SwitchesChooseHowAPlugInRasterLoads) {
     EXPECT_EQ(imagen.EsDinamico(), c.dinamico) << que;
     Imagen const entera = std::string(c.fichero) == "small.png" ? Png_Peer(Ruta(c.fichero)) : Djpeg(Ruta(c.fichero));
     if (c.con_pixeles) Iguales(De_Dib(imagen), entera, que);
+    EXPECT_EQ(dynamic_cast<TVisorQuorvGPSFormat_Cache*>(imagen.visor) != nullptr, c.en_cache) << que;
     if (c.dinamico) {
       EXPECT_EQ(imagen.Width(), entera.ancho) << que;
-      EXPECT_EQ(imagen.Height(), entera.alto) << que;
+      // Cached, the plug-in raster reports itself top-down, as its zones are counted.
+      EXPECT_EQ(imagen.Height(), c.en_cache ? -entera.alto : entera.alto) << que;
       EXPECT_EQ(imagen.Bits_Per_Pixel(), 24) << que;
       EXPECT_GT(imagen.MemoriaUsada(), 108) << que;
-      Iguales(Zona(imagen, 7, 3, 25, 20), Recorte(entera, 7, 3, 25, 20), que);
+      Zona_En_Cache(imagen, entera, 7, 3, 25, 20, que);
     }
     if (!c.con_pixeles && !c.dinamico) {
       EXPECT_EQ(imagen.Width(), 0) << que;
@@ -214,10 +214,17 @@ TEST_F(PlugInImages, LargeImagesStayDynamicAndServeTheirZones) {
     DString error;
     ASSERT_TRUE(imagen.Lee(Interno(fichero).c_str(), error)) << fichero << ": " << error.c_str();
     ASSERT_TRUE(imagen.EsDinamico()) << fichero;
+    // The plug-in asks for the cell cache: its cells, stored bottom row first, must keep the picture's rows.
+    auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(imagen.visor);
+    ASSERT_NE(cache, nullptr) << fichero;
+    EXPECT_EQ(cache->cell_width, 256);
+    EXPECT_EQ(cache->cell_height, 256);
     EXPECT_EQ(imagen.Width(), 2000);
-    EXPECT_EQ(imagen.Height(), 1500);
-    for (auto [x, y] : {std::pair{0, 0}, std::pair{1744, 1244}, std::pair{900, 333}}) {
-      Iguales(Zona(imagen, x, y, 256, 256), Recorte(entera, x, y, 256, 256), fichero + std::to_string(x));
+    EXPECT_EQ(imagen.Height(), -1500);
+    // Zones across cell borders and the last, partial row of cells.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{1744, 1244}, std::pair{900, 333}, std::pair{100, 1200},
+                        std::pair{1700, 200}}) {
+      Zona_En_Cache(imagen, entera, x, y, 256, 256, fichero + std::to_string(x));
     }
     // A target larger than the source gets the source's size and the source rectangle becomes it.
     TDibIG destino;
@@ -255,7 +262,7 @@ TEST_F(PlugInImages, ArchiveMembersReadAsTheFilesOnDisk) {
     DString error;
     ASSERT_TRUE(grande.Lee((Interno(archivo) + "\\big.png").c_str(), error)) << error.c_str();
     ASSERT_TRUE(grande.EsDinamico());
-    Iguales(Zona(grande, 1500, 900, 200, 100), Recorte(Png_Peer(Ruta("big.png")), 1500, 900, 200, 100), archivo);
+    Zona_En_Cache(grande, Png_Peer(Ruta("big.png")), 1500, 900, 200, 100, archivo);
   }
 }
 

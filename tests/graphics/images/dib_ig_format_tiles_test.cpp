@@ -14,6 +14,7 @@
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/raster/raster_file_tiles.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "tests/support/dib_565.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/image_plugins.h"
 #include "tests/support/nombre_fitx.h"
@@ -21,6 +22,8 @@
 
 namespace {
 
+using quorv_test::A565;
+using quorv_test::Compara_565;
 using quorv_test::HavePeer;
 using quorv_test::Nombre;
 using quorv_test::RunCommand;
@@ -39,8 +42,6 @@ class PngTiles : public ::testing::Test {
   }
   std::string dir_;
 };
-
-uint16_t A565(int r, int g, int b) { return TColorIG(r, g, b).Col16bits_565(); }
 
 TEST_F(PngTiles, ZonesOfACachedTiledRasterEqualThePicture) {
   ASSERT_TRUE(HavePeer("convert"));
@@ -85,21 +86,6 @@ TEST_F(PngTiles, ZonesOfACachedTiledRasterEqualThePicture) {
         }
       }
   }
-}
-
-// The pixels of a zone through the loader at 5-6-5 against a peer's decode from (x0, y0) on.
-void Compara_565(TDibIG const& dib, quorv_test::Imagen const& peer, int x0, int y0, std::string const& que) {
-  int malos = 0;
-  for (int y = 0; y < dib.AHeight() && malos < 5; ++y)
-    for (int x = 0; x < dib.Width() && malos < 5; ++x) {
-      uint8_t const* p = &peer.pixeles[(size_t(y0 + y) * peer.ancho + x0 + x) * peer.bytes];
-      TColorIG const c = dib.GetPixel(x, dib.Height() > 0 ? dib.AHeight() - 1 - y : y);
-      if (c.Col16bits_565() != A565(p[2], p[1], p[0])) {
-        ADD_FAILURE() << que << " pixel " << x << "," << y << " got " << c.Red() << " " << c.Green() << " "
-                      << c.Blue() << " want " << int(p[2]) << " " << int(p[1]) << " " << int(p[0]);
-        ++malos;
-      }
-    }
 }
 
 // gdal2tiles cuts a picture into three zooms of 256-pixel PNG tiles, one folder per zoom and column:

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/lista_mapas_plugin.h"
@@ -129,6 +130,23 @@ TEST_F(VisorPlugIn, ZonesGoIntoTheTargetOrATemporaryThatIsSwappedIn) {
     EXPECT_EQ(dib.Width(), 5);
     EXPECT_EQ(dib.AHeight(), 4);
     EXPECT_EQ(dib.GetPixel(2, 2).Blue(), 255);
+  }
+  // As a cell cache's source the raster is top-down and a cell past its corner gets the part inside,
+  // blank beyond.
+  visor.Serve_Cell_Cache();
+  EXPECT_EQ(visor.height, -30);
+  TDibIG dib;
+  TParamsSubTDib params;
+  params.dib = &dib;
+  TRectIG fuera(30, 20, 50, 40);
+  ASSERT_TRUE(visor.Generate_Sub_Bitmap(fuera, TRectIG(0, 0, 20, 20), params)) << params.texto.c_str();
+  EXPECT_EQ(params.estado_resultado, 1);
+  ASSERT_EQ(dib.Width(), 20);
+  ASSERT_EQ(dib.AHeight(), 20);
+  for (auto [x, y, azul] : {std::tuple{0, 0, 255}, std::tuple{9, 9, 255}, std::tuple{10, 0, 0}, std::tuple{0, 10, 0},
+                            std::tuple{19, 19, 0}}) {
+    int const fila = dib.Height() > 0 ? 19 - y : y;
+    EXPECT_EQ(dib.GetPixel(x, fila).Blue(), azul) << x << "," << y;
   }
 }
 
