@@ -194,6 +194,11 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
     bool cargar_ahora = false;
     {
       TCriticalSectionLock lock(seccion, true);
+      // A load cancelled before it ran withdrew the cell's request; being wanted again queues it anew.
+      if (celda->queued.load() == 0 && celda->flag_thread_ahora.load() == 0 && celda->own_thread.load() == nullptr &&
+          !celda->Is_Loaded() && celda->error.load() == 0 && celda->Error_Text().IsEmpty()) {
+        celda->queued.store(1);
+      }
       if (global_loader_ != nullptr && celda->queued.load() != 0 && celda->own_thread.load() == nullptr &&
           global_loader_->waiting.load() != 0) {
         global_loader_->wake.Set();
@@ -203,10 +208,7 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
         // A per-cell load cancelled before it ran is started again now that the cell is wanted.
         if (visor != nullptr && visor->cell_thread_limit > 0 && celda->queued.load() != 0 &&
             celda->own_thread.load() == nullptr && celda->flag_thread_ahora.load() == 0) {
-          lock.Leave();
-          int corriendo = Running_Cell_Threads();
-          lock.Enter();
-          if (celda->queued.load() != 0 && celda->own_thread.load() == nullptr) Create_Cell_Thread(celda, corriendo);
+          Create_Cell_Thread(celda);
         }
         return celda;
       }
@@ -251,13 +253,12 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
       global_loader_->wake.Set();
       return nueva;
     }
-    int corriendo = Running_Cell_Threads();
     {
       TCriticalSectionLock lock(seccion, true);
       blocker.Block(nueva);
       nueva->Memory_Of_Cell();
       Add_Entry(nueva, level, column, row);
-      Create_Cell_Thread(nueva, corriendo);
+      Create_Cell_Thread(nueva);
     }
     Descarga_Antiguo();
     return nueva;
@@ -284,8 +285,11 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
   return nueva;
 }
 
-void TCacheCeldas_GENERAL::Create_Cell_Thread(TCeldaRaster_GENERAL* celda, int corriendo) {
-  // Under the cache lock: the cell lock comes after it.
+void TCacheCeldas_GENERAL::Create_Cell_Thread(TCeldaRaster_GENERAL* celda) {
+  // Under the cache lock: the cell lock comes after it. The running loaders are counted under the same
+  // hold: a count taken before it could see a loader that ends meanwhile, and that loader's start of the
+  // deferred ones would then run before this thread is listed, leaving it deferred with nobody to start it.
+  int corriendo = Running_Cell_Threads();
   if (celda->cell_lock == nullptr) celda->cell_lock = new TCriticalSection();
   TCriticalSectionLock lock_celda(celda->cell_lock, true);
   auto* hilo = new TThreadCacheCelda(this, celda);
@@ -710,6 +714,7 @@ void TThreadCacheCelda::Start_Deferred() {
   if (Handle().Valid() || done.load() != 0) return;
   deferred.store(0);
   if (!Start()) {
+    celda->queued.store(0);
     celda->own_thread.store(nullptr);
     done.store(1);
   }
@@ -720,7 +725,10 @@ int TThreadCacheCelda::Run() {
     TBlockerCelda pin(celda);
     if (monitor.HayStop()) {
       Raster_Sleep(10);
+      // Cancelled before it ran: the request is withdrawn, not left queued with nobody to serve it,
+      // so the cell no longer counts as pending; the next request for it queues it again.
       TCriticalSectionLock lock_celda(celda->cell_lock, true);
+      celda->queued.store(0);
       celda->own_thread.store(nullptr);
     } else {
       cache->Lee_Raster_Thread(celda, &monitor);

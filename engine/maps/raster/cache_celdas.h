@@ -130,8 +130,9 @@ class QUORV_API TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   int Next_Queued_Cell(TBlockerCelda& blocker);
   int Oldest_Unpinned_Entry();
   void Cancel_Cell_Load(TElemCeldaCache_GENERAL* e);
-  // Gives a queued cell its own loader, started at once when fewer than the viewer's limit run.
-  void Create_Cell_Thread(TCeldaRaster_GENERAL* celda, int corriendo);
+  // Gives a queued cell its own loader, started at once when fewer than the viewer's limit run; under
+  // the cache lock.
+  void Create_Cell_Thread(TCeldaRaster_GENERAL* celda);
   bool Removable(TCeldaRaster_GENERAL* celda);
   void Descarga_Antiguo_Bajo_Lock(bool& avisar, bool& ninguna);
   // Joins and deletes the per-cell loaders that have finished.

@@ -387,6 +387,37 @@ TEST_F(CacheCeldas, EmptyingALevelLeavesNoEntryAndNoLoadOfIt) {
   }
 }
 
+// A load cancelled before its thread ran leaves the cell neither pending nor lost: asked for again, it
+// loads.
+TEST_F(CacheCeldas, ALoadCancelledBeforeItRanIsNotPendingAndLoadsWhenAskedAgain) {
+  for (bool fondo : {true, false}) {
+    SCOPED_TRACE(fondo);
+    Prepara(true, 1);
+    fuente.Reinicia();
+    fuente.bloquea = true;
+    for (int c = 0; c < 3; ++c) ASSERT_TRUE(Pide_Suelta(0, 0, c, true));
+    ASSERT_TRUE(fuente.Espera_Cargando(1));
+    cache->Cancel_Level_Loads(niveles[0].get());
+    ASSERT_TRUE(Sin_Cargas());
+    for (int c = 1; c < 3; ++c) {
+      TBlockerCelda b;
+      TCeldaRaster_GENERAL* x = Mira(0, 0, c, b);
+      ASSERT_NE(x, nullptr) << c;
+      EXPECT_FALSE(x->Is_Pending()) << c;
+      EXPECT_FALSE(x->Is_Loaded()) << c;
+    }
+    fuente.Abre_Todas();
+    ASSERT_TRUE(Pide_Suelta(0, 0, 2, fondo));
+    ASSERT_TRUE(Espera([&] {
+      TBlockerCelda b;
+      return Mira(0, 0, 2, b)->Is_Loaded();
+    }));
+    ASSERT_TRUE(Sin_Cargas());
+    niveles.clear();
+    cache.reset();
+  }
+}
+
 TEST_F(CacheCeldas, NeighbourImagesFillTheirPlacesAndTellOfLoads) {
   Prepara(true, 0, 1, 3);
   ASSERT_TRUE(Pide_Suelta(0, 0, 1, false));
