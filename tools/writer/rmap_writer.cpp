@@ -11,6 +11,7 @@
 #include <limits>
 #include <string_view>
 
+#include "tools/writer/bytes_le.h"
 #include "tools/writer/dem9_writer.h"
 
 namespace {
@@ -20,16 +21,6 @@ constexpr int16_t kSinDato = -32768;
 // A picture below this size both ways is written as one cell per layer.
 constexpr int32_t kLadoEnMemoria = 1100;
 constexpr int32_t kCeldaDefecto = 256;
-
-void Pon32(std::vector<uint8_t>& s, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-void Pon64(std::vector<uint8_t>& s, int64_t v) {
-  auto u = static_cast<uint64_t>(v);
-  for (int i = 0; i < 8; ++i) s.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
 
 void Cambia64(std::vector<uint8_t>& s, size_t pos, int64_t v) {
   auto u = static_cast<uint64_t>(v);
@@ -288,31 +279,31 @@ bool Build_Rmap(TRmapImagen const& imagen, TRmapOpciones const& o, TRmapFichero&
 bool Write_Rmap(TRmapFichero const& f, std::vector<uint8_t>& s, std::string& error) {
   s.clear();
   for (char c : std::string_view(kFirma, 19)) s.push_back(static_cast<uint8_t>(c));
-  Pon32(s, f.version);
-  if (f.version >= 6) Pon32(s, f.reservado6);
-  if (f.version >= 7) Pon32(s, 0);
-  Pon32(s, f.width);
-  Pon32(s, f.height);
-  Pon32(s, f.bpp);
-  Pon32(s, f.reservado);
-  Pon32(s, f.cell_width);
-  Pon32(s, f.cell_height);
+  Pon_LE<int32_t>(s, f.version);
+  if (f.version >= 6) Pon_LE<int32_t>(s, f.reservado6);
+  if (f.version >= 7) Pon_LE<int32_t>(s, 0);
+  Pon_LE<int32_t>(s, f.width);
+  Pon_LE<int32_t>(s, f.height);
+  Pon_LE<int32_t>(s, f.bpp);
+  Pon_LE<int32_t>(s, f.reservado);
+  Pon_LE<int32_t>(s, f.cell_width);
+  Pon_LE<int32_t>(s, f.cell_height);
   size_t const pos_extra = s.size();
-  Pon64(s, 0);
+  Pon_LE<int64_t>(s, 0);
   if (f.paleta.size() > 256) {
     error = "a palette holds at most 256 entries";
     return false;
   }
-  Pon32(s, static_cast<int32_t>(f.paleta.size()));
+  Pon_LE<int32_t>(s, static_cast<int32_t>(f.paleta.size()));
   for (uint32_t c : f.paleta) {
     s.push_back(static_cast<uint8_t>(c & 0xFF));
     s.push_back(static_cast<uint8_t>((c >> 8) & 0xFF));
     s.push_back(static_cast<uint8_t>((c >> 16) & 0xFF));
     s.push_back(0);
   }
-  Pon32(s, static_cast<int32_t>(f.capas.size()));
+  Pon_LE<int32_t>(s, static_cast<int32_t>(f.capas.size()));
   size_t const tabla = s.size();
-  for (size_t i = 0; i < f.capas.size(); ++i) Pon64(s, 0);
+  for (size_t i = 0; i < f.capas.size(); ++i) Pon_LE<int64_t>(s, 0);
   for (size_t i = 0; i < f.capas.size(); ++i) {
     TRmapCapa const& capa = f.capas[i];
     if (!capa.presente) continue;
@@ -321,23 +312,23 @@ bool Write_Rmap(TRmapFichero const& f, std::vector<uint8_t>& s, std::string& err
       return false;
     }
     Cambia64(s, tabla + 8 * i, static_cast<int64_t>(s.size()));
-    Pon32(s, capa.width);
-    Pon32(s, capa.height);
-    Pon32(s, capa.across);
-    Pon32(s, capa.down);
+    Pon_LE<int32_t>(s, capa.width);
+    Pon_LE<int32_t>(s, capa.height);
+    Pon_LE<int32_t>(s, capa.across);
+    Pon_LE<int32_t>(s, capa.down);
     size_t const celdas = s.size();
-    for (size_t k = 0; k < capa.celdas.size(); ++k) Pon64(s, 0);
+    for (size_t k = 0; k < capa.celdas.size(); ++k) Pon_LE<int64_t>(s, 0);
     for (size_t k = 0; k < capa.celdas.size(); ++k) {
       TRmapCelda const& c = capa.celdas[k];
       Cambia64(s, celdas + 8 * k, static_cast<int64_t>(s.size()));
-      Pon32(s, c.codificacion);
+      Pon_LE<int32_t>(s, c.codificacion);
       int64_t tam = c.tam_declarado >= 0 ? c.tam_declarado : static_cast<int64_t>(c.datos.size());
       if (c.codificacion == 2 || c.codificacion == 9) {
-        Pon32(s, c.w);
-        Pon32(s, c.h);
-        Pon32(s, static_cast<int32_t>(tam));
+        Pon_LE<int32_t>(s, c.w);
+        Pon_LE<int32_t>(s, c.h);
+        Pon_LE<int32_t>(s, static_cast<int32_t>(tam));
       } else if (c.codificacion == 7) {
-        Pon32(s, static_cast<int32_t>(tam));
+        Pon_LE<int32_t>(s, static_cast<int32_t>(tam));
       } else {
         continue;
       }
@@ -346,8 +337,8 @@ bool Write_Rmap(TRmapFichero const& f, std::vector<uint8_t>& s, std::string& err
   }
   if (f.con_extra) {
     Cambia64(s, pos_extra, static_cast<int64_t>(s.size()));
-    Pon32(s, f.tipo_extra);
-    Pon32(s, static_cast<int32_t>(f.extra.size()));
+    Pon_LE<int32_t>(s, f.tipo_extra);
+    Pon_LE<int32_t>(s, static_cast<int32_t>(f.extra.size()));
     s.insert(s.end(), f.extra.begin(), f.extra.end());
   }
   return true;

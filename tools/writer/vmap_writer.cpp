@@ -10,6 +10,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/mapa_vectorial.h"
+#include "tools/writer/bytes_le.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ struct TBytes {
   std::vector<uint8_t>& b;
   template <class T>
   void Pon(T v) {
-    uint8_t t[sizeof(T)];
-    std::memcpy(t, &v, sizeof(T));
-    b.insert(b.end(), t, t + sizeof(T));
+    Pon_LE<T>(b, v);
   }
   bool Texto(std::string const& s) {
     if (s.size() > 0xFFFF) return false;
