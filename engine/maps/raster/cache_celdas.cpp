@@ -274,9 +274,16 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
     int i = Find_Index(level, row, column);
     if (i >= 0) {
       delete nueva;
-      blocker.Block(entries_[i].celda);
+      TCeldaRaster_GENERAL* primera = entries_[i].celda;
+      // Made by a background request and not loaded yet: this caller asked for a complete cell, so it
+      // is served as one found in the cache is, taking the load over or waiting for it.
+      if (!primera->Is_Loaded() && (primera->queued.load() != 0 || primera->flag_thread_ahora.load() != 0)) {
+        lock.Leave();
+        return Busca_o_Crea(level, row, column, params, blocker);
+      }
+      blocker.Block(primera);
       Touch(&entries_[i]);
-      return entries_[i].celda;
+      return primera;
     }
     blocker.Block(nueva);
     Add_Entry(nueva, level, column, row);

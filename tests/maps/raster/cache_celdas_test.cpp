@@ -175,6 +175,27 @@ TEST_F(CacheCeldas, SynchronousRequestForACellBeingLoadedWaitsForThatLoad) {
   EXPECT_EQ(fuente.Llamadas(), 1);
 }
 
+// A synchronous load that finds, once done, that a background request made the same cell meanwhile
+// still answers a loaded cell: it takes the queued load over instead of handing back the empty one.
+TEST_F(CacheCeldas, SynchronousLoadOvertakenByABackgroundRequestAnswersALoadedCell) {
+  Prepara(true, 0);
+  fuente.bloquea = true;
+  // The loader is kept busy with another cell, so the background request below stays queued.
+  ASSERT_TRUE(Pide_Suelta(0, 0, 1, true));
+  ASSERT_TRUE(fuente.Espera_Cargando(1));
+  TCeldaRaster_GENERAL* c = nullptr;
+  TBlockerCelda b;
+  std::thread sincrona([&] { c = Pide(0, 0, 0, false, b); });
+  ASSERT_TRUE(fuente.Espera_Cargando(2));
+  ASSERT_TRUE(Pide_Suelta(0, 0, 0, true));
+  fuente.Abre(0, 0);
+  sincrona.join();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->Is_Loaded());
+  EXPECT_EQ(cache->Count(), 2);
+  EXPECT_EQ(Cuenta_Informes(1072), 0);
+}
+
 TEST_F(CacheCeldas, SynchronousWaitEndsAtItsBoundWithAReport) {
   ganchos.Espera_Sincrona(200);
   Prepara(true, 0);

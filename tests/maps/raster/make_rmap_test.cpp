@@ -14,7 +14,10 @@
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "tests/maps/raster/rmap_fixture.h"
+#include "engine/maps/lista_mapas_plugin.h"
 #include "tests/support/default_codepage.h"
+#include "tests/support/image_peers.h"
+#include "tests/support/image_plugins.h"
 
 namespace {
 
@@ -24,9 +27,7 @@ using rmap_test::Ruta;
 
 std::string const kTile = std::string(QUORV_FIXTURES_DIR) + "/srtm/N42E001.hgt.zip";
 
-int Make_Rmap(std::string const& argumentos) {
-  return quorv_test::RunCommand(std::string(QUORV_BIN_DIR) + "/make_rmap " + argumentos + " 2>" + Ruta("make_rmap.err"));
-}
+using rmap_test::Make_Rmap;
 
 // What a command prints.
 std::string Salida(std::string const& orden) {
@@ -286,6 +287,56 @@ TEST(MakeRmap, JpegCellsAreJpegFilesThatDjpegReads) {
   ASSERT_TRUE(quorv_test::WriteFileBytes(Ruta("celda.jpg"), bytes.substr(static_cast<size_t>(pos + 8), static_cast<size_t>(tam))));
   std::string pnm = Salida("djpeg -pnm " + Ruta("celda.jpg"));
   EXPECT_EQ(pnm.rfind("P6\n44 6\n255\n", 0), 0u) << pnm.substr(0, 20);
+}
+
+// Read through the JPEG plug-in, each cell is what djpeg makes of the bytes at the cell's place in
+// the file.
+TEST(MakeRmap, JpegCellsReadAsDjpegDecodesTheirBytes) {
+  ASSERT_TRUE(quorv_test::HavePeer("djpeg"));
+  quorv_test::Copia_PlugIns_Imagen();
+  ASSERT_TRUE(quorv_test::Carga_Lista_Global());
+  struct Vacia {
+    ~Vacia() { TListaMapasPlugIn::Global().Reset(); }
+  } vacia;
+  TDibIG dib;
+  std::string const bmp = Dibujo_Bmp(dib, 300, 150, 24, 0, 9, "celdas_jpeg.bmp");
+  std::string const salida = Ruta("celdas_jpeg.rmap");
+  ASSERT_EQ(Make_Rmap(bmp + " " + salida + " --encoding 7 --cell 128x64 --levels 1 --quality 75"), 0);
+  TVisorQuorvGPSFormat v;
+  DString e;
+  ASSERT_TRUE(Abre(v, salida, e)) << e.c_str();
+  TCapaRaster* capa = v.Capa(0);
+  ASSERT_TRUE(capa->Load_Layer_Header());
+  ASSERT_EQ(capa->cells_across, 3);
+  ASSERT_EQ(capa->cells_down, 3);
+  std::string const bytes = quorv_test::ReadFileBytes(salida);
+  for (int32_t r = 0; r < capa->cells_down; ++r)
+    for (int32_t c = 0; c < capa->cells_across; ++c) {
+      std::string const que = "cell " + std::to_string(c) + "," + std::to_string(r);
+      ASSERT_TRUE(capa->Seek_Cell(c, r)) << que;
+      size_t const pos = static_cast<size_t>(v.file.PosActual64());
+      ASSERT_LE(pos + 8, bytes.size()) << que;
+      int32_t codificacion = 0, tam = 0;
+      std::memcpy(&codificacion, bytes.data() + pos, 4);
+      std::memcpy(&tam, bytes.data() + pos + 4, 4);
+      ASSERT_EQ(codificacion, 7) << que;
+      ASSERT_LE(pos + 8 + static_cast<size_t>(tam), bytes.size()) << que;
+      ASSERT_TRUE(quorv_test::WriteFileBytes(Ruta("celda.jpg"), bytes.substr(pos + 8, static_cast<size_t>(tam))));
+      ASSERT_EQ(quorv_test::RunCommand("djpeg -pnm -outfile '" + Ruta("celda.pnm") + "' '" + Ruta("celda.jpg") + "'"), 0);
+      quorv_test::Imagen const peer = quorv_test::Pnm_Bgr(quorv_test::ReadFileBytes(Ruta("celda.pnm")));
+      TDibIG celda;
+      ASSERT_TRUE(Lee_Celda(v, 0, c, r, celda)) << que;
+      ASSERT_EQ(celda.Width(), peer.ancho) << que;
+      ASSERT_EQ(celda.AHeight(), peer.alto) << que;
+      int malos = 0;
+      for (int y = 0; y < peer.alto; ++y)
+        for (int x = 0; x < peer.ancho; ++x) {
+          TColorIG const col = celda.GetPixel(x, celda.Height() > 0 ? peer.alto - 1 - y : y);
+          uint8_t const* p = &peer.pixeles[(static_cast<size_t>(y) * peer.ancho + x) * 3];
+          if (col.Blue() != p[0] || col.Green() != p[1] || col.Red() != p[2]) ++malos;
+        }
+      EXPECT_EQ(malos, 0) << que;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ inline std::string Escribe(TRmapFichero const& f, std::string const& nombre) {
   return ruta;
 }
 
+// The writer's command line tool; its errors go to make_rmap.err in the test folder.
+inline int Make_Rmap(std::string const& argumentos) {
+  return quorv_test::RunCommand(std::string(QUORV_BIN_DIR) + "/make_rmap " + argumentos + " 2>" + Ruta("make_rmap.err"));
+}
+
 inline bool Abre(TVisorQuorvGPSFormat& v, std::string const& ruta, DString& error) {
   return v.Open(quorv_test::Nombre(ruta), error, 1, nullptr);
 }

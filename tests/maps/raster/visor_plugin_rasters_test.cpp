@@ -7,7 +7,9 @@
 #include <tuple>
 
 #include "engine/graphics/images/dib_ig.h"
+#include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/lista_mapas_plugin.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
 #include "tests/maps/raster/visor_plugin_fixture.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/image_plugins.h"
@@ -304,6 +306,78 @@ TEST_F(VisorTestPlugIn, ThePlugInsOptionsReachTheImageLoader) {
   int32_t a = 5, b = 5;
   EXPECT_TRUE(visor.Consulta_15(a, 1, 2, b));
   EXPECT_EQ(a + b, 0);
+}
+
+// How the image loader takes a plug-in raster: the test raster is 100 x 80 and, unless its name says
+// "fits", too large to load whole.
+TEST_F(VisorTestPlugIn, TheImageLoaderWrapsAPlugInRasterAsItsOptionsAsk) {
+  enum Forma { kVacia, kEntera, kPlugIn, kCache };
+  char const* const kPide_Cache =
+      "cache_it=1\r\ncache_dx=64\r\ncache_dy=32\r\ncache_multithread=0\r\ncache_quality=0.25\r\nbarritas=0\r\n"
+      "cutsburder=1\r\nconcurrent=2";
+  struct Caso {
+    char const* nombre;
+    char const* switches;
+    Forma forma;
+    int celda_x = 0;
+    int celda_y = 0;
+  } const casos[] = {
+      {"plain.tst", "/nobits", kVacia},
+      {"fits.tst", nullptr, kEntera},
+      {"plain.tst", nullptr, kPlugIn},
+      {"plain.tst", "/notiles", kEntera},
+      {"fits.tst", "/forcetiles", kCache, 256, 256},
+      {"plain.tst", "/forcetiles", kCache, 256, 256},
+      {"useropts.tst", kPide_Cache, kCache, 64, 32},
+      // A plug-in asking for cells of no size gets the loader's.
+      {"useropts.tst", "cache_it=1\r\ncache_dx=0\r\ncache_dy=-4", kCache, 256, 256},
+      {"useropts.tst", "cache_it=1\r\n/notiles", kEntera},
+  };
+  for (Caso const& caso : casos) {
+    SCOPED_TRACE(std::string(caso.nombre) + " " + (caso.switches != nullptr ? caso.switches : "(none)"));
+    TDibIGformat imagen;
+    DString error;
+    ASSERT_TRUE(imagen.Lee(Fichero(caso.nombre).c_str(), error, nullptr, caso.switches)) << error.c_str();
+    EXPECT_EQ(imagen.EsDinamico(), caso.forma == kPlugIn || caso.forma == kCache);
+    EXPECT_EQ(imagen.GetBits() != nullptr, caso.forma == kEntera);
+    EXPECT_EQ(imagen.Width(), caso.forma == kVacia ? 0 : 100);
+    EXPECT_EQ(dynamic_cast<TVisorPlugInRasters*>(imagen.visor) != nullptr, caso.forma == kPlugIn);
+    auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(imagen.visor);
+    ASSERT_EQ(cache != nullptr, caso.forma == kCache);
+    if (cache != nullptr) {
+      EXPECT_EQ(cache->cell_width, caso.celda_x);
+      EXPECT_EQ(cache->cell_height, caso.celda_y);
+      EXPECT_EQ(imagen.Height(), -80) << "served top-down";
+      EXPECT_NE(dynamic_cast<TVisorPlugInRasters*>(cache->source), nullptr);
+    }
+    if (caso.forma == kVacia || caso.forma == kEntera) continue;
+    // A zone: the test raster's pixel (x, y) is blue x, green y, at the cells' 5-6-5 when cached.
+    TDibIG destino;
+    TParamsSubTDib params;
+    params.dib = &destino;
+    params.multithread = 0;
+    TRectIG origen(50, 40, 80, 70);
+    ASSERT_TRUE(imagen.Genera_SubTdib2(TRectIG(0, 0, 30, 30), origen, params)) << params.texto.c_str();
+    ASSERT_EQ(destino.Width(), 30);
+    ASSERT_EQ(destino.AHeight(), 30);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{29, 0}, std::pair{13, 17}, std::pair{29, 29}}) {
+      TColorIG const c = destino.GetPixel(x, destino.Height() > 0 ? 29 - y : y);
+      EXPECT_EQ(c.Blue() >> 3, (50 + x) >> 3) << x << "," << y;
+      EXPECT_EQ(c.Green() >> 2, (40 + y) >> 2) << x << "," << y;
+    }
+  }
+  // What the plug-in asked of the cell cache reaches it.
+  TDibIGformat imagen;
+  DString error;
+  ASSERT_TRUE(imagen.Lee(Fichero("useropts.tst").c_str(), error, nullptr, kPide_Cache)) << error.c_str();
+  auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(imagen.visor);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->threaded, 0);
+  EXPECT_DOUBLE_EQ(cache->level_bias, 0.25);
+  EXPECT_EQ(cache->progress_bar, 0);
+  EXPECT_EQ(cache->ecw_flag, 1);
+  EXPECT_EQ(cache->cell_thread_limit, 2);
+  EXPECT_EQ(cache->disk_cache, 0);
 }
 
 }  // namespace
