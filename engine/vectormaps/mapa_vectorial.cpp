@@ -36,11 +36,7 @@ TMapaVectorialBase::TMapaVectorialBase(TElementoGPS* padre)
       nombres(10, 10),
       nombres_idiomas(4, 4),
       nombres_localizados(10, 10),
-      idioma_seleccionado(0),
-      atributo(0),
-      necesita_marco(0),
-      paises(4, 4),
-      paises_mostrados(4, 4) {}
+      idioma_seleccionado(0) {}
 
 // The search index's own class comes with the address search; until then the member stays null.
 TMapaVectorialBase::~TMapaVectorialBase() = default;
@@ -147,6 +143,12 @@ struct TLectorCabecera {
   }
 };
 
+// Texts of the map carry its code page; from version 19 a stored 0 means 1252, before it the texts
+// are in the default code page.
+void Marca_Codepage(DString& t, int32_t version, int32_t codepage) {
+  if (version >= 19 && !t.IsEmpty()) t.SetCodepage(codepage != 0 ? codepage : 1252);
+}
+
 }  // namespace
 
 int32_t Coding_Level(int32_t version) {
@@ -249,6 +251,7 @@ bool TMapaVectorialFast::Read_Name_Tables(DString& error) {
   for (int i = 0; i < n && l.ok; ++i) {
     if (version < 26) {
       DString t = l.Texto();
+      Marca_Codepage(t, version, codepage);
       if (!t.IsEmpty()) {
         nombres.Add(&t);
         nombres_localizados.Add(&t);
@@ -260,6 +263,7 @@ bool TMapaVectorialFast::Read_Name_Tables(DString& error) {
     bool primero_vacio = true;
     for (int v = 0; v < m && l.ok; ++v) {
       DString t = l.Texto();
+      Marca_Codepage(t, version, codepage);
       uint8_t idioma = l.Lee<uint8_t>();
       if (v == 0) {
         primero_vacio = t.IsEmpty();
@@ -386,6 +390,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
   tipo_mapa = version >= 14 ? l.Lee<uint32_t>() : 1;
   codepage = version >= 19 ? l.Lee<int32_t>() : 0;
   redes->Set_Codepage(codepage);
+  Marca_Codepage(nombre_mapa, version, codepage);
   if (version >= 26) {
     int32_t n = l.Lee<int32_t>();
     if (!l.ok || n < 0 || n > l.tam) return corrupto();

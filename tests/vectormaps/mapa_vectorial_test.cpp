@@ -13,6 +13,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/base/monitor_proc.h"
+#include "engine/base/registra.h"
 #include "engine/elements/campos.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -21,6 +22,7 @@
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/cell_dump.h"
 #include "tests/support/datums_programa.h"
+#include "platform/file_system.h"
 #include "tests/support/idioma_global.h"
 #include "tests/support/test_env.h"
 #include "tools/writer/rmap_writer.h"
@@ -364,11 +366,22 @@ TEST_F(MapaVectorialTest, AFailedCellIsCountedAndLoggedOnlyNinetyNineTimes) {
   TMapaVectorialFast mapa(nullptr);
   DString error;
   ASSERT_TRUE(Abre(mapa, Escribe_Bytes(b), error)) << error.c_str();
+  std::string log = quorv_test::TempDir() + "/celdas.log";
+  TRegistra registro(plat::InternalName(log.c_str()).c_str(), true, true, true, true);
+  TRegistra::Set_Comun(&registro);
   int32_t antes = TMapaVectorialFast::Cell_Failures();
   TDibVect d;
   EXPECT_FALSE(mapa.Read_Cell(d, mapa.niveles[0], 0, 0));
   EXPECT_EQ(TMapaVectorialFast::Cell_Failures(), antes + 1);
   EXPECT_TRUE(mapa.Read_Cell(d, mapa.niveles[0], 0, 1));
+  // The process's failures up to the 99th are logged, the 100th and later are not.
+  while (TMapaVectorialFast::Cell_Failures() < 101) mapa.Read_Cell(d, mapa.niveles[0], 0, 0);
+  TRegistra::Set_Comun(nullptr);
+  std::string texto = quorv_test::ReadFileBytes(log);
+  int lineas = 0;
+  for (size_t p = 0; (p = texto.find("Error reading vmap cell version 15 codifiks 1", p)) != std::string::npos; ++p)
+    ++lineas;
+  EXPECT_EQ(lineas, std::max(0, 99 - antes));
 }
 
 TEST_F(MapaVectorialThreads, TwoReadersUnderTheLockGetWhatOneGets) {
@@ -774,6 +787,86 @@ TEST_F(MapaVectorialTest, LoadedStylesAreToldToSlot116) {
   DString error;
   EXPECT_TRUE(mapa.Load_Layer_Styles(TStringNomFitx(ruta.c_str()), error)) << error.c_str();
   EXPECT_EQ(mapa.avisos, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapaVectorialTest, PointOfInterestLayersOfTheStyleSet) {
+  TMapaVectorialFast mapa(nullptr);
+  TCapasPolilineasMain& capas = *mapa.capas;
+  capas.Add_Layer("Roads", true, -1.0f, nullptr, nullptr, 1.0f, 1);
+  capas.Add_Layer("POIs", true, -1.0f, nullptr, nullptr, 1.0f, 2);
+  TCapaPolilineas* pois = capas.Find_Layer_By_Id(2);
+  pois->subcapas = new TCapasPolilineas(pois, 0);
+  pois->subcapas->Add_Layer("Shops", true, -1.0f, nullptr, nullptr, 1.0f, 512);
+  pois->subcapas->Add_Layer("Banks", true, -1.0f, nullptr, nullptr, 1.0f, 768);
+  VectorP<TElementoGPS> lista(4, 4, false);
+  mapa.List_POI_Layers(0, lista);
+  ASSERT_EQ(lista.Count(), 2);
+  EXPECT_EQ(&lista[0], capas.Find_Layer_By_Id(768));
+  EXPECT_EQ(&lista[1], capas.Find_Layer_By_Id(512));
+  VectorP<TElementoGPS> arriba(4, 4, false);
+  mapa.List_POI_Layers(16, arriba);
+  ASSERT_EQ(arriba.Count(), 1);
+  EXPECT_EQ(&arriba[0], pois);
+  pois->subcapas->nom = "POI no seleccionable";
+  VectorP<TElementoGPS> ninguna(4, 4, false);
+  mapa.List_POI_Layers(0, ninguna);
+  EXPECT_EQ(ninguna.Count(), 0);
+}
+
+TEST_F(MapaVectorialTest, TwoMapsShareOneStyleFile) {
+  TListaCapasCompartidas& lista = TListaCapasCompartidas::Global();
+  int32_t listados = lista.Count();
+  TCapasPolilineasMain comun;
+  comun.Add_Layer("Roads", true, -1.0f, nullptr, nullptr, 1.0f, 7);
+  DString error;
+  ASSERT_TRUE(comun.GravateComo(TStringNomFitx((quorv_test::TempDir() + "/comun.qlayb").c_str()), error))
+      << error.c_str();
+  TVmapFichero m = Mapa(24);
+  m.id_red = 1;
+  m.nombre_compartido = "comun.qlayb";
+  {
+    TMapaVectorialFast a(nullptr), b(nullptr);
+    ASSERT_TRUE(Abre(a, Escribe(m, "a.vmap"), error)) << error.c_str();
+    ASSERT_TRUE(Abre(b, Escribe(m, "b.vmap"), error)) << error.c_str();
+    EXPECT_EQ(a.capas, b.capas);
+    EXPECT_EQ(a.capas->usos, 2);
+    EXPECT_NE(a.capas->Find_Layer_By_Id(7), nullptr);
+    EXPECT_TRUE(lista.Contains(a.capas));
+    // Network id 0 keeps the map's own set.
+    TVmapFichero propio = m;
+    propio.id_red = 0;
+    TMapaVectorialFast c(nullptr);
+    ASSERT_TRUE(Abre(c, Escribe(propio, "c.vmap"), error)) << error.c_str();
+    EXPECT_NE(c.capas, a.capas);
+    EXPECT_FALSE(lista.Contains(c.capas));
+  }
+  Prune_Shared_Layers(lista);
+  EXPECT_EQ(lista.Count(), listados);
+}
+
+TEST_F(MapaVectorialTest, TextsCarryTheMapsCodePage) {
+  struct Caso {
+    int version;
+    int32_t codepage;
+    int esperado;
+  };
+  for (Caso c : {Caso{26, 1250, 1250}, Caso{26, 0, 1252}}) {
+    TVmapFichero m = Mapa(c.version);
+    m.codepage = c.codepage;
+    m.con_tablas = true;
+    m.tablas = {{{"Monaco", 0}}};
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+    EXPECT_EQ(mapa.nombre_mapa.GetCodepage(), c.esperado);
+    ASSERT_EQ(mapa.nombres.Count(), 1);
+    EXPECT_EQ(mapa.nombres[0].GetCodepage(), c.esperado);
+    EXPECT_EQ(mapa.redes->primera->codepage, c.codepage);
+  }
 }
 
 }  // namespace
