@@ -18,6 +18,7 @@
 #include "engine/geo/datum.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/graphics/images/dib_ig_format.h"
+#include "engine/graphics/linea_ig.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/red_mapa_mpvf.h"
@@ -196,15 +197,13 @@ bool TLevelVectorialFast::Read_Level_Header(DString& error) {
   }
   cabecera_leida = 1;
   // The line through (frame edge, grid edge) on each axis; north maps to row 0.
-  double ancho = este - oeste, alto = norte - sur;
-  if (std::fabs(ancho * alto) < 1e-5) {
-    pendiente_x = origen_x = pendiente_y = origen_y = 0;
-  } else {
-    pendiente_x = columnas / ancho;
-    origen_x = -oeste * pendiente_x;
-    pendiente_y = -filas / alto;
-    origen_y = -norte * pendiente_y;
-  }
+  vector2D recta;
+  LineSlopeIntercept(recta, oeste, este, 0, columnas);
+  pendiente_x = recta.x;
+  origen_x = recta.y;
+  LineSlopeIntercept(recta, norte, sur, 0, filas);
+  pendiente_y = recta.x;
+  origen_y = recta.y;
   return true;
 }
 
@@ -443,6 +442,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     } else {
       int cp = fichero.GetCodepageFichero();
       fichero.SetCodepageFichero(codepage);
+    capas->nom = nombre;
       bool leido;
       if (version >= 24 && id_red >= 1)
         leido = Read_Shared_Layer_Block(TListaCapasCompartidas::Global(), fichero, nombre, &capas, error_capas, nullptr);

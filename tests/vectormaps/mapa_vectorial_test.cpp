@@ -316,6 +316,11 @@ TEST_F(MapaVectorialTest, LevelGridAndCodingLevels) {
   ASSERT_TRUE(n.Cell_Of_Point_XY(4999, 2001, c, f));
   EXPECT_EQ(c, 2);
   EXPECT_EQ(f, 1);
+  // The grid transform: west and north edges at grid 0, east and south at the grid's size.
+  EXPECT_DOUBLE_EQ(n.pendiente_x * 5000 + n.origen_x, 3.0);
+  EXPECT_DOUBLE_EQ(n.pendiente_x * 1000 + n.origen_x, 0.0);
+  EXPECT_DOUBLE_EQ(n.pendiente_y * 4000 + n.origen_y, 0.0);
+  EXPECT_DOUBLE_EQ(n.pendiente_y * 2000 + n.origen_y, 2.0);
   // Cell (row 1, column 2) is the sixth table entry: its cell is the sixth written.
   TDibVect d;
   mapa.fichero.seccion.Enter();
@@ -509,9 +514,6 @@ TEST_F(MapaVectorialTest, LayerStylesFileWithAnIdAboveFourteenBits) {
   EXPECT_FALSE(mapa.capas->All_Ids_In_Range(0, 16383));
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MapaVectorialTest, RoadBlockReadsItsStreamAndKeepsTheHeaderInStep) {
   struct Caso {
@@ -789,9 +791,6 @@ TEST_F(MapaVectorialTest, LoadedStylesAreToldToSlot116) {
   EXPECT_EQ(mapa.avisos, 1);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MapaVectorialTest, PointOfInterestLayersOfTheStyleSet) {
   TMapaVectorialFast mapa(nullptr);
@@ -840,8 +839,10 @@ TEST_F(MapaVectorialTest, TwoMapsShareOneStyleFile) {
     TVmapFichero propio = m;
     propio.id_red = 0;
     TMapaVectorialFast c(nullptr);
-    ASSERT_TRUE(Abre(c, Escribe(propio, "c.vmap"), error)) << error.c_str();
+    std::string ruta_c = Escribe(propio, "c.vmap");
+    ASSERT_TRUE(Abre(c, ruta_c, error)) << error.c_str();
     EXPECT_NE(c.capas, a.capas);
+    EXPECT_STREQ(c.capas->nom.c_str(), TStringNomFitx(ruta_c.c_str()).c_str());
     EXPECT_FALSE(lista.Contains(c.capas));
   }
   Prune_Shared_Layers(lista);
@@ -867,6 +868,21 @@ TEST_F(MapaVectorialTest, TextsCarryTheMapsCodePage) {
     EXPECT_EQ(mapa.nombres[0].GetCodepage(), c.esperado);
     EXPECT_EQ(mapa.redes->primera->codepage, c.codepage);
   }
+}
+
+
+TEST_F(MapaVectorialTest, AFileThatDoesNotOpenIsNamed) {
+  std::string ruta = quorv_test::TempDir() + "/carpeta.vmap";
+  std::filesystem::create_directories(ruta);
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  EXPECT_FALSE(Abre(mapa, ruta, error));
+  EXPECT_NE(std::string(error.c_str()).find("carpeta.vmap"), std::string::npos) << error.c_str();
+  // A text already given stays.
+  DString previo("ya dicho");
+  TMapaVectorialFast otro(nullptr);
+  EXPECT_FALSE(Abre(otro, ruta, previo));
+  EXPECT_STREQ(previo.c_str(), "ya dicho");
 }
 
 }  // namespace
