@@ -442,7 +442,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     } else {
       int cp = fichero.GetCodepageFichero();
       fichero.SetCodepageFichero(codepage);
-    capas->nom = nombre;
+      capas->nom = nombre;
       bool leido;
       if (version >= 24 && id_red >= 1)
         leido = Read_Shared_Layer_Block(TListaCapasCompartidas::Global(), fichero, nombre, &capas, error_capas, nullptr);
