@@ -421,7 +421,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     if (version < 9) return true;
   }
   if (version >= 6) {
-    if (!solo_catalogo) Monitor_Step(monitor, 217, false);
+    if (!solo_catalogo) Monitor_Step(monitor, kPasoEstilos);
     if (version >= 19) fichero_iconos = l.Texto();
     if (fichero_iconos.IsEmpty()) fichero_iconos = "poi_icons.qbmp";
     if (version >= 20) {
@@ -479,7 +479,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       int32_t largo = l.Lee<int32_t>();
       if (!l.ok || largo < 0 || largo > l.tam - p) return corrupto();
       // The map opens without its search index until the index reader is in place.
-      Monitor_Step(monitor, 219, false);
+      Monitor_Step(monitor, kPasoIndice);
       fichero.Posicionate64(p + largo);
     }
   }
@@ -492,7 +492,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     fecha_mapa.month = mes;
     fecha_mapa.day = dia;
   }
-  Monitor_Step(monitor, 220, true);
+  Monitor_Step(monitor, kPasoNiveles);
   int32_t n_niveles = l.Lee<int32_t>();
   if (!l.ok || n_niveles < 0 || n_niveles > 100 || !l.Hay(static_cast<int64_t>(n_niveles) * 8)) return corrupto();
   niveles.Clear(true);

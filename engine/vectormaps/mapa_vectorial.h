@@ -249,6 +249,7 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   // The block of `largo` bytes (its length word included) at `inicio`.
   bool Read_Road_Block(int64_t inicio, int64_t largo, TMonitorProc* monitor, DString& error);
   void Read_Companion_Raster(TStringNomFitx const& nombre, DString& error);
-  // The monitor's text becomes line `linea` of the "Mapas" section.
-  static void Monitor_Step(TMonitorProc* monitor, int32_t linea, bool refresco);
+  // The steps of opening that the monitor shows.
+  enum TPasoApertura : int32_t { kPasoEstilos, kPasoRed, kPasoIndice, kPasoNiveles };
+  static void Monitor_Step(TMonitorProc* monitor, TPasoApertura paso);
 };

@@ -8,10 +8,23 @@
 #include "engine/navigation/red_mapa.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
-void TMapaVectorialFast::Monitor_Step(TMonitorProc* monitor, int32_t linea, bool refresco) {
+namespace {
+
+// The "Mapas" lines of the steps, in the order of TPasoApertura.
+constexpr int32_t kLineaEstilos = 217;
+constexpr int32_t kLineaRed = 218;
+constexpr int32_t kLineaIndice = 219;
+constexpr int32_t kLineaNiveles = 220;
+constexpr int32_t kLineasPaso[] = {kLineaEstilos, kLineaRed, kLineaIndice, kLineaNiveles};
+
+}  // namespace
+
+void TMapaVectorialFast::Monitor_Step(TMonitorProc* monitor, TPasoApertura paso) {
   if (monitor == nullptr) return;
+  int32_t const linea = kLineasPaso[paso];
   monitor->Set_Texto_Proceso(TIdiomaDefGPS::Texto('K', linea).c_str());
-  if (refresco) monitor->Actu();
+  // The road networks and the levels take long enough to show their step at once.
+  if (paso == kPasoRed || paso == kPasoNiveles) monitor->Actu();
 }
 
 bool TMapaVectorialFast::Read_Border(TPolilineaCoords* borde) {
@@ -28,7 +41,7 @@ bool TMapaVectorialFast::Read_Border(TPolilineaCoords* borde) {
 }
 
 bool TMapaVectorialFast::Read_Road_Block(int64_t inicio, int64_t largo, TMonitorProc* monitor, DString& error) {
-  Monitor_Step(monitor, 218, true);
+  Monitor_Step(monitor, kPasoRed);
   if (!redes->Read_Networks(fichero, true, datum, monitor, error)) return false;
   // A stream reader that ran past its block would have read the rows after it as networks.
   if (fichero.PosActual64() > inicio + largo) {
