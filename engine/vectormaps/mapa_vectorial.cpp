@@ -17,7 +17,11 @@
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/geo/datum.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/graphics/images/dib_ig_format.h"
+#include "engine/graphics/linea_ig.h"
+#include "engine/navigation/red_mapa.h"
 #include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/red_mapa_mpvf.h"
 
 // ---- TMapaVectorialBase ----
 
@@ -33,11 +37,7 @@ TMapaVectorialBase::TMapaVectorialBase(TElementoGPS* padre)
       nombres(10, 10),
       nombres_idiomas(4, 4),
       nombres_localizados(10, 10),
-      idioma_seleccionado(0),
-      atributo(0),
-      necesita_marco(0),
-      paises(4, 4),
-      paises_mostrados(4, 4) {}
+      idioma_seleccionado(0) {}
 
 // The search index's own class comes with the address search; until then the member stays null.
 TMapaVectorialBase::~TMapaVectorialBase() = default;
@@ -81,6 +81,12 @@ void TMapaVectorialBase::Close_Search_Index() {}
 bool TMapaVectorialBase::Find_Feature_At(TPuntoCoord const&, TVectorHitQuery&, int32_t, float) { return false; }
 
 bool TMapaVectorialBase::Select_Language() {
+  char const* corto = TIdiomaDefGPS::Global().idiomas.corto.c_str();
+  for (int32_t i = 0; i < nombres_idiomas.Count(); ++i)
+    if (std::strcmp(nombres_idiomas[i].c_str(), corto) == 0) {
+      idioma_seleccionado = i;
+      return true;
+    }
   idioma_seleccionado = 0;
   return false;
 }
@@ -89,7 +95,10 @@ bool TMapaVectorialBase::Has_Vector_Data() { return false; }
 bool TMapaVectorialBase::Has_Address_Index() { return false; }
 bool TMapaVectorialBase::Has_POI_Index() { return false; }
 bool TMapaVectorialBase::Search_POI(char const*, TPuntoCoord const&, VectorP<TElementoGPS>&) { return false; }
-TRedMapa* TMapaVectorialBase::Get_Road_Network(TPuntoCoord const&, float) { return nullptr; }
+TRedesMapa* TMapaVectorialBase::Get_Road_Network(TPuntoCoord const&, float) { return nullptr; }
+bool TMapaVectorialBase::Find_Road_Link(TPuntoCoord const&, int32_t&) { return false; }
+bool TMapaVectorialBase::Has_Postcodes() { return false; }
+char16_t const* TMapaVectorialBase::Get_Search_Keyboard() { return TIdiomaDefGPS::Global().GetKeyboard(); }
 
 // ---- TMapaVectorialFast ----
 
@@ -134,6 +143,12 @@ struct TLectorCabecera {
     return true;
   }
 };
+
+// Texts of the map carry its code page; from version 19 a stored 0 means 1252, before it the texts
+// are in the default code page.
+void Marca_Codepage(DString& t, int32_t version, int32_t codepage) {
+  if (version >= 19 && !t.IsEmpty()) t.SetCodepage(codepage != 0 ? codepage : 1252);
+}
 
 }  // namespace
 
@@ -182,15 +197,13 @@ bool TLevelVectorialFast::Read_Level_Header(DString& error) {
   }
   cabecera_leida = 1;
   // The line through (frame edge, grid edge) on each axis; north maps to row 0.
-  double ancho = este - oeste, alto = norte - sur;
-  if (std::fabs(ancho * alto) < 1e-5) {
-    pendiente_x = origen_x = pendiente_y = origen_y = 0;
-  } else {
-    pendiente_x = columnas / ancho;
-    origen_x = -oeste * pendiente_x;
-    pendiente_y = -filas / alto;
-    origen_y = -norte * pendiente_y;
-  }
+  vector2D recta;
+  LineSlopeIntercept(recta, oeste, este, 0, columnas);
+  pendiente_x = recta.x;
+  origen_x = recta.y;
+  LineSlopeIntercept(recta, norte, sur, 0, filas);
+  pendiente_y = recta.x;
+  origen_y = recta.y;
   return true;
 }
 
@@ -211,12 +224,18 @@ bool TLevelVectorialFast::Cell_Of_Point(TPuntoCoord const& punto, int32_t& colum
 }
 
 TMapaVectorialFast::TMapaVectorialFast(TElementoGPS* padre)
-    : TMapaVectorialBase(padre), capas(new TCapasPolilineasMain(this)) {}
+    : TMapaVectorialBase(padre),
+      capas(new TCapasPolilineasMain(this)),
+      redes(new TRedesMapa(new TRedMapaMPVF(this, true), new TRedMapaMPVF(this, false))) {}
 
 TMapaVectorialFast::~TMapaVectorialFast() {
   niveles.Clear(true);
   if (capas && !Release_Shared_Layer(TListaCapasCompartidas::Global(), capas)) delete capas;
   capas = nullptr;
+  delete redes;
+  redes = nullptr;
+  delete raster_companero;
+  raster_companero = nullptr;
 }
 
 int32_t TMapaVectorialFast::Cell_Failures() { return g_fallos_celda.load(); }
@@ -231,6 +250,7 @@ bool TMapaVectorialFast::Read_Name_Tables(DString& error) {
   for (int i = 0; i < n && l.ok; ++i) {
     if (version < 26) {
       DString t = l.Texto();
+      Marca_Codepage(t, version, codepage);
       if (!t.IsEmpty()) {
         nombres.Add(&t);
         nombres_localizados.Add(&t);
@@ -242,6 +262,7 @@ bool TMapaVectorialFast::Read_Name_Tables(DString& error) {
     bool primero_vacio = true;
     for (int v = 0; v < m && l.ok; ++v) {
       DString t = l.Texto();
+      Marca_Codepage(t, version, codepage);
       uint8_t idioma = l.Lee<uint8_t>();
       if (v == 0) {
         primero_vacio = t.IsEmpty();
@@ -303,8 +324,8 @@ bool TMapaVectorialFast::Read_Icon_Block(int64_t tam, DString& error) {
   return true;
 }
 
-bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc*,
-                                       TPolilineaCoords*, bool solo_catalogo) {
+bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
+                                       TPolilineaCoords* borde, bool solo_catalogo) {
   if (!fichero.Abre(nombre, FZKV_READ | FZKV_BINARY | FZKV_HANDLE | FZKV_HANDLE_CACHE)) {
     if (error.IsEmpty()) error.Dsprintf(TIdiomaDefGPS::Formato('E', 50, "s", "Cannot open file %s"), nombre.c_str());
     return false;
@@ -367,6 +388,8 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
   factor_detalle = version >= 11 ? l.Lee<double>() : 0.0;
   tipo_mapa = version >= 14 ? l.Lee<uint32_t>() : 1;
   codepage = version >= 19 ? l.Lee<int32_t>() : 0;
+  redes->Set_Codepage(codepage);
+  Marca_Codepage(nombre_mapa, version, codepage);
   if (version >= 26) {
     int32_t n = l.Lee<int32_t>();
     if (!l.ok || n < 0 || n > l.tam) return corrupto();
@@ -392,17 +415,13 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       error = "Map border inconsistent";
       return false;
     }
-    // A border record is not written by any map maker yet; a map that carries one is refused
-    // rather than misread.
-    if (bordes == 1) {
-      error = "Map border inconsistent";
-      return false;
-    }
+    if (bordes == 1 && !Read_Border(borde)) return corrupto();
   }
   if (solo_catalogo) {
     if (version < 9) return true;
   }
   if (version >= 6) {
+    if (!solo_catalogo) Monitor_Step(monitor, kPasoEstilos);
     if (version >= 19) fichero_iconos = l.Texto();
     if (fichero_iconos.IsEmpty()) fichero_iconos = "poi_icons.qbmp";
     if (version >= 20) {
@@ -423,6 +442,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     } else {
       int cp = fichero.GetCodepageFichero();
       fichero.SetCodepageFichero(codepage);
+      capas->nom = nombre;
       bool leido;
       if (version >= 24 && id_red >= 1)
         leido = Read_Shared_Layer_Block(TListaCapasCompartidas::Global(), fichero, nombre, &capas, error_capas, nullptr);
@@ -440,7 +460,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       int64_t p = fichero.PosActual64();
       int64_t largo = l.Lee<int64_t>();
       if (!l.ok || largo < 8 || largo > l.tam - p) return corrupto();
-      // The road networks' reader comes with routing; the block is passed by its length.
+      if (!solo_catalogo && !Read_Road_Block(p, largo, monitor, error)) return false;
       fichero.Posicionate64(p + largo);
     }
   }
@@ -459,6 +479,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       int32_t largo = l.Lee<int32_t>();
       if (!l.ok || largo < 0 || largo > l.tam - p) return corrupto();
       // The map opens without its search index until the index reader is in place.
+      Monitor_Step(monitor, kPasoIndice);
       fichero.Posicionate64(p + largo);
     }
   }
@@ -471,6 +492,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     fecha_mapa.month = mes;
     fecha_mapa.day = dia;
   }
+  Monitor_Step(monitor, kPasoNiveles);
   int32_t n_niveles = l.Lee<int32_t>();
   if (!l.ok || n_niveles < 0 || n_niveles > 100 || !l.Hay(static_cast<int64_t>(n_niveles) * 8)) return corrupto();
   niveles.Clear(true);
@@ -485,6 +507,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
   for (int32_t i = 0; i < niveles.Count(); ++i)
     if (!niveles[i].Read_Level_Header(error)) return false;
   fichero.SetCache(false);
+  Read_Companion_Raster(nombre, error);
   return true;
 }
 
@@ -524,8 +547,7 @@ bool TMapaVectorialFast::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& v
         valor.SetDouble(0);
         break;
       case 835:
-        // The road networks' reader comes with routing: no map has a loaded network yet.
-        valor.SetDouble(0);
+        valor.SetDouble(Has_Road_Network() ? 1 : 0);
         break;
       case 851:
         valor.SetInteger(primer_nivel);
@@ -555,6 +577,7 @@ bool TMapaVectorialFast::Load_Layer_Styles(TStringNomFitx const& nombre, DString
   TStringNomFitx carpeta;
   carpeta.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), "symbols");
   capas->Read_Text(f, carpeta.c_str());
+  Slot_116();
   if (!capas->All_Ids_In_Range(0, 16383)) {
     error = "Wrong QLAY file: some layer ids are bigger than 14 bits";
     return false;
@@ -586,7 +609,9 @@ float TMapaVectorialFast::Get_Min_Scale() {
   return limite;
 }
 
-int64_t TMapaVectorialFast::Memory_Size(bool) { return 584 + 160 * static_cast<int64_t>(niveles.Count()); }
+int64_t TMapaVectorialFast::Memory_Size(bool flag) {
+  return 584 + 160 * static_cast<int64_t>(niveles.Count()) + redes->Memory_Size(flag);
+}
 
 TCapasPolilineas* TMapaVectorialFast::Get_Layer_Styles(int32_t) { return capas; }
 

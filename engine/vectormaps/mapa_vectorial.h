@@ -17,6 +17,7 @@
 class IDCcoord;
 class TCapasPolilineas;
 class TCapasPolilineasMain;
+class TDibIGformat;
 class TDibVect;
 class TMapaVectorialFast;
 class TIndiceGeoCodesMPVF;
@@ -48,49 +49,70 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   int32_t TieneHijos() const override;
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
 
-  // ---- What the map element asks ----
+  // ---- Slots 97 to 135, in slot order ----
+  // The map element's calls name the slots the vector-map reading leaves unnamed: 100
+  // `Has_Own_Scale`, 105 `Styles_After_Open`, 107 `Scale_For_File`, 108 `Contains_Coord` (false),
+  // 117 `Prepare_Data`, 120 `Has_Vector_Data`, 123 `Change_Datum` (true); the rest carry their
+  // position. Slots 102 and 103 both answer `Get_Projection`.
 
-  // Reads the file; the border polygon receives the map's border when the file carries one. With
-  // `solo_catalogo` only what a catalogue entry needs is read.
+  // 97. Reads the file; the border polygon receives the map's border when the file carries a valid
+  // one. With `solo_catalogo` only what a catalogue entry needs is read.
   virtual bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
                              TPolilineaCoords* borde, bool solo_catalogo);
   virtual void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes);
-  // Null: no layer-style set.
+  // 99. Null: no layer-style set; the flags are not looked at.
   virtual TCapasPolilineas* Get_Layer_Styles(int32_t flags);
-  virtual bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error);
-  // Metres per pixel of the coarsest level shown; -1 none.
-  virtual float Get_Min_Scale();
-  // Metres per pixel of the map's finest detail; 0 unknown.
+  // 100. The map reports a scale of its own, written as "ScaleMpix".
+  virtual bool Has_Own_Scale(float& metros_por_pixel);
+  // 101. Metres per pixel of the map's finest detail; 0 unknown.
   virtual float Get_Detail_Factor();
-  // Null: no projection of its own.
+  // 102 and 103. Null: no projection of its own.
   virtual TProyeccion* Get_Projection();
   virtual int64_t Memory_Size(bool flag);
-  virtual bool Has_Road_Network();
+  // 105. The map wants its layer styles loaded after its data are prepared.
+  virtual bool Styles_After_Open();
+  virtual void Slot_106() {}
+  // 107. A scale belongs with the file name (the map's file writer asks).
+  virtual bool Scale_For_File();
+  // 108. The map's own containment test.
+  virtual bool Contains_Coord(TPuntoCoord const& punto);
+  virtual bool Slot_109() { return false; }
   virtual bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
   virtual bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
-  // The map reports a scale of its own, written as "ScaleMpix".
-  virtual bool Has_Own_Scale(float& metros_por_pixel);
-  // The map wants its layer styles loaded after its data are prepared.
-  virtual bool Styles_After_Open();
-  // A scale belongs with the file name (the map's file writer asks).
-  virtual bool Scale_For_File();
-  // The map's own containment test.
-  virtual bool Contains_Coord(TPuntoCoord const& punto);
-  // Prepares the data for the map's projection and datum.
-  virtual bool Prepare_Data(TProyeccion const& proyeccion, int32_t datum, DString& error);
-  // Moves the map to another datum; false when it cannot.
-  virtual bool Change_Datum(int32_t datum);
-
-  // ---- What the map set asks ----
+  // 112. The 2-bit road-level value of the road at a position.
+  virtual bool Find_Road_Link(TPuntoCoord const& posicion, int32_t& valor);
   virtual void Close_Search_Index();
+  virtual void Slot_114() {}
   virtual bool Find_Feature_At(TPuntoCoord const& posicion, TVectorHitQuery& consulta, int32_t escala_x10,
                                float escala);
+  // 116. Told after a layer-style file was read.
+  virtual void Slot_116() {}
+  // 117. Prepares the data for the map's projection and datum.
+  virtual bool Prepare_Data(TProyeccion const& proyeccion, int32_t datum, DString& error);
   virtual bool Select_Language();
+  virtual bool Slot_119() { return false; }
   virtual bool Has_Vector_Data();
-  virtual bool Has_Address_Index();
+  virtual bool Slot_121() { return false; }
+  virtual bool Has_Road_Network();
+  // 123. Moves the map to another datum; false when it cannot.
+  virtual bool Change_Datum(int32_t datum);
   virtual bool Has_POI_Index();
+  virtual bool Has_Address_Index();
+  virtual bool Slot_126() { return true; }
+  virtual void Slot_127() {}
+  virtual bool Slot_128() { return true; }
+  // 129. Metres per pixel of the coarsest level shown; -1 none.
+  virtual float Get_Min_Scale();
+  virtual bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error);
+  virtual bool Slot_131() { return false; }
+  virtual bool Has_Postcodes();
+  // 133. The keyboard layout offered for typing a search: groups separated by "|", each starting with
+  // "#" (digits), "!" (punctuation) or "@" (letters). Without a search index, the current language's.
+  virtual char16_t const* Get_Search_Keyboard();
   virtual bool Search_POI(char const* texto, TPuntoCoord const& posicion, VectorP<TElementoGPS>& resultados);
-  virtual TRedMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia);
+  // 135. The map's road networks, or null when the first holds no data. The position and tolerance are
+  // not looked at.
+  virtual TRedesMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia);
 
   // Kept with the element, not interpreted.
   DString texto_libre;
@@ -113,15 +135,8 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   Vector<DString> nombres_idiomas;
   Vector<DString> nombres_localizados;
   int32_t idioma_seleccionado;
-  // One byte kept with the map and written in the binary map record.
-  uint8_t atributo;
   // Name of the point-of-interest icon file as the header gives it.
   DString fichero_iconos;
-  // The map needs a frame map of its own (a blank calibration over its extent).
-  uint8_t necesita_marco;
-  Vector<DString> paises;
-  // Same order as `paises`; empty when the map gives no display names.
-  Vector<DString> paises_mostrados;
 };
 
 // The open map file, shared by painting, searches and routing; whoever moves its position holds the
@@ -168,7 +183,6 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   explicit TMapaVectorialFast(TElementoGPS* padre);
   ~TMapaVectorialFast() override;
 
-  // Until the file reader is in place, every file answers "Format not supported: " and its name.
   bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, TPolilineaCoords* borde,
                      bool solo_catalogo) override;
   TProyeccion* Get_Projection() override { return &proyeccion; }
@@ -193,7 +207,9 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
   // name.
   void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
-  bool Has_Postcodes() { return false; }
+  bool Has_Postcodes() override { return false; }
+  bool Has_Road_Network() override;
+  TRedesMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia) override;
   float Get_Detail_Factor() override;
   float Get_Min_Scale() override;
   int64_t Memory_Size(bool flag) override;
@@ -201,6 +217,10 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   bool Select_Language() override;
   // Decodes one cell of a level into the cell element; the caller holds the file's lock.
   virtual bool Read_Cell(TDibVect& celda, TLevelVectorialFast& nivel, int32_t fila, int32_t columna);
+  // 137. The points of interest of an object code near a position, within `anillos` rings of cells.
+  virtual bool Search_POI_Near(TPuntoCoord const& posicion, int32_t codigo, char const* texto,
+                               VectorP<TElementoGPS>& resultados, VectorP<TElementoGPS>* subcapas,
+                               TMonitorProc* monitor, char const* nombre, int32_t anillos);
   // Failed cell decodings of the process so far.
   static int32_t Cell_Failures();
 
@@ -211,8 +231,12 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   int32_t codepage = 0;
   int32_t codificacion_celdas = 0;
   TCapasPolilineasMain* capas;
+  // The ".rmapf" picture beside the map file, or null.
+  TDibIGformat* raster_companero = nullptr;
   int32_t primer_nivel = 0;
   int64_t pos_tablas_nombres = 0;
+  // Owned; both networks are `TRedMapaMPVF` of this map.
+  TRedesMapa* redes;
   VectorP<TLevelVectorialFast> niveles{10, 10, true};
   int32_t version = 0;
   TFicheroThreaded fichero;
@@ -220,4 +244,12 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
  private:
   bool Read_Name_Tables(DString& error);
   bool Read_Icon_Block(int64_t tam, DString& error);
+  // False for a record the file cannot hold; an invalid polygon is read and not handed on.
+  bool Read_Border(TPolilineaCoords* borde);
+  // The block of `largo` bytes (its length word included) at `inicio`.
+  bool Read_Road_Block(int64_t inicio, int64_t largo, TMonitorProc* monitor, DString& error);
+  void Read_Companion_Raster(TStringNomFitx const& nombre, DString& error);
+  // The steps of opening that the monitor shows.
+  enum TPasoApertura : int32_t { kPasoEstilos, kPasoRed, kPasoIndice, kPasoNiveles };
+  static void Monitor_Step(TMonitorProc* monitor, TPasoApertura paso);
 };

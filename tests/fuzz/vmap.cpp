@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/dstring.h"
+#include "engine/geo/polilinea_coords.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/fuzz/support/datums_fuzz.h"
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   TStringNomFitx fichero = quorv_fuzz::Fichero("fuzz.vmap", datos, n);
   TMapaVectorialFast mapa(nullptr);
   DString error;
-  if (!mapa.Open_Map_File(fichero, error, nullptr, nullptr, false)) {
+  TPolilineaCoords borde;
+  if (!mapa.Open_Map_File(fichero, error, nullptr, &borde, false)) {
     if (error.IsEmpty()) {
       std::fprintf(stderr, "vmap: a refused file left no text\n");
       std::abort();

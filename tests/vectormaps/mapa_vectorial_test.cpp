@@ -12,12 +12,20 @@
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/base/monitor_proc.h"
+#include "engine/base/registra.h"
 #include "engine/elements/campos.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/graphics/images/dib_ig_format.h"
+#include "engine/navigation/red_mapa.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/cell_dump.h"
 #include "tests/support/datums_programa.h"
+#include "platform/file_system.h"
+#include "tests/support/idioma_global.h"
 #include "tests/support/test_env.h"
+#include "tools/writer/rmap_writer.h"
 #include "tools/writer/vmap_writer.h"
 
 namespace {
@@ -79,6 +87,23 @@ std::string Escribe_Bytes(std::vector<uint8_t> const& b, std::string const& nomb
   return ruta;
 }
 
+// A network stream header (magic, stream version, network count) and what follows it in the block.
+std::vector<uint8_t> Flujo_Red(uint32_t magia = 0xFF894512u, int32_t version = 1, int32_t redes = 1,
+                               size_t resto = 20) {
+  std::vector<uint8_t> b(12 + resto, 0xAB);
+  std::memcpy(b.data(), &magia, 4);
+  std::memcpy(b.data() + 4, &version, 4);
+  std::memcpy(b.data() + 8, &redes, 4);
+  return b;
+}
+
+// The engine's sections registered, for tests that read language lines.
+void Registra_Secciones() {
+  TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
+  for (int s = 0; s < TIdiomaDefGPS::kNumSecciones; ++s)
+    if (s >= def.Numero_Secciones()) def.Registra_Seccion(def.Seccion_Letra(static_cast<char>('A' + s)));
+}
+
 bool Abre(TMapaVectorialFast& mapa, std::string const& ruta, DString& error, bool catalogo = false) {
   return mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, catalogo);
 }
@@ -118,7 +143,7 @@ TEST_F(MapaVectorialTest, EachVersionReadsItsRowsAndStopsWhereTheWriterDid) {
 TEST_F(MapaVectorialTest, RoadAndIndexBlocksArePassedByTheirLengths) {
   TVmapFichero m = Mapa(24);
   m.con_red = true;
-  m.red = {1, 2, 3, 4, 5};
+  m.red = Flujo_Red();
   m.indice = 2;
   m.datos_indice = std::vector<uint8_t>(37, 9);
   m.id_red = 0;
@@ -291,6 +316,11 @@ TEST_F(MapaVectorialTest, LevelGridAndCodingLevels) {
   ASSERT_TRUE(n.Cell_Of_Point_XY(4999, 2001, c, f));
   EXPECT_EQ(c, 2);
   EXPECT_EQ(f, 1);
+  // The grid transform: west and north edges at grid 0, east and south at the grid's size.
+  EXPECT_DOUBLE_EQ(n.pendiente_x * 5000 + n.origen_x, 3.0);
+  EXPECT_DOUBLE_EQ(n.pendiente_x * 1000 + n.origen_x, 0.0);
+  EXPECT_DOUBLE_EQ(n.pendiente_y * 4000 + n.origen_y, 0.0);
+  EXPECT_DOUBLE_EQ(n.pendiente_y * 2000 + n.origen_y, 2.0);
   // Cell (row 1, column 2) is the sixth table entry: its cell is the sixth written.
   TDibVect d;
   mapa.fichero.seccion.Enter();
@@ -341,16 +371,28 @@ TEST_F(MapaVectorialTest, AFailedCellIsCountedAndLoggedOnlyNinetyNineTimes) {
   TMapaVectorialFast mapa(nullptr);
   DString error;
   ASSERT_TRUE(Abre(mapa, Escribe_Bytes(b), error)) << error.c_str();
+  std::string log = quorv_test::TempDir() + "/celdas.log";
+  TRegistra registro(plat::InternalName(log.c_str()).c_str(), true, true, true, true);
+  TRegistra::Set_Comun(&registro);
   int32_t antes = TMapaVectorialFast::Cell_Failures();
   TDibVect d;
   EXPECT_FALSE(mapa.Read_Cell(d, mapa.niveles[0], 0, 0));
   EXPECT_EQ(TMapaVectorialFast::Cell_Failures(), antes + 1);
   EXPECT_TRUE(mapa.Read_Cell(d, mapa.niveles[0], 0, 1));
+  // The process's failures up to the 99th are logged, the 100th and later are not.
+  while (TMapaVectorialFast::Cell_Failures() < 101) mapa.Read_Cell(d, mapa.niveles[0], 0, 0);
+  TRegistra::Set_Comun(nullptr);
+  std::string texto = quorv_test::ReadFileBytes(log);
+  int lineas = 0;
+  for (size_t p = 0; (p = texto.find("Error reading vmap cell version 15 codifiks 1", p)) != std::string::npos; ++p)
+    ++lineas;
+  EXPECT_EQ(lineas, std::max(0, 99 - antes));
 }
 
 TEST_F(MapaVectorialThreads, TwoReadersUnderTheLockGetWhatOneGets) {
   TVmapFichero m = Mapa(26);
-  m.idiomas = {"en", "fr"};
+  quorv_test::IdiomaGlobal guarda;
+  m.idiomas = {"eng", "fra"};
   m.con_tablas = true;
   m.tablas = {{{"Monaco", 0}, {"Monaco FR", 1}}};
   m.niveles = {Nivel(4, 4, 10)};
@@ -375,14 +417,20 @@ TEST_F(MapaVectorialThreads, TwoReadersUnderTheLockGetWhatOneGets) {
       }
   };
   std::thread t1(lector, std::ref(a)), t2(lector, std::ref(b));
+  // Each change of language re-reads the name tables, moving the shared file position.
   std::thread t3([&] {
-    for (int i = 0; i < 50; ++i) mapa.Select_Language();
+    for (int i = 0; i < 50; ++i) {
+      TIdiomaDefGPS::Global().idiomas.corto = i % 2 ? "eng" : "fra";
+      mapa.Select_Language();
+    }
   });
   t1.join();
   t2.join();
   t3.join();
   EXPECT_EQ(a, solo);
   EXPECT_EQ(b, solo);
+  ASSERT_EQ(mapa.nombres_localizados.Count(), 1);
+  EXPECT_STREQ(mapa.nombres_localizados[0].c_str(), "Monaco");
 }
 
 TEST_F(MapaVectorialTest, IconBlockIsWrittenOnceAndNamesAreChecked) {
@@ -464,6 +512,377 @@ TEST_F(MapaVectorialTest, LayerStylesFileWithAnIdAboveFourteenBits) {
   EXPECT_STREQ(error.c_str(), "Wrong QLAY file: some layer ids are bigger than 14 bits");
   // The styles stay loaded.
   EXPECT_FALSE(mapa.capas->All_Ids_In_Range(0, 16383));
+}
+
+
+TEST_F(MapaVectorialTest, RoadBlockReadsItsStreamAndKeepsTheHeaderInStep) {
+  struct Caso {
+    int version;
+    uint8_t peajes;
+  };
+  for (Caso c : {Caso{22, 0}, Caso{23, 1}, Caso{26, 1}}) {
+    SCOPED_TRACE(c.version);
+    TVmapFichero m = Mapa(c.version);
+    m.con_red = true;
+    // Bytes beyond what this reader takes: the header goes on after the block's length.
+    m.red = Flujo_Red(0xFF894512u, 1, 2, 300);
+    m.id_red = 5;
+    m.valor_red = 77;
+    m.codepage = 1250;
+    m.niveles.clear();
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+    EXPECT_EQ(mapa.fichero.PosActual64(), Vmap_Header_End(m));
+    TRedesMapa& r = *mapa.redes;
+    EXPECT_EQ(r.primera->primaria, 1);
+    EXPECT_EQ(r.segunda->primaria, 0);
+    EXPECT_EQ(r.primera->peajes_validos, c.peajes);
+    EXPECT_EQ(r.segunda->peajes_validos, 1);
+    for (TRedMapa* red : {r.primera, r.segunda}) {
+      EXPECT_EQ(red->id_red, c.version >= 23 ? 5 : 0);
+      EXPECT_EQ(red->valor_grupo, c.version >= 23 ? 77 : 0);
+      EXPECT_EQ(red->codepage, 1250);
+      EXPECT_EQ(red->datum_mapa, mapa.datum);
+      EXPECT_FALSE(red->Is_Loaded());
+    }
+    // Empty networks: no road network to offer.
+    EXPECT_FALSE(mapa.Has_Road_Network());
+    EXPECT_EQ(mapa.Get_Road_Network(TPuntoCoord(), 1.0f), nullptr);
+    TValCampo v;
+    ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(835, v, false, false));
+    EXPECT_EQ(v.AsInteger(), 0);
+    EXPECT_EQ(mapa.Memory_Size(true), 584);
+    TPuntoCoord p;
+    double d2 = 1;
+    int32_t indice = 0;
+    TPolilineaCoords forma;
+    EXPECT_FALSE(r.primera->Get_Link_Geometry(3, p, p, forma, 0));
+    EXPECT_FALSE(r.primera->Snap_To_Road(3, p, p, p, d2, indice, p));
+  }
+}
+
+TEST_F(MapaVectorialTest, BadRoadBlocksFailTheOpen) {
+  struct Caso {
+    std::vector<uint8_t> red;
+    char const* texto;
+  };
+  std::vector<uint8_t> corto = Flujo_Red();
+  corto.resize(6);
+  for (Caso const& c : {Caso{Flujo_Red(0x12345678u), "Error reading routing info"},
+                        Caso{Flujo_Red(0xFF894512u, 2), "Error reading routing info"},
+                        Caso{Flujo_Red(0xFF894512u, 1, 0), "Error reading routing info"},
+                        Caso{corto, "Error reading routing info"}}) {
+    TVmapFichero m = Mapa(26);
+    m.con_red = true;
+    m.red = c.red;
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    EXPECT_FALSE(Abre(mapa, Escribe(m), error));
+    EXPECT_STREQ(error.c_str(), c.texto);
+    // The catalogue passes the block by its length.
+    TMapaVectorialFast catalogo(nullptr);
+    EXPECT_TRUE(Abre(catalogo, Escribe(m), error, true)) << error.c_str();
+  }
+  // A block length below its own 8 bytes is damage.
+  TVmapFichero m = Mapa(26);
+  m.con_red = true;
+  m.red = Flujo_Red();
+  std::vector<uint8_t> b;
+  std::string e;
+  ASSERT_TRUE(Encode_Vmap(m, b, e));
+  auto it = std::search(b.begin(), b.end(), m.red.begin(), m.red.end());
+  ASSERT_NE(it, b.end());
+  int64_t siete = 7;
+  std::memcpy(&*(it - 8), &siete, 8);
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  EXPECT_FALSE(Abre(mapa, Escribe_Bytes(b), error));
+  EXPECT_STREQ(error.c_str(), "Wrong File Header, the file is corrupted. ");
+}
+
+TEST_F(MapaVectorialTest, BorderReachesTheCallerOnlyWhenValid) {
+  TVmapFichero m = Mapa(26);
+  m.borde = {{{7.40, 43.72, 0}}, {{7.44, 43.72, 0}}, {{7.44, 43.75, 0}}, {{7.40, 43.75, 0}}};
+  m.niveles.clear();
+  {
+    TMapaVectorialFast mapa(nullptr);
+    TPolilineaCoords borde;
+    DString error;
+    ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(Escribe(m).c_str()), error, nullptr, &borde, false))
+        << error.c_str();
+    EXPECT_EQ(mapa.fichero.PosActual64(), Vmap_Header_End(m));
+    ASSERT_EQ(borde.puntos.Count(), 4);
+    TPuntoGrados g;
+    borde.puntos[2].Get_Grados(g, -1);
+    EXPECT_NEAR(g.lon, 7.44, 1e-6);
+    EXPECT_NEAR(g.lat, 43.75, 1e-6);
+    // The catalogue reads the border too.
+    TMapaVectorialFast catalogo(nullptr);
+    TPolilineaCoords borde2;
+    ASSERT_TRUE(catalogo.Open_Map_File(TStringNomFitx(Escribe(m).c_str()), error, nullptr, &borde2, true));
+    EXPECT_EQ(borde2.puntos.Count(), 4);
+  }
+  {
+    // Two points make no polygon: the map opens, the caller's border stays empty.
+    TVmapFichero dos = m;
+    dos.borde.resize(2);
+    TMapaVectorialFast mapa(nullptr);
+    TPolilineaCoords borde;
+    DString error;
+    ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(Escribe(dos).c_str()), error, nullptr, &borde, false))
+        << error.c_str();
+    EXPECT_EQ(borde.puntos.Count(), 0);
+    EXPECT_EQ(mapa.fichero.PosActual64(), Vmap_Header_End(dos));
+  }
+  std::vector<uint8_t> b;
+  std::string e;
+  ASSERT_TRUE(Encode_Vmap(m, b, e));
+  std::vector<uint8_t> busca = {'i', 'c', 'o', 'n', 'o', 's', '.', 'q', 'b', 'm', 'p', 0};
+  auto icono = std::search(b.begin(), b.end(), busca.begin(), busca.end()) - 2;
+  int64_t pos_cuenta = (icono - b.begin()) - 4 - 8 - 4 * 24;
+  struct Caso {
+    int64_t pos;
+    int32_t valor;
+    char const* texto;
+  };
+  // The border count, then the point count.
+  for (Caso c : {Caso{pos_cuenta, 2, "Map border inconsistent"}, Caso{pos_cuenta, -1, "Map border inconsistent"},
+                 Caso{pos_cuenta + 8, 1 << 28, "Wrong File Header, the file is corrupted. "}}) {
+    std::vector<uint8_t> roto = b;
+    std::memcpy(roto.data() + c.pos, &c.valor, 4);
+    TMapaVectorialFast mapa(nullptr);
+    TPolilineaCoords borde;
+    DString error;
+    EXPECT_FALSE(mapa.Open_Map_File(TStringNomFitx(Escribe_Bytes(roto).c_str()), error, nullptr, &borde, false));
+    EXPECT_STREQ(error.c_str(), c.texto);
+    EXPECT_EQ(borde.puntos.Count(), 0);
+  }
+}
+
+TEST_F(MapaVectorialTest, CompanionRasterBesideTheMap) {
+  TVmapFichero m = Mapa(26);
+  std::string ruta = Escribe(m, "con3d.vmap");
+  TRmapOpciones o;
+  TRmapFichero f;
+  std::string e;
+  ASSERT_TRUE(Build_Rmap(TRmapImagen::Vacia(13, 7, 24, false, {}), o, f, e)) << e;
+  ASSERT_TRUE(Write_Rmap_File(f, quorv_test::TempDir() + "/con3d.rmapf", e)) << e;
+  TValCampo v;
+  {
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(Abre(mapa, ruta, error)) << error.c_str();
+    EXPECT_TRUE(error.IsEmpty()) << error.c_str();
+    ASSERT_NE(mapa.raster_companero, nullptr);
+    EXPECT_EQ(mapa.raster_companero->Width(), 13);
+    ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(819, v, false, false));
+    EXPECT_EQ(v.AsInteger(), 1);
+  }
+  // A broken picture leaves its text and the map opens.
+  quorv_test::WriteFileBytes(quorv_test::TempDir() + "/con3d.rmapf", "not a raster map");
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(Abre(mapa, ruta, error));
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_EQ(mapa.niveles.Count(), 1);
+  ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(819, v, false, false));
+  EXPECT_EQ(v.AsInteger(), 1);
+  // Without a picture beside it, none.
+  TMapaVectorialFast sin(nullptr);
+  ASSERT_TRUE(Abre(sin, Escribe(m, "sin3d.vmap"), error));
+  EXPECT_EQ(sin.raster_companero, nullptr);
+  ASSERT_TRUE(sin.Retorna_Val_Campo_Global(819, v, false, false));
+  EXPECT_EQ(v.AsInteger(), 0);
+}
+
+// Records the monitor's text at each refresh.
+class MonitorTextos : public TMonitorProc {
+ public:
+  void Actu() override { textos.emplace_back(Texto_Proceso(false).c_str()); }
+  std::vector<std::string> textos;
+};
+
+TEST_F(MapaVectorialTest, MonitorShowsTheSteps) {
+  quorv_test::IdiomaGlobal guarda;
+  Registra_Secciones();
+  TIdiomaDefGPS& def = TIdiomaDefGPS::Global();
+  if (def.Mapas.Count() < 221) def.Mapas.Ajusta_Lineas(221);
+  for (int i = 217; i <= 220; ++i) def.Mapas.Modifica_Linea(i, ("paso " + std::to_string(i)).c_str());
+  TVmapFichero m = Mapa(26);
+  m.con_red = true;
+  m.red = Flujo_Red();
+  m.indice = 1;
+  m.datos_indice = std::vector<uint8_t>(10, 1);
+  TMapaVectorialFast mapa(nullptr);
+  MonitorTextos monitor;
+  DString error;
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(Escribe(m).c_str()), error, &monitor, nullptr, false))
+      << error.c_str();
+  EXPECT_EQ(monitor.textos, (std::vector<std::string>{"paso 218", "paso 220"}));
+  // A style block that fails leaves the step it failed in.
+  std::vector<uint8_t> b;
+  std::string e;
+  ASSERT_TRUE(Encode_Vmap(m, b, e));
+  std::vector<uint8_t> busca = {'i', 'c', 'o', 'n', 'o', 's', '.', 'q', 'b', 'm', 'p', 0};
+  auto it = std::search(b.begin(), b.end(), busca.begin(), busca.end());
+  std::vector<uint8_t> roto(b.begin(), it + static_cast<std::ptrdiff_t>(busca.size()) + 4 + 2);
+  TMapaVectorialFast fallido(nullptr);
+  MonitorTextos otro;
+  EXPECT_FALSE(fallido.Open_Map_File(TStringNomFitx(Escribe_Bytes(roto).c_str()), error, &otro, nullptr, false));
+  EXPECT_STREQ(otro.Texto_Proceso(false).c_str(), "paso 217");
+}
+
+TEST_F(MapaVectorialTest, SelectLanguageRereadsTheNameTablesInPlace) {
+  quorv_test::IdiomaGlobal guarda;
+  TIdiomaDefGPS::Global().idiomas.corto = "fra";
+  TVmapFichero m = Mapa(26);
+  m.idiomas = {"eng", "fra", "deu"};
+  m.con_tablas = true;
+  m.tablas = {{{"Monaco", 0}, {"Monaco FR", 1}}, {{"Nice", 0}, {"", 1}}};
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+  EXPECT_EQ(mapa.idioma_seleccionado, 1);
+  ASSERT_EQ(mapa.nombres_localizados.Count(), 2);
+  EXPECT_STREQ(mapa.nombres_localizados[0].c_str(), "Monaco FR");
+  // An empty variant keeps the default name.
+  EXPECT_STREQ(mapa.nombres_localizados[1].c_str(), "Nice");
+  int64_t antes = mapa.fichero.PosActual64();
+  TIdiomaDefGPS::Global().idiomas.corto = "eng";
+  EXPECT_TRUE(mapa.Select_Language());
+  EXPECT_EQ(mapa.idioma_seleccionado, 0);
+  ASSERT_EQ(mapa.nombres_localizados.Count(), 2);
+  EXPECT_STREQ(mapa.nombres_localizados[0].c_str(), "Monaco");
+  EXPECT_EQ(mapa.nombres.Count(), 2);
+  EXPECT_EQ(mapa.fichero.PosActual64(), antes);
+  // A language the map does not name selects the first.
+  TIdiomaDefGPS::Global().idiomas.corto = "ita";
+  EXPECT_FALSE(mapa.Select_Language());
+  EXPECT_EQ(mapa.idioma_seleccionado, 0);
+}
+
+TEST_F(MapaVectorialTest, SearchKeyboardIsTheLanguagesWithoutAnIndex) {
+  quorv_test::IdiomaGlobal guarda;
+  TIdiomaIdiomas& idiomas = TIdiomaDefGPS::Global().idiomas;
+  idiomas.teclado = "@ÄBC|#0123456789";
+  idiomas.Olvida_Teclado_UTF16();
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(Abre(mapa, Escribe(Mapa(26)), error)) << error.c_str();
+  EXPECT_EQ(std::u16string(mapa.Get_Search_Keyboard()), u"@ÄBC|#0123456789");
+  EXPECT_FALSE(mapa.Has_Address_Index());
+  EXPECT_FALSE(mapa.Has_Postcodes());
+}
+
+class MapaContandoEstilos : public TMapaVectorialFast {
+ public:
+  MapaContandoEstilos() : TMapaVectorialFast(nullptr) {}
+  void Slot_116() override { ++avisos; }
+  int avisos = 0;
+};
+
+TEST_F(MapaVectorialTest, LoadedStylesAreToldToSlot116) {
+  std::string ruta = quorv_test::TempDir() + "/bien.qlay";
+  quorv_test::WriteFileBytes(ruta, "<Layers>\nL=200,Roads\n</Layers>\n");
+  MapaContandoEstilos mapa;
+  DString error;
+  EXPECT_TRUE(mapa.Load_Layer_Styles(TStringNomFitx(ruta.c_str()), error)) << error.c_str();
+  EXPECT_EQ(mapa.avisos, 1);
+}
+
+
+TEST_F(MapaVectorialTest, PointOfInterestLayersOfTheStyleSet) {
+  TMapaVectorialFast mapa(nullptr);
+  TCapasPolilineasMain& capas = *mapa.capas;
+  capas.Add_Layer("Roads", true, -1.0f, nullptr, nullptr, 1.0f, 1);
+  capas.Add_Layer("POIs", true, -1.0f, nullptr, nullptr, 1.0f, 2);
+  TCapaPolilineas* pois = capas.Find_Layer_By_Id(2);
+  pois->subcapas = new TCapasPolilineas(pois, 0);
+  pois->subcapas->Add_Layer("Shops", true, -1.0f, nullptr, nullptr, 1.0f, 512);
+  pois->subcapas->Add_Layer("Banks", true, -1.0f, nullptr, nullptr, 1.0f, 768);
+  VectorP<TElementoGPS> lista(4, 4, false);
+  mapa.List_POI_Layers(0, lista);
+  ASSERT_EQ(lista.Count(), 2);
+  EXPECT_EQ(&lista[0], capas.Find_Layer_By_Id(768));
+  EXPECT_EQ(&lista[1], capas.Find_Layer_By_Id(512));
+  VectorP<TElementoGPS> arriba(4, 4, false);
+  mapa.List_POI_Layers(16, arriba);
+  ASSERT_EQ(arriba.Count(), 1);
+  EXPECT_EQ(&arriba[0], pois);
+  pois->subcapas->nom = "POI no seleccionable";
+  VectorP<TElementoGPS> ninguna(4, 4, false);
+  mapa.List_POI_Layers(0, ninguna);
+  EXPECT_EQ(ninguna.Count(), 0);
+}
+
+TEST_F(MapaVectorialTest, TwoMapsShareOneStyleFile) {
+  TListaCapasCompartidas& lista = TListaCapasCompartidas::Global();
+  int32_t listados = lista.Count();
+  TCapasPolilineasMain comun;
+  comun.Add_Layer("Roads", true, -1.0f, nullptr, nullptr, 1.0f, 7);
+  DString error;
+  ASSERT_TRUE(comun.GravateComo(TStringNomFitx((quorv_test::TempDir() + "/comun.qlayb").c_str()), error))
+      << error.c_str();
+  TVmapFichero m = Mapa(24);
+  m.id_red = 1;
+  m.nombre_compartido = "comun.qlayb";
+  {
+    TMapaVectorialFast a(nullptr), b(nullptr);
+    ASSERT_TRUE(Abre(a, Escribe(m, "a.vmap"), error)) << error.c_str();
+    ASSERT_TRUE(Abre(b, Escribe(m, "b.vmap"), error)) << error.c_str();
+    EXPECT_EQ(a.capas, b.capas);
+    EXPECT_EQ(a.capas->usos, 2);
+    EXPECT_NE(a.capas->Find_Layer_By_Id(7), nullptr);
+    EXPECT_TRUE(lista.Contains(a.capas));
+    // Network id 0 keeps the map's own set.
+    TVmapFichero propio = m;
+    propio.id_red = 0;
+    TMapaVectorialFast c(nullptr);
+    std::string ruta_c = Escribe(propio, "c.vmap");
+    ASSERT_TRUE(Abre(c, ruta_c, error)) << error.c_str();
+    EXPECT_NE(c.capas, a.capas);
+    EXPECT_STREQ(c.capas->nom.c_str(), TStringNomFitx(ruta_c.c_str()).c_str());
+    EXPECT_FALSE(lista.Contains(c.capas));
+  }
+  Prune_Shared_Layers(lista);
+  EXPECT_EQ(lista.Count(), listados);
+}
+
+TEST_F(MapaVectorialTest, TextsCarryTheMapsCodePage) {
+  struct Caso {
+    int version;
+    int32_t codepage;
+    int esperado;
+  };
+  for (Caso c : {Caso{26, 1250, 1250}, Caso{26, 0, 1252}}) {
+    TVmapFichero m = Mapa(c.version);
+    m.codepage = c.codepage;
+    m.con_tablas = true;
+    m.tablas = {{{"Monaco", 0}}};
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(Abre(mapa, Escribe(m), error)) << error.c_str();
+    EXPECT_EQ(mapa.nombre_mapa.GetCodepage(), c.esperado);
+    ASSERT_EQ(mapa.nombres.Count(), 1);
+    EXPECT_EQ(mapa.nombres[0].GetCodepage(), c.esperado);
+    EXPECT_EQ(mapa.redes->primera->codepage, c.codepage);
+  }
+}
+
+
+TEST_F(MapaVectorialTest, AFileThatDoesNotOpenIsNamed) {
+  std::string ruta = quorv_test::TempDir() + "/carpeta.vmap";
+  std::filesystem::create_directories(ruta);
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  EXPECT_FALSE(Abre(mapa, ruta, error));
+  EXPECT_NE(std::string(error.c_str()).find("carpeta.vmap"), std::string::npos) << error.c_str();
+  // A text already given stays.
+  DString previo("ya dicho");
+  TMapaVectorialFast otro(nullptr);
+  EXPECT_FALSE(Abre(otro, ruta, previo));
+  EXPECT_STREQ(previo.c_str(), "ya dicho");
 }
 
 }  // namespace

@@ -97,7 +97,15 @@ bool Header(TVmapFichero const& m, std::vector<uint8_t>& b, std::string& error) 
       }
     }
   }
-  if (v >= 26) o.Pon<int32_t>(0);
+  if (v >= 26) {
+    o.Pon<int32_t>(m.borde.empty() ? 0 : 1);
+    if (!m.borde.empty()) {
+      o.Pon(m.tipo_borde);
+      o.Pon<int32_t>(static_cast<int32_t>(m.borde.size()));
+      for (auto const& p : m.borde)
+        for (double d : p) o.Pon(d);
+    }
+  }
   if (v >= 6) {
     if (v >= 19) o.Texto(m.fichero_iconos);
     if (v >= 20) {

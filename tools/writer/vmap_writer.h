@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,7 +18,9 @@ class TCapasPolilineasMain;
 //   of the projected frame; (11) float64 detail factor; (14) int32 map kind flags; (19) int32 code
 //   page; (26) int32 n and n language names; (23) int32 network id, int32 network value, uint8 names
 //   flag and, when set, the name tables (int16 entries; before 26 one string each, from 26 a uint8
-//   variant count and per variant a string and a uint8 language index); (26) int32 border count;
+//   variant count and per variant a string and a uint8 language index); (26) int32 border count and,
+//   when 1, the border polyline (int32 kind, int32 point count, per point float64 longitude,
+//   latitude and altitude);
 //   from 6: (19) string icon file name, (20) int32 S and S icon bytes, the layer-style block, uint8
 //   road flag and when set int64 L (counting itself) and L - 8 bytes of road networks;
 //   (7) int32 cell coding; (9) int32 0 and an empty string; (10) uint8 index flag F and when set
@@ -54,6 +57,9 @@ struct TVmapFichero {
   bool con_tablas = false;
   // One entry per name; before version 26 only the first variant's text is written.
   std::vector<std::vector<std::pair<std::string, uint8_t>>> tablas;
+  // Longitude, latitude and altitude in the map's datum; empty: no border.
+  std::vector<std::array<double, 3>> borde;
+  int32_t tipo_borde = 3;
   std::string fichero_iconos;
   std::vector<uint8_t> iconos;
   // Null: an empty style set.
