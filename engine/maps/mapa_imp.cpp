@@ -605,6 +605,9 @@ bool TMapa::Read_Map_Text(TStringNomFitx const& nombre, TFicheroZKV& f, DString&
           Reload_Time = valor.atoi();
         } else if (clave == "Orientation") {
           Orientation = static_cast<float>(valor.atof(false) * kPi / 180.0);
+        } else if (clave == "Type") {
+          // The writer puts the kind in this section; files that carry it in the header read too.
+          Kind = static_cast<uint32_t>(valor.atoi64());
         } else if (clave == "OrientationRange") {
           Orientation_Half_Range = static_cast<float>(static_cast<float>(valor.atof(false) * 0.5) * kPi / 180.0);
         }
@@ -672,6 +675,12 @@ bool TMapa::Read_Map_Text(TStringNomFitx const& nombre, TFicheroZKV& f, DString&
     Main_Polygon.Update_Extent();
     Fit_Calibration();
     Bitmap_From_Polygon();
+    Polygon_Is_Clip = 0;
+    for (int32_t i = 0; i < Main_Polygon_Bitmap.Count(); ++i) {
+      if (!Main_Polygon_Bitmap.Exists(i)) continue;
+      vector2D const& p = Main_Polygon_Bitmap[i];
+      if ((p.x > 1 && p.x < Bitmap_Width - 1) || (p.y > 1 && p.y < Bitmap_Height - 1)) Polygon_Is_Clip = 1;
+    }
   }
   return true;
 }
@@ -900,7 +909,7 @@ bool TMapa::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorPr
     return false;
   };
   TFicheroZKV f;
-  if (!f.Abre(nombre, FZKV_WRITE | FZKV_BINARY | FZKV_SAFE_SAVE)) return fallo();
+  if (!f.Abre(nombre, FZKV_WRITE | FZKV_BINARY | FZKV_SAFE_SAVE | FZKV_HANDLE)) return fallo();
   TStringNomFitx const anterior = nom;
   uint32_t const flags_antes = flags;
   nom = nombre;
@@ -917,7 +926,8 @@ bool TMapa::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorPr
     return fallo();
   }
   DString cierre;
-  if (!f.Cierra(&cierre)) {
+  // The first close ends the writing, the second puts the safe save in place.
+  if (!f.Cierra(&cierre) || !f.Cierra(&cierre)) {
     nom = anterior;
     flags = flags_antes;
     fallo();
