@@ -10,6 +10,7 @@
 #include "engine/elements/balizas.h"
 #include "engine/elements/balizas_ficheros.h"
 #include "engine/facade/version_programa.h"
+#include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/layers/capas_polilineas.h"
@@ -184,6 +185,25 @@ TEST_F(MapText, FailuresNameTheirFiles) {
   EXPECT_DOUBLE_EQ(sin_datum.Calibration[1].pixel_x, 100.0);
 }
 
+// The same text from memory, the inline image's element read from the buffer's position.
+TEST_F(MapText, TextInMemory) {
+  TMapa mapa(nullptr);
+  DString error;
+  bool limpio = false;
+  DString const texto(quorv_test::ReadFileBytes(Ruta("bitmapdata.imp")).c_str());
+  ASSERT_TRUE(mapa.Read_Map_Text_Buffer(Nombre("memoria.imp"), texto, error, limpio)) << error.c_str();
+  EXPECT_TRUE(limpio);
+  EXPECT_EQ(Texto(mapa.nom), Texto(Nombre("memoria.imp")));
+  ASSERT_NE(mapa.Bitmap_Data, nullptr);
+  EXPECT_EQ(Texto(mapa.Bitmap_Data->nombre), "Image");
+  EXPECT_EQ(mapa.Calibration.Count(), 2);
+  // An unreadable projection reads on, not clean.
+  TMapa mala(nullptr);
+  DString const otro(quorv_test::ReadFileBytes(Ruta("proyeccion_mala.imp")).c_str());
+  EXPECT_TRUE(mala.Read_Map_Text_Buffer(Nombre("mala.imp"), otro, error, limpio));
+  EXPECT_FALSE(limpio);
+}
+
 TEST_F(MapText, ReqVersionAgainstTheProgram) {
   EXPECT_EQ(Version_Number(), 216);
   EXPECT_EQ(Version_Number_Of("3.1"), 310);
@@ -325,7 +345,7 @@ class MapSave : public MapText {
 
 TEST_F(MapSave, RoundTrips) {
   for (char const* fichero : {"utm.imp", "utm_sur.imp", "esquinas.imp", "poligono_coords.imp", "proyectadas.imp",
-                              "proyeccion_coma.imp"}) {
+                              "tm_proyectadas.imp", "proyeccion_coma.imp"}) {
     SCOPED_TRACE(fichero);
     TMapa mapa(nullptr), leido(nullptr);
     DString error;
@@ -341,7 +361,8 @@ TEST_F(MapSave, RoundTrips) {
     EXPECT_EQ(leido.Calibration[0].coord.Tipo(), mapa.Calibration[0].coord.Tipo());
     EXPECT_EQ(leido.Projection.Id(), mapa.Projection.Id());
     EXPECT_EQ(leido.Datum, mapa.Datum);
-    // Projected points of a UTM or geographic map go back as what they were turned into.
+    // Projected points of a UTM or geographic map go back as what they were turned into; those of
+    // another projection as their projected values.
     if (mapa.Calibration[0].coord.Tipo() > 1) {
       EXPECT_EQ(leido.Projected_Calibration, mapa.Projected_Calibration);
     }
@@ -376,12 +397,18 @@ TEST_F(MapSave, RoundTrips) {
 
 // Points are written as the file gave them, in the map's datum, whatever datum is configured.
 TEST_F(MapSave, OtherConfiguredDatumReadsBackInPlace) {
+  int32_t const antes = *Coord_Settings().datum;
+  *Coord_Settings().datum = Datums_Engine().Find_Datum("European 1950");
   TMapa mapa(nullptr);
   DString error;
-  ASSERT_TRUE(Lee("utm.imp", mapa, error)) << error.c_str();
+  bool const leido_ok = Lee("utm.imp", mapa, error);
   TMapa leido(nullptr);
-  Vuelta(mapa, leido);
+  if (leido_ok) Vuelta(mapa, leido);
+  *Coord_Settings().datum = antes;
+  ASSERT_TRUE(leido_ok) << error.c_str();
   Igual_Calibracion(mapa, leido);
+  EXPECT_EQ(leido.Datum, 0);
+  EXPECT_NEAR(Utm(leido.Calibration[0]).x, 400000.0, 1e-6);
   std::string const bytes = quorv_test::ReadFileBytes(Ruta("salida.imp"));
   EXPECT_NE(bytes.find("P0=0.0000,0.0000,31T,400000.000,4600000.000\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("Bitmap=img.bmp\r\n"), std::string::npos) << bytes;
