@@ -6,19 +6,12 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/fichero_zkv_datos.h"
-#include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/mapa.h"
 #include "tests/fuzz/support/datums_fuzz.h"
 #include "tests/fuzz/support/fuzz_env.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
-  quorv_fuzz::Carga_Wgs84();
-  static bool proyecciones = false;
-  if (!proyecciones) {
-    DString error;
-    Proyecciones_Engine().Load(error);
-    proyecciones = true;
-  }
+  quorv_fuzz::Carga_Wgs84_Y_Proyecciones();
   TFicheroZKVdatos f(FZKV_READ | FZKV_BINARY, datos, static_cast<int>(n));
   TMapa mapa(nullptr);
   DString error;

@@ -5,9 +5,8 @@
 
 #include "engine/base/fichero_zkv.h"
 #include "engine/geo/datum.h"
-#include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/mapa.h"
-#include "tests/support/datums_programa.h"
+#include "tests/maps/catalogos_mapas.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -47,10 +46,7 @@ open(out + '/hiper.bin', 'wb').write(registro(12, registro(9), 1))
 class MapRecord : public ::testing::Test {
  protected:
   void SetUp() override {
-    quorv_test::Carga_Datums_Del_Programa();
-    DString error;
-    ASSERT_TRUE(Proyecciones_Engine().Load(error)) << error.c_str();
-    dir = quorv_test::NewTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = quorv_test::Prepara_Mapas();
   }
   std::string Ruta(std::string const& n) const { return dir + "/" + n; }
   bool Escribe(TMapa& mapa, std::string const& n) const {

@@ -12,14 +12,13 @@
 #include "engine/facade/version_programa.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
-#include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/layers/capas_polilineas.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/mapa.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "platform/file_system.h"
 #include "tests/maps/plugin_fixture.h"
-#include "tests/support/datums_programa.h"
+#include "tests/maps/catalogos_mapas.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -58,10 +57,7 @@ TElementoGPS* Crea_Relieve(TMapa& padre) { return new TRelieveDoble(&padre); }
 class MapText : public ::testing::Test {
  protected:
   void SetUp() override {
-    quorv_test::Carga_Datums_Del_Programa();
-    DString error;
-    ASSERT_TRUE(Proyecciones_Engine().Load(error)) << error.c_str();
-    dir = quorv_test::NewTempSubdir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = quorv_test::Prepara_Mapas();
     for (auto const& e : fs::directory_iterator(std::string(QUORV_FIXTURES_DIR) + "/maps")) {
       fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
     }
