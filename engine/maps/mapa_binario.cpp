@@ -148,7 +148,8 @@ bool TMapa::Read_Binary(TFicheroZKV& f, DString& error, int32_t profundidad) {
     error << version;
     return false;
   }
-  f.SetVersion(version);
+  // The stream's own version stays: setting it would write it, and nothing of the record (the border
+  // has no per-point word) reads differently by it.
   r >> Bitmap_Width >> Bitmap_Height;
   DString texto;
   r >> texto;
@@ -199,10 +200,7 @@ bool TMapa::Read_Binary(TFicheroZKV& f, DString& error, int32_t profundidad) {
     Hyper_Layers->sub_mapas.Clear(true);
     for (int32_t i = 0; i < n_sub; ++i) {
       auto sub = std::make_unique<TMapa>(this);
-      bool const leido = sub->Read_Binary(f, error, profundidad + 1);
-      // Each record sets the stream's version for what it holds; the rest of this one is read by its own.
-      f.SetVersion(version);
-      if (!leido) return false;
+      if (!sub->Read_Binary(f, error, profundidad + 1)) return false;
       Hyper_Layers->sub_mapas.Insert(sub.release());
     }
   }

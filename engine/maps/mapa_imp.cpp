@@ -384,6 +384,7 @@ bool TMapa::Read_IMP_Antiguo(TStringNomFitx const& nombre, TFicheroZKV& f, DStri
     utm[1].zona = utm[0].zona;
     utm[1].banda = utm[0].banda;
   }
+  if (Calibration.Count() < 2) return cortado();
   if (!lista) {
     Calibration[0].coord.Set_UTM(utm[0]);
     Calibration[1].coord.Set_UTM(utm[1]);
