@@ -808,6 +808,10 @@ bool TMapa::Write_Map_Text(TFicheroZKV& f, int32_t) {
     }
     if (!Vector_File.IsEmpty()) {
       w.Clave("VectorMap", Relativo_A_Mapa(Vector_File, nom));
+      float escala = 0.0f;
+      if (Vector_Map != nullptr && Vector_Map->Has_Own_Scale(escala)) w.Decimal("ScaleMpix", escala, 6);
+      char const* iconos = Vector_Map != nullptr ? Vector_Map->GetPathIcons() : nullptr;
+      if (iconos != nullptr && iconos[0] != 0) w.Clave("PoiImages", DString(TStringNomFitx(iconos).nom_fitx_ext()));
     }
     w.Entero("BitmapWidth", Bitmap_Width);
     w.Entero("BitmapHeight", Bitmap_Height);
