@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/fichero_zkv.h"
 #include "engine/base/item_xml.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/balizas_ficheros.h"
@@ -18,6 +19,7 @@
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "platform/file_system.h"
 #include "tests/maps/plugin_fixture.h"
+#include "tests/support/mapa_vectorial_doble.h"
 #include "tests/maps/catalogos_mapas.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
@@ -408,6 +410,37 @@ TEST_F(MapSave, OtherConfiguredDatumReadsBackInPlace) {
   std::string const bytes = quorv_test::ReadFileBytes(Ruta("salida.imp"));
   EXPECT_NE(bytes.find("P0=0.0000,0.0000,31T,400000.000,4600000.000\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("Bitmap=img.bmp\r\n"), std::string::npos) << bytes;
+}
+
+// A map showing a vector map writes the vector map's projection, scale and icon folder.
+TEST_F(MapSave, TextOfAMapWithAVectorMap) {
+  class TConEscala : public quorv_test::TMapaVectorialDoble {
+   public:
+    using TMapaVectorialDoble::TMapaVectorialDoble;
+    bool Has_Own_Scale(float& metros) override {
+      metros = 2.5f;
+      return true;
+    }
+    char const* GetPathIcons() override { return "C:\\maps\\symbols"; }
+  };
+  TMapa mapa(nullptr);
+  auto* vectorial = new TConEscala(&mapa);
+  vectorial->proyeccion.Create_TM(9.0);
+  mapa.Vector_Map = vectorial;
+  mapa.Vector_File = Nombre("x.mpvf");
+  mapa.nom = Nombre("v.imp");
+  TFicheroZKV f;
+  ASSERT_TRUE(f.Abre(Nombre("v.imp"), FZKV_WRITE | FZKV_BINARY));
+  ASSERT_TRUE(mapa.Write_Map_Text(f, 0));
+  ASSERT_TRUE(f.Cierra());
+  std::string const texto = quorv_test::ReadFileBytes(Ruta("v.imp"));
+  DString definicion;
+  vectorial->proyeccion.Write_Definition(definicion);
+  for (std::string const& linea : {std::string("Projection=") + definicion.c_str(), std::string("VectorMap=x.mpvf"),
+                                   std::string("ScaleMpix=2.500000"), std::string("PoiImages=symbols")}) {
+    EXPECT_NE(texto.find("\r\n" + linea + "\r\n"), std::string::npos) << linea << "\n" << texto;
+  }
+  EXPECT_EQ(texto.find("MainPolygonBitmap"), std::string::npos);
 }
 
 TEST_F(MapSave, RefusalsLeaveTheTargetAlone) {
