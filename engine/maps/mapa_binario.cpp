@@ -5,7 +5,6 @@
 
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
-#include "engine/base/idioma_def_gps.h"
 #include "engine/base/item_xml.h"
 #include "engine/base/xml_document.h"
 #include "engine/elements/balizas_ficheros.h"
