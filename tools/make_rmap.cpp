@@ -12,6 +12,7 @@
 //   --bottom-up      positive height: each cell's rows bottom first
 //   --extra TEXT     the extra data text, given in UTF-8; stored in UTF-8 from version 10, in the
 //                    Windows-1252 code page before
+//   --extra-file F   the extra data text read from a file (an ".imp" map text), as --extra
 //   --reserved N     the reserved word of versions 6 and later
 //   --quality Q      JPEG quality of encoding 7 (default 90)
 //
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -45,7 +47,7 @@ namespace {
 int Uso(char const* programa) {
   std::cerr << "usage: " << programa
             << " <input.bmp|input.hgt|input.hgt.zip> <output> [--version N] [--encoding 2|7|8|9] [--bpp N]"
-               " [--cell WxH] [--levels N] [--absent I,J] [--bottom-up] [--extra TEXT] [--reserved N]"
+               " [--cell WxH] [--levels N] [--absent I,J] [--bottom-up] [--extra TEXT] [--extra-file F] [--reserved N]"
                " [--quality Q]\n";
   return 2;
 }
@@ -254,6 +256,17 @@ int main(int argc, char** argv) {
       for (std::string n; std::getline(lista, n, ',');) o.ausentes.push_back(std::atoi(n.c_str()));
     } else if (a == "--bottom-up") o.bottom_up = true;
     else if (a == "--extra" && valor) o.con_extra = true, extra = argv[++i];
+    else if (a == "--extra-file" && valor) {
+      std::ifstream texto(argv[++i], std::ios::binary);
+      if (!texto) {
+        std::cerr << "cannot read the extra data file " << argv[i] << "\n";
+        return 1;
+      }
+      std::stringstream contenido;
+      contenido << texto.rdbuf();
+      o.con_extra = true;
+      extra = contenido.str();
+    }
     else if (a == "--reserved" && valor) o.reservado6 = std::atoi(argv[++i]);
     else if (a == "--quality" && valor) calidad = std::atoi(argv[++i]);
     else return Uso(argv[0]);

@@ -184,8 +184,10 @@ bool TMapa::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* mo
 
 // The readers of the map description, OziExplorer, hypermap, own raster, plug-in and vector files
 // are chosen here by extension as they come; an extension no reader takes is refused by name.
-bool TMapa::Lee_Por_Extension(TStringNomFitx const& nombre, DString& error, TMonitorProc*) {
-  if (nombre.es_extension("MAP")) return Read_Ozi_Map(nombre, error);
+bool TMapa::Lee_Por_Extension(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
+  bool elegido = false;
+  bool const leido = Lee_Fichero_Mapa(nombre, error, monitor, elegido);
+  if (elegido) return leido;
   error = TIdiomaDefGPS::Texto('K', 24);
   error += ' ';
   error += nombre;

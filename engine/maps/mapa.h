@@ -18,6 +18,7 @@
 
 class IDCcoord;
 class TDibIG;
+class TFicheroZKV;
 class TDibIGformat;
 class TItemXML;
 class TMapa;
@@ -140,6 +141,12 @@ class QUORV_API TChartBase : public TElementoGPS {
 using TCreadorMapaVectorial = TMapaVectorialBase* (*)(TMapa& mapa);
 QUORV_API TCreadorMapaVectorial Set_Vector_Map_Creator(TCreadorMapaVectorial creador);
 
+// A hypermap layer of an element type (tracks 0, waypoint files 3, reliefs 6, maps 8) is made through
+// the creator registered for it, with the hypermap as its parent; reliefs and maps must be `TMapa`s.
+// Null puts the system's own back (none for tracks and reliefs); the previous one is returned.
+using TCreadorCapaHipermapa = TElementoGPS* (*)(TMapa& hipermapa);
+QUORV_API TCreadorCapaHipermapa Set_Hyper_Layer_Creator(int32_t tipo, TCreadorCapaHipermapa creador);
+
 // One loaded, calibrated map: a raster image, a vector map shown through the map, a hypermap of
 // sub-maps and layers, a remote raster, or a blank map that only carries a calibration over an area.
 // UI thread only.
@@ -205,6 +212,23 @@ class QUORV_API TMapa : public TChartBase {
   // ---- Readers ----
   // An OziExplorer ".map" calibration: image, datum, projection, points, size and border.
   bool Read_Ozi_Map(TStringNomFitx const& nombre, DString& error);
+
+  // ---- Map text and binary record ----
+  // Only to ".imp" files, through a safe save; a map with a vector map is not saved (false, no text).
+  bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
+  // The sections of a map text from the file's position to its end; `limpio` is cleared by a
+  // projection or datum that could not be read.
+  bool Read_Map_Text(TStringNomFitx const& nombre, TFicheroZKV& fichero, DString& error, bool& limpio);
+  // An ".imp" file: the map text, or the older line format.
+  bool Read_IMP_File(TStringNomFitx const& nombre, DString& error);
+  bool Read_Map_Text_Buffer(TStringNomFitx const& nombre, DString const& texto, DString& error, bool& limpio);
+  // The calibration text a map plug-in gives for the file.
+  bool Read_Plugin_Calibration(TStringNomFitx const& nombre, DString& error, bool& limpio);
+  bool Write_Map_Text(TFicheroZKV& fichero, int32_t flags);
+  // The catalogue's record of the map (version 12), sub-maps nested.
+  bool Write_Binary(TFicheroZKV& fichero, int32_t flags);
+  // Versions 9 to 12; `profundidad` counts the records this one is nested in.
+  bool Read_Binary(TFicheroZKV& fichero, DString& error, int32_t profundidad = 0);
 
   // ---- Queries ----
   uint32_t Get_Kind_Flags() const { return Kind; }
@@ -313,6 +337,11 @@ class QUORV_API TMapa : public TChartBase {
  private:
   void Libera_Imagenes();
   bool Lee_Por_Extension(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  // The map files of the program's own (".imp", plug-in calibrations, ".map", ".hmap" folders, own
+  // raster files); `elegido` false when the extension is none of them.
+  bool Lee_Fichero_Mapa(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool& elegido);
+  bool Read_IMP_Antiguo(TStringNomFitx const& nombre, TFicheroZKV& fichero, DString const& primera, DString& error);
+  bool Lee_Capas_Hipermapa(TStringNomFitx const& nombre, TItemXML& raiz, DString& error);
   // The projected value of every point from its view coordinate; the first failure is reported.
   bool Proyecta_Puntos(DString& error, int32_t datum);
   // The extension of the vector map's file (its own name, else `Vector_File`) is one of the two.

@@ -66,7 +66,9 @@ std::string Utm(int n, int px, int py, int zona, double e, double no) {
 }
 
 char const* const kGeo = "Map Projection,Latitude/Longitude,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
-char const* const kUtm = "Map Projection,UTM,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
+// OziExplorer's own name, the one GDAL needs to see the zone of the points.
+char const* const kUtm =
+    "Map Projection,(UTM) Universal Transverse Mercator,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
 
 class OziMap : public ::testing::Test {
  protected:
@@ -245,17 +247,28 @@ TEST_F(OziMap, MatchesGdal) {
     int ancho;
     char const* datum;
     int zona;
+    // GDAL's name of the datum in its coordinate system.
+    char const* datum_gdal;
+    // Metres (or degrees) between the two fits: 1e-6 where the points are exactly affine.
+    double tolerancia;
   };
   Caso const casos[] = {
-      {"geo", Geografico(), 100, "WGS 84", 0},
+      {"geo", Geografico(), 100, "WGS 84", 0, "World Geodetic System 1984", 1e-6},
       {"utm2", Cabecera("C:\\Maps\\img.bmp", "WGS 84", "MSF,2") + kUtm + Utm(1, 0, 0, 31, 500000, 4600000) +
                    Utm(2, 400, 0, 31, 502000, 4600000) + Utm(3, 0, 400, 31, 500000, 4598000) +
                    "Projection Setup,,,,,,,,,,\r\nIWH,Map Image Width/Height,400,400\r\n",
-       200, "WGS 84", 31},
+       200, "WGS 84", 31, "World Geodetic System 1984", 1e-6},
       {"ed50", Cabecera("img.bmp", "European 1950", "") + kUtm + Utm(1, 0, 0, 30, 440000, 4470000) +
                    Utm(2, 200, 0, 30, 442000, 4470000) + Utm(3, 0, 200, 30, 440000, 4468000) +
                    "Projection Setup,,,,,,,,,,\r\n",
-       200, "European 1950", 30},
+       200, "European 1950", 30, "European Datum 1950", 1e-6},
+      // Five points, two of them a few metres off: both least-squares fits, GDAL's from pixels to the
+      // ground and ours the other way round, stay within a centimetre of each other over the image.
+      {"cinco", Cabecera("img.bmp", "WGS 84", "") + kUtm + Utm(1, 0, 0, 31, 500000, 4600000) +
+                    Utm(2, 200, 0, 31, 502003, 4600000) + Utm(3, 0, 200, 31, 500000, 4597998) +
+                    Utm(4, 200, 200, 31, 502000, 4598000) + Utm(5, 100, 100, 31, 501000, 4599000) +
+                    "Projection Setup,,,,,,,,,,\r\n",
+       200, "WGS 84", 31, "World Geodetic System 1984", 0.01},
   };
   for (Caso const& c : casos) {
     Escribe("img.bmp", Bmp(c.ancho, c.ancho));
@@ -281,11 +294,23 @@ TEST_F(OziMap, MatchesGdal) {
     for (vector2D const& px : {vector2D(0, 0), vector2D(w, 0), vector2D(0, w), vector2D(w, w), vector2D(w / 2, w / 2)}) {
       vector3D v;
       ASSERT_TRUE(mapa.Pixel_To_Projected(px, v));
-      EXPECT_NEAR(v.x, gt[0] + px.x * gt[1] + px.y * gt[2], 1e-6) << c.nombre;
-      EXPECT_NEAR(v.y, gt[3] + px.x * gt[4] + px.y * gt[5], 1e-6) << c.nombre;
+      EXPECT_NEAR(v.x, gt[0] + px.x * gt[1] + px.y * gt[2], c.tolerancia) << c.nombre;
+      EXPECT_NEAR(v.y, gt[3] + px.x * gt[4] + px.y * gt[5], c.tolerancia) << c.nombre;
     }
+    // Both found the image beside the map, whatever folder the file named.
+    EXPECT_EQ(Texto(mapa.Image_File), Texto(quorv_test::Nombre(dir + "/img.bmp"))) << c.nombre;
+    EXPECT_NE(js.find("\"" + dir + "/img.bmp\""), std::string::npos) << c.nombre;
+    // The coordinate system GDAL read from the same file.
+    size_t const sistema = js.find("\"coordinateSystem\"");
+    ASSERT_NE(sistema, std::string::npos) << c.nombre;
+    std::string const wkt = js.substr(sistema, js.find("\"dataAxisToSRSAxisMapping\"", sistema) - sistema);
+    EXPECT_NE(wkt.find(std::string("DATUM[\\\"") + c.datum_gdal + "\\\""), std::string::npos) << c.nombre << wkt;
     if (c.zona > 0) {
       EXPECT_EQ(mapa.Projection.Get_Zone() & 0xFF, c.zona) << c.nombre;
+      EXPECT_NE(wkt.find("UTM zone " + std::to_string(c.zona) + "N"), std::string::npos) << c.nombre << wkt;
+    } else {
+      EXPECT_EQ(mapa.Projection.Id(), 1) << c.nombre;
+      EXPECT_EQ(wkt.find("PROJCRS"), std::string::npos) << c.nombre << wkt;
     }
     EXPECT_EQ(mapa.Datum, Datums_Engine().Find_Datum(c.datum)) << c.nombre;
   }

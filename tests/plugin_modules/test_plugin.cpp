@@ -332,6 +332,16 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Lee_Calibracion(char const* nombre, TPlu
     return 0;
   }
   if (Tiene(n, "fail")) return 0;
+  // A map text over one degree; "badproj" names a projection nobody reads.
+  if (Tiene(n, "maptext") || Tiene(n, "badproj")) {
+    std::string const proyeccion = Tiene(n, "badproj") ? "77,Nothing" : "1";
+    Texto(texto, ("QuorvGPS MAP File\r\n<Header>\r\nProjection=" + proyeccion +
+                  "\r\nCoordinates=1\r\nDatum=WGS 84\r\n</Header>\r\n<Map>\r\nBitmap=img.bmp\r\n"
+                  "BitmapWidth=100\r\nBitmapHeight=100\r\n</Map>\r\n<Calibration>\r\nP0=0,0,A,2,42\r\n"
+                  "P1=100,100,A,3,41\r\n</Calibration>\r\n")
+                     .c_str());
+    return 1;
+  }
   Texto(texto, ("Caf\xe9 " + n).c_str());
   return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/base/dstring.h"
 #include "engine/geo/datum.h"
+#include "engine/geo/lista_proyecciones.h"
 #include "tests/fuzz/support/fuzz_env.h"
 #include "tools/formato_datums.h"
 
@@ -27,6 +28,16 @@ inline void Carga_Wgs84() {
     std::fprintf(stderr, "fuzz: %s\n", error.c_str());
     std::abort();
   }
+}
+
+// WGS 84 and the built-in projection catalogue, for readers of projection definitions.
+inline void Carga_Wgs84_Y_Proyecciones() {
+  Carga_Wgs84();
+  static bool hecho = false;
+  if (hecho) return;
+  hecho = true;
+  DString error;
+  Proyecciones_Engine().Load(error);
 }
 
 }  // namespace quorv_fuzz
