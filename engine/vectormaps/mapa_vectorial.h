@@ -25,6 +25,7 @@ class TPolilineaCoords;
 class TPuntoCoord;
 class TRedMapa;
 class TRedesMapa;
+class TStackBocaTunel;
 class TVectorHitQuery;
 
 // A vector map: the drawable features, road networks and search indexes of one ".mpvf" or ".vmap"
@@ -55,6 +56,9 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   virtual bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
                              TPolilineaCoords* borde, bool solo_catalogo);
   virtual void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes);
+  // Draws one feature by itself, highlighted (a found feature); nothing here.
+  using TElementoGPS::Pinta_Elemento;
+  virtual void Pinta_Elemento(IDCcoord& dc, int32_t flags, int32_t codigo_feature, int32_t codigo_celda);
   // Null: no layer-style set.
   virtual TCapasPolilineas* Get_Layer_Styles(int32_t flags);
   virtual bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error);
@@ -190,6 +194,11 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   int32_t TieneHijos() const override { return 1; }
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
   bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error) override;
+  void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes) override;
+  // The feature code holds the level index in its low 8 bits and the feature index above them; the
+  // cell code the row in its high 16 bits and the column in its low 16 bits. Only with flag bit
+  // value 2, never in 3D view mode 2, and only for a cell already cached.
+  void Pinta_Elemento(IDCcoord& dc, int32_t flags, int32_t codigo_feature, int32_t codigo_celda) override;
   // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
   // name.
   void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
@@ -211,6 +220,8 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   int32_t codepage = 0;
   int32_t codificacion_celdas = 0;
   TCapasPolilineasMain* capas;
+  // The tunnel mouths of the level being painted; made on the first paint.
+  TStackBocaTunel* bocas_tunel = nullptr;
   int32_t primer_nivel = 0;
   int64_t pos_tablas_nombres = 0;
   VectorP<TLevelVectorialFast> niveles{10, 10, true};
