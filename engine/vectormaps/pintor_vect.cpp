@@ -397,13 +397,12 @@ void Paint_Vector_Levels(TMapaVectorialFast& mapa, IDCcoord& dc, uint32_t argume
   }
 }
 
-bool Perspective_Cells(TLevelVectorialFast& nivel, int r0, int r1, int c0, int c1, vector2D const footprint[4],
-                       int limite, Vector<TCapaDeCeldas_BASE::TCeldaPorPintar>& lista) {
+bool Perspective_Cells(TLevelVectorialFast& nivel, int r0, int r1, int c0, int c1, vector2D const& ojo,
+                       vector2D const footprint[4], int limite, Vector<TCapaDeCeldas_BASE::TCeldaPorPintar>& lista) {
   int64_t const celdas = (static_cast<int64_t>(r1) - r0 + 1) * (static_cast<int64_t>(c1) - c0 + 1);
   if (celdas > 64 * static_cast<int64_t>(limite)) return false;
-  // The eye's place is the footprint's first point; the side lines run from the far corners to the
-  // near ones.
-  double const g[10] = {footprint[0].x, footprint[0].y, footprint[0].x, footprint[0].y, footprint[1].x,
+  // The side lines run from the far corners to the near ones.
+  double const g[10] = {ojo.x, ojo.y, footprint[0].x, footprint[0].y, footprint[1].x,
                         footprint[1].y, footprint[2].x, footprint[2].y, footprint[3].x, footprint[3].y};
   Choose_Cells_3D(nivel, r0, r1, c0, c1, lista, g, 1.0, 2 * limite);
   while (lista.Count() > 2 * limite) lista.Delete_At(lista.Count() - 1);
@@ -460,8 +459,10 @@ bool Paint_Vector_Level(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, ID
     } else {
       vector2D huella[4];
       for (int i = 0; i < 4; ++i) huella[i] = A_Rejilla(nivel, m.Transform2D(dc.visible_quad[i]));
+      // The cells nearest the viewer: the middle of the footprint's near side.
+      vector2D const ojo = A_Rejilla(nivel, m.Transform2D(dc.bottom_centre));
       Vector<TCapaDeCeldas_BASE::TCeldaPorPintar> lista(16, 16);
-      if (!Perspective_Cells(nivel, r0, r1, c0, c1, huella, limite, lista)) {
+      if (!Perspective_Cells(nivel, r0, r1, c0, c1, ojo, huella, limite, lista)) {
         Mensaje(dc, kDemasiadasCeldas);
         return false;
       }

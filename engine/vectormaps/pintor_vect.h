@@ -6,6 +6,7 @@
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
 #include "engine/gl3d/matriz3.h"
+#include "engine/gl3d/vector2d.h"
 #include "engine/graphics/rect_ig.h"
 #include "engine/maps/raster/level_raster.h"
 #include "engine/vectormaps/etiquetas_vect.h"
@@ -75,10 +76,10 @@ QUORV_API void Paint_Vector_Levels(TMapaVectorialFast& mapa, IDCcoord& dc, uint3
 // One level; whether it was done (false hands over to the next, coarser level).
 QUORV_API bool Paint_Vector_Level(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, IDCcoord& dc,
                                   uint32_t argumento);
-// The cells of rows r0..r1 and columns c0..c1 reached by the view's ground footprint, nearest its
-// first point first, at most twice the limit of them; false when the block is more than 64 times the
-// limit. The footprint is in grid units of the level.
-QUORV_API bool Perspective_Cells(TLevelVectorialFast& nivel, int r0, int r1, int c0, int c1,
+// The cells of rows r0..r1 and columns c0..c1 reached by the view's ground footprint (far left, far
+// right, near right, near left), nearest the viewer's ground point first, at most twice the limit of
+// them; false when the block is more than 64 times the limit. Points in grid units of the level.
+QUORV_API bool Perspective_Cells(TLevelVectorialFast& nivel, int r0, int r1, int c0, int c1, vector2D const& ojo,
                                  vector2D const footprint[4], int limite,
                                  Vector<TCapaDeCeldas_BASE::TCeldaPorPintar>& lista);
 // Draws one cell's visible features with the parameters; the cell's view transform is already pushed.
