@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ class PintorVectTest : public ::testing::Test {
   void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
 
   // Writes and opens a map of the levels.
-  void Abre(TMapaContador& mapa, std::vector<NivelPrueba> const& niveles, std::string const& nombre) {
+  void Abre(TMapaContador& mapa, std::vector<NivelPrueba> const& niveles, std::string const& nombre,
+            std::function<void(TCeldaDescripcion&)> const& ajusta = nullptr) {
     TVmapFichero m;
     m.lista_nombres = "t|Test";
     TProyeccion utm;
@@ -88,6 +90,7 @@ class PintorVectTest : public ::testing::Test {
           a.tipo = kGeomArea;
           a.puntos = {{2, 2}, {4093, 2}, {4093, 4093}, {2, 4093}};
           d.features.push_back(a);
+          if (ajusta) ajusta(d);
           v.celdas.push_back(d);
         }
       m.niveles.push_back(v);
@@ -230,6 +233,54 @@ TEST_F(PintorVectTest, ThePerspectiveListKeepsTheNearestCellsAndRefusesHugeBlock
   Vector<TCapaDeCeldas_BASE::TCeldaPorPintar> otra(16, 16);
   EXPECT_FALSE(Perspective_Cells(n, 0, 15, 0, 16, ojo, huella, 4, otra));
   EXPECT_EQ(otra.Count(), 0);
+}
+
+TEST_F(PintorVectTest, AFoundStreetLightsUpAlongItsWholeNamedRun) {
+  TMapaContador mapa;
+  auto calles = [](TCeldaDescripcion& d) {
+    d.features.clear();
+    auto calle = [&](int y, char const* nombre) {
+      TCeldaFeature f;
+      f.capa = 10;
+      f.puntos = {{500, y}, {3500, y}};
+      f.nombre = nombre;
+      d.features.push_back(f);
+    };
+    calle(1000, "Avenue A");
+    calle(2000, "Rue X");
+    calle(3000, "Rue X");
+    calle(3500, "Boulevard B");
+  };
+  Abre(mapa, {{1, 1, 100.0}}, "calles.vmap", calles);
+  // Streets in black, so that the highlight is the only light red.
+  mapa.capas->capas[0].estilo_dia.color_pluma = kNegro;
+  VistaMapa dc(100, 100);
+  Vista(dc, mapa, 500, 500, 0.1);
+  TBlockerCelda pin;
+  ASSERT_NE(MPVF_Cell_Cache().Fetch_Cell(mapa, &mapa.niveles[0], 0, 0, pin), nullptr);
+  pin.Release();
+  uint16_t const rojo = TColoresIG::F_LtRed().Col16bits_565();
+  // Rows of the four streets: grid y 1000 .. 3500 of 4091 over the 100 m shown.
+  auto fila = [](int gy) { return static_cast<int>(50 + 50 - (gy - 2) * 1000.0 / 4091 * 0.1); };
+  struct Caso {
+    int modo, flags, feature, celda;
+    bool dibuja;
+  };
+  int const f2 = 2 << 8;
+  for (Caso k : {Caso{0, 2, f2, 0, true}, Caso{0, 1, f2, 0, false}, Caso{2, 2, f2, 0, false},
+                 Caso{0, 2, f2 | 3, 0, false}, Caso{0, 2, f2 | 0xFF, 0, false}, Caso{0, 2, 9 << 8, 0, false},
+                 Caso{0, 2, f2, 1 << 16, false}, Caso{0, 2, f2, 1, false}, Caso{0, 2, f2, 0xFFFF, false}}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << k.flags << " " << k.feature << " " << k.celda);
+    dc.lienzo.Fill(kBlanco);
+    dc.mode = k.modo;
+    mapa.Pinta_Elemento(dc, k.flags, k.feature, k.celda);
+    dc.mode = 0;
+    EXPECT_EQ(dc.lienzo.At(50, fila(2000)) == rojo, k.dibuja);
+    EXPECT_EQ(dc.lienzo.At(50, fila(3000)) == rojo, k.dibuja);
+    EXPECT_EQ(dc.lienzo.Cuenta(rojo) > 0, k.dibuja);
+    EXPECT_NE(dc.lienzo.At(50, fila(1000)), rojo);
+    EXPECT_NE(dc.lienzo.At(50, fila(3500)), rojo);
+  }
 }
 
 // ---- Feature drawing on a hand-made cell whose grid units are the view's metres ----
