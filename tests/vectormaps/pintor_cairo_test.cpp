@@ -11,12 +11,11 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/string_nom_fitx.h"
-#include "engine/maps/layers/capas_polilineas_main.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 #include "tests/vectormaps/mapa_contador.h"
+#include "tests/vectormaps/mapa_pueblo.h"
 #include "tests/vectormaps/pintor_vect_test.h"
-#include "tools/writer/vmap_writer.h"
 
 namespace {
 
@@ -24,82 +23,20 @@ using vect_test::TMapaContador;
 using vect_test::VistaMapa;
 
 constexpr int kW = 800, kH = 480;
-constexpr double kOeste = 500000, kSur = 10000, kCelda = 300;
-
-struct CapaTown {
-  int id;
-  uint32_t color;  // red in the low byte
-  float alfa;
-};
-CapaTown const kCapas[] = {{20, 0x90D0A0, 1.0f}, {21, 0x6070A0, 1.0f}, {22, 0xC08020, 1.0f},
-                           {23, 0x2020E0, 0.5f}, {24, 0x40A0F0, 0.75f}};
-
-// The areas of cell (f, c), in grid units, each with its layer.
-std::vector<std::pair<int, std::vector<std::pair<int, int>>>> Areas(int f, int c) {
-  int const o = 97 * (f * 3 + c);
-  return {
-      {20, {{2, 2}, {4093, 2}, {4093, 4093}, {2, 4093}}},
-      // A concave L.
-      {21, {{400 + o, 300}, {1900 + o, 300}, {1900 + o, 900}, {1000 + o, 900}, {1000 + o, 2400}, {400 + o, 2400}}},
-      {22, {{2500, 500 + o}, {3900, 1200 + o}, {2700, 2600}}},
-      // A five-pointed star: its centre is outside under the even-odd rule.
-      {24, {{2000, 3900}, {2500, 2500}, {1300, 3400}, {2700, 3400}, {1500, 2500}}},
-      // Translucent, over the others.
-      {23, {{700, 1500 + o}, {3300, 1500 + o}, {3300, 3000}, {700, 3000}}},
-  };
-}
+using pueblo::kCelda;
+using pueblo::kOeste;
+using pueblo::kSur;
 
 class PintorCairoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     quorv_test::Carga_Datums_Del_Programa();
-    TVmapFichero m;
-    m.lista_nombres = "mc|Town";
-    TProyeccion utm;
-    utm.Create(0);
-    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
-    DString linea;
-    utm.Write_Definition(linea);
-    m.proyeccion = linea.c_str();
-    m.esquina1[0] = 3.0;
-    m.esquina1[1] = 0.09;
-    m.esquina2[0] = 3.01;
-    m.esquina2[1] = 0.1;
-    m.oeste = kOeste;
-    m.este = kOeste + 3 * kCelda;
-    m.sur = kSur;
-    m.norte = kSur + 3 * kCelda;
-    TCapasPolilineasMain capas;
-    for (CapaTown const& k : kCapas)
-      capas.Add_Layer(("capa" + std::to_string(k.id)).c_str(), true, -1.0f, &k.color, &k.color, k.alfa, k.id);
-    m.capas = &capas;
-    TVmapNivel v;
-    v.columnas = 3;
-    v.filas = 3;
-    v.escala = 100;
-    for (int f = 0; f < 3; ++f)
-      for (int c = 0; c < 3; ++c) {
-        TCeldaDescripcion d;
-        d.oeste = static_cast<float>(kOeste + c * kCelda);
-        d.este = static_cast<float>(kOeste + (c + 1) * kCelda);
-        d.norte = static_cast<float>(kSur + (3 - f) * kCelda);
-        d.sur = static_cast<float>(kSur + (2 - f) * kCelda);
-        for (auto const& [capa, puntos] : Areas(f, c)) {
-          TCeldaFeature a;
-          a.capa = capa;
-          a.tipo = kGeomArea;
-          a.puntos = puntos;
-          d.features.push_back(a);
-        }
-        v.celdas.push_back(d);
-      }
-    m.niveles.push_back(v);
     std::string const ruta = quorv_test::TempDir() + "/town.vmap";
     std::string error;
-    ASSERT_TRUE(Write_Vmap(m, ruta, error)) << error;
+    ASSERT_TRUE(pueblo::Escribe(ruta, false, error)) << error;
     DString e;
     ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), e, nullptr, nullptr, false)) << e.c_str();
-    for (int32_t i = 0; i < mapa.capas->capas.Count(); ++i) mapa.capas->capas[i].estilo_dia.estilo_brocha = 0;
+    pueblo::Ajusta_Estilos(*mapa.capas);
   }
 
   TMapaContador mapa;
@@ -140,10 +77,8 @@ TEST_F(PintorCairoTest, AreasOnlyPlanViewsAgreeWithCairoBesidePolygonEdges) {
     cairo_paint(cr);
     for (int f = 0; f < 3; ++f)
       for (int c = 0; c < 3; ++c)
-        for (auto const& [capa, puntos] : Areas(f, c)) {
-          CapaTown const* k = nullptr;
-          for (CapaTown const& t : kCapas)
-            if (t.id == capa) k = &t;
+        for (auto const& [capa, puntos] : pueblo::Areas(f, c)) {
+          pueblo::Capa const* k = &pueblo::Capa_De(capa);
           cairo_new_path(cr);
           for (auto [gx, gy] : puntos) {
             double x = 0, y = 0;

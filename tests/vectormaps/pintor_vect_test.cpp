@@ -500,4 +500,45 @@ TEST_F(DibujoFeatureTest, OpenGLRoadStylesAreTwoPixelsThinnerInPassOne) {
   EXPECT_TRUE(dc.En_Log("ShortArray 3 20,100 180,100"));
 }
 
+TEST_F(DibujoFeatureTest, TheHeightsModeStopsAtTheBuildingFaceLimit) {
+  TCapaPolilineas* capa = Capa(set, 1, kRojo, kVerde, 0, 0, 1, 1);
+  Haz_Celda(celda, {{kGeomArea, capa, {{20, 20}, {60, 20}, {60, 60}}}, {kGeomArea, capa, {{100, 20}, {140, 20}, {140, 60}}}});
+  dc.Con_Driver();
+  dc.building_faces = 8001;
+  Pinta(0);
+  int rellenos = 0;
+  for (std::string const& l : dc.log) rellenos += l.rfind("FillPolygonShort", 0) == 0;
+  EXPECT_EQ(rellenos, 1);
+  dc.building_faces = 8000;
+  dc.log.clear();
+  Pinta(0);
+  rellenos = 0;
+  for (std::string const& l : dc.log) rellenos += l.rfind("FillPolygonShort", 0) == 0 || l.rfind("ShortArray 6", 0) == 0;
+  EXPECT_EQ(rellenos, 2);
+}
+
+TEST_F(DibujoFeatureTest, LargeCellsAreDecimatedInThe3DViewsAndMoreWhileTheViewMoves) {
+  TCapaPolilineas* capa = Capa(set, 1, kRojo, kRojo, 0, 0, 1);
+  std::vector<Forma> muchas(5001, Forma{kGeomPolyline, capa, {{20, 20}, {21, 21}}});
+  Haz_Celda(celda, muchas);
+  struct Caso {
+    int modo;
+    bool moviendo;
+    float escala;
+    int pasos;
+  };
+  for (Caso k : {Caso{0, false, 1.0f, 0}, Caso{1, false, 5001 * 0.0002f, 1}, Caso{1, true, 2 * 5001 * 0.0002f, 2}}) {
+    SCOPED_TRACE(::testing::Message() << k.modo << " " << k.moviendo);
+    TParamsPintadoVect q = p;
+    dc.mode = k.modo;
+    dc.gesture = k.moviendo ? 1 : 0;
+    Draw_Vector_Cell(celda, dc, q);
+    EXPECT_FLOAT_EQ(q.escala_detalle, k.escala);
+    EXPECT_FLOAT_EQ(q.inversa_detalle, 1.0f / k.escala);
+    EXPECT_EQ(q.pasos_decimacion, k.pasos);
+  }
+  dc.mode = 0;
+  dc.gesture = 0;
+}
+
 }  // namespace
