@@ -64,24 +64,30 @@ inline std::vector<Forma> Lineas(int f, int c) {
   };
 }
 
-// Writes the map; false with the reason.
-inline bool Escribe(std::string const& ruta, bool con_lineas, std::string& error) {
-  TVmapFichero m;
-  m.lista_nombres = "mc|Town";
+// The header of a test map in a UTM zone: its square frame and the extent's corners in degrees.
+inline void Cabecera_UTM(TVmapFichero& m, char banda, int zona, double oeste, double sur, double lado,
+                         double lon0, double lat0, double lon1, double lat1) {
+  m.lista_nombres = "t|Test";
   TProyeccion utm;
   utm.Create(0);
-  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  utm.Set_Zone(static_cast<uint16_t>((banda << 8) | zona));
   DString linea;
   utm.Write_Definition(linea);
   m.proyeccion = linea.c_str();
-  m.esquina1[0] = 3.0;
-  m.esquina1[1] = 0.09;
-  m.esquina2[0] = 3.01;
-  m.esquina2[1] = 0.1;
-  m.oeste = kOeste;
-  m.este = kOeste + 3 * kCelda;
-  m.sur = kSur;
-  m.norte = kSur + 3 * kCelda;
+  m.esquina1[0] = lon0;
+  m.esquina1[1] = lat0;
+  m.esquina2[0] = lon1;
+  m.esquina2[1] = lat1;
+  m.oeste = oeste;
+  m.este = oeste + lado;
+  m.sur = sur;
+  m.norte = sur + lado;
+}
+
+// Writes the map; false with the reason.
+inline bool Escribe(std::string const& ruta, bool con_lineas, std::string& error) {
+  TVmapFichero m;
+  Cabecera_UTM(m, 'N', 31, kOeste, kSur, 3 * kCelda, 3.0, 0.09, 3.01, 0.1);
   TCapasPolilineasMain capas;
   for (Capa const& k : Capas())
     capas.Add_Layer(("capa" + std::to_string(k.id)).c_str(), true, -1.0f, &k.color, &k.color, k.alfa, k.id);

@@ -13,8 +13,8 @@
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 #include "tests/vectormaps/mapa_contador.h"
+#include "tests/vectormaps/mapa_pueblo.h"
 #include "tests/vectormaps/pintor_vect_test.h"
-#include "tools/writer/vmap_writer.h"
 
 namespace {
 
@@ -26,21 +26,7 @@ TEST(PintorProyeccionTest, LinesOfAUtmMapLieWherePROJPutsThemInAMercatorView) {
   quorv_test::Carga_Datums_Del_Programa();
   std::vector<std::pair<int, int>> const puntos = {{300, 400}, {2100, 3800}, {3900, 1200}, {1000, 2200}};
   TVmapFichero m;
-  m.lista_nombres = "p|Piemonte";
-  TProyeccion utm;
-  utm.Create(0);
-  utm.Set_Zone(static_cast<uint16_t>(('T' << 8) | 32));
-  DString linea;
-  utm.Write_Definition(linea);
-  m.proyeccion = linea.c_str();
-  m.esquina1[0] = 8.4;
-  m.esquina1[1] = 44.9;
-  m.esquina2[0] = 8.7;
-  m.esquina2[1] = 45.1;
-  m.oeste = kOeste;
-  m.este = kOeste + kLado;
-  m.sur = kSur;
-  m.norte = kSur + kLado;
+  pueblo::Cabecera_UTM(m, 'T', 32, kOeste, kSur, kLado, 8.4, 44.9, 8.7, 45.1);
   TCapasPolilineasMain capas;
   capas.Add_Layer("rutas", true, -1.0f, &kAzul, &kAzul, 1.0f, 30);
   m.capas = &capas;

@@ -14,7 +14,7 @@
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 #include "tests/vectormaps/mapa_contador.h"
-#include "tools/writer/vmap_writer.h"
+#include "tests/vectormaps/mapa_pueblo.h"
 
 namespace {
 
@@ -50,21 +50,7 @@ class PintorVectTest : public ::testing::Test {
   void Abre(TMapaContador& mapa, std::vector<NivelPrueba> const& niveles, std::string const& nombre,
             std::function<void(TCeldaDescripcion&)> const& ajusta = nullptr) {
     TVmapFichero m;
-    m.lista_nombres = "t|Test";
-    TProyeccion utm;
-    utm.Create(0);
-    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
-    DString linea;
-    utm.Write_Definition(linea);
-    m.proyeccion = linea.c_str();
-    m.esquina1[0] = 3.0;
-    m.esquina1[1] = 0.09;
-    m.esquina2[0] = 3.01;
-    m.esquina2[1] = 0.1;
-    m.oeste = kOeste;
-    m.este = kOeste + kLado;
-    m.sur = kSur;
-    m.norte = kSur + kLado;
+    pueblo::Cabecera_UTM(m, 'N', 31, kOeste, kSur, kLado, 3.0, 0.09, 3.01, 0.1);
     TCapasPolilineasMain capas;
     for (size_t i = 0; i < niveles.size(); ++i) {
       uint32_t const c = i == 0 ? kRojo : (i == 1 ? kAzul : kVerde);
