@@ -195,6 +195,7 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
   bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error) override;
   void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes) override;
+  using TMapaVectorialBase::Pinta_Elemento;
   // The feature code holds the level index in its low 8 bits and the feature index above them; the
   // cell code the row in its high 16 bits and the column in its low 16 bits. Only with flag bit
   // value 2, never in 3D view mode 2, and only for a cell already cached.
