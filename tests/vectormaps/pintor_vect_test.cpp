@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,62 @@ TEST_F(PintorVectTest, AFoundStreetLightsUpAlongItsWholeNamedRun) {
     EXPECT_NE(dc.lienzo.At(50, fila(1000)), rojo);
     EXPECT_NE(dc.lienzo.At(50, fila(3500)), rojo);
   }
+}
+
+using PintorVectThreads = PintorVectTest;
+
+// The painter on its thread and two routing-like threads fetching, pinning and releasing cells of
+// two maps in the process cache at once, with evictions and a level removed meanwhile.
+TEST_F(PintorVectThreads, ThePainterAndTwoRoutingThreadsShareTheCellCache) {
+  TMapaContador pintado;
+  Abre(pintado, {{3, 3, 10.0}, {1, 1, 100.0}}, "hilos.vmap");
+  TMapaContador otro;
+  otro.Pon_Niveles({{6, 6}, {3, 3}});
+  std::atomic<bool> fin{false};
+  std::atomic<int> malas{0};
+  std::thread pintor([&] {
+    VistaMapa dc(120, 120);
+    for (int k = 0; k < 200; ++k) {
+      Vista(dc, pintado, 150 + 7 * (k % 100), 150 + 5 * (k % 120), 0.3);
+      pintado.Paint_Levels(dc, 0);
+      if (dc.lienzo.At(60, 60) != Pixel(kRojo)) ++malas;
+    }
+    fin = true;
+  });
+  auto ruta = [&](unsigned semilla) {
+    std::mt19937 r(semilla);
+    while (!fin.load()) {
+      bool const uno = (r() & 1) != 0;
+      TMapaContador& m = uno ? pintado : otro;
+      TLevelVectorialFast& n = m.niveles[uno ? 0 : static_cast<int>(r() % 2)];
+      int const f = static_cast<int>(r() % n.filas), c = static_cast<int>(r() % n.columnas);
+      TBlockerCelda b;
+      TElemCeldaCache_MPVF* e = MPVF_Cell_Cache().Fetch_Cell(m, &n, f, c, b);
+      if (e == nullptr || e->fila != f || e->columna != c) ++malas;
+      else if (uno && e->celda.num_features != 1) ++malas;
+    }
+  };
+  std::thread a(ruta, 7u), b(ruta, 8u);
+  while (!fin.load()) {
+    MPVF_Cell_Cache().Remove_Level_Cells(&otro.niveles[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  pintor.join();
+  a.join();
+  b.join();
+  EXPECT_EQ(malas.load(), 0);
+  // Every pin is gone: each cached cell holds only the one taken here.
+  for (TMapaContador* m : {&pintado, &otro})
+    for (int32_t i = 0; i < m->niveles.Count(); ++i) {
+      TLevelVectorialFast& n = m->niveles[i];
+      for (int f = 0; f < n.filas; ++f)
+        for (int c = 0; c < n.columnas; ++c) {
+          TBlockerCelda pin;
+          if (TElemCeldaCache_MPVF* e = MPVF_Cell_Cache().Find_Cell(&n, f, c, pin)) {
+            EXPECT_EQ(e->blocked_use.load(), 1);
+          }
+        }
+    }
 }
 
 // ---- Feature drawing on a hand-made cell whose grid units are the view's metres ----
