@@ -112,4 +112,13 @@ class QUORV_API IDCDriver {
                              float /*factor_z*/, TDibIGyMask const& /*simbolo*/, int /*modo*/) {
     return false;
   }
+
+  // ---- What the vector map painter asks ----
+  // A polygon of n 16-bit vertices (x, y, z) filled as triangle fans, with texture coordinates of the
+  // type (null none); true when it was concave and had to be tessellated.
+  virtual bool FillPolygonShort(int16_t const* xyz, int n, void const* texturas, int tipo) = 0;
+  // Texturing off: no texture bound, no blending.
+  virtual void EndTexture() = 0;
+  // 0 no culling; above 0 front faces culled, below 0 back faces.
+  virtual void SetCullFace(int n) = 0;
 };

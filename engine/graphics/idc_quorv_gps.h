@@ -201,6 +201,17 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   // The screen point at which the target is shown.
   TPointIG anchor;
 
+  // ---- What the vector map painter reads and writes ----
+  // The diagnostic text of the last level painted.
+  DString message_text;
+  float zoom_factor = 1.0f;
+  // Bit value 1 leaves translucent areas out, bit value 2 draws them half opaque.
+  int translucency_flags = 0;
+  // Building faces drawn in the current frame.
+  int building_faces = 0;
+  // 0 everything, 1 areas only, 2 areas only of layers with layer flags.
+  int vector_paint_mode = 0;
+
  private:
   // The camera's view matrix.
   TMatriz4 Vista() const;

@@ -36,6 +36,8 @@ void TDibVect::Vacia() {
   pintor_a = nullptr;
   delete[] pintor_b;
   pintor_b = nullptr;
+  Delete_Cell_Drawing(dibujo);
+  dibujo = nullptr;
   num_puntos = num_features = longitud_nombres = feature_mas_larga = 0;
   num_sombreado = sombreado_por_estilo = num_subentradas = 0;
   capacidad_pares = num_pares = rango_pares_1 = rango_pares_2 = 0;

@@ -9,6 +9,7 @@
 
 class TCapaPolilineas;
 class TCapasPolilineas;
+struct TDibujoCelda;
 class TFicheroZKV;
 
 // The offset constant of a stored byte count: count = (constant - stored) / 2. It is the largest
@@ -202,7 +203,12 @@ class QUORV_API TDibVect {
   int16_t* pintor_alturas = nullptr;
   uint8_t* pintor_a = nullptr;
   uint8_t* pintor_b = nullptr;
+  // What the painter keeps between paints of the cell; owned.
+  TDibujoCelda* dibujo = nullptr;
 };
+
+// Frees the painter's record of a cell.
+QUORV_API void Delete_Cell_Drawing(TDibujoCelda* d);
 
 // The expanded 8-8-8 colour of a 5-6-5 value.
 QUORV_API TColorIG Color_565_A_888(uint16_t c);

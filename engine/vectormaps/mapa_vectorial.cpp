@@ -20,7 +20,10 @@
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/graphics/linea_ig.h"
 #include "engine/navigation/red_mapa.h"
+#include "engine/vectormaps/cache_celdas_mpvf.h"
 #include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/etiquetas_vect.h"
+#include "engine/vectormaps/pintor_vect.h"
 #include "engine/vectormaps/red_mapa_mpvf.h"
 
 // ---- TMapaVectorialBase ----
@@ -55,6 +58,7 @@ bool TMapaVectorialBase::Open_Map_File(TStringNomFitx const&, DString&, TMonitor
 }
 
 void TMapaVectorialBase::Paint_Levels(IDCcoord&, uint32_t) {}
+void TMapaVectorialBase::Pinta_Elemento(IDCcoord&, int32_t, int32_t, int32_t) {}
 TCapasPolilineas* TMapaVectorialBase::Get_Layer_Styles(int32_t) { return nullptr; }
 
 bool TMapaVectorialBase::Load_Layer_Styles(TStringNomFitx const&, DString&) { return false; }
@@ -165,8 +169,8 @@ int32_t Coding_Level(int32_t version) {
 
 TLevelVectorialFast::TLevelVectorialFast(TMapaVectorialFast* m, int32_t i) : mapa(m), indice(i) {}
 
-// No cell cache holds vector cells yet, so nothing outlives the level.
-TLevelVectorialFast::~TLevelVectorialFast() = default;
+// No cached cell outlives its level.
+TLevelVectorialFast::~TLevelVectorialFast() { MPVF_Cell_Cache().Remove_Level_Cells(this); }
 
 bool TLevelVectorialFast::Read_Level_Header(DString& error) {
   if (cabecera_leida) return true;
@@ -230,6 +234,7 @@ TMapaVectorialFast::TMapaVectorialFast(TElementoGPS* padre)
 
 TMapaVectorialFast::~TMapaVectorialFast() {
   niveles.Clear(true);
+  delete bocas_tunel;
   if (capas && !Release_Shared_Layer(TListaCapasCompartidas::Global(), capas)) delete capas;
   capas = nullptr;
   delete redes;
@@ -614,6 +619,14 @@ int64_t TMapaVectorialFast::Memory_Size(bool flag) {
 }
 
 TCapasPolilineas* TMapaVectorialFast::Get_Layer_Styles(int32_t) { return capas; }
+
+void TMapaVectorialFast::Paint_Levels(IDCcoord& dc, uint32_t mascara_partes) {
+  Paint_Vector_Levels(*this, dc, mascara_partes);
+}
+
+void TMapaVectorialFast::Pinta_Elemento(IDCcoord& dc, int32_t flags, int32_t codigo_feature, int32_t codigo_celda) {
+  Paint_Found_Feature(*this, dc, flags, codigo_feature, codigo_celda);
+}
 
 bool TMapaVectorialFast::Select_Language() {
   int32_t antes = idioma_seleccionado;

@@ -26,6 +26,7 @@ class TPolilineaCoords;
 class TPuntoCoord;
 class TRedMapa;
 class TRedesMapa;
+class TStackBocaTunel;
 class TVectorHitQuery;
 
 // A vector map: the drawable features, road networks and search indexes of one ".mpvf" or ".vmap"
@@ -60,6 +61,9 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   virtual bool Open_Map_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
                              TPolilineaCoords* borde, bool solo_catalogo);
   virtual void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes);
+  // Draws one feature by itself, highlighted (a found feature); nothing here.
+  using TElementoGPS::Pinta_Elemento;
+  virtual void Pinta_Elemento(IDCcoord& dc, int32_t flags, int32_t codigo_feature, int32_t codigo_celda);
   // 99. Null: no layer-style set; the flags are not looked at.
   virtual TCapasPolilineas* Get_Layer_Styles(int32_t flags);
   // 100. The map reports a scale of its own, written as "ScaleMpix".
@@ -204,6 +208,12 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   int32_t TieneHijos() const override { return 1; }
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
   bool Load_Layer_Styles(TStringNomFitx const& nombre, DString& error) override;
+  void Paint_Levels(IDCcoord& dc, uint32_t mascara_partes) override;
+  using TMapaVectorialBase::Pinta_Elemento;
+  // The feature code holds the level index in its low 8 bits and the feature index above them; the
+  // cell code the row in its high 16 bits and the column in its low 16 bits. Only with flag bit
+  // value 2, never in 3D view mode 2, and only for a cell already cached.
+  void Pinta_Elemento(IDCcoord& dc, int32_t flags, int32_t codigo_feature, int32_t codigo_celda) override;
   // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
   // name.
   void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
@@ -233,6 +243,8 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   TCapasPolilineasMain* capas;
   // The ".rmapf" picture beside the map file, or null.
   TDibIGformat* raster_companero = nullptr;
+  // The tunnel mouths of the level being painted; made on the first paint.
+  TStackBocaTunel* bocas_tunel = nullptr;
   int32_t primer_nivel = 0;
   int64_t pos_tablas_nombres = 0;
   // Owned; both networks are `TRedMapaMPVF` of this map.

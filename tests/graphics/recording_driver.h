@@ -145,7 +145,19 @@ class RecordingDriver : public IDCDriver {
     return true;
   }
 
+  bool FillPolygonShort(int16_t const* v, int n, void const* texturas, int tipo) override {
+    std::string s = "FillPolygonShort " + std::to_string(tipo) + (texturas != nullptr ? " tex" : "");
+    for (int i = 0; i < n; ++i)
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1]));
+    log_->push_back(s);
+    return concavo;
+  }
+  void EndTexture() override { log_->push_back("EndTexture"); }
+  void SetCullFace(int n) override { log_->push_back("SetCullFace " + std::to_string(n)); }
+
   double pixel_scale = 1.0;
+  // What FillPolygonShort answers: the polygon had to be tessellated.
+  bool concavo = false;
 
  private:
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }

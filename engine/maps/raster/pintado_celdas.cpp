@@ -162,7 +162,7 @@ double Side_Test(vector2D const& d, vector2D const& o, double signo) {
   return -1.0;
 }
 
-int Choose_Cells_3D(TLevelRaster_BASE& /*level*/, int r0, int r1, int c0, int c1,
+int Choose_Cells_3D(TCapaDeCeldas_BASE& /*level*/, int r0, int r1, int c0, int c1,
                     Vector<TCapaDeCeldas_BASE::TCeldaPorPintar>& lista, double const g[10], double signo, int limite) {
   vector2D const e(g[0], g[1]);
   vector2D const a(g[2], g[3]);

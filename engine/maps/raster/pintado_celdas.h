@@ -51,7 +51,7 @@ QUORV_API bool Paint_Level(TLevelRaster_BASE& level, double const area[4], TRect
                            TParamsSubTDib& params);
 // The cells of rows r0..r1 and columns c0..c1 between the two side lines of the view, nearest the eye
 // first; how many of them to draw (at most `limite`). The view geometry is in cell units.
-QUORV_API int Choose_Cells_3D(TLevelRaster_BASE& level, int r0, int r1, int c0, int c1,
+QUORV_API int Choose_Cells_3D(TCapaDeCeldas_BASE& level, int r0, int r1, int c0, int c1,
                               Vector<TCapaDeCeldas_BASE::TCeldaPorPintar>& lista, double const geometria[10],
                               double signo, int limite);
 // +1 when some corner of the unit cell at `o` lies on the `signo` side of the direction, else -1.

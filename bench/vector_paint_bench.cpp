@@ -1,0 +1,171 @@
+// Plan views of a small town map (up to 9 cells of areas and roads, cells cached, both passes)
+// painted by the vector map painter into an 800 x 480 buffer, beside cairo filling and stroking the
+// same projected polygons and polylines, with the same widths and colours, on an RGB16_565 surface
+// without anti-aliasing. After the runs it prints how many times faster than cairo the paint is (the
+// goal is at least 1).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_folder.h"
+#include "bench/bench_ratio.h"
+#include "engine/base/dstring.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/geo/datum.h"
+#include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "tests/vectormaps/mapa_pueblo.h"
+
+namespace {
+
+constexpr int kW = 800;
+constexpr int kH = 480;
+constexpr double kEscala = 1.0;  // pixels per metre
+
+// A projected shape for cairo: its pixels, colour, opacity and, for a line, its width (0 an area).
+struct Trazo {
+  std::vector<TPointIG> puntos;
+  uint32_t color;
+  double alfa;
+  int ancho;
+};
+
+struct Datos {
+  CarpetaBench carpeta;
+  std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
+  TRasterizerZKV16s r;
+  IDC_QuorvGPS dc;
+  TMapaVectorialFast mapa{nullptr};
+  std::vector<Trazo> trazos;
+  bool ok = false;
+
+  Datos() {
+    DString error;
+    if (!Datums_Engine().Load(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return;
+    }
+    std::string const ruta = carpeta.Ruta() + "/town.vmap";
+    std::string e;
+    if (!pueblo::Escribe(ruta, true, e) ||
+        !mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) {
+      std::fprintf(stderr, "%s%s\n", e.c_str(), error.c_str());
+      return;
+    }
+    pueblo::Ajusta_Estilos(*mapa.capas);
+    r.SetBuffer(kW, kH, 565, destino.data());
+    dc.rasterizer = &r;
+    dc.view_width = kW;
+    dc.view_height = kH;
+    dc.SetProjection(mapa.proyeccion);
+    double const cx = pueblo::kOeste + 450 + 37, cy = pueblo::kSur + 450 - 23;
+    TMatrices3 m;
+    m.ground.SetRow(0, vector3D(kEscala, 0.0, kW / 2.0 - kEscala * cx));
+    m.ground.SetRow(1, vector3D(0.0, -kEscala, kH / 2.0 + kEscala * cy));
+    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
+    m.ground.Invert(m.inverse);
+    dc.SetMatrices3(m);
+    dc.view_factor = kEscala;
+    if (!dc.ComputeVisibleArea()) return;
+    Proyecta(cx, cy);
+    ok = true;
+  }
+  ~Datos() { dc.rasterizer = nullptr; }
+
+  // The cells' shapes as the view places them, areas first, then roads (casings, then centres).
+  void Proyecta(double cx, double cy) {
+    double const u = pueblo::kCelda / 4091.0;
+    std::vector<Trazo> centros;
+    for (int f = 0; f < 3; ++f)
+      for (int c = 0; c < 3; ++c) {
+        double const ox = pueblo::kOeste + c * pueblo::kCelda, oy = pueblo::kSur + (2 - f) * pueblo::kCelda;
+        // Only the cells the view reaches.
+        if (ox > cx + kW / 2.0 || ox + pueblo::kCelda < cx - kW / 2.0 || oy > cy + kH / 2.0 ||
+            oy + pueblo::kCelda < cy - kH / 2.0)
+          continue;
+        auto pon = [&](pueblo::Forma const& forma, uint32_t color, int ancho, std::vector<Trazo>& a) {
+          Trazo t{{}, color, pueblo::Capa_De(forma.first).alfa, ancho};
+          for (auto [gx, gy] : forma.second) {
+            vector2D const p = dc.ground.Transform2D(vector2D(ox + (gx - 2) * u, oy + (gy - 2) * u));
+            t.puntos.emplace_back(static_cast<int>(p.x + 0.5), static_cast<int>(p.y + 0.5));
+          }
+          a.push_back(t);
+        };
+        for (pueblo::Forma const& a : pueblo::Areas(f, c)) pon(a, pueblo::Capa_De(a.first).color, 0, trazos);
+        for (pueblo::Forma const& l : pueblo::Lineas(f, c)) {
+          pueblo::Capa const& k = pueblo::Capa_De(l.first);
+          int ancho = static_cast<int>(k.ancho_m * kEscala);
+          if (ancho % 2 == 0) --ancho;
+          if (k.estilo_linea == 6) {
+            pon(l, k.color, ancho, trazos);
+            pon(l, 0xF0F0F0, ancho - 4, centros);
+          } else {
+            pon(l, k.color, ancho, centros);
+          }
+        }
+      }
+    trazos.insert(trazos.end(), centros.begin(), centros.end());
+  }
+};
+
+Datos& LosDatos() {
+  static Datos d;
+  return d;
+}
+
+void BM_Plano_Nuestro(benchmark::State& state) {
+  Datos& d = LosDatos();
+  if (!d.ok) {
+    state.SkipWithError("datumsb.dat is not beside the program, or the map was not made");
+    return;
+  }
+  d.mapa.Paint_Levels(d.dc, 0);
+  for (auto _ : state) {
+    d.mapa.Paint_Levels(d.dc, 0);
+    benchmark::DoNotOptimize(d.destino.data());
+  }
+}
+
+void BM_Plano_Cairo(benchmark::State& state) {
+  Datos& d = LosDatos();
+  if (!d.ok) {
+    state.SkipWithError("datumsb.dat is not beside the program, or the map was not made");
+    return;
+  }
+  cairo_surface_t* superficie = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(d.destino.data()), CAIRO_FORMAT_RGB16_565, kW, kH, kW * 2);
+  cairo_t* cr = cairo_create(superficie);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (auto _ : state) {
+    for (Trazo const& t : d.trazos) {
+      cairo_new_path(cr);
+      for (TPointIG const& p : t.puntos) cairo_line_to(cr, p.x + 0.5, p.y + 0.5);
+      cairo_set_source_rgba(cr, (t.color & 0xFF) / 255.0, ((t.color >> 8) & 0xFF) / 255.0,
+                            ((t.color >> 16) & 0xFF) / 255.0, t.alfa);
+      if (t.ancho == 0) {
+        cairo_close_path(cr);
+        cairo_fill(cr);
+      } else {
+        cairo_set_line_width(cr, t.ancho);
+        cairo_stroke(cr);
+      }
+    }
+    cairo_surface_flush(superficie);
+    benchmark::DoNotOptimize(d.destino.data());
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(superficie);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Plano_Nuestro)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Plano_Cairo)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) { return InformeRazon::Main(argc, argv, "Cairo", {"Plano"}); }
