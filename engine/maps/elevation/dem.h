@@ -151,6 +151,9 @@ class QUORV_API Tdem : public TElementoGPS {
   // The sample of a cell as the viewer stores it, -32767 when it cannot deliver it.
   int32_t Raw_Value(int32_t columna, int32_t fila, int32_t nivel, int* intentos, TPixelMemo* memo) const;
   void Destroy_Reader();
+  // The header's corners in the projection's kind (with its zone and hemisphere for UTM), from
+  // `Header_Rect`.
+  void Header_Corners();
   // The index the grid's datum has in the list (the configured one for -1).
   int32_t Datum_Index() const;
 };

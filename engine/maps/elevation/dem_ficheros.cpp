@@ -169,13 +169,16 @@ bool Tdem::Read_Header_Text(TFicheroZKV& fichero, DString& error) {
   Header_Rect[2] = Header_Rect[0] + (Columns - 1.0) * static_cast<double>(Cell_Dx);
   if (con_abajo) Header_Rect[1] = Header_Rect[3] + (Rows - 1.0) * static_cast<double>(Cell_Dy);
   else Header_Rect[3] = Header_Rect[1] - (Rows - 1.0) * static_cast<double>(Cell_Dy);
-  int const tipo = Projection.Id() >= 0 ? Projection.Id() : TPuntoCoordE::kTipoGeografico;
   Header_Extent.esquina1.Set_XY(Header_Rect[0], Header_Rect[1]);
   Header_Extent.esquina2.Set_XY(Header_Rect[2], Header_Rect[3]);
-  Header_Extent.esquina1.Convert_To_Kind(tipo, false);
-  Header_Extent.esquina2.Convert_To_Kind(tipo, false);
   Header_Extent.valido = true;
-  Header_Extent.Normalize();
+  // Until the projection is read the corners have no kind their values belong to, and normalising
+  // would clamp projected values as if they were degrees; the extent is normalised once it has one.
+  if (!Projection.Is_Empty()) {
+    Header_Extent.esquina1.Convert_To_Kind(Projection.Id(), false);
+    Header_Extent.esquina2.Convert_To_Kind(Projection.Id(), false);
+    Header_Extent.Normalize();
+  }
   Geo_Extent.esquina1 = Header_Extent.esquina1;
   Geo_Extent.esquina2 = Header_Extent.esquina2;
   Geo_Extent.valido = true;
@@ -196,10 +199,26 @@ bool Tdem::Read_Projection(TFicheroZKV& fichero, DString& error) {
   return true;
 }
 
+void Tdem::Header_Corners() {
+  TPuntoCoordE* esquinas[2] = {&Header_Extent.esquina1, &Header_Extent.esquina2};
+  for (int i = 0; i < 2; ++i) {
+    TPuntoCoordE& e = *esquinas[i];
+    // The corners already hold projection units: only their kind changes.
+    e.Set_XY(Header_Rect[2 * i], Header_Rect[2 * i + 1]);
+    e.Convert_To_Kind(Projection.Id(), false);
+    if (Projection.Id() != TPuntoCoordE::kTipoUTM) continue;
+    // A zone projection's corners carry its zone, and the band of their hemisphere.
+    e.zona = static_cast<int8_t>(Projection.Get_Zone());
+    TPuntoCoord c;
+    TPuntoUTM u;
+    if (Projection.Unproject_XY(e.x, e.y, c, -1) && c.Get_UTM(u, -1)) e.banda = u.banda;
+  }
+  Header_Extent.valido = true;
+}
+
 bool Tdem::Compute_Extent(DString& error) {
-  // The corners already hold projection units: only their kind changes.
-  Header_Extent.esquina1.Convert_To_Kind(Projection.Id(), false);
-  Header_Extent.esquina2.Convert_To_Kind(Projection.Id(), false);
+  Header_Corners();
+  Header_Extent.Normalize();
   // Columns run left to right; rows may run either way.
   if (!(Cell_Dx >= 1e-6f) || !(std::fabs(Cell_Dy) >= 1e-6f) || !std::isfinite(Cell_Dx) || !std::isfinite(Cell_Dy)) {
     error = "Error in dx or dy value";
@@ -258,15 +277,7 @@ bool Tdem::Read_Record(TFicheroZKV& fichero) {
   Header_Rect[1] = y1;
   Header_Rect[2] = x2;
   Header_Rect[3] = y2;
-  Header_Extent.esquina1.Set_XY(x1, y1);
-  Header_Extent.esquina2.Set_XY(x2, y2);
-  Header_Extent.valido = true;
   if (!Compute_Extent(error)) return false;
-  if (Projection.Id() == TPuntoCoordE::kTipoUTM) {
-    auto const zona = static_cast<int8_t>(Projection.Get_Zone());
-    Header_Extent.esquina1.zona = zona;
-    Header_Extent.esquina2.zona = zona;
-  }
   Apply_Datum();
   Update_Bounds();
   return true;
