@@ -128,8 +128,11 @@ bool Tdem::Rect_To_Cells(TRectCoord const& rect, bool limita, int32_t& col0, int
 
 int32_t Tdem::Raw_Value(int32_t columna, int32_t fila, int32_t nivel, int* intentos, TPixelMemo* memo) const {
   if (Reader == nullptr) return kValorPendiente;
-  if (auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(Reader->visor))
-    return cache->GetPixel_Index(columna, fila, nivel, intentos, memo);
+  if (auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(Reader->visor)) {
+    // Cells without direct 16-bit access give the sample as its unsigned word.
+    int32_t const v = cache->GetPixel_Index(columna, fila, nivel, intentos, memo);
+    return v == kValorPendiente ? v : static_cast<int16_t>(v & 0xFFFF);
+  }
   if (intentos != nullptr) *intentos = 0;
   if (columna < 0 || fila < 0 || columna >= Columns || fila >= Rows) return kValorPendiente;
   if (Reader->visor != nullptr) {
@@ -145,6 +148,13 @@ int32_t Tdem::Raw_Value(int32_t columna, int32_t fila, int32_t nivel, int* inten
 }
 
 float Tdem::Cell_Value(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo) const {
+  bool pendiente = false;
+  return Sample(columna, fila, resolucion, intentos, memo, pendiente);
+}
+
+float Tdem::Sample(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo,
+                   bool& pendiente) const {
+  pendiente = false;
   if (Reader == nullptr) {
     if (intentos != nullptr) *intentos = 0;
     return static_cast<float>(No_Data);
@@ -153,9 +163,19 @@ float Tdem::Cell_Value(int32_t columna, int32_t fila, int32_t resolucion, int* i
   float const cociente = static_cast<float>(resolucion) / Cell_Size_Metres;
   int32_t const nivel = cociente > 0.0f ? Parte_Entera(cociente) : 0;
   int32_t const v = Raw_Value(columna, fila, nivel, intentos, memo);
-  if (v == kValorPendiente) return static_cast<float>(No_Data);
+  if (v == kValorPendiente) {
+    pendiente = true;
+    return static_cast<float>(No_Data);
+  }
   if (Little_Endian != 0) return static_cast<float>(v);
   return static_cast<float>(Intercambia_Bytes(v));
+}
+
+float Tdem::Single_Sample(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo) const {
+  bool pendiente = false;
+  float const v = Sample(columna, fila, resolucion, intentos, memo, pendiente);
+  // Whatever the grid's no-data value, a sample still loading tells the caller to try again.
+  return pendiente && intentos != nullptr && *intentos > 0 ? static_cast<float>(kValorPendiente) : v;
 }
 
 float Tdem::Get_Altitude(double x, double y, int32_t modo, float defecto, int32_t resolucion, int* intentos,
@@ -169,13 +189,13 @@ float Tdem::Get_Altitude(double x, double y, int32_t modo, float defecto, int32_
   if (!std::isfinite(col) || !std::isfinite(row)) return defecto;
   if (col < -1.0f || row < -1.0f || col > static_cast<float>(Columns) || row > static_cast<float>(Rows))
     return defecto;
-  if (modo == 4) return Cell_Value(Parte_Entera(col), Parte_Entera(row), resolucion, intentos, memo);
+  if (modo == 4) return Single_Sample(Parte_Entera(col), Parte_Entera(row), resolucion, intentos, memo);
   col = std::max(col, 0.0f);
   row = std::max(row, 0.0f);
   if (col >= static_cast<float>(Columns)) col = static_cast<float>(Columns - 1);
   if (row >= static_cast<float>(Rows)) row = static_cast<float>(Rows - 1);
   if (static_cast<float>(resolucion >> 1) > Cell_Size_Metres)
-    return Cell_Value(Parte_Entera(col), Parte_Entera(row), resolucion, intentos, memo);
+    return Single_Sample(Parte_Entera(col), Parte_Entera(row), resolucion, intentos, memo);
 
   int32_t const c0 = Parte_Entera(col);
   int32_t const r0 = Parte_Entera(row);
@@ -190,11 +210,13 @@ float Tdem::Get_Altitude(double x, double y, int32_t modo, float defecto, int32_
   int ultimo = 0;
   for (int i = 0; i < 4; ++i) {
     int t = 0;
-    s[i] = Cell_Value(celdas[i][0], celdas[i][1], 0, intentos != nullptr ? &t : nullptr, memo);
+    bool pendiente = false;
+    s[i] = Sample(celdas[i][0], celdas[i][1], 0, intentos != nullptr ? &t : nullptr, memo, pendiente);
     ultimo = t;
     valida[i] = s[i] > nodata;
     if (!valida[i]) {
-      if (static_cast<int32_t>(s[i]) == kValorPendiente) {
+      // A sample still loading, or the viewer's -32767 itself (a grid whose no-data value it is).
+      if ((pendiente && t > 0) || static_cast<int32_t>(s[i]) == kValorPendiente) {
         if (intentos != nullptr) *intentos = std::max(ultimo, 0);
         return static_cast<float>(kValorPendiente);
       }
@@ -299,7 +321,7 @@ void Tdem::Update_Bounds() {
   for (int i = 0; i < 2; ++i) {
     TPuntoCoordE const& e = *esquinas[i];
     // Corners still in the grid's own projection need no round trip through degrees.
-    if (e.Tipo() == Projection.Id() && (Projection.Id() != TPuntoCoordE::kTipoUTM || e.zona == Projection.Get_Zone())) {
+    if (e.Tipo() == Projection.Id() && (Projection.Id() != TPuntoCoordE::kTipoUTM || e.zona == static_cast<int8_t>(Projection.Get_Zone() & 0xFF))) {
       x[i] = e.x;
       y[i] = e.y;
       continue;

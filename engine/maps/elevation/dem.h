@@ -150,6 +150,11 @@ class QUORV_API Tdem : public TElementoGPS {
  private:
   // The sample of a cell as the viewer stores it, -32767 when it cannot deliver it.
   int32_t Raw_Value(int32_t columna, int32_t fila, int32_t nivel, int* intentos, TPixelMemo* memo) const;
+  // `Cell_Value`, saying whether the sample is still loading (or outside the raster).
+  float Sample(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo,
+               bool& pendiente) const;
+  // One sample for an altitude query: -32767 while it is still loading.
+  float Single_Sample(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo) const;
   void Destroy_Reader();
   // The header's corners in the projection's kind (with its zone and hemisphere for UTM), from
   // `Header_Rect`.

@@ -192,7 +192,7 @@ bool Tdem::Read_Projection(TFicheroZKV& fichero, DString& error) {
   if (!Projection.Read_PRJ(fichero, error, datum)) return false;
   Datum = datum;
   if (Projection.Id() == TPuntoCoordE::kTipoUTM) {
-    auto const zona = static_cast<int8_t>(Projection.Get_Zone());
+    auto const zona = static_cast<int8_t>(Projection.Get_Zone() & 0xFF);
     Header_Extent.esquina1.zona = zona;
     Header_Extent.esquina2.zona = zona;
   }
@@ -207,11 +207,9 @@ void Tdem::Header_Corners() {
     e.Set_XY(Header_Rect[2 * i], Header_Rect[2 * i + 1]);
     e.Convert_To_Kind(Projection.Id(), false);
     if (Projection.Id() != TPuntoCoordE::kTipoUTM) continue;
-    // A zone projection's corners carry its zone, and the band of their hemisphere.
-    e.zona = static_cast<int8_t>(Projection.Get_Zone());
-    TPuntoCoord c;
-    TPuntoUTM u;
-    if (Projection.Unproject_XY(e.x, e.y, c, -1) && c.Get_UTM(u, -1)) e.banda = u.banda;
+    // A zone projection's corners carry its zone and band (the zone code's low and high bytes).
+    e.zona = static_cast<int8_t>(Projection.Get_Zone() & 0xFF);
+    e.banda = static_cast<char>(Projection.Get_Zone() >> 8);
   }
   Header_Extent.valido = true;
 }
