@@ -212,7 +212,9 @@ float Tdem::Get_Altitude(double x, double y, int32_t modo, float defecto, int32_
     int t = 0;
     bool pendiente = false;
     s[i] = Sample(celdas[i][0], celdas[i][1], 0, intentos != nullptr ? &t : nullptr, memo, pendiente);
-    ultimo = t;
+    // The most tries of the four: a sample that came from a coarser level while its own cell loads
+    // asks for a retry even when the last read found its cell.
+    ultimo = std::max(ultimo, t);
     valida[i] = s[i] > nodata;
     if (!valida[i]) {
       // A sample still loading, or the viewer's -32767 itself (a grid whose no-data value it is).

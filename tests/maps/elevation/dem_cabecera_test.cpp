@@ -91,7 +91,7 @@ TEST(DemCabecera, KeysOfTheHeaderText) {
 }
 
 TEST(DemCabecera, CellSizeBelowAMillionthOrNegativeFailsTheExtent) {
-  quorv_test::Carga_Datums_Del_Programa();
+  dem_test::Carga_Catalogos();
   struct Caso {
     char const* pasos;
     bool ok;
@@ -152,7 +152,7 @@ TEST(DemCabecera, TheHeaderGdalWroteGivesTheGeometryGdalinfoReports) {
 
 class DemRegistro : public ::testing::Test {
  protected:
-  void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
+  void SetUp() override { dem_test::Carga_Catalogos(); }
 
   // A grid read from a header and a projection text.
   static void Prepara(Tdem& dem, char const* proyeccion) {
@@ -180,6 +180,17 @@ class DemRegistro : public ::testing::Test {
     return dem.Read_Record(f);
   }
 };
+
+TEST_F(DemRegistro, AGeographicGridRoundTrips) {
+  Tdem dem;
+  Prepara(dem, "Projection GEOGRAPHIC\nDatum WGS 84\n");
+  TFicheroZKVdatos w(FZKV_WRITE | FZKV_BINARY, 1000);
+  dem.Write_Record(w);
+  Tdem leido;
+  ASSERT_TRUE(Lee_Registro(leido, Bytes(w)));
+  EXPECT_TRUE(leido.Projection == dem.Projection);
+  EXPECT_EQ(leido.Rows, 30);
+}
 
 TEST_F(DemRegistro, Version3RoundTrip) {
   Tdem dem;

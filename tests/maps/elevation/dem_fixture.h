@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/base/dstring.h"
+#include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/elevation/dem.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -23,6 +25,14 @@ inline constexpr int kVentanaColumnas = 360;
 inline constexpr int kVentanaFilas = 300;
 
 inline std::string Ruta(std::string const& nombre) { return quorv_test::TempDir() + "/" + nombre; }
+
+// The shipped datums and the projection catalogue's built-in projections, as the program starts with.
+inline void Carga_Catalogos() {
+  quorv_test::Carga_Datums_Del_Programa();
+  quorv_test::NewTempSubdir("projections");
+  DString error;
+  ASSERT_TRUE(Proyecciones_Engine().Load(error)) << error.c_str();
+}
 
 // The tool's exit code; its messages go to "make_rmap.err".
 inline int Make_Rmap(std::string const& argumentos) {

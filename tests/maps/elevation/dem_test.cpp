@@ -41,7 +41,7 @@ std::string Texto(DString const& d) { return d.c_str(); }
 
 class DemTest : public ::testing::Test {
  protected:
-  void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
+  void SetUp() override { dem_test::Carga_Catalogos(); }
 
   // The fixture's window as an elevation file: cells of 128 read through the cell cache.
   std::string Ventana(std::string const& nombre = "ventana", std::string const& opciones = "") {
@@ -307,25 +307,31 @@ TEST_F(DemAltitud, InvalidSamplesAndTheDefault) {
   EXPECT_FALSE(dem.Has_Data_At_XY(g.X(-1.5), g.Y(40), true, false));
 }
 
-TEST_F(DemAltitud, ACellStillLoadingAnswersMinus32767UntilItIsLoaded) {
-  celdas_prueba::Ganchos ganchos(false);
-  // Above 1100 pixels, so that the viewer builds levels.
-  auto* fuente = new celdas_prueba::FuenteTam(2048, -2048);
+// A grid over the blocking test source: 2048 x 2048 samples (above 1100, so that the viewer builds
+// levels) in cells of 256, UTM cells of 30 m.
+TVisorQuorvGPSFormat_Cache* Rejilla_De_Prueba(Tdem& dem, celdas_prueba::FuenteTam*& fuente) {
+  fuente = new celdas_prueba::FuenteTam(2048, -2048);
   auto* visor = new TVisorQuorvGPSFormat_Cache(fuente, 256, 256, true, 0.75, false, false, false, 0, 0);
   DString error;
-  ASSERT_TRUE(visor->Open(TStringNomFitx("C:\\maps\\espera.qdem"), error, 1, nullptr)) << error.c_str();
-  Tdem dem;
+  EXPECT_TRUE(visor->Open(TStringNomFitx("C:\\maps\\espera.qdem"), error, 1, nullptr)) << error.c_str();
   std::string const cabecera = "BYTEORDER I\nNCOLS 2048\nNROWS 2048\nULXMAP 400000\nULYMAP 4700000\nXDIM 30\nYDIM 30\n";
   std::string const proyeccion = "Projection UTM\nZone 31\nDatum WGS 84\n";
   TFicheroZKVdatos fc(FZKV_READ | FZKV_TEXT, cabecera.data(), static_cast<int>(cabecera.size()));
   TFicheroZKVdatos fp(FZKV_READ | FZKV_TEXT, proyeccion.data(), static_cast<int>(proyeccion.size()));
-  ASSERT_TRUE(dem.Read_Header_Text(fc, error) && dem.Read_Projection(fp, error) && dem.Compute_Extent(error))
+  EXPECT_TRUE(dem.Read_Header_Text(fc, error) && dem.Read_Projection(fp, error) && dem.Compute_Extent(error))
       << error.c_str();
   dem.Apply_Datum();
   dem.Reader = new TDibIGformat;
   dem.Reader->Set_Visor(visor, true);
-  fuente->bloquea = true;
+  return visor;
+}
 
+TEST_F(DemAltitud, ACellStillLoadingAnswersMinus32767UntilItIsLoaded) {
+  celdas_prueba::Ganchos ganchos(false);
+  Tdem dem;
+  celdas_prueba::FuenteTam* fuente = nullptr;
+  Rejilla_De_Prueba(dem, fuente);
+  fuente->bloquea = true;
   double const x = 400000.0 + 300 * 30.0, y = 4700000.0 - 300 * 30.0;
   float const valor = celdas_prueba::Valor(256, 256, 44, 44);
   for (int modo : {4, 0}) {
@@ -343,8 +349,37 @@ TEST_F(DemAltitud, ACellStillLoadingAnswersMinus32767UntilItIsLoaded) {
     return v != -32767.0f && intentos == 0;
   }));
   EXPECT_EQ(v, valor);
-  EXPECT_EQ(intentos, 0);
   EXPECT_EQ(dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr), valor);
+}
+
+TEST_F(DemAltitud, ACoarseStandInForAnEarlierSampleKeepsTheTriesWhenTheLastSampleIsFinal) {
+  celdas_prueba::Ganchos ganchos(false);
+  Tdem dem;
+  celdas_prueba::FuenteTam* fuente = nullptr;
+  Rejilla_De_Prueba(dem, fuente);
+  // The point's top pair lies in level-0 cell (1, 0), which stays loading; its bottom pair in cell
+  // (1, 1), and the coarser levels' cell (0, 0), load.
+  fuente->bloquea = true;
+  fuente->Abre(0, 0);
+  fuente->Abre(256, 256);
+  double const x = 400000.0 + 266.5 * 30.0, y = 4700000.0 - 255.5 * 30.0;
+  float v = -32767.0f;
+  int intentos = 0;
+  ASSERT_TRUE(celdas_prueba::Espera([&] {
+    v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);
+    TPixelMemo memo;
+    return v != -32767.0f && dem.Get_Altitude(x, y - 30.0, 0, -1000.0f, -1, &intentos, &memo) != -32767.0f;
+  }));
+  v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);
+  EXPECT_GT(intentos, 0);
+  fuente->Abre_Todas();
+  ASSERT_TRUE(celdas_prueba::Espera([&] {
+    v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);
+    return v != -32767.0f && intentos == 0;
+  }));
+  float const s0 = celdas_prueba::Valor(256, 0, 10, 255), s1 = celdas_prueba::Valor(256, 0, 11, 255);
+  float const s2 = celdas_prueba::Valor(256, 256, 11, 0), s3 = celdas_prueba::Valor(256, 256, 10, 0);
+  EXPECT_FLOAT_EQ(v, 0.5f * (0.5f * s0 + 0.5f * s1) + 0.5f * (0.5f * s3 + 0.5f * s2));
 }
 
 TEST_F(DemAltitud, ACoarseRequestReadsOneSampleOfTheLevelItsResolutionAsksFor) {
