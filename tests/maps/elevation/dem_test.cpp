@@ -91,6 +91,11 @@ TEST_F(DemTest, AFullOpenKeepsTheReaderAHeaderOpenOnlyTheGeometry) {
   cabecera.CloseBits();
   EXPECT_FALSE(cabecera.BitsLoaded());
 
+  Tdem leido;
+  ASSERT_TRUE(leido.Lee(quorv_test::Nombre(qdem), error, nullptr)) << error.c_str();
+  EXPECT_TRUE(leido.BitsLoaded());
+  EXPECT_EQ(Texto(leido.nom), quorv_test::Nombre(qdem).c_str());
+
   Tdem sin_bits;
   ASSERT_TRUE(sin_bits.LeeEx(quorv_test::Nombre(qdem), error, nullptr, false, "  /nobits /nofilter ")) << error.c_str();
   EXPECT_FALSE(sin_bits.BitsLoaded());
@@ -557,6 +562,12 @@ TEST_F(DemTest, ExtentDatumsAndFields) {
   dem.Cambia_Datums_Todo(ed50, wgs84);
   EXPECT_NEAR(dem.Bounds.left - g.ulx, dx, 0.05);
 
+  // A geographic point in the configured datum, at the middle of cell (10, 10) of the plane.
+  TPuntoCoord centro;
+  ASSERT_TRUE(dem.Projection.Unproject_XY(dem.Bounds.left + 10.5 * 30, dem.Bounds.top - 10.5 * 30, centro, -1));
+  EXPECT_NEAR(dem.Altitude_At(centro, 0, -1000.0f, nullptr), 121.0f, 0.01f);
+  EXPECT_EQ(dem.Altitude_At(TPuntoCoord(), 0, -1000.0f, nullptr), -1000.0f);
+
   TRectCoord rect;
   EXPECT_TRUE(dem.Incre_Extremos(rect));
   TPuntoCoord primero, ultimo;
@@ -607,6 +618,74 @@ TEST_F(DemTest, ExtentDatumsAndFields) {
   EXPECT_EQ(icono, 1);
   EXPECT_TRUE(ruta.IsEmpty());
   EXPECT_TRUE(dem.Visible_Modificable());
+}
+
+}  // namespace
+
+// ---- The tool's elevation texts ----
+
+namespace {
+
+class DemHerramienta : public DemTest {};
+
+TEST_F(DemHerramienta, AnSrtmTileGetsItsHeaderFromItsName) {
+  std::string const tile = std::string(QUORV_FIXTURES_DIR) + "/srtm/N42E001.hgt.zip";
+  std::vector<int16_t> const ventana = dem_test::Muestras_Bil(dem_test::kVentana);
+  for (bool intercambiado : {false, true}) {
+    SCOPED_TRACE(intercambiado ? "swapped" : "as is");
+    std::string const qdem = Ruta(intercambiado ? "N42E001_m.qdem" : "N42E001.qdem");
+    ASSERT_EQ(dem_test::Make_Rmap(tile + " " + qdem + " --cell 128x128 --encoding 9" +
+                                  (intercambiado ? " --swap-bytes" : "")),
+              0)
+        << quorv_test::ReadFileBytes(Ruta("make_rmap.err"));
+    Tdem dem;
+    DString error;
+    ASSERT_TRUE(Abre(dem, qdem, error)) << error.c_str();
+    DString extra;
+    ASSERT_TRUE(dem.Reader->visor->Read_Extra_Data(extra, error));
+    EXPECT_EQ(Texto(extra), std::string("BYTEORDER ") + (intercambiado ? "M" : "I") +
+                                "\nNROWS 1201\nNCOLS 1201\nNBITS 16\nULXMAP 1\nULYMAP 43\nXDIM 0.000833333333333333\n"
+                                "YDIM 0.000833333333333333\nNODATA -32768\n|Projection GEOGRAPHIC\nDatum WGS 84\n");
+    EXPECT_EQ(dem.Columns, 1201);
+    EXPECT_EQ(dem.Rows, 1201);
+    EXPECT_EQ(dem.No_Data, -32768);
+    EXPECT_EQ(dem.Sample_Bytes, 2);
+    EXPECT_DOUBLE_EQ(dem.Bounds.left, 1.0);
+    EXPECT_DOUBLE_EQ(dem.Bounds.top, 43.0);
+    EXPECT_NEAR(dem.Bounds.right, 2.0, 1e-6);
+    EXPECT_NEAR(dem.Bounds.bottom, 42.0, 1e-6);
+    // The fixture's window starts at column 500, row 400 of the tile.
+    int distintas = 0;
+    for (int r = 0; r < dem_test::kVentanaFilas; r += 7)
+      for (int c = 0; c < dem_test::kVentanaColumnas; c += 5)
+        distintas += dem.Cell_Value(500 + c, 400 + r, 0, nullptr, nullptr) !=
+                             ventana[static_cast<size_t>(r) * dem_test::kVentanaColumnas + c]
+                         ? 1
+                         : 0;
+    EXPECT_EQ(distintas, 0);
+  }
+}
+
+TEST_F(DemHerramienta, InputsTheToolRefuses) {
+  quorv_test::WriteFileBytes(Ruta("sin_nombre.hgt"), std::string(2 * 3 * 3, '\0'));
+  quorv_test::WriteFileBytes(Ruta("sin_cabecera.bil"), std::string(20, '\0'));
+  Rejilla const g = Hace_Rejilla(10, 10, [](int, int) { return 1; });
+  std::string const corta = Escribe_Ehdr(g, "corta");
+  quorv_test::WriteFileBytes(corta, std::string(50, '\0'));
+  struct Caso {
+    std::string entrada;
+    char const* mensaje;
+  } const casos[] = {
+      {Ruta("sin_nombre.hgt"), "gives no position"},
+      {Ruta("sin_cabecera.bil"), "sin_cabecera.hdr: cannot be opened"},
+      {corta, "shorter than its header says"},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.entrada);
+    EXPECT_EQ(dem_test::Make_Rmap(c.entrada + " " + Ruta("x.qdem")), 1);
+    EXPECT_NE(quorv_test::ReadFileBytes(Ruta("make_rmap.err")).find(c.mensaje), std::string::npos)
+        << quorv_test::ReadFileBytes(Ruta("make_rmap.err"));
+  }
 }
 
 }  // namespace
