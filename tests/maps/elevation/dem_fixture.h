@@ -40,15 +40,11 @@ inline int Make_Rmap(std::string const& argumentos) {
                                 Ruta("make_rmap.err"));
 }
 
-// What a command prints on its standard output.
+// What a command prints on its standard output, through a file of the test's folder.
 inline std::string Salida(std::string const& orden) {
-  std::string texto;
-  FILE* p = popen(orden.c_str(), "r");
-  if (p == nullptr) return texto;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) texto.append(buffer, n);
-  pclose(p);
-  return texto;
+  std::string const fichero = Ruta("salida.txt");
+  quorv_test::RunCommand(orden + " > " + fichero);
+  return quorv_test::ReadFileBytes(fichero);
 }
 
 // A synthetic grid: samples row by row from the top, with the geometry of its header.

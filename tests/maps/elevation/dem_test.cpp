@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,7 +25,6 @@
 #include "engine/base/fichero_zkv_datos.h"
 #include "tests/maps/elevation/dem_fixture.h"
 #include "tests/maps/raster/fuente_celdas_prueba.h"
-#include "platform/tick_count.h"
 #include "tests/support/datums_programa.h"
 
 namespace {
@@ -42,6 +42,18 @@ std::string Texto(DString const& d) { return d.c_str(); }
 class DemTest : public ::testing::Test {
  protected:
   void SetUp() override { dem_test::Carga_Catalogos(); }
+
+  // A lookup once every sample it reads comes from its own level: while cells load in the background
+  // a coarser level stands in, with tries asking to come back.
+  static float Final(std::function<float(int*)> const& consulta) {
+    float v = -32767.0f;
+    int intentos = 1;
+    celdas_prueba::Espera([&] {
+      v = consulta(&intentos);
+      return v != -32767.0f && intentos == 0;
+    });
+    return v;
+  }
 
   // The fixture's window as an elevation file: cells of 128 read through the cell cache.
   std::string Ventana(std::string const& nombre = "ventana", std::string const& opciones = "") {
@@ -186,12 +198,8 @@ TEST_F(DemTest, SamplesEqualGdalsAsciiGridOfTheSameWindowInBothByteOrders) {
     int distintas = 0;
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c) {
-        float v = dem.Cell_Value(x0 + c, y0 + r, 0, nullptr, &memo);
-        for (int intento = 0; intento < 2000 && v == -32768.0f && esperado[r * w + c] != -32768; ++intento) {
-          plat::SleepMs(1);
-          int t = 0;
-          v = dem.Cell_Value(x0 + c, y0 + r, 0, &t, &memo);
-        }
+        // Without tries a missing cell loads at once.
+        float const v = dem.Cell_Value(x0 + c, y0 + r, 0, nullptr, &memo);
         distintas += v != static_cast<float>(esperado[r * w + c]) ? 1 : 0;
       }
     EXPECT_EQ(distintas, 0);
@@ -208,13 +216,7 @@ TEST_F(DemTest, ABigEndianGridDeliversTheExchangedBytesOf300) {
   ASSERT_EQ(dem.Little_Endian, 0);
   auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dem.Reader->visor);
   ASSERT_NE(visor, nullptr);
-  int32_t crudo = -32767;
-  for (int i = 0; i < 2000 && crudo == -32767; ++i) {
-    int t = 0;
-    crudo = visor->GetPixel_Index(7, 9, 1, &t, nullptr);
-    if (crudo == -32767) plat::SleepMs(1);
-  }
-  EXPECT_EQ(crudo, 0x2C01);
+  EXPECT_EQ(visor->GetPixel_Index(7, 9, 1, nullptr, nullptr), 0x2C01);
   EXPECT_EQ(dem.Cell_Value(7, 9, 0, nullptr, nullptr), 300.0f);
 }
 
@@ -222,19 +224,10 @@ TEST_F(DemTest, ABigEndianGridDeliversTheExchangedBytesOf300) {
 
 class DemAltitud : public DemTest {
  protected:
-  // A loaded grid: every cell of level 0 read before the lookups.
+  // The lookups without tries load missing cells at once.
   void Abre_Cargada(Tdem& dem, Rejilla const& g, std::string const& nombre) {
     DString error;
     ASSERT_TRUE(Abre(dem, Hace_Qdem(Escribe_Ehdr(g, nombre), nombre, kUtm), error)) << error.c_str();
-    for (int r = 0; r < g.filas; r += 64)
-      for (int c = 0; c < g.columnas; c += 64) {
-        float v = -32768.0f;
-        for (int i = 0; i < 2000 && v == -32768.0f; ++i) {
-          int t = 0;
-          v = dem.Cell_Value(c, r, 0, &t, nullptr);
-          if (v == -32768.0f) plat::SleepMs(1);
-        }
-      }
   }
   float Altitud(Tdem const& dem, Rejilla const& g, double col, double row, int modo, float defecto = -1000.0f) {
     return dem.Get_Altitude(g.X(col), g.Y(row), modo, defecto, -1, nullptr, nullptr);
@@ -394,20 +387,11 @@ TEST_F(DemAltitud, ACoarseRequestReadsOneSampleOfTheLevelItsResolutionAsksFor) {
   ASSERT_TRUE(Abre(dem, Hace_Qdem(Escribe_Ehdr(g, "grueso"), "grueso", kUtm), error)) << error.c_str();
   // A step of 130 m over cells of 30 m: its half is coarser than a cell, and 130 / 30 asks for zoom 4,
   // which the ladder reads at level 2 (each sample the mean of 4 x 4).
-  float v = -32767.0f;
-  int intentos = 0;
-  for (int i = 0; i < 2000 && (v == -32767.0f || intentos > 0); ++i) {
-    v = dem.Get_Altitude(g.X(301.0), g.Y(201.0), 0, -1000.0f, 130, &intentos, nullptr);
-    if (v == -32767.0f || intentos > 0) plat::SleepMs(1);
-  }
+  float const v = Final([&](int* t) { return dem.Get_Altitude(g.X(301.0), g.Y(201.0), 0, -1000.0f, 130, t, nullptr); });
   // Level 2's sample (75, 50) stands for columns 300 to 303 and rows 200 to 203.
   EXPECT_NEAR(v, 100 + 3 * 301.5 + 5 * 201.5, 0.51);
   // The finest read of the same point interpolates level 0.
-  float fino = -32767.0f;
-  for (int i = 0; i < 2000 && (fino == -32767.0f || intentos > 0); ++i) {
-    fino = dem.Get_Altitude(g.X(301.0), g.Y(201.0), 0, -1000.0f, -1, &intentos, nullptr);
-    if (fino == -32767.0f || intentos > 0) plat::SleepMs(1);
-  }
+  float const fino = Final([&](int* t) { return dem.Get_Altitude(g.X(301.0), g.Y(201.0), 0, -1000.0f, -1, t, nullptr); });
   EXPECT_EQ(fino, 100 + 3 * 301 + 5 * 201);
 }
 
@@ -464,13 +448,7 @@ TEST_F(DemTest, BilinearAltitudesEqualGdalwarpsAtRandomPoints) {
   for (auto [x, y] : puntos) {
     double gdal = 0.0;
     ASSERT_TRUE(static_cast<bool>(in >> gdal)) << "after " << comparados << " points";
-    // Until every sample comes from level 0 (no tries left).
-    float v = -32767.0f;
-    int t = 1;
-    for (int i = 0; i < 2000 && t > 0; ++i) {
-      v = dem.Get_Altitude(x, y, 0, -9999.0f, -1, &t, &memo);
-      if (t > 0) plat::SleepMs(1);
-    }
+    float const v = Final([&](int* t) { return dem.Get_Altitude(x, y, 0, -9999.0f, -1, t, &memo); });
     peor = std::max(peor, std::fabs(v - gdal));
     ++comparados;
   }
@@ -494,12 +472,6 @@ TEST_F(DemTest, VoidsAndValueRangesOfTheFixture) {
       dem.Cell_To_XY(c, r, x, y);
       TPuntoCoord p;
       ASSERT_TRUE(dem.Projection.Unproject_XY(x + dem.Cell_Dx / 2, y - dem.Cell_Dy / 2, p, -1));
-      // The cell's own sample, once its cell is loaded.
-      for (int i = 0; i < 2000; ++i) {
-        int t = 0;
-        if (dem.Cell_Value(c, r, 0, &t, nullptr) != -32768.0f || t == 0) break;
-        plat::SleepMs(1);
-      }
       EXPECT_FALSE(dem.Has_Data_At(p, false, true)) << c << "," << r;
     }
   EXPECT_EQ(vacios, 275);
@@ -526,11 +498,12 @@ TEST_F(DemTest, VoidsAndValueRangesOfTheFixture) {
     rect.Extend(a);
     rect.Extend(b);
     float lo = 0, hi = 0;
+    // The range query loads its cells in the background: the answer once they are all there.
     bool ok = false;
-    for (int i = 0; i < 2000 && !(ok && lo == static_cast<float>(bajo) && hi == static_cast<float>(alto)); ++i) {
+    celdas_prueba::Espera([&] {
       ok = dem.Min_Max(rect, lo, hi);
-      plat::SleepMs(1);
-    }
+      return ok && lo == static_cast<float>(bajo) && hi == static_cast<float>(alto);
+    });
     ASSERT_TRUE(ok);
     EXPECT_EQ(lo, static_cast<float>(bajo));
     EXPECT_EQ(hi, static_cast<float>(alto));
