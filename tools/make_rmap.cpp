@@ -25,7 +25,8 @@
 // each pixel taking the nearest entry. Elevation tiles are big-endian signed 16-bit samples, row 0
 // north, -32768 no data; a ".zip" is read for its ".hgt" member. A ".bil" grid is read with the ".hdr"
 // beside it (GDAL's EHdr pair). ".qdem" outputs hold elevation; unless --extra is given, their extra
-// text is the grid's header text (made for a tile from its name, the ".hdr" as written for a grid),
+// text is the grid's header text (made for a tile from its name, such as N42E001, and left out when
+// the name gives no position; the ".hdr" as written for a grid),
 // "|" and the projection text. The samples are stored as the header's BYTEORDER says: true values
 // under I, byte-swapped under M.
 
@@ -306,14 +307,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (o.qdem) {
+    // A tile whose name gives no position is still an elevation raster, without the grid's text.
+    bool con_cabecera = true;
     if (es_hgt && !Hgt_Header_Text(entrada, imagen.width, intercambia, cabecera, error)) {
-      std::cerr << error << "\n";
-      return 1;
+      std::cerr << error << "; written without the grid header\n";
+      con_cabecera = false;
     }
     // The samples follow the header's byte order.
     if (es_bil && intercambia) cabecera = Set_Byte_Order(cabecera, 'M');
     o.muestras_intercambiadas = intercambia || (es_bil && big_endian);
-    if (!o.con_extra) {
+    if (!o.con_extra && con_cabecera) {
       o.con_extra = true;
       extra = cabecera + "|Projection " + proyeccion + "\n";
       if (zona != 0) extra += "Zone " + std::to_string(zona) + "\n";

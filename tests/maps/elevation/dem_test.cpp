@@ -645,11 +645,20 @@ TEST_F(DemHerramienta, InputsTheToolRefuses) {
   Rejilla const g = Hace_Rejilla(10, 10, [](int, int) { return 1; });
   std::string const corta = Escribe_Ehdr(g, "corta");
   quorv_test::WriteFileBytes(corta, std::string(50, '\0'));
+  // A tile without a position in its name is written without the grid's text, which a grid then
+  // cannot open.
+  ASSERT_EQ(dem_test::Make_Rmap(Ruta("sin_nombre.hgt") + " " + Ruta("sin_nombre.qdem")), 0);
+  EXPECT_NE(quorv_test::ReadFileBytes(Ruta("make_rmap.err")).find("gives no position; written without the grid header"),
+            std::string::npos);
+  Tdem dem;
+  DString error;
+  EXPECT_FALSE(Abre(dem, Ruta("sin_nombre.qdem"), error));
+  EXPECT_EQ(Texto(error), "This image has no exta data section");
+  EXPECT_EQ(dem.Reader, nullptr);
   struct Caso {
     std::string entrada;
     char const* mensaje;
   } const casos[] = {
-      {Ruta("sin_nombre.hgt"), "gives no position"},
       {Ruta("sin_cabecera.bil"), "sin_cabecera.hdr: cannot be opened"},
       {corta, "shorter than its header says"},
   };
