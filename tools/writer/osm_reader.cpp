@@ -142,7 +142,11 @@ class TLectorOsm {
     // The XML declaration and processing instructions come before the root.
     if (std::strncmp(nombre, "xml", 3) == 0) return nullptr;
     lector->raiz_vista_ = true;
-    if (std::strcmp(nombre, "osm") != 0) Falla(std::string("Not an OpenStreetMap file: its root is <") + nombre + ">");
+    // Not thrown from here: an element opening is still the reader's own.
+    if (std::strcmp(nombre, "osm") != 0) {
+      lector->raiz_ = nombre;
+      return nullptr;
+    }
     lector->es_osm_ = true;
     return lector;
   }
@@ -165,6 +169,8 @@ class TLectorOsm {
   static void Fin(void*, void*) {}
 
   bool es_osm_ = false;
+  // The root's name when it is not <osm>.
+  std::string raiz_;
 
  private:
   template <class T>
@@ -306,7 +312,8 @@ bool Lee_Documento(TOsmExtracto& extracto, TFicheroZKV& fichero, std::string& er
     return false;
   }
   if (!lector.es_osm_) {
-    error = "Not an OpenStreetMap file: it has no <osm> root";
+    error = lector.raiz_.empty() ? std::string("Not an OpenStreetMap file: it has no root element")
+                                 : "Not an OpenStreetMap file: its root is <" + lector.raiz_ + ">";
     return false;
   }
   return true;
