@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -285,4 +286,29 @@ TEST_F(MakeVmapTest, TheAndorraSampleMapReadsWhole) {
     for (TCeldaLeida const& c : Lee_Nivel(mapa, i)) features += c.d->num_features;
   }
   EXPECT_GT(features, 4000);
+}
+
+// Bad input gets its reason and a failing exit code, and leaves no map behind.
+TEST_F(MakeVmapTest, TheToolRefusesBadInputWithItsReason) {
+  std::string const herramienta = std::string(QUORV_BIN_DIR) + "/make_vmap";
+  std::string const salida = TempDir() + "/no.vmap";
+  std::string const log = TempDir() + "/make_vmap.log";
+  struct Caso {
+    std::string argumentos;
+    int codigo;
+    char const* motivo;
+  };
+  ASSERT_TRUE(quorv_test::WriteFileBytes(TempDir() + "/gpx.osm", "<gpx></gpx>"));
+  Caso const casos[] = {
+      {"'" + TempDir() + "/ninguno.osm.gz' '" + salida + "'", 1, "does not open"},
+      {"'" + TempDir() + "/gpx.osm' '" + salida + "'", 1, "root is <gpx>"},
+      {"'" + kMonacoOsm + "' '" + salida + "' --date 2013-13-01", 2, "year-month-day"},
+      {"'" + kMonacoOsm + "' '" + salida + "' --colour red", 2, "usage"},
+      {"'" + kMonacoOsm + "' '" + TempDir() + "/no/such/folder.vmap'", 1, "cannot write"},
+  };
+  for (Caso const& c : casos) {
+    EXPECT_EQ(RunCommand(herramienta + " " + c.argumentos + " 2> '" + log + "'"), c.codigo) << c.argumentos;
+    EXPECT_NE(ReadFileBytes(log).find(c.motivo), std::string::npos) << ReadFileBytes(log);
+    EXPECT_FALSE(std::filesystem::exists(salida));
+  }
 }
