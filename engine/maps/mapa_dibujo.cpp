@@ -116,6 +116,9 @@ bool TMapa::Draw_Image(IDCcoord& dc, bool halftone, TMonitorProc* monitor, TPara
   bool const avanzado = dc.AdvRenderizer_Enabled();
   if (avanzado) Drawn_Image = Image;
   if (Drawn_Image == nullptr) return false;
+  // The advanced renderer turns a bitmap top-down as it first draws it; done here, the image rows and
+  // the source rectangle agree from the start.
+  if (avanzado && !Drawn_Image->EsDinamico() && Drawn_Image->Height() > 0) Drawn_Image->SetYDirection(false, 0);
   TRectIG origen, destino;
   dc.computing_rects = 1;
   bool const rects = Compute_Draw_Rects(dc, origen, destino);
@@ -201,7 +204,9 @@ bool TMapa::Draw_Image(IDCcoord& dc, bool halftone, TMonitorProc* monitor, TPara
     }
   }
 
-  Image->Genera_SubTdib2(destino, origen, peticion);
+  // The image answers the produced area in the rectangle it is handed.
+  TRectIG pedido = origen;
+  Image->Genera_SubTdib2(destino, pedido, peticion);
   if (dc.keep_progress == 0) {
     Load_Progress = static_cast<float>(peticion.calidad_media);
     Load_Progress_2 = static_cast<float>(peticion.escala_tile);
@@ -322,7 +327,8 @@ void TMapa::Draw_Outline(IDCcoord& dc, int32_t flags_marco) {
 
 bool TMapa::Covers_View(IDCcoord& dc) {
   if (Blank != 0 || Semi_Transparent != 0) return false;
-  if (Image != nullptr && Image->EsTransparente()) return false;
+  // A colour key makes holes in the image as a transparent raster does.
+  if (Transparent_Colour != -1 || (Image != nullptr && Image->EsTransparente())) return false;
   if (!Visible_At_Scale(dc.UnitsPerPixel(), dc.GetRotation())) return false;
   TPolilineaCoords* borde = Clip_Polygon(true);
   if (borde == nullptr) return false;
