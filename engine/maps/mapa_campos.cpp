@@ -64,8 +64,9 @@ bool TMapa::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en
         valor.SetDouble(std::nan(""));
         break;
       case 809:
+        // A marker text, not a scale: the scale formatting would turn it into a number.
         valor.SetString("!!!");
-        break;
+        return true;
       case 810:
         valor.SetString(Image_File.c_str());
         break;
@@ -172,10 +173,11 @@ bool TMapa::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en
         }
         return true;
       case 845: {
-        DString t = Texto_Doble("%g", Orientation);
+        // Kept in radians, shown in degrees.
+        DString t = Texto_Doble("%g", Orientation * 180.0 / M_PI);
         t += TIdiomaDefGPS::Texto('E', 97);
         t += ' ';
-        t += Texto_Doble("%g", Orientation_Half_Range);
+        t += Texto_Doble("%g", Orientation_Half_Range * 180.0 / M_PI);
         valor.SetString(t.c_str());
         return true;
       }
