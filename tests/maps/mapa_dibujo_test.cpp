@@ -35,9 +35,6 @@ uint16_t C565(uint32_t rgb) { return TColorIG((rgb >> 16) & 0xFF, (rgb >> 8) & 0
 
 uint32_t Rojo(int, int) { return 0xFF0000; }
 
-uint32_t g_tick = 1000;
-uint32_t Tick() { return g_tick; }
-
 // The map view whose interaction the test decides.
 class Vista : public IDC_QuorvGPS {
  public:
@@ -104,7 +101,7 @@ class DibujoMapa : public mapa_test::MapaTest {
   DibujoMapa() : lienzo_(kLado, kLado) {}
   void SetUp() override {
     mapa_test::MapaTest::SetUp();
-    Set_Reloj_Vista(&Tick);
+    Set_Reloj_Vista(&mapa_test::Tick_Fijo);
     utm_.Create(0);
     utm_.Set_Zone(('T' << 8) | 31);
     vista_.SetProjection(utm_);

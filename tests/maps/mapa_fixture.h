@@ -17,6 +17,9 @@ namespace mapa_test {
 
 inline std::string Texto(DString const& d) { return d.c_str(); }
 
+// The map view's clock, standing still.
+inline uint32_t Tick_Fijo() { return 1000; }
+
 // A 24-bit BMP whose pixel (x, y), y down, has the colour the function gives (0xRRGGBB); bottom-up rows
 // unless `descendente`.
 inline std::string Bmp(int ancho, int alto, std::function<uint32_t(int, int)> const& color, bool descendente = false) {

@@ -43,14 +43,11 @@ uint32_t Color(int x, int y) {
 
 uint16_t A565(uint8_t r, uint8_t g, uint8_t b) { return TColorIG(r, g, b).Col16bits_565(); }
 
-uint32_t g_tick = 1000;
-uint32_t Tick() { return g_tick; }
-
 class MapaGdal : public mapa_test::MapaTest {
  protected:
   void SetUp() override {
     mapa_test::MapaTest::SetUp();
-    Set_Reloj_Vista(&Tick);
+    Set_Reloj_Vista(&mapa_test::Tick_Fijo);
     ASSERT_TRUE(Lee_Mapa(mapa_, "ozi", kImgW, kImgH, kE0, kN0, kPaso, Color));
     DString error;
     bool falta = false;

@@ -18,9 +18,6 @@ namespace {
 
 using mapa_test::Texto;
 
-uint32_t g_tick = 1000;
-uint32_t Tick() { return g_tick; }
-
 // Counts what the loaders report; only stores, as a sink called under the cache lock must.
 struct Contador : TReceptorProgresoMapa {
   void Progress_Report(int32_t codigo, float) override {
@@ -32,7 +29,7 @@ struct Contador : TReceptorProgresoMapa {
 class MapaCeldasThreads : public mapa_test::MapaTest {};
 
 TEST_F(MapaCeldasThreads, DeletingAMapWhileItsCellsLoad) {
-  Set_Reloj_Vista(&Tick);
+  Set_Reloj_Vista(&mapa_test::Tick_Fijo);
   // Large enough to stay behind a cached viewer; many cells.
   TRmapImagen imagen = TRmapImagen::Vacia(2048, 1536, 24, false, {});
   for (int32_t y = 0; y < imagen.height; ++y)
