@@ -114,7 +114,11 @@ bool TMapa::Draw_Image(IDCcoord& dc, bool halftone, TMonitorProc* monitor, TPara
   if (Image == nullptr) return false;
   if (Image_File.IsEmpty() && Bitmap_Data_Text.IsEmpty() && !nom.IsEmpty()) return false;
   bool const avanzado = dc.AdvRenderizer_Enabled();
-  if (avanzado) Drawn_Image = Image;
+  if (avanzado && Drawn_Image != static_cast<TDibIG*>(Image)) {
+    // A bitmap owned apart would be lost once the image takes its place.
+    delete Drawn_Image;
+    Drawn_Image = Image;
+  }
   if (Drawn_Image == nullptr) return false;
   // The advanced renderer turns a bitmap top-down as it first draws it; done here, the image rows and
   // the source rectangle agree from the start.

@@ -195,6 +195,16 @@ TEST_F(DibujoMapa, ZoomLimitsAndOrientation) {
   EXPECT_LT(Cuenta(kBlanco), kLado * kLado);
 }
 
+TEST_F(DibujoMapa, TheAdvancedRendererDrawsTheImageItself) {
+  TMapa m(nullptr);
+  Mapa(m, kX - 50, kY + 50);
+  // A bitmap of its own in place of the image: the drawing replaces it, and it is not leaked.
+  m.Drawn_Image = new TDibIG;
+  ASSERT_TRUE(Pinta(m));
+  EXPECT_EQ(m.Drawn_Image, static_cast<TDibIG*>(m.Image));
+  EXPECT_EQ(lienzo_.At(100, 100), C565(0xFF0000));
+}
+
 TEST_F(DibujoMapa, AnImageOutsideTheViewDrawsNothing) {
   TMapa m(nullptr);
   Mapa(m, kX + 500, kY + 50);
