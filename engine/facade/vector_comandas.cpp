@@ -49,3 +49,15 @@ void TVectorComandas::Anyade_Comanda(TComandasQuorvGPS comanda, bool defecto, ch
   // A position past the end appends, so the list never holds empty slots.
   Insert(item, posicion >= Base() + Count() ? -1 : posicion);
 }
+
+void TVectorComandas::Anyade_Vector_Copia(TVectorComandas const& otra) {
+  if (&otra == this) {
+    TVectorComandas copia;
+    copia.Anyade_Vector_Copia(otra);
+    Anyade_Vector_Copia(copia);
+    return;
+  }
+  for (int32_t i = otra.Base(); i < otra.Base() + otra.Count(); ++i) {
+    if (otra.Exists(i)) Insert(new TItemComanda(otra[i]));
+  }
+}

@@ -49,6 +49,9 @@ class QUORV_API TVectorComandas : public VectorP<TItemComanda> {
   // with new).
   void Anyade_Popup(char const* nombre, TVectorComandas* lista, TComandasQuorvGPS comanda);
 
+  // Appends copies of every item of the other list.
+  void Anyade_Vector_Copia(TVectorComandas const& otra);
+
   TStringNomFitx fichero;
   int32_t tipo = 0;
   bool cambiado = false;

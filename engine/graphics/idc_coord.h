@@ -129,6 +129,10 @@ class QUORV_API IDCcoord : public IDCvar {
   // Set by the map view while it repaints in a hurry (a background repaint, a low frame budget):
   // painters of large element lists then draw little or nothing.
   uint8_t reduced_drawing = 0;
+  // Set by the map view while a drawing must leave the maps' load progress as it is.
+  uint8_t keep_progress = 0;
+  // Set by a map while it computes the part of its image the view shows.
+  uint8_t computing_rects = 0;
   // The screen row whose scale stands for the whole view in per-list visibility tests; below 0 the
   // vertical centre of the client rectangle.
   int32_t reference_row = -1;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
@@ -399,6 +400,39 @@ bool IDC::StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask
   return StretchDIBits_Transparent(dst, src, m.Dib, nullptr);
 }
 
+namespace {
+
+// Each channel of a 5-6-5 pixel times a / 255.
+uint16_t Escala565(uint16_t v, int a) {
+  int const r = ((v >> 11) & 0x1F) * a / 255;
+  int const g = ((v >> 5) & 0x3F) * a / 255;
+  int const b = (v & 0x1F) * a / 255;
+  return static_cast<uint16_t>((r << 11) | (g << 5) | b);
+}
+
+// The blits read a transparency plane in place of the global alpha and have no colour key, so both
+// are folded into a premultiplied copy of the source with a plane of its own: key pixels clear, the
+// others keeping what the global alpha leaves of the destination.
+void Funde_Clave_Y_Alpha(TRasterizerZKV16 const& vista, uint8_t const* plano, TColorIG const* clave, int alpha,
+                         std::vector<uint16_t>& pixeles, std::vector<uint8_t>& plano_nuevo) {
+  size_t const n = static_cast<size_t>(vista.stride) * static_cast<size_t>(vista.height);
+  pixeles.assign(vista.pixels, vista.pixels + n);
+  plano_nuevo.assign(n, 0);
+  uint16_t const valor_clave = clave != nullptr ? Color565(*clave) : 0;
+  for (size_t i = 0; i < n; ++i) {
+    int const conserva = plano != nullptr ? plano[i] : 0;
+    if (clave != nullptr && vista.pixels[i] == valor_clave) {
+      pixeles[i] = 0;
+      plano_nuevo[i] = 255;
+      continue;
+    }
+    pixeles[i] = Escala565(vista.pixels[i], alpha);
+    plano_nuevo[i] = static_cast<uint8_t>(255 - (255 - conserva) * alpha / 255);
+  }
+}
+
+}  // namespace
+
 bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d) {
   if (d == nullptr || d->flags == 0) return StretchDIBits(dst, src, dib, 0);
   if (driver != nullptr && d->matriz != nullptr && opengl_active) return driver->DrawBitmap(dst, src, dib);
@@ -406,8 +440,20 @@ bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib,
   if ((d->matriz == nullptr && d->matriz_fija == nullptr) || rasterizer == nullptr) return StretchDIBits(dst, src, dib, 0);
   TRasterizerZKV vista;
   if (!VistaConvertida(dib, vista)) return false;
-  int const alpha = (d->flags & 2) != 0 ? d->alpha : 255;
-  if (d->matriz_fija == nullptr)
-    return rasterizer->StretchBlitAdv(dst, src, vista, *d->matriz, dib.GetAlphaBits(), alpha);
-  return rasterizer->BlitTransformed(dst, src, vista, *d->matriz_fija, dib.GetAlphaBits(), alpha);
+  int const alpha = (d->flags & 2) != 0 ? std::clamp(d->alpha, 0, 255) : 255;
+  TColorIG const* clave = (d->flags & 1) != 0 ? &d->transparente : nullptr;
+  uint8_t const* plano = dib.GetAlphaBits();
+  std::vector<uint16_t> pixeles;
+  std::vector<uint8_t> plano_nuevo;
+  TRasterizerZKV fundida;
+  int alpha_blit = alpha;
+  if (clave != nullptr || (alpha != 255 && plano != nullptr)) {
+    Funde_Clave_Y_Alpha(vista, plano, clave, alpha, pixeles, plano_nuevo);
+    if (!fundida.BindBitmap(vista.width, vista.height, 565, pixeles.data(), 16)) return false;
+    plano = plano_nuevo.data();
+    alpha_blit = 255;
+  }
+  TRasterizerZKV const& fuente = clave != nullptr || plano_nuevo.size() != 0 ? fundida : vista;
+  if (d->matriz_fija == nullptr) return rasterizer->StretchBlitAdv(dst, src, fuente, *d->matriz, plano, alpha_blit);
+  return rasterizer->BlitTransformed(dst, src, fuente, *d->matriz_fija, plano, alpha_blit);
 }

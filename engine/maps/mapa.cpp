@@ -114,15 +114,17 @@ TMapa::TMapa(TElementoGPS* padre)
       Cached_Pixels_Per_Metre(-1.0f),
       Loaded_Flag4(0),
       Progress_Callback(nullptr),
-      Progress_Callback_User(nullptr) {
+      Progress_Callback_User(nullptr),
+      progreso_celdas_{&TMapa::Progreso_Celdas, this} {
   Bitmap_Width = -1;
   Bitmap_Height = -1;
 }
 
 TMapa::~TMapa() {
+  // The image's cells hold the map's progress record: they go first.
+  Libera_Imagenes();
   delete Tile_Source_List;
   Tile_Source_List = nullptr;
-  Libera_Imagenes();
   Projection.Release();
   delete Vector_Map;
   Vector_Map = nullptr;
@@ -188,6 +190,7 @@ bool TMapa::Lee_Por_Extension(TStringNomFitx const& nombre, DString& error, TMon
   bool elegido = false;
   bool const leido = Lee_Fichero_Mapa(nombre, error, monitor, elegido);
   if (elegido) return leido;
+  if (int32_t const vectorial = Lee_Vectorial(nombre, error, monitor); vectorial >= 0) return vectorial != 0;
   error = TIdiomaDefGPS::Texto('K', 24);
   error += ' ';
   error += nombre;
@@ -349,44 +352,6 @@ char const* TMapa::StrForComparations() const { return nom.nom_fitx_ext(); }
 bool TMapa::Load_Full(TStringNomFitx const& nombre, int32_t) {
   DString error;
   return Lee(nombre, error, nullptr) && LeeImagen(error, nullptr, nullptr);
-}
-
-bool TMapa::Load_Image(int32_t flags, DString& error, bool* falta_fichero, int32_t progreso, void* arg_progreso,
-                       char const* opciones) {
-  if (opciones != nullptr && DString(opciones).strstr("/noimage") >= 0) return true;
-  Load_Time.Set_Ahora();
-  if (Hyper_Layers != nullptr && Hyper_Layers->sub_mapas.Count() > 0) {
-    VectorP<TMapa>& sub = Hyper_Layers->sub_mapas;
-    TRectCoord extension;
-    bool todos = true;
-    for (int32_t i = 0; i < sub.Count(); ++i) {
-      if (!sub.Exists(i)) continue;
-      sub[i].Progress_Sink = Progress_Sink;
-      if (!sub[i].Load_Image(flags, error, falta_fichero, progreso, arg_progreso, nullptr)) {
-        todos = false;
-        continue;
-      }
-      sub[i].Incre_Extremos(extension);
-    }
-    if (!todos) {
-      if (falta_fichero != nullptr) *falta_fichero = false;
-      return false;
-    }
-    TMapa* const primero = sub.Exists(0) ? &sub[0] : nullptr;
-    bool const hecho = Make_Blank(extension, 10000, 10000, primero != nullptr ? &primero->Projection : nullptr);
-    Blank = 0;
-    return hecho;
-  }
-  if (!Bitmap_Data_Text.IsEmpty() || Bitmap_Data != nullptr || !Image_File.IsEmpty() || !Vector_File.IsEmpty()) {
-    // The image and vector data loaders are chosen here as they come.
-    error = TIdiomaDefGPS::Texto('K', 24);
-    error += ' ';
-    error += !Image_File.IsEmpty() ? Image_File : (!Vector_File.IsEmpty() ? Vector_File : DString(nom));
-    return false;
-  }
-  if ((flags & 4) != 0) Loaded_Flag4 = 1;
-  if (opciones != nullptr && DString(opciones).strstr("/novisible") >= 0) Modifica_Visible(false);
-  return true;
 }
 
 void TMapa::Reset() {

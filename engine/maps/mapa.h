@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/base/dstring.h"
@@ -14,6 +15,7 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/vector2d.h"
+#include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/rect_ig.h"
 
 class IDCcoord;
@@ -22,6 +24,7 @@ class TFicheroZKV;
 class TDibIGformat;
 class TItemXML;
 class TMapa;
+class TManagerTileList;
 class TMapaVectorialBase;
 class TMonitorProc;
 class TRelieve;
@@ -136,6 +139,14 @@ class QUORV_API TChartBase : public TElementoGPS {
   DString Bitmap_Data_Text;
 };
 
+// Receives the image-load progress of a map: code 4 with the fraction. It is called on the cell
+// loaders' threads under the cell cache's lock, so it only stores or posts.
+class QUORV_API TReceptorProgresoMapa {
+ public:
+  virtual ~TReceptorProgresoMapa() = default;
+  virtual void Progress_Report(int32_t codigo, float fraccion) = 0;
+};
+
 // The vector map of a map is made through this creator; null from it means the file has no vector
 // map object. Only tests replace it (null puts the system's own back); the previous one is returned.
 using TCreadorMapaVectorial = TMapaVectorialBase* (*)(TMapa& mapa);
@@ -201,6 +212,47 @@ class QUORV_API TMapa : public TChartBase {
                           char const* opciones);
   virtual TRelieve* As_Relieve() { return nullptr; }
   virtual bool Is_Catalogue_Entry() const { return false; }
+
+  // ---- Heavy data (engine/maps/mapa_carga.cpp) ----
+  // The name itself when it is absolute and exists, else its file name in the map file's folder.
+  TStringNomFitx Resolve_File(DString const& nombre) const;
+  bool Load_Image_File(int32_t flags, DString& error, int32_t progreso, bool* falta_fichero, TMonitorProc* monitor,
+                       char const* opciones);
+  bool Load_Vector_Data(int32_t flags, DString& error, int32_t progreso, TMonitorProc* monitor, bool con_elementos);
+  // Opens a file as the map's vector map; the monitor reaches the vector map's reader.
+  bool Open_Vector_File(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  bool Read_Plugin_Projection(TStringNomFitx const& nombre, DString& error);
+
+  // ---- Drawing (engine/maps/mapa_dibujo.cpp) ----
+  void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
+  bool Paint(IDCcoord& dc, DString* texto, int32_t a, bool halftone, TMonitorProc* monitor, int32_t reservado,
+             TParamsSubTDib* params, int32_t modo, uint32_t mascara_partes);
+  bool Visible_At_Scale(float metros_por_pixel, float rotacion_vista);
+  bool Draw_Image(IDCcoord& dc, bool halftone, TMonitorProc* monitor, TParamsSubTDib* params);
+  bool Compute_Draw_Rects(IDCcoord& dc, TRectIG& origen, TRectIG& destino);
+  void Draw_Outline(IDCcoord& dc, int32_t flags);
+  bool Covers_View(IDCcoord& dc);
+  // Called on the cell loaders' threads.
+  void Report_Progress(float fraccion);
+
+  // ---- Fields, icon, menus and budgets (engine/maps/mapa_campos.cpp) ----
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, int32_t punto) override;
+  // 0 local, 2 remote, 3 a web image, or the raster viewer's own kind.
+  int32_t Get_Online_Kind();
+  int32_t Has_Tile_Sources();
+  // The tile-source list, made on first use; null without tile sources.
+  TManagerTileList* Get_Tile_List();
+  int64_t Get_Memory_Estimate();
+  int64_t Memory_Used(bool con_estimacion);
+  bool Update_Bits_Per_Pixel();
+  static bool Compare_By_File_Name(TMapa const& a, TMapa const& b);
+  void Get_Transparency(uint8_t& no_opaco, uint8_t& vectorial, uint8_t& reservado, int32_t& alpha) const;
+  bool Has_No_Zoom_Limit() const { return Max_Zoom < 0.0f || Max_Zoom > 1000.0f; }
+  bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
+  bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
 
   // Back to an empty map for reuse; the element ends marked saved.
   void Reset();
@@ -308,10 +360,11 @@ class QUORV_API TMapa : public TChartBase {
   int32_t Reservado_2;
   // 1 when the calibration points were given projected (Coordinates = -1).
   int32_t Projected_Calibration;
-  // Receives the image-load progress; handed down to the sub-maps.
-  TMonitorProc* Progress_Sink;
-  float Load_Progress;
-  float Load_Progress_2;
+  // Receives the image-load progress; handed down to the sub-maps. Not owned.
+  TReceptorProgresoMapa* Progress_Sink;
+  // Written by the cell loaders' threads as well as by drawing.
+  std::atomic<float> Load_Progress;
+  std::atomic<float> Load_Progress_2;
   uint8_t Blank;
   // Owned.
   TVectorComandas* Extra_Commands;
@@ -348,6 +401,13 @@ class QUORV_API TMapa : public TChartBase {
   bool Extension_Vectorial_Es(char const* a, char const* b) const;
   // The configured datum's index.
   static int32_t Datum_Configurado();
+  // Rows 6 and 7 of the reader dispatch: -1 when the file is no vector map type.
+  int32_t Lee_Vectorial(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  // The vector open step of Load_Vector_Data.
+  bool Abre_Datos_Vectoriales(DString& error, bool con_elementos);
+  // What the cell loaders call with their progress.
+  static void Progreso_Celdas(void* mapa, double fraccion);
+  ::TProgresoCallback progreso_celdas_;
 };
 
 // The "Mapas" language text the untitled map is named with.

@@ -603,7 +603,7 @@ float TMapa::Metres_Per_Pixel() {
 float TMapa::Pixels_Per_Metre_At(int32_t modo, TPuntoCoord const* punto) {
   float r = Pixels_Per_Metre(modo);
   if (punto == nullptr) return r;
-  if (Bitmap_Data != nullptr || !Bitmap_Data_Text.IsEmpty()) {
+  if (Image == nullptr && (Bitmap_Data != nullptr || !Bitmap_Data_Text.IsEmpty())) {
     DString error;
     bool falta = false;
     Load_Image(1, error, &falta, 0, nullptr, Tipo_Obj() == 21 ? "/nocache" : nullptr);

@@ -40,7 +40,9 @@ TMapaVectorialBase::TMapaVectorialBase(TElementoGPS* padre)
       nombres(10, 10),
       nombres_idiomas(4, 4),
       nombres_localizados(10, 10),
-      idioma_seleccionado(0) {}
+      idioma_seleccionado(0),
+      atributo(0),
+      necesita_marco(0) {}
 
 // The search index's own class comes with the address search; until then the member stays null.
 TMapaVectorialBase::~TMapaVectorialBase() = default;

@@ -139,8 +139,12 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   Vector<DString> nombres_idiomas;
   Vector<DString> nombres_localizados;
   int32_t idioma_seleccionado;
+  // One byte kept with the map and written in the binary map record.
+  uint8_t atributo;
   // Name of the point-of-interest icon file as the header gives it.
   DString fichero_iconos;
+  // The map needs a frame map of its own (a blank calibration over its extent).
+  uint8_t necesita_marco;
 };
 
 // The open map file, shared by painting, searches and routing; whoever moves its position holds the

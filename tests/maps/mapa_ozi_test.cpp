@@ -11,6 +11,7 @@
 #include "engine/geo/datum.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/maps/mapa.h"
+#include "tests/maps/mapa_fixture.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
@@ -21,23 +22,7 @@ std::string Texto(DString const& d) { return d.c_str(); }
 
 // A 24-bit BMP of the given size, all black: enough for GDAL to open the image a ".map" names.
 std::string Bmp(int ancho, int alto) {
-  int const fila = (ancho * 3 + 3) / 4 * 4;
-  int const datos = fila * alto;
-  std::string b(54 + datos, '\0');
-  auto pon32 = [&b](size_t p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[p + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  pon32(2, static_cast<uint32_t>(b.size()));
-  pon32(10, 54);
-  pon32(14, 40);
-  pon32(18, static_cast<uint32_t>(ancho));
-  pon32(22, static_cast<uint32_t>(alto));
-  b[26] = 1;
-  b[28] = 24;
-  pon32(34, static_cast<uint32_t>(datos));
-  return b;
+  return mapa_test::Bmp(ancho, alto, [](int, int) { return 0u; });
 }
 
 std::string Cabecera(char const* imagen, char const* datum, char const* msf) {

@@ -330,7 +330,7 @@ TEST(Mapa, FindingElementsInsideTheMap) {
 }
 
 TEST(Mapa, ReadingChoosesByExtension) {
-  for (char const* nombre : {"C:\\maps\\x.foo", "C:\\maps\\noextension", "C:\\maps\\x.mpvf"}) {
+  for (char const* nombre : {"C:\\maps\\x.foo", "C:\\maps\\noextension"}) {
     TMapa m(nullptr);
     m.Bitmap_Width = 10;
     m.Main_Polygon_Bitmap.Insert(new vector2D(1, 1));

@@ -67,6 +67,10 @@ class QUORV_API TVisorGrandesBitmaps {
   virtual int Get_Source_Value() { return -1; }
   virtual bool Get_Tile_Description(TPointIG const& punto, DString& texto);
   virtual TSizeIG Get_Size();
+  // What the map of a remote raster reports: 0 local, else the raster's online kind.
+  virtual int32_t Get_Online_Kind() { return 0; }
+  // The tile sources the raster offers its map's tile list; 0 none.
+  virtual int32_t Get_Tile_Sources() { return 0; }
 
   // How many times the source is halved to reach the target: floor (log2 (source width / target
   // width)), 0 for a target under 2 pixels wide or a quotient of 0.
