@@ -89,6 +89,9 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   virtual bool Has_Vector_Data();
   virtual bool Has_Address_Index();
   virtual bool Has_POI_Index();
+  virtual bool Has_Postcodes();
+  // The keyboard layout for typing search text: the index's, else the language's.
+  virtual char16_t const* Get_Search_Keyboard();
   virtual bool Search_POI(char const* texto, TPuntoCoord const& posicion, VectorP<TElementoGPS>& resultados);
   virtual TRedMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia);
 
@@ -193,7 +196,6 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
   // name.
   void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
-  bool Has_Postcodes() { return false; }
   float Get_Detail_Factor() override;
   float Get_Min_Scale() override;
   int64_t Memory_Size(bool flag) override;
