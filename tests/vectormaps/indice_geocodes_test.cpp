@@ -19,6 +19,7 @@
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
+#include "tools/writer/indice_texto.h"
 #include "tools/writer/indice_writer.h"
 #include "tools/writer/vmap_writer.h"
 
@@ -773,6 +774,52 @@ TEST_F(IndiceGeoCodesThreads, TwoSearchesAndTheCellReaderShareTheFile) {
   b.join();
   c.join();
   EXPECT_EQ(fallos.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IndiceGeoCodesTest, TextDescriptionAndSyntheticIndexes) {
+  std::string texto = quorv_test::ReadFileBytes(std::string(QUORV_SOURCE_DIR) + "/tests/fixtures/vectormaps/indice_andorra.txt");
+  ASSERT_FALSE(texto.empty());
+  TIdxIndice x;
+  std::string e;
+  ASSERT_TRUE(Parse_Index_Text(texto, x, e)) << e;
+  ASSERT_EQ(x.pois.size(), 2u);
+  EXPECT_EQ(x.pois[0].puntos.size(), 2u);
+  TAbierto a(x);
+  ASSERT_TRUE(a.ok) << a.error.c_str();
+  TIndiceGeoCodesMPVF& i = *a.indice;
+  TContextoBusqueda<AreaIdx> ctx(10);
+  i.Search_Areas("ANDORRA#SANTA COLOMA*", ctx);
+  ASSERT_EQ(ctx.exactos.Count(), 1);
+  EXPECT_EQ(ctx.exactos[0].items[0].valor, 4);
+  EXPECT_EQ(Calles(i, 0), (std::vector<std::string>{"MERITXELL", "ESTANY"}));
+  EXPECT_STREQ(i.Prefix_Text(2).c_str(), "AVINGUDA");
+  EXPECT_STREQ(i.Area_Postcode(3).c_str(), "AD200");
+  i.arbol_pois.inicio = a.r.pos_arbol_pois;
+  i.arbol_pois.fin = static_cast<int64_t>(a.bytes.size());
+  TContextoBusqueda<POIIdx> p(10);
+  i.Search_Tree(i.arbol_pois, "2A01PIZZERIA ROMA*", p, true);
+  ASSERT_EQ(p.exactos.Count(), 1);
+  EXPECT_EQ(p.exactos[0].cuenta, 1);
+
+  std::string malo = "area 8 5 0 0 1 1 X\n";
+  EXPECT_FALSE(Parse_Index_Text(malo, x, e));
+  EXPECT_EQ(e, "line 1: the parent must come before its area");
+
+  TIdxIndice s = Synthetic_Index(70000, 500, 8);
+  TAbierto g(s, "sintetico.idx");
+  ASSERT_TRUE(g.ok);
+  EXPECT_EQ(g.indice->Area_Count(), 70000);
+  EXPECT_EQ(g.indice->Area_Parent(69999), 65536);
+  EXPECT_EQ(g.indice->Area_Level(65536), 8);
+  EXPECT_STREQ(g.indice->Area_Country(69999).c_str(), "PAIS");
+  TContextoBusqueda<AreaIdx> c(10);
+  g.indice->Search_Areas("PAIS#CIUDAD 69999*", c);
+  ASSERT_EQ(c.exactos.Count(), 1);
+  EXPECT_EQ(c.exactos[0].items[0].valor, 69999);
 }
 
 }  // namespace
