@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
+#include "tools/writer/indice_osm.h"
 #include "tools/writer/indice_texto.h"
 #include "tools/writer/indice_writer.h"
 #include "tools/writer/vmap_writer.h"
@@ -820,6 +822,111 @@ TEST_F(IndiceGeoCodesTest, TextDescriptionAndSyntheticIndexes) {
   g.indice->Search_Areas("PAIS#CIUDAD 69999*", c);
   ASSERT_EQ(c.exactos.Count(), 1);
   EXPECT_EQ(c.exactos[0].items[0].valor, 69999);
+}
+
+}  // namespace
+
+namespace {
+
+// The street's full name as the record gives it back: prefix, a blank unless it ends in an apostrophe.
+std::string Completa(TIndiceGeoCodesMPVF& i, TCalleIndice const& c) {
+  std::string p = i.Prefix_Text(c.prefijo).c_str();
+  if (p.empty()) return c.nombre;
+  return p + (p.back() == '\'' ? "" : " ") + c.nombre;
+}
+
+TEST_F(IndiceGeoCodesTest, OpenStreetMapExtractHoldsWhatTheListerFinds) {
+  std::string const fuente = QUORV_SOURCE_DIR;
+  std::string const extracto = fuente + "/tests/fixtures/vectormaps/indice_osm.osm";
+  TOsmExtracto osm;
+  std::string e;
+  ASSERT_TRUE(osm.Read_File(extracto, e)) << e;
+  TIdxOsmOpciones o;
+  o.pais = "Andorra";
+  TIdxIndice x;
+  std::vector<std::string> avisos;
+  ASSERT_TRUE(Build_Index_From_Osm(osm, o, x, avisos, e)) << e;
+  // The Cyrillic hamlet and restaurant are reported and left out.
+  EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](std::string const& a) { return a.find("Ресторан") != std::string::npos; }), 2);
+  TAbierto a(x, "osm.idx");
+  ASSERT_TRUE(a.ok) << a.error.c_str();
+  TIndiceGeoCodesMPVF& i = *a.indice;
+  i.arbol_pois.inicio = a.r.pos_arbol_pois;
+  i.arbol_pois.fin = static_cast<int64_t>(a.bytes.size());
+
+  std::string lista = quorv_test::TempDir() + "/lista.txt";
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + fuente + "/tests/vectormaps/osm_index_lister.py " + extracto +
+                                   " " + fuente + "/tools/writer/poi_categories.cpp 1252 > " + lista),
+            0)
+      << "/usr/bin/python3 is needed";
+  std::istringstream l(quorv_test::ReadFileBytes(lista));
+  std::string linea;
+  int areas = 0, pois = 0, calles = 0;
+  auto cp = [](std::string const& utf8) {
+    std::string s;
+    EXPECT_TRUE(Utf8_To_Codepage(utf8, 1252, s)) << utf8;
+    return s;
+  };
+  while (std::getline(l, linea)) {
+    std::vector<std::string> c;
+    std::istringstream campos(linea);
+    for (std::string f; std::getline(campos, f, '\t');) c.push_back(f);
+    SCOPED_TRACE(linea);
+    if (c[0] == "area") {
+      ++areas;
+      TContextoBusqueda<AreaIdx> ctx(10);
+      i.Search_Areas((Index_Key("Andorra#" + cp(c[1]), 1252) + "*").c_str(), ctx);
+      ASSERT_EQ(ctx.exactos.Count(), 1);
+      EXPECT_STREQ(i.Area_Name(ctx.exactos[0].items[0].valor).c_str(), cp(c[1]).c_str());
+    } else if (c[0] == "poi") {
+      ++pois;
+      TContextoBusqueda<POIIdx> ctx(10);
+      i.Search_Tree(i.arbol_pois, (c[1] + Index_Key(cp(c[2]), 1252) + "*").c_str(), ctx, true);
+      EXPECT_EQ(ctx.exactos.Count(), 1);
+    } else if (c[0] == "street") {
+      ++calles;
+      int32_t ciudad = -1;
+      for (int32_t k = 0; k < i.Area_Count(); ++k)
+        if (std::string(i.Area_Name(k).c_str()) == cp(c[1])) ciudad = k;
+      ASSERT_GT(ciudad, 0);
+      bool hallada = false;
+      for (int32_t b = 0; b < i.Block_Count(); ++b) {
+        if (i.Block_Key(b) != ciudad) continue;
+        int32_t tam = 0;
+        uint8_t const* d = i.Read_Block(b, ciudad, &tam);
+        TIndiceGeoCodesMPVF::TRecorrido r(i, d, tam, i.Block_Records(b));
+        for (TCalleIndice s; r.Next(s);)
+          hallada = hallada || (s.area == ciudad && Index_Key(Completa(i, s), 1252) == Index_Key(cp(c[2]), 1252));
+      }
+      EXPECT_TRUE(hallada);
+    }
+  }
+  EXPECT_EQ(areas, 4);
+  EXPECT_EQ(pois, 5);
+  EXPECT_EQ(calles, 4);
+
+  // The rules the lister does not recompute: regions, parents, house-number sides, postcodes.
+  EXPECT_STREQ(i.Area_Name(1).c_str(), "Andorra la Vella parish");
+  EXPECT_EQ(i.Area_Level(1), 7);
+  EXPECT_EQ(i.Area_Parent(2), 1);
+  EXPECT_EQ(i.Area_Parent(3), 0);
+  EXPECT_STREQ(i.Area_Name(5).c_str(), "Santa Coloma");
+  EXPECT_EQ(i.Area_Parent(5), 2);
+  EXPECT_STREQ(i.Area_Postcode(2).c_str(), "AD500");
+  EXPECT_EQ(i.Prefix_Index("CARRER DE"), 1);
+  EXPECT_GE(i.Prefix_Index("CARRER D'"), 1);
+  ASSERT_EQ(x.calles[0].nombre, "MERITXELL");
+  ASSERT_EQ(x.calles[0].segmentos.size(), 2u);
+  TIdxSegmento const& s = x.calles[0].segmentos[0];
+  EXPECT_EQ(s.id_enlace, 1);
+  EXPECT_EQ(x.calles[0].segmentos[1].id_enlace, 2);
+  EXPECT_EQ(s.a_primero, 7);
+  EXPECT_EQ(s.a_ultimo, 7);
+  EXPECT_EQ(s.b_primero, 12);
+  EXPECT_EQ(s.b_ultimo, 20);
+  TContextoBusqueda<POIIdx> tienda(10);
+  i.Search_Tree(i.arbol_pois, "0300BOTIGA RARA*", tienda, true);
+  EXPECT_EQ(tienda.exactos.Count(), 1);
 }
 
 }  // namespace

@@ -40,14 +40,17 @@ namespace {
 
 int32_t Palabra_Raw(double grados) { return static_cast<int32_t>(grados / TPuntoCoord::kGradosPorUnidad); }
 
-// The path of an area from below the root down to it, at most four deep (the last entries).
-void Ruta(std::vector<TIdxArea> const& areas, int32_t area, uint16_t salida[4]) {
+}  // namespace
+
+void Index_Area_Path(std::vector<TIdxArea> const& areas, int32_t area, uint16_t salida[4]) {
   std::vector<int32_t> r;
   for (int32_t i = area, pasos = 0; i > 0 && pasos <= static_cast<int32_t>(areas.size()); i = areas[static_cast<size_t>(i)].padre, ++pasos)
     r.insert(r.begin(), i);
   while (r.size() > 4) r.erase(r.begin());
   for (int k = 0; k < 4; ++k) salida[k] = k < static_cast<int>(r.size()) ? static_cast<uint16_t>(r[static_cast<size_t>(k)]) : 0;
 }
+
+namespace {
 
 std::string Pais(std::vector<TIdxArea> const& areas, int32_t area) {
   for (int32_t i = area, pasos = 0; i >= 0 && pasos <= static_cast<int32_t>(areas.size()); i = areas[static_cast<size_t>(i)].padre, ++pasos)
@@ -113,7 +116,7 @@ bool Parse_Index_Text(std::string const& texto, TIdxIndice& x, std::string& erro
       if (!(l >> area >> p >> s)) return falla("street AREA PREFIX SUFFIX NAME");
       if (area <= 0 || area >= static_cast<int32_t>(x.areas.size())) return falla("no such area");
       TIdxCalle c;
-      Ruta(x.areas, area, c.areas);
+      Index_Area_Path(x.areas, area, c.areas);
       c.prefijo = static_cast<uint16_t>(p);
       c.sufijo = static_cast<uint16_t>(s);
       c.nombre = Resto(l);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/writer/indice_writer.h"
 
@@ -10,6 +11,10 @@
 std::string Index_Key(std::string const& texto, int32_t codepage);
 // UTF-8 to a single-byte code page; false when the code page cannot hold every character.
 bool Utf8_To_Codepage(std::string const& utf8, int32_t codepage, std::string& salida);
+
+// The path a street record and its block carry: the area's ancestors below the root, then the area,
+// the last four of them.
+void Index_Area_Path(std::vector<TIdxArea> const& areas, int32_t area, uint16_t salida[4]);
 
 // The small text description of an index for fixtures, one item a line ('#' starts a comment):
 //   version V | method M | codepage CP | blocksize N | emptyblocks N | series 0/1 | postwidth N
