@@ -152,7 +152,7 @@ bool TIndiceGeoCodesMPVF::Read_Header(TFicheroThreaded& f, DString& error, int64
     if (version >= 6) {
       int32_t tam = l.Lee<int32_t>(), packed = l.Lee<int32_t>();
       if (!l.ok || tam < 0 || packed < 0 || (n > 0 && tam < n) || tam > kMaxParte ||
-          static_cast<int64_t>(tam) > kMaxRazon * packed + 64 || (tam > 0 && packed == 0))
+          static_cast<int64_t>(tam) > kMaxRazon * packed || (tam > 0 && packed == 0))
         return false;
       return l.Salta(packed);
     }
@@ -177,7 +177,7 @@ bool TIndiceGeoCodesMPVF::Read_Header(TFicheroThreaded& f, DString& error, int64
   if (version >= 6) tam_nombres_packed_ = l.Lee<int32_t>();
   if (!l.ok) return falla("Truncated index header");
   if (tam_nombres_ < 0 || tam_nombres_ > kMaxParte || tam_nombres_packed_ < 0 ||
-      (version >= 6 && static_cast<int64_t>(tam_nombres_) > kMaxRazon * tam_nombres_packed_ + 64))
+      (version >= 6 && static_cast<int64_t>(tam_nombres_) > kMaxRazon * tam_nombres_packed_))
     return falla("Bad area names size");
   int64_t tam_tabla = static_cast<int64_t>(n_areas) * tam_registro_area;
   if (!l.Salta(tam_tabla) || !l.Salta(version >= 6 ? tam_nombres_packed_ : (version >= 4 ? tam_nombres_ : 0)))
@@ -202,7 +202,7 @@ bool TIndiceGeoCodesMPVF::Read_Header(TFicheroThreaded& f, DString& error, int64
     int64_t texto = static_cast<int64_t>(n_postales_) * ancho_postal_;
     if (version >= 6) {
       int32_t p1 = l.Lee<int32_t>();
-      if (!l.ok || p1 < 0 || texto > kMaxRazon * p1 + 64 || !l.Salta(p1)) return falla("Bad postcode table");
+      if (!l.ok || p1 < 0 || texto > kMaxRazon * p1 || !l.Salta(p1)) return falla("Bad postcode table");
       int32_t p2 = l.Lee<int32_t>();
       if (!l.ok || p2 < 0 || !l.Salta(p2)) return falla("Bad postcode table");
     } else if (!l.Salta(texto + 2 * static_cast<int64_t>(n_postales_))) {
@@ -242,7 +242,7 @@ bool TIndiceGeoCodesMPVF::Read_Header(TFicheroThreaded& f, DString& error, int64
   for (TBloque const& b : bloques_) {
     if (b.tam_packed == 0) continue;
     if (static_cast<int64_t>(b.pos_packed) + b.tam_packed > tam_calles || b.tam > kMaxBloque ||
-        static_cast<int64_t>(b.tam) > kMaxRazon * b.tam_packed + 64)
+        static_cast<int64_t>(b.tam) > kMaxRazon * b.tam_packed)
       return falla("Bad block table");
   }
   fichero_ = &f;
@@ -313,7 +313,7 @@ bool TIndiceGeoCodesMPVF::Read_At(int64_t pos, void* destino, int64_t n) {
 bool TIndiceGeoCodesMPVF::Inflate_At(int64_t pos, uint32_t packed, uint32_t tam, std::vector<uint8_t>& salida) {
   salida.clear();
   if (tam == 0) return true;
-  if (packed == 0 || tam > kMaxParte || static_cast<int64_t>(tam) > kMaxRazon * packed + 64 || !Fits(pos, packed))
+  if (packed == 0 || tam > kMaxParte || static_cast<int64_t>(tam) > kMaxRazon * packed || !Fits(pos, packed))
     return false;
   std::vector<uint8_t> origen(packed);
   if (!Read_At(pos, origen.data(), packed)) return false;
@@ -428,6 +428,12 @@ bool TIndiceGeoCodesMPVF::Load_Areas() {
       int32_t padre = U16(r + 82);
       a.padre = padre == 65535 ? -1 : padre;
       for (int k = 0; k < 4; ++k) a.rect[k] = F32(r + 84 + 4 * k);
+      // The old record holds its name in its first 80 bytes: kept in the names block as the newer
+      // records' names are.
+      a.nombre = static_cast<uint32_t>(nombres_.size());
+      char const* t = reinterpret_cast<char const*>(r);
+      nombres_.insert(nombres_.end(), t, t + strnlen(t, 79));
+      nombres_.push_back('\0');
     }
     if (a.padre >= n_areas) a.padre = -1;
   }
@@ -499,7 +505,6 @@ bool TIndiceGeoCodesMPVF::Load_Postcodes() {
 
 char const* TIndiceGeoCodesMPVF::Name_Ptr(int32_t area) const {
   TArea const& a = areas_[static_cast<size_t>(area)];
-  if (version < 4) return nullptr;
   if (a.nombre >= nombres_.size()) return "";
   return nombres_.data() + a.nombre;
 }
@@ -518,13 +523,7 @@ int32_t TIndiceGeoCodesMPVF::Area_Count() {
 DString TIndiceGeoCodesMPVF::Area_Name(int32_t area) {
   TCriticalSectionLock bloqueo(&seccion, true);
   if (!Valid_Area(area)) return DString();
-  if (version >= 4) return Text(Name_Ptr(area));
-  // The old record holds its name in its first 80 bytes.
-  std::vector<uint8_t> r(100);
-  TCriticalSectionLock bloqueo_fichero(&fichero_->seccion, true);
-  if (!Read_At(pos_areas_ + static_cast<int64_t>(area) * 100, r.data(), 100)) return DString();
-  r[79] = 0;
-  return Text(reinterpret_cast<char const*>(r.data()));
+  return Text(Name_Ptr(area));
 }
 
 int32_t TIndiceGeoCodesMPVF::Area_Parent(int32_t area) {

@@ -189,7 +189,8 @@ class QUORV_API TIndiceGeoCodesMPVF {
   // The unpacked data of block i, read with the blocks after it that share `clave`; null when it
   // cannot be read. `tam` receives its size.
   uint8_t const* Read_Block(int32_t i, int32_t clave, int32_t* tam = nullptr);
-  // Walks the street records of a block's data; false at the end or at the first bad record.
+  // Walks the street records of a block's data; false at the end or at the first bad record. The data
+  // are the block cache's: the caller holds the index's lock for the whole walk.
   class QUORV_API TRecorrido {
    public:
     TRecorrido(TIndiceGeoCodesMPVF& indice, uint8_t const* datos, int32_t tam, uint32_t registros);

@@ -538,39 +538,50 @@ TEST_F(IndiceGeoCodesTest, BadStreetRecordsEndTheirBlockOnly) {
 }
 
 TEST_F(IndiceGeoCodesTest, PartsPackedByPythonZlibReadTheSame) {
-  // The writer's blocks and python3's at levels 1 and 9: the same unpacked bytes read the same.
+  // python3's zlib packs the names, the prefix dictionary and a street block at levels 1 and 9; its
+  // streams stand in the index where the writer's were, and the index reads them.
+  TAbierto base(Andorra(8));
+  ASSERT_TRUE(base.ok);
+  int32_t tam = 0;
+  uint8_t const* d = base.indice->Read_Block(0, 2, &tam);
+  ASSERT_NE(d, nullptr);
+  TIdxIndice x = Andorra(8);
+  std::vector<uint8_t> nombres, prefijos, bloque(d, d + tam);
+  for (auto const& a : x.areas) {
+    nombres.insert(nombres.end(), a.nombre.begin(), a.nombre.end());
+    nombres.push_back(0);
+  }
+  for (auto const& p : x.prefijos) {
+    prefijos.insert(prefijos.end(), p.begin(), p.end());
+    prefijos.push_back(0);
+  }
   for (int nivel : {1, 9}) {
-    TIdxIndice x = Andorra(8);
+    SCOPED_TRACE(nivel);
     x.nivel_zlib = nivel;
     TIdxResultado r;
     std::string e;
     ASSERT_TRUE(Encode_Index(x, 0, r, e));
-    // Repack every part with python3 and compare what the reader answers.
-    std::string entrada = quorv_test::TempDir() + "/nombres.bin";
-    std::vector<uint8_t> nombres;
-    for (auto const& a : x.areas) {
-      nombres.insert(nombres.end(), a.nombre.begin(), a.nombre.end());
-      nombres.push_back(0);
+    std::vector<uint8_t> b = r.bytes;
+    for (auto const* parte : {&nombres, &prefijos, &bloque}) {
+      std::string entrada = Guarda(*parte, "parte.bin");
+      std::string salida = quorv_test::TempDir() + "/parte.z";
+      ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 -c \"import zlib,sys; open(sys.argv[2],'wb').write("
+                                       "zlib.compress(open(sys.argv[1],'rb').read()," + std::to_string(nivel) + "))\" " +
+                                       entrada + " " + salida),
+                0)
+          << "/usr/bin/python3 is needed";
+      std::string py = quorv_test::ReadFileBytes(salida);
+      std::vector<uint8_t> nuestro = Zlib_Pack(*parte, nivel);
+      auto it = std::search(b.begin(), b.end(), nuestro.begin(), nuestro.end());
+      ASSERT_NE(it, b.end());
+      ASSERT_EQ(py.size(), nuestro.size());
+      std::copy(py.begin(), py.end(), it);
     }
-    Guarda(nombres, "nombres.bin");
-    std::string salida = quorv_test::TempDir() + "/nombres.z";
-    ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 -c \"import zlib,sys; open(sys.argv[2],'wb').write(zlib.compress(open(sys.argv[1],'rb').read()," +
-                                     std::to_string(nivel) + "))\" " + entrada + " " + salida),
-              0)
-        << "python3 is needed";
-    std::string py = quorv_test::ReadFileBytes(salida);
-    std::vector<uint8_t> nuestro = Zlib_Pack(nombres, nivel);
-    auto it = std::search(r.bytes.begin(), r.bytes.end(), nuestro.begin(), nuestro.end());
-    ASSERT_NE(it, r.bytes.end());
-    // Put python's stream in place of ours, with its packed size before it.
-    size_t pos = static_cast<size_t>(it - r.bytes.begin());
-    std::vector<uint8_t> b(r.bytes.begin(), r.bytes.begin() + static_cast<std::ptrdiff_t>(pos));
-    ASSERT_EQ(py, std::string(nuestro.begin(), nuestro.end()));
-    b.insert(b.end(), py.begin(), py.end());
-    b.insert(b.end(), r.bytes.begin() + static_cast<std::ptrdiff_t>(pos + nuestro.size()), r.bytes.end());
     TAbierto a(b, "python.idx");
     ASSERT_TRUE(a.ok);
     EXPECT_STREQ(a.indice->Area_Name(4).c_str(), "Santa Coloma");
+    EXPECT_EQ(a.indice->Prefix_Index("AVINGUDA"), 2);
+    EXPECT_EQ(Calles(*a.indice, 0), (std::vector<std::string>{"MERITXELL", "ESTANY"}));
   }
 }
 
