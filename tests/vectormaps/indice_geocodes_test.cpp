@@ -57,6 +57,15 @@ struct TAbierto {
   }
 };
 
+// A map file carrying the index in its row 20, opened.
+bool Abre_Mapa(TVmapFichero m, TIdxIndice const& x, char const* nombre, TMapaVectorialFast& mapa, DString& error) {
+  std::string e;
+  EXPECT_TRUE(Embed_Index(m, x, e)) << e;
+  std::string ruta = quorv_test::TempDir() + "/" + nombre;
+  EXPECT_TRUE(Write_Vmap(m, ruta, e)) << e;
+  return mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false);
+}
+
 TIdxArea Area(char const* nombre, int nivel, int padre, float x0 = 1, float y0 = 42, float x1 = 2, float y1 = 43) {
   TIdxArea a;
   a.nombre = nombre;
@@ -146,13 +155,9 @@ TEST_F(IndiceGeoCodesTest, RefusedHeadersNameTheirFault) {
     // The map refuses to open with the same text.
     TVmapFichero m;
     m.niveles.push_back(TVmapNivel());
-    std::string e;
-    ASSERT_TRUE(Embed_Index(m, x, e)) << e;
-    std::string ruta = quorv_test::TempDir() + "/rechazado.vmap";
-    ASSERT_TRUE(Write_Vmap(m, ruta, e)) << e;
     TMapaVectorialFast mapa(nullptr);
     DString error;
-    EXPECT_FALSE(mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false));
+    EXPECT_FALSE(Abre_Mapa(m, x, "rechazado.vmap", mapa, error));
     EXPECT_EQ(std::string(error.c_str()), std::string("Error Reading the geocodes index") + c.texto);
   }
 }
@@ -183,13 +188,9 @@ TEST_F(IndiceGeoCodesTest, MapOpensWithItsIndexAndAnswersItsSlots) {
     m.niveles.push_back(TVmapNivel());
     TIdxIndice x = Andorra(8);
     x.pois = {{"2A01PIZZA", "Pizza", {{1000, 2000}}}};
-    std::string e;
-    ASSERT_TRUE(Embed_Index(m, x, e)) << e;
-    std::string ruta = quorv_test::TempDir() + "/con_indice.vmap";
-    ASSERT_TRUE(Write_Vmap(m, ruta, e)) << e;
     TMapaVectorialFast mapa(nullptr);
     DString error;
-    ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+    ASSERT_TRUE(Abre_Mapa(m, x, "con_indice.vmap", mapa, error)) << error.c_str();
     // Row 21 and the levels were read after the index.
     EXPECT_EQ(mapa.niveles.Count(), 1);
     EXPECT_EQ(mapa.fecha_mapa.year, v >= 15 ? 2024 : 0);
@@ -753,13 +754,9 @@ TEST_F(IndiceGeoCodesThreads, TwoSearchesAndTheCellReaderShareTheFile) {
     n.celdas.push_back(c);
   }
   m.niveles.push_back(n);
-  std::string e;
-  ASSERT_TRUE(Embed_Index(m, Palabras(8, true), e)) << e;
-  std::string ruta = quorv_test::TempDir() + "/hilos.vmap";
-  ASSERT_TRUE(Write_Vmap(m, ruta, e)) << e;
   TMapaVectorialFast mapa(nullptr);
   DString error;
-  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  ASSERT_TRUE(Abre_Mapa(m, Palabras(8, true), "hilos.vmap", mapa, error)) << error.c_str();
   TIndiceGeoCodesMPVF* i = mapa.indice_busqueda;
   ASSERT_NE(i, nullptr);
   std::atomic<int> fallos{0};

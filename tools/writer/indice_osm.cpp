@@ -170,22 +170,22 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
   }
   size_t const n_regiones = areas.size();
   // Cities, then districts.
-  auto lugar = [&](TOsmNodo const& n, std::initializer_list<char const*> tipos) {
+  // A named place node of one of the kinds, as an area of the level over its own position.
+  auto lugar = [&](TOsmNodo const& n, std::initializer_list<char const*> tipos, int32_t nivel, TAreaOsm& a) {
     std::string const* p = Osm_Tag(n.tags, "place");
     std::string const* nombre = Osm_Tag(n.tags, "name");
     if (p == nullptr || nombre == nullptr || nombre->empty()) return false;
-    for (char const* t : tipos)
-      if (*p == t) return true;
-    return false;
-  };
-  for (TOsmNodo const& n : osm.nodos) {
-    if (!lugar(n, {"city", "town", "village", "hamlet"})) continue;
-    TAreaOsm a;
-    if (!convierte(*Osm_Tag(n.tags, "name"), a.a.nombre)) continue;
-    a.a.nivel = 8;
+    if (std::find_if(tipos.begin(), tipos.end(), [&](char const* t) { return *p == t; }) == tipos.end()) return false;
+    if (!convierte(*nombre, a.a.nombre)) return false;
+    a.a.nivel = nivel;
     a.lon = n.lon;
     a.lat = n.lat;
     a.caja.Pon(n.lon, n.lat);
+    return true;
+  };
+  for (TOsmNodo const& n : osm.nodos) {
+    TAreaOsm a;
+    if (!lugar(n, {"city", "town", "village", "hamlet"}, 8, a)) continue;
     a.a.padre = 0;
     double mejor = -1;
     for (size_t r = 1; r < n_regiones; ++r)
@@ -209,13 +209,8 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
     return mejor;
   };
   for (TOsmNodo const& n : osm.nodos) {
-    if (!lugar(n, {"suburb", "quarter", "neighbourhood"})) continue;
     TAreaOsm a;
-    if (!convierte(*Osm_Tag(n.tags, "name"), a.a.nombre)) continue;
-    a.a.nivel = 9;
-    a.lon = n.lon;
-    a.lat = n.lat;
-    a.caja.Pon(n.lon, n.lat);
+    if (!lugar(n, {"suburb", "quarter", "neighbourhood"}, 9, a)) continue;
     int32_t c = ciudad_cercana(n.lon, n.lat);
     a.a.padre = c < 0 ? 0 : c;
     areas.push_back(a);
