@@ -5,7 +5,6 @@
 #include <new>
 
 #include "engine/base/error_texto.h"
-#include "engine/base/idioma_def_gps.h"
 #include "engine/base/registra.h"
 #include "engine/base/zip_member_file.h"
 #include "engine/navigation/bit_reader.h"
@@ -824,7 +823,7 @@ char16_t const* TIndiceGeoCodesMPVF::Get_Search_Keyboard() {
     }
     if (char16_t const* t = Keyboard_Layout(codigo)) return t;
   }
-  return TIdiomaDefGPS::Global().GetKeyboard();
+  return nullptr;
 }
 
 // ---- Word trees ----

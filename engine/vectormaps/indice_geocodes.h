@@ -205,7 +205,8 @@ class QUORV_API TIndiceGeoCodesMPVF {
   };
 
   // ---- Keyboard ----
-  // The layout to offer for typing search text.
+  // The layout to offer for typing search text; null when the language's own layout applies (an
+  // unknown code, an empty string or none).
   char16_t const* Get_Search_Keyboard();
   // The built-in layout of a two-letter code; null for an unknown one.
   static char16_t const* Keyboard_Layout(char const* codigo);

@@ -94,7 +94,8 @@ bool TMapaVectorialBase::Has_Postcodes() {
   return indice_busqueda != nullptr && indice_busqueda->version >= 4 && indice_busqueda->Postcode_Count() > 0;
 }
 char16_t const* TMapaVectorialBase::Get_Search_Keyboard() {
-  return indice_busqueda != nullptr ? indice_busqueda->Get_Search_Keyboard() : TIdiomaDefGPS::Global().GetKeyboard();
+  char16_t const* teclado = indice_busqueda != nullptr ? indice_busqueda->Get_Search_Keyboard() : nullptr;
+  return teclado != nullptr ? teclado : TIdiomaDefGPS::Global().GetKeyboard();
 }
 bool TMapaVectorialBase::Search_POI(char const*, TPuntoCoord const&, VectorP<TElementoGPS>&) { return false; }
 TRedMapa* TMapaVectorialBase::Get_Road_Network(TPuntoCoord const&, float) { return nullptr; }

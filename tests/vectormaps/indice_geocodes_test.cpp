@@ -412,6 +412,7 @@ TEST_F(IndiceGeoCodesTest, KeyboardCodesAndLayouts) {
     ASSERT_TRUE(a.ok);
     EXPECT_EQ(std::u16string(a.indice->Get_Search_Keyboard()), c.teclado);
   }
+  // Null: the language's layout, which the map then offers.
   char16_t const* idioma = TIdiomaDefGPS::Global().GetKeyboard();
   struct {
     bool con;
@@ -422,9 +423,13 @@ TEST_F(IndiceGeoCodesTest, KeyboardCodesAndLayouts) {
     TIdxIndice x = Andorra(8);
     x.con_teclado = o.con;
     x.teclado = o.texto;
-    TAbierto a(x);
-    ASSERT_TRUE(a.ok);
-    EXPECT_EQ(std::u16string(a.indice->Get_Search_Keyboard()), o.esperado);
+    TVmapFichero m;
+    m.niveles.push_back(TVmapNivel());
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(Abre_Mapa(m, x, "teclado.vmap", mapa, error)) << error.c_str();
+    EXPECT_EQ(std::u16string(mapa.Get_Search_Keyboard()), o.esperado);
+    EXPECT_EQ(mapa.indice_busqueda->Get_Search_Keyboard() == nullptr, o.esperado == idioma);
   }
 }
 

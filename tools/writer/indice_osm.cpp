@@ -59,20 +59,20 @@ void Separa_Tipo(std::string const& nombre, std::string& prefijo, std::string& r
   std::string bajo = Minusculas(despues);
   auto empieza = [&](char const* a) { return bajo.rfind(a, 0) == 0; };
   if (empieza("de la ")) {
-    pre += " " + despues.substr(0, 5);
-    despues = despues.substr(6);
+    pre.append(" ").append(despues, 0, 5);
+    despues.erase(0, 6);
   } else if (empieza("d'")) {
-    pre += " " + despues.substr(0, 2);
-    despues = despues.substr(2);
+    pre.append(" ").append(despues, 0, 2);
+    despues.erase(0, 2);
   } else if (empieza("d\xE2\x80\x99")) {
-    pre += " d'";
-    despues = despues.substr(4);
+    pre.append(" d'");
+    despues.erase(0, 4);
   } else {
     for (char const* a : {"del ", "des ", "du ", "de "}) {
       if (empieza(a)) {
         size_t n = std::strlen(a) - 1;
-        pre += " " + despues.substr(0, n);
-        despues = despues.substr(n + 1);
+        pre.append(" ").append(despues, 0, n);
+        despues.erase(0, n + 1);
         break;
       }
     }
