@@ -940,6 +940,14 @@ TEST_F(IndiceGeoCodesTest, OpenStreetMapExtractHoldsWhatTheListerFinds) {
   TContextoBusqueda<POIIdx> tienda(10);
   i.Search_Tree(i.arbol_pois, "0300BOTIGA RARA*", tienda, true);
   EXPECT_EQ(tienda.exactos.Count(), 1);
+
+  // The map writer's road ids: its ways only, with its numbers.
+  o.id_carretera = [](TOsmVia const& v) { return v.id == 201 || v.id == 205 ? static_cast<int32_t>(v.id) * 10 : 0; };
+  ASSERT_TRUE(Build_Index_From_Osm(osm, o, x, avisos, e)) << e;
+  ASSERT_EQ(x.calles.size(), 2u);
+  EXPECT_EQ(x.calles[0].segmentos.size(), 1u);
+  EXPECT_EQ(x.calles[0].segmentos[0].id_enlace, 2010);
+  EXPECT_EQ(x.calles[1].segmentos[0].ref_red, 2050u);
 }
 
 }  // namespace

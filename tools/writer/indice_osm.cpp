@@ -233,8 +233,14 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
   std::vector<int32_t> ciudad_calle;
   int32_t siguiente_id = 0;
   for (TOsmVia const& v : osm.vias) {
-    if (!Osm_Is_Road(v.tags)) continue;
-    int32_t id = o.id_carretera ? o.id_carretera(v) : ++siguiente_id;
+    int32_t id = 0;
+    if (o.id_carretera) {
+      id = o.id_carretera(v);
+      if (id <= 0) continue;
+    } else {
+      if (!Osm_Is_Road(v.tags)) continue;
+      id = ++siguiente_id;
+    }
     std::string const* nombre = Osm_Tag(v.tags, "name");
     if (nombre == nullptr || nombre->empty()) continue;
     std::vector<TOsmNodo const*> nodos = nodos_de(v);

@@ -15,7 +15,7 @@
 //   from place nodes city, town, village and hamlet, over their node and their streets, under the
 //   smallest region box holding the node, else the country; districts (level 9) from place nodes
 //   suburb, quarter and neighbourhood, under the nearest city.
-// - Streets: named road ways (Osm_Is_Road) grouped by city and name, the city being the one whose node
+// - Streets: named road ways (see `id_carretera`) grouped by city and name, the city being the one whose node
 //   is nearest to the way's middle node; one segment per way whose link id and network reference are
 //   the way's road id; a leading street-type word and its article go to the prefix dictionary; an
 //   addr:housenumber with addr:street widens side A (left of the way's direction) or B (right) of the
@@ -30,8 +30,9 @@ struct TIdxOsmOpciones {
   std::string pais;
   int32_t codepage = 1252;
   int32_t version = 8;
-  // The road id the map writer gives a road way; empty: the road ways numbered from 1 in the
-  // extract's order.
+  // The road id the map writer gives a way, 0 for a way it keeps as no road: the index's streets are
+  // then exactly the map's roads. Empty: the ways Osm_Is_Road takes, numbered from 1 in the extract's
+  // order.
   std::function<int32_t(TOsmVia const&)> id_carretera;
 };
 
