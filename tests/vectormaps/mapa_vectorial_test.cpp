@@ -716,8 +716,10 @@ TEST_F(MapaVectorialTest, MonitorShowsTheSteps) {
   TVmapFichero m = Mapa(26);
   m.con_red = true;
   m.red = Flujo_Red();
-  m.indice = 1;
-  m.datos_indice = std::vector<uint8_t>(10, 1);
+  TIdxIndice indice;
+  indice.pois = {{"2A01PIZZA", "Pizza", {{1000, 2000}}}};
+  std::string e_indice;
+  ASSERT_TRUE(Embed_Index(m, indice, e_indice)) << e_indice;
   TMapaVectorialFast mapa(nullptr);
   MonitorTextos monitor;
   DString error;
