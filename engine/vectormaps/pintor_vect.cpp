@@ -297,7 +297,7 @@ void Dibuja_Linea(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPintadoVect&
   if (ancho < 1) ancho = 1;
   dc.SetPen(color, ancho, estilo);
   if (gl) {
-    Paint_Road_Ribbon(c, indice, ancho, dc, p);
+    Paint_Road_Ribbon(c, indice, minimo, Entero32(metros), estilo, dc, p);
     return;
   }
   int const n = Pantalla(c, f, dc, d);

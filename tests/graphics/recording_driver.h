@@ -7,6 +7,7 @@
 #include "engine/base/dstring.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc_driver.h"
+#include "engine/graphics/images/dib_ig.h"
 
 // Stands for the OpenGL driver: records each call the drawing context makes, in order.
 class RecordingDriver : public IDCDriver {
@@ -154,10 +155,47 @@ class RecordingDriver : public IDCDriver {
   }
   void EndTexture() override { log_->push_back("EndTexture"); }
   void SetCullFace(int n) override { log_->push_back("SetCullFace " + std::to_string(n)); }
+  bool BindTexture(TDibIG& dib, bool drop, bool blend) override {
+    log_->push_back("BindTexture " + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + " " +
+                    (drop ? "1" : "0") + (blend ? "1" : "0"));
+    return enlaza;
+  }
+  void SetTextureScale(double w, double h) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "SetTextureScale %g %g", w, h);
+    log_->push_back(linea);
+  }
+  bool SetupTextureMatrix(int niveles, double escala, int t, int s) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "SetupTextureMatrix %d %g %d %d", niveles, escala, t, s);
+    log_->push_back(linea);
+    return niveles >= 1 && niveles <= 20;
+  }
+  void DrawQuadShort(int16_t const* v) override {
+    std::string s = "Quad";
+    for (int i = 0; i < 4; ++i)
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1])).append(",")
+          .append(std::to_string(v[3 * i + 2]));
+    log_->push_back(s);
+  }
+  void DrawTexturedArrays(void const* xyz, int tv, void const* tex, int tt, int n, int mode) override {
+    std::string s = "TexturedArrays " + std::to_string(mode);
+    int16_t const* v = static_cast<int16_t const*>(xyz);
+    uint16_t const* t = static_cast<uint16_t const*>(tex);
+    for (int i = 0; i < n; ++i) {
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1])).append(",")
+          .append(std::to_string(v[3 * i + 2]));
+      if (tt == kTypeShort) s.append("/").append(std::to_string(t[2 * i])).append(",").append(std::to_string(t[2 * i + 1]));
+    }
+    if (tv != kTypeShort) s.append(" float");
+    log_->push_back(s);
+  }
 
   double pixel_scale = 1.0;
   // What FillPolygonShort answers: the polygon had to be tessellated.
   bool concavo = false;
+  // What BindTexture answers: the bitmap has a texture.
+  bool enlaza = true;
 
  private:
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
