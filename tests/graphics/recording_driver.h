@@ -111,6 +111,7 @@ class RecordingDriver : public IDCDriver {
   void DrawPolyline3D(vector3D const* p, int n) override { log_->push_back("Strip" + Puntos(p, n)); }
   void DrawPolygon3D(vector3D const* p, int n, int) override { log_->push_back("Polygon" + Puntos(p, n)); }
   void DrawShortArray(int16_t const* v, TColorIG const* colours, int n, int mode) override {
+    Guarda(v, n);
     std::string s = "ShortArray " + std::to_string(mode);
     for (int i = 0; i < n; ++i) {
       // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
@@ -147,6 +148,7 @@ class RecordingDriver : public IDCDriver {
   }
 
   bool FillPolygonShort(int16_t const* v, int n, void const* texturas, int tipo) override {
+    Guarda(v, n);
     std::string s = "FillPolygonShort " + std::to_string(tipo) + (texturas != nullptr ? " tex" : "");
     for (int i = 0; i < n; ++i)
       s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1]));
@@ -172,6 +174,7 @@ class RecordingDriver : public IDCDriver {
     return niveles >= 1 && niveles <= 20;
   }
   void DrawQuadShort(int16_t const* v) override {
+    Guarda(v, 4);
     std::string s = "Quad";
     for (int i = 0; i < 4; ++i)
       s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1])).append(",")
@@ -181,6 +184,7 @@ class RecordingDriver : public IDCDriver {
   void DrawTexturedArrays(void const* xyz, int tv, void const* tex, int tt, int n, int mode) override {
     std::string s = "TexturedArrays " + std::to_string(mode);
     int16_t const* v = static_cast<int16_t const*>(xyz);
+    if (tv == kTypeShort) Guarda(v, n);
     uint16_t const* t = static_cast<uint16_t const*>(tex);
     for (int i = 0; i < n; ++i) {
       s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1])).append(",")
@@ -196,8 +200,11 @@ class RecordingDriver : public IDCDriver {
   bool concavo = false;
   // What BindTexture answers: the bitmap has a texture.
   bool enlaza = true;
+  // The x, y, z of every call drawing 16-bit vertices, in order.
+  std::vector<std::vector<int16_t>> vertices;
 
  private:
+  void Guarda(int16_t const* v, int n) { vertices.emplace_back(v, v + 3 * static_cast<size_t>(n)); }
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
   static std::string Puntos(vector3D const* p, int n) {
     std::string s;
