@@ -182,17 +182,17 @@ void Techo(TDibVect& c, TFeatureVect& f, bool del_fichero, TColorIG const& color
   if (pares != nullptr && r->valor_p == 0xFFFF) {
     TBlockerCelda pin;
     TDibIG* tile = Textura_Companera(p, pin);
-    gl.SetColor(TColoresIG::F_White());
+    if (tile != nullptr) gl.SetColor(TColoresIG::F_White());
     if (tile != nullptr && gl.BindTexture(*tile, false, true)) {
       gl.DrawTexturedArrays(v, IDCDriver::kTypeShort, pares, IDCDriver::kTypeShort, n, IDCDriver::kTriangleFan);
       hecho = true;
     }
-  } else if (pares != nullptr && p.texturas.suelo != nullptr && Draw_Building_Texture_Setting()) {
+  } else if (pares != nullptr && r->valor_p != 0xFFFF && p.texturas.suelo != nullptr) {
     TBlockerCelda pin;
     int subidos = 0;
     TCeldaRaster_GENERAL* celda =
         Global_Find_Loaded_Cell(p.texturas.suelo, subidos, r->valor_q, r->valor_p, pin, true);
-    gl.SetColor(TColoresIG::F_White());
+    if (celda != nullptr) gl.SetColor(TColoresIG::F_White());
     if (celda != nullptr && gl.BindTexture(celda->imagen, false, true)) {
       if (subidos > 0) gl.SetupTextureMatrix(subidos, c.rango_pares_1, r->valor_q, r->valor_p);
       Dibuja_Plano(gl, f, v, n, pares);
@@ -226,9 +226,18 @@ TintConfig& Rasterization_Mode_Setting() { return *g_rasterizacion.load(); }
 
 void Set_3D_Tick_Source(uint32_t (*tick)()) { g_tick.store(tick); }
 
-void Cell_Texture_Sources(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, int32_t fila, int32_t columna,
-                          TParamsPintadoVect& params) {
+void Cell_Texture_Sources(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, TDibVect const& celda, int32_t fila,
+                          int32_t columna, TParamsPintadoVect& params) {
   params.texturas = TFuentesTexturaCelda();
+  // The ground raster the cell text names, at its level-0 level.
+  if (Ground_For_Roof_Setting() && celda.texto_celda.c_str()[0] != 0) {
+    float indice = 0.0f;
+    TLevelRaster_BASE* l = Global_Find_Level_By_File(celda.texto_celda.c_str(), indice);
+    if (l != nullptr && l->level_index == 0.0f) {
+      params.texturas.suelo = l;
+      params.texturas.nivel_suelo = 0;
+    }
+  }
   TDibIGformat* companero = mapa.raster_companero;
   auto* visor = companero != nullptr ? dynamic_cast<TVisorQuorvGPSFormat_Cache*>(companero->visor) : nullptr;
   TCacheCeldas_GENERAL* cache = Global_Cell_Cache();
@@ -245,19 +254,9 @@ void Cell_Texture_Sources(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, 
   cache->Busca_o_Crea(nivel_raster, fila, columna, sub, pin);
 }
 
-void Prepare_Cell_3D(TDibVect& celda, IDCcoord& dc, TParamsPintadoVect& params) {
+void Prepare_Cell_3D(TDibVect& celda, IDCcoord& dc, TParamsPintadoVect&) {
   Alturas_Suelo(celda, dc);
   if (celda.registros3d == nullptr) celda.Shade_By_Style();
-  params.texturas.suelo = nullptr;
-  params.texturas.nivel_suelo = -1;
-  if (Ground_For_Roof_Setting() && celda.texto_celda.c_str()[0] != 0) {
-    float indice = 0.0f;
-    TLevelRaster_BASE* l = Global_Find_Level_By_File(celda.texto_celda.c_str(), indice);
-    if (l != nullptr && l->level_index == 0.0f) {
-      params.texturas.suelo = l;
-      params.texturas.nivel_suelo = 0;
-    }
-  }
   if (Dibujo_GL(dc) && celda.rango_pares_1 > 0 && celda.rango_pares_2 > 0)
     dc.driver->SetTextureScale(celda.rango_pares_1, celda.rango_pares_2);
 }
@@ -327,6 +326,8 @@ void Paint_Block_3D(TDibVect& c, int32_t feature, int32_t, IDCcoord& dc, TParams
     else
       gl.DrawShortArray(quad, nullptr, 4, IDCDriver::kTriangleFan);
     if (textura) gl.EndTexture();
+    // Culling belongs to the face: the walls of the features after it face both ways.
+    gl.SetCullFace(0);
     Cuenta_Caras(dc, 1);
     return;
   }

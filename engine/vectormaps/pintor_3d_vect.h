@@ -15,14 +15,14 @@ struct TParamsPintadoVect;
 
 // ---- What the vector painter asks of the 3D views ----
 
-// The companion raster's tile of a cell (its level of this level's index, the cell's row and column)
-// into the paint parameters; its load is asked for, and a tile still loading gives no texture this
-// time.
-QUORV_API void Cell_Texture_Sources(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, int32_t fila,
-                                    int32_t columna, TParamsPintadoVect& params);
+// The texture sources of a cell into the paint parameters: the companion raster's tile (its level of
+// this level's index, the cell's row and column), whose load is asked for (a tile still loading gives
+// no texture this time), and the level-0 level of the registered ground raster the cell text names.
+QUORV_API void Cell_Texture_Sources(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, TDibVect const& celda,
+                                    int32_t fila, int32_t columna, TParamsPintadoVect& params);
 // Prepares a cell for 3D view mode 2 before its features are drawn: its ground heights (again once
 // the retry tick of an incomplete attempt has passed) with the road levels, the 3D records made from
-// the layer styles when it has none, its ground raster and the texture scale of its pairs.
+// the layer styles when it has none, and the texture scale of its pairs.
 QUORV_API void Prepare_Cell_3D(TDibVect& celda, IDCcoord& dc, TParamsPintadoVect& params);
 // An extruded block (OpenGL drawing, 3D view mode 2, pass 1): walls, standing and textured faces and
 // the roof, counted in the context's building faces.
