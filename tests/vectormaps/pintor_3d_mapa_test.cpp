@@ -123,11 +123,13 @@ class Pintor3DMapaTest : public ::testing::Test {
  protected:
   void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
   // Writes a one-cell map of the features and opens it, with a companion raster beside it when asked.
-  void Abre(std::string const& nombre, std::vector<TCeldaFeature> const& features, bool flag_3d, bool companero) {
-    Abre(mapa, nombre, features, flag_3d, companero);
+  void Abre(std::string const& nombre, std::vector<TCeldaFeature> const& features, bool flag_3d, bool companero,
+            int lado = 1) {
+    Abre(mapa, nombre, features, flag_3d, companero, lado);
   }
+  // The level has lado x lado cells over the frame, each with the features.
   static void Abre(TMapaVectorialFast& mapa, std::string const& nombre, std::vector<TCeldaFeature> const& features,
-                   bool flag_3d, bool companero) {
+                   bool flag_3d, bool companero, int lado = 1) {
     TVmapFichero m;
     pueblo::Cabecera_UTM(m, 'N', 31, kOeste, kSur, kLado, 3.0, 0.09, 3.01, 0.1);
     TCapasPolilineasMain capas;
@@ -137,14 +139,19 @@ class Pintor3DMapaTest : public ::testing::Test {
     m.capas = &capas;
     TVmapNivel v;
     v.escala = 100;
-    TCeldaDescripcion d;
-    d.oeste = static_cast<float>(kOeste);
-    d.este = static_cast<float>(kOeste + kLado);
-    d.sur = static_cast<float>(kSur);
-    d.norte = static_cast<float>(kSur + kLado);
-    d.features = features;
-    d.flag_3d = flag_3d;
-    v.celdas.push_back(d);
+    v.columnas = v.filas = lado;
+    double const paso = kLado / lado;
+    for (int f = 0; f < lado; ++f)
+      for (int c = 0; c < lado; ++c) {
+        TCeldaDescripcion d;
+        d.oeste = static_cast<float>(kOeste + c * paso);
+        d.este = static_cast<float>(kOeste + (c + 1) * paso);
+        d.norte = static_cast<float>(kSur + kLado - f * paso);
+        d.sur = static_cast<float>(kSur + kLado - (f + 1) * paso);
+        d.features = features;
+        d.flag_3d = flag_3d;
+        v.celdas.push_back(d);
+      }
     m.niveles.push_back(v);
     std::string const ruta = quorv_test::TempDir() + "/" + nombre + ".vmap";
     std::string error;
@@ -261,27 +268,41 @@ TEST_F(Pintor3DMapaTest, AbsoluteHeightsKeepTheirRecordsAndABridgeRunsStraightOv
   }
 }
 
-TEST_F(Pintor3DMapaTest, TheCompanionTileOfTheCellIsAskedForAndTexturesALaterPaint) {
+TEST_F(Pintor3DMapaTest, TheCompanionTileOfEachCellIsAskedForAndTexturesALaterPaint) {
   TCeldaFeature b = Bloque(Cuadrado(1000, 1000, 400), 5, 0xF800);
   b.pares = {{0, 0}, {0, 64}, {64, 64}, {64, 0}};
-  Abre("companero3d", {b}, false, true);
+  Abre("companero3d", {b}, false, true, 2);
   ASSERT_NE(mapa.raster_companero, nullptr);
   auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(mapa.raster_companero->visor);
   ASSERT_NE(visor, nullptr);
   TLevelRaster_BASE* nivel = visor->Level(0);
+  // 4 x 4 tiles of 64 pixels at the raster's level 0; the map's level 0 has 2 x 2 cells.
+  ASSERT_EQ(nivel->cells_across, 4);
   {
-    Vista3D vista(mapa.proyeccion, Centro(), 0.6f, 1.5f);
+    Vista3D vista(mapa.proyeccion, Centro(), 0.6f, 1.0f);
     Pinta(vista);
   }
+  int pintadas = 0;
+  for (int f = 0; f < 4; ++f)
+    for (int c = 0; c < 4; ++c) {
+      SCOPED_TRACE(std::to_string(f) + "," + std::to_string(c));
+      TBlockerCelda pin_vect;
+      bool const pintada = f < 2 && c < 2 && MPVF_Cell_Cache().Find_Cell(&mapa.niveles[0], f, c, pin_vect) != nullptr;
+      pintadas += pintada;
+      TBlockerCelda pin;
+      // The tile of the painted cell's row and column, and no other.
+      EXPECT_EQ(Global_Cell_Cache()->Find_Cell(nivel, f, c, pin, false) != nullptr, pintada);
+    }
+  EXPECT_GE(pintadas, 2);
   TBlockerCelda pin;
   TCeldaRaster_GENERAL* tile = Global_Cell_Cache()->Find_Cell(nivel, 0, 0, pin, false);
   ASSERT_NE(tile, nullptr);
   EXPECT_TRUE(celdas_prueba::Espera([tile] { return tile->Is_Loaded(); }));
   pin.Release();
-  Vista3D vista(mapa.proyeccion, Centro(), 0.6f, 1.5f);
+  Vista3D vista(mapa.proyeccion, Centro(), 0.6f, 1.0f);
   Pinta(vista);
-  EXPECT_EQ(vista.Cuenta("BindTexture 64x"), 1);
-  EXPECT_EQ(vista.Cuenta("TexturedArrays 6"), 1);
+  EXPECT_GE(vista.Cuenta("BindTexture 64x"), 1);
+  EXPECT_GE(vista.Cuenta("TexturedArrays 6"), 1);
 }
 
 TEST_F(Pintor3DMapaTest, ARibbonIsTheStyleWidthUnlessHalfTheMinimumWidthIsWider) {
@@ -330,6 +351,27 @@ TEST_F(Pintor3DMapaTest, ARibbonIsTheStyleWidthUnlessHalfTheMinimumWidthIsWider)
     }
     EXPECT_TRUE(visto);
   }
+}
+
+TEST_F(Pintor3DMapaTest, ACasingUnderTwoPixelsDrawsNothingInPassZeroAndALineInPassOne) {
+  TCeldaFeature via;
+  via.capa = kCapaVias;
+  via.tipo = kGeomPolyline;
+  via.puntos = {{1000, 2047}, {3000, 2047}};
+  Abre("casing", {via}, false, false);
+  TCapaPolilineas* estilo = mapa.capas->Find_Layer_By_Id(kCapaVias);
+  ASSERT_NE(estilo, nullptr);
+  // A cased road of 1 m at least 3 pixels wide, seen from afar: half the minimum is wider
+  // than the style, and only 1 pixel (some 3 m a pixel: 4 m over 3).
+  estilo->estilo_dia.estilo_linea = 6;
+  estilo->estilo_dia.ancho = 1.0f;
+  estilo->estilo_dia.ancho_pluma = 3;
+  Vista3D vista(mapa.proyeccion, Centro(), 0.3f, 0.3f);
+  Pinta(vista);
+  // One line strip, the centre in pass 1; the casing of pass 0 draws nothing.
+  EXPECT_EQ(vista.Cuenta("ShortArray 3 1000,2047 3000,2047"), 1);
+  EXPECT_EQ(vista.Cuenta("ShortArray 5"), 0);
+  EXPECT_EQ(vista.Cuenta("SetLineWidth"), 2);
 }
 
 TEST_F(Pintor3DMapaTest, TheMonacoRoofsWindAsFrontFaceCullingKeeps) {
