@@ -228,6 +228,27 @@ class Suelo : public quorv_test::SueloPrueba {
   }
 };
 
+TEST_F(Pintor3DMapaTest, ABlockIsDrawnOnlyWhenItsLayerShowsAtTheScaleOfItsFirstVertex) {
+  Abre("escala3d", {Bloque(Cuadrado(1000, 1000, 400), 30, 0xF800)}, false, false);
+  TCapaPolilineas* capa = mapa.capas->Find_Layer_By_Id(kCapaBloques);
+  ASSERT_NE(capa, nullptr);
+  // The cell's features are chosen at 0.1 m a pixel; the first vertex is seen at some 0.7 m a pixel.
+  struct Caso {
+    float maximo;
+    bool dibuja;
+  } const casos[] = {{5.0f, true}, {0.3f, false}};
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.maximo);
+    capa->hay_maximo = 1;
+    capa->escala_maxima = k.maximo;
+    Vista3D vista(mapa.proyeccion, Centro(), 0.6f, 1.5f);
+    Pinta(vista);
+    EXPECT_EQ(vista.Cuenta("Quad"), k.dibuja ? 4 : 0);
+    EXPECT_EQ(vista.Cuenta("FillPolygonShort"), k.dibuja ? 1 : 0);
+    EXPECT_EQ(vista.Cuenta("SetDepthTest 1"), k.dibuja ? 1 : 0);
+  }
+}
+
 TEST_F(Pintor3DMapaTest, AbsoluteHeightsKeepTheirRecordsAndABridgeRunsStraightOverTheGround) {
   TCeldaFeature puente;
   puente.capa = kCapaVias;

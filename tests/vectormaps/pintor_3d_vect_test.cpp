@@ -214,6 +214,19 @@ TEST_F(Pintor3DTest, StyleMadeBlocksRiseByTheExtrusionHeightWithTheFillColourOnT
   EXPECT_EQ(Cuenta("Quad"), 4);
   EXPECT_EQ(Colores_Antes("FillPolygonShort"), (std::vector<std::string>{std::to_string(kVerde)}));
   EXPECT_EQ(Z(dc.Driver().vertices.front()), (std::vector<int16_t>{250, 250, 0, 0}));
+  // The walls take the shading made from the line colour, red only, one colour per wall.
+  TRegistro3D const* r = celda.features[0].registro3d;
+  ASSERT_NE(r, nullptr);
+  ASSERT_GE(r->inicio_sombreado, 1);
+  ASSERT_LE(r->inicio_sombreado + 3, celda.num_sombreado);
+  std::vector<std::string> paredes;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t const c = celda.sombreado[r->inicio_sombreado - 1 + i] & 0xFFFFFFu;
+    EXPECT_EQ(c & 0xFFFF00u, 0u);
+    EXPECT_NE(c, 0u);
+    paredes.push_back(std::to_string(c));
+  }
+  EXPECT_EQ(Colores_Antes("Quad"), paredes);
 }
 
 TEST_F(Pintor3DTest, ATwoPointFaceWithoutItsTileIsOnePlainCulledQuad) {
@@ -390,6 +403,24 @@ TEST_F(Pintor3DTest, ABridgeRunsStraightBetweenItsRaisedEndsAndOtherLevelsBlend)
     Pinta(0);
     EXPECT_EQ(std::vector<int16_t>(celda.pintor_alturas, celda.pintor_alturas + 3), k.alturas);
   }
+  // Raised heights stop at the top of the 16-bit range instead of wrapping.
+  Haz_Celda(celda, {{kGeomPolyline, capa, {{20, 100}, {100, 100}, {180, 100}}, false, "32765"}});
+  celda.features[0].Set_Layer_Id(1062);
+  celda.features[0].Set_Levels(1, 1, false);
+  Pinta(0);
+  EXPECT_EQ(std::vector<int16_t>(celda.pintor_alturas, celda.pintor_alturas + 3),
+            (std::vector<int16_t>{32767, 32767, 32767}));
+  dc.terrain = nullptr;
+}
+
+TEST_F(Pintor3DTest, TopsBeyondTheShortRangeAreClampedNotWrapped) {
+  Terreno suelo;
+  dc.terrain = &suelo;
+  // Ground 32 on average under the block: 65535 + 32 stays at 32767, the base at 32 + 60000 too.
+  Bloque(Registro(65535, 60000));
+  Pinta(1);
+  ASSERT_FALSE(dc.Driver().vertices.empty());
+  EXPECT_EQ(Z(dc.Driver().vertices.back()), (std::vector<int16_t>{32767, 32767, 32767, 32767}));
   dc.terrain = nullptr;
 }
 
