@@ -297,7 +297,7 @@ void Dibuja_Linea(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPintadoVect&
   if (ancho < 1) ancho = 1;
   dc.SetPen(color, ancho, estilo);
   if (gl) {
-    Paint_Road_Ribbon(c, indice, ancho, dc, p);
+    Paint_Road_Ribbon(c, indice, minimo, Entero32(metros), estilo, dc, p);
     return;
   }
   int const n = Pantalla(c, f, dc, d);
@@ -356,7 +356,7 @@ int Pinta_Celda(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, int32_t fi
     IDC_QuorvGPS* q = Mapa_DC(dc);
     p.offset_3d = Entero32((q != nullptr ? q->tilt : dc.GetTilt()) * 65536.0);
   }
-  Cell_Texture_Sources(mapa, nivel, fila, columna, p);
+  Cell_Texture_Sources(mapa, nivel, c, fila, columna, p);
   TTransformCelda t;
   if (!Prepare_Cell_Transform(t, dc, mapa.proyeccion, mapa.datum, *e)) return 0;
   Draw_Vector_Cell(c, dc, p);
