@@ -1,10 +1,18 @@
 #include "engine/vectormaps/etiquetas_vect.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "engine/base/code_pages.h"
+#include "engine/base/dustring.h"
+#include "engine/base/registra.h"
+#include "engine/elements/baliza.h"
 #include "engine/elements/cache_bmp.h"
+#include "engine/gl3d/gl_texture_font.h"
+#include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/idc_coord.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/maps/layers/capa_polilineas.h"
@@ -14,14 +22,139 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The label font's code page: the fixed ANSI code page its characters 32-253 are drawn in.
+constexpr int kCodepageFuente = 1252;
+// Segments shorter than this carry no glyph.
+constexpr int64_t kSegmentoMinimo = 6;
+// Screen points beyond this cannot be held in 16.16.
+constexpr double kLimite1616 = 32000.0;
+
+std::unique_ptr<TGLTextureFont> g_fuente;
+bool g_fuente_fallida = false;
+std::vector<TTextoVia>* g_observador = nullptr;
 
 bool Mismo(DString const& a, char const* b) { return b != nullptr && std::strcmp(a.c_str(), b) == 0; }
 
-// Lays the pending name out along the path. The glyphs are drawn by the label font, which the
-// OpenGL text layer provides; without it no road name is written.
-bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord&) {
-  if (r.num_puntos < 2 || r.num_puntos > 40) return false;
-  return false;
+int64_t Longitud(TPointIG const& a, TPointIG const& b) {
+  int64_t const dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  return std::llround(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+}
+
+int32_t Fijo(double v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(std::llround(v * 65536.0), INT32_MIN, INT32_MAX));
+}
+
+// The affine 16.16 matrix of x' = a x + b y + c, y' = d x + e y + f.
+TMatriz3Fixed Afin(double a, double b, double c, double d, double e, double f) {
+  TMatriz3Fixed m;
+  m.SetIdentity();
+  m.m[0] = Fijo(a), m.m[1] = Fijo(b), m.m[2] = Fijo(c);
+  m.m[3] = Fijo(d), m.m[4] = Fijo(e), m.m[5] = Fijo(f);
+  return m;
+}
+
+// The map's name in the font's code page, characters it lacks as "?".
+DString A_Codepage_Fuente(DString const& nombre, int codepage) {
+  if (nombre.IsEmpty()) return DString();
+  DUString w(nombre.c_str(), -1, codepage);
+  TCodePages const& cp = TCodePages::Global();
+  int const n = cp.From_Wide(kCodepageFuente, w, w.strlen(), nullptr, 0);
+  if (n <= 0) return DString();
+  std::unique_ptr<char[]> buf(new char[static_cast<size_t>(n) + 1]);
+  cp.From_Wide(kCodepageFuente, w, w.strlen(), buf.get(), n + 1);
+  buf[static_cast<size_t>(n)] = 0;
+  return DString(buf.get());
+}
+
+// Lays the pending name out along the path and draws it; whether it was placed.
+bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord& dc) {
+  int32_t const n = r.num_puntos;
+  if (r.puntos == nullptr || n < 2 || n > 40) return false;
+  std::vector<TPointIG> p(r.puntos, r.puntos + n);
+  int32_t sentido = r.sentido_pendiente == -2 ? 0 : r.sentido_pendiente;
+  // Text reads from left to right.
+  if (p[static_cast<size_t>(n - 1)].x < p[0].x) {
+    std::reverse(p.begin(), p.end());
+    sentido = -sentido;
+  }
+  DString texto = r.nombre_pendiente == r.ultimo_dibujado ? DString() : A_Codepage_Fuente(r.nombre_pendiente, r.codepage);
+  if (sentido == -1 || sentido == 1) {
+    if (!texto.IsEmpty()) texto += "  ";
+    texto += sentido < 1 ? "<" : ">";
+  }
+  if (texto.IsEmpty()) return false;
+  TGLTextureFont* fuente = Label_Font();
+  if (fuente == nullptr) return false;
+  TSizeIG const extension = fuente->GetTextExtent(texto.c_str());
+  int64_t const necesario = int64_t{r.ancho} + extension.cx;
+  std::vector<int64_t> largo(static_cast<size_t>(n - 1));
+  int64_t total = 0;
+  for (int32_t i = 0; i + 1 < n; ++i) total += largo[static_cast<size_t>(i)] = Longitud(p[static_cast<size_t>(i)], p[static_cast<size_t>(i + 1)]);
+
+  // The path keeps points [a, b]; segment i joins points i and i + 1.
+  int32_t a = 0, b = n - 1;
+  TRectIG const vista = dc.GetClientRectV();
+  while (!vista.Contains(p[static_cast<size_t>(a)]) && b - a + 1 > 2 && total - largo[static_cast<size_t>(a)] > necesario)
+    total -= largo[static_cast<size_t>(a++)];
+  while (!vista.Contains(p[static_cast<size_t>(b)]) && b - a + 1 > 2 && total - largo[static_cast<size_t>(b - 1)] > necesario)
+    total -= largo[static_cast<size_t>(--b)];
+  if (b - a + 1 < 2 || necesario > total) return false;
+  int64_t quitado = 0;
+  while (total > 2 * necesario) {
+    bool algo = false;
+    if (b - a + 1 > 2 && total - largo[static_cast<size_t>(a)] > 2 * necesario) {
+      quitado += largo[static_cast<size_t>(a)];
+      total -= largo[static_cast<size_t>(a++)];
+      algo = true;
+    }
+    if (b - a + 1 > 2 && total - largo[static_cast<size_t>(b - 1)] > 2 * necesario) {
+      total -= largo[static_cast<size_t>(--b)];
+      algo = true;
+    }
+    if (!algo) break;
+  }
+  double t = static_cast<double>(std::clamp<int64_t>(r.ancho / 2 - quitado, 0, 10));
+
+  // Every glyph is placed before any is drawn: a name is written whole or not at all.
+  TTextoVia salida;
+  salida.texto = texto;
+  double const medio = (extension.cy - 2) / 2.0;
+  unsigned char const* c = reinterpret_cast<unsigned char const*>(texto.c_str());
+  int const W = fuente->BitmapWidth(), H = fuente->BitmapHeight();
+  for (int32_t s = a; s < b && *c != 0; ++s, t = 0.0) {
+    int64_t const l = largo[static_cast<size_t>(s)];
+    if (l < kSegmentoMinimo) continue;
+    TPointIG const& p0 = p[static_cast<size_t>(s)];
+    TPointIG const& p1 = p[static_cast<size_t>(s + 1)];
+    double const ux = (static_cast<double>(p1.x) - p0.x) / static_cast<double>(l);
+    double const uy = (static_cast<double>(p1.y) - p0.y) / static_cast<double>(l);
+    bool const ultimo = s + 1 == b;
+    while (*c != 0) {
+      TGLTextureFont::TGlyph const* g = fuente->Glyph(*c);
+      if (g == nullptr) {
+        ++c;
+        continue;
+      }
+      int const gw = static_cast<int>(g->ancho * W + 0.5);
+      if (t >= static_cast<double>(l) || (ultimo && t + gw > static_cast<double>(l))) break;
+      double const px = p0.x + ux * t, py = p0.y + uy * t;
+      // The glyph box's corner: half the text height across the road from the line.
+      double const qx = px + uy * medio, qy = py - ux * medio;
+      if (std::abs(qx) > kLimite1616 || std::abs(qy) > kLimite1616) return false;
+      TGlifoVia v;
+      v.codigo = *c;
+      v.colocacion = Afin(ux, -uy, qx, uy, ux, qy);
+      v.origen = Afin(ux, uy, -(ux * qx + uy * qy), -uy, ux, uy * qx - ux * qy);
+      v.destino = v.colocacion.TransformRect(TRectIG(0, 0, gw, static_cast<int>(g->alto * H + 0.5) - 2));
+      salida.glifos.push_back(v);
+      t += gw;
+      ++c;
+    }
+  }
+  if (*c != 0) return false;
+  for (TGlifoVia const& v : salida.glifos) fuente->DrawGlyph(v.codigo, v.origen, v.colocacion, dc);
+  if (g_observador != nullptr) g_observador->push_back(std::move(salida));
+  return true;
 }
 
 // Finishes the pending path: written, or dropped with its names.
@@ -40,6 +173,26 @@ void Termina(TRegistroNombreVia& r, IDCcoord& dc) {
 }
 
 }  // namespace
+
+void Watch_Road_Names(std::vector<TTextoVia>* destino) { g_observador = destino; }
+
+TGLTextureFont* Label_Font() {
+  if (g_fuente != nullptr) return g_fuente.get();
+  if (g_fuente_fallida) return nullptr;
+  auto f = std::make_unique<TGLTextureFont>();
+  if (!f->Create("arial", 16, 256, 256, 32, 253, 1, true, false, 0)) {
+    g_fuente_fallida = true;
+    RegistraComun("Road names are not written: the label font could not be built", true);
+    return nullptr;
+  }
+  g_fuente = std::move(f);
+  return g_fuente.get();
+}
+
+void Release_Label_Font() {
+  g_fuente.reset();
+  g_fuente_fallida = false;
+}
 
 void TRegistroNombreVia::Vacia() {
   num_puntos = 0;
@@ -79,21 +232,74 @@ void Write_Pending_Road_Name(TRegistroNombreVia& r, IDCcoord& dc) {
   if (r.num_puntos > 0) Termina(r, dc);
 }
 
-void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPintadoVect const&) {
+void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPintadoVect const& p) {
   if (dc.mode == 2 || feature < 0 || feature >= c.num_features) return;
   TFeatureVect const& f = c.features[feature];
-  if (f.capa == nullptr || f.primer_punto < 0 || f.primer_punto >= c.num_puntos) return;
-  TDibIGyMask* icono = f.capa->Current_Style().icono;
-  if (icono == nullptr) return;
+  if (f.primer_punto < 0 || f.primer_punto >= c.num_puntos) return;
   double x = 0, y = 0;
   c.Point(f.primer_punto, x, y);
   TPointIG s;
   if (!dc.cvar_Pt_Pt(TPointIG(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), s,
                      TInterfaceGraficoCVAR::kMaxCoordEntera))
     return;
-  int const w = icono->Width(), h = std::abs(icono->Height());
-  dc.StretchDIBits_Mask(TRectIG(s.x - w / 2, s.y - h / 2, s.x - w / 2 + w, s.y - h / 2 + h), TRectIG(0, 0, w, h),
-                        *icono);
+  IDC_QuorvGPS* q = dynamic_cast<IDC_QuorvGPS*>(&dc);
+  float const zoom = q != nullptr ? q->zoom_factor : 1.0f;
+  TCapaPolilineas* capa = f.capa;
+  TDibIGyMask* icono = nullptr;
+  bool etiquetas = true;
+  int tam_simbolo = 0;
+  if (capa != nullptr) {
+    float const escala = dc.GetScaleAtRow(s.y);
+    if (dc.mode == 1 && !capa->Visible_At_Zoom(escala * p.inversa_detalle, 0)) return;
+    float ancho = capa->Effective_Width(true);
+    if (ancho > 1.0f && escala > 0.0f) {
+      if (zoom > 1.1f) ancho /= zoom;
+      double const t = std::floor(static_cast<double>(ancho) * escala);
+      tam_simbolo = static_cast<int>(std::min(t, 1.0e6));
+      if (tam_simbolo < 3) return;
+    }
+    icono = capa->Current_Style().icono;
+    etiquetas = capa->valor_dibujo != 0;
+    if (icono != nullptr && !etiquetas && (p.flags_vista & TParamsPintadoVect::kMuestraPOIs) == 0) return;
+  }
+  bool const seleccionado = p.seleccionado;
+  if (seleccionado) {
+    dc.SetPen(TColorIG(0x8080FF), 1, 0);
+    dc.SetBrush(TColorIG(0), 1);
+    dc.Circle(s, 15.0f);
+  }
+  int ancho_icono = 0;
+  if (icono != nullptr && icono->Width() > 0) {
+    int const w = icono->Width(), h = std::abs(icono->Height());
+    ancho_icono = w;
+    int dw = w, dh = h;
+    bool const propio = tam_simbolo == 0 || w <= tam_simbolo || seleccionado;
+    if (!propio) {
+      if (tam_simbolo <= 6) {
+        dc.SetPixel(s, TColorIG(0xC0C0C0));
+        dw = dh = 0;
+      } else {
+        dw = dh = tam_simbolo;
+      }
+    }
+    if (dw > 0 && (w < 21 || zoom > 5.0f)) {
+      dw = static_cast<int>(dw * zoom);
+      dh = static_cast<int>(dh * zoom);
+    }
+    if (dw > 0 && dh > 0)
+      dc.StretchDIBits_Mask(TRectIG(s.x - dw / 2, s.y - dh / 2, s.x - dw / 2 + dw, s.y - dh / 2 + dh),
+                            TRectIG(0, 0, w, h), *icono);
+  }
+  if (!etiquetas && capa != nullptr) return;
+  char const* nombre = c.Name(feature);
+  if (nombre == nullptr || *nombre == 0) return;
+  dc.SetFont(Waypoint_Label_Font(), false);
+  dc.SetTextColor(TColorIG(TCapaPolilineas::Vision_Nocturna() ? 0xFFFFFF : 0x000000));
+  int const modo = dc.SetBkMode(1);
+  int const alineacion = dc.SetTextAlign(TA_LEFT | TA_TOP);
+  dc.TextOut(s.x + ancho_icono / 2, s.y, nombre, p.codepage);
+  dc.SetTextAlign(alineacion);
+  dc.SetBkMode(modo);
 }
 
 void Record_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc, TPointIG const* p, int32_t n) {
@@ -101,7 +307,11 @@ void Record_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc, TPointIG const* p
   if (pila.estado_bitmap == 0) {
     pila.bitmap = TCacheBMP::Global().Tunnel_Symbol();
     pila.estado_bitmap = pila.bitmap != nullptr ? 1 : 2;
-    if (pila.estado_bitmap == 2) return;
+    if (pila.estado_bitmap == 2) {
+      static std::atomic<bool> dicho{false};
+      if (!dicho.exchange(true)) RegistraComun("Tunnel mouths are not drawn: symbols\\internal\\tunnel.png is missing", true);
+      return;
+    }
   }
   TRectIG const vista = dc.GetClientRectV();
   auto angulo = [](TPointIG const& a, TPointIG const& b) {
@@ -131,13 +341,22 @@ void Draw_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc) {
         },
         nullptr);
   }
-  if (pila.bitmap != nullptr) {
-    int const w = pila.bitmap->Width(), h = std::abs(pila.bitmap->Height());
+  if (pila.bitmap != nullptr && pila.bitmap->Width() > 0) {
+    TDibIG& dib = pila.bitmap->Dib;
+    double const w = dib.Width(), h = dib.AHeight();
+    int const medio = static_cast<int>(std::ceil(std::hypot(w, h) / 2.0));
     for (int32_t i = 0; i < n; ++i) {
       TStackBocaTunel::TPointBocaTunel const& b = pila.bocas[i];
       if (i + 1 < n && pila.bocas[i + 1].x == b.x && pila.bocas[i + 1].y == b.y) continue;
-      dc.StretchDIBits_Mask(TRectIG(b.x - w / 2, b.y - h / 2, b.x - w / 2 + w, b.y - h / 2 + h), TRectIG(0, 0, w, h),
-                            *pila.bitmap);
+      // Destination to bitmap: the bitmap's x axis runs along the angle, counter-clockwise on screen.
+      double const co = std::cos(b.angulo), si = std::sin(b.angulo);
+      TMatriz3Fixed m = Afin(co, -si, w / 2.0 - co * b.x + si * b.y, si, co, h / 2.0 - si * b.x - co * b.y);
+      TAdvStetchDIBitsData d;
+      d.flags = 3;
+      d.alpha = 255;
+      d.matriz_fija = &m;
+      dc.StretchDIBits_Adv(TRectIG(b.x - medio, b.y - medio, b.x + medio + 1, b.y + medio + 1),
+                           TRectIG(0, 0, static_cast<int>(w), static_cast<int>(h)), dib, &d);
     }
   }
   pila.Vacia();

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
+#include "engine/graphics/rasterizer/matriz3_fixed.h"
 #include "engine/graphics/rect_ig.h"
 
 class IDCcoord;
 class TDibIGyMask;
 class TDibVect;
+class TGLTextureFont;
 struct TParamsPintadoVect;
 
 // The tunnel mouths met while a level is painted, drawn after its last cell.
@@ -54,6 +57,8 @@ struct QUORV_API TRegistroNombreVia {
   DString ultimo_dibujado;
   // -2 none, else -1, 0 or 1.
   int32_t sentido_pendiente = -2;
+  // The code page of the cell's names.
+  int32_t codepage = 0;
 
   TRegistroNombreVia() = default;
   TRegistroNombreVia(TRegistroNombreVia const&) = delete;
@@ -61,6 +66,28 @@ struct QUORV_API TRegistroNombreVia {
   ~TRegistroNombreVia() { delete[] puntos; }
   void Vacia();
 };
+
+// One glyph of a written road name: its code in the label font, the destination-to-glyph transform
+// and the glyph-to-destination one (16.16), and where it lands.
+struct QUORV_API TGlifoVia {
+  int32_t codigo = 0;
+  TMatriz3Fixed origen;
+  TMatriz3Fixed colocacion;
+  TRectIG destino;
+};
+// A road-name text as it was written along its path.
+struct QUORV_API TTextoVia {
+  DString texto;
+  std::vector<TGlifoVia> glifos;
+};
+// Where written road names are reported as well as drawn (null: nowhere). UI thread only.
+QUORV_API void Watch_Road_Names(std::vector<TTextoVia>* destino);
+
+// The process-wide font road names are written with, built on first use; null when it cannot be
+// built (logged once). UI thread only.
+QUORV_API TGLTextureFont* Label_Font();
+// Deletes the label font at engine close; the next use builds it again.
+QUORV_API void Release_Label_Font();
 
 // ---- What the feature painter hands to the labels ----
 

@@ -511,6 +511,7 @@ void Draw_Vector_Cell(TDibVect& c, IDCcoord& dc, TParamsPintadoVect& p) {
   }
   TDibujoCelda& d = Dibujo(c);
   d.nombre_via.Vacia();
+  d.nombre_via.codepage = p.codepage;
   Empuja_Rejilla(dc, c, 1.0);
   int const entero_antes = dc.ground_int_valid;
   // Large cells reach coordinates where 16-bit fixed-point products no longer fit.
