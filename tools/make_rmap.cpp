@@ -1,6 +1,6 @@
-// Writes an own raster map file from a picture or an SRTM elevation tile.
+// Writes an own raster map file from a picture, an SRTM elevation tile or a 16-bit ".bil" grid.
 //
-//   make_rmap <input.bmp | input.hgt | input.hgt.zip> <output.rmap|.rtmap|.rmapf|.qdem> [options]
+//   make_rmap <input.bmp | input.hgt | input.hgt.zip | input.bil> <output.rmap|.rtmap|.rmapf|.qdem> [options]
 //
 //   --version N      file version, 4 to 10 (default 10)
 //   --encoding E     2 zlib (default), 7 JPEG, 8 empty cells, 9 DEM9 (elevation only)
@@ -15,12 +15,21 @@
 //   --extra-file F   the extra data text read from a file (an ".imp" map text), as --extra
 //   --reserved N     the reserved word of versions 6 and later
 //   --quality Q      JPEG quality of encoding 7 (default 90)
+//   --swap-bytes     elevation: samples stored with their bytes exchanged, the header saying BYTEORDER M
+//   --projection P   elevation: the projection name of the projection text (default GEOGRAPHIC)
+//   --zone N         elevation: a "Zone" line in the projection text
+//   --datum NAME     elevation: the datum of the projection text (default WGS 84)
 //
 // A picture is any BMP our reader reads (ImageMagick converts anything else to one). A palette picture
 // written at a depth that holds all its indices keeps its palette and indices; otherwise the palette
 // is the picture's colours when they fit, else a grey ramp (up to 4 bits) or 3-3-2 colours (8 bits),
 // each pixel taking the nearest entry. Elevation tiles are big-endian signed 16-bit samples, row 0
-// north, -32768 no data; a ".zip" is read for its ".hgt" member. ".qdem" outputs hold elevation.
+// north, -32768 no data; a ".zip" is read for its ".hgt" member. A ".bil" grid is read with the ".hdr"
+// beside it (GDAL's EHdr pair). ".qdem" outputs hold elevation; unless --extra is given, their extra
+// text is the grid's header text (made for a tile from its name, such as N42E001, and left out when
+// the name gives no position; the ".hdr" as written for a grid),
+// "|" and the projection text. The samples are stored as the header's BYTEORDER says: true values
+// under I, byte-swapped under M.
 
 #include <iconv.h>
 #include <stdio.h>
@@ -48,7 +57,7 @@ int Uso(char const* programa) {
   std::cerr << "usage: " << programa
             << " <input.bmp|input.hgt|input.hgt.zip> <output> [--version N] [--encoding 2|7|8|9] [--bpp N]"
                " [--cell WxH] [--levels N] [--absent I,J] [--bottom-up] [--extra TEXT] [--extra-file F] [--reserved N]"
-               " [--quality Q]\n";
+               " [--quality Q] [--swap-bytes] [--projection P] [--zone N] [--datum NAME]\n";
   return 2;
 }
 
@@ -243,6 +252,10 @@ int main(int argc, char** argv) {
   int bpp = 0;
   int calidad = 90;
   std::string extra;
+  bool intercambia = false;
+  std::string proyeccion = "GEOGRAPHIC";
+  std::string datum = "WGS 84";
+  int zona = 0;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
     bool valor = i + 1 < argc;
@@ -269,6 +282,10 @@ int main(int argc, char** argv) {
     }
     else if (a == "--reserved" && valor) o.reservado6 = std::atoi(argv[++i]);
     else if (a == "--quality" && valor) calidad = std::atoi(argv[++i]);
+    else if (a == "--swap-bytes") intercambia = true;
+    else if (a == "--projection" && valor) proyeccion = argv[++i];
+    else if (a == "--zone" && valor) zona = std::atoi(argv[++i]);
+    else if (a == "--datum" && valor) datum = argv[++i];
     else return Uso(argv[0]);
   }
   if (o.version < 4 || o.version > 10 || (bpp != 0 && bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 &&
@@ -279,9 +296,10 @@ int main(int argc, char** argv) {
   o.qdem = Termina_En(salida, ".qdem");
   std::string error;
   TRmapImagen imagen;
+  bool const es_bil = Termina_En(entrada, ".bil");
   bool const es_hgt = Termina_En(entrada, ".hgt") || Termina_En(entrada, ".hgt.zip");
-  if (o.qdem != es_hgt) {
-    std::cerr << "a .qdem file is made from an SRTM tile, a map picture from a BMP\n";
+  if (o.qdem != (es_hgt || es_bil)) {
+    std::cerr << "a .qdem file is made from an SRTM tile or a .bil grid, a map picture from a BMP\n";
     return 2;
   }
   if (o.qdem && o.codificacion == 7) {
@@ -292,9 +310,31 @@ int main(int argc, char** argv) {
     std::cerr << "encoding 9 holds elevation only\n";
     return 2;
   }
-  if (!(es_hgt ? Read_Hgt(entrada, imagen, error) : Desde_Bmp(entrada, bpp, imagen, error))) {
+  std::string cabecera;
+  bool big_endian = false;
+  bool const leido = es_bil ? Read_Bil(entrada, imagen, cabecera, big_endian, error)
+                     : es_hgt ? Read_Hgt(entrada, imagen, error)
+                              : Desde_Bmp(entrada, bpp, imagen, error);
+  if (!leido) {
     std::cerr << entrada << ": " << error << "\n";
     return 1;
+  }
+  if (o.qdem) {
+    // A tile whose name gives no position is still an elevation raster, without the grid's text.
+    bool con_cabecera = true;
+    if (es_hgt && !Hgt_Header_Text(entrada, imagen.width, intercambia, cabecera, error)) {
+      std::cerr << error << "; written without the grid header\n";
+      con_cabecera = false;
+    }
+    // The samples follow the header's byte order.
+    if (es_bil && intercambia) cabecera = Set_Byte_Order(cabecera, 'M');
+    o.muestras_intercambiadas = intercambia || (es_bil && big_endian);
+    if (!o.con_extra && con_cabecera) {
+      o.con_extra = true;
+      extra = cabecera + "|Projection " + proyeccion + "\n";
+      if (zona != 0) extra += "Zone " + std::to_string(zona) + "\n";
+      extra += "Datum " + datum + "\n";
+    }
   }
   if (o.con_extra) {
     if (o.version >= 10) o.extra = extra;

@@ -155,9 +155,11 @@ class Lector {
       }
       Unget(c);
       Unget('<');
-      TItemXML* hijo = new TItemXML();
+      // Owned until handed over, so a reading ended by an exception (a callback's, a text too long)
+      // frees the child it was in.
+      std::unique_ptr<TItemXML> hijo(new TItemXML());
       bool ok = Elemento(*hijo, item.handle, profundidad + 1);
-      Entrega(item, hijo, ok);
+      Entrega(item, hijo.release(), ok);
       if (!ok) return false;
     }
   }

@@ -144,7 +144,13 @@ bool TProyeccion::Read_IMP_Projection(char const* linea, DString& error) {
   bool const numerico = proyeccion[0] >= '0' && proyeccion[0] <= '9';
   Vector<DString> palabras(10, 10);
   proyeccion.Separa_En_Palabras(",", palabras, -1, false, -1);
-  if (numerico && palabras.Count() < 2) return Create(proyeccion.atoi());
+  if (numerico && palabras.Count() < 2) {
+    if (Create(proyeccion.atoi())) return true;
+    // An id nobody knows is refused with its text like an unknown name.
+    error = "Error reading IMP file, projection not accepted: ";
+    error += proyeccion;
+    return false;
+  }
   if (numerico) palabras.Delete_At(0);
   if (palabras.Count() == 0 || !Set_From_Name(palabras[0].c_str())) {
     error = "Error reading IMP file, projection not accepted: ";

@@ -91,19 +91,27 @@ bool TListaGeoCodes::Lee(TStringNomFitx const& nombre, DString& error, TMonitorP
 bool TListaGeoCodes::Escribe(TFicheroZKV& fichero, TMonitorProc* monitor) const {
   fichero.Guarda_BOM(DUString::default_codepage);
   if (monitor != nullptr) monitor->Start(geocodes.Count() + lineas_no_leidas.Count());
+  auto const guarda = [&](DString& linea) {
+    // A line that begins the file with the bytes of a byte-order mark would be taken for one on the next
+    // read and change how the whole file decodes; a blank line first keeps it a line (the reader skips
+    // blank lines).
+    auto const b = static_cast<unsigned char>(linea.c_str()[0]);
+    if (fichero.PosActual64() < 1 && (b == 0xEF || b == 0xFE || b == 0xFF) && !fichero.GuardaBytes("\r\n", 2))
+      return false;
+    linea += "\r\n";
+    if (!fichero.GuardaBytes(linea.c_str(), linea.strlen())) return false;
+    if (monitor != nullptr) monitor->Incre(1);
+    return true;
+  };
   DString linea;
   for (int32_t i = 0; i < geocodes.Count(); ++i) {
     if (!geocodes.Exists(i)) continue;
     geocodes[i].Guarda_Str_wptg(linea);
-    linea += "\r\n";
-    if (!fichero.GuardaBytes(linea.c_str(), linea.strlen())) return false;
-    if (monitor != nullptr) monitor->Incre(1);
+    if (!guarda(linea)) return false;
   }
   for (int32_t i = 0; i < lineas_no_leidas.Count(); ++i) {
     linea = lineas_no_leidas[i];
-    linea += "\r\n";
-    if (!fichero.GuardaBytes(linea.c_str(), linea.strlen())) return false;
-    if (monitor != nullptr) monitor->Incre(1);
+    if (!guarda(linea)) return false;
   }
   return true;
 }

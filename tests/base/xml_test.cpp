@@ -524,11 +524,16 @@ TEST_F(XML, AUtf8ByteOrderMarkWinsOverTheDeclaredEncoding) {
 }
 
 TEST_F(XML, NothingThrownLeavesTheReader) {
+  // Thrown at the root, and at a child while it is being read (which the reader then frees).
   struct Lanza {
     static void* Memoria(void*, void*, char const*) { throw std::bad_alloc(); }
     static void* Texto(void*, void*, char const*) { Lanza_Error_Texto("VDGerr:7--1,2,3,4"); }
+    static void* Hijo(void*, void*, char const* n) {
+      if (n[0] == 'c') throw std::bad_alloc();
+      return nullptr;
+    }
   };
-  for (auto abre : {&Lanza::Memoria, &Lanza::Texto}) {
+  for (auto abre : {&Lanza::Memoria, &Lanza::Texto, &Lanza::Hijo}) {
     TXMLDocument doc;
     doc.callback_open = abre;
     doc.callback_child = [](void*, void*, TItemXML&) {};
@@ -536,7 +541,7 @@ TEST_F(XML, NothingThrownLeavesTheReader) {
     TItemXML raiz;
     DString error;
     bool ok = true;
-    EXPECT_NO_THROW(ok = doc.Read_Text("<a><b/></a>", raiz, error));
+    EXPECT_NO_THROW(ok = doc.Read_Text("<a><b><c/></b></a>", raiz, error));
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.IsEmpty());
   }

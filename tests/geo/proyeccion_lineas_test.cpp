@@ -113,6 +113,8 @@ TEST_F(LineasTest, DefinitionLine) {
 
   EXPECT_FALSE(leida.Read_IMP_Projection("", error));
   EXPECT_STREQ(error.c_str(), "Projection not found");
+  EXPECT_FALSE(leida.Read_IMP_Projection("9999", error));
+  EXPECT_STREQ(error.c_str(), "Error reading IMP file, projection not accepted: 9999");
   EXPECT_FALSE(leida.Read_IMP_Projection("99,Nothing,1,", error));
   EXPECT_STREQ(error.c_str(), "Error reading IMP file, projection not accepted: Nothing");
   EXPECT_FALSE(leida.Read_IMP_Projection("3,Transversal Mercator,1,2,", error));

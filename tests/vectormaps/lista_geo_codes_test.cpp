@@ -100,6 +100,23 @@ TEST_F(ListaGeoCodes, AnOldHandWrittenFileReadsWholeAndKeepsItsOddLine) {
   EXPECT_EQ(otra.lineas_no_leidas.Count(), 1);
 }
 
+TEST_F(ListaGeoCodes, AKeptLineThatLooksLikeAByteOrderMarkStaysALineWhenSaved) {
+  quorv_test::DefaultCodepage cp1252(1252);
+  for (std::string const inicio : {"\xFE\xFF", "\xFF\xFE", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(inicio[1])));
+    ASSERT_TRUE(quorv_test::WriteFileBytes(Ruta("odd.gwpt"), "\r\n" + inicio + "no place\r\n"));
+    TListaGeoCodes lista;
+    DString error;
+    ASSERT_TRUE(lista.Lee(Nombre("odd.gwpt"), error, nullptr)) << error.c_str();
+    ASSERT_EQ(lista.lineas_no_leidas.Count(), 1);
+    ASSERT_TRUE(lista.GravateComo(Nombre("odd.gwpt"), error, nullptr, nullptr)) << error.c_str();
+    TListaGeoCodes otra;
+    ASSERT_TRUE(otra.Lee(Nombre("odd.gwpt"), error, nullptr)) << error.c_str();
+    ASSERT_EQ(otra.lineas_no_leidas.Count(), 1);
+    EXPECT_STREQ(otra.lineas_no_leidas[0].c_str(), (inicio + "no place").c_str());
+  }
+}
+
 TEST_F(ListaGeoCodes, RefusesOtherExtensionsAndReportsOpenFailures) {
   TListaGeoCodes lista;
   lista.geocodes.Insert(Lugar("Casa", "Canillo"));

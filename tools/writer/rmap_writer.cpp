@@ -5,6 +5,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -250,6 +253,13 @@ bool Build_Rmap(TRmapImagen const& imagen, TRmapOpciones const& o, TRmapFichero&
               std::memcpy(volteada.Fila(y), celda.Fila(celda.height - 1 - y), static_cast<size_t>(TRmapImagen::RowBytes(celda.width, celda.bpp)));
             celda = std::move(volteada);
           }
+          if (o.muestras_intercambiadas && celda.elevacion && celda.bpp == 16) {
+            for (int32_t y = 0; y < celda.height; ++y)
+              for (int32_t x = 0; x < celda.width; ++x) {
+                uint32_t const v = celda.Get(x, y);
+                celda.Set(x, y, (v & 0xFF) << 8 | (v >> 8 & 0xFF));
+              }
+          }
           TRmapCelda registro;
           if (o.codificacion == 8) {
             registro.codificacion = 8;
@@ -410,4 +420,112 @@ bool Read_Hgt(std::string const& ruta, TRmapImagen& imagen, std::string& error) 
       imagen.Set(x, y, uint32_t{datos[i]} << 8 | datos[i + 1]);
     }
   return true;
+}
+
+bool Hgt_Header_Text(std::string const& ruta, int32_t lado, bool intercambiadas, std::string& texto,
+                     std::string& error) {
+  std::string nombre = ruta.substr(ruta.find_last_of("/\\") == std::string::npos ? 0 : ruta.find_last_of("/\\") + 1);
+  char ns = 0, ew = 0;
+  int lat = 0, lon = 0, usados = 0;
+  if (std::sscanf(nombre.c_str(), "%c%2d%c%3d%n", &ns, &lat, &ew, &lon, &usados) != 4 || usados != 7 ||
+      (ns != 'N' && ns != 'S' && ns != 'n' && ns != 's') || (ew != 'E' && ew != 'W' && ew != 'e' && ew != 'w') ||
+      lado < 2) {
+    error = ruta + ": the tile's name (such as N42E001) gives no position";
+    return false;
+  }
+  if (ns == 'S' || ns == 's') lat = -lat;
+  if (ew == 'W' || ew == 'w') lon = -lon;
+  double const paso = 1.0 / (lado - 1);
+  char linea[512];
+  std::snprintf(linea, sizeof linea,
+                "BYTEORDER %c\nNROWS %d\nNCOLS %d\nNBITS 16\nULXMAP %.15g\nULYMAP %.15g\nXDIM %.15g\nYDIM %.15g\n"
+                "NODATA -32768\n",
+                intercambiadas ? 'M' : 'I', lado, lado, static_cast<double>(lon), lat + 1.0, paso, paso);
+  texto = linea;
+  return true;
+}
+
+namespace {
+
+bool Lee_Fichero(std::string const& ruta, std::string& datos) {
+  std::ifstream entrada(ruta, std::ios::binary);
+  if (!entrada) return false;
+  datos.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+bool Read_Bil(std::string const& ruta, TRmapImagen& imagen, std::string& cabecera, bool& big_endian,
+              std::string& error) {
+  std::string const base = ruta.substr(0, ruta.size() - 4);
+  if (!Lee_Fichero(base + ".hdr", cabecera) && !Lee_Fichero(base + ".HDR", cabecera)) {
+    error = base + ".hdr: cannot be opened";
+    return false;
+  }
+  std::string datos;
+  if (!Lee_Fichero(ruta, datos)) {
+    error = ruta + ": cannot be opened";
+    return false;
+  }
+  int64_t filas = 0, columnas = 0, bits = 16, bandas = 1, salto = 0, fila_bytes = -1;
+  big_endian = false;
+  size_t inicio = 0;
+  while (inicio < cabecera.size()) {
+    size_t fin = cabecera.find('\n', inicio);
+    if (fin == std::string::npos) fin = cabecera.size();
+    char clave[64] = {0}, valor[64] = {0};
+    if (std::sscanf(cabecera.substr(inicio, fin - inicio).c_str(), "%63s %63s", clave, valor) == 2) {
+      std::string k(clave);
+      for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      int64_t const n = std::strtoll(valor, nullptr, 10);
+      if (k == "NROWS") filas = n;
+      else if (k == "NCOLS") columnas = n;
+      else if (k == "NBITS") bits = n;
+      else if (k == "NBANDS") bandas = n;
+      else if (k == "SKIPBYTES") salto = n;
+      else if (k == "TOTALROWBYTES") fila_bytes = n;
+      else if (k == "BYTEORDER") big_endian = valor[0] == 'M' || valor[0] == 'm';
+    }
+    inicio = fin + 1;
+  }
+  if (filas < 1 || columnas < 1 || filas > 65535 || columnas > 65535 || bits != 16 || bandas != 1 || salto < 0) {
+    error = ruta + ": only single-band 16-bit grids are written";
+    return false;
+  }
+  if (fila_bytes < 0) fila_bytes = columnas * 2;
+  if (fila_bytes < columnas * 2 || salto + (filas - 1) * fila_bytes + columnas * 2 > static_cast<int64_t>(datos.size())) {
+    error = ruta + ": the file is shorter than its header says";
+    return false;
+  }
+  imagen = TRmapImagen::Vacia(static_cast<int32_t>(columnas), static_cast<int32_t>(filas), 16, true, {});
+  for (int64_t y = 0; y < filas; ++y)
+    for (int64_t x = 0; x < columnas; ++x) {
+      auto const* p = reinterpret_cast<uint8_t const*>(datos.data() + salto + y * fila_bytes + 2 * x);
+      uint32_t const v = big_endian ? (uint32_t{p[0]} << 8 | p[1]) : (uint32_t{p[1]} << 8 | p[0]);
+      imagen.Set(static_cast<int32_t>(x), static_cast<int32_t>(y), v);
+    }
+  return true;
+}
+
+std::string Set_Byte_Order(std::string const& cabecera, char orden) {
+  std::string salida;
+  bool puesto = false;
+  size_t inicio = 0;
+  while (inicio < cabecera.size()) {
+    size_t fin = cabecera.find('\n', inicio);
+    if (fin == std::string::npos) fin = cabecera.size();
+    std::string linea = cabecera.substr(inicio, fin - inicio);
+    size_t i = linea.find_first_not_of(" \t");
+    if (i != std::string::npos && strncasecmp(linea.c_str() + i, "BYTEORDER", 9) == 0) {
+      linea = "BYTEORDER      ";
+      linea += orden;
+      puesto = true;
+    }
+    salida += linea;
+    salida += '\n';
+    inicio = fin + 1;
+  }
+  if (!puesto) salida = std::string("BYTEORDER ") + orden + "\n" + salida;
+  return salida;
 }

@@ -111,6 +111,9 @@ struct TRmapOpciones {
   bool qdem = false;
   bool con_extra = false;
   std::string extra;
+  // Elevation samples stored with their two bytes exchanged (a grid whose header says BYTEORDER M);
+  // the coarser levels are reduced from the true values first.
+  bool muestras_intercambiadas = false;
   int zlib_nivel = 9;
   // The JPEG file of a cell (encoding 7); the writer library has no JPEG encoder of its own.
   std::function<bool(TRmapImagen const& celda, std::vector<uint8_t>& jpeg, std::string& error)> jpeg;
@@ -132,3 +135,18 @@ bool Encode_Rmap_Cell(TRmapImagen const& celda, int32_t codificacion, bool altur
 
 // An SRTM ".hgt" tile (big-endian samples, n x n, row 0 north), also the one ".hgt" inside a zip.
 bool Read_Hgt(std::string const& ruta, TRmapImagen& imagen, std::string& error);
+
+// The header text of an elevation grid file for an SRTM tile named like "N42E001" (its south-west
+// corner): BYTEORDER (I, or M for swapped samples), NROWS, NCOLS, NBITS 16, ULXMAP, ULYMAP, XDIM, YDIM
+// and NODATA -32768, the corners being the positions of the first and last samples. False when the
+// name gives no position.
+bool Hgt_Header_Text(std::string const& ruta, int32_t lado, bool intercambiadas, std::string& texto,
+                     std::string& error);
+
+// A single-band 16-bit ".bil" grid with its ".hdr" beside it (as GDAL's EHdr driver writes them): the
+// samples in the header's byte order, and the header text as written.
+bool Read_Bil(std::string const& ruta, TRmapImagen& imagen, std::string& cabecera, bool& big_endian,
+              std::string& error);
+
+// The header text with its BYTEORDER value replaced (the line added when there is none).
+std::string Set_Byte_Order(std::string const& cabecera, char orden);

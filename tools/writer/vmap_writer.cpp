@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <unistd.h>
 
+#include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
-#include "engine/base/string_nom_fitx.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tools/writer/bytes_le.h"
@@ -16,12 +15,18 @@ namespace {
 
 struct TBytes {
   std::vector<uint8_t>& b;
+  // Cleared by a text the 16-bit length cannot hold, so the header reports it instead of writing a
+  // file whose rows would shift.
+  bool ok = true;
   template <class T>
   void Pon(T v) {
     Pon_LE<T>(b, v);
   }
   bool Texto(std::string const& s) {
-    if (s.size() > 0xFFFF) return false;
+    if (s.size() > 0xFFFF) {
+      ok = false;
+      return false;
+    }
     Pon<uint16_t>(static_cast<uint16_t>(s.size()));
     b.insert(b.end(), s.begin(), s.end());
     b.push_back(0);
@@ -30,28 +35,26 @@ struct TBytes {
   void Bytes(std::vector<uint8_t> const& d) { b.insert(b.end(), d.begin(), d.end()); }
 };
 
-// The style set's block, as its own writer makes it.
+// The style set's block, as its own writer makes it, in memory.
 bool Style_Block(TVmapFichero const& m, std::vector<uint8_t>& salida, std::string& error) {
-  char plantilla[] = "/tmp/vmap_capasXXXXXX";
-  int fd = mkstemp(plantilla);
-  if (fd < 0) {
-    error = "cannot create a temporary file";
+  TCapasPolilineasMain vacio;
+  TCapasPolilineasMain* capas = m.capas ? m.capas : &vacio;
+  TFicheroZKVdatos f(FZKV_WRITE | FZKV_BINARY, 4096);
+  bool ok = false;
+  try {
+    ok = capas->Write_Block(f, 0, m.nombre_compartido.empty() ? nullptr : m.nombre_compartido.c_str());
+  } catch (TErrorTexto const& e) {
+    error = e.Texto();
     return false;
   }
-  close(fd);
-  bool ok;
-  {
-    TCapasPolilineasMain vacio;
-    TCapasPolilineasMain* capas = m.capas ? m.capas : &vacio;
-    TFicheroZKV f;
-    ok = f.Abre(TStringNomFitx(plantilla), FZKV_WRITE | FZKV_BINARY) &&
-         capas->Write_Block(f, 0, m.nombre_compartido.empty() ? nullptr : m.nombre_compartido.c_str()) && f.Cierra();
+  if (!ok) {
+    error = "cannot write the layer-style block";
+    return false;
   }
-  std::ifstream in(plantilla, std::ios::binary);
-  salida.assign(std::istreambuf_iterator<char>(in), {});
-  std::remove(plantilla);
-  if (!ok) error = "cannot write the layer-style block";
-  return ok;
+  int n = 0;
+  char* datos = f.Vacia_Retornando_Ptr(n);
+  salida.assign(datos, datos + n);
+  return true;
 }
 
 bool Header(TVmapFichero const& m, std::vector<uint8_t>& b, std::string& error) {
@@ -59,6 +62,25 @@ bool Header(TVmapFichero const& m, std::vector<uint8_t>& b, std::string& error) 
   int v = m.version;
   if (v < 4 || v > 26) {
     error = "version outside 4 to 26";
+    return false;
+  }
+  // The counts the rows store in fewer bits than the description may hold.
+  if (m.tablas.size() > 32767) {
+    error = "more than 32767 name-table entries";
+    return false;
+  }
+  for (auto const& e : m.tablas) {
+    if (e.size() > 255) {
+      error = "a name-table entry with more than 255 variants";
+      return false;
+    }
+  }
+  if (m.niveles.size() > 100) {
+    error = "more than 100 levels";
+    return false;
+  }
+  if (m.iconos.size() > 0x7FFFFFFF || m.datos_indice.size() > 0x7FFFFFF0) {
+    error = "an icon or index block beyond its 32-bit length";
     return false;
   }
   o.Pon<int32_t>(v);
@@ -143,6 +165,10 @@ bool Header(TVmapFichero const& m, std::vector<uint8_t>& b, std::string& error) 
     o.Texto(m.texto);
   }
   o.Pon<int32_t>(static_cast<int32_t>(m.niveles.size()));
+  if (!o.ok) {
+    error = "a text longer than 65535 bytes";
+    return false;
+  }
   return true;
 }
 
@@ -195,10 +221,14 @@ bool Encode_Vmap(TVmapFichero const& m, std::vector<uint8_t>& b, std::string& er
 bool Write_Vmap(TVmapFichero const& m, std::string const& nombre, std::string& error) {
   std::vector<uint8_t> b;
   if (!Encode_Vmap(m, b, error)) return false;
-  std::ofstream out(nombre, std::ios::binary | std::ios::trunc);
+  // Written beside the target and renamed onto it, so a failed write never leaves half a map under
+  // the name (nor destroys the map that was there).
+  std::string const temporal = nombre + ".$$$";
+  std::ofstream out(temporal, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<char const*>(b.data()), static_cast<std::streamsize>(b.size()));
   out.close();
-  if (!out) {
+  if (!out || std::rename(temporal.c_str(), nombre.c_str()) != 0) {
+    std::remove(temporal.c_str());
     error = "cannot write " + nombre;
     return false;
   }

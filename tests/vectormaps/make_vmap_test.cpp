@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/string_nom_fitx.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "tests/support/datums_programa.h"
+#include "tests/support/test_env.h"
+#include "tools/writer/osm_reader.h"
+#include "tools/writer/osm_vmap.h"
+#include "tools/writer/poi_categories.h"
+
+using quorv_test::ReadFileBytes;
+using quorv_test::RunCommand;
+using quorv_test::TempDir;
+
+namespace {
+
+std::string const kMonacoOsm = std::string(QUORV_DATA_SOURCE_DIR) + "/osm/monaco.osm.gz";
+std::string const kMonacoMapa = std::string(QUORV_FIXTURES_DIR) + "/vectormaps/monaco.vmap";
+// The options the fixture was made with (see its .txt beside it).
+std::string const kOpcionesMonaco = "--id monaco --date 2013-01-01";
+
+// The level's cells, read once.
+struct TCeldaLeida {
+  int fila, columna;
+  std::unique_ptr<TDibVect> d;
+};
+
+std::vector<TCeldaLeida> Lee_Nivel(TMapaVectorialFast& mapa, int nivel) {
+  std::vector<TCeldaLeida> r;
+  TLevelVectorialFast& n = mapa.niveles[nivel];
+  for (int fila = 0; fila < n.filas; ++fila) {
+    for (int columna = 0; columna < n.columnas; ++columna) {
+      auto d = std::make_unique<TDibVect>();
+      EXPECT_TRUE(mapa.Read_Cell(*d, n, fila, columna)) << "level " << nivel << " cell " << fila << "," << columna;
+      r.push_back({fila, columna, std::move(d)});
+    }
+  }
+  return r;
+}
+
+class MakeVmapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
+
+  void Abre(TMapaVectorialFast& mapa, std::string const& nombre) {
+    DString error;
+    ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  }
+};
+
+// A (lon, lat) list through cs2cs into UTM easting and northing.
+std::vector<std::pair<double, double>> Cs2cs(std::vector<std::pair<double, double>> const& geo, int zona) {
+  std::string const entrada = TempDir() + "/cs2cs_in.txt";
+  std::string const salida = TempDir() + "/cs2cs_out.txt";
+  {
+    std::ofstream f(entrada);
+    f.precision(10);
+    for (auto const& [lon, lat] : geo) f << lon << " " << lat << "\n";
+  }
+  std::vector<std::pair<double, double>> r;
+  if (RunCommand("cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=utm +zone=" + std::to_string(zona) +
+                 " +datum=WGS84 < '" + entrada + "' > '" + salida + "'") != 0)
+    return r;
+  std::ifstream f(salida);
+  std::string linea;
+  while (std::getline(f, linea)) {
+    std::istringstream s(linea);
+    double x = 0, y = 0;
+    s >> x >> y;
+    r.push_back({x, y});
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST_F(MakeVmapTest, TheMonacoFixtureIsWhatTheToolMakesNow) {
+  std::string const salida = TempDir() + "/monaco.vmap";
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + kMonacoOsm + "' '" + salida + "' " +
+                       kOpcionesMonaco),
+            0);
+  std::string const hecho = ReadFileBytes(salida);
+  ASSERT_FALSE(hecho.empty());
+  EXPECT_TRUE(hecho == ReadFileBytes(kMonacoMapa))
+      << "make_vmap's output changed: make the fixture again on purpose, in its own commit";
+}
+
+TEST_F(MakeVmapTest, TheMonacoMapHeaderCarriesItsFrameZoneAndAttribution) {
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, kMonacoMapa);
+  EXPECT_EQ(mapa.version, 26);
+  EXPECT_EQ(mapa.codepage, 1252);
+  EXPECT_STREQ(mapa.nombre_mapa.c_str(), "Monaco");
+  EXPECT_STREQ(mapa.texto_cabecera.c_str(), "\xA9 OpenStreetMap contributors");
+  EXPECT_EQ(mapa.proyeccion.Get_Zone() & 0xFF, 32);
+  EXPECT_EQ(std::fmod(mapa.marco_oeste, 100.0), 0.0);
+  EXPECT_EQ(std::fmod(mapa.marco_norte, 100.0), 0.0);
+  ASSERT_EQ(mapa.niveles.Count(), 3);
+  float anterior = 0;
+  for (int i = 0; i < 3; ++i) {
+    TLevelVectorialFast& n = mapa.niveles[i];
+    EXPECT_GT(n.escala_limite, anterior);
+    anterior = n.escala_limite;
+    // An 800 x 480 view at the level's limit covers at most 3 x 3 cells wherever it lies.
+    double ancho = (n.este - n.oeste) / n.columnas, alto = (n.norte - n.sur) / n.filas;
+    // An 800 x 480 view at the level's limit covers at most 3 x 3 cells wherever it lies: a grid of
+    // more than one cell has cells at least half the view wide and high.
+    if (n.columnas > 1) {
+      EXPECT_GE(ancho, 800 * n.escala_limite / 2) << i;
+    }
+    if (n.filas > 1) {
+      EXPECT_GE(alto, 480 * n.escala_limite / 2) << i;
+    }
+  }
+  // The country and its names in the languages of the code page.
+  ASSERT_EQ(mapa.nombres.Count(), 1);
+  EXPECT_STREQ(mapa.nombres[0].c_str(), "Monaco");
+  bool espanyol = false;
+  for (int i = 0; i < mapa.nombres_idiomas.Count(); ++i) espanyol |= mapa.nombres_idiomas[i] == "spa";
+  EXPECT_TRUE(espanyol);
+  // The layer ids stay within 14 bits, and the POI layers are the main categories.
+  ASSERT_NE(mapa.capas, nullptr);
+  EXPECT_TRUE(mapa.capas->All_Ids_In_Range(0, 16383));
+  VectorP<TCapaPolilineas> pois(10, 10, false);
+  mapa.capas->Collect_Layers(pois, false);
+  EXPECT_EQ(pois.Count(), static_cast<int>(Poi_Main_Categories().size()));
+  for (int i = 0; i < pois.Count(); ++i) EXPECT_EQ(pois[i].id & 0xFF, 0);
+  EXPECT_NE(mapa.capas->Find_Layer_By_Id(kCapaLugares), nullptr);
+}
+
+// Every named point of interest the tool keeps is on level 0 under its name, within half a grid
+// step of where PROJ puts its OpenStreetMap position.
+TEST_F(MakeVmapTest, NamedPointsOfInterestLieWhereProjPutsThem) {
+  ASSERT_TRUE(quorv_test::HavePeer("cs2cs"));
+  TOsmExtracto e;
+  std::string error;
+  ASSERT_TRUE(e.Read_File(kMonacoOsm, error)) << error;
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, kMonacoMapa);
+  struct TPoi {
+    std::string nombre;
+    int capa;
+    double lon, lat;
+  };
+  std::vector<TPoi> pois;
+  for (TOsmNodo const& n : e.nodos) {
+    std::string const* nombre = Osm_Tag(n.tags, "name");
+    int c = Poi_Category_Of_Tags(n.tags);
+    if (nombre != nullptr && c >= 0) pois.push_back({Utf8_A_1252(*nombre), Poi_Main_Category_Of(c), n.lon, n.lat});
+  }
+  for (TOsmVia const& v : e.vias) {
+    std::string const* nombre = Osm_Tag(v.tags, "name");
+    int c = Poi_Category_Of_Tags(v.tags);
+    if (nombre == nullptr || c < 0 || v.nodos.size() < 4 || v.nodos.front() != v.nodos.back()) continue;
+    double lon = 0, lat = 0;
+    for (size_t i = 0; i + 1 < v.nodos.size(); ++i) lon += e.Nodo(v.nodos[i])->lon, lat += e.Nodo(v.nodos[i])->lat;
+    pois.push_back({Utf8_A_1252(*nombre), Poi_Main_Category_Of(c), lon / (v.nodos.size() - 1), lat / (v.nodos.size() - 1)});
+  }
+  ASSERT_GT(pois.size(), 50u);
+  std::vector<std::pair<double, double>> geo;
+  for (TPoi const& p : pois) geo.push_back({p.lon, p.lat});
+  auto utm = Cs2cs(geo, mapa.proyeccion.Get_Zone() & 0xFF);
+  ASSERT_EQ(utm.size(), pois.size());
+
+  std::vector<TCeldaLeida> celdas = Lee_Nivel(mapa, 0);
+  TLevelVectorialFast& nivel = mapa.niveles[0];
+  size_t comprobados = 0;
+  for (size_t i = 0; i < pois.size(); ++i) {
+    auto [x, y] = utm[i];
+    int32_t columna = 0, fila = 0;
+    if (!nivel.Cell_Of_Point_XY(x, y, columna, fila)) continue;
+    ++comprobados;
+    TDibVect const& d = *celdas[static_cast<size_t>(fila) * nivel.columnas + columna].d;
+    double paso_x = (d.este - d.oeste) / (d.max_coordenada - d.min_coordenada);
+    double paso_y = (d.norte - d.sur) / (d.max_coordenada - d.min_coordenada);
+    double mejor = INFINITY;
+    bool dentro = false;
+    for (int32_t k = 0; k < d.num_features; ++k) {
+      TFeatureVect const& f = d.features[k];
+      char const* nombre = d.Name(k);
+      if (f.Kind() != 1 || f.Layer_Id() != pois[i].capa || nombre == nullptr || pois[i].nombre != nombre) continue;
+      double gx, gy, fx, fy;
+      d.Point(f.primer_punto, gx, gy);
+      d.Grid_To_Frame(gx, gy, fx, fy);
+      mejor = std::min(mejor, std::hypot(fx - x, fy - y));
+      // PROJ and the engine agree to well under a millimetre; the rest is the grid's rounding.
+      dentro |= std::fabs(fx - x) <= paso_x / 2 + 1e-3 && std::fabs(fy - y) <= paso_y / 2 + 1e-3;
+    }
+    EXPECT_TRUE(dentro) << pois[i].nombre << " nearest " << mejor << " m";
+  }
+  EXPECT_GT(comprobados, 50u);
+}
+
+// Every named road of a class kept on level 0 is in each level-0 cell its way crosses, under its
+// name, with its road id (1, 2, ... in the extract's order) and its one-way, reverse and tunnel flags.
+TEST_F(MakeVmapTest, NamedRoadsAreInEveryCellTheyCross) {
+  TOsmExtracto e;
+  std::string error;
+  ASSERT_TRUE(e.Read_File(kMonacoOsm, error)) << error;
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, kMonacoMapa);
+  std::vector<TCeldaLeida> celdas = Lee_Nivel(mapa, 0);
+  TLevelVectorialFast& nivel = mapa.niveles[0];
+  double ancho = (nivel.este - nivel.oeste) / nivel.columnas, alto = (nivel.norte - nivel.sur) / nivel.filas;
+  uint32_t id = 0;
+  int comprobadas = 0, tuneles = 0, unico = 0;
+  for (TOsmVia const& v : e.vias) {
+    if (Road_Levels(v.tags) == 0) continue;
+    std::vector<std::pair<double, double>> pts;
+    for (int64_t n : v.nodos) {
+      TOsmNodo const* nodo = e.Nodo(n);
+      if (nodo == nullptr) continue;
+      TPuntoCoord c;
+      c.Set_Grados(TPuntoGrados(nodo->lon, nodo->lat));
+      double x, y;
+      ASSERT_TRUE(mapa.proyeccion.Project_XY(c, x, y, 0));
+      pts.push_back({x, y});
+    }
+    if (pts.size() < 2) continue;
+    ++id;
+    std::string const* nombre = Osm_Tag(v.tags, "name");
+    if (nombre == nullptr || !(Road_Levels(v.tags) & 1)) continue;
+    std::string const nombre_1252 = Utf8_A_1252(*nombre);
+    TAtributosVia a = Road_Attributes(v.tags);
+    tuneles += a.tunel;
+    unico += a.sentido_unico;
+    // Samples along the way, away from cell edges (where either neighbour may hold the point).
+    std::set<std::pair<int, int>> cruzadas;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      double l = std::hypot(pts[i + 1].first - pts[i].first, pts[i + 1].second - pts[i].second);
+      int pasos = std::max(1, static_cast<int>(l / 2));
+      for (int k = 0; k <= pasos; ++k) {
+        double t = static_cast<double>(k) / pasos;
+        double x = pts[i].first + t * (pts[i + 1].first - pts[i].first);
+        double y = pts[i].second + t * (pts[i + 1].second - pts[i].second);
+        double u = (x - nivel.oeste) / ancho, w = (nivel.norte - y) / alto;
+        if (std::fabs(u - std::round(u)) * ancho < 1 || std::fabs(w - std::round(w)) * alto < 1) continue;
+        int32_t columna, fila;
+        if (nivel.Cell_Of_Point_XY(x, y, columna, fila)) cruzadas.insert({fila, columna});
+      }
+    }
+    for (auto [fila, columna] : cruzadas) {
+      TDibVect const& d = *celdas[static_cast<size_t>(fila) * nivel.columnas + columna].d;
+      bool hallada = false;
+      for (int32_t k = 0; k < d.num_features && !hallada; ++k) {
+        TFeatureVect const& f = d.features[k];
+        if (f.Kind() != 0 || f.Road_Id() != id) continue;
+        hallada = true;
+        EXPECT_STREQ(d.Name(k), nombre_1252.c_str());
+        EXPECT_EQ(f.One_Way(), a.sentido_unico) << nombre_1252;
+        EXPECT_EQ(f.Reverse(), a.inverso) << nombre_1252;
+        EXPECT_EQ(f.Tunnel(), a.tunel) << nombre_1252;
+        EXPECT_EQ(f.Start_Level(), a.nivel) << nombre_1252;
+      }
+      EXPECT_TRUE(hallada) << nombre_1252 << " (road " << id << ") missing from cell " << fila << "," << columna;
+      ++comprobadas;
+    }
+  }
+  EXPECT_GT(comprobadas, 200);
+  EXPECT_GT(tuneles, 5);
+  EXPECT_GT(unico, 50);
+}
+
+// The sample map the build made opens, and every cell of every level reads.
+TEST_F(MakeVmapTest, TheAndorraSampleMapReadsWhole) {
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap");
+  ASSERT_EQ(mapa.niveles.Count(), 3);
+  EXPECT_STREQ(mapa.nombre_mapa.c_str(), "Andorra");
+  int64_t features = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (TCeldaLeida const& c : Lee_Nivel(mapa, i)) features += c.d->num_features;
+  }
+  EXPECT_GT(features, 4000);
+}
+
+// Bad input gets its reason and a failing exit code, and leaves no map behind.
+TEST_F(MakeVmapTest, TheToolRefusesBadInputWithItsReason) {
+  std::string const herramienta = std::string(QUORV_BIN_DIR) + "/make_vmap";
+  std::string const salida = TempDir() + "/no.vmap";
+  std::string const log = TempDir() + "/make_vmap.log";
+  struct Caso {
+    std::string argumentos;
+    int codigo;
+    char const* motivo;
+  };
+  ASSERT_TRUE(quorv_test::WriteFileBytes(TempDir() + "/gpx.osm", "<gpx></gpx>"));
+  Caso const casos[] = {
+      {"'" + TempDir() + "/ninguno.osm.gz' '" + salida + "'", 1, "does not open"},
+      {"'" + TempDir() + "/gpx.osm' '" + salida + "'", 1, "root is <gpx>"},
+      {"'" + kMonacoOsm + "' '" + salida + "' --date 2013-13-01", 2, "year-month-day"},
+      {"'" + kMonacoOsm + "' '" + salida + "' --colour red", 2, "usage"},
+      {"'" + kMonacoOsm + "' '" + TempDir() + "/no/such/folder.vmap'", 1, "cannot write"},
+  };
+  for (Caso const& c : casos) {
+    EXPECT_EQ(RunCommand(herramienta + " " + c.argumentos + " 2> '" + log + "'"), c.codigo) << c.argumentos;
+    EXPECT_NE(ReadFileBytes(log).find(c.motivo), std::string::npos) << ReadFileBytes(log);
+    EXPECT_FALSE(std::filesystem::exists(salida));
+  }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/writer/osm_reader.h"
+#include "tools/writer/vmap_writer.h"
+
+class TCapasPolilineasMain;
+
+// OpenStreetMap extract to version-26 vector map: what make_vmap does, as a library so that the tests
+// can check its rules on small extracts.
+//
+// The map: UTM in the zone of the extract's centre, datum "WGS 84", the frame the projected bounding box
+// of the extract (its <bounds>, else every node) rounded out to kRedondeoMarco metres, the corners the
+// geographic box of that frame. Three levels whose scale limits (metres per pixel) are kEscalasNiveles;
+// each level's grid makes an 800 x 480 view at the limit cover at most 3 x 3 cells. Texts are in code
+// page 1252 ("?" for a character it lacks); the header text carries the attribution the OpenStreetMap
+// licence asks for.
+//
+// Features, level by level (the layer table in osm_vmap.cpp says which layer reaches which level):
+// roads (highway=*) as polylines with road data: a road id per kept way, numbered 1, 2, ... in the
+// extract's order, "oneway" (yes, true, 1; -1 and reverse also set the reverse flag; roundabouts and
+// motorways are one-way unless tagged otherwise), "bridge" level 1, "tunnel" the tunnel flag and
+// level -1; railways and waterways as polylines; water, land-use and building areas from closed ways
+// and from the outer rings of multipolygon relations, buildings with a 3D record from "height",
+// "building:levels" (3 m a level) or "min_height"; points of interest (nodes, and closed ways at the
+// average of their nodes) in the sub-layer of their main category under "POIs"; place names in layer
+// 11500. Lines are split at cell edges (the edge point in both pieces) and into pieces of at most
+// 2047 points, then simplified at one pixel of the level's limit; areas are simplified, clipped to each
+// cell and written clockwise with y growing north; features smaller than a pixel of the level are
+// dropped, except roads on level 0, which the road network needs whole.
+//
+// Cell grid points: a cell's frame is its rectangle in 32-bit floats rounded outwards, and a point's
+// grid coordinate is rounded to the nearest of the 4091 steps across it, so a point read back lies
+// within half a grid step of its projected position.
+
+inline constexpr double kEscalasNiveles[3] = {4.0, 20.0, 100.0};
+inline constexpr double kRedondeoMarco = 100.0;
+// The view the grid is sized for, in pixels, and the cells it may cover per axis at the level's limit.
+inline constexpr double kVistaAncho = 800.0;
+inline constexpr double kVistaAlto = 480.0;
+inline constexpr int kCeldasVista = 3;
+
+// The ids of the layers the writer's style set holds (within 0..16383).
+inline constexpr int kCapaPois = 9001;
+inline constexpr int kCapaLugares = 11500;
+
+struct TOsmVmapOpciones {
+  // The name list's first word (a short id) and the map's name; empty: the name of the extract's
+  // country, else the short id.
+  std::string id = "osm";
+  std::string nombre;
+  int32_t anyo = 2000, mes = 1, dia = 1;
+};
+
+// The writer's style set: roads by class (casing styles 6 and 7, widths in metres, minimum widths in
+// pixels), rail, waterways, areas, buildings, "POIs" with one sub-layer per main category of the
+// shared point-of-interest table, and the place names.
+void Build_Osm_Styles(TCapasPolilineasMain& capas);
+
+// The whole map; the style set must outlive the map description. False, with the reason, when the
+// extract holds nothing to map or a feature does not fit the format.
+bool Build_Vmap_From_Osm(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones, TCapasPolilineasMain& capas,
+                         TVmapFichero& mapa, std::string& error);
+
+// UTF-8 to code page 1252; a character the code page lacks (or a byte that is no UTF-8) becomes "?".
+std::string Utf8_A_1252(std::string const& utf8);
+
+// The road attributes the tool gives a way's tags (shared with the tests that check them).
+struct TAtributosVia {
+  bool sentido_unico = false;
+  bool inverso = false;
+  bool tunel = false;
+  int nivel = 0;
+};
+TAtributosVia Road_Attributes(std::vector<TOsmTag> const& tags);
+// Whether the tool keeps a way with these tags as a road, and on which levels (bit i: level i).
+int Road_Levels(std::vector<TOsmTag> const& tags);
