@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/base/color_ig.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/idc_dir.h"
@@ -14,9 +15,6 @@ namespace {
 
 // The glyph bitmap is ground and glyphs only: a texture of more than 4096 pixels a side has no use.
 constexpr int kMaxLado = 4096;
-constexpr uint32_t kRojoClaro = 0x8080FF;
-constexpr uint32_t kBlanco = 0xFFFFFF;
-constexpr uint32_t kNegro = 0x000000;
 
 int Trunca(double v) { return static_cast<int>(v); }
 
@@ -58,12 +56,14 @@ bool TGLTextureFont::Create(char const* face, int size, int ancho, int alto, int
   dc.view_width = static_cast<float>(ancho);
   dc.view_height = static_cast<float>(alto);
   dc.BeginPaint(lienzo);
-  dc.SetPen(TColorIG(perfilada ? kRojoClaro : kNegro), 1, 0);
-  dc.SetBrush(TColorIG(perfilada ? kRojoClaro : kNegro), 0);
-  dc.Clear(TColorIG(perfilada ? kRojoClaro : kNegro));
+  // The light red ground of an outlined font is what its alpha plane later makes transparent.
+  TColorIG const fondo = perfilada ? TColoresIG::F_LtRed() : TColoresIG::F_Black();
+  dc.SetPen(fondo, 1, 0);
+  dc.SetBrush(fondo, 0);
+  dc.Clear(fondo);
   dc.SetFont(face, size, 0, 0, 0, perfilada ? 700 : 400, false, false, 1.0f);
-  dc.SetTextColor(TColorIG(kBlanco));
-  dc.SetBkColor(TColorIG(kNegro));
+  dc.SetTextColor(TColoresIG::F_White());
+  dc.SetBkColor(TColoresIG::F_Black());
   dc.SetBkMode(1);
 
   int alto_linea = dc.GetTextExtent("W", 1, 1252).cy + (perfilada ? 2 : 0);
@@ -102,13 +102,13 @@ bool TGLTextureFont::Create(char const* face, int size, int ancho, int alto, int
         for (int dx = -1; dx <= 1; ++dx) {
           if (dx == 0 && dy == 0) continue;
           TRectIG r(x + 1 + dx, y + 1 + dy, x + w + dx, y + h + dy);
-          if (!es_flecha) dc.DrawTextW(texto, 1, r, flags_texto | DT_NOCLIP | DT_SINGLELINE, 1252);
+          dc.DrawTextW(texto, 1, r, flags_texto | DT_NOCLIP | DT_SINGLELINE, 1252);
         }
       }
-      dc.SetTextColor(TColorIG(kNegro));
+      dc.SetTextColor(TColoresIG::F_Black());
       TRectIG r(x + 1, y + 1, x + w, y + h);
-      if (!es_flecha) dc.DrawTextW(texto, 1, r, flags_texto | DT_NOCLIP | DT_SINGLELINE, 1252);
-      dc.SetTextColor(TColorIG(kBlanco));
+      dc.DrawTextW(texto, 1, r, flags_texto | DT_NOCLIP | DT_SINGLELINE, 1252);
+      dc.SetTextColor(TColoresIG::F_White());
       if (es_flecha) {
         TRectIG const origen(0, 0, flecha.Width(), flecha.AHeight());
         TRectIG const celda = c == '>' ? TRectIG(x, y, x + w, y + h) : TRectIG(x + w, y, x, y + h);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/base/code_pages.h"
 #include "engine/base/dustring.h"
@@ -15,6 +16,7 @@
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/idc_coord.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
+#include "engine/graphics/rasterizer/matriz3_fixed.h"
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/pintor_vect.h"
@@ -26,22 +28,32 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kCodepageFuente = 1252;
 // Segments shorter than this carry no glyph.
 constexpr int64_t kSegmentoMinimo = 6;
-// Screen points beyond this cannot be held in 16.16.
-constexpr double kLimite1616 = 32000.0;
+// A glyph whose corner lies farther from the origin than this is off every screen, and its 16.16
+// translations (moved again by the glyph's cell in the font bitmap) would no longer fit 32 bits: it is
+// laid out but not drawn.
+constexpr double kLimite1616 = 16384.0;
 
 std::unique_ptr<TGLTextureFont> g_fuente;
 bool g_fuente_fallida = false;
-std::vector<TTextoVia>* g_observador = nullptr;
+bool g_fuente_dicho = false;
 
-bool Mismo(DString const& a, char const* b) { return b != nullptr && std::strcmp(a.c_str(), b) == 0; }
+// Names compare as texts; a missing name is the empty one.
+bool Mismo(DString const& a, char const* b) { return std::strcmp(a.c_str(), b != nullptr ? b : "") == 0; }
 
+// In doubles: two 32-bit points may lie 2^32 apart on each axis, whose squares overflow 64 bits.
 int64_t Longitud(TPointIG const& a, TPointIG const& b) {
-  int64_t const dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-  return std::llround(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+  double const dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  return std::llround(std::sqrt(dx * dx + dy * dy));
+}
+
+// Doubles to 32 bits, NaN to 0.
+int32_t Entero32(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 int32_t Fijo(double v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(std::llround(v * 65536.0), INT32_MIN, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<double>(std::round(v * 65536.0), INT32_MIN, INT32_MAX));
 }
 
 // The affine 16.16 matrix of x' = a x + b y + c, y' = d x + e y + f.
@@ -66,6 +78,13 @@ DString A_Codepage_Fuente(DString const& nombre, int codepage) {
   return DString(buf.get());
 }
 
+// One glyph laid out along the path: destination-to-glyph and glyph-to-destination transforms.
+struct TGlifoColocado {
+  int codigo;
+  TMatriz3Fixed origen;
+  TMatriz3Fixed colocacion;
+};
+
 // Lays the pending name out along the path and draws it; whether it was placed.
 bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord& dc) {
   int32_t const n = r.num_puntos;
@@ -77,7 +96,8 @@ bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord& dc) {
     std::reverse(p.begin(), p.end());
     sentido = -sentido;
   }
-  DString texto = r.nombre_pendiente == r.ultimo_dibujado ? DString() : A_Codepage_Fuente(r.nombre_pendiente, r.codepage);
+  DString texto =
+      r.nombre_pendiente == r.ultimo_dibujado ? DString() : A_Codepage_Fuente(r.nombre_pendiente, r.codepage);
   if (sentido == -1 || sentido == 1) {
     if (!texto.IsEmpty()) texto += "  ";
     texto += sentido < 1 ? "<" : ">";
@@ -89,26 +109,24 @@ bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord& dc) {
   int64_t const necesario = int64_t{r.ancho} + extension.cx;
   std::vector<int64_t> largo(static_cast<size_t>(n - 1));
   int64_t total = 0;
-  for (int32_t i = 0; i + 1 < n; ++i) total += largo[static_cast<size_t>(i)] = Longitud(p[static_cast<size_t>(i)], p[static_cast<size_t>(i + 1)]);
+  for (size_t i = 0; i + 1 < p.size(); ++i) total += largo[i] = Longitud(p[i], p[i + 1]);
 
   // The path keeps points [a, b]; segment i joins points i and i + 1.
-  int32_t a = 0, b = n - 1;
+  size_t a = 0, b = p.size() - 1;
   TRectIG const vista = dc.GetClientRectV();
-  while (!vista.Contains(p[static_cast<size_t>(a)]) && b - a + 1 > 2 && total - largo[static_cast<size_t>(a)] > necesario)
-    total -= largo[static_cast<size_t>(a++)];
-  while (!vista.Contains(p[static_cast<size_t>(b)]) && b - a + 1 > 2 && total - largo[static_cast<size_t>(b - 1)] > necesario)
-    total -= largo[static_cast<size_t>(--b)];
-  if (b - a + 1 < 2 || necesario > total) return false;
+  while (!vista.Contains(p[a]) && b - a + 1 > 2 && total - largo[a] > necesario) total -= largo[a++];
+  while (!vista.Contains(p[b]) && b - a + 1 > 2 && total - largo[b - 1] > necesario) total -= largo[--b];
+  if (necesario > total) return false;
   int64_t quitado = 0;
   while (total > 2 * necesario) {
     bool algo = false;
-    if (b - a + 1 > 2 && total - largo[static_cast<size_t>(a)] > 2 * necesario) {
-      quitado += largo[static_cast<size_t>(a)];
-      total -= largo[static_cast<size_t>(a++)];
+    if (b - a + 1 > 2 && total - largo[a] > 2 * necesario) {
+      quitado += largo[a];
+      total -= largo[a++];
       algo = true;
     }
-    if (b - a + 1 > 2 && total - largo[static_cast<size_t>(b - 1)] > 2 * necesario) {
-      total -= largo[static_cast<size_t>(--b)];
+    if (b - a + 1 > 2 && total - largo[b - 1] > 2 * necesario) {
+      total -= largo[--b];
       algo = true;
     }
     if (!algo) break;
@@ -116,16 +134,15 @@ bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord& dc) {
   double t = static_cast<double>(std::clamp<int64_t>(r.ancho / 2 - quitado, 0, 10));
 
   // Every glyph is placed before any is drawn: a name is written whole or not at all.
-  TTextoVia salida;
-  salida.texto = texto;
+  std::vector<TGlifoColocado> glifos;
   double const medio = (extension.cy - 2) / 2.0;
   unsigned char const* c = reinterpret_cast<unsigned char const*>(texto.c_str());
-  int const W = fuente->BitmapWidth(), H = fuente->BitmapHeight();
-  for (int32_t s = a; s < b && *c != 0; ++s, t = 0.0) {
-    int64_t const l = largo[static_cast<size_t>(s)];
+  int const W = fuente->BitmapWidth();
+  for (size_t s = a; s < b && *c != 0; ++s, t = 0.0) {
+    int64_t const l = largo[s];
     if (l < kSegmentoMinimo) continue;
-    TPointIG const& p0 = p[static_cast<size_t>(s)];
-    TPointIG const& p1 = p[static_cast<size_t>(s + 1)];
+    TPointIG const& p0 = p[s];
+    TPointIG const& p1 = p[s + 1];
     double const ux = (static_cast<double>(p1.x) - p0.x) / static_cast<double>(l);
     double const uy = (static_cast<double>(p1.y) - p0.y) / static_cast<double>(l);
     bool const ultimo = s + 1 == b;
@@ -140,20 +157,16 @@ bool Escribe_Camino(TRegistroNombreVia& r, IDCcoord& dc) {
       double const px = p0.x + ux * t, py = p0.y + uy * t;
       // The glyph box's corner: half the text height across the road from the line.
       double const qx = px + uy * medio, qy = py - ux * medio;
-      if (std::abs(qx) > kLimite1616 || std::abs(qy) > kLimite1616) return false;
-      TGlifoVia v;
-      v.codigo = *c;
-      v.colocacion = Afin(ux, -uy, qx, uy, ux, qy);
-      v.origen = Afin(ux, uy, -(ux * qx + uy * qy), -uy, ux, uy * qx - ux * qy);
-      v.destino = v.colocacion.TransformRect(TRectIG(0, 0, gw, static_cast<int>(g->alto * H + 0.5) - 2));
-      salida.glifos.push_back(v);
+      if (std::abs(qx) <= kLimite1616 && std::abs(qy) <= kLimite1616) {
+        glifos.push_back({*c, Afin(ux, uy, -(ux * qx + uy * qy), -uy, ux, uy * qx - ux * qy),
+                          Afin(ux, -uy, qx, uy, ux, qy)});
+      }
       t += gw;
       ++c;
     }
   }
   if (*c != 0) return false;
-  for (TGlifoVia const& v : salida.glifos) fuente->DrawGlyph(v.codigo, v.origen, v.colocacion, dc);
-  if (g_observador != nullptr) g_observador->push_back(std::move(salida));
+  for (TGlifoColocado const& v : glifos) fuente->DrawGlyph(v.codigo, v.origen, v.colocacion, dc);
   return true;
 }
 
@@ -174,15 +187,14 @@ void Termina(TRegistroNombreVia& r, IDCcoord& dc) {
 
 }  // namespace
 
-void Watch_Road_Names(std::vector<TTextoVia>* destino) { g_observador = destino; }
-
 TGLTextureFont* Label_Font() {
   if (g_fuente != nullptr) return g_fuente.get();
   if (g_fuente_fallida) return nullptr;
   auto f = std::make_unique<TGLTextureFont>();
-  if (!f->Create("arial", 16, 256, 256, 32, 253, 1, true, false, 0)) {
+  if (!f->Create("arial", 16, 256, 256, 32, 253, 1, true, false, 0) || !f->Loaded()) {
     g_fuente_fallida = true;
-    RegistraComun("Road names are not written: the label font could not be built", true);
+    if (!g_fuente_dicho) RegistraComun("Road names are not written: the label font could not be built", true);
+    g_fuente_dicho = true;
     return nullptr;
   }
   g_fuente = std::move(f);
@@ -232,14 +244,15 @@ void Write_Pending_Road_Name(TRegistroNombreVia& r, IDCcoord& dc) {
   if (r.num_puntos > 0) Termina(r, dc);
 }
 
-void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPintadoVect const& p) {
+void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPintadoVect const& p,
+                        bool seleccionado) {
   if (dc.mode == 2 || feature < 0 || feature >= c.num_features) return;
   TFeatureVect const& f = c.features[feature];
   if (f.primer_punto < 0 || f.primer_punto >= c.num_puntos) return;
   double x = 0, y = 0;
   c.Point(f.primer_punto, x, y);
   TPointIG s;
-  if (!dc.cvar_Pt_Pt(TPointIG(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), s,
+  if (!dc.cvar_Pt_Pt(TPointIG(Entero32(std::floor(x + 0.5)), Entero32(std::floor(y + 0.5))), s,
                      TInterfaceGraficoCVAR::kMaxCoordEntera))
     return;
   IDC_QuorvGPS* q = dynamic_cast<IDC_QuorvGPS*>(&dc);
@@ -262,10 +275,8 @@ void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPinta
     etiquetas = capa->valor_dibujo != 0;
     if (icono != nullptr && !etiquetas && (p.flags_vista & TParamsPintadoVect::kMuestraPOIs) == 0) return;
   }
-  bool const seleccionado = p.seleccionado;
   if (seleccionado) {
-    dc.SetPen(TColorIG(0x8080FF), 1, 0);
-    dc.SetBrush(TColorIG(0), 1);
+    dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
     dc.Circle(s, 15.0f);
   }
   int ancho_icono = 0;
@@ -276,15 +287,15 @@ void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPinta
     bool const propio = tam_simbolo == 0 || w <= tam_simbolo || seleccionado;
     if (!propio) {
       if (tam_simbolo <= 6) {
-        dc.SetPixel(s, TColorIG(0xC0C0C0));
+        dc.SetPixel(s, TColoresIG::F_LtGray());
         dw = dh = 0;
       } else {
         dw = dh = tam_simbolo;
       }
     }
     if (dw > 0 && (w < 21 || zoom > 5.0f)) {
-      dw = static_cast<int>(dw * zoom);
-      dh = static_cast<int>(dh * zoom);
+      dw = Entero32(dw * static_cast<double>(zoom));
+      dh = Entero32(dh * static_cast<double>(zoom));
     }
     if (dw > 0 && dh > 0)
       dc.StretchDIBits_Mask(TRectIG(s.x - dw / 2, s.y - dh / 2, s.x - dw / 2 + dw, s.y - dh / 2 + dh),
@@ -294,7 +305,7 @@ void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPinta
   char const* nombre = c.Name(feature);
   if (nombre == nullptr || *nombre == 0) return;
   dc.SetFont(Waypoint_Label_Font(), false);
-  dc.SetTextColor(TColorIG(TCapaPolilineas::Vision_Nocturna() ? 0xFFFFFF : 0x000000));
+  dc.SetTextColor(TCapaPolilineas::Vision_Nocturna() ? TColoresIG::F_White() : TColoresIG::F_Black());
   int const modo = dc.SetBkMode(1);
   int const alineacion = dc.SetTextAlign(TA_LEFT | TA_TOP);
   dc.TextOut(s.x + ancho_icono / 2, s.y, nombre, p.codepage);
@@ -314,9 +325,11 @@ void Record_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc, TPointIG const* p
     }
   }
   TRectIG const vista = dc.GetClientRectV();
+  // The differences of two 32-bit points need 33 bits.
   auto angulo = [](TPointIG const& a, TPointIG const& b) {
     if (a == b) return 0.0f;
-    return static_cast<float>(std::atan2(-(a.y - b.y), a.x - b.x) + kPi);
+    int64_t const dy = -(int64_t{a.y} - b.y), dx = int64_t{a.x} - b.x;
+    return static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) + kPi);
   };
   auto anyade = [&](TPointIG const& a, float ang) {
     TStackBocaTunel::TPointBocaTunel& b = pila.bocas.Insert_New();

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
-#include "engine/graphics/rasterizer/matriz3_fixed.h"
 #include "engine/graphics/rect_ig.h"
 
 class IDCcoord;
@@ -67,22 +65,6 @@ struct QUORV_API TRegistroNombreVia {
   void Vacia();
 };
 
-// One glyph of a written road name: its code in the label font, the destination-to-glyph transform
-// and the glyph-to-destination one (16.16), and where it lands.
-struct QUORV_API TGlifoVia {
-  int32_t codigo = 0;
-  TMatriz3Fixed origen;
-  TMatriz3Fixed colocacion;
-  TRectIG destino;
-};
-// A road-name text as it was written along its path.
-struct QUORV_API TTextoVia {
-  DString texto;
-  std::vector<TGlifoVia> glifos;
-};
-// Where written road names are reported as well as drawn (null: nowhere). UI thread only.
-QUORV_API void Watch_Road_Names(std::vector<TTextoVia>* destino);
-
 // The process-wide font road names are written with, built on first use; null when it cannot be
 // built (logged once). UI thread only.
 QUORV_API TGLTextureFont* Label_Font();
@@ -97,8 +79,9 @@ QUORV_API void Offer_Road_Name(TRegistroNombreVia& registro, IDCcoord& dc, TPoin
                                char const* nombre, int32_t ancho, int32_t sentido);
 // Writes the cell's pending road-name path, after its last feature.
 QUORV_API void Write_Pending_Road_Name(TRegistroNombreVia& registro, IDCcoord& dc);
-// The symbol and name of a single-point feature.
-QUORV_API void Paint_Point_Symbol(IDCcoord& dc, TDibVect& celda, int32_t feature, TParamsPintadoVect const& params);
+// The symbol and name of a single-point feature, ringed when selected.
+QUORV_API void Paint_Point_Symbol(IDCcoord& dc, TDibVect& celda, int32_t feature, TParamsPintadoVect const& params,
+                                  bool seleccionado);
 // A drawn tunnel line records its two ends as tunnel mouths.
 QUORV_API void Record_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc, TPointIG const* puntos, int32_t n);
 // Draws the level's tunnel mouths and empties the stack.

@@ -548,6 +548,11 @@ void Draw_Vector_Feature(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPinta
   bool const punto = n == 1;
   bool const bloque = dc.mode == 2 && f.registro3d != nullptr && !punto;
   bool const area = !punto && (f.Kind() == kGeomArea || bloque);
+  // A selected point is not an outline: the point painter rings it.
+  if (punto) {
+    if (p.pasada == 1) Paint_Point_Symbol(dc, c, indice, p, seleccionado);
+    return;
+  }
   if (seleccionado) {
     if (p.pasada == 1) Dibuja_Seleccion(c, f, dc, d, area);
     return;
@@ -555,8 +560,6 @@ void Draw_Vector_Feature(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPinta
   if (area) {
     if (p.pasada != (bloque ? 1 : 0)) return;
     Dibuja_Area(c, indice, dc, p, d);
-  } else if (punto) {
-    if (p.pasada == 1) Paint_Point_Symbol(dc, c, indice, p);
   } else {
     Dibuja_Linea(c, indice, dc, p, d);
   }
