@@ -511,6 +511,7 @@ void Draw_Vector_Cell(TDibVect& c, IDCcoord& dc, TParamsPintadoVect& p) {
   }
   TDibujoCelda& d = Dibujo(c);
   d.nombre_via.Vacia();
+  d.nombre_via.codepage = p.codepage;
   Empuja_Rejilla(dc, c, 1.0);
   int const entero_antes = dc.ground_int_valid;
   // Large cells reach coordinates where 16-bit fixed-point products no longer fit.
@@ -547,6 +548,11 @@ void Draw_Vector_Feature(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPinta
   bool const punto = n == 1;
   bool const bloque = dc.mode == 2 && f.registro3d != nullptr && !punto;
   bool const area = !punto && (f.Kind() == kGeomArea || bloque);
+  // A selected point is not an outline: the point painter rings it.
+  if (punto) {
+    if (p.pasada == 1) Paint_Point_Symbol(dc, c, indice, p, seleccionado);
+    return;
+  }
   if (seleccionado) {
     if (p.pasada == 1) Dibuja_Seleccion(c, f, dc, d, area);
     return;
@@ -554,8 +560,6 @@ void Draw_Vector_Feature(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPinta
   if (area) {
     if (p.pasada != (bloque ? 1 : 0)) return;
     Dibuja_Area(c, indice, dc, p, d);
-  } else if (punto) {
-    if (p.pasada == 1) Paint_Point_Symbol(dc, c, indice, p);
   } else {
     Dibuja_Linea(c, indice, dc, p, d);
   }
