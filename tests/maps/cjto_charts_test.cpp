@@ -17,6 +17,7 @@
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/navigation/routing_engine.h"
 #include "tests/maps/mapa_fixture.h"
+#include "tests/support/mapa_vectorial_doble.h"
 #include "tests/support/nombre_fitx.h"
 
 namespace {
@@ -416,6 +417,38 @@ TEST_F(ConjuntoMapas, FieldsMenuAndIcon) {
   TMapa ajeno(nullptr);
   EXPECT_FALSE(set.Busca_Elemento_GPS(ajeno));
   EXPECT_EQ(set.Get_Map(0), a);
+}
+
+TEST_F(ConjuntoMapas, WhatTheLoadedMapsHoldAndWhatIsForwardedToThem) {
+  TConfig::Global().MapsMaxNumber = 0;
+  EXPECT_FALSE(set.Has_Vector_Maps());
+  EXPECT_FALSE(set.Has_Image_Objects());
+  TMapa* a = Abre("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(set.Has_Image_Objects());
+  EXPECT_FALSE(set.Has_Vector_Maps());
+  auto* v = new TMapa(&set);
+  v->nom = "v.vmap";
+  auto* doble = new quorv_test::TMapaVectorialDoble(v);
+  doble->extension = TRectCoord();
+  v->Vector_Map = doble;
+  ASSERT_TRUE(Anyade(v, 0));
+  EXPECT_TRUE(set.Has_Vector_Maps());
+  EXPECT_FALSE(set.Has_Vector_Companion_Rasters());
+  doble->tiene_3d = 1;
+  EXPECT_TRUE(set.Has_Vector_Companion_Rasters());
+  // The extent of the visible maps only; datum changes reach every map.
+  TRectCoord r;
+  EXPECT_TRUE(set.Incre_Extremos(r));
+  EXPECT_TRUE(doble->Llamado("Incre_Extremos"));
+  doble->llamadas.clear();
+  a->flags &= ~TElementoGPS::kFlagVisible;
+  v->flags &= ~TElementoGPS::kFlagVisible;
+  TRectCoord vacio;
+  EXPECT_FALSE(set.Incre_Extremos(vacio));
+  EXPECT_FALSE(doble->Llamado("Incre_Extremos"));
+  set.Cambia_Datums_Todo(0, 0);
+  EXPECT_TRUE(doble->Llamado("Cambia_Datums_Todo"));
 }
 
 // A hypermap of a map and a relief, built as the hypermap reader builds them.

@@ -407,6 +407,28 @@ TEST_F(PintaMapas, LoadingStatusOfOnDemandMaps) {
   EXPECT_TRUE(refresco);
   EXPECT_NEAR(a->Load_Time.Unix_Seconds(), g_utc, 1.0);
   EXPECT_NEAR(b->Load_Time.Unix_Seconds(), g_utc - 59.0, 1.0);
+  // With reliefs not shown as maps, the relief set's on-demand reliefs count by themselves.
+  TRelieves relieves(nullptr);
+  set_.Relief_Set = &relieves;
+  TConfig::Global().Dems_as_Maps = false;
+  set_.Refresh_Draw_List();
+  auto* r = new TRelieve(&relieves);
+  ASSERT_TRUE(Lee_Mapa(*r, "r", 100, 100, kX, kY, 1.0, [](int, int) { return 0x00FF00u; }));
+  DString error;
+  ASSERT_TRUE(r->Load_Image(1, error, nullptr, 0, nullptr, nullptr)) << Texto(error);
+  Graba(*r);
+  r->Load_Progress = 0.1f;
+  relieves.Own_Reliefs.Insert(r);
+  relieves.Rebuild_All();
+  a->Reload_Time = b->Reload_Time = 0.0;
+  a->Last_Paint = b->Last_Paint = g_tick;
+  a->Load_Progress = b->Load_Progress = 1.0f;
+  EXPECT_TRUE(Get_Loading_Status(set_, media, nombres, media_2, refresco, &vista_));
+  EXPECT_FLOAT_EQ(media, 70.0f);
+  EXPECT_EQ(Texto(nombres), "r.map ");
+  relieves.Own_Reliefs.Clear(true);
+  relieves.Rebuild_All();
+  set_.Relief_Set = nullptr;
   // Nothing visible: no answer.
   set_.Vacia();
   EXPECT_FALSE(Get_Loading_Status(set_, media, nombres, media_2, refresco, &vista_));
