@@ -6,6 +6,7 @@ TConfig::TConfig()
       MapsMaxNumber(true, "Mapa", "MapsMaxNumber", this, 3),
       PrimaryMapMode(true, "Mapa", "PrimaryMapMode", this, 1),
       Dems_as_Maps(true, "Mapa", "Dems_as_Maps", this, true),
+      DefaultCountry(true, "Mapa", "DefaultCountry", this, ""),
       Color_Fondo_Mapa_tn(true, "Colores", "Color_Fondo_Mapa_tn", this, TColorIG(204, 204, 153)),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),

@@ -22,6 +22,8 @@ class QUORV_API TConfig : public TConfiguracion {
   TintConfig PrimaryMapMode;
   // Reliefs are shown, listed and asked as maps.
   TboolConfig Dems_as_Maps;
+  // The country address searches and the routing map fall back to; empty none.
+  TstringConfig DefaultCountry;
   // [Colores]
   TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
