@@ -46,10 +46,11 @@ int32_t ChainPolylines(VectorP<TPolilineaCoords>& piezas) {
     trabajo.erase(trabajo.begin() + static_cast<std::ptrdiff_t>(ganador));
     if (modo == 0 || modo == 2) p.Reverse();
     if (modo <= 1) {
-      // In front, every point kept.
+      // In front; the chain's first point is not repeated when the piece ends on it, as appending
+      // does not repeat the chain's last.
       TPolilineaCoords nueva;
       nueva.Append_Points(p);
-      for (int32_t i = 0; i < cadena.puntos.Count(); ++i) nueva.puntos.New_Item() = cadena.puntos[i];
+      nueva.Append_Points(cadena);
       cadena.puntos.Clear(true);
       cadena.Append_Points(nueva);
     } else {
