@@ -34,6 +34,7 @@ uint8_t const* Direction_Table(TDibVect& c) {
   uint8_t* t = c.direcciones.load(std::memory_order_acquire);
   if (t != nullptr || c.num_puntos <= 0) return t;
   uint8_t* nueva = new uint8_t[static_cast<size_t>(c.num_puntos)]();
+  double const kx = Grid_Aspect(c);
   for (int32_t i = 0; i < c.num_features; ++i) {
     TFeatureVect const& f = c.features[i];
     int32_t const n = f.Point_Count();
@@ -44,7 +45,7 @@ uint8_t const* Direction_Table(TDibVect& c) {
     for (int32_t k = 1; k < n; ++k) {
       double bx = 0, by = 0;
       c.Point(p0 + k, bx, by);
-      double dx = bx - ax, dy = by - ay;
+      double dx = (bx - ax) * kx, dy = by - ay;
       uint8_t byte = 0;
       if (std::sqrt(dx * dx + dy * dy) >= 1e-6) {
         double h = Segment_Heading(dx, dy);
@@ -61,6 +62,11 @@ uint8_t const* Direction_Table(TDibVect& c) {
   if (c.direcciones.compare_exchange_strong(esperado, nueva, std::memory_order_acq_rel)) return nueva;
   delete[] nueva;
   return esperado;
+}
+
+double Grid_Aspect(TDibVect const& c) {
+  double const ancho = c.este - c.oeste, alto = c.norte - c.sur;
+  return ancho > 0 && alto > 0 ? ancho / alto : 1.0;
 }
 
 double Grid_Radius(TDibVect const& c, double radio) {
@@ -87,8 +93,16 @@ bool Nearest_Feature_In_Cell(TDibVect& c, TBusquedaCercana& b) {
   double mejor_linea = r * r, mejor_punto = r * r;
   int32_t linea = -1, punto = -1;
   double a_lo_largo = -1, lx = 0, ly = 0, ptx = 0, pty = 0;
+  // Distances are measured in north-south grid units: a cell need not be square, so its x units are
+  // scaled to match.
+  double const kx = Grid_Aspect(c);
+  auto en_rejilla = [&](int32_t k, double& x, double& y) {
+    c.Point(k, x, y);
+    x *= kx;
+  };
   double qx = 0, qy = 0;
   c.Frame_To_Grid(b.x, b.y, qx, qy);
+  qx *= kx;
   for (int32_t i = std::max(b.inicio + 1, 0); i < c.num_features; ++i) {
     TFeatureVect const& f = c.features[i];
     int32_t const n = f.Point_Count();
@@ -99,10 +113,12 @@ bool Nearest_Feature_In_Cell(TDibVect& c, TBusquedaCercana& b) {
     if (es_punto && (!b.puntos || b.solo_carreteras)) continue;
     if (!es_punto && b.solo_carreteras && (f.Kind() == kGeomArea || f.Road_Id() == kCellNoRoad)) continue;
     double const margen = std::sqrt(es_punto ? mejor_punto : mejor_linea);
-    if (qx < f.min_x - margen || qx > f.max_x + margen || qy < f.min_y - margen || qy > f.max_y + margen) continue;
+    if (qx < f.min_x * kx - margen || qx > (f.max_x + 1) * kx + margen || qy < f.min_y - margen ||
+        qy > f.max_y + 1 + margen)
+      continue;
     if (es_punto) {
       double x = 0, y = 0;
-      c.Point(p0, x, y);
+      en_rejilla(p0, x, y);
       double d = (x - qx) * (x - qx) + (y - qy) * (y - qy);
       if (d < mejor_punto) {
         mejor_punto = d;
@@ -121,12 +137,12 @@ bool Nearest_Feature_In_Cell(TDibVect& c, TBusquedaCercana& b) {
       return (d + a) * (d + a);
     };
     double ax = 0, ay = 0;
-    c.Point(p0, ax, ay);
+    en_rejilla(p0, ax, ay);
     for (int32_t k = 0; k < n; ++k) {
       // The vertex, with the heading of the segment that leaves it (the last one's for the end).
       int32_t const seg = std::min(k, std::max(n - 2, 0));
       double vx = 0, vy = 0;
-      c.Point(p0 + k, vx, vy);
+      en_rejilla(p0 + k, vx, vy);
       double dv = std::sqrt((vx - qx) * (vx - qx) + (vy - qy) * (vy - qy));
       double cv = coste(dv, seg);
       if (cv < mejor_linea) {
@@ -163,7 +179,7 @@ bool Nearest_Feature_In_Cell(TDibVect& c, TBusquedaCercana& b) {
     b.feature = punto;
     b.a_lo_largo = 0;
     b.distancia = std::sqrt(mejor_punto);
-    c.Grid_To_Frame(ptx, pty, b.px, b.py);
+    c.Grid_To_Frame(ptx / kx, pty, b.px, b.py);
     return true;
   }
   if (linea < 0) return false;
@@ -171,6 +187,6 @@ bool Nearest_Feature_In_Cell(TDibVect& c, TBusquedaCercana& b) {
   b.a_lo_largo = a_lo_largo;
   double gx = lx - qx, gy = ly - qy;
   b.distancia = std::sqrt(gx * gx + gy * gy);
-  c.Grid_To_Frame(lx, ly, b.px, b.py);
+  c.Grid_To_Frame(lx / kx, ly, b.px, b.py);
   return true;
 }

@@ -31,7 +31,7 @@ struct QUORV_API TBusquedaCercana {
   bool puntos = true;
 
   // The feature found (-1 none), the position along it (segment index plus the fraction on it; 0 for
-  // a point), the nearest point in the map's projection and its distance in grid units.
+  // a point), the nearest point in the map's projection and its distance in north-south grid units.
   int32_t feature = -1;
   double a_lo_largo = -1;
   double px = 0, py = 0;
@@ -43,5 +43,8 @@ struct QUORV_API TBusquedaCercana {
 // farther. False when nothing lies within the radius.
 QUORV_API bool Nearest_Feature_In_Cell(TDibVect& celda, TBusquedaCercana& b);
 
-// The search radius in the cell's grid units.
+// How many north-south grid units one east-west grid unit of the cell measures.
+QUORV_API double Grid_Aspect(TDibVect const& celda);
+
+// The search radius in the cell's north-south grid units.
 QUORV_API double Grid_Radius(TDibVect const& celda, double radio);

@@ -74,11 +74,12 @@ bool En_Categoria(TCapaPolilineas const* capa, int32_t codigo) {
   return capa != nullptr && capa->Is_Within_Layer(codigo);
 }
 
-// The squared grid distance of a single point of the cell to the position.
+// The squared distance of a single point of the cell to the position, in north-south grid units.
 double Distancia_Punto(TDibVect const& c, int32_t i, double qx, double qy) {
   double x = 0, y = 0;
   c.Point(c.features[i].primer_punto, x, y);
-  return (x - qx) * (x - qx) + (y - qy) * (y - qy);
+  double const kx = Grid_Aspect(c);
+  return (x - qx) * (x - qx) * kx * kx + (y - qy) * (y - qy);
 }
 
 // The first single point of the cell that the test accepts within the radius of the position.
