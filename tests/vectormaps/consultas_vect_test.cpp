@@ -99,6 +99,31 @@ TEST_F(ConsultasVectTest, NearestFeatureTable) {
   }
 }
 
+TEST_F(ConsultasVectTest, WideCellsMeasureBothAxesInTheSameUnits) {
+  // Level 1 has cells of 900 x 300 m: a grid step east is three times a step north.
+  calles::Nivel ancha;
+  ancha.columnas = 1;
+  ancha.filas = 3;
+  int const norte20 = 2000 + static_cast<int>(20 * 4091 / 300.0), este30 = 2000 + static_cast<int>(30 * 4091 / 900.0);
+  ancha.celdas = {{}, {Linea(41, {{1000, norte20}, {3000, norte20}}, 5), Linea(41, {{este30, 1000}, {este30, 3000}}, 6),
+                       Linea(41, {{1000, 1000}, {1455, 2364}}, 7)},
+                  {}};
+  calles::Mapa m({calles::Centro({}), ancha}, "ancha.vmap");
+  TBlockerCelda pin;
+  TDibVect* c = m.Celda(1, 0, pin, 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(Grid_Aspect(*c), 3.0, 1e-9);
+  TBusquedaCercana b = En_Rejilla(*c, 2000, 2000);
+  b.solo_carreteras = true;
+  b.puntos = false;
+  ASSERT_TRUE(Nearest_Feature_In_Cell(*c, b));
+  EXPECT_EQ(b.feature, 0) << "the road 20 m north, not the one 30 m east";
+  // 100 m east and 100 m north is 45 degrees on the ground, whatever the grid steps.
+  uint8_t const* t = Direction_Table(*c);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t[c->features[2].primer_punto], 22);
+}
+
 TEST_F(ConsultasVectTest, RadiusBelowTwoIsSeventyFiveAndLimitsTheSearch) {
   calles::Mapa m({calles::Centro({Linea(41, {{1000, 2000 + 70 * 14}, {3000, 2000 + 70 * 14}}, 7)})}, "radio.vmap");
   TBlockerCelda pin;
