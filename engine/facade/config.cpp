@@ -3,6 +3,10 @@
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
+      Scan_forMaps_Interval(true, "Mapa", "Scan_forMaps_Interval", this, TDifTemps(86400.0)),
+      LastTime_Scan_forMaps(true, "Mapa", "LastTime_Scan_forMaps", this, TTemps(2000, 1, 1, 0, 0, 0)),
+      Scan_forMaps_NextTime(true, "Mapa", "Scan_forMaps_NextTime", this, false),
+      Maps2(true, "Directorios", "Maps2", this, ""),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
       Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false),
