@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/registra.h"
 #include "engine/elements/memory_limit.h"
 #include "engine/facade/config.h"
 #include "engine/maps/catalogue/indice_mapas.h"
@@ -249,6 +250,23 @@ TEST_F(Schedule, Cases) {
       EXPECT_LT(std::abs(static_cast<double>(static_cast<TTemps>(config.LastTime_Scan_forMaps) - ahora)), 60.0);
     }
   }
+}
+
+// The engine log tells where the index was looked for and how the load went.
+TEST_F(Schedule, TheLoadIsLogged) {
+  TRegistra registro(Programa("engine.log").c_str(), true, true, true, true);
+  TRegistra::Set_Comun(&registro);
+  TIndiceMapas c(nullptr);
+  c.Load_Or_Scan(nullptr, false);
+  fs::remove(Programa("indexmap.dat"));
+  TIndiceMapas d(nullptr);
+  d.Load_Or_Scan(nullptr, false);
+  TRegistra::Set_Comun(nullptr);
+  std::string const log = quorv_test::ReadFileBytes(Programa("engine.log"));
+  std::string const indice = N(Programa("indexmap.dat")).c_str();
+  EXPECT_NE(log.find(indice + "  ok"), std::string::npos) << log;
+  EXPECT_NE(log.find(indice + "  false Error opening index file"), std::string::npos) << log;
+  EXPECT_EQ(Texto(c.nom), N(mapas).c_str());
 }
 
 TEST_F(Schedule, AddedFilesAndSingleFolders) {
