@@ -377,8 +377,9 @@ void TIndiceMapas::Save_Index() {
     abandona();
     return;
   }
-  // A failed final write keeps the previous index in place (the safe save).
-  if (!f.Cierra()) return;
+  // The first close ends the writing, the second puts the safe save in place; a failure of either
+  // keeps the previous index.
+  if (!f.Cierra() || !f.Cierra()) return;
   RegistraComun("Guarda_Fichero_Indice-6", false);
   Index_In_Step = 1;
 }
