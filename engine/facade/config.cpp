@@ -3,6 +3,10 @@
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
+      MapsMaxNumber(true, "Mapa", "MapsMaxNumber", this, 3),
+      PrimaryMapMode(true, "Mapa", "PrimaryMapMode", this, 1),
+      Dems_as_Maps(true, "Mapa", "Dems_as_Maps", this, true),
+      Color_Fondo_Mapa_tn(true, "Colores", "Color_Fondo_Mapa_tn", this, TColorIG(204, 204, 153)),
       Scan_forMaps_Interval(true, "Mapa", "Scan_forMaps_Interval", this, TDifTemps(86400.0)),
       LastTime_Scan_forMaps(true, "Mapa", "LastTime_Scan_forMaps", this, TTemps(2000, 1, 1, 0, 0, 0)),
       Scan_forMaps_NextTime(true, "Mapa", "Scan_forMaps_NextTime", this, false),
