@@ -23,8 +23,6 @@ class QUORV_API TConfig : public TConfiguracion {
   TintConfig PrimaryMapMode;
   // Reliefs are shown, listed and asked as maps.
   TboolConfig Dems_as_Maps;
-  // [Colores]
-  TcolorConfig Color_Fondo_Mapa_tn;
   // Seconds between two scans of the map folders; 0 scans at every start.
   TDifTempsConfig Scan_forMaps_Interval;
   TTempsConfig LastTime_Scan_forMaps;
@@ -33,6 +31,8 @@ class QUORV_API TConfig : public TConfiguracion {
   // [Directorios]
   // The map folders; the first is the default folder of map files.
   TConfigFolderList Maps2;
+  // [Colores]
+  TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
   TfloatConfig Salto_Color_Todo_DEM;
   TboolConfig Sombreado_Todo_DEM;
