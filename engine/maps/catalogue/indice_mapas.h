@@ -137,7 +137,7 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   int64_t Memory_Use();
-  bool Has_Type1_Maps() const { return Has_Type1_Maps_Flag != 0; }
+  bool Has_Type1_Maps() const { return Has_Type1_Maps_Flag.load() != 0; }
 
   // ---- Scan ----
   // Loads the index and scans the map folders when the schedule (or `forzar`) asks for it. A call
@@ -174,7 +174,8 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   // 1: new files are opened for their description; 0: only their names are taken.
   int32_t Open_Files = 1;
   TStringNomFitx Index_File;
-  uint8_t Has_Type1_Maps_Flag = 1;
+  // Asked by the user-interface thread while a scan may set it.
+  std::atomic<uint8_t> Has_Type1_Maps_Flag{1};
   // The index file was read or written last; 0 while it is written.
   std::atomic<uint8_t> Index_In_Step{0};
 

@@ -161,11 +161,12 @@ void TIndiceMapas::Load_Or_Scan(Scan_Progress* progreso, bool forzar) {
       config.LastTime_Scan_forMaps = ahora;
     }
   }
-  TThreadBlockElem lock(this, BlockElem_Escritura);
-  Has_Type1_Maps_Flag = 0;
+  TThreadBlockElem lock(this, BlockElem_Lectura);
+  uint8_t tipo1 = 0;
   for (int32_t i = 0; i < Maps.Count(); ++i) {
-    if ((Maps[i].Get_Kind_Flags() & kTipoMapaSinRed) != 0) Has_Type1_Maps_Flag = 1;
+    if ((Maps[i].Get_Kind_Flags() & kTipoMapaSinRed) != 0) tipo1 = 1;
   }
+  Has_Type1_Maps_Flag = tipo1;
 }
 
 // ---- Scan ----

@@ -158,10 +158,12 @@ TEST_F(Scan, VectorMapsGiveCountriesAndPurgeRemovesWhatVanished) {
 
 TEST_F(Scan, BitDepthsAreCompletedAndProgressCounts) {
   Imp_Con_Bmp("a", 400000, 4600000, 10);
-  Escribe_Bytes(Mapa("foto.imp"), Imp("foto.jpg", 100, 100, 400000, 4600000, 10, "", ""));
+  Escribe_Bytes(Mapa("foto.imp"), Imp("foto.jpg", 100, 100, 400000, 4600000, 10, "Type=9\r\n", ""));
   Ozi_Con_Bmp("b", 401000, 4600000, 10);
   TIndiceMapas c(nullptr);
   c.Load_Or_Scan(nullptr, true);
+  // A map of kind bit 1 is catalogued.
+  EXPECT_TRUE(c.Has_Type1_Maps());
   TChartIndex* foto = c.Find_Map_By_File(N(Mapa("foto.imp")));
   ASSERT_NE(foto, nullptr);
   EXPECT_EQ(foto->Bits_Per_Pixel, 24);
@@ -345,6 +347,8 @@ class Choice : public Catalogo {
 };
 
 TEST_F(Choice, ChooseMapAt) {
+  EXPECT_FALSE(c.Has_Type1_Maps());
+  EXPECT_TRUE(TIndiceMapas(nullptr).Has_Type1_Maps());
   float const s_fino = fino->Get_Detail_Level(&dentro);
   float const s_medio = medio->Get_Detail_Level(&dentro);
   float const s_grueso = grueso->Get_Detail_Level(&dentro);
