@@ -1,5 +1,7 @@
 #include "engine/maps/cjto_charts.h"
 
+#include "engine/maps/catalogue/indice_mapas.h"
+
 #include <cstdio>
 
 #include "engine/elements/campos.h"
@@ -7,6 +9,7 @@
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/elevation/relieves.h"
 #include "engine/maps/pinta_mapas.h"
@@ -94,8 +97,52 @@ void TCjtoCharts::ObtenHijos(VectorP<TElementoGPS>& hijos) {
     Drawn_Maps[i].flags |= kFlagCargado;
     hijos.Insert(&Drawn_Maps[i]);
   }
-  // The catalogue's maps and elevation grids at the tree position that are not loaded follow here,
-  // once the catalogue answers them.
+  if (Catalogue == nullptr) return;
+  // Without a position the tree lists the whole catalogue.
+  bool const todos = !Tree_Position.Rellenado();
+  VectorP<TMapa> entradas(100, 100, false);
+  Catalogue->Maps_At(Tree_Position, entradas, true, "", todos, 0xFFFF);
+  // Local maps with vector data first, then the other local maps, then the online ones, each group
+  // sorted by name.
+  for (int32_t paso = 0; paso < 3; ++paso) {
+    int32_t const inicio = hijos.Count();
+    for (int32_t i = 0; i < entradas.Count(); ++i) {
+      if (!entradas.Exists(i)) continue;
+      TMapa& entrada = entradas[i];
+      bool const en_linea = entrada.Get_Online_Kind() != 0;
+      bool const vectorial = !entrada.Vector_File.IsEmpty();
+      bool const toca = paso == 0 ? !en_linea && vectorial : (paso == 1 ? !en_linea && !vectorial : en_linea);
+      if (!toca || Esta_Cargado(entrada.nom)) continue;
+      entrada.flags &= ~kFlagCargado;
+      hijos.Insert(&entrada);
+    }
+    Ordena_Por_Nombre(hijos, inicio, hijos.Count() - 1);
+  }
+  VectorP<Tdem> dems(100, 100, false);
+  Catalogue->Dems_At(Tree_Position, dems, "", todos);
+  int32_t const inicio = hijos.Count();
+  for (int32_t i = 0; i < dems.Count(); ++i) {
+    if (!dems.Exists(i) || En_Relieves(dems[i].nom)) continue;
+    dems[i].flags &= ~kFlagCargado;
+    hijos.Insert(&dems[i]);
+  }
+  Ordena_Por_Nombre(hijos, inicio, hijos.Count() - 1);
+}
+
+bool TCjtoCharts::Esta_Cargado(TStringNomFitx const& nombre) const {
+  for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
+    if (Loaded_Maps.Exists(i) && Loaded_Maps[i].nom == nombre) return true;
+  }
+  return false;
+}
+
+bool TCjtoCharts::En_Relieves(TStringNomFitx const& nombre) const {
+  if (Relief_Set == nullptr) return false;
+  for (int32_t i = 0; i < Relief_Set->Count(); ++i) {
+    TRelieve const* relieve = Relief_Set->Get(i);
+    if (relieve != nullptr && relieve->nom == nombre) return true;
+  }
+  return false;
 }
 
 int32_t TCjtoCharts::TieneHijos() const {

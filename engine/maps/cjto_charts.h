@@ -39,7 +39,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   bool Incre_Extremos(TRectCoord& rect) override;
-  // The drawn maps, flagged as loaded (64), placeholders left out.
+  // The drawn maps, flagged as loaded (64), placeholders left out; then the catalogue's maps and
+  // grids at the tree position that are not loaded, flag 64 clear.
   void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
   // The drawn maps; 0 while a placeholder is all that is drawn.
   int32_t TieneHijos() const override;
@@ -126,6 +127,10 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
 
  private:
   static bool Primario_Al_Principio();
+  // A loaded map has the file name.
+  bool Esta_Cargado(TStringNomFitx const& nombre) const;
+  // A relief of the relief set in use has the file name.
+  bool En_Relieves(TStringNomFitx const& nombre) const;
   int32_t Indice_Primario() const;
   // Takes the loaded map at `indice` out of both orders and out of the relief set, then deletes it.
   void Borra_Cargado(int32_t indice);
