@@ -249,6 +249,8 @@ void FillInfo(const struct stat& st, const std::string& name, FileInfo* info) {
   info->size = info->is_dir ? 0 : static_cast<uint64_t>(st.st_size);
   info->mtime_sec = static_cast<int64_t>(st.st_mtim.tv_sec);
   info->mtime_nsec = static_cast<int32_t>(st.st_mtim.tv_nsec);
+  info->device = static_cast<uint64_t>(st.st_dev);
+  info->inode = static_cast<uint64_t>(st.st_ino);
 }
 
 // The target a rename or move writes: the entry that matches `to` without case, except when that entry

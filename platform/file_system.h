@@ -78,6 +78,9 @@ struct FileInfo {
   uint64_t size = 0;        // bytes; 0 for a folder
   int64_t mtime_sec = 0;    // last write, seconds since 1970-01-01 UTC
   int32_t mtime_nsec = 0;
+  // Together they tell one folder or file apart from every other, whatever links lead to it.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // False when the name designates nothing.

@@ -4,6 +4,7 @@
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
+#include "engine/facade/config_folder_list.h"
 
 // The engine's settings object over "gps.ini" (INI mode): each value is a typed setting bound to its
 // section and key with its default, read on first use and written back when it changes.
@@ -24,6 +25,14 @@ class QUORV_API TConfig : public TConfiguracion {
   TboolConfig Dems_as_Maps;
   // The country address searches and the routing map fall back to; empty none.
   TstringConfig DefaultCountry;
+  // Seconds between two scans of the map folders; 0 scans at every start.
+  TDifTempsConfig Scan_forMaps_Interval;
+  TTempsConfig LastTime_Scan_forMaps;
+  // Set when a file joins the map catalogue outside a scan; a completed scan clears it.
+  TboolConfig Scan_forMaps_NextTime;
+  // [Directorios]
+  // The map folders; the first is the default folder of map files.
+  TConfigFolderList Maps2;
   // [Colores]
   TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]

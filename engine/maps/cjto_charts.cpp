@@ -1,5 +1,7 @@
 #include "engine/maps/cjto_charts.h"
 
+#include "engine/maps/catalogue/indice_mapas.h"
+
 #include <cstdio>
 #include <chrono>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/elevation/relieves.h"
 #include "engine/maps/layers/capa_polilineas.h"
@@ -21,6 +24,7 @@
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/vector_hit_query.h"
 #include "engine/geo/datum.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/navigation/network_hit.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
@@ -113,8 +117,52 @@ void TCjtoCharts::ObtenHijos(VectorP<TElementoGPS>& hijos) {
     Drawn_Maps[i].flags |= kFlagCargado;
     hijos.Insert(&Drawn_Maps[i]);
   }
-  // The catalogue's maps and elevation grids at the tree position that are not loaded follow here,
-  // once the catalogue answers them.
+  if (Catalogue == nullptr) return;
+  // Without a position the tree lists the whole catalogue.
+  bool const todos = !Tree_Position.Rellenado();
+  VectorP<TMapa> entradas(100, 100, false);
+  Catalogue->Maps_At(Tree_Position, entradas, true, "", todos, 0xFFFF);
+  // Local maps with vector data first, then the other local maps, then the online ones, each group
+  // sorted by name.
+  for (int32_t paso = 0; paso < 3; ++paso) {
+    int32_t const inicio = hijos.Count();
+    for (int32_t i = 0; i < entradas.Count(); ++i) {
+      if (!entradas.Exists(i)) continue;
+      TMapa& entrada = entradas[i];
+      bool const en_linea = entrada.Get_Online_Kind() != 0;
+      bool const vectorial = !entrada.Vector_File.IsEmpty();
+      bool const toca = paso == 0 ? !en_linea && vectorial : (paso == 1 ? !en_linea && !vectorial : en_linea);
+      if (!toca || Esta_Cargado(entrada.nom)) continue;
+      entrada.flags &= ~kFlagCargado;
+      hijos.Insert(&entrada);
+    }
+    Ordena_Por_Nombre(hijos, inicio, hijos.Count() - 1);
+  }
+  VectorP<Tdem> dems(100, 100, false);
+  Catalogue->Dems_At(Tree_Position, dems, "", todos);
+  int32_t const inicio = hijos.Count();
+  for (int32_t i = 0; i < dems.Count(); ++i) {
+    if (!dems.Exists(i) || En_Relieves(dems[i].nom)) continue;
+    dems[i].flags &= ~kFlagCargado;
+    hijos.Insert(&dems[i]);
+  }
+  Ordena_Por_Nombre(hijos, inicio, hijos.Count() - 1);
+}
+
+bool TCjtoCharts::Esta_Cargado(TStringNomFitx const& nombre) const {
+  for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
+    if (Loaded_Maps.Exists(i) && Loaded_Maps[i].nom == nombre) return true;
+  }
+  return false;
+}
+
+bool TCjtoCharts::En_Relieves(TStringNomFitx const& nombre) const {
+  if (Relief_Set == nullptr) return false;
+  for (int32_t i = 0; i < Relief_Set->Count(); ++i) {
+    TRelieve const* relieve = Relief_Set->Get(i);
+    if (relieve != nullptr && relieve->nom == nombre) return true;
+  }
+  return false;
 }
 
 int32_t TCjtoCharts::TieneHijos() const {
@@ -756,9 +804,10 @@ int32_t TCjtoCharts::Load_Map_By_Name(TStringNomFitx const& nombre, TMonitorProc
   return ok ? 1 : 0;
 }
 
-int32_t TCjtoCharts::Load_Map_By_Id(int32_t /*id1*/, int32_t /*id2*/) {
-  // The catalogue's country files by identifier are not answered yet: no file, nothing opened.
-  return 0;
+int32_t TCjtoCharts::Load_Map_By_Id(int32_t id1, int32_t id2) {
+  TStringNomFitx fichero;
+  if (Catalogue == nullptr || !Catalogue->Find_Country_File_By_Ids(id1, id2, fichero)) return 0;
+  return Load_Map_By_Name(fichero);
 }
 
 bool TCjtoCharts::Coords_To_Address(TPuntoCoord const& punto, float /*tolerancia*/, DString& texto) {
@@ -785,9 +834,14 @@ int32_t TCjtoCharts::Search_Address(TAddressSearch& peticion, VectorP<TElementoG
     if (n > 0) return n;
   }
   if (!peticion.pais.IsEmpty()) {
-    // The catalogue's file of a country whose map is not open is not answered yet; only an open
-    // map of the country is searched.
-    int32_t const n = Busca_Direccion_En(Find_Map_By_Country(peticion.pais), peticion, resultados, error);
+    TMapa* m = Find_Map_By_Country(peticion.pais);
+    TStringNomFitx fichero;
+    // A country whose map is not open: the catalogue's file of it, opened through the loader. A
+    // loader that fails leaves the search to the open maps.
+    if (m == nullptr && Catalogue != nullptr && Catalogue->Find_Country_File(peticion.pais, fichero) &&
+        Load_Map_By_Name(fichero) != 0)
+      m = Find_Loaded_By_File_Name(fichero);
+    int32_t const n = Busca_Direccion_En(m, peticion, resultados, error);
     if (n > 0) return n;
   }
   for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
@@ -881,7 +935,8 @@ bool TCjtoCharts::Locate_On_Map(TMapa& mapa, TPuntoCoord const& punto, float& to
   return true;
 }
 
-bool TCjtoCharts::Locate_On_Network(TPuntoCoord const& punto, float tolerancia, bool flag, TNetworkHit& hit) {
+bool TCjtoCharts::Locate_On_Network(TPuntoCoord const& punto, float tolerancia, bool flag, TNetworkHit& hit,
+                                    TMonitorProc* monitor) {
   if (!punto.Rellenado()) return false;
   bool const enlace_vacio = hit.enlace < 0;
   bool const tercero_vacio = hit.tercer_id < 0;
@@ -899,8 +954,31 @@ bool TCjtoCharts::Locate_On_Network(TPuntoCoord const& punto, float tolerancia, 
     tolerancia *= kMejoraHit;
     alguno = true;
   }
-  // The catalogue's road maps at the point are not answered yet: only the open maps are tried.
-  return alguno;
+  if (alguno || Catalogue == nullptr) return alguno;
+  // No open map has a road there: the catalogue's local road maps at the point, opened in turn. The
+  // names are taken at once, since the catalogue may change once it is let go.
+  Vector<DString> nombres(4, 4);
+  {
+    VectorP<TMapa> entradas(8, 8, false);
+    Catalogue->Maps_At(punto, entradas, false, nullptr, false, kTiposRuta);
+    for (int32_t i = 0; i < entradas.Count(); ++i) {
+      if (entradas.Exists(i)) nombres.Add(&entradas[i].nom);
+    }
+  }
+  for (int32_t i = 0; i < nombres.Count(); ++i) {
+    TStringNomFitx const fichero(nombres[i].c_str());
+    if (Find_Loaded_By_File_Name(fichero) != nullptr) continue;
+    if (Load_Map_By_Name(fichero, monitor) == 0) continue;
+    TMapa* m = Find_Loaded_By_File_Name(fichero);
+    if (m == nullptr) continue;
+    TNetworkHit copia = hit;
+    float t = tolerancia;
+    if (Locate_On_Map(*m, punto, t, flag, copia)) {
+      hit = copia;
+      return true;
+    }
+  }
+  return false;
 }
 
 void TCjtoCharts::Reset_Routing_Networks() {
@@ -1008,8 +1086,8 @@ bool TCjtoCharts::Calculate_Route(TRouteRequest& peticion) {
     uint32_t const cambios = Change_Count();
     h_inicio = TNetworkHit();
     h_fin = TNetworkHit();
-    ok_inicio = peticion.Start.Rellenado() && Locate_On_Network(peticion.Start, kToleranciaRuta, false, h_inicio);
-    ok_fin = peticion.Goal.Rellenado() && Locate_On_Network(peticion.Goal, kToleranciaRuta, false, h_fin);
+    ok_inicio = peticion.Start.Rellenado() && Locate_On_Network(peticion.Start, kToleranciaRuta, false, h_inicio, peticion.Monitor);
+    ok_fin = peticion.Goal.Rellenado() && Locate_On_Network(peticion.Goal, kToleranciaRuta, false, h_fin, peticion.Monitor);
     // An opening on the user-interface thread let changes in: a hit may name a network gone since.
     if (Change_Count() == cambios) break;
   }

@@ -62,7 +62,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   bool Incre_Extremos(TRectCoord& rect) override;
-  // The drawn maps, flagged as loaded (64), placeholders left out.
+  // The drawn maps, flagged as loaded (64), placeholders left out; then the catalogue's maps and
+  // grids at the tree position that are not loaded, flag 64 clear.
   void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
   // The drawn maps; 0 while a placeholder is all that is drawn.
   int32_t TieneHijos() const override;
@@ -174,8 +175,11 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // the nearest link within the tolerance (degrees, handed to the network unchanged).
   bool Locate_On_Map(TMapa& mapa, TPuntoCoord const& punto, float& tolerancia, bool flag, TNetworkHit& hit);
   // Tries every drawn road map containing the point; a later map replaces a hit only when it matches
-  // within 0.9 times the tolerance of the one before. False when none has a road there.
-  bool Locate_On_Network(TPuntoCoord const& punto, float tolerancia, bool flag, TNetworkHit& hit);
+  // within 0.9 times the tolerance of the one before. Without a hit, the catalogue's local road maps
+  // at the point are opened through the loader (the monitor may cancel a handed-over opening) and
+  // tried until one has a road there. False when none has.
+  bool Locate_On_Network(TPuntoCoord const& punto, float tolerancia, bool flag, TNetworkHit& hit,
+                         TMonitorProc* monitor = nullptr);
   // The routing engine's network table from the loaded maps again, and their caches freed; under the
   // change lock (shared), then the engine's lock.
   void Reset_Routing_Networks();
@@ -244,6 +248,10 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   std::atomic<uint32_t> cambios_{0};
   std::thread::id hilo_ui_;
   static bool Primario_Al_Principio();
+  // A loaded map has the file name.
+  bool Esta_Cargado(TStringNomFitx const& nombre) const;
+  // A relief of the relief set in use has the file name.
+  bool En_Relieves(TStringNomFitx const& nombre) const;
   int32_t Indice_Primario() const;
   // Takes the loaded map at `indice` out of both orders and out of the relief set, then deletes it.
   void Borra_Cargado(int32_t indice);

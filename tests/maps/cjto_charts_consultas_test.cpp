@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/facade/config.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/maps/layers/capas_polilineas.h"
@@ -311,6 +312,68 @@ TEST_F(ConsultasConjunto, TheLoaderRunsWithTheLoadingFlagSetAndClearsItOnEveryPa
   int const antes = c.llamadas;
   EXPECT_EQ(set.Load_Map_By_Id(1, 2), 0);
   EXPECT_EQ(c.llamadas, antes);
+}
+
+// A loader that opens the map the test prepared, under the name asked.
+struct CargadorPreparado {
+  TCjtoCharts* set = nullptr;
+  TMapa* mapa = nullptr;
+  std::string nombre;
+  static bool Carga(void* contexto, TStringNomFitx const& nombre, DString& error) {
+    auto* c = static_cast<CargadorPreparado*>(contexto);
+    c->nombre = nombre.c_str();
+    if (c->mapa == nullptr) return false;
+    c->mapa->nom = nombre;
+    bool const ok = c->set->Add_Map(c->mapa, 0, error, nullptr, nullptr, nullptr);
+    if (ok) c->mapa = nullptr;
+    return ok;
+  }
+};
+
+TEST_F(ConsultasConjunto, CatalogueMapsAreOpenedByIdentifiersAndForACountry) {
+  TConfig::Global().MapsMaxNumber = 0;
+  TIndiceMapas catalogo(nullptr);
+  TPaisIndice pais;
+  pais.Name = "ANDORRA";
+  pais.File = "/maps/andorra.vmap";
+  pais.Id_A = 1;
+  pais.Id_B = 2;
+  catalogo.Countries.Add(&pais);
+  set.Catalogue = &catalogo;
+  CargadorPreparado c;
+  c.set = &set;
+  set.Loader = &CargadorPreparado::Carga;
+  set.Loader_Context = &c;
+  EXPECT_EQ(set.Load_Map_By_Id(3, 4), 0);
+  EXPECT_TRUE(c.nombre.empty());
+  EXPECT_EQ(set.Load_Map_By_Id(1, 2), 0);  // the loader has no map to open
+  EXPECT_EQ(c.nombre, "/maps/andorra.vmap");
+
+  // A country whose map is not open: opened through the loader, then searched.
+  auto* m = new TMapa(&set);
+  auto* v = new TMapaVectorialDoble(m);
+  m->Vector_Map = v;
+  v->red = true;
+  v->encontradas = 2;
+  {
+    DString n("ANDORRA");
+    v->nombres.Add(&n);
+  }
+  c.mapa = m;
+  c.nombre.clear();
+  TAddressSearch p;
+  p.texto = "Major";
+  p.pais = "ANDORRA";
+  VectorP<TElementoGPS> res(4, 4, true);
+  DString error;
+  EXPECT_EQ(set.Search_Address(p, res, error), 2);
+  EXPECT_EQ(c.nombre, "/maps/andorra.vmap");
+  EXPECT_EQ(set.Find_Loaded_By_File_Name(TStringNomFitx("/maps/andorra.vmap")), m);
+  // Open now: no second opening.
+  c.nombre.clear();
+  EXPECT_EQ(set.Search_Address(p, res, error), 2);
+  EXPECT_TRUE(c.nombre.empty());
+  set.Catalogue = nullptr;
 }
 
 }  // namespace

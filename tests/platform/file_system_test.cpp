@@ -103,6 +103,26 @@ TEST(FileSystemCase, FindsNamesStoredInAnotherCase) {
   EXPECT_FALSE(plat::FileExists((In(dir) + "\\data\\maps\\monaco.map").c_str()));
 }
 
+// A folder reached through a link is the same folder: same device and inode; another folder is not.
+TEST(FileSystemInfo, DeviceAndInodeTellFoldersApart) {
+  std::string dir = NewTempSubdir("identity");
+  fs::create_directories(dir + "/a");
+  fs::create_directories(dir + "/b");
+  fs::create_directory_symlink(dir + "/a", dir + "/b/to_a");
+  plat::FileInfo a, b, link;
+  ASSERT_TRUE(plat::GetFileInfo(In(dir + "/a").c_str(), &a));
+  ASSERT_TRUE(plat::GetFileInfo(In(dir + "/b").c_str(), &b));
+  ASSERT_TRUE(plat::GetFileInfo(In(dir + "/b/to_a").c_str(), &link));
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/a").c_str(), &st), 0);
+  EXPECT_EQ(a.inode, static_cast<uint64_t>(st.st_ino));
+  EXPECT_EQ(a.device, static_cast<uint64_t>(st.st_dev));
+  EXPECT_TRUE(link.is_link);
+  EXPECT_EQ(link.inode, a.inode);
+  EXPECT_EQ(link.device, a.device);
+  EXPECT_NE(b.inode, a.inode);
+}
+
 TEST(FileSystemCase, ExactMatchWinsElseFirstInNameOrder) {
   std::string dir = NewTempSubdir("case_order");
   ASSERT_TRUE(WriteFileBytes(dir + "/x.txt", "lower"));

@@ -75,12 +75,33 @@ bool TMapaVectorialDoble::Llamado(std::string const& operacion) const {
   return std::find(llamadas.begin(), llamadas.end(), operacion) != llamadas.end();
 }
 
+void TMapaVectorialDoble::Pon_Paises(std::vector<std::string> const& paises, std::vector<std::string> const& mostrados,
+                                     int32_t id_a, int32_t id_b) {
+  nombres.Clear(true);
+  nombres_localizados.Clear(true);
+  // The tests write their names in UTF-8; a vector map's names carry their code page.
+  for (auto const& p : paises) {
+    DString d(p.c_str());
+    d.SetCodepage(65001);
+    nombres.Add(&d);
+  }
+  for (auto const& p : mostrados) {
+    DString d(p.c_str());
+    d.SetCodepage(65001);
+    nombres_localizados.Add(&d);
+  }
+  id_red = id_a;
+  valor_red = id_b;
+}
+
 TMapaVectorialDoble* TCreadorDoble::ultimo = nullptr;
+std::function<void(TMapaVectorialDoble&)> TCreadorDoble::al_crear;
 
 namespace {
 
 TMapaVectorialBase* Crea_Doble(TMapa& mapa) {
   TCreadorDoble::ultimo = new TMapaVectorialDoble(&mapa);
+  if (TCreadorDoble::al_crear) TCreadorDoble::al_crear(*TCreadorDoble::ultimo);
   return TCreadorDoble::ultimo;
 }
 
@@ -88,7 +109,10 @@ TMapaVectorialBase* Crea_Doble(TMapa& mapa) {
 
 TCreadorDoble::TCreadorDoble() : anterior_(Set_Vector_Map_Creator(Crea_Doble)) {}
 
-TCreadorDoble::~TCreadorDoble() { Set_Vector_Map_Creator(anterior_); }
+TCreadorDoble::~TCreadorDoble() {
+  Set_Vector_Map_Creator(anterior_);
+  al_crear = nullptr;
+}
 
 bool TMapaVectorialDoble::Find_Feature_At(TPuntoCoord const&, TVectorHitQuery& consulta, int32_t escala_x10,
                                           float escala) {

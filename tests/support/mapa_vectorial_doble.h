@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ class TMapaVectorialDoble : public TMapaVectorialBase {
   VectorP<TElementoGPS> hijos{4, 4, false};
   DString pista;
   std::vector<std::string> llamadas;
+
+  // What the map catalogue takes from a vector map: its countries (`nombres`, and `nombres_localizados`
+  // as their display names) and its two identifiers (`id_red`, `valor_red`), set from these.
+  void Pon_Paises(std::vector<std::string> const& nombres, std::vector<std::string> const& mostrados,
+                  int32_t id_a, int32_t id_b);
 };
 
 // Makes the map element's vector maps as doubles while it lives; `ultimo` is the last one made.
@@ -80,6 +86,9 @@ class TCreadorDoble {
   TCreadorDoble& operator=(TCreadorDoble const&) = delete;
 
   static TMapaVectorialDoble* ultimo;
+  // Runs on every double made, before the map reads it: a test gives its doubles their country
+  // names, display names and identifiers here.
+  static std::function<void(TMapaVectorialDoble&)> al_crear;
 
  private:
   TCreadorMapaVectorial anterior_;
