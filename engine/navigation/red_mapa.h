@@ -50,6 +50,12 @@ class QUORV_API TRedMapa : public TElementoGPS {
   virtual bool Snap_To_Road(int32_t id_carretera, TPuntoCoord const& desde, TPuntoCoord const& hasta,
                             TPuntoCoord const& posicion, double& distancia2, int32_t& indice, TPuntoCoord& punto);
 
+  // The node at each end of the link a network reference names (a street segment's reference); false
+  // when the network holds no such link, as a network without blocks holds none.
+  virtual bool Link_End_Nodes(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin);
+  // The position of a node; false, the point unset, for a node the network does not hold.
+  virtual bool Node_Coordinate(int32_t nodo, TPuntoCoord& punto);
+
   // The network holds data: at least one block was read.
   bool Is_Loaded() const { return num_bloques > 0; }
   // Bytes of decoded blocks held.

@@ -76,7 +76,6 @@ bool TMapaVectorialBase::Reverse_Geocode(TPuntoCoord const&, DString& texto) {
   return false;
 }
 
-bool TMapaVectorialBase::Search_Address(char const*, VectorP<TElementoGPS>&, DString&) { return false; }
 bool TMapaVectorialBase::Has_Own_Scale(float&) { return false; }
 bool TMapaVectorialBase::Styles_After_Open() { return false; }
 bool TMapaVectorialBase::Scale_For_File() { return false; }
@@ -496,7 +495,8 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       int32_t pos_pois = version >= 24 && con_indice > 1 ? l.Lee<int32_t>() : -1;
       if (!l.ok || largo < 0 || largo > l.tam - p) return corrupto();
       Monitor_Step(monitor, kPasoIndice);
-      indice_busqueda = new TIndiceGeoCodesMPVF(nullptr, codepage, DString(nombre.nom_fitx_ext()), this);
+      indice_busqueda = new TIndiceGeoCodesMPVF(redes != nullptr ? redes->primera : nullptr, codepage,
+                                                DString(nombre.nom_fitx_ext()), this);
       DString error_indice;
       if (!indice_busqueda->Read_Header(fichero, error_indice, p + largo)) {
         error = "Error Reading the geocodes index";

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/export.h"
+#include "engine/base/thread_zkv.h"
+#include "engine/base/vectores.h"
+
+class TAlternativaRuta;
+class TElementoGPS;
+class TRedMapa;
+
+// The single object through which route calculations and the map side's junction questions reach
+// the road networks of the loaded maps. This form holds what the address search asks: the networks
+// collected from the map set, the current (start) network, and the roads that meet at a node. The
+// route jobs, virtual nodes and network table come with the route search.
+class QUORV_API TRoutingEngine {
+ public:
+  // The map set that owns the engine; not owned.
+  explicit TRoutingEngine(TElementoGPS* conjunto);
+  TRoutingEngine(TRoutingEngine const&) = delete;
+  TRoutingEngine& operator=(TRoutingEngine const&) = delete;
+  virtual ~TRoutingEngine();
+
+  // Takes the networks of the map set's vector maps; the last loaded one becomes the start network.
+  // False when no network is loaded. Without a route search there is nothing to collect here.
+  virtual bool Collect_Networks();
+  // The continuations that leave a node of a network, appended to the list (owning): each with the
+  // road's shape from the node, its far end and, in `etiqueta`, the road's name. With `todas` every
+  // link counts, usable or not. The count appended; 0 for a network that holds no links.
+  virtual int32_t Node_Continuations(TRedMapa* red, int32_t nodo, VectorP<TAlternativaRuta>& lista, bool todas);
+
+  TRedMapa* red_inicio = nullptr;
+  TRedMapa* red_fin = nullptr;
+  // Not owned.
+  TElementoGPS* conjunto;
+  // The current network's identifier (2..63 when several networks take part), 0 inside one network.
+  int32_t id_red_actual = 0;
+  TCriticalSection seccion;
+};
+
+// What an element that owns a routing engine answers: the map set does, and the address search finds
+// it by walking up a map's parents.
+class QUORV_API TPropietarioRouting {
+ public:
+  virtual ~TPropietarioRouting() = default;
+  virtual TRoutingEngine* Routing_Engine() = 0;
+};
+
+// The routing engine of the first ancestor of the element (itself excluded) that owns one, or null.
+QUORV_API TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento);
