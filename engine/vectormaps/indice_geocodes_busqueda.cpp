@@ -100,8 +100,9 @@ int32_t TIndiceGeoCodesMPVF::Search(TGeoCode& q, VectorP<TGeoCode>& resultados, 
   siguientes.Empty();
   if (!Load_Areas()) return -1;
   if (limite < 0) limite = 0;
-  // Places and categories belong to the point-of-interest search.
-  if (!q.nombre_lugar.IsEmpty()) return -1;
+  // Places and categories (the layer id) belong to the point-of-interest search, which answers
+  // elsewhere; the address search cannot.
+  if (!q.nombre_lugar.IsEmpty() || q.id_capa >= 0) return -1;
   if (q.calle.IsEmpty() && q.calle_corta.IsEmpty()) {
     return version < 5 ? Search_Cities_Linear(q, resultados, flags, limite, siguientes)
                        : Search_Cities_Tree(q, resultados, flags, limite, siguientes);

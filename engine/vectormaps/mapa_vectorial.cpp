@@ -109,6 +109,7 @@ char16_t const* TMapaVectorialBase::Get_Search_Keyboard() {
   return teclado != nullptr ? teclado : TIdiomaDefGPS::Global().GetKeyboard();
 }
 bool TMapaVectorialBase::Search_POI(char const*, TPuntoCoord const&, VectorP<TElementoGPS>&) { return false; }
+bool TMapaVectorialBase::Reverse_Geocode(TPuntoCoord const&, float, TGeoCode&, int32_t, float, float) { return false; }
 TRedesMapa* TMapaVectorialBase::Get_Road_Network(TPuntoCoord const&, float) { return nullptr; }
 bool TMapaVectorialBase::Find_Road_Link(TPuntoCoord const&, int32_t&) { return false; }
 
@@ -495,8 +496,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       int32_t pos_pois = version >= 24 && con_indice > 1 ? l.Lee<int32_t>() : -1;
       if (!l.ok || largo < 0 || largo > l.tam - p) return corrupto();
       Monitor_Step(monitor, kPasoIndice);
-      indice_busqueda = new TIndiceGeoCodesMPVF(redes != nullptr ? redes->primera : nullptr, codepage,
-                                                DString(nombre.nom_fitx_ext()), this);
+      indice_busqueda = new TIndiceGeoCodesMPVF(redes->primera, codepage, DString(nombre.nom_fitx_ext()), this);
       DString error_indice;
       if (!indice_busqueda->Read_Header(fichero, error_indice, p + largo)) {
         error = "Error Reading the geocodes index";

@@ -17,9 +17,9 @@
 class IDCcoord;
 class TCapasPolilineas;
 class TCapasPolilineasMain;
+class TGeoCode;
 class TDibIGformat;
 class TDibVect;
-class TGeoCode;
 class TMapaVectorialFast;
 class TIndiceGeoCodesMPVF;
 class TMonitorProc;
@@ -82,13 +82,22 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   // 108. The map's own containment test.
   virtual bool Contains_Coord(TPuntoCoord const& punto);
   virtual bool Slot_109() { return false; }
+  // The address at a position as one line of text (the map element's short form); false when none.
   virtual bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
+  // 110. What lies at a position: flag 4 the first styled point, flag 8 a point of the geocode's layer
+  // and name (here or in a neighbouring cell), otherwise the nearest road; flag 16 lets the search
+  // index name the city and number. The radius is in the map's projected units, the heading in
+  // radians (0: none).
+  virtual bool Reverse_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geo, int32_t flags, float escala,
+                               float rumbo);
   // 111. The address search of the map's index (see TIndiceGeoCodesMPVF::Search), with the query's
   // texts taken into the map's code page and the results' texts given back in the caller's. A query
   // country that the map's name tables do not list (as a primary or an alternative name) gets 0; an
   // alternative name is answered with the primary one. The query is as it was after the call, on
   // every path. The count of matches, -1 when the map has no index or the index cannot answer; a text
-  // thrown inside is logged once per map, answers -1 and leaves the caller's list as it was.
+  // thrown inside is logged once per map, answers -1 and leaves the caller's list as it was. With flag
+  // bit 0, places found by name are refined by the reverse geocode at their position (their street,
+  // their layer's name and the distance from the reference point).
   virtual int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
                                  DString& siguientes, TPuntoCoord const& referencia);
   // 112. The 2-bit road-level value of the road at a position.

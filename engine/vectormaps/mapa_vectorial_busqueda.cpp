@@ -4,11 +4,18 @@
 
 #include "engine/base/error_texto.h"
 #include "engine/base/registra.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/layers/capas_polilineas.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
 namespace {
+
+// The reverse geocode that refines a place found by name looks this far around it (metres: the
+// map's projected units).
+constexpr float kRadioRefinado = 4000.0f;
+constexpr int32_t kFlagPuntoDeCapa = 8;
 
 // The query's texts that the search reads: taken into the map's code page for the search and given
 // back exactly as they were (bytes and code page) when it ends, whichever way it ends.
@@ -93,8 +100,21 @@ int32_t TMapaVectorialBase::Search_Address(TGeoCode& q, VectorP<TGeoCode>& resul
       if (!listado) return 0;
     }
     int32_t total = indice_busqueda->Search(q, resultados, flags, limite, siguientes, referencia);
+    bool const refina = !q.nombre_lugar.IsEmpty() && (flags & 1);
+    TCapasPolilineas* capas = refina ? Get_Layer_Styles(0) : nullptr;
     for (int32_t i = base; i < resultados.Count(); ++i) {
       TGeoCode& r = resultados[i];
+      if (refina && r.nombre_lugar != "...") {
+        r.calle = q.calle;
+        TGeoCode respuesta(r);
+        if (Reverse_Geocode(r.posicion, kRadioRefinado, respuesta, kFlagPuntoDeCapa, 1.0f, 0.0f)) {
+          r = respuesta;
+          r.distancia = referencia.Distance(r.posicion, 1);
+        }
+        if (r.id_capa >= 0 && capas != nullptr) {
+          if (TCapaPolilineas* capa = capas->Find_Layer_By_Id(r.id_capa)) capa->Nom__Elemento(r.nombre_capa);
+        }
+      }
       if (!r.pais.IsEmpty()) r.pais = textos.Pais();
       A_Codepage(r, textos.Codepage_Pais());
     }
