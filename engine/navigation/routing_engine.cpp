@@ -2,13 +2,13 @@
 
 #include "engine/elements/elemento_gps.h"
 
-TRoutingEngine::TRoutingEngine(TElementoGPS* conjunto_) : conjunto(conjunto_) {}
+TRoutingEngine::TRoutingEngine(TCjtoCharts* conjunto) : Map_Set(conjunto) {}
 
 TRoutingEngine::~TRoutingEngine() = default;
 
 bool TRoutingEngine::Collect_Networks() {
-  red_inicio = red_fin = nullptr;
-  id_red_actual = 0;
+  Start_Network = End_Network = nullptr;
+  Current_Network_Id = 0;
   return false;
 }
 
@@ -20,7 +20,7 @@ TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento) {
   int pasos = 0;
   for (TElementoGPS* e = elemento != nullptr ? elemento->GetPadre() : nullptr; e != nullptr && pasos < 64;
        e = e->GetPadre(), ++pasos) {
-    if (auto* p = dynamic_cast<TPropietarioRouting*>(e)) return p->Routing_Engine();
+    if (auto* p = dynamic_cast<TPropietarioRouting*>(e)) return p->Owned_Routing_Engine();
   }
   return nullptr;
 }

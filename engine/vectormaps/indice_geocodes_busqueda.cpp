@@ -468,10 +468,10 @@ bool TIndiceGeoCodesMPVF::Rebuild_Cross_Candidates(TGeoCode const& q, TCalleReco
   cache.Clear(true);
   TRoutingEngine* motor = Routing_Engine_Of(static_cast<TElementoGPS*>(mapa));
   if (motor == nullptr || red == nullptr) return false;
-  TCriticalSectionLock bloqueo(&motor->seccion, true);
+  TCriticalSectionLock bloqueo(motor->Lock(), true);
   motor->Collect_Networks();
-  motor->red_inicio = motor->red_fin = red;
-  motor->id_red_actual = red->id_red;
+  motor->Start_Network = motor->End_Network = red;
+  motor->Current_Network_Id = red->id_red;
   // The node where each segment starts, and the end of the last.
   std::vector<int32_t> nodos;
   for (size_t s = 0; s < calle.segmentos.size(); ++s) {

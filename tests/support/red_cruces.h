@@ -58,7 +58,7 @@ class TRedCruces : public TRedMapa {
 
 class TMotorCruces : public TRoutingEngine {
  public:
-  explicit TMotorCruces(TElementoGPS* conjunto) : TRoutingEngine(conjunto) {}
+  TMotorCruces() : TRoutingEngine(nullptr) {}
   bool Collect_Networks() override {
     ++recogidas;
     return true;
@@ -86,8 +86,8 @@ class TMotorCruces : public TRoutingEngine {
 // The map set's part that the search reaches: an element that owns the engine.
 class TConjuntoCruces : public TElementoGPS, public TPropietarioRouting {
  public:
-  TConjuntoCruces() : TElementoGPS(TipoObj_Generico, nullptr), motor(this) {}
-  TRoutingEngine* Routing_Engine() override { return &motor; }
+  TConjuntoCruces() : TElementoGPS(TipoObj_Generico, nullptr) {}
+  TRoutingEngine* Owned_Routing_Engine() override { return &motor; }
   TMotorCruces motor;
 };
 
