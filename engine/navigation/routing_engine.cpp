@@ -1,6 +1,7 @@
 #include "engine/navigation/routing_engine.h"
 
 #include "engine/elements/elemento_gps.h"
+#include "engine/maps/cjto_charts.h"
 
 TRoutingEngine::TRoutingEngine(TCjtoCharts* conjunto) : Map_Set(conjunto) {}
 
@@ -20,7 +21,7 @@ TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento) {
   int pasos = 0;
   for (TElementoGPS* e = elemento != nullptr ? elemento->GetPadre() : nullptr; e != nullptr && pasos < 64;
        e = e->GetPadre(), ++pasos) {
-    if (auto* p = dynamic_cast<TPropietarioRouting*>(e)) return p->Owned_Routing_Engine();
+    if (auto* conjunto = dynamic_cast<TCjtoCharts*>(e)) return conjunto->Routing_Engine;
   }
   return nullptr;
 }

@@ -48,13 +48,6 @@ class QUORV_API TRoutingEngine {
   TCriticalSection seccion_;
 };
 
-// What an element that owns a routing engine answers: the map set does, and the address search finds
-// it by walking up a map's parents.
-class QUORV_API TPropietarioRouting {
- public:
-  virtual ~TPropietarioRouting() = default;
-  virtual TRoutingEngine* Owned_Routing_Engine() = 0;
-};
-
-// The routing engine of the first ancestor of the element (itself excluded) that owns one, or null.
+// The routing engine of the map set the element hangs from (the first ancestor, itself excluded, that
+// is a loaded-map set), or null.
 QUORV_API TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento);

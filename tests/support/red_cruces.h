@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/elements/elemento_gps.h"
+#include "engine/maps/cjto_charts.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/navigation/red_mapa.h"
@@ -83,12 +84,15 @@ class TMotorCruces : public TRoutingEngine {
   std::vector<TRedMapa*> redes_pedidas;
 };
 
-// The map set's part that the search reaches: an element that owns the engine.
-class TConjuntoCruces : public TElementoGPS, public TPropietarioRouting {
+// A loaded-map set whose routing engine is the stand-in (the set owns and deletes it).
+class TConjuntoCruces : public TCjtoCharts {
  public:
-  TConjuntoCruces() : TElementoGPS(TipoObj_Generico, nullptr) {}
-  TRoutingEngine* Owned_Routing_Engine() override { return &motor; }
-  TMotorCruces motor;
+  TConjuntoCruces() : TCjtoCharts(nullptr), motor(*new TMotorCruces()) {
+    delete Routing_Engine;
+    Routing_Engine = &motor;
+    motor.Map_Set = this;
+  }
+  TMotorCruces& motor;
 };
 
 }  // namespace quorv_test
