@@ -18,6 +18,7 @@
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/rect_ig.h"
 
+class TGeoCode;
 class IDCcoord;
 class TDibIG;
 class TFicheroZKV;
@@ -252,7 +253,9 @@ class QUORV_API TMapa : public TChartBase {
   void Get_Transparency(uint8_t& no_opaco, uint8_t& vectorial, uint8_t& reservado, int32_t& alpha) const;
   bool Has_No_Zoom_Limit() const { return Max_Zoom < 0.0f || Max_Zoom > 1000.0f; }
   bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
-  bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
+  // The vector map's address search (TMapaVectorialBase::Search_Address); -1 without a vector map.
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, TPuntoCoord const& referencia);
 
   // Back to an empty map for reuse; the element ends marked saved.
   void Reset();
