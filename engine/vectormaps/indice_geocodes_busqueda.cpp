@@ -95,14 +95,21 @@ DString TIndiceGeoCodesMPVF::Complete_Street(TCalleIndice const& c) {
 // ---- Dispatcher ----
 
 int32_t TIndiceGeoCodesMPVF::Search(TGeoCode& q, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
-                                    DString& siguientes, TPuntoCoord const&) {
+                                    DString& siguientes, TPuntoCoord const& referencia) {
   TCriticalSectionLock bloqueo(&seccion, true);
   siguientes.Empty();
-  if (!Load_Areas()) return -1;
   if (limite < 0) limite = 0;
-  // Places and categories (the layer id) belong to the point-of-interest search, which answers
-  // elsewhere; the address search cannot.
-  if (!q.nombre_lugar.IsEmpty() || q.id_capa >= 0) return -1;
+  // Places and categories (the layer id) are points of interest; their search lists records of its
+  // own, handed over to the caller's list as they come.
+  if (!q.nombre_lugar.IsEmpty() || q.id_capa >= 0) {
+    VectorP<TElementoGPS> lugares(10, 10, false);
+    int32_t const total = Search_POI(q, lugares, flags, limite, siguientes, referencia);
+    for (int32_t i = 0; i < lugares.Count(); ++i) {
+      if (lugares.Exists(i)) resultados.Insert(static_cast<TGeoCode*>(&lugares[i]));
+    }
+    return total;
+  }
+  if (!Load_Areas()) return -1;
   if (q.calle.IsEmpty() && q.calle_corta.IsEmpty()) {
     return version < 5 ? Search_Cities_Linear(q, resultados, flags, limite, siguientes)
                        : Search_Cities_Tree(q, resultados, flags, limite, siguientes);
