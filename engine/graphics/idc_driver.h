@@ -121,4 +121,24 @@ class QUORV_API IDCDriver {
   virtual void EndTexture() = 0;
   // 0 no culling; above 0 front faces culled, below 0 back faces.
   virtual void SetCullFace(int n) = 0;
+
+  // ---- Textured height meshes of raster cells in 3D ----
+  // Binds the bitmap's texture, made at the first bind from a bitmap whose sides are powers of two;
+  // `soltar_pixeles` lets the bitmap free its pixels once it lives as a texture. False when the bitmap
+  // has no texture; a driver without textures binds nothing.
+  virtual bool BindTexture(TDibIG& /*dib*/, bool /*soltar_pixeles*/, bool /*blend*/) { return false; }
+  // Texture coordinates are then given in units of width by height.
+  virtual void SetTextureScale(double /*ancho*/, double /*alto*/) {}
+  virtual void SetDepthMask(bool /*on*/) {}
+  // The depth comparison, an OpenGL value (kDepthLess, kDepthLEqual).
+  static constexpr int kDepthLess = 0x0201;
+  static constexpr int kDepthLEqual = 0x0203;
+  virtual void SetDepthFunc(int /*funcion*/) {}
+  // n vertices of 16-bit x, y, z with 16-bit texture coordinates (null none) and one colour per
+  // vertex (null none) in the primitive mode (kTriangleStrip).
+  static constexpr int kTriangleStrip = 5;
+  virtual void DrawVertexColorArrays(int16_t const* /*xyz*/, int16_t const* /*texturas*/, TColorIG const* /*colores*/,
+                                     int /*n*/, int /*mode*/) {}
+  virtual void DisableColorArray() {}
+  virtual void DisableTexCoordArray() {}
 };
