@@ -121,22 +121,29 @@ class QUORV_API IDCDriver {
   virtual void EndTexture() = 0;
   // 0 no culling; above 0 front faces culled, below 0 back faces.
   virtual void SetCullFace(int n) = 0;
-
-  // ---- Textured height meshes of raster cells in 3D ----
-  // Binds the bitmap's texture, made at the first bind from a bitmap whose sides are powers of two;
-  // `soltar_pixeles` lets the bitmap free its pixels once it lives as a texture. False when the bitmap
-  // has no texture; a driver without textures binds nothing.
-  virtual bool BindTexture(TDibIG& /*dib*/, bool /*soltar_pixeles*/, bool /*blend*/) { return false; }
-  // Texture coordinates are then given in units of width by height.
-  virtual void SetTextureScale(double /*ancho*/, double /*alto*/) {}
+  // The bitmap as the current texture (made on first use, its pixels dropped when asked); with blend and
+  // a texture with alpha, blending is on. False when the bitmap has no texture.
+  virtual bool BindTexture(TDibIG& /*bitmap*/, bool /*drop_pixels*/, bool /*blend*/) { return false; }
+  // The texture matrix scales coordinates by 1 / width and 1 / height.
+  virtual void SetTextureScale(double /*width*/, double /*height*/) {}
+  // Coordinates 0 to scale address one tile of a 2^levels by 2^levels grid of the bound texture, the tile
+  // of the low `levels` bits of the indices; false, nothing changed, for levels outside 1 to 20.
+  virtual bool SetupTextureMatrix(int /*levels*/, double /*scale*/, int /*t_index*/, int /*s_index*/) { return false; }
+  // Four 16-bit vertices (x, y, z) as two triangles 0 1 2 and 0 2 3.
+  virtual void DrawQuadShort(int16_t const* /*xyz*/) {}
+  // n vertices with texture coordinates (two per vertex) of the given types in a primitive mode.
+  static constexpr int kTypeShort = 0x1402;
+  static constexpr int kTypeFloat = 0x1406;
+  static constexpr int kTriangleStrip = 5;
+  virtual void DrawTexturedArrays(void const* /*xyz*/, int /*tipo_vertices*/, void const* /*texturas*/,
+                                  int /*tipo_texturas*/, int /*n*/, int /*mode*/) {}
   virtual void SetDepthMask(bool /*on*/) {}
   // The depth comparison, an OpenGL value (kDepthLess, kDepthLEqual).
   static constexpr int kDepthLess = 0x0201;
   static constexpr int kDepthLEqual = 0x0203;
   virtual void SetDepthFunc(int /*funcion*/) {}
   // n vertices of 16-bit x, y, z with 16-bit texture coordinates (null none) and one colour per
-  // vertex (null none) in the primitive mode (kTriangleStrip).
-  static constexpr int kTriangleStrip = 5;
+  // vertex (null none) in the primitive mode (kTriangleStrip); the raster cells' height meshes.
   virtual void DrawVertexColorArrays(int16_t const* /*xyz*/, int16_t const* /*texturas*/, TColorIG const* /*colores*/,
                                      int /*n*/, int /*mode*/) {}
   virtual void DisableColorArray() {}

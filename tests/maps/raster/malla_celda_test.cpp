@@ -125,7 +125,7 @@ TEST_F(MallaTest, GridSizesShiftAndRefusals) {
     EXPECT_EQ(tiras[0].rfind(c.primer_vertice, 0), 0u) << tiras[0];
     EXPECT_EQ(Cuenta("PushMultMatrix"), Cuenta("PopModelView"));
     EXPECT_EQ(Con("SetDepthFunc").back(), "SetDepthFunc 513");
-    EXPECT_EQ(Con("SetTextureScale")[0], "SetTextureScale " + std::to_string(c.lado - 1) + "x" + std::to_string(c.lado - 1));
+    EXPECT_EQ(Con("SetTextureScale")[0], "SetTextureScale " + std::to_string(c.lado - 1) + " " + std::to_string(c.lado - 1));
   }
   // Without a driver there is no mesh.
   dc_.opengl_active = false;
