@@ -9,6 +9,7 @@
 #include "engine/base/color_ig.h"
 #include "engine/base/temps.h"
 #include "engine/base/var_config.h"
+#include "engine/facade/config.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -309,9 +310,9 @@ TEST_F(DibujoMapa, AGridDrawsItsReliefWholeOnlyWhenAskedAndNotAsAMap) {
   ASSERT_TRUE(r.Lee(quorv_test::Nombre(qdem), error, nullptr)) << Texto(error);
   ASSERT_NE(r.Image, nullptr);
   r.Modifica_Visible(true);
-  TboolConfig dems_as_maps(true);
+  TConfig::Global().Dems_as_Maps = true;
   TboolConfig halftone(false);
-  Bind_Relief_Settings(&dems_as_maps, &halftone);
+  Bind_Relief_Settings(&halftone);
   TParamsSubTDib params;
   params.multithread = 0;
   // Off, or on while loaded maps paint the reliefs: nothing.
@@ -319,9 +320,10 @@ TEST_F(DibujoMapa, AGridDrawsItsReliefWholeOnlyWhenAskedAndNotAsAMap) {
   Pintar_Grid_Todo_DEM_Setting() = true;
   r.Paint_Grid(vista_, 0, &params);
   EXPECT_EQ(Cuenta(kBlanco), kLado * kLado);
-  dems_as_maps = false;
+  TConfig::Global().Dems_as_Maps = false;
   r.Paint_Grid(vista_, 0, &params);
-  Bind_Relief_Settings(nullptr, nullptr);
+  TConfig::Global().Dems_as_Maps = true;
+  Bind_Relief_Settings(nullptr);
   // The colour the grid's filter gives the sample, as the 5-6-5 buffer holds it.
   TDibIG muestras;
   ASSERT_TRUE(muestras.Crea(8, 8, 16));

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/var_config.h"
+#include "engine/facade/config.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/graphics/idc_coord.h"
@@ -14,7 +16,6 @@
 #include "engine/maps/mapa.h"
 #include "engine/maps/mapa_ajustes.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
-#include "engine/base/monitor_proc.h"
 
 TImagenRelieve::~TImagenRelieve() {
   // The viewer draws through the filter until it is gone.
@@ -96,7 +97,7 @@ void Tdem::Create_Relief_Map(bool forzar, TMonitorProc* monitor) {
 void Tdem::Paint(IDCcoord& dc, int32_t, TParamsSubTDib* params) {
   if (!Pintar_Grid_Todo_DEM_Setting()) return;
   if (Relief_Map == nullptr) Create_Relief_Map(false, nullptr);
-  if (Relief_Map == nullptr || Relief_Map->Image == nullptr || Dems_As_Maps_Setting()) return;
+  if (Relief_Map == nullptr || Relief_Map->Image == nullptr || static_cast<bool>(TConfig::Global().Dems_as_Maps)) return;
   bool const halftone = Pintar_Mapas_Halftone_Setting() && !dc.IsInteracting();
   Relief_Map->Paint(dc, nullptr, 0, halftone, nullptr, 0, params, 2, 255);
 }

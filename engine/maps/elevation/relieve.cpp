@@ -8,11 +8,10 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/facade/config.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/elevation/dem.h"
-#include "engine/base/var_config.h"
-#include "engine/maps/elevation/relieve_ajustes.h"
 #include "engine/maps/lista_mapas_plugin.h"
 
 namespace {
@@ -176,7 +175,7 @@ bool TRelieve::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS flag
   if ((flags_menu & 4) == 0) Anyade(menu, 652);
   if ((flags_menu & 2) != 0) Anyade(menu, 123);
   Anyade(menu, kComandaSeparador);
-  if ((flags_menu & 4) == 0 && (flags_menu & 2) == 0 && Dems_As_Maps_Setting()) {
+  if ((flags_menu & 4) == 0 && (flags_menu & 2) == 0 && static_cast<bool>(TConfig::Global().Dems_as_Maps)) {
     auto* sub = new TVectorComandas;
     for (int32_t c : {358, 357}) Anyade(*sub, c);
     menu.Anyade_Popup(TIdiomaDefGPS::Texto('K', 91).c_str(), sub, -1);

@@ -4,10 +4,8 @@
 
 class TboolConfig;
 
-// The relief settings: "Dems_as_Maps" (reliefs of loaded maps count as reliefs, and loaded maps paint
-// the reliefs; default on) and "Pintar_mapas_halftone" (maps drawn with halftone while the view is
-// still; default on). Until the engine's settings object binds its own, settings bound to no store
-// keep the defaults. Null puts a default back.
-QUORV_API void Bind_Relief_Settings(TboolConfig* dems_as_maps, TboolConfig* halftone);
-QUORV_API TboolConfig& Dems_As_Maps_Setting();
+// "Pintar_mapas_halftone": maps drawn whole with halftone while the view is still (default on). Until
+// the engine's settings object binds its own, the setting bound to no store keeps the default. Null
+// puts the default back.
+QUORV_API void Bind_Relief_Settings(TboolConfig* halftone);
 QUORV_API TboolConfig& Pintar_Mapas_Halftone_Setting();

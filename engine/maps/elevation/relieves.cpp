@@ -4,14 +4,13 @@
 
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/facade/config.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/gl3d/vector2d.h"
 #include "engine/maps/elevation/dem.h"
 #include "engine/maps/elevation/relieve.h"
-#include "engine/base/var_config.h"
-#include "engine/maps/elevation/relieve_ajustes.h"
 
 namespace {
 
@@ -31,25 +30,25 @@ float Tam_Celda(TRelieve const& r) { return r.Grid != nullptr ? r.Grid->Cell_Siz
 
 TRelieves::TRelieves(TElementoGPS* padre)
     : TElementoGPS(TipoObj_Relieves, padre),
-      own_reliefs(kCapacidad, kCapacidad, true),
-      map_reliefs(kCapacidad, kCapacidad, false),
-      all_reliefs(kCapacidad, kCapacidad, false) {
+      Own_Reliefs(kCapacidad, kCapacidad, true),
+      Map_Reliefs(kCapacidad, kCapacidad, false),
+      All_Reliefs(kCapacidad, kCapacidad, false) {
   nom = "Relleus";
 }
 
 TRelieves::~TRelieves() {
-  all_reliefs.Clear(false);
-  map_reliefs.Clear(false);
-  own_reliefs.Clear(true);
+  All_Reliefs.Clear(false);
+  Map_Reliefs.Clear(false);
+  Own_Reliefs.Clear(true);
 }
 
-VectorP<TRelieve> const& TRelieves::En_Uso() const { return Dems_As_Maps_Setting() ? all_reliefs : own_reliefs; }
+VectorP<TRelieve> const& TRelieves::En_Uso() const { return static_cast<bool>(TConfig::Global().Dems_as_Maps) ? All_Reliefs : Own_Reliefs; }
 
 bool TRelieves::Add(TRelieve* relieve, int32_t posicion) {
   if (relieve == nullptr) return false;
-  if (posicion > own_reliefs.Count()) posicion = -1;
+  if (posicion > Own_Reliefs.Count()) posicion = -1;
   try {
-    own_reliefs.Insert(relieve, posicion);
+    Own_Reliefs.Insert(relieve, posicion);
   } catch (...) {
     return false;
   }
@@ -60,31 +59,31 @@ bool TRelieves::Add(TRelieve* relieve, int32_t posicion) {
 
 void TRelieves::Delete_At(int32_t i) {
   // The combined list must not hold the relief while it is deleted.
-  all_reliefs.Clear(false);
-  own_reliefs.Delete_At(i);
+  All_Reliefs.Clear(false);
+  Own_Reliefs.Delete_At(i);
   Rebuild_All();
 }
 
 void TRelieves::Vacia() {
-  all_reliefs.Clear(false);
-  own_reliefs.Clear(true);
+  All_Reliefs.Clear(false);
+  Own_Reliefs.Clear(true);
   Rebuild_All();
 }
 
 void TRelieves::Rebuild_All() {
-  all_reliefs.Clear(false);
-  for (VectorP<TRelieve>* lista : {&own_reliefs, &map_reliefs}) {
+  All_Reliefs.Clear(false);
+  for (VectorP<TRelieve>* lista : {&Own_Reliefs, &Map_Reliefs}) {
     for (int32_t i = 0; i < lista->Count(); ++i) {
-      if (lista->Exists(i)) all_reliefs.Insert(&(*lista)[i]);
+      if (lista->Exists(i)) All_Reliefs.Insert(&(*lista)[i]);
     }
   }
 }
 
 void TRelieves::Sort_By_Cell_Size() {
-  int32_t const n = own_reliefs.Count();
+  int32_t const n = Own_Reliefs.Count();
   VectorP<TRelieve> ordenada(n > 0 ? n : 1, kCapacidad, false);
   for (int32_t i = 0; i < n; ++i) {
-    if (own_reliefs.Exists(i)) ordenada.Insert(&own_reliefs[i]);
+    if (Own_Reliefs.Exists(i)) ordenada.Insert(&Own_Reliefs[i]);
   }
   // Selection sort: few reliefs, and the first of equal ones stays first.
   for (int32_t i = 0; i < ordenada.Count(); ++i) {
@@ -100,8 +99,8 @@ void TRelieves::Sort_By_Cell_Size() {
     ordenada.Remove_At(i);
     ordenada.Insert(b, i);
   }
-  own_reliefs.Clear(false);
-  for (int32_t i = 0; i < ordenada.Count(); ++i) own_reliefs.Insert(&ordenada[i]);
+  Own_Reliefs.Clear(false);
+  for (int32_t i = 0; i < ordenada.Count(); ++i) Own_Reliefs.Insert(&ordenada[i]);
   ordenada.Clear(false);
 }
 
@@ -217,14 +216,14 @@ bool TRelieves::Ray_Ground_Intersection(vector3D const& ojo, vector3D const& obj
 }
 
 void TRelieves::Reset_Filters() {
-  for (int32_t i = 0; i < own_reliefs.Count(); ++i) {
-    if (own_reliefs.Exists(i) && own_reliefs[i].Grid != nullptr) own_reliefs[i].Grid->Reset_Relief_Filter(0);
+  for (int32_t i = 0; i < Own_Reliefs.Count(); ++i) {
+    if (Own_Reliefs.Exists(i) && Own_Reliefs[i].Grid != nullptr) Own_Reliefs[i].Grid->Reset_Relief_Filter(0);
   }
 }
 
 void TRelieves::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
-  for (int32_t i = 0; i < own_reliefs.Count(); ++i) {
-    if (own_reliefs.Exists(i)) own_reliefs[i].Cambia_Datums_Todo(datum_desde, datum_hacia);
+  for (int32_t i = 0; i < Own_Reliefs.Count(); ++i) {
+    if (Own_Reliefs.Exists(i)) Own_Reliefs[i].Cambia_Datums_Todo(datum_desde, datum_hacia);
   }
 }
 
@@ -240,7 +239,7 @@ void TRelieves::Obten_Campos_Props(TCampos& campos) { campos.Anyade(kCampoNumero
 bool TRelieves::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
                                          bool con_unidad) {
   if (campo != kCampoNumero) return TElementoGPS::Retorna_Val_Campo_Global(campo, valor, en_unidad_usuario, con_unidad);
-  valor.SetInteger(own_reliefs.Count());
+  valor.SetInteger(Own_Reliefs.Count());
   return true;
 }
 
@@ -255,10 +254,10 @@ TDibIGyMask* TRelieves::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icon
   return nullptr;
 }
 
-int32_t TRelieves::TieneHijos() const { return own_reliefs.Count(); }
+int32_t TRelieves::TieneHijos() const { return Own_Reliefs.Count(); }
 
 void TRelieves::ObtenHijos(VectorP<TElementoGPS>& hijos) {
-  for (int32_t i = 0; i < own_reliefs.Count(); ++i) {
-    if (own_reliefs.Exists(i)) hijos.Insert(&own_reliefs[i]);
+  for (int32_t i = 0; i < Own_Reliefs.Count(); ++i) {
+    if (Own_Reliefs.Exists(i)) hijos.Insert(&Own_Reliefs[i]);
   }
 }

@@ -75,9 +75,12 @@ class QUORV_API TRelieves : public TElementoGPS {
   // Field of the number of own reliefs.
   static constexpr TEnumCampo kCampoNumero = 2001;
 
-  VectorP<TRelieve> own_reliefs;
-  VectorP<TRelieve> map_reliefs;
-  VectorP<TRelieve> all_reliefs;
+  // Owned; kept finest grid first.
+  VectorP<TRelieve> Own_Reliefs;
+  // Not owned: they belong to the loaded maps, and leave this list before their maps are deleted.
+  VectorP<TRelieve> Map_Reliefs;
+  // Not owned.
+  VectorP<TRelieve> All_Reliefs;
 
  private:
   VectorP<TRelieve> const& En_Uso() const;

@@ -11,7 +11,7 @@
 #include "engine/gl3d/vector2d.h"
 #include "engine/maps/elevation/dem.h"
 #include "engine/maps/elevation/relieve.h"
-#include "engine/maps/elevation/relieve_ajustes.h"
+#include "engine/facade/config.h"
 #include "engine/maps/elevation/relieves.h"
 #include "tests/maps/elevation/dem_fixture.h"
 #include "tests/support/nombre_fitx.h"
@@ -23,7 +23,7 @@ using dem_test::Rejilla;
 class RelievesTest : public ::testing::Test {
  protected:
   void SetUp() override { dem_test::Carga_Catalogos(); }
-  void TearDown() override { Bind_Relief_Settings(nullptr, nullptr); }
+  void TearDown() override { TConfig::Global().Dems_as_Maps = true; }
 
   // A relief of a constant grid in UTM zone 31 with its top left sample at (ulx, uly).
   static TRelieve* Relieve(std::string const& nombre, int lado, double paso, int z, double ulx = 400000.0,
@@ -110,31 +110,30 @@ TEST_F(RelievesTest, TheListsInUse) {
   ASSERT_TRUE(set.Add(propio));
   // A relief of a loaded map: not owned.
   TRelieve* de_mapa = Relieve("de_mapa", 10, 30.0, 20, 450000.0, 4650000.0);
-  set.map_reliefs.Insert(de_mapa);
+  set.Map_Reliefs.Insert(de_mapa);
   set.Rebuild_All();
   EXPECT_EQ(set.Count(), 2);
   EXPECT_EQ(set.Get(1), de_mapa);
   TPuntoCoord const p = Punto(*de_mapa, 450100.0, 4649900.0);
   EXPECT_FLOAT_EQ(set.Get_Altitude(p, -1.0f), 20.0f);
-  TboolConfig apagado(false);
-  Bind_Relief_Settings(&apagado, nullptr);
+  TConfig::Global().Dems_as_Maps = false;
   EXPECT_EQ(set.Count(), 1);
   EXPECT_FALSE(set.Is_Valid_Index(1));
   EXPECT_EQ(set.Get(1), nullptr);
   EXPECT_EQ(set.Find_Relief_At(p, true), -1);
   EXPECT_EQ(set.Find_By_File(de_mapa->nom), nullptr);
   EXPECT_EQ(set.Finest_Resolution(), propio->Grid->Cell_Size_Metres);
-  Bind_Relief_Settings(nullptr, nullptr);
+  TConfig::Global().Dems_as_Maps = true;
   // Emptying the own list rebuilds the combined one.
   ASSERT_TRUE(set.Add(Relieve("otro", 10, 60.0, 30, 420000.0, 4680000.0)));
   EXPECT_EQ(set.Count(), 3);
   set.Delete_At(0);
   EXPECT_EQ(set.Count(), 2);
-  EXPECT_EQ(set.all_reliefs.Count(), 2);
+  EXPECT_EQ(set.All_Reliefs.Count(), 2);
   set.Vacia();
   EXPECT_EQ(set.Count(), 1);
   EXPECT_EQ(set.Get(0), de_mapa);
-  set.map_reliefs.Clear(false);
+  set.Map_Reliefs.Clear(false);
   set.Rebuild_All();
   delete de_mapa;
 }
