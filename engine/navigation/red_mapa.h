@@ -50,6 +50,25 @@ class QUORV_API TRedMapa : public TElementoGPS {
   virtual bool Snap_To_Road(int32_t id_carretera, TPuntoCoord const& desde, TPuntoCoord const& hasta,
                             TPuntoCoord const& posicion, double& distancia2, int32_t& indice, TPuntoCoord& punto);
 
+  // The bits 22-23 of an edge of the road in the block under the position. The network's blocks come
+  // with the route search; until then no block answers.
+  virtual bool Road_Attribute_Near(int32_t id_carretera, TPuntoCoord const& posicion, int32_t& valor);
+
+  // The vertices of the polyline nearest to the start and to the end, each within twice the squared
+  // tolerance; an end with no vertex that near takes the nearest point of the polyline and the
+  // vertex of its segment that lies towards the other end. The two indices come in order, with
+  // `invertido` telling whether the start lay after the end. False for an empty polyline or when
+  // neither end is near a vertex.
+  bool Nearest_Polyline_Points(TPolilineaCoords const& polilinea, TPuntoCoord const& inicio,
+                               TPuntoCoord const& fin, int32_t& indice_inicio, int32_t& indice_fin,
+                               bool& invertido) const;
+  // The point of the segments between vertices `primero` and `ultimo` nearest to the position, in
+  // squared degrees; true, with the point and its fractional vertex index, when nearer than
+  // `distancia2`, which it lowers.
+  static bool Nearest_On_Polyline(TPolilineaCoords const& polilinea, int32_t primero, int32_t ultimo,
+                                  TPuntoCoord const& posicion, double& distancia2, TPuntoCoord& punto,
+                                  double& indice);
+
   // The network holds data: at least one block was read.
   bool Is_Loaded() const { return num_bloques > 0; }
   // Bytes of decoded blocks held.

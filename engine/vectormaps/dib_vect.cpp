@@ -12,6 +12,7 @@ TDibVect::TDibVect() : etiquetas(0, 100) {}
 TDibVect::~TDibVect() { Vacia(); }
 
 void TDibVect::Vacia() {
+  delete[] direcciones.exchange(nullptr);
   delete[] features;
   features = nullptr;
   delete[] nombres;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/base/dstring.h"
@@ -205,6 +206,9 @@ class QUORV_API TDibVect {
   uint8_t* pintor_b = nullptr;
   // What the painter keeps between paints of the cell; owned.
   TDibujoCelda* dibujo = nullptr;
+  // The heading of each point's segment in degrees / 2 (Direction_Table); made once on first need and
+  // published whole, since routing threads and the UI thread share the cell. Owned.
+  std::atomic<uint8_t*> direcciones{nullptr};
 };
 
 // Frees the painter's record of a cell.

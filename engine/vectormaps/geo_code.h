@@ -59,6 +59,11 @@ class QUORV_API TGeoCode : public TElementoGPS {
   // looked up once, a miss remembered as none. Null without a symbol.
   TDibIG* CalculaSimbolo();
   TDibIGyMask* Simbolo();
+  // The place's own symbol (a point of interest's layer icon) in place of the set's; not owned.
+  void Set_Simbolo(TDibIGyMask* simbolo) {
+    simbolo_ = simbolo;
+    simbolo_elegido_ = simbolo != nullptr;
+  }
   // A recent destination close to this one brings what it knows: every text it has (country and the
   // texts from city to layer name) and every positive identifier (link, area, kilometre, house number).
   void Merge_From(TGeoCode const& nuevo);

@@ -652,7 +652,9 @@ bool TIndiceGeoCodesMPVF::Fill_From_Area(TGeoCode& geo, int32_t area, bool con_p
   if (con_posicion) {
     TRectGrados r;
     Area_Rect(area, r);
+    // The locator searches around the middle of the area.
     TPuntoCoord p;
+    p.Set_Grados(TPuntoGrados((r.lon_min + r.lon_max) / 2.0, (r.lat_min + r.lat_max) / 2.0));
     bool puesto = false;
     if (localizador != nullptr) {
       TRectCoordInt ri;

@@ -15,6 +15,7 @@
 
 class TFicheroThreaded;
 class TFicheroZKV;
+class TElementoGPS;
 class TGeoCode;
 class TMapaVectorialFast;
 class TRedMapa;
@@ -140,6 +141,24 @@ struct QUORV_API TCalleIndice {
 // the keyboard are read at opening; everything else is read from the still-open map file when a
 // search first needs it and released by `Close`. Every entry takes the index's lock and, inside it,
 // the file's: never the other way round, so the cell reader sharing the file cannot deadlock with it.
+// The head of the point-of-interest section.
+struct QUORV_API TCabeceraPOI {
+  int64_t pos_arbol = -1;
+  // Words begin with a four-digit hexadecimal category.
+  bool con_categoria = false;
+  uint8_t bits_x = 0, bits_y = 0, desplazamiento = 0;
+  int32_t origen_x = 0, origen_y = 0;
+  // Where the records start.
+  int64_t pos_registros = -1;
+};
+
+// One point-of-interest record: a name and the places that carry it.
+struct QUORV_API TRegistroPOI {
+  DString nombre;
+  int16_t cuenta = 0;
+  Vector<TPuntoCoord> puntos{1, 8};
+};
+
 class QUORV_API TIndiceGeoCodesMPVF {
  public:
   // Places an area for the results: nonzero when it set the position.
@@ -224,6 +243,30 @@ class QUORV_API TIndiceGeoCodesMPVF {
   void Search_Tree(TArbolPalabras& arbol, char const* patron, TContextoBusqueda<T>& ctx, bool packed);
   // The area tree searched for a pattern, under the locks; false when the index has no area tree.
   bool Search_Areas(char const* patron, TContextoBusqueda<AreaIdx>& ctx);
+
+  // ---- Reverse geocode ----
+  // The city (level 8) areas containing the point are searched for a street segment of the link: the
+  // city, its path, postcode and country, and the house number at the fraction along the link of
+  // side A. False when no segment has the link; the last city containing the point is still filled
+  // in. The block cache is emptied afterwards.
+  bool Fill_From_Link(TPuntoCoord const& punto, int32_t id_enlace, double fraccion, TGeoCode& geo);
+  // The most detailed area containing the point: a district names its city; a region (below level 8)
+  // extends the area path. False outside every area.
+  bool Fill_From_Point(TPuntoCoord const& punto, TGeoCode& geo);
+
+  // ---- Points of interest ----
+  // The section's head at `pos_pois`; false without a section or for one that does not fit the index.
+  bool Read_POI_Header(TCabeceraPOI& cabecera);
+  // The record at `pos` (inside the section, before its tree), with its first point or all of them;
+  // false for a record that does not fit or whose widths are impossible.
+  bool Read_POI_Record(TCabeceraPOI const& cabecera, int64_t pos, bool todos, TRegistroPOI& registro);
+  // The points of interest whose name begins with the query's place name, in the query's category
+  // (its layer id; below 0 any); a query with a number of places above 0 lists the places of that
+  // one name near the reference point instead. The results are `TGeoCode` records added to the list;
+  // `siguientes` receives the letters that may follow. The total count of matching places, or -1
+  // without a section or records.
+  int32_t Search_POI(TGeoCode const& consulta, VectorP<TElementoGPS>& resultados, int32_t flags, int32_t limite,
+                     DString& siguientes, TPuntoCoord const& referencia);
 
   TArbolPalabras arbol_areas;
   TArbolPalabras arbol_pois;

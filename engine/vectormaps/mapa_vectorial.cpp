@@ -110,6 +110,12 @@ char16_t const* TMapaVectorialBase::Get_Search_Keyboard() {
   return teclado != nullptr ? teclado : TIdiomaDefGPS::Global().GetKeyboard();
 }
 bool TMapaVectorialBase::Search_POI(char const*, TPuntoCoord const&, VectorP<TElementoGPS>&) { return false; }
+bool TMapaVectorialBase::Search_POI(TPuntoCoord const&, int32_t, char const*, VectorP<TElementoGPS>&,
+                                    VectorP<TElementoGPS>*, TMonitorProc*) {
+  return false;
+}
+bool TMapaVectorialBase::Reverse_Geocode(TPuntoCoord const&, float, TGeoCode&, int32_t, float, float) { return false; }
+void TMapaVectorialBase::Hint_Elemento(DString& texto, int32_t, int32_t) { texto.Empty(); }
 TRedesMapa* TMapaVectorialBase::Get_Road_Network(TPuntoCoord const&, float) { return nullptr; }
 bool TMapaVectorialBase::Find_Road_Link(TPuntoCoord const&, int32_t&) { return false; }
 
@@ -344,6 +350,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
     if (error.IsEmpty()) error.Dsprintf(TIdiomaDefGPS::Formato('E', 50, "s", "Cannot open file %s"), nombre.c_str());
     return false;
   }
+  nombre_fichero = DString(nombre.nom_fitx_ext());
   TLectorCabecera l{fichero, fichero.FileSize64()};
   auto corrupto = [&]() {
     error = kCorrupto;
@@ -496,7 +503,7 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
       int32_t pos_pois = version >= 24 && con_indice > 1 ? l.Lee<int32_t>() : -1;
       if (!l.ok || largo < 0 || largo > l.tam - p) return corrupto();
       Monitor_Step(monitor, kPasoIndice);
-      indice_busqueda = new TIndiceGeoCodesMPVF(nullptr, codepage, DString(nombre.nom_fitx_ext()), this);
+      indice_busqueda = new TIndiceGeoCodesMPVF(redes->primera, codepage, DString(nombre.nom_fitx_ext()), this);
       DString error_indice;
       if (!indice_busqueda->Read_Header(fichero, error_indice, p + largo)) {
         error = "Error Reading the geocodes index";
@@ -504,6 +511,8 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
         return false;
       }
       indice_busqueda->pos_pois = pos_pois;
+      indice_busqueda->localizador = &TMapaVectorialFast::Locate_Place;
+      indice_busqueda->datos_localizador = this;
       fichero.Posicionate64(p + largo);
     }
   }

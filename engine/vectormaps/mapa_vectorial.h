@@ -17,6 +17,7 @@
 class IDCcoord;
 class TCapasPolilineas;
 class TCapasPolilineasMain;
+class TGeoCode;
 class TDibIGformat;
 class TDibVect;
 class TMapaVectorialFast;
@@ -50,6 +51,10 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   int32_t TieneHijos() const override;
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
 
+  // Slot 3: the text of a found feature (its name and further texts on separate lines); empty when
+  // the cell is not cached or the feature does not exist.
+  virtual void Hint_Elemento(DString& texto, int32_t codigo_feature, int32_t codigo_celda);
+
   // ---- Slots 97 to 135, in slot order ----
   // The map element's calls name the slots the vector-map reading leaves unnamed: 100
   // `Has_Own_Scale`, 105 `Styles_After_Open`, 107 `Scale_For_File`, 108 `Contains_Coord` (false),
@@ -81,7 +86,14 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   // 108. The map's own containment test.
   virtual bool Contains_Coord(TPuntoCoord const& punto);
   virtual bool Slot_109() { return false; }
+  // The address at a position as one line of text (the map element's short form); false when none.
   virtual bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
+  // 110. What lies at a position: flag 4 the first styled point, flag 8 a point of the geocode's layer
+  // and name (here or in a neighbouring cell), otherwise the nearest road; flag 16 lets the search
+  // index name the city and number. The radius is in the map's projected units, the heading in
+  // radians (0: none).
+  virtual bool Reverse_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geo, int32_t flags, float escala,
+                               float rumbo);
   virtual bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
   // 112. The 2-bit road-level value of the road at a position.
   virtual bool Find_Road_Link(TPuntoCoord const& posicion, int32_t& valor);
@@ -114,6 +126,10 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   // "#" (digits), "!" (punctuation) or "@" (letters). Without a search index, the current language's.
   virtual char16_t const* Get_Search_Keyboard();
   virtual bool Search_POI(char const* texto, TPuntoCoord const& posicion, VectorP<TElementoGPS>& resultados);
+  // 134. The points of interest of an object code around a position (the default ring count); the
+  // results are `TGeoCode` records owned by the list.
+  virtual bool Search_POI(TPuntoCoord const& posicion, int32_t codigo, char const* texto,
+                          VectorP<TElementoGPS>& resultados, VectorP<TElementoGPS>* subcapas, TMonitorProc* monitor);
   // 135. The map's road networks, or null when the first holds no data. The position and tolerance are
   // not looked at.
   virtual TRedesMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia);
@@ -236,6 +252,35 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
                                TMonitorProc* monitor, char const* nombre, int32_t anillos);
   // Failed cell decodings of the process so far.
   static int32_t Cell_Failures();
+
+  // ---- Point queries ----
+  using TMapaVectorialBase::Hint_Elemento;
+  void Hint_Elemento(DString& texto, int32_t codigo_feature, int32_t codigo_celda) override;
+  // Only cells already cached are searched: a feature is found where the map was painted.
+  bool Find_Feature_At(TPuntoCoord const& posicion, TVectorHitQuery& consulta, int32_t escala_x10,
+                       float escala) override;
+  bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto) override;
+  bool Reverse_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geo, int32_t flags, float escala,
+                       float rumbo) override;
+  bool Find_Road_Link(TPuntoCoord const& posicion, int32_t& valor) override;
+  using TMapaVectorialBase::Search_POI;
+  bool Search_POI(TPuntoCoord const& posicion, int32_t codigo, char const* texto, VectorP<TElementoGPS>& resultados,
+                  VectorP<TElementoGPS>* subcapas, TMonitorProc* monitor) override;
+  // The pieces of a road on level 0 joined into one polyline in geographic coordinates, starting from
+  // the cell of `desde` (mode 2: every cell of the rectangle between the cells of `desde` and
+  // `hasta`) and following the road across cell edges. In modes 0 and 1 the first cell must hold the
+  // road; in mode 2 a missing road is no failure.
+  bool Collect_Road(TPuntoCoord const& desde, TPuntoCoord const& hasta, int32_t id_carretera,
+                    TPolilineaCoords& salida, int32_t modo);
+  // The road ids of level 0 nearest the position, one after another: the search starts after the
+  // feature `inicio` and gives the feature found; -1 when no more.
+  int32_t Next_Nearest_Road(TPuntoCoord const& posicion, int32_t& inicio);
+  // The place the search index's locator asks for: a place point (object code 11500) of that name
+  // near the position.
+  static int Locate_Place(void* mapa, TRectCoordInt const& rect, char const* nombre, TPuntoCoord& posicion);
+
+  // The file name with its extension, as the results name their map.
+  DString nombre_fichero;
 
   TProyeccion proyeccion;
   TRectCoord extension;

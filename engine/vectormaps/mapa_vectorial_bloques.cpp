@@ -71,8 +71,3 @@ bool TMapaVectorialFast::Has_Road_Network() { return redes != nullptr && redes->
 TRedesMapa* TMapaVectorialFast::Get_Road_Network(TPuntoCoord const&, float) {
   return Has_Road_Network() ? redes : nullptr;
 }
-
-bool TMapaVectorialFast::Search_POI_Near(TPuntoCoord const&, int32_t, char const*, VectorP<TElementoGPS>&,
-                                         VectorP<TElementoGPS>*, TMonitorProc*, char const*, int32_t) {
-  return false;
-}

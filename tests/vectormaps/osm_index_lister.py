@@ -6,6 +6,9 @@ Prints one tab-separated line per item, names as written (UTF-8):
   area  NAME           every place node (city, town, village, hamlet, suburb, quarter, neighbourhood)
   poi   CATEGORY NAME  every named point of interest, its category as four hexadecimal digits
   street CITY NAME     every named road way, with the city whose node is nearest to its middle node
+  poipos CATEGORY LON LAT NAME   every named point of interest with its position
+  road ID CITY NAME LON,LAT;LON,LAT...   every way the map writer makes a road of, numbered as it numbers
+                       them, with its name and city (as for street lines; both may be empty)
 Names the code page cannot hold are left out, as the index leaves them out.
 """
 import gzip
@@ -14,6 +17,10 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
+# The highway values the map writer draws as roads (with "_link" forms), each of them numbered.
+MAP_ROADS = {"motorway", "trunk", "primary", "secondary", "tertiary", "unclassified", "residential",
+             "living_street", "service", "pedestrian", "track", "footway", "path", "cycleway", "bridleway",
+             "steps"}
 ROADS = {"motorway", "trunk", "primary", "secondary", "tertiary", "unclassified", "residential",
          "living_street", "service", "pedestrian", "road", "motorway_link", "trunk_link", "primary_link",
          "secondary_link", "tertiary_link", "track"}
@@ -88,6 +95,26 @@ def main():
         c = category(tags, table, mains)
         if c >= 0:
             print("poi\t%04X\t%s" % (c, name))
+            print("poipos\t%04X\t%.7f\t%.7f\t%s" % (c, lon, lat, name))
+    road_id = 0
+    for refs, tags in ways:
+        h = tags.get("highway")
+        if h is None:
+            continue
+        if h.endswith("_link") and len(h) > 5:
+            h = h[:-5]
+        if h not in MAP_ROADS or tags.get("area") not in (None, "", "no", "false", "0"):
+            continue
+        present = [nodes[r] for r in refs if r in nodes]
+        if len(present) < 2:
+            continue
+        road_id += 1
+        name = tags.get("name") or ""
+        city = ""
+        if name and cities:
+            lon, lat, _ = present[len(present) // 2]
+            city = min(cities, key=lambda c: ((c[0] - lon) * kx) ** 2 + (c[1] - lat) ** 2)[2]
+        print("road\t%d\t%s\t%s\t%s" % (road_id, city, name, ";".join("%.7f,%.7f" % (p[0], p[1]) for p in present)))
     for refs, tags in ways:
         name = tags.get("name")
         if not name or tags.get("highway") not in ROADS or not fits(name, codepage) or not cities:
