@@ -416,11 +416,11 @@ TEST_F(VisorCache, BadTargetsFail) {
   double const area[4] = {0, 0, 256, 256};
   EXPECT_FALSE(Paint_Level(*v.Level(0), area, TRectIG(0, 0, 256, 0), p));
   EXPECT_STREQ(p.texto.c_str(), "Error creating dib TLevelRaster_BASE::Lee_Zona_Ex, dw=256 dh=0");
-  // The textured mesh is not drawn by a plain texture.
+  // Without a context the mesh's texture request is copied into the target bitmap.
   TParamsSubTDib p2;
   p2.dib = &salida;
   p2.modo_dibujo = 2;
-  EXPECT_FALSE(Pinta(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 256, 256), p2));
+  EXPECT_TRUE(Pinta(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 256, 256), p2));
 }
 
 TEST_F(VisorCache, TheLoadingBarCoversItsShareOfTheLine) {
