@@ -98,6 +98,7 @@ int32_t TIndiceGeoCodesMPVF::Search(TGeoCode& q, VectorP<TGeoCode>& resultados, 
                                     DString& siguientes, TPuntoCoord const& referencia) {
   TCriticalSectionLock bloqueo(&seccion, true);
   siguientes.Empty();
+  if (!Load_Areas()) return -1;
   if (limite < 0) limite = 0;
   // Places and categories (the layer id) are points of interest; their search lists records of its
   // own, handed over to the caller's list as they come.
@@ -109,7 +110,6 @@ int32_t TIndiceGeoCodesMPVF::Search(TGeoCode& q, VectorP<TGeoCode>& resultados, 
     }
     return total;
   }
-  if (!Load_Areas()) return -1;
   if (q.calle.IsEmpty() && q.calle_corta.IsEmpty()) {
     return version < 5 ? Search_Cities_Linear(q, resultados, flags, limite, siguientes)
                        : Search_Cities_Tree(q, resultados, flags, limite, siguientes);

@@ -101,7 +101,7 @@ int32_t TMapaVectorialBase::Search_Address(TGeoCode& q, VectorP<TGeoCode>& resul
     }
     int32_t total = indice_busqueda->Search(q, resultados, flags, limite, siguientes, referencia);
     bool const refina = !q.nombre_lugar.IsEmpty() && (flags & 1);
-    TCapasPolilineas* capas = refina ? Get_Layer_Styles(0) : nullptr;
+    TCapasPolilineas* capas = Get_Layer_Styles(0);
     for (int32_t i = base; i < resultados.Count(); ++i) {
       TGeoCode& r = resultados[i];
       if (refina && r.nombre_lugar != "...") {
@@ -114,6 +114,10 @@ int32_t TMapaVectorialBase::Search_Address(TGeoCode& q, VectorP<TGeoCode>& resul
         if (r.id_capa >= 0 && capas != nullptr) {
           if (TCapaPolilineas* capa = capas->Find_Layer_By_Id(r.id_capa)) capa->Nom__Elemento(r.nombre_capa);
         }
+      }
+      if (r.id_capa > 0 && capas != nullptr) {
+        TCapaPolilineas* capa = capas->Find_Layer_By_Id(r.id_capa);
+        if (capa != nullptr && capa->Current_Style().icono != nullptr) r.Set_Simbolo(capa->Current_Style().icono);
       }
       if (!r.pais.IsEmpty()) r.pais = textos.Pais();
       A_Codepage(r, textos.Codepage_Pais());

@@ -12,6 +12,9 @@
 
 #include "engine/base/error_texto.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/graphics/images/dib_ig_y_mask.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -91,9 +94,10 @@ struct TMapaIndice {
   TRedCruces red;
   bool ok = false;
 
-  TMapaIndice(TIdxIndice const& x, char const* nombre, bool con_conjunto = true)
+  TMapaIndice(TIdxIndice const& x, char const* nombre, bool con_conjunto = true, TCapasPolilineasMain* capas = nullptr)
       : mapa(con_conjunto ? static_cast<TElementoGPS*>(&conjunto) : nullptr) {
     TVmapFichero m;
+    m.capas = capas;
     m.codepage = 1252;
     m.niveles.push_back(TVmapNivel());
     m.idiomas = {"", "spa"};
@@ -514,6 +518,39 @@ TEST_F(BusquedaDireccionesMapa, AThrownTextAnswersMinusOneAndLeavesQueryAndListA
   // The map answers again afterwards.
   m.mapa.indice_busqueda->red = &m.red;
   EXPECT_EQ(m.mapa.Search_Address(q, lista, 1, 10, siguientes, TPuntoCoord()), 1);
+}
+
+TEST_F(BusquedaDireccionesMapa, PlacesFoundByNameTakeTheirLayersIconAndWhenRefinedItsName) {
+  TIdxIndice x = Indice(7);
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(-3.70, 40.42));
+  x.pois = {{"2A01PIZZA", "Pizza", {{p.lon, p.lat}}}};
+  TCapasPolilineasMain capas;
+  capas.Add_Layer("Restaurants", true, -1.0f, nullptr, nullptr, 1.0f, 0x2A01);
+  TMapaIndice m(x, "lugares.vmap", true, &capas);
+  ASSERT_TRUE(m.ok);
+  TCapasPolilineas* estilos = m.mapa.Get_Layer_Styles(0);
+  ASSERT_NE(estilos, nullptr);
+  TCapaPolilineas* capa = estilos->Find_Layer_By_Id(0x2A01);
+  ASSERT_NE(capa, nullptr);
+  TDibIGyMask icono;
+  capa->Current_Style().icono = &icono;
+  for (int32_t flags : {0, 1}) {
+    SCOPED_TRACE(flags);
+    TGeoCode q = Ciudad("");
+    q.nombre_lugar = "PIZ";
+    TRespuesta r = Busca(m.mapa, q, flags, 10);
+    EXPECT_EQ(r.total, 1);
+    TGeoCode* pizza = nullptr;
+    for (int32_t i = 0; i < r.lista->Count(); ++i) {
+      if ((*r.lista)[i].nombre_lugar == "Pizza") pizza = &(*r.lista)[i];
+    }
+    ASSERT_NE(pizza, nullptr);
+    EXPECT_EQ(pizza->id_capa, 0x2A01);
+    EXPECT_EQ(pizza->Simbolo(), &icono);
+    EXPECT_STREQ(pizza->nombre_capa.c_str(), flags == 1 ? "Restaurants" : "");
+  }
+  capa->Current_Style().icono = nullptr;
 }
 
 TEST_F(BusquedaDireccionesMapa, AMapWithoutIndexCannotAnswer) {
