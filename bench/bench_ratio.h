@@ -17,10 +17,14 @@ struct InformeRazon {
     benchmark::RunSpecifiedBenchmarks(&informe);
     for (char const* caso : casos) {
       std::string const base = std::string("BM_") + caso;
-      // With --benchmark_repetitions the medians stand for the runs, steadier on a busy machine.
+      // With --benchmark_repetitions the medians stand for the runs, steadier on a busy machine; a
+      // benchmark that asks for the fastest run of its repetitions ("min") gets that instead.
       auto busca = [&informe](std::string const& nombre) {
-        auto const m = informe.tiempos.find(nombre + "_median");
-        return m != informe.tiempos.end() ? m : informe.tiempos.find(nombre);
+        for (char const* estadistico : {"_min", "_median"}) {
+          auto const m = informe.tiempos.find(nombre + estadistico);
+          if (m != informe.tiempos.end()) return m;
+        }
+        return informe.tiempos.find(nombre);
       };
       auto const a = busca(base + "_Nuestro");
       auto const b = busca(base + "_" + peer);

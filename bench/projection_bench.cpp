@@ -1,15 +1,18 @@
 // A million integer world points through the projection interface's fixed-point paths (cvar_Pt_Pt in
 // the plan view and in a tilted ground view, ProjectIntPoint3D with heights) beside Eigen's double
 // transforms of the same points (3x3 affine, 3x3 projective and 4x4 projective, each with the division
-// and the pixel rounding). Prints how many times faster ours is.
+// and the pixel rounding). Prints how many times faster ours is, from the fastest of each side's
+// interleaved repetitions.
 
 #include <benchmark/benchmark.h>
 
 #include <emmintrin.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/bench_ratio.h"
@@ -144,15 +147,35 @@ void BM_Alturas_Eigen(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_Plano_Nuestro)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Plano_Eigen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Perspectiva_Nuestro)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Perspectiva_Eigen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Alturas_Nuestro)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Alturas_Eigen)->Unit(benchmark::kMillisecond);
+// The fastest of a benchmark's repetitions. The two sides differ by a few cycles a point, less than
+// what other work on a shared machine adds to any one run; that only ever adds time, so each side's
+// fastest run is the steadiest measure of it.
+double Menor(std::vector<double> const& tiempos) {
+  return tiempos.empty() ? 0.0 : *std::min_element(tiempos.begin(), tiempos.end());
+}
+
+BENCHMARK(BM_Plano_Nuestro)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Menor);
+BENCHMARK(BM_Plano_Eigen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Menor);
+BENCHMARK(BM_Perspectiva_Nuestro)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Menor);
+BENCHMARK(BM_Perspectiva_Eigen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Menor);
+BENCHMARK(BM_Alturas_Nuestro)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Menor);
+BENCHMARK(BM_Alturas_Eigen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Menor);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return InformeRazon::Main(argc, argv, "Eigen", {"Plano", "Perspectiva", "Alturas"});
+  // Unless the caller chooses the repetitions: many short ones, ours and the peer's in random order,
+  // so that both sides meet the same moments of the machine.
+  std::vector<char*> argumentos(argv, argv + argc);
+  bool const elegidas =
+      std::any_of(argumentos.begin(), argumentos.end(), [](char const* a) {
+        return std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+      });
+  static char repeticiones[] = "--benchmark_repetitions=40";
+  static char intercaladas[] = "--benchmark_enable_random_interleaving=true";
+  static char duracion[] = "--benchmark_min_time=0.02";
+  if (!elegidas) argumentos.insert(argumentos.begin() + 1, {repeticiones, intercaladas, duracion});
+  int n = static_cast<int>(argumentos.size());
+  argumentos.push_back(nullptr);
+  return InformeRazon::Main(n, argumentos.data(), "Eigen", {"Plano", "Perspectiva", "Alturas"});
 }

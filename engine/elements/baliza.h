@@ -9,6 +9,7 @@
 #include "engine/elements/elemento_gps.h"
 #include "engine/elements/float_dec16.h"
 #include "engine/geo/punto_coord.h"
+#include "platform/wintypes.h"
 #include "plugins/quorv_plugin.h"
 
 class TBaliza;
@@ -289,3 +290,5 @@ QUORV_API void Bind_Balizas_Settings(TAjustesBalizas const* ajustes);
 // own.
 QUORV_API void Bind_Waypoint_Drawing_Settings(TFontConfig* fuente, TboolConfig* draw_circle, TintConfig* circle_color,
                                               TintConfig* circle_thinkness);
+// The label font "Fuente" of section "Balizas", which map point names share with waypoints.
+QUORV_API LOGFONTW Waypoint_Label_Font();

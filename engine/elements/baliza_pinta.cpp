@@ -75,6 +75,8 @@ void Bind_Waypoint_Drawing_Settings(TFontConfig* fuente, TboolConfig* draw_circl
   Ajustes().circle_thinkness.Vincula(circle_thinkness);
 }
 
+LOGFONTW Waypoint_Label_Font() { return Ajustes().fuente.Valor<LOGFONTW>(); }
+
 // ---- One waypoint ----
 
 void TBaliza::Label_Rect(int32_t modo, TRectIG& rect, TPointIG const& pixel, TSizeIG const& tam, int32_t hueco) {

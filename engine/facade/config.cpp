@@ -3,6 +3,10 @@
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
+      MapsMaxNumber(true, "Mapa", "MapsMaxNumber", this, 3),
+      PrimaryMapMode(true, "Mapa", "PrimaryMapMode", this, 1),
+      Dems_as_Maps(true, "Mapa", "Dems_as_Maps", this, true),
+      Color_Fondo_Mapa_tn(true, "Colores", "Color_Fondo_Mapa_tn", this, TColorIG(204, 204, 153)),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
       Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false),

@@ -16,6 +16,14 @@ class QUORV_API TConfig : public TConfiguracion {
 
   // [Mapa]
   TboolConfig DrawMapsShadingRelief;
+  // Maps open at once; below 1 no count limit.
+  TintConfig MapsMaxNumber;
+  // 2: the first loaded map is the primary map; otherwise the last one.
+  TintConfig PrimaryMapMode;
+  // Reliefs are shown, listed and asked as maps.
+  TboolConfig Dems_as_Maps;
+  // [Colores]
+  TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
   TfloatConfig Salto_Color_Todo_DEM;
   TboolConfig Sombreado_Todo_DEM;

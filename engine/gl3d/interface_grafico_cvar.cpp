@@ -367,10 +367,14 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
   if (int4_valid)
     for (int k = 0; k < 16; ++k) world_to_screen_int[k] = RedondeaLejos(w[k]);
   int32_t const* j = world_to_screen_int;
-  for (int k = 0; k < 4; ++k) {
-    mundo_par[k] = Par{double(j[k]), double(j[4 + k])};
-    mundo_par[4 + k] = Par{double(j[12 + k]), double(j[12 + k])};
-  }
+  mundo_par[0] = Par{double(j[0]), double(j[5])};
+  mundo_par[1] = Par{double(j[1]), double(j[4])};
+  mundo_par[2] = Par{double(j[2]), double(j[6])};
+  mundo_par[3] = Par{double(j[3]), double(j[7])};
+  mundo_par[4] = Par{double(j[12]), double(j[13])};
+  mundo_par[5] = Par{double(j[13]), double(j[12])};
+  mundo_par[6] = Par{double(j[14]), double(j[14])};
+  mundo_par[7] = Par{double(j[15]), double(j[15])};
   mundo_par[8] = Par{-2147483648.0, -2147483648.0};
   mundo_par[9] = Par{2147483647.0, 2147483647.0};
   for (int k = 0; k < 4; ++k) depth_row_int[k] = TruncaIG(model_view.m[2][k] * 256.0);
@@ -379,10 +383,12 @@ void TInterfaceGraficoCVAR::PrepareIntegerMatrix(bool one_more_bit) {
 
 void TInterfaceGraficoCVAR::CotasExactas() {
   int32_t const* i = ground_int;
-  for (int k = 0; k < 3; ++k) {
-    suelo_par[k] = Par{double(i[k]), double(i[3 + k])};
-    suelo_par[3 + k] = Par{double(i[6 + k]), double(i[6 + k])};
-  }
+  suelo_par[0] = Par{double(i[0]), double(i[4])};
+  suelo_par[1] = Par{double(i[1]), double(i[3])};
+  suelo_par[2] = Par{double(i[2]), double(i[5])};
+  suelo_par[3] = Par{double(i[6]), double(i[7])};
+  suelo_par[4] = Par{double(i[7]), double(i[6])};
+  suelo_par[5] = Par{double(i[8]), double(i[8])};
   suelo_par[6] = Par{double(kUno30), double(kUno30)};
   suelo_par[7] = Par{0.5 - double(kUno30 / 2), 0.5 - double(kUno30 / 2)};
   suelo_par[8] = Par{0x1.8p82, 0x1.8p82};

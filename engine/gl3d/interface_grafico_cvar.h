@@ -73,27 +73,26 @@ class QUORV_API TInterfaceGraficoCVAR {
 #if defined(__SSE2__)
     uint32_t const x = static_cast<uint32_t>(world.x);
     uint32_t const y = static_cast<uint32_t>(world.y);
-    if (ground_int_valid == 1) {
+    if (ground_int_valid == 1) [[likely]] {
       if (mode == 0) {
-        if (((x + plano_cota) | (y + plano_cota)) < 2 * plano_cota) {
+        if (((x + plano_cota) | (y + plano_cota)) < 2 * plano_cota) [[likely]] {
           PlanoExacto(world, screen);
           return true;
         }
       } else {
         int const t = limit < kMaxCoordEntera ? limit : kMaxCoordEntera;
         uint32_t const tope = t > 4 ? static_cast<uint32_t>(t - 4) : 0;
-        if (x - 4u < tope && y - 4u < tope) {
-          // Each coordinate converted on its own and broadcast: two operations fewer per point than
-          // converting the pair and splitting it.
-          __m128d const px = _mm_set1_pd(static_cast<double>(world.x));
-          __m128d const py = _mm_set1_pd(static_cast<double>(world.y));
+        if (x - 4u < tope && y - 4u < tope) [[likely]] {
+          __m128d const p = Pareja(world);
+          __m128d const c = Cruzada(p);
           Par const* g = suelo_par;
-          __m128d const H = _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, g[4]), _mm_mul_pd(px, g[3])), g[5]);
+          // H in both lanes.
+          __m128d const H = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, g[3]), _mm_mul_pd(c, g[4])), g[5]);
           // The integer path's q; H = 0 gives the conversion's INT32_MIN, |H| > 2^30 gives 0. Points
           // behind the eye are rare and take the integer path.
           __m128i const q = _mm_cvttpd_epi32(_mm_div_pd(g[6], H));
-          if (suelo_delante || static_cast<uint32_t>(_mm_cvtsi128_si32(q)) - 1u < suelo_qmax) {
-            __m128d const XY = _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, g[1]), _mm_mul_pd(px, g[0])), g[2]);
+          if (suelo_delante || static_cast<uint32_t>(_mm_cvtsi128_si32(q)) - 1u < suelo_qmax) [[likely]] {
+            __m128d const XY = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, g[0]), _mm_mul_pd(c, g[1])), g[2]);
             // |X q| < 2^51 (suelo_qmax), so the product is exact and (X q) >> 30 is one rounding.
             Guarda(_mm_add_pd(_mm_add_pd(_mm_mul_pd(XY, _mm_cvtepi32_pd(q)), g[7]), g[8]), screen);
             return true;
@@ -147,7 +146,7 @@ class QUORV_API TInterfaceGraficoCVAR {
   // An integer world point with its height: the 4x4 path in mode 2 for a non-zero height, else
   // cvar_Pt_Pt.
   bool ProjectIntPoint3D(TPointIG const& world, int height, TPointIG& screen, int limit) {
-    if (mode != 2 || height == 0) return cvar_Pt_Pt(world, screen, limit);
+    if (mode != 2 || height == 0) [[unlikely]] return cvar_Pt_Pt(world, screen, limit);
 #if defined(__SSE2__)
     int32_t const x = world.x;
     int32_t const y = world.y;
@@ -155,18 +154,18 @@ class QUORV_API TInterfaceGraficoCVAR {
     // Below 2^21 the sums are exact in doubles, so they equal the 64-bit integer sums, and the
     // quotients truncate as the 64-bit path's do; the packed division gives both as two divisions
     // would.
-    if (int4_valid && 3 < x && x < tope && 3 < y && y < tope && height > -kExacto && height < kExacto) {
+    if (int4_valid && 3 < x && x < tope && 3 < y && y < tope && height > -kExacto && height < kExacto) [[likely]] {
       __m128d const p = Pareja(world);
-      __m128d const px = _mm_unpacklo_pd(p, p);
-      __m128d const py = _mm_unpackhi_pd(p, p);
+      __m128d const c = Cruzada(p);
       __m128d const pz = _mm_set1_pd(static_cast<double>(height));
       Par const* e = mundo_par;
       __m128d const XY = _mm_add_pd(
-          _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, e[1]), _mm_mul_pd(px, e[0])), _mm_mul_pd(pz, e[2])), e[3]);
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, e[0]), _mm_mul_pd(c, e[1])), _mm_mul_pd(pz, e[2])), e[3]);
+      // H in both lanes.
       __m128d const H = _mm_add_pd(
-          _mm_add_pd(_mm_add_pd(_mm_mul_pd(py, e[5]), _mm_mul_pd(px, e[4])), _mm_mul_pd(pz, e[6])), e[7]);
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, e[4]), _mm_mul_pd(c, e[5])), _mm_mul_pd(pz, e[6])), e[7]);
       // Points behind the eye and on the eye plane are rare and take the integer path.
-      if (_mm_cvtsd_f64(H) > 0.0) {
+      if (_mm_cvtsd_f64(H) > 0.0) [[likely]] {
         // |X / H| < 2^53, so clamping before the truncation equals clamping the 64-bit quotient.
         __m128d const c = _mm_min_pd(_mm_max_pd(_mm_div_pd(XY, H), e[8]), e[9]);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&screen), _mm_cvttpd_epi32(c));
@@ -270,10 +269,11 @@ class QUORV_API TInterfaceGraficoCVAR {
   static constexpr int32_t kExacto = int32_t{1} << 21;
   typedef double Par __attribute__((vector_size(16)));
   // The integer copies again as doubles, two per pair, so that the per-point paths load them ready for
-  // the packed products; filled with the integer copies. Ground: (i0, i3), (i1, i4), (i2, i5), then
-  // (i6, i6), (i7, i7), (i8, i8), and the perspective path's constants 2^30, 0.5 - 2^29 and
-  // 1.5 * 2^82 (see PlanoExacto), each in both lanes. World: (j0, j4), (j1, j5), (j2, j6), (j3, j7),
-  // then j12 to j15 each twice, and the 32-bit bounds INT32_MIN and INT32_MAX twice.
+  // the packed products with (x, y) and (y, x); filled with the integer copies. Ground: (i0, i4),
+  // (i1, i3), (i2, i5), then (i6, i7), (i7, i6), (i8, i8), and the perspective path's constants 2^30,
+  // 0.5 - 2^29 and 1.5 * 2^82 (see PlanoExacto), each in both lanes. World: (j0, j5), (j1, j4),
+  // (j2, j6), (j3, j7), then (j12, j13), (j13, j12), (j14, j14), (j15, j15), and the 32-bit bounds
+  // INT32_MIN and INT32_MAX twice.
   alignas(16) Par suelo_par[9] = {};
   alignas(16) Par mundo_par[10] = {};
   // The plan view's constant column less 2^(s3-1) - 0.5, and 1.5 * 2^(52+s3) (see PlanoExacto).
@@ -291,9 +291,14 @@ class QUORV_API TInterfaceGraficoCVAR {
   bool suelo_delante = false;
 #if defined(__SSE2__)
   static_assert(std::endian::native == std::endian::little, "the exact paths read a double's low word");
+  // (x, y) as doubles: the pair joined in a general register and moved over once, fewer shuffles than
+  // moving each coordinate.
   static __m128d Pareja(TPointIG const& p) {
-    return _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(p.x), _mm_cvtsi32_si128(p.y)));
+    uint64_t const par = uint64_t{static_cast<uint32_t>(p.x)} | uint64_t{static_cast<uint32_t>(p.y)} << 32;
+    return _mm_cvtepi32_pd(_mm_set_epi64x(0, static_cast<int64_t>(par)));
   }
+  // (y, x): with it, the products of both coordinates with both rows need no broadcast of either.
+  static __m128d Cruzada(__m128d p) { return _mm_shuffle_pd(p, p, 1); }
   // Two results held as integers in the low words of doubles of the binade [2^(52+k), 2^(53+k)),
   // whose unit is 2^k: the low 32 bits are the integer in two's complement.
   static void Guarda(__m128d r, TPointIG& screen) {
@@ -305,8 +310,7 @@ class QUORV_API TInterfaceGraficoCVAR {
   void PlanoExacto(TPointIG const& world, TPointIG& screen) const {
     __m128d const p = Pareja(world);
     Par const* g = suelo_par;
-    __m128d const t = _mm_add_pd(
-        _mm_add_pd(_mm_mul_pd(_mm_unpackhi_pd(p, p), g[1]), _mm_mul_pd(_mm_unpacklo_pd(p, p), g[0])), plano_par[0]);
+    __m128d const t = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, g[0]), _mm_mul_pd(Cruzada(p), g[1])), plano_par[0]);
     Guarda(_mm_add_pd(t, plano_par[1]), screen);
   }
 #endif

@@ -222,7 +222,9 @@ class QUORV_API IDC {
   // Through the rasterizer a bitmap of another depth is converted in place (top-down 5-6-5 with an
   // alpha plane) and stays so.
   bool StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TColorIG const* transparent);
-  bool StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d);
+  // Virtual so that a context may stand between its painters and the surface: a glyph or symbol drawn
+  // turned arrives here with its whole placement.
+  virtual bool StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d);
   bool StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m);
 
   // ---- Text, fonts and labels ----

@@ -121,4 +121,20 @@ class QUORV_API IDCDriver {
   virtual void EndTexture() = 0;
   // 0 no culling; above 0 front faces culled, below 0 back faces.
   virtual void SetCullFace(int n) = 0;
+  // The bitmap as the current texture (made on first use, its pixels dropped when asked); with blend and
+  // a texture with alpha, blending is on. False when the bitmap has no texture.
+  virtual bool BindTexture(TDibIG& /*bitmap*/, bool /*drop_pixels*/, bool /*blend*/) { return false; }
+  // The texture matrix scales coordinates by 1 / width and 1 / height.
+  virtual void SetTextureScale(double /*width*/, double /*height*/) {}
+  // Coordinates 0 to scale address one tile of a 2^levels by 2^levels grid of the bound texture, the tile
+  // of the low `levels` bits of the indices; false, nothing changed, for levels outside 1 to 20.
+  virtual bool SetupTextureMatrix(int /*levels*/, double /*scale*/, int /*t_index*/, int /*s_index*/) { return false; }
+  // Four 16-bit vertices (x, y, z) as two triangles 0 1 2 and 0 2 3.
+  virtual void DrawQuadShort(int16_t const* /*xyz*/) {}
+  // n vertices with texture coordinates (two per vertex) of the given types in a primitive mode.
+  static constexpr int kTypeShort = 0x1402;
+  static constexpr int kTypeFloat = 0x1406;
+  static constexpr int kTriangleStrip = 5;
+  virtual void DrawTexturedArrays(void const* /*xyz*/, int /*tipo_vertices*/, void const* /*texturas*/,
+                                  int /*tipo_texturas*/, int /*n*/, int /*mode*/) {}
 };

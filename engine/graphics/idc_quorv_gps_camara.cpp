@@ -289,6 +289,8 @@ bool IDC_QuorvGPS::Begin3D(float height) {
   if (driver == nullptr) return false;
   pass_3d_active = true;
   pass_3d_height = height;
+  // The face limit counts the faces of one frame, and each frame begins its 3D pass here.
+  building_faces = 0;
   TMatriz4 const& m = projection;
   driver->PushModelView();
   driver->Set3DState(true, Fov_Degrees(), near_distance, far_distance);

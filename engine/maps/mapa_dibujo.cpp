@@ -16,7 +16,7 @@
 #include "engine/maps/mapa_ajustes.h"
 #include "engine/maps/raster/informe_raster.h"
 #include "engine/vectormaps/mapa_vectorial.h"
-#include "platform/tick_count.h"
+#include "engine/graphics/zoom_scrolls.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ bool TMapa::Paint(IDCcoord& dc, DString*, int32_t, bool halftone, TMonitorProc* 
       if (capas.Exists(i)) capas[i].Pinta_Elemento(dc, 0, TTemps64_UTC(), nullptr);
     }
   }
-  Last_Paint = plat::TickCount();
+  Last_Paint = Tick_Vista();
   return imagen || vectorial;
 }
 

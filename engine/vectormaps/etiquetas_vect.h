@@ -10,6 +10,7 @@
 class IDCcoord;
 class TDibIGyMask;
 class TDibVect;
+class TGLTextureFont;
 struct TParamsPintadoVect;
 
 // The tunnel mouths met while a level is painted, drawn after its last cell.
@@ -54,6 +55,8 @@ struct QUORV_API TRegistroNombreVia {
   DString ultimo_dibujado;
   // -2 none, else -1, 0 or 1.
   int32_t sentido_pendiente = -2;
+  // The code page of the cell's names.
+  int32_t codepage = 0;
 
   TRegistroNombreVia() = default;
   TRegistroNombreVia(TRegistroNombreVia const&) = delete;
@@ -61,6 +64,12 @@ struct QUORV_API TRegistroNombreVia {
   ~TRegistroNombreVia() { delete[] puntos; }
   void Vacia();
 };
+
+// The process-wide font road names are written with, built on first use; null when it cannot be
+// built (logged once). UI thread only.
+QUORV_API TGLTextureFont* Label_Font();
+// Deletes the label font at engine close; the next use builds it again.
+QUORV_API void Release_Label_Font();
 
 // ---- What the feature painter hands to the labels ----
 
@@ -70,8 +79,9 @@ QUORV_API void Offer_Road_Name(TRegistroNombreVia& registro, IDCcoord& dc, TPoin
                                char const* nombre, int32_t ancho, int32_t sentido);
 // Writes the cell's pending road-name path, after its last feature.
 QUORV_API void Write_Pending_Road_Name(TRegistroNombreVia& registro, IDCcoord& dc);
-// The symbol and name of a single-point feature.
-QUORV_API void Paint_Point_Symbol(IDCcoord& dc, TDibVect& celda, int32_t feature, TParamsPintadoVect const& params);
+// The symbol and name of a single-point feature, ringed when selected.
+QUORV_API void Paint_Point_Symbol(IDCcoord& dc, TDibVect& celda, int32_t feature, TParamsPintadoVect const& params,
+                                  bool seleccionado);
 // A drawn tunnel line records its two ends as tunnel mouths.
 QUORV_API void Record_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc, TPointIG const* puntos, int32_t n);
 // Draws the level's tunnel mouths and empties the stack.

@@ -25,6 +25,7 @@
 #include "engine/vectormaps/etiquetas_vect.h"
 #include "engine/vectormaps/pintor_vect.h"
 #include "engine/vectormaps/red_mapa_mpvf.h"
+#include "engine/vectormaps/indice_geocodes.h"
 
 // ---- TMapaVectorialBase ----
 
@@ -44,8 +45,7 @@ TMapaVectorialBase::TMapaVectorialBase(TElementoGPS* padre)
       atributo(0),
       necesita_marco(0) {}
 
-// The search index's own class comes with the address search; until then the member stays null.
-TMapaVectorialBase::~TMapaVectorialBase() = default;
+TMapaVectorialBase::~TMapaVectorialBase() { delete indice_busqueda; }
 
 void TMapaVectorialBase::Hint_Elemento(DString& texto, TTemps64_UTC, TPuntoCoord*, TTemps64_UTC) { texto.Empty(); }
 bool TMapaVectorialBase::Incre_Extremos(TRectCoord&) { return false; }
@@ -83,7 +83,9 @@ bool TMapaVectorialBase::Scale_For_File() { return false; }
 bool TMapaVectorialBase::Contains_Coord(TPuntoCoord const&) { return false; }
 bool TMapaVectorialBase::Prepare_Data(TProyeccion const&, int32_t, DString&) { return true; }
 bool TMapaVectorialBase::Change_Datum(int32_t) { return false; }
-void TMapaVectorialBase::Close_Search_Index() {}
+void TMapaVectorialBase::Close_Search_Index() {
+  if (indice_busqueda != nullptr) indice_busqueda->Close();
+}
 bool TMapaVectorialBase::Find_Feature_At(TPuntoCoord const&, TVectorHitQuery&, int32_t, float) { return false; }
 
 bool TMapaVectorialBase::Select_Language() {
@@ -98,13 +100,18 @@ bool TMapaVectorialBase::Select_Language() {
 }
 
 bool TMapaVectorialBase::Has_Vector_Data() { return false; }
-bool TMapaVectorialBase::Has_Address_Index() { return false; }
-bool TMapaVectorialBase::Has_POI_Index() { return false; }
+bool TMapaVectorialBase::Has_Address_Index() { return indice_busqueda != nullptr; }
+bool TMapaVectorialBase::Has_POI_Index() { return indice_busqueda != nullptr && indice_busqueda->pos_pois > 0; }
+bool TMapaVectorialBase::Has_Postcodes() {
+  return indice_busqueda != nullptr && indice_busqueda->version >= 4 && indice_busqueda->Postcode_Count() > 0;
+}
+char16_t const* TMapaVectorialBase::Get_Search_Keyboard() {
+  char16_t const* teclado = indice_busqueda != nullptr ? indice_busqueda->Get_Search_Keyboard() : nullptr;
+  return teclado != nullptr ? teclado : TIdiomaDefGPS::Global().GetKeyboard();
+}
 bool TMapaVectorialBase::Search_POI(char const*, TPuntoCoord const&, VectorP<TElementoGPS>&) { return false; }
 TRedesMapa* TMapaVectorialBase::Get_Road_Network(TPuntoCoord const&, float) { return nullptr; }
 bool TMapaVectorialBase::Find_Road_Link(TPuntoCoord const&, int32_t&) { return false; }
-bool TMapaVectorialBase::Has_Postcodes() { return false; }
-char16_t const* TMapaVectorialBase::Get_Search_Keyboard() { return TIdiomaDefGPS::Global().GetKeyboard(); }
 
 // ---- TMapaVectorialFast ----
 
@@ -478,15 +485,25 @@ bool TMapaVectorialFast::Open_Map_File(TStringNomFitx const& nombre, DString& er
   }
   if (!l.ok) return corrupto();
   if (solo_catalogo) return true;
+  delete indice_busqueda;
+  indice_busqueda = nullptr;
   if (version >= 10) {
     uint8_t con_indice = l.Lee<uint8_t>();
     if (!l.ok) return corrupto();
     if (con_indice) {
       int64_t p = fichero.PosActual64();
       int32_t largo = l.Lee<int32_t>();
+      int32_t pos_pois = version >= 24 && con_indice > 1 ? l.Lee<int32_t>() : -1;
       if (!l.ok || largo < 0 || largo > l.tam - p) return corrupto();
-      // The map opens without its search index until the index reader is in place.
       Monitor_Step(monitor, kPasoIndice);
+      indice_busqueda = new TIndiceGeoCodesMPVF(nullptr, codepage, DString(nombre.nom_fitx_ext()), this);
+      DString error_indice;
+      if (!indice_busqueda->Read_Header(fichero, error_indice, p + largo)) {
+        error = "Error Reading the geocodes index";
+        error += error_indice;
+        return false;
+      }
+      indice_busqueda->pos_pois = pos_pois;
       fichero.Posicionate64(p + largo);
     }
   }

@@ -221,7 +221,6 @@ class QUORV_API TMapaVectorialFast : public TMapaVectorialBase {
   // Appends the style set's point-of-interest layers (flag 16: only the top "POIs" layer), sorted by
   // name.
   void List_POI_Layers(int32_t flags, VectorP<TElementoGPS>& capas_poi);
-  bool Has_Postcodes() override { return false; }
   bool Has_Road_Network() override;
   TRedesMapa* Get_Road_Network(TPuntoCoord const& posicion, float tolerancia) override;
   float Get_Detail_Factor() override;

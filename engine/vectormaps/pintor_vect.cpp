@@ -297,7 +297,7 @@ void Dibuja_Linea(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPintadoVect&
   if (ancho < 1) ancho = 1;
   dc.SetPen(color, ancho, estilo);
   if (gl) {
-    Paint_Road_Ribbon(c, indice, ancho, dc, p);
+    Paint_Road_Ribbon(c, indice, minimo, Entero32(metros), estilo, dc, p);
     return;
   }
   int const n = Pantalla(c, f, dc, d);
@@ -356,7 +356,7 @@ int Pinta_Celda(TMapaVectorialFast& mapa, TLevelVectorialFast& nivel, int32_t fi
     IDC_QuorvGPS* q = Mapa_DC(dc);
     p.offset_3d = Entero32((q != nullptr ? q->tilt : dc.GetTilt()) * 65536.0);
   }
-  Cell_Texture_Sources(mapa, nivel, fila, columna, p);
+  Cell_Texture_Sources(mapa, nivel, c, fila, columna, p);
   TTransformCelda t;
   if (!Prepare_Cell_Transform(t, dc, mapa.proyeccion, mapa.datum, *e)) return 0;
   Draw_Vector_Cell(c, dc, p);
@@ -511,6 +511,7 @@ void Draw_Vector_Cell(TDibVect& c, IDCcoord& dc, TParamsPintadoVect& p) {
   }
   TDibujoCelda& d = Dibujo(c);
   d.nombre_via.Vacia();
+  d.nombre_via.codepage = p.codepage;
   Empuja_Rejilla(dc, c, 1.0);
   int const entero_antes = dc.ground_int_valid;
   // Large cells reach coordinates where 16-bit fixed-point products no longer fit.
@@ -547,6 +548,11 @@ void Draw_Vector_Feature(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPinta
   bool const punto = n == 1;
   bool const bloque = dc.mode == 2 && f.registro3d != nullptr && !punto;
   bool const area = !punto && (f.Kind() == kGeomArea || bloque);
+  // A selected point is not an outline: the point painter rings it.
+  if (punto) {
+    if (p.pasada == 1) Paint_Point_Symbol(dc, c, indice, p, seleccionado);
+    return;
+  }
   if (seleccionado) {
     if (p.pasada == 1) Dibuja_Seleccion(c, f, dc, d, area);
     return;
@@ -554,8 +560,6 @@ void Draw_Vector_Feature(TDibVect& c, int32_t indice, IDCcoord& dc, TParamsPinta
   if (area) {
     if (p.pasada != (bloque ? 1 : 0)) return;
     Dibuja_Area(c, indice, dc, p, d);
-  } else if (punto) {
-    if (p.pasada == 1) Paint_Point_Symbol(dc, c, indice, p);
   } else {
     Dibuja_Linea(c, indice, dc, p, d);
   }

@@ -25,6 +25,9 @@ struct QUORV_API TFuentesTexturaCelda {
   int32_t fila = -1;
   int32_t columna = -1;
   int32_t nivel_suelo = -1;
+  // The companion raster's level and the ground raster's level-0 level; null none.
+  TLevelRaster_BASE* companero = nullptr;
+  TLevelRaster_BASE* suelo = nullptr;
 };
 
 // One record per painted cell.
@@ -69,6 +72,8 @@ struct QUORV_API TDibujoCelda {
   TMatriz3 ultima_matriz;
   bool valido = false;
   TRegistroNombreVia nombre_via;
+  // The tick at which the ground heights are asked for again; 0 when they are complete.
+  uint32_t reintento_alturas = 0;
 };
 
 // Paints the map's level that suits the view, in plan view or the 3D modes.

@@ -7,6 +7,7 @@
 #include "engine/base/dstring.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc_driver.h"
+#include "engine/graphics/images/dib_ig.h"
 
 // Stands for the OpenGL driver: records each call the drawing context makes, in order.
 class RecordingDriver : public IDCDriver {
@@ -110,6 +111,7 @@ class RecordingDriver : public IDCDriver {
   void DrawPolyline3D(vector3D const* p, int n) override { log_->push_back("Strip" + Puntos(p, n)); }
   void DrawPolygon3D(vector3D const* p, int n, int) override { log_->push_back("Polygon" + Puntos(p, n)); }
   void DrawShortArray(int16_t const* v, TColorIG const* colours, int n, int mode) override {
+    Guarda(v, n, mode);
     std::string s = "ShortArray " + std::to_string(mode);
     for (int i = 0; i < n; ++i) {
       // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
@@ -146,6 +148,7 @@ class RecordingDriver : public IDCDriver {
   }
 
   bool FillPolygonShort(int16_t const* v, int n, void const* texturas, int tipo) override {
+    Guarda(v, n, kPoligono);
     std::string s = "FillPolygonShort " + std::to_string(tipo) + (texturas != nullptr ? " tex" : "");
     for (int i = 0; i < n; ++i)
       s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1]));
@@ -153,13 +156,81 @@ class RecordingDriver : public IDCDriver {
     return concavo;
   }
   void EndTexture() override { log_->push_back("EndTexture"); }
-  void SetCullFace(int n) override { log_->push_back("SetCullFace " + std::to_string(n)); }
+  void SetCullFace(int n) override {
+    log_->push_back("SetCullFace " + std::to_string(n));
+    culling = n;
+  }
+  bool BindTexture(TDibIG& dib, bool drop, bool blend) override {
+    log_->push_back("BindTexture " + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + " " +
+                    (drop ? "1" : "0") + (blend ? "1" : "0"));
+    return enlaza;
+  }
+  void SetTextureScale(double w, double h) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "SetTextureScale %g %g", w, h);
+    log_->push_back(linea);
+  }
+  bool SetupTextureMatrix(int niveles, double escala, int t, int s) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "SetupTextureMatrix %d %g %d %d", niveles, escala, t, s);
+    log_->push_back(linea);
+    return niveles >= 1 && niveles <= 20;
+  }
+  void DrawQuadShort(int16_t const* v) override {
+    Guarda(v, 4, kCuadrilatero);
+    std::string s = "Quad";
+    for (int i = 0; i < 4; ++i)
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1])).append(",")
+          .append(std::to_string(v[3 * i + 2]));
+    log_->push_back(s);
+  }
+  void DrawTexturedArrays(void const* xyz, int tv, void const* tex, int tt, int n, int mode) override {
+    std::string s = "TexturedArrays " + std::to_string(mode);
+    int16_t const* v = static_cast<int16_t const*>(xyz);
+    if (tv == kTypeShort) Guarda(v, n, mode);
+    uint16_t const* t = static_cast<uint16_t const*>(tex);
+    for (int i = 0; i < n; ++i) {
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1])).append(",")
+          .append(std::to_string(v[3 * i + 2]));
+      if (tt == kTypeShort) s.append("/").append(std::to_string(t[2 * i])).append(",").append(std::to_string(t[2 * i + 1]));
+    }
+    if (tv != kTypeShort) s.append(" float");
+    log_->push_back(s);
+  }
 
   double pixel_scale = 1.0;
   // What FillPolygonShort answers: the polygon had to be tessellated.
   bool concavo = false;
+  // What BindTexture answers: the bitmap has a texture.
+  bool enlaza = true;
+  // The x, y, z of every call drawing 16-bit vertices, in order.
+  std::vector<std::vector<int16_t>> vertices;
+  // For each of those calls: its primitive (an array's mode, or a filled polygon or quad below), the
+  // culling in force, and each vertex in window coordinates (x right, y up, as OpenGL decides a
+  // face's winding) with its clip w, through the matrices current then.
+  static constexpr int kPoligono = 100;
+  static constexpr int kCuadrilatero = 101;
+  std::vector<int> modo_llamada;
+  std::vector<int> culling_llamada;
+  std::vector<std::vector<vector3D>> ventana;
+  int culling = 0;
 
  private:
+  void Guarda(int16_t const* v, int n, int modo) {
+    vertices.emplace_back(v, v + 3 * static_cast<size_t>(n));
+    modo_llamada.push_back(modo);
+    culling_llamada.push_back(culling);
+    std::vector<vector3D> w;
+    TMatriz4 const m = proyeccion * modelview;
+    for (int i = 0; i < n; ++i) {
+      double h[4];
+      m.TransformHomogeneous(v[3 * i], v[3 * i + 1], v[3 * i + 2], 1.0, h);
+      double const x = h[3] != 0 ? (h[0] / h[3] + 1.0) * viewport_.Width() / 2.0 : 0.0;
+      double const y = h[3] != 0 ? (h[1] / h[3] + 1.0) * viewport_.Height() / 2.0 : 0.0;
+      w.emplace_back(x, y, h[3]);
+    }
+    ventana.push_back(std::move(w));
+  }
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
   static std::string Puntos(vector3D const* p, int n) {
     std::string s;

@@ -26,6 +26,7 @@
 #include "tests/support/idioma_global.h"
 #include "tests/support/test_env.h"
 #include "tools/writer/rmap_writer.h"
+#include "tools/writer/indice_writer.h"
 #include "tools/writer/vmap_writer.h"
 
 namespace {
@@ -144,8 +145,11 @@ TEST_F(MapaVectorialTest, RoadAndIndexBlocksArePassedByTheirLengths) {
   TVmapFichero m = Mapa(24);
   m.con_red = true;
   m.red = Flujo_Red();
-  m.indice = 2;
-  m.datos_indice = std::vector<uint8_t>(37, 9);
+  TIdxIndice indice;
+  indice.pois = {{"2A01PIZZA", "Pizza", {{1000, 2000}}}};
+  std::string e;
+  ASSERT_TRUE(Embed_Index(m, indice, e)) << e;
+  EXPECT_EQ(m.indice, 2);
   m.id_red = 0;
   TMapaVectorialFast mapa(nullptr);
   DString error;
@@ -712,8 +716,10 @@ TEST_F(MapaVectorialTest, MonitorShowsTheSteps) {
   TVmapFichero m = Mapa(26);
   m.con_red = true;
   m.red = Flujo_Red();
-  m.indice = 1;
-  m.datos_indice = std::vector<uint8_t>(10, 1);
+  TIdxIndice indice;
+  indice.pois = {{"2A01PIZZA", "Pizza", {{1000, 2000}}}};
+  std::string e_indice;
+  ASSERT_TRUE(Embed_Index(m, indice, e_indice)) << e_indice;
   TMapaVectorialFast mapa(nullptr);
   MonitorTextos monitor;
   DString error;

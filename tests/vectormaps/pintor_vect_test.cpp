@@ -538,11 +538,13 @@ TEST_F(DibujoFeatureTest, OpenGLAreasNeedLayerFlagZeroAndKeepTheirTessellationSt
 TEST_F(DibujoFeatureTest, OpenGLRoadStylesAreTwoPixelsThinnerInPassOne) {
   TCapaPolilineas* capa = Capa(set, 1, kNegro, kVerde, 6, 9, 1);
   Haz_Celda(celda, {{kGeomPolyline, capa, {{20, 100}, {180, 100}}}});
+  celda.unidad = 1.0f;
   dc.Con_Driver();
   Pinta(1);
   // 9 m at one pixel per metre in the 3D views; the road style takes 2 pixels off.
   EXPECT_TRUE(dc.En_Log("SetLineWidth 7"));
-  EXPECT_TRUE(dc.En_Log("ShortArray 3 20,100 180,100"));
+  // A ribbon 11 units wide (9 m x 1.3), its offsets moved 2 towards the centre line.
+  EXPECT_TRUE(dc.En_Log("ShortArray 5 17,98 18,103 22,97 178,103 182,97 183,102"));
 }
 
 TEST_F(DibujoFeatureTest, TheHeightsModeStopsAtTheBuildingFaceLimit) {

@@ -63,6 +63,8 @@ void Raster_Sleep(uint32_t ms) {
 }
 
 void Bind_Cell_Cache_Setting(TintConfig* megas) { Ajuste_Megas_Cache().Vincula(megas); }
+int32_t Cell_Cache_Megas() { return Ajuste_Megas_Cache().Valor<int>(); }
+void Set_Cell_Cache_Megas(int32_t megas) { Ajuste_Megas_Cache().Asigna(megas); }
 
 // ---- TCacheCeldas_BASE ----
 

@@ -33,6 +33,9 @@ QUORV_API void Raster_Sleep(uint32_t ms);
 // The cache size setting ("Maximum_MegaRAM_Cache_Maps_v25"); the engine binds its settings object's
 // value, null gives back the built-in default of 6 MB.
 QUORV_API void Bind_Cell_Cache_Setting(TintConfig* megas);
+// The value of that setting, and a new one stored through it (the map set's property page edits it).
+QUORV_API int32_t Cell_Cache_Megas();
+QUORV_API void Set_Cell_Cache_Megas(int32_t megas);
 
 // The abstract cache of raster cells.
 class QUORV_API TCacheCeldas_BASE {

@@ -79,10 +79,13 @@ TEST(CacheCeldasThreads, EverythingAtOnceLeavesNoPinBehind) {
       }
     }
   };
-  // Every load ends, then every pin is back to 0.
+  // Every load ends, then every pin is back to 0. A loader lets go of its own pin just after its
+  // thread mark clears, so the wait is for the pins as well: only a pin that stays is a leak.
   ASSERT_TRUE(Espera([&] {
     bool quietas = true;
-    cada_celda([&](TCeldaRaster_GENERAL* x) { quietas = quietas && !x->Is_Pending() && x->flag_thread_ahora.load() == 0; });
+    cada_celda([&](TCeldaRaster_GENERAL* x) {
+      quietas = quietas && !x->Is_Pending() && x->flag_thread_ahora.load() == 0 && x->blocked_use.load() == 1;
+    });
     return quietas;
   }));
   int celdas = 0;

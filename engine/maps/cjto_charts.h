@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/base/vectores.h"
+#include "engine/elements/elemento_gps.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/maps/layers/map_combination_set.h"
+#include "engine/maps/mapa.h"
+
+class TIndiceMapas;
+class TRelieves;
+class TRoutingEngine;
+
+// The maps the user has open (element type 25, "Charts"), a child of the document's data root that
+// is never saved by itself. The maps are kept twice: in load order, which decides the primary map (the
+// one whose projection and scale lead the view), and in drawing order, most detailed first, which
+// decides what is drawn on top and which map answers a query at a point. The set limits how many maps
+// and how much map memory are open, shows the reliefs of its hypermaps (and the document's reliefs)
+// as maps when "Dems_as_Maps" is on, applies the map-combination rules after every change and carries
+// the routing engine. User-interface thread; the routing thread reads it only under the routing
+// engine's lock.
+class QUORV_API TCjtoCharts : public TElementoGPS {
+ public:
+  // Opens a map file by name and adds it to the set; installed by the viewer that shows the document.
+  using TCargadorMapa = bool (*)(void* contexto, TStringNomFitx const& nombre, DString& error);
+
+  explicit TCjtoCharts(TElementoGPS* padre);
+  TCjtoCharts(TCjtoCharts const&) = delete;
+  TCjtoCharts& operator=(TCjtoCharts const&) = delete;
+  ~TCjtoCharts() override;
+
+  // ---- Element operations ----
+  void Vacia() override;
+  bool Valida(DString& error) override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // The drawn maps, flagged as loaded (64), placeholders left out.
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  // The drawn maps; 0 while a placeholder is all that is drawn.
+  int32_t TieneHijos() const override;
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  bool NombreElemNatural() const override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  bool Cancela_Firma(int32_t tipo) override;
+  // Moves a drawn map by `lugares` places; 0 asks whether two or more maps are drawn.
+  bool Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) override;
+  int32_t GetComandaCampo(TEnumCampo campo) override;
+  void Visible_Modificado() override;
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  bool LeeImagen(DString& error, TMonitorProc* monitor, char const* opciones) override;
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS flags_menu, int32_t punto) override;
+  char const* StrForComparations() const override;
+  bool BitsLoaded() override;
+  // The loaded map at an index of the load order; null outside it.
+  virtual TMapa* Get_Map(int32_t indice);
+
+  // ---- The set ----
+  // Takes the map (ownership passes on success): loads its image as the flags ask ((flags & 3) 1
+  // loads and must succeed, 2 loads whatever the answer, else nothing), makes room for it, puts it in
+  // both orders and applies the combination rules. A map already in the set is only reloaded and
+  // reordered. On failure the set is as it was, the error text is the loader's, and the caller keeps
+  // the map.
+  bool Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falta_fichero, void* arg_progreso,
+               char const* opciones);
+  // Deletes a loaded map; false for a map that is not loaded (nothing is deleted then).
+  bool Remove_Map(TMapa* mapa);
+  // Unloads maps until a map of `necesario` bytes and of kind `tipo` fits: first while
+  // "MapsMaxNumber" (when at least 1) is reached, a map sharing a kind bit or else the oldest; then
+  // while the memory limit refuses the loaded maps' use plus the need, the oldest. Nothing is unloaded
+  // while the loader runs.
+  bool Make_Room(int64_t necesario, uint32_t tipo);
+  bool Has_Maps() const { return Loaded_Maps.Count() > 0; }
+  // No map, or one that is empty (a placeholder).
+  bool Is_Empty() const;
+  TMapa* Get_Primary_Map() const;
+  TMapa* Get_First_Drawn_Map() const;
+  void Make_Primary_Map(TMapa* mapa);
+  void Move_To_Draw_Front(TMapa* mapa);
+  void Move_To_Draw_Back(TMapa* mapa);
+  void Cycle_Draw_Order();
+  int32_t Find_Loaded_By_Kind(uint32_t bits) const;
+  void Remove_Maps_With_Kind_Bit1();
+  void Remove_Maps_Without_Kind_Bit1();
+  void Set_Transparent_Map(TMapa* mapa);
+  void Clear_Transparent_Flags();
+  // Drops the merged raster and lays the reliefs in use at the end of the drawing order again.
+  void Refresh_Draw_List();
+  // Moves the maps without zoom limit to the primary place.
+  void Apply_Primary_Order();
+  int64_t Total_Memory_Use() const;
+  // Pixels per metre.
+  double Primary_Map_Scale() const;
+  double Max_Map_Scale(int32_t zoom) const;
+  bool Has_Vector_Maps() const;
+  bool Has_Image_Objects() const;
+  bool Has_Vector_Companion_Rasters() const;
+  int32_t Count_Visible_Maps() const;
+
+  // ---- State, in order ----
+  TCargadorMapa Loader = nullptr;
+  void* Loader_Context = nullptr;
+  // Owned.
+  TRoutingEngine* Routing_Engine;
+  // Set while the loader runs: a map it adds then never unloads others.
+  uint8_t Loading = 0;
+  // Owned, in load order.
+  VectorP<TMapa> Loaded_Maps;
+  // Not owned: the loaded maps in drawing order, then the reliefs shown as maps.
+  VectorP<TMapa> Drawn_Maps;
+  // The calibration frame of the merged multi-map raster; empty otherwise.
+  TMapa Default_Map;
+  int32_t Last_Rasterization_Mode = 0;
+  // The document's; not owned.
+  TRelieves* Relief_Set = nullptr;
+  TIndiceMapas* Catalogue = nullptr;
+  // Where the element tree lists the catalogue's maps.
+  TPuntoCoord Tree_Position;
+  TMapCombinationSet Combination_Rules;
+
+ private:
+  static bool Primario_Al_Principio();
+  int32_t Indice_Primario() const;
+  // Takes the loaded map at `indice` out of both orders and out of the relief set, then deletes it.
+  void Borra_Cargado(int32_t indice);
+  // The map's hypermap reliefs leave the drawing order and the relief set.
+  void Quita_Relieves_De(TMapa& mapa);
+  void Tras_Cambio(TMapa* mapa);
+  void Mueve_Dibujado(TMapa* mapa, int32_t destino);
+};

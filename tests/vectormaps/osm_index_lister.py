@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Lists what the address index of an OpenStreetMap extract must hold, recomputed from the extract alone.
+
+Usage: osm_index_lister.py EXTRACT(.osm or .osm.gz) CATEGORY_TABLE.cpp CODEPAGE
+Prints one tab-separated line per item, names as written (UTF-8):
+  area  NAME           every place node (city, town, village, hamlet, suburb, quarter, neighbourhood)
+  poi   CATEGORY NAME  every named point of interest, its category as four hexadecimal digits
+  street CITY NAME     every named road way, with the city whose node is nearest to its middle node
+Names the code page cannot hold are left out, as the index leaves them out.
+"""
+import gzip
+import math
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+ROADS = {"motorway", "trunk", "primary", "secondary", "tertiary", "unclassified", "residential",
+         "living_street", "service", "pedestrian", "road", "motorway_link", "trunk_link", "primary_link",
+         "secondary_link", "tertiary_link", "track"}
+CITIES = {"city", "town", "village", "hamlet"}
+DISTRICTS = {"suburb", "quarter", "neighbourhood"}
+KEYS = ["amenity", "shop", "tourism", "leisure", "historic"]
+
+
+def categories(path):
+    text = open(path, encoding="utf-8").read()
+    table = {}
+    for m in re.finditer(r'\{0x([0-9A-Fa-f]{4}), "[^"]*", "([a-z_]+)", "([^"]+)"\}', text):
+        table.setdefault((m.group(2), m.group(3)), int(m.group(1), 16))
+    mains = {}
+    for m in re.finditer(r'\{"([a-z]+)", (-1|0x[0-9A-Fa-f]+)\}', text):
+        mains[m.group(1)] = int(m.group(2), 0)
+    return table, mains
+
+
+def category(tags, table, mains):
+    for k in KEYS:
+        v = tags.get(k)
+        if not v:
+            continue
+        if (k, v) in table:
+            return table[(k, v)]
+        if mains.get(k, -1) >= 0 and v != "no":
+            return mains[k]
+    return -1
+
+
+def fits(name, codepage):
+    try:
+        name.encode("cp%d" % codepage)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def main():
+    extract, table_path, codepage = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    opener = gzip.open if extract.endswith(".gz") else open
+    with opener(extract, "rb") as f:
+        root = ET.parse(f).getroot()
+    table, mains = categories(table_path)
+    nodes, ways = {}, []
+    bounds = root.find("bounds")
+    for n in root.iter("node"):
+        tags = {t.get("k"): t.get("v") for t in n.iter("tag")}
+        nodes[n.get("id")] = (float(n.get("lon")), float(n.get("lat")), tags)
+    for w in root.iter("way"):
+        tags = {t.get("k"): t.get("v") for t in w.iter("tag")}
+        ways.append(([nd.get("ref") for nd in w.iter("nd")], tags))
+    if bounds is not None:
+        y0, y1 = float(bounds.get("minlat")), float(bounds.get("maxlat"))
+    else:
+        y0 = min(v[1] for v in nodes.values())
+        y1 = max(v[1] for v in nodes.values())
+    kx = math.cos((y0 + y1) / 2 * math.pi / 180)
+    cities = []
+    for lon, lat, tags in nodes.values():
+        name = tags.get("name")
+        if not name or tags.get("place") not in CITIES | DISTRICTS or not fits(name, codepage):
+            continue
+        print("area\t%s" % name)
+        if tags.get("place") in CITIES:
+            cities.append((lon, lat, name))
+    for lon, lat, tags in nodes.values():
+        name = tags.get("name")
+        if not name or not fits(name, codepage):
+            continue
+        c = category(tags, table, mains)
+        if c >= 0:
+            print("poi\t%04X\t%s" % (c, name))
+    for refs, tags in ways:
+        name = tags.get("name")
+        if not name or tags.get("highway") not in ROADS or not fits(name, codepage) or not cities:
+            continue
+        present = [nodes[r] for r in refs if r in nodes]
+        if not present:
+            continue
+        lon, lat, _ = present[len(present) // 2]
+        best = min(cities, key=lambda c: ((c[0] - lon) * kx) ** 2 + (c[1] - lat) ** 2)
+        print("street\t%s\t%s" % (best[2], name))
+
+
+main()
