@@ -300,13 +300,17 @@ TEST_F(MultiMapa, TheCellsOfTwoHalvesAreTheWholePicture) {
   TRectIG origen(0, 0, 400, 200);
   v->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 400, 200), p);
   EXPECT_LT(p.calidad_media, 1.0);
-  for (int i = 0; i < 2000 && g_cargadas.load() < 2; ++i) plat::SleepMs(5);
-  ASSERT_GE(g_cargadas.load(), 2);
+  // The 3D paint may have queued cells of other levels as well: ask again until every cell is drawn.
   TParamsSubTDib q;
-  q.dib = &salida;
-  origen = TRectIG(0, 0, 400, 200);
-  ASSERT_TRUE(v->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 400, 200), q));
+  for (int i = 0; i < 2000; ++i) {
+    q = TParamsSubTDib();
+    q.dib = &salida;
+    origen = TRectIG(0, 0, 400, 200);
+    if (v->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 400, 200), q) && q.calidad_media >= 1.0) break;
+    plat::SleepMs(5);
+  }
   EXPECT_EQ(q.calidad_media, 1.0);
+  EXPECT_GE(g_cargadas.load(), 2);
   ASSERT_EQ(salida.Width(), 400);
   // Each cell places the maps through the default map's calibration, which went through geographic
   // coordinates and back: a cell that begins inside a map may show it up to one pixel aside.
