@@ -14,6 +14,7 @@
 #include "engine/maps/elevation/relieves.h"
 #include "engine/maps/pinta_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/maps/raster/raster_multi_mapa.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/vectormaps/cache_celdas_mpvf.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -45,6 +46,9 @@ TCjtoCharts::TCjtoCharts(TElementoGPS* padre)
 }
 
 TCjtoCharts::~TCjtoCharts() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
+  // No cell of the merged raster may still be rendering from the maps deleted here.
+  Drop_Merged_Raster(Default_Map);
   delete Routing_Engine;
   Routing_Engine = nullptr;
   Drawn_Maps.Clear(false);
@@ -59,6 +63,7 @@ TCjtoCharts::~TCjtoCharts() {
 // ---- Element operations ----
 
 void TCjtoCharts::Vacia() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   Drawn_Maps.Clear(false);
   if (Relief_Set != nullptr) {
     Relief_Set->Map_Reliefs.Clear(false);
@@ -77,6 +82,7 @@ bool TCjtoCharts::BitsLoaded() { return true; }
 char const* TCjtoCharts::StrForComparations() const { return nom.c_str(); }
 
 void TCjtoCharts::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
     if (Loaded_Maps.Exists(i)) Loaded_Maps[i].Cambia_Datums_Todo(datum_desde, datum_hacia);
   }
@@ -241,6 +247,7 @@ bool TCjtoCharts::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, b
 }
 
 bool TCjtoCharts::Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (lugares == 0) return Drawn_Maps.Count() >= 2;
   int32_t i = -1;
   for (int32_t k = 0; k < Drawn_Maps.Count() && i < 0; ++k) {
@@ -253,7 +260,10 @@ bool TCjtoCharts::Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) {
   return true;
 }
 
-void TCjtoCharts::Visible_Modificado() { Combination_Rules.Apply_Rules(Drawn_Maps, nullptr); }
+void TCjtoCharts::Visible_Modificado() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
+  Combination_Rules.Apply_Rules(Drawn_Maps, nullptr);
+}
 
 bool TCjtoCharts::Busca_Elemento_GPS(TElementoGPS const& elemento) const {
   for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
@@ -287,7 +297,9 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
   int64_t const necesario = mapa->Get_Memory_Estimate();
   bool const cargado = Loaded_Maps.Find(mapa) >= 0;
   if (falta_fichero != nullptr) *falta_fichero = false;
-  // The image is loaded before anything is unloaded: a map that fails leaves the user's maps open.
+  // The image is loaded before anything is unloaded: a map that fails leaves the user's maps open. A
+  // map of the set may be painted meanwhile; one that is not yet in it loads without the lock.
+  TCriticalSectionLock pintado(Paint_Lock(), cargado);
   if (mapa->Image == nullptr) {
     if ((flags & 3) == 1) {
       if (!mapa->Load_Image(flags, error, falta_fichero, 0, arg_progreso, opciones)) return false;
@@ -295,6 +307,7 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
       mapa->Load_Image(flags, error, falta_fichero, 0, nullptr, opciones);
     }
   }
+  pintado.Enter();
   if (!cargado && !Make_Room(necesario, mapa->Get_Kind_Flags())) return false;
   // The placeholder is asked in the load order: with reliefs drawn, the primary map the view asks
   // for is a relief, and the placeholder would never give way.
@@ -326,6 +339,7 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
 }
 
 bool TCjtoCharts::Remove_Map(TMapa* mapa) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   int32_t const i = Loaded_Maps.Find(mapa);
   if (i < 0) return false;
   Borra_Cargado(i);
@@ -362,6 +376,7 @@ void TCjtoCharts::Borra_Cargado(int32_t indice) {
 }
 
 bool TCjtoCharts::Make_Room(int64_t necesario, uint32_t tipo) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (Loading != 0) return true;
   int32_t const maximo = TConfig::Global().MapsMaxNumber;
   while (maximo >= 1 && Loaded_Maps.Count() >= maximo) {
@@ -396,6 +411,7 @@ TMapa* TCjtoCharts::Get_First_Drawn_Map() const {
 }
 
 void TCjtoCharts::Make_Primary_Map(TMapa* mapa) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   int32_t const i = Loaded_Maps.Find(mapa);
   if (i < 0) return;
   Loaded_Maps.Remove_At(i);
@@ -403,6 +419,7 @@ void TCjtoCharts::Make_Primary_Map(TMapa* mapa) {
 }
 
 void TCjtoCharts::Mueve_Dibujado(TMapa* mapa, int32_t destino) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   int32_t const i = Drawn_Maps.Find(mapa);
   if (i < 0) return;
   Drawn_Maps.Remove_At(i);
@@ -414,6 +431,7 @@ void TCjtoCharts::Move_To_Draw_Front(TMapa* mapa) { Mueve_Dibujado(mapa, 0); }
 void TCjtoCharts::Move_To_Draw_Back(TMapa* mapa) { Mueve_Dibujado(mapa, -1); }
 
 void TCjtoCharts::Cycle_Draw_Order() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (Drawn_Maps.Count() < 2 || !Drawn_Maps.Exists(0)) return;
   Mueve_Dibujado(&Drawn_Maps[0], -1);
 }
@@ -426,6 +444,7 @@ int32_t TCjtoCharts::Find_Loaded_By_Kind(uint32_t bits) const {
 }
 
 void TCjtoCharts::Remove_Maps_With_Kind_Bit1() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   for (int32_t i = Loaded_Maps.Count() - 1; i >= 0; --i) {
     if (Loaded_Maps.Exists(i) && (Loaded_Maps[i].Get_Kind_Flags() & kBitTipo1) != 0) Borra_Cargado(i);
   }
@@ -433,6 +452,7 @@ void TCjtoCharts::Remove_Maps_With_Kind_Bit1() {
 }
 
 void TCjtoCharts::Remove_Maps_Without_Kind_Bit1() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   for (int32_t i = Loaded_Maps.Count() - 1; i >= 0; --i) {
     if (Loaded_Maps.Exists(i) && (Loaded_Maps[i].Get_Kind_Flags() & kBitTipo1) == 0) Borra_Cargado(i);
   }
@@ -440,6 +460,7 @@ void TCjtoCharts::Remove_Maps_Without_Kind_Bit1() {
 }
 
 void TCjtoCharts::Set_Transparent_Map(TMapa* mapa) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (Drawn_Maps.Find(mapa) < 0) {
     Clear_Transparent_Flags();
     return;
@@ -450,13 +471,15 @@ void TCjtoCharts::Set_Transparent_Map(TMapa* mapa) {
 }
 
 void TCjtoCharts::Clear_Transparent_Flags() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
     if (Drawn_Maps.Exists(i)) Drawn_Maps[i].Semi_Transparent = 0;
   }
 }
 
 void TCjtoCharts::Refresh_Draw_List() {
-  if (Default_Map.Image != nullptr) Default_Map.Reset();
+  TCriticalSectionLock pintado(Paint_Lock(), true);
+  if (Default_Map.Image != nullptr) Drop_Merged_Raster(Default_Map);
   if (Relief_Set == nullptr) return;
   // The reliefs laid in earlier leave whatever the setting says now: a relief of a map about to be
   // closed, or of a setting just turned off, must not stay in the drawing order.
@@ -483,6 +506,7 @@ void TCjtoCharts::Refresh_Draw_List() {
 }
 
 void TCjtoCharts::Apply_Primary_Order() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   int32_t const n = Loaded_Maps.Count();
   if (Primario_Al_Principio()) {
     for (int32_t i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/base/vectores.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/geo/punto_coord.h"
@@ -125,6 +126,13 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   TPuntoCoord Tree_Position;
   TMapCombinationSet Combination_Rules;
 
+  // Keeps the set whole while it is painted. The merged multi-map raster renders its cells by painting
+  // the set on the cell loaders' threads, so every paint of the set (the screen's and each cell's) holds
+  // it, and so does every change of the set or of a map in it (its lists, deletions, image loads and
+  // reloads, the visible flag, alpha and semi-transparent flag of its maps) on whatever thread makes it.
+  // Recursive; taken before the set's other locks and the routing engine's.
+  TCriticalSection* Paint_Lock() const { return &paint_lock_; }
+
  private:
   static bool Primario_Al_Principio();
   // A loaded map has the file name.
@@ -138,4 +146,6 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   void Quita_Relieves_De(TMapa& mapa);
   void Tras_Cambio(TMapa* mapa);
   void Mueve_Dibujado(TMapa* mapa, int32_t destino);
+
+  mutable TCriticalSection paint_lock_;
 };

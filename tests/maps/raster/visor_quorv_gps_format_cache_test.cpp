@@ -406,6 +406,26 @@ TEST_F(VisorCache, AStopOfTheMonitorEndsThePaintingWithItsText) {
   EXPECT_EQ(fuente->Llamadas(), 1);
 }
 
+TEST_F(VisorCache, ABackgroundOnlyViewerQueuesTheCellsARequestWantsNow) {
+  auto& v = Prepara(5000, -3000, true);
+  v.background_only = 1;
+  // A load on this thread would wait here for the test (20 s) and come back loaded.
+  fuente->bloquea = true;
+  TDibIG salida;
+  TParamsSubTDib p;
+  p.dib = &salida;
+  p.multithread = 0;
+  Pinta(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 256, 256), p);
+  EXPECT_EQ(p.multithread, 0);
+  EXPECT_EQ(v.GetPixel_Index(600, 10, 1, nullptr, nullptr), kSinValor);
+  for (auto [fila, col] : std::vector<std::pair<int, int>>{{0, 0}, {0, 2}}) {
+    TBlockerCelda b;
+    TCeldaRaster_GENERAL* c = Mira(0, fila, col, b);
+    ASSERT_NE(c, nullptr) << col;
+    EXPECT_FALSE(c->Is_Loaded()) << col;
+  }
+}
+
 TEST_F(VisorCache, BadTargetsFail) {
   auto& v = Prepara(5000, -3000);
   TDibIG salida;
