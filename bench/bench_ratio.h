@@ -17,19 +17,10 @@ struct InformeRazon {
     benchmark::RunSpecifiedBenchmarks(&informe);
     for (char const* caso : casos) {
       std::string const base = std::string("BM_") + caso;
-      // With --benchmark_repetitions the medians stand for the runs, steadier on a busy machine; a
-      // benchmark that asks for the fastest run of its repetitions ("min") gets that instead.
-      auto busca = [&informe](std::string const& nombre) {
-        for (char const* estadistico : {"_min", "_median"}) {
-          auto const m = informe.tiempos.find(nombre + estadistico);
-          if (m != informe.tiempos.end()) return m;
-        }
-        return informe.tiempos.find(nombre);
-      };
-      auto const a = busca(base + "_Nuestro");
-      auto const b = busca(base + "_" + peer);
-      if (a == informe.tiempos.end() || b == informe.tiempos.end() || a->second <= 0) continue;
-      std::printf("%-20s %.2fx %s\n", caso, b->second / a->second, peer);
+      double const a = informe.Tiempo(base + "_Nuestro");
+      double const b = informe.Tiempo(base + "_" + peer);
+      if (a <= 0 || b <= 0) continue;
+      std::printf("%-20s %.2fx %s\n", caso, b / a, peer);
     }
     benchmark::Shutdown();
     return 0;

@@ -17,5 +17,16 @@ class InformeTiempos : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The time that stands for a benchmark: with --benchmark_repetitions the fastest run when the
+  // benchmark asks for it ("min"), else the median, steadier on a busy machine than one run; 0 when it
+  // did not run.
+  double Tiempo(std::string const& nombre) const {
+    for (char const* estadistico : {"_min", "_median", ""}) {
+      auto const t = tiempos.find(nombre + estadistico);
+      if (t != tiempos.end()) return t->second;
+    }
+    return 0.0;
+  }
+
   std::map<std::string, double> tiempos;
 };

@@ -166,11 +166,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
-  auto tiempo = [&informe](std::string const& nombre) {
-    auto const m = informe.tiempos.find(nombre + "_median");
-    auto const t = m != informe.tiempos.end() ? m : informe.tiempos.find(nombre);
-    return t != informe.tiempos.end() ? t->second : 0.0;
-  };
+  auto tiempo = [&informe](std::string const& nombre) { return informe.Tiempo(nombre); };
   double const primero = tiempo("BM_Primer_Escaneo");
   double const reescaneo = tiempo("BM_Reescaneo_Sin_Cambios");
   double const gdal = tiempo("BM_GDAL_Geotransform");

@@ -17,7 +17,11 @@ TConfig::TConfig()
       Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false),
       Friction_Inertial_Panning(true, "Vistas", "Friction_Inertial_Panning", this, 12),
       Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0),
-      RasterizationMode(true, "3D", "RasterizationMode", this, 0) {}
+      RasterizationMode(true, "3D", "RasterizationMode", this, 0),
+      Tipo_Fondo_3D(true, "3D", "Tipo_Fondo_3D", this, 0),
+      Dibujo_Fondo_3D(true, "3D", "Dibujo_Fondo_3D", this, ""),
+      Color_Degradado_Arriba4(true, "3D", "Color_Degradado_Arriba4", this, TColorIG(50, 50, 150)),
+      Color_Degradado_Abajo4(true, "3D", "Color_Degradado_Abajo4", this, TColorIG(153, 204, 255)) {}
 
 TConfig& TConfig::Global() {
   // Never destroyed: settings read by threads still running while the program ends stay valid.

@@ -49,6 +49,12 @@ class QUORV_API TConfig : public TConfiguracion {
   // [3D]
   // 1: vector maps are rasterised for the 3D view, never finer than 5 m per pixel.
   TintConfig RasterizationMode;
+  // The sky of 3D views: 0 plain colour, 1 gradient, 2 picture; the picture's file (a relative name is
+  // taken in "symbols\sky" under the program folder) and the gradient's colours.
+  TintConfig Tipo_Fondo_3D;
+  TstringConfig Dibujo_Fondo_3D;
+  TcolorConfig Color_Degradado_Arriba4;
+  TcolorConfig Color_Degradado_Abajo4;
 
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 

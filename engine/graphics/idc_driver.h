@@ -137,4 +137,15 @@ class QUORV_API IDCDriver {
   static constexpr int kTriangleStrip = 5;
   virtual void DrawTexturedArrays(void const* /*xyz*/, int /*tipo_vertices*/, void const* /*texturas*/,
                                   int /*tipo_texturas*/, int /*n*/, int /*mode*/) {}
+  virtual void SetDepthMask(bool /*on*/) {}
+  // The depth comparison, an OpenGL value (kDepthLess, kDepthLEqual).
+  static constexpr int kDepthLess = 0x0201;
+  static constexpr int kDepthLEqual = 0x0203;
+  virtual void SetDepthFunc(int /*funcion*/) {}
+  // n vertices of 16-bit x, y, z with 16-bit texture coordinates (null none) and one colour per
+  // vertex (null none) in the primitive mode (kTriangleStrip); the raster cells' height meshes.
+  virtual void DrawVertexColorArrays(int16_t const* /*xyz*/, int16_t const* /*texturas*/, TColorIG const* /*colores*/,
+                                     int /*n*/, int /*mode*/) {}
+  virtual void DisableColorArray() {}
+  virtual void DisableTexCoordArray() {}
 };

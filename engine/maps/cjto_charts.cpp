@@ -29,10 +29,12 @@
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/route_request.h"
+#include "engine/maps/raster/raster_multi_mapa.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/vectormaps/cache_celdas_mpvf.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
 namespace {
@@ -63,6 +65,9 @@ TCjtoCharts::TCjtoCharts(TElementoGPS* padre)
 }
 
 TCjtoCharts::~TCjtoCharts() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
+  // No cell of the merged raster may still be rendering from the maps deleted here.
+  Drop_Merged_Raster(Default_Map);
   TBloqueoCambio cambio(*this);
   delete Routing_Engine;
   Routing_Engine = nullptr;
@@ -78,6 +83,7 @@ TCjtoCharts::~TCjtoCharts() {
 // ---- Element operations ----
 
 void TCjtoCharts::Vacia() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   Drawn_Maps.Clear(false);
   if (Relief_Set != nullptr) {
@@ -97,6 +103,7 @@ bool TCjtoCharts::BitsLoaded() { return true; }
 char const* TCjtoCharts::StrForComparations() const { return nom.c_str(); }
 
 void TCjtoCharts::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
     if (Loaded_Maps.Exists(i)) Loaded_Maps[i].Cambia_Datums_Todo(datum_desde, datum_hacia);
   }
@@ -261,6 +268,7 @@ bool TCjtoCharts::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, b
 }
 
 bool TCjtoCharts::Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (lugares == 0) return Drawn_Maps.Count() >= 2;
   int32_t i = -1;
   for (int32_t k = 0; k < Drawn_Maps.Count() && i < 0; ++k) {
@@ -273,7 +281,10 @@ bool TCjtoCharts::Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) {
   return true;
 }
 
-void TCjtoCharts::Visible_Modificado() { Combination_Rules.Apply_Rules(Drawn_Maps, nullptr); }
+void TCjtoCharts::Visible_Modificado() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
+  Combination_Rules.Apply_Rules(Drawn_Maps, nullptr);
+}
 
 bool TCjtoCharts::Busca_Elemento_GPS(TElementoGPS const& elemento) const {
   for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
@@ -307,7 +318,9 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
   int64_t const necesario = mapa->Get_Memory_Estimate();
   bool const cargado = Loaded_Maps.Find(mapa) >= 0;
   if (falta_fichero != nullptr) *falta_fichero = false;
-  // The image is loaded before anything is unloaded: a map that fails leaves the user's maps open.
+  // The image is loaded before anything is unloaded: a map that fails leaves the user's maps open. A
+  // map of the set may be painted meanwhile; one that is not yet in it loads without the lock.
+  TCriticalSectionLock pintado(Paint_Lock(), cargado);
   if (mapa->Image == nullptr) {
     if ((flags & 3) == 1) {
       if (!mapa->Load_Image(flags, error, falta_fichero, 0, arg_progreso, opciones)) return false;
@@ -315,6 +328,7 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
       mapa->Load_Image(flags, error, falta_fichero, 0, nullptr, opciones);
     }
   }
+  pintado.Enter();
   // A map not yet in the set loads its image unlocked; the lists change under the lock.
   TBloqueoCambio cambio(*this);
   if (!cargado && !Make_Room(necesario, mapa->Get_Kind_Flags())) return false;
@@ -348,6 +362,7 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
 }
 
 bool TCjtoCharts::Remove_Map(TMapa* mapa) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   int32_t const i = Loaded_Maps.Find(mapa);
   if (i < 0) return false;
@@ -385,6 +400,7 @@ void TCjtoCharts::Borra_Cargado(int32_t indice) {
 }
 
 bool TCjtoCharts::Make_Room(int64_t necesario, uint32_t tipo) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   if (Loading != 0) return true;
   int32_t const maximo = TConfig::Global().MapsMaxNumber;
@@ -420,6 +436,7 @@ TMapa* TCjtoCharts::Get_First_Drawn_Map() const {
 }
 
 void TCjtoCharts::Make_Primary_Map(TMapa* mapa) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   int32_t const i = Loaded_Maps.Find(mapa);
   if (i < 0) return;
@@ -428,6 +445,7 @@ void TCjtoCharts::Make_Primary_Map(TMapa* mapa) {
 }
 
 void TCjtoCharts::Mueve_Dibujado(TMapa* mapa, int32_t destino) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   int32_t const i = Drawn_Maps.Find(mapa);
   if (i < 0) return;
@@ -440,6 +458,7 @@ void TCjtoCharts::Move_To_Draw_Front(TMapa* mapa) { Mueve_Dibujado(mapa, 0); }
 void TCjtoCharts::Move_To_Draw_Back(TMapa* mapa) { Mueve_Dibujado(mapa, -1); }
 
 void TCjtoCharts::Cycle_Draw_Order() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (Drawn_Maps.Count() < 2 || !Drawn_Maps.Exists(0)) return;
   Mueve_Dibujado(&Drawn_Maps[0], -1);
 }
@@ -452,6 +471,7 @@ int32_t TCjtoCharts::Find_Loaded_By_Kind(uint32_t bits) const {
 }
 
 void TCjtoCharts::Remove_Maps_With_Kind_Bit1() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   for (int32_t i = Loaded_Maps.Count() - 1; i >= 0; --i) {
     if (Loaded_Maps.Exists(i) && (Loaded_Maps[i].Get_Kind_Flags() & kBitTipo1) != 0) Borra_Cargado(i);
@@ -460,6 +480,7 @@ void TCjtoCharts::Remove_Maps_With_Kind_Bit1() {
 }
 
 void TCjtoCharts::Remove_Maps_Without_Kind_Bit1() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   for (int32_t i = Loaded_Maps.Count() - 1; i >= 0; --i) {
     if (Loaded_Maps.Exists(i) && (Loaded_Maps[i].Get_Kind_Flags() & kBitTipo1) == 0) Borra_Cargado(i);
@@ -468,6 +489,7 @@ void TCjtoCharts::Remove_Maps_Without_Kind_Bit1() {
 }
 
 void TCjtoCharts::Set_Transparent_Map(TMapa* mapa) {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   if (Drawn_Maps.Find(mapa) < 0) {
     Clear_Transparent_Flags();
     return;
@@ -478,12 +500,15 @@ void TCjtoCharts::Set_Transparent_Map(TMapa* mapa) {
 }
 
 void TCjtoCharts::Clear_Transparent_Flags() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
     if (Drawn_Maps.Exists(i)) Drawn_Maps[i].Semi_Transparent = 0;
   }
 }
 
 void TCjtoCharts::Refresh_Draw_List() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
+  if (Default_Map.Image != nullptr) Drop_Merged_Raster(Default_Map);
   TBloqueoCambio cambio(*this);
   if (Default_Map.Image != nullptr) Default_Map.Reset();
   if (Relief_Set == nullptr) return;
@@ -512,6 +537,7 @@ void TCjtoCharts::Refresh_Draw_List() {
 }
 
 void TCjtoCharts::Apply_Primary_Order() {
+  TCriticalSectionLock pintado(Paint_Lock(), true);
   TBloqueoCambio cambio(*this);
   int32_t const n = Loaded_Maps.Count();
   if (Primario_Al_Principio()) {
@@ -819,34 +845,35 @@ bool TCjtoCharts::Coords_To_Address(TPuntoCoord const& punto, float /*tolerancia
   return false;
 }
 
-int32_t TCjtoCharts::Busca_Direccion_En(TMapa* mapa, TAddressSearch& peticion, VectorP<TElementoGPS>& resultados,
-                                        DString& error) {
+int32_t TCjtoCharts::Busca_Direccion_En(TMapa* mapa, TGeoCode& consulta, VectorP<TGeoCode>& resultados,
+                                        int32_t flags, int32_t limite, DString& siguientes,
+                                        TPuntoCoord const& referencia) {
   if (mapa == nullptr) return 0;
-  int32_t const antes = resultados.Count();
-  if (!mapa->Search_Address(peticion.texto.c_str(), resultados, error)) return 0;
-  return resultados.Count() - antes;
+  return mapa->Search_Address(consulta, resultados, flags, limite, siguientes, referencia);
 }
 
-int32_t TCjtoCharts::Search_Address(TAddressSearch& peticion, VectorP<TElementoGPS>& resultados, DString& error) {
-  if (peticion.pais.IsEmpty()) peticion.pais = TConfig::Global().DefaultCountry.c_str();
-  if (!peticion.mapa.IsEmpty()) {
-    int32_t const n = Busca_Direccion_En(Find_Map_By_Name(peticion.mapa.c_str()), peticion, resultados, error);
+int32_t TCjtoCharts::Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                                    DString& siguientes, TPuntoCoord const& referencia) {
+  if (consulta.pais.IsEmpty()) consulta.pais = TConfig::Global().DefaultCountry.c_str();
+  if (!consulta.mapa_origen.IsEmpty()) {
+    int32_t const n = Busca_Direccion_En(Find_Map_By_Name(consulta.mapa_origen.c_str()), consulta, resultados, flags,
+                                         limite, siguientes, referencia);
     if (n > 0) return n;
   }
-  if (!peticion.pais.IsEmpty()) {
-    TMapa* m = Find_Map_By_Country(peticion.pais);
+  if (!consulta.pais.IsEmpty()) {
+    TMapa* m = Find_Map_By_Country(consulta.pais);
     TStringNomFitx fichero;
     // A country whose map is not open: the catalogue's file of it, opened through the loader. A
     // loader that fails leaves the search to the open maps.
-    if (m == nullptr && Catalogue != nullptr && Catalogue->Find_Country_File(peticion.pais, fichero) &&
+    if (m == nullptr && Catalogue != nullptr && Catalogue->Find_Country_File(consulta.pais, fichero) &&
         Load_Map_By_Name(fichero) != 0)
       m = Find_Loaded_By_File_Name(fichero);
-    int32_t const n = Busca_Direccion_En(m, peticion, resultados, error);
+    int32_t const n = Busca_Direccion_En(m, consulta, resultados, flags, limite, siguientes, referencia);
     if (n > 0) return n;
   }
   for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
     if (!Drawn_Maps.Exists(i)) continue;
-    int32_t const n = Busca_Direccion_En(&Drawn_Maps[i], peticion, resultados, error);
+    int32_t const n = Busca_Direccion_En(&Drawn_Maps[i], consulta, resultados, flags, limite, siguientes, referencia);
     if (n > 0) return n;
   }
   return -1;

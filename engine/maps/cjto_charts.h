@@ -8,6 +8,7 @@
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/base/vectores.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/geo/punto_coord.h"
@@ -15,6 +16,7 @@
 #include "engine/maps/mapa.h"
 
 class TCapaPolilineas;
+class TGeoCode;
 class TIndiceMapas;
 class TMapaVectorialBase;
 class TMonitorProc;
@@ -27,12 +29,6 @@ struct TRouteRequest;
 
 // An address search asked of the open maps: the text, and optionally the map (file name with
 // extension, or "/routingmap") and the country to search in.
-struct TAddressSearch {
-  DString texto;
-  DString mapa;
-  DString pais;
-};
-
 // The maps the user has open (element type 25, "Charts"), a child of the document's data root that
 // is never saved by itself. The maps are kept twice: in load order, which decides the primary map (the
 // one whose projection and scale lead the view), and in drawing order, most detailed first, which
@@ -155,7 +151,11 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // and answers false otherwise.
   bool Coords_To_Address(TPuntoCoord const& punto, float tolerancia, DString& texto);
   // Count of results found, or -1.
-  int32_t Search_Address(TAddressSearch& peticion, VectorP<TElementoGPS>& resultados, DString& error);
+  // The address search over the maps: the query's map (`mapa_origen`), else its country's map, else
+  // every drawn map; the first positive count, else -1. The query and its five arguments are those of
+  // the map's own search.
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, TPuntoCoord const& referencia);
   void Search_POI_At(TPuntoCoord const& punto, float radio, char const* nombre, char const* texto,
                      VectorP<TElementoGPS>& resultados);
   // The point-of-interest layers, sorted by name; flag 16 takes only each map's "POIs" layer.
@@ -226,6 +226,13 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   TPasoCargador Loader_Handover = nullptr;
   void* Loader_Handover_Context = nullptr;
 
+  // Keeps the set whole while it is painted. The merged multi-map raster renders its cells by painting
+  // the set on the cell loaders' threads, so every paint of the set (the screen's and each cell's) holds
+  // it, and so does every change of the set or of a map in it (its lists, deletions, image loads and
+  // reloads, the visible flag, alpha and semi-transparent flag of its maps) on whatever thread makes it.
+  // Recursive; taken before the set's other locks and the routing engine's.
+  TCriticalSection* Paint_Lock() const { return &paint_lock_; }
+
  private:
   // The exclusive side of the change lock, re-entrant for its owner thread.
   class TBloqueoCambio {
@@ -240,8 +247,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
     bool tomado_;
   };
   int32_t Carga_Por_Cargador(TStringNomFitx const& nombre);
-  int32_t Busca_Direccion_En(TMapa* mapa, TAddressSearch& peticion, VectorP<TElementoGPS>& resultados,
-                             DString& error);
+  int32_t Busca_Direccion_En(TMapa* mapa, TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags,
+                             int32_t limite, DString& siguientes, TPuntoCoord const& referencia);
 
   mutable std::shared_mutex cambio_;
   mutable std::atomic<std::thread::id> dueno_cambio_{};
@@ -259,4 +266,6 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   void Quita_Relieves_De(TMapa& mapa);
   void Tras_Cambio(TMapa* mapa);
   void Mueve_Dibujado(TMapa* mapa, int32_t destino);
+
+  mutable TCriticalSection paint_lock_;
 };

@@ -18,6 +18,7 @@
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/rect_ig.h"
 
+class TGeoCode;
 class IDCcoord;
 class TDibIG;
 class TFicheroZKV;
@@ -154,7 +155,7 @@ QUORV_API TCreadorMapaVectorial Set_Vector_Map_Creator(TCreadorMapaVectorial cre
 
 // A hypermap layer of an element type (tracks 0, waypoint files 3, reliefs 6, maps 8) is made through
 // the creator registered for it, with the hypermap as its parent; reliefs and maps must be `TMapa`s.
-// Null puts the system's own back (none for tracks and reliefs); the previous one is returned.
+// Null puts the system's own back (none for tracks); the previous one is returned.
 using TCreadorCapaHipermapa = TElementoGPS* (*)(TMapa& hipermapa);
 QUORV_API TCreadorCapaHipermapa Set_Hyper_Layer_Creator(int32_t tipo, TCreadorCapaHipermapa creador);
 
@@ -252,7 +253,9 @@ class QUORV_API TMapa : public TChartBase {
   void Get_Transparency(uint8_t& no_opaco, uint8_t& vectorial, uint8_t& reservado, int32_t& alpha) const;
   bool Has_No_Zoom_Limit() const { return Max_Zoom < 0.0f || Max_Zoom > 1000.0f; }
   bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
-  bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
+  // The vector map's address search (TMapaVectorialBase::Search_Address); -1 without a vector map.
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, TPuntoCoord const& referencia);
 
   // Back to an empty map for reuse; the element ends marked saved.
   void Reset();

@@ -388,6 +388,8 @@ bool TMapa::Reverse_Geocode(TPuntoCoord const& posicion, DString& texto) {
   return Vector_Map != nullptr && Vector_Map->Reverse_Geocode(posicion, texto);
 }
 
-bool TMapa::Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error) {
-  return Vector_Map != nullptr && Vector_Map->Search_Address(texto, resultados, error);
+int32_t TMapa::Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                              DString& siguientes, TPuntoCoord const& referencia) {
+  if (Vector_Map == nullptr) return -1;
+  return Vector_Map->Search_Address(consulta, resultados, flags, limite, siguientes, referencia);
 }

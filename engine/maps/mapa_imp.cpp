@@ -19,6 +19,7 @@
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/version_programa.h"
 #include "engine/geo/datum.h"
+#include "engine/maps/elevation/relieve.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/mapa.h"
@@ -78,6 +79,7 @@ class TGuardaAnidamiento {
 
 TElementoGPS* Crea_Mapa(TMapa& hipermapa) { return new TMapa(&hipermapa); }
 TElementoGPS* Crea_Balizas(TMapa& hipermapa) { return new TBalizas(&hipermapa); }
+TElementoGPS* Crea_Relieve(TMapa& hipermapa) { return new TRelieve(&hipermapa); }
 
 struct TCreadorCapa {
   int32_t tipo;
@@ -87,7 +89,7 @@ struct TCreadorCapa {
 TCreadorCapa g_creadores[] = {
     {TipoObj_Track, nullptr},
     {TipoObj_Balizas, Crea_Balizas},
-    {TipoObj_Relieve, nullptr},
+    {TipoObj_Relieve, Crea_Relieve},
     {TipoObj_Mapa, Crea_Mapa},
 };
 
@@ -196,6 +198,8 @@ TCreadorCapaHipermapa Set_Hyper_Layer_Creator(int32_t tipo, TCreadorCapaHipermap
     *casilla = Crea_Mapa;
   } else if (tipo == TipoObj_Balizas) {
     *casilla = Crea_Balizas;
+  } else if (tipo == TipoObj_Relieve) {
+    *casilla = Crea_Relieve;
   } else {
     *casilla = nullptr;
   }

@@ -9,6 +9,7 @@
 #include "engine/base/color_ig.h"
 #include "engine/base/registra.h"
 #include "engine/base/temps.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/graphics/idc_coord.h"
@@ -19,6 +20,7 @@
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/elevation/relieves.h"
 #include "engine/maps/mapa.h"
+#include "engine/maps/raster/raster_multi_mapa.h"
 #include "platform/tick_count.h"
 
 namespace {
@@ -126,6 +128,8 @@ bool Paint_One_Map(IDCcoord& dc, TMapa& mapa, TParamsPintaMapas& params, TParams
 }
 
 void Paint_Maps(TCjtoCharts& conjunto, IDCcoord& dc, TParamsPintaMapas& params, TParamsSubTDib* params_sub) {
+  // The cells of the merged raster paint the same maps on the loaders' threads.
+  TCriticalSectionLock pintado(conjunto.Paint_Lock(), true);
   TConfig& config = TConfig::Global();
   if (params.clear != 0) {
     TColorIG const fondo =
@@ -155,8 +159,9 @@ void Paint_Maps(TCjtoCharts& conjunto, IDCcoord& dc, TParamsPintaMapas& params, 
   int32_t P = 0;
   bool const profundidad = dc.mode == kProyeccionConProfundidad;
   if (profundidad) {
+    Update_Merged_Raster(conjunto, dc);
     // The merged raster, when one was built, is the default map's image.
-    if (conjunto.Default_Map.Image != nullptr && static_cast<int>(config.RasterizationMode) != 0) {
+    if (conjunto.Default_Map.Image != nullptr && Rasterization_Mode() != 0) {
       Paint_One_Map(dc, conjunto.Default_Map, params, params_sub, n);
     } else {
       for (int32_t i = 0; i < n; ++i) {
@@ -168,7 +173,8 @@ void Paint_Maps(TCjtoCharts& conjunto, IDCcoord& dc, TParamsPintaMapas& params, 
     int32_t ultimo = n - 1;
     for (int32_t i = 0; i < ultimo; ++i) {
       if (!lista.Exists(i)) continue;
-      lista[i].Load_Progress = 1.0f;
+      // A merged-raster cell's paint leaves the loading status to the screen's paint.
+      if (dc.keep_progress == 0) lista[i].Load_Progress = 1.0f;
       if (Es_Raster(lista[i]) && lista[i].Covers_View(dc)) {
         ultimo = i;
         break;
@@ -201,6 +207,8 @@ void Paint_Maps(TCjtoCharts& conjunto, IDCcoord& dc, TParamsPintaMapas& params, 
 
 bool Get_Loading_Status(TCjtoCharts& conjunto, float& media, DString& nombres, float& media_2, bool& refresco,
                         IDCcoord* /*dc*/) {
+  // The maps' paint fields are written by the merged raster's cells too, and a reload changes a map.
+  TCriticalSectionLock pintado(conjunto.Paint_Lock(), true);
   double suma = 0.0, suma_2 = 0.0;
   int32_t cuenta = 0, cuenta_2 = 0, visitados = 0;
   nombres.Empty();

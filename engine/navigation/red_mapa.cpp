@@ -8,6 +8,7 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/elements/tipo_objeto_gps.h"
+#include "engine/geo/punto_coord.h"
 
 namespace {
 
@@ -138,6 +139,17 @@ bool TRedMapa::Get_Link_Geometry(int32_t, TPuntoCoord const&, TPuntoCoord const&
 
 bool TRedMapa::Snap_To_Road(int32_t, TPuntoCoord const&, TPuntoCoord const&, TPuntoCoord const&, double&, int32_t&,
                             TPuntoCoord&) {
+  return false;
+}
+
+// Nodes and links live in the blocks, which this form never decodes: it holds none.
+bool TRedMapa::Link_End_Nodes(uint32_t, int32_t& nodo_inicio, int32_t& nodo_fin) {
+  nodo_inicio = nodo_fin = -1;
+  return false;
+}
+
+bool TRedMapa::Node_Coordinate(int32_t, TPuntoCoord& punto) {
+  punto = TPuntoCoord();
   return false;
 }
 

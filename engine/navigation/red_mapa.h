@@ -80,6 +80,12 @@ class QUORV_API TRedMapa : public TElementoGPS {
                                   TPuntoCoord const& posicion, double& distancia2, TPuntoCoord& punto,
                                   double& indice);
 
+  // The node at each end of the link a network reference names (a street segment's reference); false
+  // when the network holds no such link, as a network without blocks holds none.
+  virtual bool Link_End_Nodes(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin);
+  // The position of a node; false, the point unset, for a node the network does not hold.
+  virtual bool Node_Coordinate(int32_t nodo, TPuntoCoord& punto);
+
   // The network holds data: at least one block was read.
   bool Is_Loaded() const { return num_bloques > 0; }
   // The node or the link nearest to a position within a squared radius (degrees squared), which

@@ -1,5 +1,6 @@
 #include "engine/navigation/routing_engine.h"
 
+#include "engine/elements/elemento_gps.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/navigation/red_mapa.h"
@@ -34,6 +35,7 @@ bool TRoutingEngine::Collect_Networks() {
   TCriticalSectionLock bloqueo(&seccion_, true);
   Network_Choice = 0;
   Start_Network = End_Network = nullptr;
+  Current_Network_Id = 0;
   Map_Group = 0;
   if (!tabla_) tabla_ = std::make_unique<TRedMapa*[]>(kEntradasTabla);
   for (int32_t i = 0; i < kEntradasTabla; ++i) tabla_[i] = nullptr;
@@ -100,3 +102,16 @@ TRedMapa* TRoutingEngine::Network_In_Table(int32_t id) const {
 std::unique_ptr<TRouteJob> TRoutingEngine::New_Route_Job() { return std::make_unique<TRouteJob>(*this); }
 
 std::unique_ptr<TRoutingParams> TRoutingEngine::New_Routing_Params() { return std::make_unique<TRoutingParams>(*this); }
+
+// Until the network decodes its blocks no node has links to leave by.
+int32_t TRoutingEngine::Node_Continuations(TRedMapa*, int32_t, VectorP<TAlternativaRuta>&, bool) { return 0; }
+
+TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento) {
+  // Parents form a short chain (map, map element, map set); the bound only guards a cycle.
+  int pasos = 0;
+  for (TElementoGPS* e = elemento != nullptr ? elemento->GetPadre() : nullptr; e != nullptr && pasos < 64;
+       e = e->GetPadre(), ++pasos) {
+    if (auto* conjunto = dynamic_cast<TCjtoCharts*>(e)) return conjunto->Routing_Engine;
+  }
+  return nullptr;
+}

@@ -6,15 +6,21 @@
 
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
+#include "engine/base/vectores.h"
 
+class TAlternativaRuta;
 class TCjtoCharts;
+class TElementoGPS;
 class TRedMapa;
 class TRouteJob;
 class TRoutingParams;
 
-// The one object through which route calculations reach the road networks of the loaded-map set
-// that owns it. Calculations, network-cache releases and detailing take its lock, so the routing
-// thread and the user-interface thread never work on the networks at once.
+// The one object through which route calculations and the map side's junction questions reach the
+// road networks of the loaded-map set that owns it. Calculations, network-cache releases and
+// detailing take its lock, so the routing thread and the user-interface thread never work on the
+// networks at once. This form holds what the address search asks: the networks collected from the
+// map set, the current (start) network, and the roads that meet at a node. The route jobs, virtual
+// nodes and network table come with the route search.
 class QUORV_API TRoutingEngine {
  public:
   static constexpr int32_t kEntradasTabla = 64;
@@ -44,10 +50,16 @@ class QUORV_API TRoutingEngine {
   uint32_t Elapsed_Ms() const;
   // The network entered under an identifier: null when none.
   TRedMapa* Network_In_Table(int32_t id) const;
+  // The continuations that leave a node of a network, appended to the list (owning): each with the
+  // road's shape from the node, its far end and, in `etiqueta`, the road's name. With `todas` every
+  // link counts, usable or not. The count appended; 0 for a network that holds no links.
+  virtual int32_t Node_Continuations(TRedMapa* red, int32_t nodo, VectorP<TAlternativaRuta>& lista, bool todas);
 
   // Not owned; the same network for a search inside one map.
   TRedMapa* Start_Network = nullptr;
   TRedMapa* End_Network = nullptr;
+  // The current network's identifier (2..63 when several networks take part), 0 inside one network.
+  int32_t Current_Network_Id = 0;
   // Not owned: the set owns the engine.
   TCjtoCharts* Map_Set;
   // Node identifiers carry network identifiers.
@@ -63,3 +75,7 @@ class QUORV_API TRoutingEngine {
   std::unique_ptr<TRedMapa*[]> tabla_;
   std::chrono::steady_clock::time_point inicio_timers_;
 };
+
+// The routing engine of the map set the element hangs from (the first ancestor, itself excluded, that
+// is a loaded-map set), or null.
+QUORV_API TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento);

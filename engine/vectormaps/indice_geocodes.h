@@ -268,6 +268,32 @@ class QUORV_API TIndiceGeoCodesMPVF {
   int32_t Search_POI(TGeoCode const& consulta, VectorP<TElementoGPS>& resultados, int32_t flags, int32_t limite,
                      DString& siguientes, TPuntoCoord const& referencia);
 
+  // ---- Address search ----
+  // Cities and districts, the streets of a city, house numbers and cross streets, under the index's
+  // lock; the query's texts are in the map's code page. Results are owned entries inserted into the
+  // list; entries it held before are left where they are. Answers the count of matches, which may
+  // exceed the listed results, or -1 when the index cannot answer (a street search whose city is not
+  // found, an index whose areas cannot be read). `siguientes` receives the characters that may follow
+  // the typed text. The tree search's texts ("Sin memoria disponible") pass through.
+  //
+  // Flags: bit 0 a specific place is wanted (a city search stops at the chosen area, a street search
+  // places the house number); bit 0 or 1 cities get a position.
+  int32_t Search(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite, DString& siguientes,
+                 TPuntoCoord const& referencia);
+  // The city of a street search from the query's postcode, else its city name: its index (a city's,
+  // never a district's), or -1.
+  int32_t Find_City(TGeoCode const& consulta);
+  // The segment and side of a street record that carry house number n (below 1 counts as 1), with
+  // its fraction along the side's range; false for a record without segments.
+  bool House_Number_Segment(TCalleIndice const& calle, int32_t n, int32_t& segmento, bool& lado_b, double& fraccion) const;
+  // The point at a fraction along a segment's road, asked of the map's network (bounded by the
+  // city's rectangle while the network holds no links); false, the point unset, when it gives no road.
+  bool Number_Position(TSegmentoCalle const& s, int32_t ciudad, double fraccion, TPuntoCoord& posicion);
+  // Upper-cased and folded as the index stores its keys, tagged with the map's code page.
+  DString Fold(char const* texto) const;
+  // The cross-street candidates found at the last "*"; made on first use.
+  VectorP<TGeoCode>* Cross_Candidates() { return candidatos_cruce_.get(); }
+
   TArbolPalabras arbol_areas;
   TArbolPalabras arbol_pois;
 
@@ -309,6 +335,25 @@ class QUORV_API TIndiceGeoCodesMPVF {
     uint32_t desplazamiento, pos_packed, tam, tam_packed, registros;
   };
 
+  // The remembered street of a cross-street search: its blocks may leave the cache meanwhile.
+  struct TCalleRecordada {
+    DString calle;
+    std::vector<TSegmentoCalle> segmentos;
+  };
+  int32_t Search_Cities_Linear(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                               DString& siguientes);
+  int32_t Search_Cities_Tree(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                             DString& siguientes);
+  int32_t Search_Streets(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, int32_t ciudad);
+  int32_t Search_Cross_Streets(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t limite, DString& siguientes,
+                               TCalleRecordada const& calle);
+  // False when no routing engine can be reached through the map's parents.
+  bool Rebuild_Cross_Candidates(TGeoCode const& consulta, TCalleRecordada const& calle);
+  // The flagged characters as a text in the map's code page, folded when asked, variants expanded.
+  void Letters_Text(int const tabla[256], bool pliega, DString& texto) const;
+  DString Complete_Street(TCalleIndice const& c);
+
   bool Load_Areas();
   bool Load_Dictionaries();
   bool Load_Postcodes();
@@ -349,6 +394,7 @@ class QUORV_API TIndiceGeoCodesMPVF {
   std::vector<uint8_t> cache_;
   int32_t cache_primero_ = -1, cache_ultimo_ = -1;
   bool fallo_registrado_ = false, fallo_recorrido_ = false;
+  std::unique_ptr<VectorP<TGeoCode>> candidatos_cruce_;
   // A lazy part that failed is not read again until Close.
   bool areas_fallidas_ = false, dics_fallidos_ = false, postales_fallidos_ = false;
 };

@@ -76,7 +76,6 @@ bool TMapaVectorialBase::Reverse_Geocode(TPuntoCoord const&, DString& texto) {
   return false;
 }
 
-bool TMapaVectorialBase::Search_Address(char const*, VectorP<TElementoGPS>&, DString&) { return false; }
 bool TMapaVectorialBase::Has_Own_Scale(float&) { return false; }
 bool TMapaVectorialBase::Styles_After_Open() { return false; }
 bool TMapaVectorialBase::Scale_For_File() { return false; }

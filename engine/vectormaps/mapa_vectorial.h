@@ -94,7 +94,16 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   // radians (0: none).
   virtual bool Reverse_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geo, int32_t flags, float escala,
                                float rumbo);
-  virtual bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error);
+  // 111. The address search of the map's index (see TIndiceGeoCodesMPVF::Search), with the query's
+  // texts taken into the map's code page and the results' texts given back in the caller's. A query
+  // country that the map's name tables do not list (as a primary or an alternative name) gets 0; an
+  // alternative name is answered with the primary one. The query is as it was after the call, on
+  // every path. The count of matches, -1 when the map has no index or the index cannot answer; a text
+  // thrown inside is logged once per map, answers -1 and leaves the caller's list as it was. With flag
+  // bit 0, places found by name are refined by the reverse geocode at their position (their street,
+  // their layer's name and the distance from the reference point).
+  virtual int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                                 DString& siguientes, TPuntoCoord const& referencia);
   // 112. The 2-bit road-level value of the road at a position.
   virtual bool Find_Road_Link(TPuntoCoord const& posicion, int32_t& valor);
   virtual void Close_Search_Index();
@@ -155,6 +164,8 @@ class QUORV_API TMapaVectorialBase : public TElementoGPS {
   Vector<DString> nombres_idiomas;
   Vector<DString> nombres_localizados;
   int32_t idioma_seleccionado;
+  // A thrown text of the address search was logged.
+  bool fallo_busqueda_registrado = false;
   // One byte kept with the map and written in the binary map record.
   uint8_t atributo;
   // Name of the point-of-interest icon file as the header gives it.

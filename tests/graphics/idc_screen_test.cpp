@@ -11,6 +11,7 @@
 #include "engine/graphics/imagen_ig.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "platform/window_surface.h"
+#include "tests/support/servidor_x.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -18,38 +19,12 @@ namespace {
 constexpr int kW = 64;
 constexpr int kH = 48;
 
-// An X server of its own for one test, with a screen the size of the window, so the window covers
-// the whole root window and a screenshot of the root is the window's content.
-class ServidorX {
- public:
-  ServidorX() {
-    for (int n = 90 + getpid() % 300; n < 1000 && display_.empty(); ++n) {
-      std::string const socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      std::string const pid = quorv_test::TempDir() + "/xvfb.pid";
-      std::string const cmd = "Xvfb :" + std::to_string(n) + " -screen 0 " + std::to_string(kW) + "x" +
-                              std::to_string(kH) + "x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " + pid;
-      if (quorv_test::RunCommand(cmd) != 0) return;
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      pid_ = quorv_test::ReadFileBytes(pid);
-      if (std::filesystem::exists(socket)) display_ = ":" + std::to_string(n);
-    }
-  }
-  ~ServidorX() {
-    if (!pid_.empty()) quorv_test::RunCommand("kill " + pid_);
-  }
-  std::string const& display() const { return display_; }
-
- private:
-  std::string display_;
-  std::string pid_;
-};
+using quorv_test::ServidorX;
 
 TEST(IDCScreenTest, ScreenshotShowsWhatWasDrawnIntoTheBuffer) {
   ASSERT_TRUE(quorv_test::HaveProgram("Xvfb")) << "Xvfb (package xvfb) is missing";
   ASSERT_TRUE(quorv_test::HaveProgram("import")) << "import (package imagemagick) is missing";
-  ServidorX x;
+  ServidorX x(kW, kH);
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", x.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);

@@ -197,6 +197,21 @@ class RecordingDriver : public IDCDriver {
     if (tv != kTypeShort) s.append(" float");
     log_->push_back(s);
   }
+  void SetDepthMask(bool on) override { log_->push_back(std::string("SetDepthMask ") + (on ? "1" : "0")); }
+  void SetDepthFunc(int f) override { log_->push_back("SetDepthFunc " + std::to_string(f)); }
+  // Vertices as x,y,z with "@s,t" for texture coordinates and "#colour" when colours are given.
+  void DrawVertexColorArrays(int16_t const* v, int16_t const* t, TColorIG const* colours, int n, int mode) override {
+    std::string s = "VertexColorArrays " + std::to_string(mode);
+    for (int i = 0; i < n; ++i) {
+      s.append(" ").append(std::to_string(v[3 * i])).append(",").append(std::to_string(v[3 * i + 1]));
+      s.append(",").append(std::to_string(v[3 * i + 2]));
+      if (t != nullptr) s.append("@").append(std::to_string(t[2 * i])).append(",").append(std::to_string(t[2 * i + 1]));
+      if (colours != nullptr) s.append("#").append(std::to_string(colours[i].color));
+    }
+    log_->push_back(s);
+  }
+  void DisableColorArray() override { log_->push_back("DisableColorArray"); }
+  void DisableTexCoordArray() override { log_->push_back("DisableTexCoordArray"); }
 
   double pixel_scale = 1.0;
   // What FillPolygonShort answers: the polygon had to be tessellated.

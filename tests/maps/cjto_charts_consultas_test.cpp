@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/vectormaps/geo_code.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -190,25 +192,25 @@ TEST_F(ConsultasConjunto, AddressesFromTheMapsAtAPointAndBySearch) {
     b->encontradas = c.en_b;
     a->llamadas.clear();
     b->llamadas.clear();
-    TAddressSearch p;
-    p.texto = "Major";
-    p.mapa = c.mapa;
+    TGeoCode p;
+    p.calle = "Major";
+    p.mapa_origen = c.mapa;
     p.pais = c.pais;
-    VectorP<TElementoGPS> res(4, 4, true);
-    DString error;
-    EXPECT_EQ(set.Search_Address(p, res, error), c.cuenta) << c.mapa << c.pais;
+    VectorP<TGeoCode> res(4, 4, true);
+    DString siguientes;
+    EXPECT_EQ(set.Search_Address(p, res, 0, 10, siguientes, TPuntoCoord()), c.cuenta) << c.mapa << c.pais;
     EXPECT_EQ(res.Count(), c.cuenta < 0 ? 0 : c.cuenta);
     TMapaVectorialDoble* primero = c.buscado_primero[0] == 'a' ? a : b;
     EXPECT_TRUE(primero->Llamado("Search_Address Major")) << c.mapa << c.pais;
   }
   // A request without country takes "DefaultCountry".
   TConfig::Global().DefaultCountry = "ANDORRA";
-  TAddressSearch p;
-  p.texto = "x";
-  VectorP<TElementoGPS> res(4, 4, true);
-  DString error;
+  TGeoCode p;
+  p.calle = "x";
+  VectorP<TGeoCode> res(4, 4, true);
+  DString siguientes;
   a->encontradas = 1;
-  EXPECT_EQ(set.Search_Address(p, res, error), 1);
+  EXPECT_EQ(set.Search_Address(p, res, 0, 10, siguientes, TPuntoCoord()), 1);
   EXPECT_EQ(std::string(p.pais.c_str()), "ANDORRA");
 }
 
@@ -361,17 +363,17 @@ TEST_F(ConsultasConjunto, CatalogueMapsAreOpenedByIdentifiersAndForACountry) {
   }
   c.mapa = m;
   c.nombre.clear();
-  TAddressSearch p;
-  p.texto = "Major";
+  TGeoCode p;
+  p.calle = "Major";
   p.pais = "ANDORRA";
-  VectorP<TElementoGPS> res(4, 4, true);
-  DString error;
-  EXPECT_EQ(set.Search_Address(p, res, error), 2);
+  VectorP<TGeoCode> res(4, 4, true);
+  DString siguientes;
+  EXPECT_EQ(set.Search_Address(p, res, 0, 10, siguientes, TPuntoCoord()), 2);
   EXPECT_EQ(c.nombre, "/maps/andorra.vmap");
   EXPECT_EQ(set.Find_Loaded_By_File_Name(TStringNomFitx("/maps/andorra.vmap")), m);
   // Open now: no second opening.
   c.nombre.clear();
-  EXPECT_EQ(set.Search_Address(p, res, error), 2);
+  EXPECT_EQ(set.Search_Address(p, res, 0, 10, siguientes, TPuntoCoord()), 2);
   EXPECT_TRUE(c.nombre.empty());
   set.Catalogue = nullptr;
 }

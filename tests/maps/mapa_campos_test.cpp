@@ -11,6 +11,7 @@
 #include "engine/facade/vector_comandas.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/mapa.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
 #include "tests/maps/mapa_fixture.h"
 #include "tests/support/mapa_vectorial_doble.h"
@@ -347,9 +348,10 @@ class DobleDirecciones : public TMapaVectorialDoble {
     texto = "Carrer Major 1";
     return true;
   }
-  bool Search_Address(char const* texto, VectorP<TElementoGPS>&, DString&) override {
-    buscado = texto;
-    return true;
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>&, int32_t, int32_t, DString&,
+                         TPuntoCoord const&) override {
+    buscado = consulta.ciudad.c_str();
+    return 3;
   }
   std::string buscado;
 };
@@ -392,10 +394,13 @@ TEST_F(CamposMapa, QueriesOfTheLoadedMapSet) {
   VectorP<TElementoGPS> resultados(4, 4, false);
   EXPECT_TRUE(a.Reverse_Geocode(TPuntoCoord(), texto));
   EXPECT_EQ(Texto(texto), "Carrer Major 1");
-  EXPECT_TRUE(a.Search_Address("Major", resultados, error));
+  TGeoCode consulta;
+  consulta.ciudad = "Major";
+  VectorP<TGeoCode> encontrados(4, 4, true);
+  EXPECT_EQ(a.Search_Address(consulta, encontrados, 0, 10, texto, TPuntoCoord()), 3);
   EXPECT_EQ(doble->buscado, "Major");
   EXPECT_FALSE(b.Reverse_Geocode(TPuntoCoord(), texto));
-  EXPECT_FALSE(b.Search_Address("Major", resultados, error));
+  EXPECT_EQ(b.Search_Address(consulta, encontrados, 0, 10, texto, TPuntoCoord()), -1);
 }
 
 }  // namespace

@@ -9,16 +9,21 @@
 #include "engine/base/color_ig.h"
 #include "engine/base/temps.h"
 #include "engine/base/var_config.h"
+#include "engine/facade/config.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/graphics/zoom_scrolls.h"
+#include "engine/maps/elevation/dem.h"
+#include "engine/maps/elevation/filtro_dib_dem.h"
 #include "engine/maps/elevation/relieve.h"
+#include "engine/maps/elevation/relieve_ajustes.h"
 #include "engine/maps/mapa.h"
 #include "engine/maps/mapa_ajustes.h"
 #include "engine/maps/raster/informe_raster.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
 #include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/maps/elevation/dem_fixture.h"
 #include "tests/maps/mapa_fixture.h"
 
 namespace {
@@ -277,12 +282,59 @@ TEST_F(DibujoMapa, HypermapsAndReliefs) {
   TRelieve r(nullptr);
   EXPECT_EQ(r.Tipo_Obj(), TipoObj_Relieve);
   EXPECT_EQ(r.As_Relieve(), &r);
-  Mapa(r, kX - 50, kY + 50);
+  // A relief reads only elevation grids: its map part is given the map above through the map's own
+  // reader, to see that the map drawing holds a relief back.
+  DString error;
+  ASSERT_TRUE(r.TMapa::LeeEx(quorv_test::Nombre(dir + "/m.map"), error, nullptr, false, nullptr)) << Texto(error);
+  bool falta = false;
+  ASSERT_TRUE(r.TMapa::Load_Image(1, error, &falta, 0, nullptr, nullptr)) << Texto(error);
   EXPECT_FALSE(Pinta(r));
   EXPECT_EQ(Cuenta(kBlanco), kLado * kLado);
   Pintar_Grid_Todo_DEM_Setting() = true;
   EXPECT_TRUE(Pinta(r));
   EXPECT_LT(Cuenta(kBlanco), kLado * kLado);
+}
+
+TEST_F(DibujoMapa, AGridDrawsItsReliefWholeOnlyWhenAskedAndNotAsAMap) {
+  dem_test::Carga_Catalogos();
+  // 400 x 400 cells of 1 m around the view's centre, a constant 1500 m: flat, so the filter's colour
+  // of the altitude alone.
+  dem_test::Rejilla g = dem_test::Hace_Rejilla(400, 400, [](int, int) { return 1500; });
+  g.paso = 1.0;
+  g.ulx = kX - 200.0;
+  g.uly = kY + 200.0;
+  std::string const qdem =
+      dem_test::Hace_Qdem(dem_test::Escribe_Ehdr(g, "plano"), "plano", "--projection UTM --zone 31 --cell 128x128");
+  TRelieve r(nullptr);
+  DString error;
+  ASSERT_TRUE(r.Lee(quorv_test::Nombre(qdem), error, nullptr)) << Texto(error);
+  ASSERT_NE(r.Image, nullptr);
+  r.Modifica_Visible(true);
+  TConfig::Global().Dems_as_Maps = true;
+  TboolConfig halftone(false);
+  Bind_Relief_Settings(&halftone);
+  TParamsSubTDib params;
+  params.multithread = 0;
+  // Off, or on while loaded maps paint the reliefs: nothing.
+  r.Paint_Grid(vista_, 0, &params);
+  Pintar_Grid_Todo_DEM_Setting() = true;
+  r.Paint_Grid(vista_, 0, &params);
+  EXPECT_EQ(Cuenta(kBlanco), kLado * kLado);
+  TConfig::Global().Dems_as_Maps = false;
+  r.Paint_Grid(vista_, 0, &params);
+  TConfig::Global().Dems_as_Maps = true;
+  Bind_Relief_Settings(nullptr);
+  // The colour the grid's filter gives the sample, as the 5-6-5 buffer holds it.
+  TDibIG muestras;
+  ASSERT_TRUE(muestras.Crea(8, 8, 16));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) muestras.SetPixelIndex(x, y, 1500);
+  TDibIG color;
+  ASSERT_TRUE(r.Grid->Colour_Filter->Apply(muestras, color, nullptr, 1.0, nullptr, 1));
+  EXPECT_EQ(lienzo_.At(100, 100), color.GetPixel(4, 4).Col16bits_565());
+  EXPECT_EQ(lienzo_.At(30, 170), color.GetPixel(4, 4).Col16bits_565());
+  // The cached viewer's part reaches the view's last row but one (the whole-image maps fill it).
+  EXPECT_LE(Cuenta(kBlanco), kLado);
 }
 
 // A map whose image is a recording viewer.

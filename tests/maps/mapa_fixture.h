@@ -95,7 +95,9 @@ class MapaTest : public ::testing::Test {
     Escribe(b + ".bmp", Bmp(ancho, alto, color, descendente));
     std::string const m = Escribe(b + ".map", Ozi_Utm((b + ".bmp").c_str(), ancho, alto, e0, n0, paso));
     DString error;
-    bool const ok = mapa.Lee(quorv_test::Nombre(m), error, nullptr);
+    // Through the map's own reader whatever the map's kind: a relief reads only elevation grids, and
+    // its map part is given a plain map this way.
+    bool const ok = mapa.TMapa::LeeEx(quorv_test::Nombre(m), error, nullptr, false, nullptr);
     EXPECT_TRUE(ok) << Texto(error);
     return ok;
   }

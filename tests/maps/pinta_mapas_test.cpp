@@ -13,6 +13,7 @@
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/cjto_charts.h"
+#include "engine/maps/elevation/dem.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/elevation/relieves.h"
 #include "engine/maps/mapa_ajustes.h"
@@ -260,7 +261,7 @@ TEST_F(PintaMapas, HillShadingPaintsTheReliefAgainAfterARasterPainted) {
     auto* r = new TRelieve(&relieves);
     ASSERT_TRUE(Lee_Mapa(*r, "r", 300, 200, kX - 600, kY + 400, 4.0, [](int, int) { return 0x00FF00u; }));
     DString error;
-    ASSERT_TRUE(r->Load_Image(1, error, nullptr, 0, nullptr, nullptr)) << Texto(error);
+    ASSERT_TRUE(r->TMapa::Load_Image(1, error, nullptr, 0, nullptr, nullptr)) << Texto(error);
     VisorGrabador* visor = Graba(*r);
     // Without any raster painted, the relief's own paint fails too.
     visor->dibuja = raster_visible;
@@ -415,7 +416,9 @@ TEST_F(PintaMapas, LoadingStatusOfOnDemandMaps) {
   auto* r = new TRelieve(&relieves);
   ASSERT_TRUE(Lee_Mapa(*r, "r", 100, 100, kX, kY, 1.0, [](int, int) { return 0x00FF00u; }));
   DString error;
-  ASSERT_TRUE(r->Load_Image(1, error, nullptr, 0, nullptr, nullptr)) << Texto(error);
+  ASSERT_TRUE(r->TMapa::Load_Image(1, error, nullptr, 0, nullptr, nullptr)) << Texto(error);
+  // A relief without grid is empty: this one has a grid, whose samples are not asked for here.
+  r->Grid = new Tdem(r, r);
   Graba(*r);
   r->Load_Progress = 0.1f;
   relieves.Own_Reliefs.Insert(r);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/vectormaps/geo_code.h"
 #include "engine/maps/layers/capas_polilineas.h"
 #include "engine/maps/vector_hit_query.h"
 
@@ -130,14 +131,15 @@ bool TMapaVectorialDoble::Reverse_Geocode(TPuntoCoord const&, DString& texto) {
   return true;
 }
 
-bool TMapaVectorialDoble::Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString&) {
-  llamadas.emplace_back(std::string("Search_Address ") + texto);
+int32_t TMapaVectorialDoble::Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t, int32_t,
+                                            DString&, TPuntoCoord const&) {
+  llamadas.emplace_back(std::string("Search_Address ") + consulta.calle.c_str());
   for (int32_t i = 0; i < encontradas; ++i) {
-    auto* r = new TElementoGPS(static_cast<TTipoObjetoGPS>(0), nullptr);
-    r->nom = texto;
+    auto* r = new TGeoCode();
+    r->calle = consulta.calle;
     resultados.Insert(r);
   }
-  return encontradas > 0;
+  return encontradas;
 }
 
 bool TMapaVectorialDoble::Search_POI(char const* texto, TPuntoCoord const&, VectorP<TElementoGPS>& resultados) {

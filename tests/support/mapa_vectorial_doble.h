@@ -37,7 +37,8 @@ class TMapaVectorialDoble : public TMapaVectorialBase {
   bool Has_Address_Index() override { return direcciones; }
   bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto) override;
   // Adds `encontradas` results named after the text searched.
-  bool Search_Address(char const* texto, VectorP<TElementoGPS>& resultados, DString& error) override;
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, TPuntoCoord const& referencia) override;
   bool Search_POI(char const* texto, TPuntoCoord const& posicion, VectorP<TElementoGPS>& resultados) override;
   void Close_Search_Index() override { llamadas.emplace_back("Close_Search_Index"); }
   TRedesMapa* Get_Road_Network(TPuntoCoord const&, float) override { return redes_prueba; }

@@ -416,13 +416,7 @@ TEST_F(NombresVia, ReleasedFontIsBuiltAgain) {
 class SimbolosPunto : public ::testing::Test {
  protected:
   SimbolosPunto() : dc(200, 200) {
-    TProyeccion utm;
-    utm.Create(0);
-    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
-    dc.Proyeccion(utm);
-    dc.Plano(100, 100, 1.0);
-    p.clip = dc.GetClientRectV();
-    p.visible = TRectIGd(0, 4095, 0, 4095);
+    dc.Metros_UTM31(p);
     p.pasada = 1;
     p.flags_vista = TParamsPintadoVect::kMuestraPOIs;
     icono.Dib.Crea(10, -10, 16);

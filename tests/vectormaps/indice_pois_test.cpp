@@ -107,6 +107,34 @@ std::vector<std::string> Nombres(VectorP<TElementoGPS>& r) {
   return s;
 }
 
+// The address search takes a place name, or a category, to the point-of-interest search and gives
+// its records and letters back in the address results.
+TEST_F(IndicePOIsTest, TheAddressSearchHandsPlacesToThePointOfInterestSearch) {
+  TIdxIndice x = Areas();
+  x.pois = {{"2A01PIZZA", "Pizza", {Lugar(20)}}, {"2A05PIZZERIA", "Pizzeria", {Lugar(70)}}};
+  TIndice a(x, "despacho.idx");
+  TGeoCode q;
+  q.nombre_lugar = "PIZZ";
+  VectorP<TElementoGPS> directas(8, 8, true);
+  DString siguientes_directas;
+  int32_t const total = a.indice->Search_POI(q, directas, 0, 20, siguientes_directas, Grados(1.5, 42.5));
+  VectorP<TGeoCode> r(8, 8, true);
+  DString siguientes;
+  EXPECT_EQ(a.indice->Search(q, r, 0, 20, siguientes, Grados(1.5, 42.5)), total);
+  EXPECT_EQ(total, 2);
+  ASSERT_EQ(r.Count(), directas.Count());
+  for (int32_t n = 0; n < r.Count(); ++n) {
+    EXPECT_EQ(r[n].nombre_lugar, static_cast<TGeoCode&>(directas[n]).nombre_lugar) << n;
+  }
+  EXPECT_STREQ(siguientes.c_str(), siguientes_directas.c_str());
+  // A category alone is a point-of-interest search as well.
+  TGeoCode categoria;
+  categoria.id_capa = 0x2A05;
+  VectorP<TGeoCode> c(8, 8, true);
+  EXPECT_EQ(a.indice->Search(categoria, c, 0, 20, siguientes, Grados(1.5, 42.5)),
+            a.indice->Search_POI(categoria, directas, 0, 20, siguientes_directas, Grados(1.5, 42.5)));
+}
+
 }  // namespace
 
 TEST_F(IndicePOIsTest, FillFromLinkGivesCityAndHouseNumber) {

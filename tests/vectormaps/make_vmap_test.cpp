@@ -15,9 +15,11 @@
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/indice_geocodes.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
+#include "tools/writer/indice_texto.h"
 #include "tools/writer/osm_reader.h"
 #include "tools/writer/osm_vmap.h"
 #include "tools/writer/poi_categories.h"
@@ -310,5 +312,78 @@ TEST_F(MakeVmapTest, TheToolRefusesBadInputWithItsReason) {
     EXPECT_EQ(RunCommand(herramienta + " " + c.argumentos + " 2> '" + log + "'"), c.codigo) << c.argumentos;
     EXPECT_NE(ReadFileBytes(log).find(c.motivo), std::string::npos) << ReadFileBytes(log);
     EXPECT_FALSE(std::filesystem::exists(salida));
+  }
+}
+
+// Both maps carry the index of their extract: its places are words of the area tree under the map's
+// country, and its streets are records of their city whose segments name the map's road of that name.
+TEST_F(MakeVmapTest, TheMapsCarryTheAddressIndexOfTheirExtract) {
+  struct Caso {
+    std::string mapa;
+    char const* pais;
+    std::vector<char const*> lugares;
+    char const* ciudad;
+    std::vector<char const*> calles;
+  };
+  Caso const casos[] = {
+      {kMonacoMapa, "Monaco", {"Monte-Carlo", "Fontvieille", "La Condamine"}, "Monaco",
+       {"Avenue Princesse Alice", "Avenue des Papalins"}},
+      {std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap", "Andorra", {"Andorra la Vella", "Ordino", "Aix\xC3\xA0s"},
+       "Andorra la Vella", {"Carrer Bonaventura Riberaygua"}},
+  };
+  auto cp = [](std::string const& utf8) {
+    std::string s;
+    EXPECT_TRUE(Utf8_To_Codepage(utf8, 1252, s)) << utf8;
+    return s;
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.mapa);
+    TMapaVectorialFast mapa(nullptr);
+    Abre(mapa, c.mapa);
+    ASSERT_NE(mapa.indice_busqueda, nullptr);
+    TIndiceGeoCodesMPVF& i = *mapa.indice_busqueda;
+    EXPECT_STREQ(i.Area_Name(0).c_str(), c.pais);
+    for (char const* lugar : c.lugares) {
+      TContextoBusqueda<AreaIdx> ctx(10);
+      ASSERT_TRUE(i.Search_Areas((Index_Key(std::string(c.pais) + "#" + cp(lugar), 1252) + "*").c_str(), ctx));
+      ASSERT_GE(ctx.exactos.Count(), 1) << lugar;
+      EXPECT_STREQ(i.Area_Name(ctx.exactos[0].items[0].valor).c_str(), cp(lugar).c_str());
+    }
+    int32_t ciudad = -1;
+    for (int32_t k = 1; k < i.Area_Count(); ++k)
+      if (std::string(i.Area_Name(k).c_str()) == cp(c.ciudad) && i.Area_Level(k) == 8) ciudad = k;
+    ASSERT_GT(ciudad, 0);
+    // The names of the map's roads by road id, from level 0.
+    std::map<uint32_t, std::string> carreteras;
+    for (TCeldaLeida const& celda : Lee_Nivel(mapa, 0)) {
+      for (int32_t f = 0; f < celda.d->num_features; ++f) {
+        TFeatureVect const& v = celda.d->features[f];
+        if (v.Road_Id() != 0 && v.offset_nombre >= 0) carreteras[v.Road_Id()] = celda.d->nombres + v.offset_nombre;
+      }
+    }
+    for (char const* calle : c.calles) {
+      std::string const clave = Index_Key(cp(calle), 1252);
+      int encontradas = 0;
+      for (int32_t b = 0; b < i.Block_Count(); ++b) {
+        if (i.Block_Key(b) != ciudad) continue;
+        int32_t tam = 0;
+        uint8_t const* d = i.Read_Block(b, ciudad, &tam);
+        ASSERT_NE(d, nullptr);
+        TIndiceGeoCodesMPVF::TRecorrido r(i, d, tam, i.Block_Records(b));
+        for (TCalleIndice s; r.Next(s);) {
+          std::string p = i.Prefix_Text(s.prefijo).c_str();
+          std::string completa = p.empty() ? s.nombre : p + (p.back() == '\'' ? "" : " ") + s.nombre;
+          if (s.area != ciudad || completa != clave) continue;
+          ++encontradas;
+          ASSERT_GT(s.n_segmentos, 0);
+          for (int32_t k = 0; k < s.n_segmentos; ++k) {
+            TSegmentoCalle g = s.Segmento(k);
+            ASSERT_EQ(carreteras.count(static_cast<uint32_t>(g.id_enlace)), 1u) << calle << " road " << g.id_enlace;
+            EXPECT_EQ(Index_Key(carreteras[static_cast<uint32_t>(g.id_enlace)], 1252), clave);
+          }
+        }
+      }
+      EXPECT_EQ(encontradas, 1) << calle;
+    }
   }
 }

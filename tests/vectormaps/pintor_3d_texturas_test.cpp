@@ -29,13 +29,7 @@ constexpr char const* kBlanco = "16777215";
 class Texturas3DTest : public ::testing::Test {
  protected:
   Texturas3DTest() : dc(200, 200) {
-    TProyeccion utm;
-    utm.Create(0);
-    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
-    dc.Proyeccion(utm);
-    dc.Plano(100, 100, 1.0);
-    p.clip = dc.GetClientRectV();
-    p.visible = TRectIGd(0, 4095, 0, 4095);
+    dc.Metros_UTM31(p);
     dc.Con_Driver();
     capa = Capa(set, 1, kRojo, kVerde, 0, 0, 1, 1);
   }

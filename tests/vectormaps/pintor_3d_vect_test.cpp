@@ -42,13 +42,7 @@ class Terreno : public quorv_test::SueloPrueba {
 class Pintor3DTest : public ::testing::Test {
  protected:
   Pintor3DTest() : dc(200, 200) {
-    TProyeccion utm;
-    utm.Create(0);
-    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
-    dc.Proyeccion(utm);
-    dc.Plano(100, 100, 1.0);
-    p.clip = dc.GetClientRectV();
-    p.visible = TRectIGd(0, 4095, 0, 4095);
+    dc.Metros_UTM31(p);
     dc.Con_Driver();
     g_tick = 1000;
     Set_3D_Tick_Source(&Tick_Prueba);

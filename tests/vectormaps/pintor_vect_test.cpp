@@ -333,14 +333,7 @@ TEST_F(PintorVectThreads, ThePainterAndTwoRoutingThreadsShareTheCellCache) {
 class DibujoFeatureTest : public ::testing::Test {
  protected:
   DibujoFeatureTest() : dc(200, 200) {
-    TProyeccion utm;
-    utm.Create(0);
-    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
-    dc.Proyeccion(utm);
-    // Grid (gx, gy) lands on pixel (gx, 200 - gy).
-    dc.Plano(100, 100, 1.0);
-    p.clip = dc.GetClientRectV();
-    p.visible = TRectIGd(0, 4095, 0, 4095);
+    dc.Metros_UTM31(p);
   }
   void Pinta(int pasada) {
     p.pasada = pasada;

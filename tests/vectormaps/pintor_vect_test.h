@@ -11,6 +11,7 @@
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/maps/layers/capas_polilineas.h"
 #include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/pintor_vect.h"
 #include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 
@@ -43,6 +44,17 @@ class VistaMapa : public IDC_QuorvGPS {
     mode = 0;
     SetMatrices3(m);
     EXPECT_TRUE(ComputeVisibleArea());
+  }
+  // A UTM 31 N view whose pixels are metres around (100, 100), and the paint record's clip and
+  // visible grid for it: in a 200 x 200 view, grid (gx, gy) lands on pixel (gx, 200 - gy).
+  void Metros_UTM31(TParamsPintadoVect& p) {
+    TProyeccion utm;
+    utm.Create(0);
+    utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+    Proyeccion(utm);
+    Plano(100, 100, 1.0);
+    p.clip = GetClientRectV();
+    p.visible = TRectIGd(0, 4095, 0, 4095);
   }
   // Records the driver's calls; a 3D pass of the heights mode under way.
   void Con_Driver() {

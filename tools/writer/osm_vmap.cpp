@@ -374,6 +374,31 @@ constexpr TIdiomaOsm kIdiomas[] = {
 
 constexpr int kMaxPuntos = 2047;
 
+// The map's countries: boundary relations of level 2 of which the extract holds at least half the
+// ways (a neighbour is only cut through), one per name; else the nodes of place=country.
+std::vector<std::vector<TOsmTag> const*> Paises_Osm(TOsmExtracto const& e) {
+  std::vector<std::vector<TOsmTag> const*> paises;
+  std::set<std::string> vistos;
+  for (TOsmRelacion const& r : e.relaciones) {
+    if (!Es(r.tags, "type", "boundary") || !Es(r.tags, "boundary", "administrative") ||
+        !Es(r.tags, "admin_level", "2") || !Tag(r.tags, "name"))
+      continue;
+    int vias = 0, presentes = 0;
+    for (TOsmMiembro const& m : r.miembros) {
+      if (m.tipo != 'w') continue;
+      ++vias;
+      presentes += e.Via(m.ref) != nullptr;
+    }
+    if (vias > 0 && 2 * presentes >= vias && vistos.insert(*Tag(r.tags, "name")).second) paises.push_back(&r.tags);
+  }
+  if (paises.empty()) {
+    for (TOsmNodo const& n : e.nodos) {
+      if (Es(n.tags, "place", "country") && Tag(n.tags, "name")) paises.push_back(&n.tags);
+    }
+  }
+  return paises;
+}
+
 class TConversor {
  public:
   TConversor(TOsmExtracto const& e, TOsmVmapOpciones const& o, TVmapFichero& m, std::string& error)
@@ -788,28 +813,8 @@ class TConversor {
     }
   }
 
-  // The map's countries: boundary relations of level 2 of which the extract holds at least half the
-  // ways (a neighbour is only cut through), one per name; else the nodes of place=country.
   void Paises() {
-    std::vector<std::vector<TOsmTag> const*> paises;
-    std::set<std::string> vistos;
-    for (TOsmRelacion const& r : e_.relaciones) {
-      if (!Es(r.tags, "type", "boundary") || !Es(r.tags, "boundary", "administrative") ||
-          !Es(r.tags, "admin_level", "2") || !Tag(r.tags, "name"))
-        continue;
-      int vias = 0, presentes = 0;
-      for (TOsmMiembro const& m : r.miembros) {
-        if (m.tipo != 'w') continue;
-        ++vias;
-        presentes += e_.Via(m.ref) != nullptr;
-      }
-      if (vias > 0 && 2 * presentes >= vias && vistos.insert(*Tag(r.tags, "name")).second) paises.push_back(&r.tags);
-    }
-    if (paises.empty()) {
-      for (TOsmNodo const& n : e_.nodos) {
-        if (Es(n.tags, "place", "country") && Tag(n.tags, "name")) paises.push_back(&n.tags);
-      }
-    }
+    std::vector<std::vector<TOsmTag> const*> paises = Paises_Osm(e_);
     // Language 0 is the empty name: the map's own names, which the engine keeps when its language is
     // none of the others.
     std::set<std::string> cortos;
@@ -894,6 +899,11 @@ class TConversor {
 };
 
 }  // namespace
+
+std::string Osm_Country_Name(TOsmExtracto const& extracto) {
+  std::vector<std::vector<TOsmTag> const*> paises = Paises_Osm(extracto);
+  return paises.empty() ? std::string() : *Tag(*paises[0], "name");
+}
 
 std::string Utf8_A_1252(std::string const& utf8) {
   std::string r;

@@ -65,6 +65,10 @@ void Build_Osm_Styles(TCapasPolilineasMain& capas);
 bool Build_Vmap_From_Osm(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones, TCapasPolilineasMain& capas,
                          TVmapFichero& mapa, std::string& error);
 
+// The UTF-8 name of the extract's first country, the primary name of the map's first name table;
+// empty when the extract names no country.
+std::string Osm_Country_Name(TOsmExtracto const& extracto);
+
 // UTF-8 to code page 1252; a character the code page lacks (or a byte that is no UTF-8) becomes "?".
 std::string Utf8_A_1252(std::string const& utf8);
 

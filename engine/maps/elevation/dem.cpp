@@ -54,9 +54,14 @@ Tdem::Tdem(TElementoGPS* padre, TMapa* relieve)
   Clear();
 }
 
-Tdem::~Tdem() { Clear(); }
+Tdem::~Tdem() {
+  Clear();
+  if (relief_map_owned) delete Relief_Map;
+  Relief_Map = nullptr;
+}
 
 void Tdem::Destroy_Reader() {
+  Hand_Over_Viewer();
   delete Reader;
   Reader = nullptr;
   reader_shared = false;
@@ -433,12 +438,4 @@ bool Tdem::OpenBits(DString& error, TMonitorProc* monitor, char const* opciones)
   return LeeEx(nom, error, monitor, false, opciones);
 }
 
-void Tdem::CloseBits() {
-  if (reader_shared) {
-    // The relief image's share keeps the reader alive and destroys it.
-    Reader = nullptr;
-    reader_shared = false;
-    return;
-  }
-  Destroy_Reader();
-}
+void Tdem::CloseBits() { Destroy_Reader(); }

@@ -9,11 +9,13 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/graphics/rect_ig.h"
 
+class IDCcoord;
 class TDibIGformat;
 class TFicheroZKV;
 class TFiltroDibDem;
 class TMapa;
 class TMonitorProc;
+class TParamsSubTDib;
 class TPuntoCoord;
 struct TPixelMemo;
 
@@ -105,8 +107,21 @@ class QUORV_API Tdem : public TElementoGPS {
   bool Visible_Modificable() override { return true; }
   bool BitsLoaded() override { return Reader != nullptr; }
   bool OpenBits(DString& error, TMonitorProc* monitor, char const* opciones) override;
-  // Destroys the reader unless a relief image shares its viewer, which then keeps it alive.
+  // Destroys the reader; a relief image that shares its viewer takes the viewer and the colour
+  // filter over and closes them when it goes.
   void CloseBits() override;
+
+  // ---- Relief map ----
+  // Fits the map to the grid: its projection, three calibration points at 10 % and 90 % of the
+  // columns and rows paired with their cells' coordinates, the configured datum.
+  void Calibrate_Relief_Map(TMapa& mapa);
+  // Makes the grid's coloured map: the relief map (a map owned by the grid when the grid has none),
+  // calibrated, with an image that draws the reader's samples through the colour filter. Nothing when
+  // a relief map exists and `forzar` is clear.
+  void Create_Relief_Map(bool forzar, TMonitorProc* monitor);
+  // The relief drawn whole ("Pintar_Grid_Todo__DEM"), unless loaded maps paint reliefs ("Dems_as_Maps").
+  void Paint(IDCcoord& dc, int32_t segundo, TParamsSubTDib* params);
+  void Reset_Relief_Filter(int tipo);
 
   // Fields of the property list.
   static constexpr TEnumCampo kCampoNombre = 1601;
@@ -143,9 +158,10 @@ class QUORV_API Tdem : public TElementoGPS {
   int32_t Reserved_A;
   int32_t Reserved_B;
 
-  // Set when a relief image draws through the reader's viewer: `CloseBits` then leaves the reader to
-  // it.
+  // Set while a relief image draws through the reader's viewer.
   bool reader_shared = false;
+  // Set when `Relief_Map` was made by the grid (a grid without relief), which then deletes it.
+  bool relief_map_owned = false;
 
  private:
   // The sample of a cell as the viewer stores it, -32767 when it cannot deliver it.
@@ -156,6 +172,8 @@ class QUORV_API Tdem : public TElementoGPS {
   // One sample for an altitude query: -32767 while it is still loading.
   float Single_Sample(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo) const;
   void Destroy_Reader();
+  // A relief image sharing the reader's viewer takes it over with the colour filter.
+  void Hand_Over_Viewer();
   // The header's corners in the projection's kind (with its zone and hemisphere for UTM), from
   // `Header_Rect`.
   void Header_Corners();

@@ -281,13 +281,16 @@ bool Tdem::Read_Record(TFicheroZKV& fichero) {
   return true;
 }
 
-bool Tdem::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* /*monitor*/, bool solo_cabecera,
+bool Tdem::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_cabecera,
                  char const* opciones) {
   bool const sin_bits = solo_cabecera || Tiene_Opcion(opciones, "/nobits");
-  // The relief colour map that follows a successful open is not made yet: every open is "/nofilter".
-  return Open(nombre, error, !sin_bits);
+  if (!Open(nombre, error, !sin_bits)) return false;
+  if (!Tiene_Opcion(opciones, "/nofilter")) Create_Relief_Map(true, monitor);
+  return true;
 }
 
-bool Tdem::Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* /*monitor*/) {
-  return Open(nombre, error, true);
+bool Tdem::Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) {
+  if (!Open(nombre, error, true)) return false;
+  Create_Relief_Map(true, monitor);
+  return true;
 }

@@ -201,8 +201,10 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
           !celda->Is_Loaded() && celda->error.load() == 0 && celda->Error_Text().IsEmpty()) {
         celda->queued.store(1);
       }
-      if (global_loader_ != nullptr && celda->queued.load() != 0 && celda->own_thread.load() == nullptr &&
-          global_loader_->waiting.load() != 0) {
+      // Woken whether or not it waits yet: a loader between its last empty scan and its wait would
+      // miss a wake sent only to a waiting loader, and leave this cell until another one is asked for.
+      // A wake it did not need costs one empty scan.
+      if (global_loader_ != nullptr && celda->queued.load() != 0 && celda->own_thread.load() == nullptr) {
         global_loader_->wake.Set();
       }
       if (celda->queued.load() == 0 && celda->flag_thread_ahora.load() == 0) return celda;

@@ -16,6 +16,7 @@
 #include "engine/graphics/linea_ig.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/raster/celda_raster.h"
+#include "engine/maps/raster/malla_celda.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
 
 namespace {
@@ -84,11 +85,6 @@ bool Paint_Level_Scaled(TVisorQuorvGPSFormat_Cache& visor, TRectIG const& origen
 bool Paint_Level(TLevelRaster_BASE& level, double const area[4], TRectIG const& destino, TParamsSubTDib& params) {
   TVisorQuorvGPSFormat_BASE* visor = level.mapa;
   if (visor == nullptr || visor->CacheCeldas == nullptr) return false;
-  // The textured terrain mesh is not there: nothing stands in for it.
-  if (params.modo_dibujo == 2) {
-    params.texto = "3D textured mesh drawing is not available";
-    return false;
-  }
   TRegistroPintado r;
   r.step_x = visor->cell_step_x;
   r.step_y = visor->cell_step_y;
@@ -329,14 +325,26 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
   // A cell being loaded is not looked at: its loader writes the image.
   TDibIG* imagen = celda->Is_Loaded() ? celda->Get_Filtered_Image(false, params.monitor, params.modo_sombreado)
                                       : nullptr;
-  bool con_pixeles = imagen != nullptr && imagen->Es_Ok(1);
+  // The mesh draws a texture: a bitmap with a texture, or sides that are powers of two to make one.
+  bool const malla = params.modo_dibujo == 2;
+  auto utilizable = [malla](TDibIG const* d) { return d != nullptr && (malla ? d->Es_Ok(2) : d->Es_Ok(1)); };
+  bool con_pixeles = utilizable(imagen);
   if (!con_pixeles && imagen != nullptr && imagen->Es_Ok(2) && params.modo_dibujo == 0) celda->error.store(1);
+  if (!con_pixeles && malla && imagen != nullptr && imagen->Es_Ok(1)) {
+    celda->texture_source_width = imagen->Width();
+    celda->texture_source_height = imagen->AHeight();
+    imagen->ConvertToPower2();
+    con_pixeles = utilizable(imagen);
+    // The grid was made for the old size.
+    delete celda->elevation_grid;
+    celda->elevation_grid = nullptr;
+  }
   TMatriz3 correccion;
   bool con_correccion = false;
   if (!con_pixeles) {
     if (mapa->display_flags[0] == 0 || mapa->placeholder == nullptr) return false;
     imagen = mapa->placeholder;
-    con_pixeles = imagen->Es_Ok(1);
+    con_pixeles = utilizable(imagen);
     // In floating point: a cell larger than the placeholder gives factors below 1.
     double sx = 1.0;
     double sy = 1.0;
@@ -368,7 +376,14 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
       if (con_correccion) matriz *= correccion;
       opciones.matriz = &matriz;
     }
-    params.dc->StretchDIBits_Adv(d, s, *imagen, &opciones);
+    if (malla) {
+      TMatriz3 colocacion;
+      if (m != nullptr) colocacion = *m;
+      if (con_correccion) colocacion *= correccion;
+      Draw_Cell_Mesh(*celda, params, *imagen, s, colocacion, 0);
+    } else {
+      params.dc->StretchDIBits_Adv(d, s, *imagen, &opciones);
+    }
     params.estado_resultado = 2;
     if ((progreso < kCalidadCompleta || !texto.IsEmpty()) && params.mostrar_progreso != 0) {
       Draw_Load_Progress(mapa->progress_bar != 0, *params.dc, d, progreso, texto);

@@ -73,7 +73,8 @@ TVisorQuorvGPSFormat_Cache::TVisorQuorvGPSFormat_Cache(TVisorGrandesBitmaps* fue
       level_bias(sesgo),
       power_of_two_levels(0),
       levels_built(0),
-      ecw_flag(ecw ? 1 : 0) {
+      ecw_flag(ecw ? 1 : 0),
+      background_only(0) {
   cell_width = cell_w;
   cell_height = cell_h;
   // A step below 1 would divide by zero in every cell index.
@@ -188,6 +189,13 @@ bool TVisorQuorvGPSFormat_Cache::Open(TStringNomFitx const& nombre, DString& err
 
 bool TVisorQuorvGPSFormat_Cache::Generate_Sub_Bitmap(TRectIG& origen, TRectIG const& destino, TParamsSubTDib& params) {
   if (whole_image != 0) return source != nullptr && source->Generate_Sub_Bitmap(origen, destino, params);
+  if (background_only != 0 && params.multithread == 0) {
+    // The caller's record comes back as it was given, results apart.
+    params.multithread = 1;
+    bool const ok = Generate_Sub_Bitmap(origen, destino, params);
+    params.multithread = 0;
+    return ok;
+  }
   int const ancho_destino = destino.right - destino.left;
   if (ancho_destino < 1 || levels.Count() == 0) return false;
   int const derecha = origen.right == width ? width - 1 : origen.right;
@@ -266,7 +274,7 @@ int32_t TVisorQuorvGPSFormat_Cache::Get_Level_Value(TLevelRaster_BASE* level, in
     celda = memo->celda;
   } else if (!encolar || cerca) {
     TParamsSubTDib params;
-    params.multithread = encolar ? 1 : 0;
+    params.multithread = encolar || background_only != 0 ? 1 : 0;
     celda = CacheCeldas->Busca_o_Crea(level, fila, columna, params, blocker);
   } else {
     celda = CacheCeldas->Find_Cell(level, fila, columna, blocker, true);

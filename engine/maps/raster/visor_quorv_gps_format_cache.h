@@ -101,4 +101,8 @@ class QUORV_API TVisorQuorvGPSFormat_Cache : public TVisorQuorvGPSFormat_BASE {
   uint8_t power_of_two_levels;
   uint8_t levels_built;
   uint8_t ecw_flag;
+  // Missing cells are only ever queued for the loaders, whatever a request asks: a source whose cell
+  // render takes a lock that the painting thread may hold while it draws (the merged multi-map
+  // raster) must never be rendered on the painting thread nor waited for there.
+  uint8_t background_only;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -354,22 +355,31 @@ TEST_F(DemAltitud, ACoarseStandInForAnEarlierSampleKeepsTheTriesWhenTheLastSampl
   celdas_prueba::Ganchos ganchos(false);
   Tdem dem;
   celdas_prueba::FuenteTam* fuente = nullptr;
-  Rejilla_De_Prueba(dem, fuente);
-  // The point's top pair lies in level-0 cell (1, 0), which stays loading; its bottom pair in cell
-  // (1, 1), and the coarser levels' cell (0, 0), load.
-  fuente->bloquea = true;
-  fuente->Abre(0, 0);
-  fuente->Abre(256, 256);
+  TVisorQuorvGPSFormat_Cache* visor = Rejilla_De_Prueba(dem, fuente);
+  // The point's bottom pair lies in level-0 cell (1, 1) and the stand-in for its top pair in level-1
+  // cell (0, 0): both are loaded here, before the source blocks. Its top pair's own cell, level-0
+  // (1, 0), then stays loading. Left to the one background loader, the open cells would load only if
+  // it took them before the blocked one, which is the order of threads, not of the lookup.
+  for (auto [nivel, fila, columna] : {std::array{0, 1, 1}, std::array{1, 0, 0}}) {
+    TParamsSubTDib p;
+    p.multithread = 0;
+    TBlockerCelda b;
+    TCeldaRaster_GENERAL* c = Global_Cell_Cache()->Busca_o_Crea(visor->Level(nivel), fila, columna, p, b);
+    ASSERT_TRUE(c != nullptr && c->Is_Loaded()) << nivel;
+  }
+  {
+    std::lock_guard<std::mutex> l(fuente->m);
+    fuente->bloquea = true;
+  }
   double const x = 400000.0 + 266.5 * 30.0, y = 4700000.0 - 255.5 * 30.0;
-  float v = -32767.0f;
   int intentos = 0;
-  ASSERT_TRUE(celdas_prueba::Espera([&] {
-    v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);
-    TPixelMemo memo;
-    return v != -32767.0f && dem.Get_Altitude(x, y - 30.0, 0, -1000.0f, -1, &intentos, &memo) != -32767.0f;
-  }));
-  v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);
+  float v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);
+  EXPECT_NE(v, -32767.0f);
   EXPECT_GT(intentos, 0);
+  // The sample 30 m south reads cell (1, 1) alone: final at once.
+  TPixelMemo memo;
+  EXPECT_NE(dem.Get_Altitude(x, y - 30.0, 0, -1000.0f, -1, &intentos, &memo), -32767.0f);
+  EXPECT_EQ(intentos, 0);
   fuente->Abre_Todas();
   ASSERT_TRUE(celdas_prueba::Espera([&] {
     v = dem.Get_Altitude(x, y, 0, -1000.0f, -1, &intentos, nullptr);

@@ -182,12 +182,13 @@ TEST_F(CargaRasterCache, InTheBackgroundTheFirstPaintStandsInAndTheNextIsComplet
   ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p));
   EXPECT_LT(p.calidad_media, 1.0);
   ASSERT_TRUE(celdas_prueba::Espera([] { return g_cargadas.load() > 0 && !Global_Loader_Busy(); }));
-  // Every cell of the view loaded: the loader asks for a repaint after each.
+  // Every cell of the view loaded. The loader asks for a repaint after each, and the repaint asks for
+  // the view's cells again: the loader serves only requests of the last second, so on a busy machine a
+  // cell of the first paint may wait for one.
   ASSERT_TRUE(celdas_prueba::Espera([&] {
     TDibIG otra;
     TParamsSubTDib q;
     q.dib = &otra;
-    q.solo_buscar = 1;
     TRectIG o(0, 0, 800, 480);
     return dib.visor->Generate_Sub_Bitmap(o, TRectIG(0, 0, 800, 480), q) && q.calidad_media == 1.0;
   }));
@@ -215,9 +216,10 @@ TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells)
   // Columns 0 to 1 and rows 0 to 2 of the 64-pixel cells; the top is the larger row.
   int32_t minimo = INT32_MAX;
   int32_t maximo = INT32_MIN;
-  // The first read queues the cells for the loader; the next one finds them.
-  visor->Get_Value_Range(TRectIG(10, 150, 100, 20), minimo, maximo);
+  // A read queues the cells for the loader, which serves only requests of the last second: the wait
+  // reads again, as a caller still wanting the range does, and a later read finds them.
   ASSERT_TRUE(celdas_prueba::Espera([&] {
+    visor->Get_Value_Range(TRectIG(10, 150, 100, 20), minimo, maximo);
     for (int r = 0; r <= 2; ++r) {
       for (int c = 0; c <= 1; ++c) {
         TBlockerCelda b;

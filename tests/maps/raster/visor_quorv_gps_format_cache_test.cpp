@@ -406,6 +406,26 @@ TEST_F(VisorCache, AStopOfTheMonitorEndsThePaintingWithItsText) {
   EXPECT_EQ(fuente->Llamadas(), 1);
 }
 
+TEST_F(VisorCache, ABackgroundOnlyViewerQueuesTheCellsARequestWantsNow) {
+  auto& v = Prepara(5000, -3000, true);
+  v.background_only = 1;
+  // A load on this thread would wait here for the test (20 s) and come back loaded.
+  fuente->bloquea = true;
+  TDibIG salida;
+  TParamsSubTDib p;
+  p.dib = &salida;
+  p.multithread = 0;
+  Pinta(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 256, 256), p);
+  EXPECT_EQ(p.multithread, 0);
+  EXPECT_EQ(v.GetPixel_Index(600, 10, 1, nullptr, nullptr), kSinValor);
+  for (auto [fila, col] : std::vector<std::pair<int, int>>{{0, 0}, {0, 2}}) {
+    TBlockerCelda b;
+    TCeldaRaster_GENERAL* c = Mira(0, fila, col, b);
+    ASSERT_NE(c, nullptr) << col;
+    EXPECT_FALSE(c->Is_Loaded()) << col;
+  }
+}
+
 TEST_F(VisorCache, BadTargetsFail) {
   auto& v = Prepara(5000, -3000);
   TDibIG salida;
@@ -416,11 +436,11 @@ TEST_F(VisorCache, BadTargetsFail) {
   double const area[4] = {0, 0, 256, 256};
   EXPECT_FALSE(Paint_Level(*v.Level(0), area, TRectIG(0, 0, 256, 0), p));
   EXPECT_STREQ(p.texto.c_str(), "Error creating dib TLevelRaster_BASE::Lee_Zona_Ex, dw=256 dh=0");
-  // The textured mesh is not drawn by a plain texture.
+  // Without a context the mesh's texture request is copied into the target bitmap.
   TParamsSubTDib p2;
   p2.dib = &salida;
   p2.modo_dibujo = 2;
-  EXPECT_FALSE(Pinta(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 256, 256), p2));
+  EXPECT_TRUE(Pinta(TRectIG(0, 0, 256, 256), TRectIG(0, 0, 256, 256), p2));
 }
 
 TEST_F(VisorCache, TheLoadingBarCoversItsShareOfTheLine) {
