@@ -6,6 +6,7 @@ TConfig::TConfig()
       MapsMaxNumber(true, "Mapa", "MapsMaxNumber", this, 3),
       PrimaryMapMode(true, "Mapa", "PrimaryMapMode", this, 1),
       Dems_as_Maps(true, "Mapa", "Dems_as_Maps", this, true),
+      DefaultCountry(true, "Mapa", "DefaultCountry", this, ""),
       Scan_forMaps_Interval(true, "Mapa", "Scan_forMaps_Interval", this, TDifTemps(86400.0)),
       LastTime_Scan_forMaps(true, "Mapa", "LastTime_Scan_forMaps", this, TTemps(2000, 1, 1, 0, 0, 0)),
       Scan_forMaps_NextTime(true, "Mapa", "Scan_forMaps_NextTime", this, false),

@@ -23,6 +23,8 @@ class QUORV_API TConfig : public TConfiguracion {
   TintConfig PrimaryMapMode;
   // Reliefs are shown, listed and asked as maps.
   TboolConfig Dems_as_Maps;
+  // The country address searches and the routing map fall back to; empty none.
+  TstringConfig DefaultCountry;
   // Seconds between two scans of the map folders; 0 scans at every start.
   TDifTempsConfig Scan_forMaps_Interval;
   TTempsConfig LastTime_Scan_forMaps;

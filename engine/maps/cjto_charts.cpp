@@ -3,8 +3,14 @@
 #include "engine/maps/catalogue/indice_mapas.h"
 
 #include <cstdio>
+#include <chrono>
+#include <cstring>
 
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/monitor_proc.h"
+#include "engine/elements/baliza.h"
 #include "engine/elements/campos.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/elements/memory_limit.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
@@ -12,11 +18,23 @@
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/elevation/relieves.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/layers/capas_polilineas.h"
 #include "engine/maps/pinta_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/maps/vector_hit_query.h"
+#include "engine/geo/datum.h"
+#include "engine/maps/catalogue/indice_mapas.h"
+#include "engine/navigation/network_hit.h"
+#include "engine/navigation/red_mapa.h"
+#include "engine/navigation/route_job.h"
+#include "engine/navigation/route_request.h"
 #include "engine/maps/raster/raster_multi_mapa.h"
 #include "engine/navigation/routing_engine.h"
+#include "engine/navigation/routing_params.h"
+#include "engine/tracks/ruta.h"
 #include "engine/vectormaps/cache_celdas_mpvf.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
 namespace {
@@ -41,7 +59,8 @@ TCjtoCharts::TCjtoCharts(TElementoGPS* padre)
       Routing_Engine(new TRoutingEngine(this)),
       Loaded_Maps(kCapacidadListas, kCapacidadListas, true),
       Drawn_Maps(kCapacidadListas, kCapacidadListas, false),
-      Default_Map(this) {
+      Default_Map(this),
+      hilo_ui_(std::this_thread::get_id()) {
   nom = "Charts";
 }
 
@@ -49,6 +68,7 @@ TCjtoCharts::~TCjtoCharts() {
   TCriticalSectionLock pintado(Paint_Lock(), true);
   // No cell of the merged raster may still be rendering from the maps deleted here.
   Drop_Merged_Raster(Default_Map);
+  TBloqueoCambio cambio(*this);
   delete Routing_Engine;
   Routing_Engine = nullptr;
   Drawn_Maps.Clear(false);
@@ -64,6 +84,7 @@ TCjtoCharts::~TCjtoCharts() {
 
 void TCjtoCharts::Vacia() {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   Drawn_Maps.Clear(false);
   if (Relief_Set != nullptr) {
     Relief_Set->Map_Reliefs.Clear(false);
@@ -308,6 +329,8 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
     }
   }
   pintado.Enter();
+  // A map not yet in the set loads its image unlocked; the lists change under the lock.
+  TBloqueoCambio cambio(*this);
   if (!cargado && !Make_Room(necesario, mapa->Get_Kind_Flags())) return false;
   // The placeholder is asked in the load order: with reliefs drawn, the primary map the view asks
   // for is a relief, and the placeholder would never give way.
@@ -340,6 +363,7 @@ bool TCjtoCharts::Add_Map(TMapa* mapa, int32_t flags, DString& error, bool* falt
 
 bool TCjtoCharts::Remove_Map(TMapa* mapa) {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   int32_t const i = Loaded_Maps.Find(mapa);
   if (i < 0) return false;
   Borra_Cargado(i);
@@ -377,6 +401,7 @@ void TCjtoCharts::Borra_Cargado(int32_t indice) {
 
 bool TCjtoCharts::Make_Room(int64_t necesario, uint32_t tipo) {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   if (Loading != 0) return true;
   int32_t const maximo = TConfig::Global().MapsMaxNumber;
   while (maximo >= 1 && Loaded_Maps.Count() >= maximo) {
@@ -412,6 +437,7 @@ TMapa* TCjtoCharts::Get_First_Drawn_Map() const {
 
 void TCjtoCharts::Make_Primary_Map(TMapa* mapa) {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   int32_t const i = Loaded_Maps.Find(mapa);
   if (i < 0) return;
   Loaded_Maps.Remove_At(i);
@@ -420,6 +446,7 @@ void TCjtoCharts::Make_Primary_Map(TMapa* mapa) {
 
 void TCjtoCharts::Mueve_Dibujado(TMapa* mapa, int32_t destino) {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   int32_t const i = Drawn_Maps.Find(mapa);
   if (i < 0) return;
   Drawn_Maps.Remove_At(i);
@@ -445,6 +472,7 @@ int32_t TCjtoCharts::Find_Loaded_By_Kind(uint32_t bits) const {
 
 void TCjtoCharts::Remove_Maps_With_Kind_Bit1() {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   for (int32_t i = Loaded_Maps.Count() - 1; i >= 0; --i) {
     if (Loaded_Maps.Exists(i) && (Loaded_Maps[i].Get_Kind_Flags() & kBitTipo1) != 0) Borra_Cargado(i);
   }
@@ -453,6 +481,7 @@ void TCjtoCharts::Remove_Maps_With_Kind_Bit1() {
 
 void TCjtoCharts::Remove_Maps_Without_Kind_Bit1() {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   for (int32_t i = Loaded_Maps.Count() - 1; i >= 0; --i) {
     if (Loaded_Maps.Exists(i) && (Loaded_Maps[i].Get_Kind_Flags() & kBitTipo1) == 0) Borra_Cargado(i);
   }
@@ -480,6 +509,8 @@ void TCjtoCharts::Clear_Transparent_Flags() {
 void TCjtoCharts::Refresh_Draw_List() {
   TCriticalSectionLock pintado(Paint_Lock(), true);
   if (Default_Map.Image != nullptr) Drop_Merged_Raster(Default_Map);
+  TBloqueoCambio cambio(*this);
+  if (Default_Map.Image != nullptr) Default_Map.Reset();
   if (Relief_Set == nullptr) return;
   // The reliefs laid in earlier leave whatever the setting says now: a relief of a map about to be
   // closed, or of a setting just turned off, must not stay in the drawing order.
@@ -507,6 +538,7 @@ void TCjtoCharts::Refresh_Draw_List() {
 
 void TCjtoCharts::Apply_Primary_Order() {
   TCriticalSectionLock pintado(Paint_Lock(), true);
+  TBloqueoCambio cambio(*this);
   int32_t const n = Loaded_Maps.Count();
   if (Primario_Al_Principio()) {
     for (int32_t i = 0; i < n; ++i) {
@@ -578,4 +610,596 @@ int32_t TCjtoCharts::Count_Visible_Maps() const {
   VectorP<TMapa> visibles(20, 20, false);
   Get_Visible_Maps(const_cast<TCjtoCharts&>(*this), visibles);
   return visibles.Count();
+}
+
+// ---- The change lock ----
+
+namespace {
+
+// The set whose change lock this thread holds shared, and how often: an opening handed over to the
+// user-interface thread lets it go while it waits, or the change that opening makes would never come.
+thread_local TCjtoCharts const* t_conjunto_compartido = nullptr;
+thread_local int32_t t_veces_compartido = 0;
+
+}  // namespace
+
+TCjtoCharts::TBloqueoCompartido::TBloqueoCompartido(TCjtoCharts& conjunto) : conjunto_(conjunto) {
+  if (t_conjunto_compartido == &conjunto_) {
+    ++t_veces_compartido;
+    return;
+  }
+  conjunto_.cambio_.lock_shared();
+  t_conjunto_compartido = &conjunto_;
+  t_veces_compartido = 1;
+}
+
+TCjtoCharts::TBloqueoCompartido::~TBloqueoCompartido() {
+  if (--t_veces_compartido > 0) return;
+  t_conjunto_compartido = nullptr;
+  conjunto_.cambio_.unlock_shared();
+}
+
+TCjtoCharts::TBloqueoCambio::TBloqueoCambio(TCjtoCharts const& conjunto)
+    : conjunto_(const_cast<TCjtoCharts&>(conjunto)), tomado_(false) {
+  if (conjunto_.dueno_cambio_.load() == std::this_thread::get_id()) return;
+  conjunto_.cambio_.lock();
+  conjunto_.dueno_cambio_.store(std::this_thread::get_id());
+  tomado_ = true;
+}
+
+TCjtoCharts::TBloqueoCambio::~TBloqueoCambio() {
+  conjunto_.cambios_.fetch_add(1);
+  if (!tomado_) return;
+  conjunto_.dueno_cambio_.store(std::thread::id());
+  conjunto_.cambio_.unlock();
+}
+
+// ---- Queries ----
+
+namespace {
+
+bool Visible(TMapa const& m) { return (m.flags & TElementoGPS::kFlagVisible) != 0; }
+
+bool Igual_Sin_Mayusculas(char const* a, char const* b) {
+  for (;; ++a, ++b) {
+    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
+    if (ca != cb) return false;
+    if (ca == 0) return true;
+  }
+}
+
+bool Responde(TMapaVectorialBase& v, int32_t tipo) {
+  switch (tipo) {
+    case 0:
+      return v.Has_Road_Network();
+    case 2:
+      return v.Has_Vector_Data();
+    case 3:
+      return v.Has_POI_Index();
+    case 4:
+      return v.Has_Address_Index();
+    default:
+      return false;
+  }
+}
+
+constexpr int32_t kSoloPois = 16;
+
+void Anyade_Capas(TMapaVectorialBase& v, int32_t flags, VectorP<TCapaPolilineas>& capas) {
+  TCapasPolilineas* estilos = v.Get_Layer_Styles(flags);
+  if (estilos == nullptr) return;
+  estilos->Collect_Layers(capas, (flags & kSoloPois) != 0);
+}
+
+}  // namespace
+
+TMapa* TCjtoCharts::Find_Map_At(TPuntoCoord const& punto, float escala, int16_t clase_escala, int32_t* celda_rasgo) {
+  if (!punto.Rellenado()) return nullptr;
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i) || !Visible(Drawn_Maps[i])) continue;
+    TMapa& m = Drawn_Maps[i];
+    uint8_t no_opaco = 0, vectorial = 0, reservado = 0;
+    int32_t alpha = 0;
+    m.Get_Transparency(no_opaco, vectorial, reservado, alpha);
+    if (no_opaco == 0 || !m.Contains_Coord(punto, 0)) continue;
+    if (m.Vector_Map == nullptr || celda_rasgo == nullptr) return &m;
+    TVectorHitQuery consulta;
+    consulta.clase_escala = clase_escala;
+    consulta.opciones[1] = 1;
+    m.Vector_Map->Find_Feature_At(punto, consulta, static_cast<int32_t>(escala * 10.0f), escala);
+    if (consulta.indices[0] != -1 || consulta.indices[1] != -1) {
+      celda_rasgo[0] = consulta.indices[0];
+      celda_rasgo[1] = consulta.indices[1];
+      return &m;
+    }
+  }
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (Drawn_Maps.Exists(i) && Visible(Drawn_Maps[i]) && Drawn_Maps[i].Contains_Coord(punto, 0))
+      return &Drawn_Maps[i];
+  }
+  return nullptr;
+}
+
+int32_t TCjtoCharts::Vector_Map_Capability(int32_t tipo) {
+  TMapaVectorialBase* ultimo = nullptr;
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (Drawn_Maps.Exists(i) && Drawn_Maps[i].Vector_Map != nullptr) ultimo = Drawn_Maps[i].Vector_Map;
+  }
+  return ultimo != nullptr && Responde(*ultimo, tipo) ? 1 : 0;
+}
+
+TMapa* TCjtoCharts::Find_Map_By_Country(DString const& pais) {
+  if (pais.IsEmpty()) return nullptr;
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i) || Drawn_Maps[i].Vector_Map == nullptr) continue;
+    TMapaVectorialBase& v = *Drawn_Maps[i].Vector_Map;
+    if (!v.Has_Road_Network()) continue;
+    // The names keep the map's code page; the country given is in the same one.
+    for (int32_t k = 0; k < v.nombres.Count(); ++k) {
+      if (v.nombres[k] == pais) return &Drawn_Maps[i];
+    }
+  }
+  return nullptr;
+}
+
+TMapa* TCjtoCharts::Find_Map_With_Capability(int32_t tipo) {
+  DString const pais(TConfig::Global().DefaultCountry.c_str());
+  if (TMapa* m = Find_Map_By_Country(pais)) return m;
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (Drawn_Maps.Exists(i) && Drawn_Maps[i].Vector_Map != nullptr && Responde(*Drawn_Maps[i].Vector_Map, tipo))
+      return &Drawn_Maps[i];
+  }
+  return nullptr;
+}
+
+TMapaVectorialBase* TCjtoCharts::Get_Routing_Vector_Map() {
+  TMapa* m = Find_Map_With_Capability(0);
+  return m != nullptr ? m->Vector_Map : nullptr;
+}
+
+bool TCjtoCharts::Has_Geocode_Maps() {
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (Drawn_Maps.Exists(i) && Drawn_Maps[i].Vector_Map != nullptr && Drawn_Maps[i].Vector_Map->indice_busqueda != nullptr)
+      return true;
+  }
+  return false;
+}
+
+void TCjtoCharts::Clear_Geocode_Cache() {
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (Drawn_Maps.Exists(i) && Drawn_Maps[i].Vector_Map != nullptr) Drawn_Maps[i].Vector_Map->Close_Search_Index();
+  }
+}
+
+void TCjtoCharts::Select_Map_Languages() {
+  for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
+    if (Loaded_Maps.Exists(i) && Loaded_Maps[i].Vector_Map != nullptr) Loaded_Maps[i].Vector_Map->Select_Language();
+  }
+}
+
+TMapa* TCjtoCharts::Find_Map_By_Name(char const* nombre) {
+  if (nombre == nullptr) return nullptr;
+  if (std::strcmp(nombre, "/routingmap") == 0) return Find_Map_With_Capability(2);
+  for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
+    if (Loaded_Maps.Exists(i) && Igual_Sin_Mayusculas(Loaded_Maps[i].nom.nom_fitx_ext(), nombre))
+      return &Loaded_Maps[i];
+  }
+  return nullptr;
+}
+
+TMapa* TCjtoCharts::Find_Loaded_By_File_Name(TStringNomFitx const& nombre) {
+  for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
+    if (Loaded_Maps.Exists(i) && std::strcmp(Loaded_Maps[i].nom.c_str(), nombre.c_str()) == 0) return &Loaded_Maps[i];
+  }
+  return nullptr;
+}
+
+int32_t TCjtoCharts::Carga_Por_Cargador(TStringNomFitx const& nombre) {
+  if (Loader == nullptr) return 0;
+  // Cleared on every path: left set, it would keep Make_Room from ever unloading a map again.
+  struct TBandera {
+    uint8_t& b;
+    explicit TBandera(uint8_t& bandera) : b(bandera) { b = 1; }
+    ~TBandera() { b = 0; }
+  } bandera(Loading);
+  DString error;
+  return Loader(Loader_Context, nombre, error) ? 1 : 0;
+}
+
+int32_t TCjtoCharts::Load_Map_By_Name(TStringNomFitx const& nombre, TMonitorProc* monitor) {
+  if (On_Ui_Thread()) return Carga_Por_Cargador(nombre);
+  if (Loader_Handover == nullptr) return 0;
+  // The user-interface thread takes the change lock to add the map: a shared hold of this thread
+  // is let go while it waits, and taken again afterwards.
+  bool const compartido = t_conjunto_compartido == this;
+  int32_t const veces = compartido ? t_veces_compartido : 0;
+  if (compartido) {
+    t_conjunto_compartido = nullptr;
+    t_veces_compartido = 0;
+    cambio_.unlock_shared();
+  }
+  DString error;
+  bool const ok = Loader_Handover(Loader_Handover_Context, nombre, monitor, error);
+  if (compartido) {
+    cambio_.lock_shared();
+    t_conjunto_compartido = this;
+    t_veces_compartido = veces;
+  }
+  return ok ? 1 : 0;
+}
+
+int32_t TCjtoCharts::Load_Map_By_Id(int32_t id1, int32_t id2) {
+  TStringNomFitx fichero;
+  if (Catalogue == nullptr || !Catalogue->Find_Country_File_By_Ids(id1, id2, fichero)) return 0;
+  return Load_Map_By_Name(fichero);
+}
+
+bool TCjtoCharts::Coords_To_Address(TPuntoCoord const& punto, float /*tolerancia*/, DString& texto) {
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i) || !Drawn_Maps[i].Contains_Coord(punto, 0)) continue;
+    if (Drawn_Maps[i].Reverse_Geocode(punto, texto)) return true;
+  }
+  texto.Empty();
+  return false;
+}
+
+int32_t TCjtoCharts::Busca_Direccion_En(TMapa* mapa, TGeoCode& consulta, VectorP<TGeoCode>& resultados,
+                                        int32_t flags, int32_t limite, DString& siguientes,
+                                        TPuntoCoord const& referencia) {
+  if (mapa == nullptr) return 0;
+  return mapa->Search_Address(consulta, resultados, flags, limite, siguientes, referencia);
+}
+
+int32_t TCjtoCharts::Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                                    DString& siguientes, TPuntoCoord const& referencia) {
+  if (consulta.pais.IsEmpty()) consulta.pais = TConfig::Global().DefaultCountry.c_str();
+  if (!consulta.mapa_origen.IsEmpty()) {
+    int32_t const n = Busca_Direccion_En(Find_Map_By_Name(consulta.mapa_origen.c_str()), consulta, resultados, flags,
+                                         limite, siguientes, referencia);
+    if (n > 0) return n;
+  }
+  if (!consulta.pais.IsEmpty()) {
+    TMapa* m = Find_Map_By_Country(consulta.pais);
+    TStringNomFitx fichero;
+    // A country whose map is not open: the catalogue's file of it, opened through the loader. A
+    // loader that fails leaves the search to the open maps.
+    if (m == nullptr && Catalogue != nullptr && Catalogue->Find_Country_File(consulta.pais, fichero) &&
+        Load_Map_By_Name(fichero) != 0)
+      m = Find_Loaded_By_File_Name(fichero);
+    int32_t const n = Busca_Direccion_En(m, consulta, resultados, flags, limite, siguientes, referencia);
+    if (n > 0) return n;
+  }
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i)) continue;
+    int32_t const n = Busca_Direccion_En(&Drawn_Maps[i], consulta, resultados, flags, limite, siguientes, referencia);
+    if (n > 0) return n;
+  }
+  return -1;
+}
+
+void TCjtoCharts::Search_POI_At(TPuntoCoord const& punto, float /*radio*/, char const* nombre, char const* texto,
+                                VectorP<TElementoGPS>& resultados) {
+  if (nombre != nullptr && *nombre != 0 && std::strcmp(nombre, "/routingmap") != 0) {
+    TMapa* m = Find_Map_By_Name(nombre);
+    if (m != nullptr && m->Vector_Map != nullptr) m->Vector_Map->Search_POI(texto, punto, resultados);
+    return;
+  }
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i)) continue;
+    TMapa& m = Drawn_Maps[i];
+    if (m.Vector_Map == nullptr || !m.Vector_Map->Has_Vector_Data() || !m.Contains_Coord(punto, 0)) continue;
+    m.Vector_Map->Search_POI(texto, punto, resultados);
+  }
+}
+
+void TCjtoCharts::Collect_POI_Layers(int32_t flags, TPuntoCoord const& punto, char const* nombre,
+                                     VectorP<TCapaPolilineas>& capas) {
+  auto ordena = [&capas] {
+    if (capas.Count() < 2) return;
+    VectorP<TElementoGPS> elementos(capas.Count(), 8, false);
+    for (int32_t i = 0; i < capas.Count(); ++i) elementos.Insert(capas.Exists(i) ? &capas[i] : nullptr);
+    TElementoGPS::Ordena_Por_Nombre(elementos, 0, elementos.Count() - 1);
+    capas.Clear(false);
+    for (int32_t i = 0; i < elementos.Count(); ++i)
+      capas.Insert(elementos.Exists(i) ? static_cast<TCapaPolilineas*>(&elementos[i]) : nullptr);
+  };
+  if (nombre != nullptr && *nombre != 0) {
+    TMapa* m = Find_Map_By_Name(nombre);
+    if (m != nullptr && m->Vector_Map != nullptr) {
+      Anyade_Capas(*m->Vector_Map, flags, capas);
+      ordena();
+      return;
+    }
+  }
+  int32_t aportan = 0;
+  if (punto.Rellenado()) {
+    for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+      if (!Drawn_Maps.Exists(i) || Drawn_Maps[i].Vector_Map == nullptr || !Drawn_Maps[i].Contains_Coord(punto, 0))
+        continue;
+      Anyade_Capas(*Drawn_Maps[i].Vector_Map, flags, capas);
+      ++aportan;
+    }
+  }
+  if (aportan == 0) {
+    if (TMapaVectorialBase* v = Get_Routing_Vector_Map()) Anyade_Capas(*v, flags, capas);
+  }
+  ordena();
+}
+
+// ---- Routing bridge ----
+
+namespace {
+
+// Kind bits of the maps whose road network routes.
+constexpr uint32_t kTiposRuta = 0x201;
+// A later map must match this much closer to replace a hit.
+constexpr float kMejoraHit = 0.9f;
+
+}  // namespace
+
+bool TCjtoCharts::Locate_On_Map(TMapa& mapa, TPuntoCoord const& punto, float& tolerancia, bool flag, TNetworkHit& hit) {
+  if (mapa.Vector_Map == nullptr) return false;
+  TRedesMapa* redes = mapa.Vector_Map->Get_Road_Network(punto, tolerancia);
+  if (redes == nullptr || redes->primera == nullptr) return false;
+  TRedMapa* red = redes->primera;
+  TPuntoCoord p = punto;
+  hit.mismo_datum = red->datum_mapa == Datums_Engine().Current_Index() ? 1 : 0;
+  if (hit.mismo_datum == 0 && red->datum_mapa >= 0) p.Change_Datum(-1, red->datum_mapa);
+  double radio2 = tolerancia;
+  int32_t nodo = -1;
+  TLinkHit enlace;
+  if (!red->Find_Nearest_Link(p, radio2, flag, nodo, enlace)) return false;
+  hit.red = red;
+  hit.enlace = nodo;
+  hit.segundo_id = enlace.id_carretera;
+  hit.distancia = static_cast<float>(radio2);
+  hit.posicion = nodo >= 0 ? p : enlace.punto;
+  hit.tercer_id = enlace.nodo_origen;
+  hit.cuarto_id = enlace.nodo_destino;
+  tolerancia = static_cast<float>(radio2);
+  return true;
+}
+
+bool TCjtoCharts::Locate_On_Network(TPuntoCoord const& punto, float tolerancia, bool flag, TNetworkHit& hit,
+                                    TMonitorProc* monitor) {
+  if (!punto.Rellenado()) return false;
+  bool const enlace_vacio = hit.enlace < 0;
+  bool const tercero_vacio = hit.tercer_id < 0;
+  bool alguno = false;
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i)) continue;
+    TMapa& m = Drawn_Maps[i];
+    if ((m.Get_Kind_Flags() & kTiposRuta) == 0 || !m.Contains_Coord(punto, 0)) continue;
+    TNetworkHit copia = hit;
+    if (enlace_vacio) copia.enlace = -1;
+    if (tercero_vacio) copia.tercer_id = -1;
+    float t = tolerancia;
+    if (!Locate_On_Map(m, punto, t, flag, copia)) continue;
+    hit = copia;
+    tolerancia *= kMejoraHit;
+    alguno = true;
+  }
+  if (alguno || Catalogue == nullptr) return alguno;
+  // No open map has a road there: the catalogue's local road maps at the point, opened in turn. The
+  // names are taken at once, since the catalogue may change once it is let go.
+  Vector<DString> nombres(4, 4);
+  {
+    VectorP<TMapa> entradas(8, 8, false);
+    Catalogue->Maps_At(punto, entradas, false, nullptr, false, kTiposRuta);
+    for (int32_t i = 0; i < entradas.Count(); ++i) {
+      if (entradas.Exists(i)) nombres.Add(&entradas[i].nom);
+    }
+  }
+  for (int32_t i = 0; i < nombres.Count(); ++i) {
+    TStringNomFitx const fichero(nombres[i].c_str());
+    if (Find_Loaded_By_File_Name(fichero) != nullptr) continue;
+    if (Load_Map_By_Name(fichero, monitor) == 0) continue;
+    TMapa* m = Find_Loaded_By_File_Name(fichero);
+    if (m == nullptr) continue;
+    TNetworkHit copia = hit;
+    float t = tolerancia;
+    if (Locate_On_Map(*m, punto, t, flag, copia)) {
+      hit = copia;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TCjtoCharts::Reset_Routing_Networks() {
+  TBloqueoCompartido compartido(*this);
+  TCriticalSectionLock bloqueo(Routing_Engine->Lock(), true);
+  Routing_Engine->Collect_Networks();
+  Routing_Engine->Release_Network_Caches();
+}
+
+namespace {
+
+// Degrees: about 100 m; handed to the networks as it stands.
+constexpr float kToleranciaRuta = 0.0008952465f;
+constexpr float kRadioBusqueda = 30000.0f;
+// Metres beyond which a main-road route leads the search.
+constexpr double kDistanciaPrincipal = 1000.0;
+constexpr int32_t kPasosHijo = 500;
+// Display word and packed value of the start waypoint of a fixed-path route.
+constexpr uint32_t kPantallaInicio = 401;
+constexpr float kValorInicio = 0.001f;
+// Times the ends are located again after the set changed during an opening.
+constexpr int kRelocalizaciones = 3;
+
+uint32_t Ms_Desde(std::chrono::steady_clock::time_point inicio) {
+  auto const d = std::chrono::steady_clock::now() - inicio;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+// The main-road network of a road network: the second network of the map whose first it is.
+TRedMapa* Red_Principal(VectorP<TMapa>& mapas, TRedMapa* red) {
+  if (red == nullptr) return nullptr;
+  for (int32_t i = 0; i < mapas.Count(); ++i) {
+    if (!mapas.Exists(i) || mapas[i].Vector_Map == nullptr) continue;
+    TRedesMapa* redes = mapas[i].Vector_Map->Get_Road_Network(TPuntoCoord(), 0.0f);
+    if (redes != nullptr && redes->primera == red) return redes->segunda;
+  }
+  return nullptr;
+}
+
+bool Mismo_Datum(TNetworkHit const& hit) { return hit.mismo_datum != 0; }
+
+void Convierte_Ruta(TRuta& ruta, TNetworkHit const& hit) {
+  if (Mismo_Datum(hit) || hit.red == nullptr || hit.red->datum_mapa < 0) return;
+  ruta.Cambia_Datums_Todo(hit.red->datum_mapa, Datums_Engine().Current_Index());
+}
+
+}  // namespace
+
+TRuta* TCjtoCharts::Calculate_Main_Road_Route(TRouteRequest& peticion, TMonitorProc* monitor, TRedMapa* red_inicio,
+                                              TRedMapa* red_fin, uint32_t& ms, int32_t& cuenta) {
+  std::unique_ptr<TMonitorProcHijo> hijo;
+  if (monitor != nullptr) {
+    hijo = std::make_unique<TMonitorProcHijo>(monitor, kPasosHijo);
+    hijo->Start(1000);
+    hijo->SetNpasos(0);
+  }
+  // Restored on every path, also when the job throws.
+  struct TRestaura {
+    TRouteRequest& p;
+    TRuta* ruta;
+    float desvio;
+    TMonitorProc* monitor;
+    ~TRestaura() {
+      p.Route = ruta;
+      p.Start_Heading = desvio;
+      p.Monitor = monitor;
+    }
+  } restaura{peticion, peticion.Route, peticion.Start_Heading, peticion.Monitor};
+  auto temporal = std::make_unique<TRuta>(nullptr);
+  peticion.Route = temporal.get();
+  peticion.Start_Heading = -1.0f;
+  if (hijo) peticion.Monitor = hijo.get();
+  Routing_Engine->Select_Networks(1, red_inicio, red_fin);
+  std::unique_ptr<TRouteJob> trabajo = Routing_Engine->New_Route_Job();
+  Routing_Engine->Start_Timers();
+  bool ok = trabajo->Calculate(peticion, 0.01, nullptr, true);
+  if (!ok) {
+    Routing_Engine->Release_Network_Caches();
+    ok = trabajo->Calculate(peticion, 0.1, nullptr, true);
+  }
+  ms = Routing_Engine->Elapsed_Ms();
+  cuenta = peticion.Attempts;
+  if (!ok || temporal->Numero() < 1) return nullptr;
+  return temporal.release();
+}
+
+bool TCjtoCharts::Calculate_Route(TRouteRequest& peticion) {
+  auto const inicio = std::chrono::steady_clock::now();
+  TBloqueoCompartido compartido(*this);
+  if (peticion.Monitor != nullptr) peticion.Monitor->Set_Texto_Proceso("cs");
+  TCriticalSectionLock motor(Routing_Engine->Lock(), true);
+  if (peticion.Monitor != nullptr) peticion.Monitor->Set_Texto_Proceso("");
+  // The caches go on every path, also when the job throws.
+  struct TLibera {
+    TRoutingEngine& e;
+    ~TLibera() { e.Release_Network_Caches(); }
+  } libera{*Routing_Engine};
+
+  peticion.Start_Snap_Position = peticion.Start;
+  peticion.Goal_Snap_Position = peticion.Goal;
+  peticion.Start_Radius = peticion.Goal_Radius = kRadioBusqueda;
+  TNetworkHit h_inicio, h_fin;
+  bool ok_inicio = false, ok_fin = false;
+  for (int vuelta = 0; vuelta < kRelocalizaciones; ++vuelta) {
+    uint32_t const cambios = Change_Count();
+    h_inicio = TNetworkHit();
+    h_fin = TNetworkHit();
+    ok_inicio = peticion.Start.Rellenado() && Locate_On_Network(peticion.Start, kToleranciaRuta, false, h_inicio, peticion.Monitor);
+    ok_fin = peticion.Goal.Rellenado() && Locate_On_Network(peticion.Goal, kToleranciaRuta, false, h_fin, peticion.Monitor);
+    // An opening on the user-interface thread let changes in: a hit may name a network gone since.
+    if (Change_Count() == cambios) break;
+  }
+  if (!ok_inicio || !ok_fin) {
+    TIdiomaMovingmap const& textos = TIdiomaDefGPS::Global().MovingMap;
+    peticion.Error = ok_inicio ? textos[169] : textos[170];
+    return false;
+  }
+  if (h_inicio.red != h_fin.red) {
+    bool const unibles = h_inicio.red->id_red >= 2 && h_fin.red->id_red >= 2 &&
+                         h_inicio.red->valor_grupo == h_fin.red->valor_grupo;
+    if (!unibles) {
+      peticion.Error = TIdiomaDefGPS::Global().MovingMap[196];
+      return false;
+    }
+  }
+  if ((TRoutingParams::Profile_Mask() & TRoutingParams::kBitAPie) != 0) peticion.Start_Heading = -1.0f;
+
+  if (peticion.Route != nullptr && peticion.Route->Fixed_Path != 0) {
+    Routing_Engine->Select_Networks(0, h_inicio.red, h_fin.red);
+    TThreadBlockElem escritura(peticion.Route, BlockElem_Escritura);
+    TRuta& ruta = *peticion.Route;
+    ruta.Vacia();
+    ruta.Set_On_Road(new TRutaOnRoad());
+    auto* b = new TBaliza(&ruta);
+    b->posicion = peticion.Start;
+    b->nom = "";
+    b->pantalla = kPantallaInicio;
+    b->radio.Set(kValorInicio);
+    ruta.Insert_Waypoint(b, -1, false);
+    ruta.On_Road()->Add_Point(h_inicio.enlace < 1 ? h_inicio.tercer_id : h_inicio.enlace, h_inicio.segundo_id, 0.0f,
+                              1.0f, 1.0f);
+    std::unique_ptr<TRoutingParams> params = Routing_Engine->New_Routing_Params();
+    bool const ok = params->Fixed_Path_Route(peticion, peticion.Start_Heading);
+    Routing_Engine->Release_Network_Caches();
+    ruta.Reset_Search_Cache();
+    if (ok) Convierte_Ruta(ruta, h_fin);
+    return ok;
+  }
+
+  double const d = peticion.Start.Distance(peticion.Goal, 1);
+  std::unique_ptr<TRuta> principal;
+  uint32_t ms_principal = 0;
+  TRedMapa* p_inicio = Red_Principal(Loaded_Maps, h_inicio.red);
+  TRedMapa* p_fin = Red_Principal(Loaded_Maps, h_fin.red);
+  if (d > kDistanciaPrincipal && p_inicio != nullptr && p_fin != nullptr && p_inicio->Is_Loaded() &&
+      p_fin->Is_Loaded()) {
+    peticion.Start_Hit = TNetworkHit();
+    peticion.Goal_Hit = TNetworkHit();
+    int32_t cuenta = 0;
+    principal.reset(Calculate_Main_Road_Route(peticion, peticion.Monitor, p_inicio, p_fin, ms_principal, cuenta));
+    if (!principal) return false;
+    if (principal->Numero() <= 1) principal.reset();
+  }
+  Routing_Engine->Select_Networks(0, h_inicio.red, h_fin.red);
+  std::unique_ptr<TRouteJob> trabajo = Routing_Engine->New_Route_Job();
+  std::unique_ptr<TMonitorProcHijo> hijo;
+  struct TRestaura {
+    TRouteRequest& p;
+    TMonitorProc* monitor;
+    ~TRestaura() { p.Monitor = monitor; }
+  } restaura{peticion, peticion.Monitor};
+  if (principal && peticion.Monitor != nullptr) {
+    hijo = std::make_unique<TMonitorProcHijo>(peticion.Monitor, kPasosHijo);
+    peticion.Monitor = hijo.get();
+  }
+  Routing_Engine->Start_Timers();
+  peticion.Start_Hit = h_inicio;
+  peticion.Goal_Hit = h_fin;
+  bool const ok = trabajo->Calculate(peticion, kToleranciaRuta, principal.get(), false);
+  peticion.Monitor = restaura.monitor;
+  uint32_t const ms = Routing_Engine->Elapsed_Ms();
+  if (ok && peticion.Route != nullptr && peticion.Route->On_Road() != nullptr) {
+    TRutaOnRoad& o = *peticion.Route->On_Road();
+    o.Tiempos[0] = ms * 0.001f;
+    o.Tiempos[1] = ms_principal * 0.001f;
+    o.Tiempos[2] = Ms_Desde(inicio) * 0.001f;
+    o.Tiempos[3] = peticion.Time_To_Search * 0.001f;
+    o.Tiempos[4] = peticion.Time_Search * 0.001f;
+    o.Tiempos[5] = peticion.Time_Post * 0.001f;
+    o.Tiempos[6] = peticion.Time_Detail * 0.001f;
+    o.Intentos = peticion.Attempts;
+    o.Mas_Pasadas = peticion.Further_Passes;
+    o.Penalizacion = peticion.Lowest_Penalty;
+  }
+  if (ok && peticion.Route != nullptr) Convierte_Ruta(*peticion.Route, h_fin);
+  return ok;
 }

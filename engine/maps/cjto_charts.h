@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <shared_mutex>
+#include <thread>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -12,10 +15,20 @@
 #include "engine/maps/layers/map_combination_set.h"
 #include "engine/maps/mapa.h"
 
+class TCapaPolilineas;
+class TGeoCode;
 class TIndiceMapas;
+class TMapaVectorialBase;
+class TMonitorProc;
 class TRelieves;
 class TRoutingEngine;
+class TRedMapa;
+class TRuta;
+struct TNetworkHit;
+struct TRouteRequest;
 
+// An address search asked of the open maps: the text, and optionally the map (file name with
+// extension, or "/routingmap") and the country to search in.
 // The maps the user has open (element type 25, "Charts"), a child of the document's data root that
 // is never saved by itself. The maps are kept twice: in load order, which decides the primary map (the
 // one whose projection and scale lead the view), and in drawing order, most detailed first, which
@@ -28,6 +41,11 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
  public:
   // Opens a map file by name and adds it to the set; installed by the viewer that shows the document.
   using TCargadorMapa = bool (*)(void* contexto, TStringNomFitx const& nombre, DString& error);
+  // Runs `Load_Map_By_Name` of the name on the user-interface thread for a caller on another thread and
+  // waits for its answer; false when the monitor cancels the wait or the opening fails. Installed by
+  // the viewer beside the loader, served from its message queue.
+  using TPasoCargador = bool (*)(void* contexto, TStringNomFitx const& nombre, TMonitorProc* monitor,
+                                 DString& error);
 
   explicit TCjtoCharts(TElementoGPS* padre);
   TCjtoCharts(TCjtoCharts const&) = delete;
@@ -105,6 +123,86 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   bool Has_Vector_Companion_Rasters() const;
   int32_t Count_Visible_Maps() const;
 
+  // ---- Queries (drawing order, most detailed first) ----
+  // The map under a point: first the visible maps that are not opaque and contain it, a vector map
+  // only when it has a feature there (then `celda_rasgo` receives its level and feature index), then
+  // the first visible map that contains it. Null for an unset coordinate or when none.
+  TMapa* Find_Map_At(TPuntoCoord const& punto, float escala, int16_t clase_escala, int32_t* celda_rasgo = nullptr);
+  // The answer of the last drawn map with a vector map: kind 0 road network, 2 vector data, 3
+  // point-of-interest index, 4 address index; 0 for any other kind or without vector maps.
+  int32_t Vector_Map_Capability(int32_t tipo);
+  TMapa* Find_Map_By_Country(DString const& pais);
+  // The map of the country of "DefaultCountry" whatever the kind, else the first answering it.
+  TMapa* Find_Map_With_Capability(int32_t tipo);
+  TMapaVectorialBase* Get_Routing_Vector_Map();
+  bool Has_Geocode_Maps();
+  void Clear_Geocode_Cache();
+  void Select_Map_Languages();
+  // "/routingmap": the routing map; otherwise the first loaded map of that file name with extension,
+  // ignoring case.
+  TMapa* Find_Map_By_Name(char const* nombre);
+  TMapa* Find_Loaded_By_File_Name(TStringNomFitx const& nombre);
+  // Opens a map through the loader, with the loading flag set meanwhile. Off the user-interface
+  // thread the opening is handed over (the caller's hold of the change lock and of the routing
+  // engine's lock is let go while it waits); 0 without a loader or hand-over.
+  int32_t Load_Map_By_Name(TStringNomFitx const& nombre, TMonitorProc* monitor = nullptr);
+  int32_t Load_Map_By_Id(int32_t id1, int32_t id2);
+  // The address at a point from the first drawn map containing it that has one; empties `texto`
+  // and answers false otherwise.
+  bool Coords_To_Address(TPuntoCoord const& punto, float tolerancia, DString& texto);
+  // Count of results found, or -1.
+  // The address search over the maps: the query's map (`mapa_origen`), else its country's map, else
+  // every drawn map; the first positive count, else -1. The query and its five arguments are those of
+  // the map's own search.
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, TPuntoCoord const& referencia);
+  void Search_POI_At(TPuntoCoord const& punto, float radio, char const* nombre, char const* texto,
+                     VectorP<TElementoGPS>& resultados);
+  // The point-of-interest layers, sorted by name; flag 16 takes only each map's "POIs" layer.
+  void Collect_POI_Layers(int32_t flags, TPuntoCoord const& punto, char const* nombre,
+                          VectorP<TCapaPolilineas>& capas);
+
+  // ---- Routing bridge ----
+  // A route between the request's start and goal on the road networks of the maps, filling its route
+  // and, on failure, its error text. The routing thread's call: the change lock is held shared for the
+  // whole run (nothing it uses is deleted meanwhile), the routing engine's lock after it.
+  bool Calculate_Route(TRouteRequest& peticion);
+  // The coarse route on the two main-road networks that serves as the corridor of the route job;
+  // null when none is found or it has no point. The caller owns the route.
+  TRuta* Calculate_Main_Road_Route(TRouteRequest& peticion, TMonitorProc* monitor, TRedMapa* red_inicio,
+                                   TRedMapa* red_fin, uint32_t& ms, int32_t& cuenta);
+  // Places a point on the road network of a map: its first network, the point in the network's datum,
+  // the nearest link within the tolerance (degrees, handed to the network unchanged).
+  bool Locate_On_Map(TMapa& mapa, TPuntoCoord const& punto, float& tolerancia, bool flag, TNetworkHit& hit);
+  // Tries every drawn road map containing the point; a later map replaces a hit only when it matches
+  // within 0.9 times the tolerance of the one before. Without a hit, the catalogue's local road maps
+  // at the point are opened through the loader (the monitor may cancel a handed-over opening) and
+  // tried until one has a road there. False when none has.
+  bool Locate_On_Network(TPuntoCoord const& punto, float tolerancia, bool flag, TNetworkHit& hit,
+                         TMonitorProc* monitor = nullptr);
+  // The routing engine's network table from the loaded maps again, and their caches freed; under the
+  // change lock (shared), then the engine's lock.
+  void Reset_Routing_Networks();
+
+  // ---- The change lock ----
+  // The lists change and maps are deleted only under it, held exclusively by the changing
+  // operations (on whatever thread runs them; again by the same thread at no cost). The routing
+  // thread holds it shared for a whole route, so nothing it uses is deleted under it. Lock order:
+  // the paint lock, this lock, the routing engine's lock.
+  class QUORV_API TBloqueoCompartido {
+   public:
+    explicit TBloqueoCompartido(TCjtoCharts& conjunto);
+    ~TBloqueoCompartido();
+    TBloqueoCompartido(TBloqueoCompartido const&) = delete;
+    TBloqueoCompartido& operator=(TBloqueoCompartido const&) = delete;
+
+   private:
+    TCjtoCharts& conjunto_;
+  };
+  // Raised by every change of the lists: a caller that let the lock go sees whether it must look again.
+  uint32_t Change_Count() const { return cambios_.load(); }
+  bool On_Ui_Thread() const { return std::this_thread::get_id() == hilo_ui_; }
+
   // ---- State, in order ----
   TCargadorMapa Loader = nullptr;
   void* Loader_Context = nullptr;
@@ -125,6 +223,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // Where the element tree lists the catalogue's maps.
   TPuntoCoord Tree_Position;
   TMapCombinationSet Combination_Rules;
+  TPasoCargador Loader_Handover = nullptr;
+  void* Loader_Handover_Context = nullptr;
 
   // Keeps the set whole while it is painted. The merged multi-map raster renders its cells by painting
   // the set on the cell loaders' threads, so every paint of the set (the screen's and each cell's) holds
@@ -134,6 +234,26 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   TCriticalSection* Paint_Lock() const { return &paint_lock_; }
 
  private:
+  // The exclusive side of the change lock, re-entrant for its owner thread.
+  class TBloqueoCambio {
+   public:
+    explicit TBloqueoCambio(TCjtoCharts const& conjunto);
+    ~TBloqueoCambio();
+    TBloqueoCambio(TBloqueoCambio const&) = delete;
+    TBloqueoCambio& operator=(TBloqueoCambio const&) = delete;
+
+   private:
+    TCjtoCharts& conjunto_;
+    bool tomado_;
+  };
+  int32_t Carga_Por_Cargador(TStringNomFitx const& nombre);
+  int32_t Busca_Direccion_En(TMapa* mapa, TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags,
+                             int32_t limite, DString& siguientes, TPuntoCoord const& referencia);
+
+  mutable std::shared_mutex cambio_;
+  mutable std::atomic<std::thread::id> dueno_cambio_{};
+  std::atomic<uint32_t> cambios_{0};
+  std::thread::id hilo_ui_;
   static bool Primario_Al_Principio();
   // A loaded map has the file name.
   bool Esta_Cargado(TStringNomFitx const& nombre) const;

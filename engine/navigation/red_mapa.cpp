@@ -208,3 +208,13 @@ void TRedesMapa::Set_Codepage(int32_t codepage) {
 }
 
 int64_t TRedesMapa::Memory_Size(bool flag) const { return primera->Memory_Size(flag) + segunda->Memory_Size(flag); }
+
+bool TRedMapa::Find_Nearest_Link(TPuntoCoord const& /*posicion*/, double& /*radio2*/, bool /*acepta_nodo*/,
+                                 int32_t& nodo, TLinkHit& hit) {
+  nodo = -1;
+  hit = TLinkHit();
+  // Without decoded blocks there is no node or link to look at.
+  return false;
+}
+
+void TRedMapa::Release_Blocks() {}

@@ -5,11 +5,22 @@
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/geo/punto_coord.h"
 
 class TFicheroZKV;
 class TMonitorProc;
 class TPolilineaCoords;
 class TPuntoCoord;
+
+// Where a position snapped onto a road: filled by the nearest-link search.
+struct TLinkHit {
+  int32_t id_carretera = -1;
+  // Along the road's shape; -1 when not set.
+  float posicion_forma = -1.0f;
+  TPuntoCoord punto;
+  int32_t nodo_origen = -1;
+  int32_t nodo_destino = -1;
+};
 
 // Where the primary network's extra table lies in the open map file; the map side reads its records,
 // the network itself only skips them.
@@ -77,6 +88,14 @@ class QUORV_API TRedMapa : public TElementoGPS {
 
   // The network holds data: at least one block was read.
   bool Is_Loaded() const { return num_bloques > 0; }
+  // The node or the link nearest to a position within a squared radius (degrees squared), which
+  // shrinks to the squared distance found; a node is answered when it lies on the position or
+  // `acepta_nodo` is set, else the link hit is filled and the node is -1. A network of fewer than
+  // two nodes finds nothing.
+  virtual bool Find_Nearest_Link(TPuntoCoord const& posicion, double& radio2, bool acepta_nodo, int32_t& nodo,
+                                 TLinkHit& hit);
+  // Frees the decoded blocks the searches left.
+  virtual void Release_Blocks();
   // Bytes of decoded blocks held.
   int64_t Memory_Size(bool flag) const;
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
@@ -10,6 +12,8 @@ class TAlternativaRuta;
 class TCjtoCharts;
 class TElementoGPS;
 class TRedMapa;
+class TRouteJob;
+class TRoutingParams;
 
 // The one object through which route calculations and the map side's junction questions reach the
 // road networks of the loaded-map set that owns it. Calculations, network-cache releases and
@@ -19,6 +23,8 @@ class TRedMapa;
 // nodes and network table come with the route search.
 class QUORV_API TRoutingEngine {
  public:
+  static constexpr int32_t kEntradasTabla = 64;
+
   explicit TRoutingEngine(TCjtoCharts* conjunto);
   TRoutingEngine(TRoutingEngine const&) = delete;
   TRoutingEngine& operator=(TRoutingEngine const&) = delete;
@@ -28,9 +34,22 @@ class QUORV_API TRoutingEngine {
   // Bytes of network data the engine holds of its own: the networks belong to the maps, so none.
   int64_t Network_Memory() const { return 0; }
 
-  // Takes the networks of the map set's vector maps; the last loaded one becomes the start network.
-  // False when no network is loaded. Without a route search there is nothing to collect here.
+  // Choice 0; the last loaded network of the set's loaded vector maps becomes the start network and
+  // gives the group; every network whose identifier lies in 2..63 enters the table. False when no
+  // network is loaded. The caller holds the set's change lock (shared or not) and this lock.
   virtual bool Collect_Networks();
+  // Choice 0 takes each map's first network, 1 its second one when present.
+  virtual void Select_Networks(int32_t eleccion, TRedMapa* inicio, TRedMapa* fin);
+  // The decoded blocks of every network of the table, or of the start network without a table.
+  virtual void Release_Network_Caches();
+  // The job and the parameters of one calculation; a routing search puts its own here.
+  virtual std::unique_ptr<TRouteJob> New_Route_Job();
+  virtual std::unique_ptr<TRoutingParams> New_Routing_Params();
+  void Start_Timers();
+  // Milliseconds since the timers were started.
+  uint32_t Elapsed_Ms() const;
+  // The network entered under an identifier: null when none.
+  TRedMapa* Network_In_Table(int32_t id) const;
   // The continuations that leave a node of a network, appended to the list (owning): each with the
   // road's shape from the node, its far end and, in `etiqueta`, the road's name. With `todas` every
   // link counts, usable or not. The count appended; 0 for a network that holds no links.
@@ -43,9 +62,18 @@ class QUORV_API TRoutingEngine {
   int32_t Current_Network_Id = 0;
   // Not owned: the set owns the engine.
   TCjtoCharts* Map_Set;
+  // Node identifiers carry network identifiers.
+  int32_t Multi_Network = 0;
+  int32_t Network_Choice = 0;
+  int32_t Map_Group = 0;
 
  private:
+  void Entra_En_Tabla(TRedMapa* red);
+
   TCriticalSection seccion_;
+  // Indexed by network identifier 2..63; the networks are not owned.
+  std::unique_ptr<TRedMapa*[]> tabla_;
+  std::chrono::steady_clock::time_point inicio_timers_;
 };
 
 // The routing engine of the map set the element hangs from (the first ancestor, itself excluded, that

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/vectormaps/geo_code.h"
 #include "engine/maps/layers/capas_polilineas.h"
+#include "engine/maps/vector_hit_query.h"
 
 namespace quorv_test {
 
@@ -111,6 +113,41 @@ TCreadorDoble::TCreadorDoble() : anterior_(Set_Vector_Map_Creator(Crea_Doble)) {
 TCreadorDoble::~TCreadorDoble() {
   Set_Vector_Map_Creator(anterior_);
   al_crear = nullptr;
+}
+
+bool TMapaVectorialDoble::Find_Feature_At(TPuntoCoord const&, TVectorHitQuery& consulta, int32_t escala_x10,
+                                          float escala) {
+  llamadas.emplace_back("Find_Feature_At " + std::to_string(escala_x10) + " " + std::to_string(escala) + " " +
+                        std::to_string(consulta.clase_escala) + " " + std::to_string(consulta.opciones[1]));
+  consulta.indices[0] = nivel_rasgo;
+  consulta.indices[1] = indice_rasgo;
+  return nivel_rasgo != -1 || indice_rasgo != -1;
+}
+
+bool TMapaVectorialDoble::Reverse_Geocode(TPuntoCoord const&, DString& texto) {
+  llamadas.emplace_back("Reverse_Geocode");
+  if (direccion.empty()) return false;
+  texto = direccion.c_str();
+  return true;
+}
+
+int32_t TMapaVectorialDoble::Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t, int32_t,
+                                            DString&, TPuntoCoord const&) {
+  llamadas.emplace_back(std::string("Search_Address ") + consulta.calle.c_str());
+  for (int32_t i = 0; i < encontradas; ++i) {
+    auto* r = new TGeoCode();
+    r->calle = consulta.calle;
+    resultados.Insert(r);
+  }
+  return encontradas;
+}
+
+bool TMapaVectorialDoble::Search_POI(char const* texto, TPuntoCoord const&, VectorP<TElementoGPS>& resultados) {
+  llamadas.emplace_back(std::string("Search_POI ") + (texto != nullptr ? texto : ""));
+  auto* r = new TElementoGPS(static_cast<TTipoObjetoGPS>(0), nullptr);
+  r->nom = nom.nom_fitx_ext();
+  resultados.Insert(r);
+  return true;
 }
 
 }  // namespace quorv_test

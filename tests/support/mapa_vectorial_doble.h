@@ -30,6 +30,22 @@ class TMapaVectorialDoble : public TMapaVectorialBase {
   bool Has_Road_Network() override;
   bool Contains_Coord(TPuntoCoord const& punto) override;
   bool Change_Datum(int32_t nuevo) override;
+  bool Find_Feature_At(TPuntoCoord const& posicion, TVectorHitQuery& consulta, int32_t escala_x10,
+                       float escala) override;
+  bool Has_Vector_Data() override { return true; }
+  bool Has_POI_Index() override { return pois; }
+  bool Has_Address_Index() override { return direcciones; }
+  bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto) override;
+  // Adds `encontradas` results named after the text searched.
+  int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                         DString& siguientes, TPuntoCoord const& referencia) override;
+  bool Search_POI(char const* texto, TPuntoCoord const& posicion, VectorP<TElementoGPS>& resultados) override;
+  void Close_Search_Index() override { llamadas.emplace_back("Close_Search_Index"); }
+  TRedesMapa* Get_Road_Network(TPuntoCoord const&, float) override { return redes_prueba; }
+  bool Select_Language() override {
+    llamadas.emplace_back("Select_Language");
+    return true;
+  }
 
   // Whether the operation was asked at least once.
   bool Llamado(std::string const& operacion) const;
@@ -39,6 +55,16 @@ class TMapaVectorialDoble : public TMapaVectorialBase {
   bool red = false;
   bool contiene = false;
   bool abre = true;
+  bool pois = false;
+  bool direcciones = false;
+  // The level and feature index a feature search answers; -1, -1 finds nothing.
+  int32_t nivel_rasgo = -1;
+  int32_t indice_rasgo = -1;
+  // The address a reverse geocode answers; empty finds none.
+  std::string direccion;
+  int32_t encontradas = 0;
+  // The test's road networks, handed out as the map's; not owned.
+  TRedesMapa* redes_prueba = nullptr;
   TProyeccion proyeccion;
   // Styles and children are the test's; the double only hands them out.
   TCapasPolilineas* estilos = nullptr;

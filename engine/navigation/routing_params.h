@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/export.h"
+
+class TintConfigRtng;
+class TRoutingEngine;
+struct TRouteRequest;
+
+// What post-processing, detailing and fixed-path routing are given: the engine and the current
+// profile's routing mask ("Params_Shortest_Route"; bit value 8 is walking).
+class QUORV_API TRoutingParams {
+ public:
+  static constexpr int32_t kBitAPie = 8;
+
+  explicit TRoutingParams(TRoutingEngine& motor);
+  TRoutingParams(TRoutingParams const&) = delete;
+  TRoutingParams& operator=(TRoutingParams const&) = delete;
+  virtual ~TRoutingParams();
+
+  // Follows the roads from the request's start along the route's fixed path within the detour
+  // limit, writing the route's on-road data. The road following comes with the route search; until
+  // then it answers false.
+  virtual bool Fixed_Path_Route(TRouteRequest& peticion, float limite_desvio);
+
+  // The current profile's routing mask.
+  static int32_t Profile_Mask();
+  // Binds the profile's setting; null goes back to the engine's own.
+  static void Bind_Mask_Setting(TintConfigRtng* ajuste);
+
+  TRoutingEngine& Engine;
+  int32_t Mask;
+};
