@@ -25,6 +25,7 @@
 #include "engine/maps/cjto_charts.h"
 #include "engine/maps/pinta_mapas.h"
 #include "platform/file_system.h"
+#include "tests/support/mapa_ficheros.h"
 
 namespace {
 
@@ -44,52 +45,6 @@ Mapa const kMapas[] = {
     {"medio", 500, 300, 1.0, kX - 350, kY + 150},
     {"fino", 400, 300, 0.5, kX - 50, kY + 100},
 };
-
-void Escribe_Bmp(std::string const& ruta, int ancho, int alto, int semilla) {
-  int const fila = (ancho * 3 + 3) / 4 * 4;
-  std::vector<char> b(54 + static_cast<size_t>(fila) * alto, 0);
-  auto pon32 = [&b](size_t p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[p + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  pon32(2, static_cast<uint32_t>(b.size()));
-  pon32(10, 54);
-  pon32(14, 40);
-  pon32(18, static_cast<uint32_t>(ancho));
-  pon32(22, static_cast<uint32_t>(alto));
-  b[26] = 1;
-  b[28] = 24;
-  for (int y = 0; y < alto; ++y)
-    for (int x = 0; x < ancho; ++x) {
-      size_t const p = 54 + static_cast<size_t>(y) * fila + x * 3;
-      b[p] = static_cast<char>((x * 7 + semilla * 50) & 0xFF);
-      b[p + 1] = static_cast<char>((y * 5 + x) & 0xFF);
-      b[p + 2] = static_cast<char>(((x ^ y) + semilla * 80) & 0xFF);
-    }
-  std::ofstream(ruta, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
-}
-
-// The UTM zone 31 calibration of the picture by three corners, as OziExplorer writes it.
-void Escribe_Ozi(std::string const& ruta, std::string const& imagen, Mapa const& m) {
-  std::string s = "OziExplorer Map Data File Version 2.2\r\nBench\r\n" + imagen +
-                  "\r\n1 ,Map Code,\r\nWGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\n"
-                  "Magnetic Variation,,,E\r\nMap Projection,UTM,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
-  auto punto = [&s](int n, int px, int py, double e, double no) {
-    char b[200];
-    std::snprintf(b, sizeof b,
-                  "Point%02d,xy,%5d,%5d,in, deg,    ,        ,N,    ,        ,E, grid, 31, %.3f, %.3f,N\r\n", n, px, py,
-                  e, no);
-    s += b;
-  };
-  punto(1, 0, 0, m.x0, m.y0);
-  punto(2, m.ancho, 0, m.x0 + m.ancho * m.paso, m.y0);
-  punto(3, 0, m.alto, m.x0, m.y0 - m.alto * m.paso);
-  char iwh[100];
-  std::snprintf(iwh, sizeof iwh, "Projection Setup,,,,,,,,,,\r\nIWH,Map Image Width/Height,%d,%d\r\n", m.ancho, m.alto);
-  s += iwh;
-  std::ofstream(ruta, std::ios::binary) << s;
-}
 
 struct Datos {
   CarpetaBench carpeta;
@@ -115,8 +70,14 @@ struct Datos {
       Mapa const& m = kMapas[i];
       std::string const bmp = carpeta.Ruta() + "/" + m.base + ".bmp";
       std::string const map = carpeta.Ruta() + "/" + m.base + ".map";
-      Escribe_Bmp(bmp, m.ancho, m.alto, i);
-      Escribe_Ozi(map, bmp, m);
+      // Rows counted from the bottom, as the file stores them.
+      int const semilla = i, alto = m.alto;
+      std::ofstream(bmp, std::ios::binary) << mapa_test::Bmp(m.ancho, m.alto, [semilla, alto](int x, int y) {
+        int const fila = alto - 1 - y;
+        return static_cast<uint32_t>((((x ^ fila) + semilla * 80) & 0xFF) << 16 | ((fila * 5 + x) & 0xFF) << 8 |
+                                     ((x * 7 + semilla * 50) & 0xFF));
+      });
+      std::ofstream(map, std::ios::binary) << mapa_test::Ozi_Utm(bmp.c_str(), m.ancho, m.alto, m.x0, m.y0, m.paso);
       auto* mapa = new TMapa(&set);
       TStringNomFitx const nombre(plat::InternalName(map.c_str()).c_str());
       if (!mapa->Lee(nombre, error, nullptr) || !set.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) {

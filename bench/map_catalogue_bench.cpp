@@ -20,48 +20,12 @@
 #include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "platform/file_system.h"
+#include "tests/support/mapa_ficheros.h"
 
 namespace {
 
 constexpr int kMapas = 1000;
 constexpr int kLado = 32;
-
-std::string Bmp() {
-  int const fila = (kLado * 3 + 3) / 4 * 4;
-  std::string b(54 + fila * kLado, '\0');
-  auto pon32 = [&b](size_t p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[p + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  pon32(2, static_cast<uint32_t>(b.size()));
-  pon32(10, 54);
-  pon32(14, 40);
-  pon32(18, kLado);
-  pon32(22, kLado);
-  b[26] = 1;
-  b[28] = 24;
-  return b;
-}
-
-std::string Ozi(std::string const& imagen, double e0, double n0) {
-  std::string s = "OziExplorer Map Data File Version 2.2\r\nBench\r\n" + imagen +
-                  "\r\n1 ,Map Code,\r\nWGS 84,WGS 84,   0.0000,   0.0000,WGS 84\r\nReserved 1\r\nReserved 2\r\n"
-                  "Magnetic Variation,,,E\r\nMap Projection,UTM,PolyCal,No,AutoCalOnly,No,BSBUseWPX,No\r\n";
-  auto punto = [&s](int n, int px, int py, double e, double no) {
-    char b[200];
-    std::snprintf(b, sizeof b,
-                  "Point%02d,xy,%5d,%5d,in, deg,    ,        ,N,    ,        ,E, grid, 31, %.3f, %.3f,N\r\n", n, px, py,
-                  e, no);
-    s += b;
-  };
-  punto(1, 0, 0, e0, n0);
-  punto(2, kLado, 0, e0 + kLado * 10.0, n0);
-  punto(3, 0, kLado, e0, n0 - kLado * 10.0);
-  char iwh[100];
-  std::snprintf(iwh, sizeof iwh, "Projection Setup,,,,,,,,,,\r\nIWH,Map Image Width/Height,%d,%d\r\n", kLado, kLado);
-  return s + iwh;
-}
 
 struct Datos {
   CarpetaBench carpeta;
@@ -75,12 +39,13 @@ struct Datos {
       std::fprintf(stderr, "%s\n", error.c_str());
       return;
     }
-    std::string const bmp = Bmp();
+    std::string const bmp = mapa_test::Bmp(kLado, kLado, [](int, int) { return 0u; });
     for (int i = 0; i < kMapas; ++i) {
       std::string const base = carpeta.Ruta() + "/m" + std::to_string(i);
       std::ofstream(base + ".bmp", std::ios::binary) << bmp;
       std::ofstream(base + ".map", std::ios::binary)
-          << Ozi("m" + std::to_string(i) + ".bmp", 400000.0 + 320.0 * (i % 30), 4600000.0 - 320.0 * (i / 30));
+          << mapa_test::Ozi_Utm(("m" + std::to_string(i) + ".bmp").c_str(), kLado, kLado,
+                                400000.0 + 320.0 * (i % 30), 4600000.0 - 320.0 * (i / 30), 10.0);
       mapas.push_back(base + ".map");
     }
     carpeta_mapas = TStringNomFitx(plat::InternalName(carpeta.Ruta().c_str()).c_str());
