@@ -11,25 +11,16 @@
 #include "engine/gl3d/matriz3.h"
 #include "engine/graphics/rasterizer/matriz3_fixed.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "tests/fuzz/support/lector_fuzz.h"
 
 namespace {
 
-class Lector {
+class Lector : public quorv_fuzz::LectorBytes {
  public:
-  Lector(uint8_t const* d, size_t n) : d_(d), n_(n) {}
-  bool Queda() const { return i_ < n_; }
-  uint8_t Byte() { return i_ < n_ ? d_[i_++] : 0; }
-  int32_t Entero() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v = (v << 8) | Byte();
-    return static_cast<int32_t>(v);
-  }
-  // A coordinate: mostly near the buffer, sometimes anywhere in the 32-bit range.
+  using LectorBytes::LectorBytes;
+  // Mostly near the buffer.
   int32_t Coordenada() {
-    uint8_t const tipo = Byte();
-    if (tipo < 200) return static_cast<int32_t>(static_cast<int8_t>(Byte())) + 32;
-    if (tipo < 250) return static_cast<int16_t>((Byte() << 8) | Byte());
-    return Entero();
+    return LectorBytes::Coordenada([](uint8_t b) { return static_cast<int32_t>(static_cast<int8_t>(b)) + 32; });
   }
   // Sizes of round shapes stay small enough for their integer loops to end quickly.
   int32_t Pequeno() { return static_cast<int32_t>((Byte() << 8 | Byte()) % 3000) - 20; }
@@ -37,11 +28,6 @@ class Lector {
     int32_t const x = Coordenada();
     return TPointIG(x, Coordenada());
   }
-
- private:
-  uint8_t const* d_;
-  size_t n_;
-  size_t i_ = 0;
 };
 
 constexpr uint16_t kGuarda = 0xA55A;

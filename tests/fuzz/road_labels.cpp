@@ -12,31 +12,17 @@
 #include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "engine/vectormaps/etiquetas_vect.h"
+#include "tests/fuzz/support/lector_fuzz.h"
 
 namespace {
 
-class Lector {
+// Mostly near the view.
+class Lector : public quorv_fuzz::LectorBytes {
  public:
-  Lector(uint8_t const* d, size_t n) : d_(d), n_(n) {}
-  bool Queda() const { return i_ < n_; }
-  uint8_t Byte() { return i_ < n_ ? d_[i_++] : 0; }
-  int32_t Entero() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v = (v << 8) | Byte();
-    return static_cast<int32_t>(v);
-  }
-  // Mostly near the view, sometimes anywhere in the 32-bit range.
+  using LectorBytes::LectorBytes;
   int32_t Coordenada() {
-    uint8_t const tipo = Byte();
-    if (tipo < 200) return 2 * static_cast<int32_t>(Byte()) - 60;
-    if (tipo < 250) return static_cast<int16_t>((Byte() << 8) | Byte());
-    return Entero();
+    return LectorBytes::Coordenada([](uint8_t b) { return 2 * static_cast<int32_t>(b) - 60; });
   }
-
- private:
-  uint8_t const* d_;
-  size_t n_;
-  size_t i_ = 0;
 };
 
 constexpr int kAncho = 160, kAlto = 96;
