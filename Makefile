@@ -52,11 +52,14 @@ fuzz-test: fuzz-build
 fuzz: fuzz-build
 	tests/fuzz/run-fuzz build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
-test: asan tsan bench-build fuzz-build
+# The Release tree builds the tests and the benchmarks; its suite runs too, because an optimised build
+# and an allocator that hands a freed block straight back show faults that the sanitizer trees hide.
+test: asan tsan release fuzz-build
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest -j $(JOBS) --output-on-failure
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest -j $(JOBS) -L threads --output-on-failure
+	cd build/release && ctest -j $(JOBS) --output-on-failure
 	FUZZ_SEED=$(FUZZ_TEST_SEED) tests/fuzz/run-fuzz build/fuzz $(FUZZ_TEST_SECONDS) $(JOBS)
 
 bench: bench-build

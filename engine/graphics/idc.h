@@ -436,6 +436,9 @@ class QUORV_API IDC {
   // Set by the map viewer around an OpenGL frame.
   bool opengl_active = false;
   TImagenIG* double_buffer = nullptr;
+  // The serial of the double buffer's bitmap a pixmap-mode driver was set up on: the target's address
+  // alone cannot tell a bitmap made again at the same address from the one the driver holds.
+  uint64_t driver_buffer_serie = 0;
   // Borrowed: whoever bound the pixels owns it.
   TRasterizerZKV16s* rasterizer = nullptr;
   // The surface's background mode (2 opaque, 1 transparent) and text alignment.

@@ -76,6 +76,7 @@ IDC& IDC::operator=(IDC const& o) {
   own_brush_flag = o.own_brush_flag;
   own_pen_flag = o.own_pen_flag;
   driver = o.driver;
+  driver_buffer_serie = o.driver_buffer_serie;
   opengl_active = o.opengl_active;
   double_buffer = o.double_buffer;
   rasterizer = o.rasterizer;

@@ -163,6 +163,7 @@ void IDC::Swap(IDC& o, bool size) {
   RestoreAll();
   o.RestoreAll();
   std::swap(driver, o.driver);
+  std::swap(driver_buffer_serie, o.driver_buffer_serie);
   std::swap(opengl_active, o.opengl_active);
   std::swap(paint_kind, o.paint_kind);
   std::swap(native_window, o.native_window);
@@ -180,6 +181,7 @@ void IDC::SetDuplicate(IDC& o) {
   duplicate_of = &o;
   o.RestoreAll();
   driver = o.driver;
+  driver_buffer_serie = o.driver_buffer_serie;
   opengl_active = o.opengl_active;
   paint_kind = o.paint_kind;
   native_window = o.native_window;
@@ -196,6 +198,7 @@ void IDC::ReleaseDuplicate(IDC& o) {
   // The source keeps one driver: a different one it held would otherwise be lost.
   if (o.driver != driver) delete o.driver;
   o.driver = driver;
+  o.driver_buffer_serie = driver_buffer_serie;
   driver = nullptr;
   hdc = nullptr;
   double_buffer = nullptr;
@@ -253,10 +256,11 @@ bool IDC::Crea_OpenGl_Driver(int kind, HWND window, char const* config, DString&
   if (kind == 3) opengl_mode = 1;
   if (kind == 4) opengl_mode = 3;
   HDC const target = opengl_mode == 2 ? (double_buffer != nullptr ? double_buffer->RetornaHDC() : nullptr) : hdc;
+  uint64_t const serie = opengl_mode == 2 && double_buffer != nullptr ? double_buffer->Serie() : 0;
   TRectIG const rect = GetClientRect();
   if (driver != nullptr) {
-    bool const cambia =
-        (opengl_mode == 2 && driver->Target() != target) || (opengl_mode == 1 && driver->Window() != window);
+    bool const cambia = (opengl_mode == 2 && (driver->Target() != target || driver_buffer_serie != serie)) ||
+                        (opengl_mode == 1 && driver->Window() != window);
     if (!cambia) {
       TRectIG const v = driver->Viewport();
       if (v.right != rect.Width() || v.bottom != rect.Height()) {
@@ -286,6 +290,7 @@ bool IDC::Crea_OpenGl_Driver(int kind, HWND window, char const* config, DString&
   nuevo->SetDepthTest(false);
   nuevo->SetOrtho2D(false);
   driver = nuevo;
+  driver_buffer_serie = serie;
   driver->BeginFrame();
   return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/graphics/imagen_ig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -108,6 +109,8 @@ bool TBitmapIG::CreaDIBSection(int w, int h, int b) {
   width = w;
   height = h;
   bpp = b;
+  static std::atomic<uint64_t> ultima_serie{0};
+  serie = ultima_serie.fetch_add(1, std::memory_order_relaxed) + 1;
   return true;
 }
 
@@ -124,6 +127,7 @@ void TBitmapIG::Libera() {
   bitmap = nullptr;
   pixels = nullptr;
   width = height = bpp = 0;
+  serie = 0;
 }
 
 void TBitmapIG::Toma(TBitmapIG& o) {
@@ -135,10 +139,12 @@ void TBitmapIG::Toma(TBitmapIG& o) {
   width = o.width;
   height = o.height;
   bpp = o.bpp;
+  serie = o.serie;
   o.mem_dc = nullptr;
   o.bitmap = nullptr;
   o.pixels = nullptr;
   o.width = o.height = o.bpp = 0;
+  o.serie = 0;
 }
 
 TImagenIG& TImagenIG::operator=(TImagenIG& o) {

@@ -19,7 +19,9 @@ QUORV_API bool CopiaSuperficie(HDC destino, TRectIG const& d, HDC fuente, TRectI
 
 // A bitmap with its memory surface: the surface, the bitmap's identity (its pixel block), the pixel
 // pointer (null for a device-compatible bitmap, whose pixels only the surface reaches), width,
-// height (negative for top-down rows) and bits per pixel.
+// height (negative for top-down rows) and bits per pixel. `serie` names each bitmap ever made in the
+// process once (0 while none is held): a freed block's address comes back from the allocator for the
+// next bitmap, so only the serial tells whether something bound to a bitmap still has the same one.
 class QUORV_API TBitmapIG {
  public:
   TBitmapIG() = default;
@@ -43,6 +45,7 @@ class QUORV_API TBitmapIG {
   int width = 0;
   int height = 0;
   int bpp = 0;
+  uint64_t serie = 0;
 };
 
 // A memory image: the double buffer of a drawing context, saved screen areas, off-screen pictures.
@@ -66,6 +69,8 @@ class QUORV_API TImagenIG {
   void* GetBits() const { return bitmap_.pixels; }
   TRasterizerZKV16s* Rasterizer() const { return rasterizer_; }
   TBitmapIG const& Bitmap() const { return bitmap_; }
+  // The serial of the bitmap held now (0 for none): a bitmap made again answers a new one.
+  uint64_t Serie() const { return bitmap_.serie; }
 
   int valor1 = 0;
   int valor2 = 0;

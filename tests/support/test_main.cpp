@@ -57,6 +57,10 @@ bool HavePeer(const char* name) {
 }  // namespace quorv_test
 
 int main(int argc, char** argv) {
+  // A death test's child must not be a fork of a process whose loader threads may hold locks at the
+  // fork (the raster cache's global loader lives on between tests): the threadsafe style starts the
+  // program again for the one test instead.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ::testing::InitGoogleTest(&argc, argv);
   char pattern[] = "/tmp/quorv-test-XXXXXX";
   const char* dir = mkdtemp(pattern);

@@ -422,6 +422,9 @@ int TCacheCeldas_GENERAL::Next_Queued_Cell(TBlockerCelda& blocker) {
 }
 
 void TCacheCeldas_GENERAL::Start_Deferred_Loads() {
+  // Called as a loader ends: the loaders that ended before it are joined now rather than at the next
+  // request, which may be long in coming.
+  Collect_Finished_Threads();
   int libres = kMaxHilosCelda - Running_Cell_Threads();
   if (libres < 1) return;
   int cancelaciones = 0;
@@ -736,11 +739,17 @@ int TThreadCacheCelda::Run() {
     TBlockerCelda pin(celda);
     if (monitor.HayStop()) {
       Raster_Sleep(10);
-      // Cancelled before it ran: the request is withdrawn, not left queued with nobody to serve it,
-      // so the cell no longer counts as pending; the next request for it queues it again.
-      TCriticalSectionLock lock_celda(celda->cell_lock, true);
-      celda->queued.store(0);
-      celda->own_thread.store(nullptr);
+      {
+        // Cancelled before it ran: the request is withdrawn, not left queued with nobody to serve it,
+        // so the cell no longer counts as pending; the next request for it queues it again.
+        TCriticalSectionLock lock_celda(celda->cell_lock, true);
+        celda->queued.store(0);
+        celda->own_thread.store(nullptr);
+      }
+      pin.Release();
+      // Deferred loaders start only when a loader ends: a cancelled one ends too, and when the last
+      // running loaders were cancelled nobody else would start the ones still waiting.
+      cache->Start_Deferred_Loads();
     } else {
       cache->Lee_Raster_Thread(celda, &monitor);
       {

@@ -58,6 +58,7 @@ TEST_F(Scan, AnUnchangedTreeReadsNothingAgainAndDatesDecide) {
   };
   for (Caso caso : {Caso{59, false}, Caso{-59, false}, Caso{61, true}, Caso{-61, true}}) {
     TChartIndex* a = c.Find_Map_By_File(N(Mapa("a.imp")));
+    TTempsUTC const sello = a->Time_Stamp;
     fs::path const ruta = Mapa("a.imp");
     auto const fecha = fs::last_write_time(ruta);
     Mueve_Fecha(ruta, caso.segundos);
@@ -65,7 +66,12 @@ TEST_F(Scan, AnUnchangedTreeReadsNothingAgainAndDatesDecide) {
     a->Seen = 0;
     c.Scan_Folder(N(mapas), cambiado, nullptr);
     EXPECT_EQ(cambiado, caso.leido) << caso.segundos;
-    EXPECT_EQ(c.Find_Map_By_File(N(Mapa("a.imp"))) != a, caso.leido) << caso.segundos;
+    // A re-read entry carries the file's new date; a kept one its old. (The entry's address says
+    // nothing: a freed entry's block may come back for the new one.)
+    TChartIndex* despues = c.Find_Map_By_File(N(Mapa("a.imp")));
+    ASSERT_NE(despues, nullptr);
+    double const movido = static_cast<double>(despues->Time_Stamp - sello);
+    EXPECT_NEAR(movido, caso.leido ? caso.segundos : 0, 1.0) << caso.segundos;
     EXPECT_EQ(c.Maps.Count(), 2);
     fs::last_write_time(ruta, fecha);
     Escanea(c);

@@ -358,19 +358,28 @@ TEST_F(CacheCeldas, StartDeferredLoadsStartsUpToTenAndCancelsTheUnused) {
       plat::SleepMs(50);
       EXPECT_EQ(fuente.Llamadas(), 10);
     } else {
-      // Cells 12 down to 8 are cancelled and end without a load; the sixth, 7, stops the pass.
+      // Cells 12 down to 8 are cancelled and end without a load; the sixth, 7, stops the pass. Each
+      // cancelled loader makes a pass of its own as it ends, so none is left waiting for a load that
+      // may never end: 7, 6 and 5, unused too, are cancelled, and the used 1 to 4 start. (A look at a
+      // cell pins it, which counts as a use: the waiting cells are looked at only after their pass.)
+      ASSERT_TRUE(fuente.Espera_Cargando(5));
       auto sin_hilo = [&](int c) {
         TBlockerCelda b;
         return Mira(0, 0, c, b)->own_thread.load() == nullptr;
       };
-      ASSERT_TRUE(Espera([&] { return sin_hilo(8) && sin_hilo(9) && sin_hilo(10) && sin_hilo(11) && sin_hilo(12); }));
-      for (int c = 1; c <= 7; ++c) {
+      ASSERT_TRUE(Espera([&] {
+        for (int c = 5; c <= 12; ++c)
+          if (!sin_hilo(c)) return false;
+        return true;
+      }));
+      for (int c = 1; c <= 4; ++c) {
         TBlockerCelda b;
         TThreadCacheCelda* h = Mira(0, 0, c, b)->own_thread.load();
         ASSERT_NE(h, nullptr) << c;
-        EXPECT_EQ(h->deferred.load(), 1) << c;
+        EXPECT_EQ(h->deferred.load(), 0) << c;
       }
-      EXPECT_EQ(fuente.Llamadas(), 1);
+      plat::SleepMs(50);
+      EXPECT_EQ(fuente.Llamadas(), 5);
     }
     fuente.Abre_Todas();
     niveles.clear();
