@@ -92,7 +92,8 @@ bool TConfigPuerto::Lee(char const* texto) {
   if (n >= kPalabrasConNombre) {
     Protocol_Name = palabra(8).c_str();
     Geoid_Correction = palabra(9).atoi() != 0;
-    Protocol_Index = 0;
+    // An empty name identifies nothing: the stored index is then the protocol, and is kept.
+    if (!Protocol_Name.IsEmpty()) Protocol_Index = 0;
   }
   if (n >= kPalabrasConAuxiliar) Aux_In_Speed = palabra(10).atoi();
   return true;

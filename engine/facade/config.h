@@ -15,8 +15,9 @@
 // Stored text: "1," then the port id, the protocol index, the speed, the auxiliary input port id, the
 // forwarding output port id, the datum number, the altitude offset (with decimals), the protocol name,
 // the geoid flag (0 or 1) and the auxiliary input speed, separated by commas. Reading needs 8 words and
-// takes words 1 to 7 (word 0 is not interpreted); with 10 words also the name and the flag, and the
-// protocol index becomes 0 (the name identifies the protocol); with 11 the auxiliary speed. Numbers
+// takes words 1 to 7 (word 0 is not interpreted); with 10 words also the name and the flag, and, when
+// the name is not empty, the protocol index becomes 0 (the name identifies the protocol; an empty name
+// leaves the stored index to do so); with 11 the auxiliary speed. Numbers
 // are read as the C conversions read them (0 for a word that is not a number); empty words count, so
 // an empty protocol name keeps the flag in its place.
 struct QUORV_API TConfigPuerto {
