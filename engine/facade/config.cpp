@@ -1,5 +1,7 @@
 #include "engine/facade/config.h"
 
+#include <cmath>
+
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
@@ -51,10 +53,15 @@ void TConfig::Refresh_Link_Settings() {
 }
 
 void TConfig::Set_Link_Settings(TConfigComm const& valores) {
-  link_settings_.store(std::make_shared<TConfigComm const>(valores));
+  std::shared_ptr<TConfigComm const> nuevo = std::make_shared<TConfigComm const>(valores);
+  TCriticalSectionLock lock(&seccion_enlace_, true);
+  link_settings_.swap(nuevo);
 }
 
-std::shared_ptr<TConfigComm const> TConfig::Link_Settings() const { return link_settings_.load(); }
+std::shared_ptr<TConfigComm const> TConfig::Link_Settings() const {
+  TCriticalSectionLock lock(&seccion_enlace_, true);
+  return link_settings_;
+}
 
 // ---- GPS port entries ----
 
@@ -89,6 +96,8 @@ bool TConfigPuerto::Lee(char const* texto) {
   Out_Port = palabra(5).atoi();
   Datum = palabra(6).atoi();
   Altitude_Offset = palabra(7).atof(false);
+  // An offset beyond the doubles would carry infinities into every received altitude.
+  if (!std::isfinite(Altitude_Offset)) Altitude_Offset = 0.0;
   if (n >= kPalabrasConNombre) {
     Protocol_Name = palabra(8).c_str();
     Geoid_Correction = palabra(9).atoi() != 0;

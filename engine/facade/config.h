@@ -197,5 +197,8 @@ class QUORV_API TConfig : public TConfiguracion {
 
  private:
   TCriticalSection seccion_lecturas_;
-  std::atomic<std::shared_ptr<TConfigComm const>> link_settings_;
+  // A leaf lock held only to copy the pointer (the library's atomic shared pointer hides its
+  // synchronisation from ThreadSanitizer).
+  mutable TCriticalSection seccion_enlace_;
+  std::shared_ptr<TConfigComm const> link_settings_;
 };

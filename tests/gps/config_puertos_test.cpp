@@ -224,3 +224,30 @@ TEST(TConfigPuertosThreads, SaveOnAWorkerWhileTheUiThreadReads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TConfigCommThreads, WorkersTakeTheCopyWhileTheUiThreadRefreshes) {
+  TConfig config;
+  config.Init();
+  std::atomic<bool> fin{false};
+  std::thread lector([&] {
+    while (!fin.load()) {
+      std::shared_ptr<TConfigComm const> v = config.Link_Settings();
+      // Every record is whole: the two values were set together.
+      EXPECT_EQ(v->Comm_NNEA_Timeout, v->Comm_Timeout_Chars2 == 100 ? 2000 : v->Comm_Timeout_Chars2 * 10);
+      (void)config.Log_NMEA.load();
+    }
+  });
+  for (int i = 1; i <= 200; ++i) {
+    config.Comm_Timeout_Chars2 = 100 + i;
+    config.Comm_NNEA_Timeout = (100 + i) * 10;
+    config.Refresh_Link_Settings();
+    config.Log_NMEA.store(i % 2 == 0);
+  }
+  fin = true;
+  lector.join();
+  EXPECT_EQ(config.Link_Settings()->Comm_Timeout_Chars2, 300);
+}
+
+}  // namespace

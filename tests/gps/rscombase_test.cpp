@@ -273,6 +273,8 @@ TEST(TRscombase, PeerThatGoesAwayFailsTheReadAndTheTimeOutsReopen) {
   // socat ends after a second without traffic: the read that waits meanwhile sees the hang-up.
   EXPECT_EQ(Codigo([&] { p.Read(5000, leido, 100, true); }), 3);
   ASSERT_TRUE(primero.Espera_Fin(3000));
+  // Writing to the vanished device fails too.
+  EXPECT_EQ(Codigo([&] { p.Write("x", 1, true); }), 5);
 
   ParSocat segundo(kCom);
   ASSERT_TRUE(segundo.Start());
