@@ -1,6 +1,7 @@
 #include "engine/gps/rscombase.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -196,6 +197,8 @@ int32_t TRscombase::Read(int32_t timeout_ms, DString& texto, int32_t maximo, boo
   Set_Read_Timeout(timeout_ms);
 
   if (maximo < 0) maximo = In_Queue;
+  // The text holds the count and its slack in a 32-bit length.
+  if (maximo > INT32_MAX - 2 * kHolguraLectura) maximo = INT32_MAX - 2 * kHolguraLectura;
   Read_Calls = 0;
   char* buffer = texto.pchar(maximo + kHolguraLectura);
   uint32_t inicio = plat::TickCount();

@@ -4,6 +4,8 @@
 #include <termios.h>
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -84,6 +86,22 @@ TEST(TRscombase, PortIdsWithoutDevice) {
   EXPECT_EQ(Codigo([&] { sin.Open(40, true); }, &texto), 1);
   EXPECT_NE(std::string(texto.c_str()).find("ports/COM41 is missing"), std::string::npos) << texto.c_str();
   EXPECT_FALSE(sin.Open(40, false));
+  EXPECT_FALSE(sin.Is_Open());
+
+  // An entry whose device is no terminal: code 1 with the device in the detail and ENOTTY.
+  std::string fichero = quorv_test::TempDir() + "/not_a_tty";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(fichero, "x"));
+  std::string entrada = quorv_test::Carpeta_Puertos() + "/COM12";
+  std::filesystem::remove(entrada);
+  std::filesystem::create_symlink(fichero, entrada);
+  try {
+    sin.Open(11, true);
+    ADD_FAILURE() << "a plain file opened as a port";
+  } catch (TXErrorRScom const& e) {
+    EXPECT_EQ(e.Code, 1);
+    EXPECT_EQ(e.System_Error, static_cast<uint32_t>(ENOTTY));
+    EXPECT_EQ(std::string(e.Detail.c_str()), "COM12: " + entrada);
+  }
   EXPECT_FALSE(sin.Is_Open());
 }
 
@@ -200,11 +218,15 @@ TEST_F(PuertoSocat, ReadEndsAsTheTimeOutsSay) {
   EXPECT_EQ(p_.Read_Calls, 2);
   EXPECT_EQ(Texto(leido, 5), "abcde");
 
-  // A burst that lasts past T ends one interval (100 ms) after its last byte, in one device read.
+  // A burst that lasts past T ends one interval after its last byte, in one device read. The
+  // interval (250 ms) is well above the 40 ms between the bytes, so that a loaded machine does not
+  // split the burst.
+  p_.Set_Char_Timeout(250);
+  p_.Setup_Timeouts(true);
   std::thread emisor([&] {
     for (int i = 0; i < 12; ++i) {
       par_.Escribe_Par(std::string(1, static_cast<char>('A' + i)));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
   });
   t0 = Ahora();
@@ -214,9 +236,9 @@ TEST_F(PuertoSocat, ReadEndsAsTheTimeOutsSay) {
   EXPECT_EQ(n, 12);
   EXPECT_EQ(Texto(leido, n > 0 ? n : 0), "ABCDEFGHIJKL");
   EXPECT_EQ(p_.Read_Calls, 1);
-  // Last byte at about 550 ms, then the 100 ms interval; a loaded machine may add to both.
-  EXPECT_GE(rafaga, 600u);
-  EXPECT_LT(rafaga, 2000u);
+  // Last byte at about 440 ms, then the 250 ms interval; a loaded machine may add to both.
+  EXPECT_GE(rafaga, 680u);
+  EXPECT_LT(rafaga, 2500u);
 }
 
 TEST_F(PuertoSocat, WriteToAPeerThatNeverReadsTimesOut) {
