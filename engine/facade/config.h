@@ -17,9 +17,9 @@
 // the geoid flag (0 or 1) and the auxiliary input speed, separated by commas. Reading needs 8 words and
 // takes words 1 to 7 (word 0 is not interpreted); with 10 words also the name and the flag, and, when
 // the name is not empty, the protocol index becomes 0 (the name identifies the protocol; an empty name
-// leaves the stored index to do so); with 11 the auxiliary speed. Numbers
-// are read as the C conversions read them (0 for a word that is not a number); empty words count, so
-// an empty protocol name keeps the flag in its place.
+// leaves the stored index to do so); with 11 the auxiliary speed. Numbers are read as the C
+// conversions read them (0 for a word that is not a number); empty words count, so an empty protocol
+// name keeps the flag in its place.
 struct QUORV_API TConfigPuerto {
   // The port id (platform ids: 0 and above "COM" id + 1, -101 automatic detection, -102 USB ...).
   int32_t Port_Id = 0;
@@ -74,8 +74,8 @@ class QUORV_API TConfigPuertos {
   // The write-back of an automatic detection: entry i's last detected port, then the whole list
   // saved, both under the lock.
   void Set_Last_Detected_Port(int32_t i, int32_t port_id);
-  // "total_puertos" = one past the last entry, then "config" n for every n below it (a missing entry
-  // as an empty text).
+  // "total_puertos" (the loaded count, at most kMaxPuertos, or one past the last entry made since),
+  // then "config" n for every n below it (a missing entry as an empty text).
   void Save();
 
  private:

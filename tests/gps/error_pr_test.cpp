@@ -67,7 +67,11 @@ TEST(TErrorPr, TwentyFiveDifferentErrorsWriteNineteenLines) {
   std::remove(Fichero_Log().c_str());
   {
     TRegistraGPS registro;
-    for (int i = 0; i < 25; ++i) TErrorPr(true, ("e" + std::to_string(i)).c_str(), "d");
+    for (int i = 0; i < 25; ++i) {
+      std::string m("e");
+      m += std::to_string(i);
+      TErrorPr(true, m.c_str(), "d");
+    }
     EXPECT_EQ(registro.Comm_Error_Count(), 25);
   }
   std::vector<std::string> lineas = Lineas_Comm();
@@ -127,7 +131,10 @@ TEST(TErrorPrThreads, EightThreadsLeaveAnExactCountAndWholeLines) {
     for (int h = 0; h < kHilos; ++h) {
       hilos.emplace_back([h] {
         for (int i = 0; i < kPorHilo; ++i) {
-          std::string m = "t" + std::to_string(h) + "-" + std::to_string(i);
+          std::string m("t");
+          m += std::to_string(h);
+          m += "-";
+          m += std::to_string(i);
           TErrorPr(true, m.c_str(), "detail text of some length");
         }
       });
