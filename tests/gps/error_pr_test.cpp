@@ -121,6 +121,21 @@ TEST(TErrorPr, FieldsCopiesAndThrows) {
   }
 }
 
+TEST(TErrorPr, TheEngineLogIsMadeOnFirstUseAndTakesTheCommonLines) {
+  // No log of a test is alive here: the error makes the engine's own, which becomes the common log.
+  int32_t antes = Registro_GPS().Comm_Error_Count();
+  TErrorPr(true, "before any log", "d");
+  EXPECT_EQ(Registro_GPS().Comm_Error_Count(), antes + 1);
+  EXPECT_EQ(TRegistra::Comun(), &Registro_GPS());
+
+  std::remove(Fichero_Log().c_str());
+  {
+    TRegistraGPS registro;
+    RegistraComun("FAST LEIDO OK!! 3", false);
+  }
+  EXPECT_NE(quorv_test::ReadFileBytes(Fichero_Log()).find("\r\nFAST LEIDO OK!! 3"), std::string::npos);
+}
+
 TEST(TErrorPrThreads, EightThreadsLeaveAnExactCountAndWholeLines) {
   std::remove(Fichero_Log().c_str());
   constexpr int kHilos = 8;
