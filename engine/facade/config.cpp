@@ -1,5 +1,7 @@
 #include "engine/facade/config.h"
 
+#include <cmath>
+
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
@@ -16,12 +18,196 @@ TConfig::TConfig()
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
       Pintar_Curvas_Nivel_DEM(true, "DEM", "Pintar_Curvas_Nivel_DEM", this, false),
       Friction_Inertial_Panning(true, "Vistas", "Friction_Inertial_Panning", this, 12),
+      Comm_Timeout_Chars2(true, "Com", "Comm_Timeout_Chars2", this, 100),
+      Comm_Timeout_Garmin(true, "Com", "Comm_Timeout_Garmin", this, 500),
+      Comm_NNEA_Timeout(true, "Com", "Comm_NNEA_Timeout", this, 2000),
+      Comm_Fast_Garmin(true, "Com", "Comm_Fast_Garmin", this, true),
+      Comm_Register_All(true, "Com", "Comm_Register_All", this, false),
+      Last_Autodetect_Protocol(true, "Com", "Last_Autodetect_Protocol", this, 0),
+      Comanda_NMEA_MovingMap(true, "TiempoReal", "Comanda_NMEA_MovingMap", this, ""),
+      Num_Mensajes_NMEA_Error(true, "TiempoReal", "Num_Mensajes_NMEA_Error", this, 50),
+      Use_Checksum_NMEA(true, "TiempoReal", "Use_Checksum_NMEA", this, true),
+      Voice_Message_GPS_Connect(true, "TiempoReal", "Voice_Message_GPS_Connect", this, true),
       Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0),
       RasterizationMode(true, "3D", "RasterizationMode", this, 0),
       Tipo_Fondo_3D(true, "3D", "Tipo_Fondo_3D", this, 0),
       Dibujo_Fondo_3D(true, "3D", "Dibujo_Fondo_3D", this, ""),
       Color_Degradado_Arriba4(true, "3D", "Color_Degradado_Arriba4", this, TColorIG(50, 50, 150)),
-      Color_Degradado_Abajo4(true, "3D", "Color_Degradado_Abajo4", this, TColorIG(153, 204, 255)) {}
+      Color_Degradado_Abajo4(true, "3D", "Color_Degradado_Abajo4", this, TColorIG(153, 204, 255)),
+      Puertos(this),
+      link_settings_(std::make_shared<TConfigComm const>()) {}
+
+void TConfig::Refresh_Link_Settings() {
+  TConfigComm v;
+  v.Comm_Timeout_Chars2 = Comm_Timeout_Chars2;
+  v.Comm_NNEA_Timeout = Comm_NNEA_Timeout;
+  v.Comm_Register_All = Comm_Register_All;
+  v.Comm_Timeout_Garmin = Comm_Timeout_Garmin;
+  v.Comm_Fast_Garmin = Comm_Fast_Garmin;
+  v.Last_Autodetect_Protocol = Last_Autodetect_Protocol;
+  v.Comanda_NMEA_MovingMap = Comanda_NMEA_MovingMap.c_str();
+  v.Num_Mensajes_NMEA_Error = Num_Mensajes_NMEA_Error;
+  v.Use_Checksum_NMEA = Use_Checksum_NMEA;
+  v.Voice_Message_GPS_Connect = Voice_Message_GPS_Connect;
+  Set_Link_Settings(v);
+}
+
+void TConfig::Set_Link_Settings(TConfigComm const& valores) {
+  std::shared_ptr<TConfigComm const> nuevo = std::make_shared<TConfigComm const>(valores);
+  TCriticalSectionLock lock(&seccion_enlace_, true);
+  link_settings_.swap(nuevo);
+}
+
+std::shared_ptr<TConfigComm const> TConfig::Link_Settings() const {
+  TCriticalSectionLock lock(&seccion_enlace_, true);
+  return link_settings_;
+}
+
+// ---- GPS port entries ----
+
+namespace {
+
+// "total_puertos" when the store has none.
+constexpr int32_t kTotalPuertosDefecto = 1;
+// Words of a stored entry: the least that is read, then with the protocol name and flag, then with
+// the auxiliary speed.
+constexpr int32_t kPalabrasMinimas = 8;
+constexpr int32_t kPalabrasConNombre = 10;
+constexpr int32_t kPalabrasConAuxiliar = 11;
+
+DString Clave_Config(int32_t n) {
+  DString clave("config");
+  clave << static_cast<int>(n);
+  return clave;
+}
+
+}  // namespace
+
+bool TConfigPuerto::Lee(char const* texto) {
+  Vector<DString> palabras(12, 4);
+  CDString(texto).Separa_En_Palabras(",", palabras, -1, true, -1);
+  int32_t n = palabras.Count();
+  if (n < kPalabrasMinimas) return false;
+  auto palabra = [&](int32_t i) -> CDString { return palabras.Exists(i) ? CDString(palabras[i].c_str()) : CDString(); };
+  Port_Id = palabra(1).atoi();
+  Protocol_Index = palabra(2).atoi();
+  Speed = palabra(3).atoi();
+  Aux_In_Port = palabra(4).atoi();
+  Out_Port = palabra(5).atoi();
+  Datum = palabra(6).atoi();
+  Altitude_Offset = palabra(7).atof(false);
+  // An offset beyond the doubles would carry infinities into every received altitude.
+  if (!std::isfinite(Altitude_Offset)) Altitude_Offset = 0.0;
+  if (n >= kPalabrasConNombre) {
+    Protocol_Name = palabra(8).c_str();
+    Geoid_Correction = palabra(9).atoi() != 0;
+    // An empty name identifies nothing: the stored index is then the protocol, and is kept.
+    if (!Protocol_Name.IsEmpty()) Protocol_Index = 0;
+  }
+  if (n >= kPalabrasConAuxiliar) Aux_In_Speed = palabra(10).atoi();
+  return true;
+}
+
+void TConfigPuerto::Texto(DString& texto) const {
+  texto.Dsprintf("1,%d,%d,%d,%d,%d,%d,%f,%s,%d,%d", static_cast<int>(Port_Id), static_cast<int>(Protocol_Index),
+                 static_cast<int>(Speed), static_cast<int>(Aux_In_Port), static_cast<int>(Out_Port),
+                 static_cast<int>(Datum), Altitude_Offset, Protocol_Name.c_str(), Geoid_Correction ? 1 : 0,
+                 static_cast<int>(Aux_In_Speed));
+}
+
+TConfigPuertos::TConfigPuertos(TConfiguracion* almacen) : almacen_(almacen) {}
+
+TConfigPuertos::~TConfigPuertos() {
+  for (TConfigPuerto*& e : entradas_) {
+    delete e;
+    e = nullptr;
+  }
+}
+
+void TConfigPuertos::Load() {
+  TCriticalSectionLock lock(&seccion_, true);
+  for (TConfigPuerto*& e : entradas_) {
+    delete e;
+    e = nullptr;
+  }
+  DString texto;
+  total_ = kTotalPuertosDefecto;
+  if (almacen_->GetPrivateProfileString2(texto, "Com", "total_puertos")) total_ = CDString(texto.c_str()).atoi();
+  if (total_ > kMaxPuertos) total_ = kMaxPuertos;
+  if (total_ < 0) total_ = 0;
+  for (int32_t n = 0; n < total_; ++n) {
+    DString config;
+    if (!almacen_->GetPrivateProfileString2(config, "Com", Clave_Config(n).c_str())) continue;
+    auto* e = new TConfigPuerto;
+    if (!e->Lee(config.c_str())) {
+      delete e;
+      continue;
+    }
+    e->Last_Detected_Port = e->Port_Id;
+    entradas_[n] = e;
+  }
+  if (entradas_[0] == nullptr) entradas_[0] = new TConfigPuerto;
+  if (total_ < 1) total_ = 1;
+  cargado_ = true;
+}
+
+void TConfigPuertos::Carga_Si_Falta() {
+  if (!cargado_) Load();
+}
+
+TConfigPuerto TConfigPuertos::Get_Port(int32_t i) {
+  TCriticalSectionLock lock(&seccion_, true);
+  Carga_Si_Falta();
+  if (i < 0 || i >= kMaxPuertos) return TConfigPuerto();
+  if (entradas_[i] == nullptr) {
+    entradas_[i] = new TConfigPuerto;
+    entradas_[i]->Last_Detected_Port = entradas_[i]->Port_Id;
+  }
+  if (total_ <= i) total_ = i + 1;
+  return *entradas_[i];
+}
+
+bool TConfigPuertos::Exists(int32_t i) {
+  TCriticalSectionLock lock(&seccion_, true);
+  Carga_Si_Falta();
+  return i >= 0 && i < kMaxPuertos && entradas_[i] != nullptr;
+}
+
+void TConfigPuertos::Set_Port(int32_t i, TConfigPuerto const& entrada) {
+  if (i < 0 || i >= kMaxPuertos) return;
+  TCriticalSectionLock lock(&seccion_, true);
+  Carga_Si_Falta();
+  if (entradas_[i] == nullptr) entradas_[i] = new TConfigPuerto;
+  *entradas_[i] = entrada;
+  if (total_ <= i) total_ = i + 1;
+}
+
+void TConfigPuertos::Set_Last_Detected_Port(int32_t i, int32_t port_id) {
+  if (i < 0 || i >= kMaxPuertos) return;
+  TCriticalSectionLock lock(&seccion_, true);
+  Carga_Si_Falta();
+  if (entradas_[i] == nullptr) entradas_[i] = new TConfigPuerto;
+  entradas_[i]->Last_Detected_Port = port_id;
+  if (total_ <= i) total_ = i + 1;
+  Save_Bloqueado();
+}
+
+void TConfigPuertos::Save() {
+  TCriticalSectionLock lock(&seccion_, true);
+  Carga_Si_Falta();
+  Save_Bloqueado();
+}
+
+void TConfigPuertos::Save_Bloqueado() {
+  DString total;
+  total << static_cast<int>(total_);
+  almacen_->WritePrivateProfileString2("Com", "total_puertos", total.c_str());
+  for (int32_t n = 0; n < total_; ++n) {
+    DString texto;
+    if (entradas_[n] != nullptr) entradas_[n]->Texto(texto);
+    almacen_->WritePrivateProfileString2("Com", Clave_Config(n).c_str(), texto.c_str());
+  }
+}
 
 TConfig& TConfig::Global() {
   // Never destroyed: settings read by threads still running while the program ends stay valid.

@@ -1,10 +1,117 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
 #include "engine/base/configuracion.h"
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/facade/config_folder_list.h"
+
+// One GPS port entry of the settings (section "Com", text "config" and its number).
+//
+// Stored text: "1," then the port id, the protocol index, the speed, the auxiliary input port id, the
+// forwarding output port id, the datum number, the altitude offset (with decimals), the protocol name,
+// the geoid flag (0 or 1) and the auxiliary input speed, separated by commas. Reading needs 8 words and
+// takes words 1 to 7 (word 0 is not interpreted); with 10 words also the name and the flag, and, when
+// the name is not empty, the protocol index becomes 0 (the name identifies the protocol; an empty name
+// leaves the stored index to do so); with 11 the auxiliary speed. Numbers are read as the C
+// conversions read them (0 for a word that is not a number); empty words count, so an empty protocol
+// name keeps the flag in its place.
+struct QUORV_API TConfigPuerto {
+  // The port id (platform ids: 0 and above "COM" id + 1, -101 automatic detection, -102 USB ...).
+  int32_t Port_Id = 0;
+  // Index in the protocol list, used when the name is empty.
+  int32_t Protocol_Index = 0;
+  // Not stored: the port where automatic detection last found the receiver; the port id on loading.
+  int32_t Last_Detected_Port = 0;
+  // -1: the protocol's default speed.
+  int32_t Speed = -1;
+  // -2: none.
+  int32_t Aux_In_Port = -2;
+  int32_t Out_Port = -2;
+  // Datum number of the received positions.
+  int32_t Datum = 0;
+  // Metres added to received altitudes.
+  double Altitude_Offset = 0.0;
+  DString Protocol_Name{"NMEA"};
+  bool Geoid_Correction = true;
+  // -1: the main speed.
+  int32_t Aux_In_Speed = -1;
+
+  // False, and the entry untouched, for a text of fewer than 8 words.
+  bool Lee(char const* texto);
+  void Texto(DString& texto) const;
+};
+
+// The GPS port entries: at most kMaxPuertos, by index, with holes where a stored entry could not be
+// read. "total_puertos" and the "config" texts are the list's own and go through the store's text
+// calls, never through typed settings, so the list may be read and saved on any thread. The entries
+// are kept under the list's own lock; an entry is handed out as a copy. No protocol is called while
+// that lock is held.
+class QUORV_API TConfigPuertos {
+ public:
+  static constexpr int32_t kMaxPuertos = 4;
+
+  explicit TConfigPuertos(TConfiguracion* almacen);
+  ~TConfigPuertos();
+  TConfigPuertos(TConfigPuertos const&) = delete;
+  TConfigPuertos& operator=(TConfigPuertos const&) = delete;
+
+  // Reads the list again from the store: "total_puertos" (a larger count is read as kMaxPuertos), then
+  // "config" n for every n below it; an unreadable text drops its entry, and a list without entry 0
+  // gets a default one. Each entry's last detected port becomes its port id. The list loads itself on
+  // first use.
+  void Load();
+  // Entry i, created with the defaults when missing; an index outside the list gives the defaults
+  // without creating anything.
+  TConfigPuerto Get_Port(int32_t i);
+  bool Exists(int32_t i);
+  // Replaces entry i (outside the list: nothing); the caller saves.
+  void Set_Port(int32_t i, TConfigPuerto const& entrada);
+  // The write-back of an automatic detection: entry i's last detected port, then the whole list
+  // saved, both under the lock.
+  void Set_Last_Detected_Port(int32_t i, int32_t port_id);
+  // "total_puertos" (the loaded count, at most kMaxPuertos, or one past the last entry made since),
+  // then "config" n for every n below it (a missing entry as an empty text).
+  void Save();
+
+ private:
+  void Carga_Si_Falta();
+  void Save_Bloqueado();
+
+  TConfiguracion* almacen_;
+  TCriticalSection seccion_;
+  bool cargado_ = false;
+  // The count stored back: the stored one (at most kMaxPuertos, at least 1) or one past the last
+  // entry made since.
+  int32_t total_ = 1;
+  TConfigPuerto* entradas_[kMaxPuertos] = {};
+};
+
+// The settings that the GPS link reads on its worker threads (reader, transfers). Typed settings belong
+// to the UI thread, so the link never reads them: the UI thread builds this record from TConfig's
+// members and publishes it as one immutable copy (TConfig::Refresh_Link_Settings), refreshed by whoever
+// starts a reader or a transfer, and the workers take that copy (TConfig::Link_Settings).
+struct QUORV_API TConfigComm {
+  // [Com]
+  // The read interval of the GPS ports, ms.
+  int32_t Comm_Timeout_Chars2 = 100;
+  // How long an NMEA line is waited for, ms.
+  int32_t Comm_NNEA_Timeout = 2000;
+  bool Comm_Register_All = false;
+  int32_t Comm_Timeout_Garmin = 500;
+  bool Comm_Fast_Garmin = true;
+  int32_t Last_Autodetect_Protocol = 0;
+  // [TiempoReal]
+  // The sentence ("GGA" or "RMC") that gives positions; empty both.
+  DString Comanda_NMEA_MovingMap;
+  int32_t Num_Mensajes_NMEA_Error = 50;
+  bool Use_Checksum_NMEA = true;
+  bool Voice_Message_GPS_Connect = true;
+};
 
 // The engine's settings object over "gps.ini" (INI mode): each value is a typed setting bound to its
 // section and key with its default, read on first use and written back when it changes.
@@ -42,6 +149,19 @@ class QUORV_API TConfig : public TConfiguracion {
   // [Vistas]
   TintConfig Friction_Inertial_Panning;
 
+  // [Com]
+  TintConfig Comm_Timeout_Chars2;
+  TintConfig Comm_Timeout_Garmin;
+  TintConfig Comm_NNEA_Timeout;
+  TboolConfig Comm_Fast_Garmin;
+  TboolConfig Comm_Register_All;
+  TintConfig Last_Autodetect_Protocol;
+  // [TiempoReal]
+  TstringConfig Comanda_NMEA_MovingMap;
+  TintConfig Num_Mensajes_NMEA_Error;
+  TboolConfig Use_Checksum_NMEA;
+  TboolConfig Voice_Message_GPS_Connect;
+
   // [Windows]
   // Night colours when not 0.
   TintConfig Vision_Nocturna;
@@ -56,11 +176,29 @@ class QUORV_API TConfig : public TConfiguracion {
   TcolorConfig Color_Degradado_Arriba4;
   TcolorConfig Color_Degradado_Abajo4;
 
+  // The GPS port entries ("total_puertos" and the "config" texts of section "Com").
+  TConfigPuertos Puertos;
+
+  // Not stored: received NMEA data is written to the log while it is on. A command toggles it at any
+  // time and the link's workers read it without a lock.
+  std::atomic<bool> Log_NMEA{false};
+
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
+
+  // The link's settings record built from the typed members above and published (UI thread).
+  void Refresh_Link_Settings();
+  // Publishes a record as it is given (tests, and callers that change values for the link).
+  void Set_Link_Settings(TConfigComm const& valores);
+  // The record last published; the defaults before the first refresh. Any thread.
+  std::shared_ptr<TConfigComm const> Link_Settings() const;
 
   // The one settings object of the process, made (and its file read) on first use.
   static TConfig& Global();
 
  private:
   TCriticalSection seccion_lecturas_;
+  // A leaf lock held only to copy the pointer (the library's atomic shared pointer hides its
+  // synchronisation from ThreadSanitizer).
+  mutable TCriticalSection seccion_enlace_;
+  std::shared_ptr<TConfigComm const> link_settings_;
 };
