@@ -230,6 +230,68 @@ TEST_F(ConDatums, MoveAlongABearingInTheUtmPlane) {
   EXPECT_FALSE(r.Rellenado());
 }
 
+// Peers: GeographicLib GeodSolve (the geodesic) for the lengths and GeoConvert (UTM both ways) for the
+// moved points. Points on the two sides of the 180th meridian, or given a turn away from the
+// longitudes the zones number, are measured and moved as the same points in [-180, 180).
+TEST_F(ConDatums, UtmDistanceAndMoveAcrossTheAntimeridian) {
+  struct Par {
+    double lon_a, lat_a, lon_b, lat_b;
+  };
+  // Zone numbers 59 apart are measured on the great circle (a sphere, within 0.5% of the geodesic);
+  // neighbouring zones in the plane of the first (within the UTM scale, 0.1%).
+  Par const pares[] = {
+      {179.99, 10, 180, 10},       {179.999, -33, -179.999, -33.001}, {-180, 60, 179.98, 60.01},
+      {359.99, 45, 0.01, 45},      {-359, 10, -358.99, 10.01},        {190, 60, 190.02, 60},
+  };
+  std::string entrada;
+  for (Par const& p : pares) {
+    entrada += std::to_string(p.lat_a) + " " + std::to_string(p.lon_a) + " " + std::to_string(p.lat_b) + " " +
+               std::to_string(p.lon_b) + "\n";
+  }
+  std::vector<std::string> const geodesica = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-i -p 6", entrada);
+  ASSERT_EQ(geodesica.size(), std::size(pares));
+  for (size_t i = 0; i < std::size(pares); ++i) {
+    Par const& p = pares[i];
+    double const s12 = geo_test::Numeros(geodesica[i])[2];
+    double const d = Punto(p.lon_a, p.lat_a).Distance(Punto(p.lon_b, p.lat_b), 0);
+    EXPECT_NEAR(d, s12, s12 * 0.005) << p.lon_a << " " << p.lat_a << " to " << p.lon_b << " " << p.lat_b;
+  }
+
+  struct Paso {
+    double lon, lat, rumbo, metros;
+  };
+  Paso const pasos[] = {
+      {180, 10, 0, 1000}, {-180, 10, kPi / 2, 1000}, {190, -20, 0, 1000}, {-359, 45, kPi, 500}, {359.5, 70, 0, 1000},
+  };
+  for (Paso const& m : pasos) {
+    SCOPED_TRACE(std::to_string(m.lon) + " " + std::to_string(m.lat));
+    std::vector<std::string> const utm = geo_test::Ejecuta_Peer(
+        "GeoConvert", "geographiclib-tools", "-u -p 6", std::to_string(m.lat) + " " + std::to_string(m.lon) + "\n");
+    ASSERT_EQ(utm.size(), 1u);
+    char zona[8] = {};
+    double x = 0;
+    double y = 0;
+    ASSERT_EQ(std::sscanf(utm[0].c_str(), "%7s %lf %lf", zona, &x, &y), 3) << utm[0];
+    char movido[128];
+    std::snprintf(movido, sizeof(movido), "%s %.6f %.6f\n", zona, x + m.metros * std::sin(m.rumbo),
+                  y + m.metros * std::cos(m.rumbo));
+    std::vector<std::string> const grados = geo_test::Ejecuta_Peer("GeoConvert", "geographiclib-tools", "-p 9", movido);
+    ASSERT_EQ(grados.size(), 1u);
+    std::vector<double> const esperado = geo_test::Numeros(grados[0]);
+    ASSERT_EQ(esperado.size(), 2u);
+    TPuntoCoord destino;
+    Punto(m.lon, m.lat, 7).Move(destino, m.rumbo, m.metros);
+    ASSERT_TRUE(destino.Rellenado());
+    EXPECT_FLOAT_EQ(destino.altitud, 7);
+    double lon = 0;
+    double lat = 0;
+    destino.Get_Position(lon, lat);
+    // Within two units of the compact point (3.4e-7 degree, 4 cm).
+    EXPECT_NEAR(lat, esperado[0], 3.4e-7);
+    EXPECT_NEAR(std::remainder(lon - esperado[1], 360.0), 0, 3.4e-7) << lon;
+  }
+}
+
 // ---- Angles ----
 
 TEST(Angles, FoldingAndDifferences) {
