@@ -73,7 +73,9 @@ class QUORV_API TPuntoCoord {
   // ---- Distances and bearings ----
 
   // Metres by the method (0 UTM plane, 1 and 2 great circle, 3 ellipsoid series, 4 flat, 5 quick
-  // flat, others 0); -1 when either point is unset or a conversion fails.
+  // flat, others 0); -1 when either point is unset or a conversion fails. Every method takes the
+  // longitude difference the short way round, so points on the two sides of the 180th meridian are
+  // near each other.
   double Distance(TPuntoCoord const& otro, int metodo) const;
   // East and north offset to the other point in this point's UTM zone (current datum); false, and
   // (0, 0), unless both points are plausible and convert.

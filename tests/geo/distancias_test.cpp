@@ -213,6 +213,81 @@ TEST_F(ConDatums, EllipsoidSeriesAgainstTheGeodesic) {
   }
 }
 
+// Peer: GeographicLib GeodSolve. Lines of about 100 km that cross the 180th meridian (their ends on
+// its two sides, or given a turn away), in eight directions from four latitudes, and the pair of the
+// review: the ellipsoid bearing (method 0) and the series distance within the series' bounds at
+// 100 km (2e-3 degree, 5 cm).
+TEST_F(ConDatums, EllipsoidBearingAcrossTheAntimeridian) {
+  struct Caso {
+    TPuntoGrados a, b;
+  };
+  std::vector<Caso> casos = {{TPuntoGrados(178.9, 42.7), TPuntoGrados(-179.9, 42.6)},
+                             {TPuntoGrados(-179.9, 42.6), TPuntoGrados(178.9, 42.7)}};
+  // Starts on both sides of the meridian; the direct problem gives ends in [-180, 180].
+  double const salidas[] = {179.6, -179.6, 180, 359.8};
+  double const latitudes[] = {-60, -10, 20, 65};
+  double const azimuts[] = {10, 60, 90, 135, 200, 250, 270, 330};
+  std::string directa;
+  for (double lon : salidas)
+    for (double lat : latitudes)
+      for (double az : azimuts)
+        directa += std::to_string(lat) + " " + std::to_string(lon) + " " + std::to_string(az) + " 100000\n";
+  std::vector<std::string> const fin = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-p 9", directa);
+  ASSERT_EQ(fin.size(), std::size(salidas) * std::size(latitudes) * std::size(azimuts));
+  size_t k = 0;
+  for (double lon : salidas)
+    for (double lat : latitudes)
+      for (size_t i = 0; i < std::size(azimuts); ++i, ++k) {
+        std::vector<double> const v = geo_test::Numeros(fin[k]);
+        ASSERT_GE(v.size(), 2u);
+        casos.push_back({TPuntoGrados(lon, lat), TPuntoGrados(v[1], v[0])});
+      }
+  std::string inversa;
+  char b[160];
+  for (Caso const& c : casos) {
+    std::snprintf(b, sizeof(b), "%.12f %.12f %.12f %.12f\n", c.a.lat, c.a.lon, c.b.lat, c.b.lon);
+    inversa += b;
+  }
+  std::vector<std::string> const geodesica = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-i -p 9", inversa);
+  ASSERT_EQ(geodesica.size(), casos.size());
+  for (size_t i = 0; i < casos.size(); ++i) {
+    Caso const& c = casos[i];
+    SCOPED_TRACE(std::to_string(c.a.lon) + " " + std::to_string(c.a.lat) + " to " + std::to_string(c.b.lon) + " " +
+                 std::to_string(c.b.lat));
+    std::vector<double> const v = geo_test::Numeros(geodesica[i]);
+    ASSERT_EQ(v.size(), 3u);
+    double d = 0;
+    double r = 0;
+    ASSERT_TRUE(TPuntoGrados::Ellipsoid_Distance_Bearing(c.a, c.b, d, r));
+    EXPECT_NEAR(d, v[2], 0.05);
+    double diferencia = std::fabs(std::remainder(r * 180 / kPi - v[0], 360.0));
+    EXPECT_LT(diferencia, 2e-3) << r * 180 / kPi << " against " << v[0];
+    EXPECT_NEAR(TPuntoGrados::Bearing_To(c.a, c.b, 0), r, 1e-6);
+  }
+}
+
+// The flat methods and the flat bearing measure a pair across the 180th meridian as the same pair
+// with one end a turn away, where the raw difference is already short.
+TEST_F(ConDatums, FlatMethodsAcrossTheAntimeridian) {
+  struct Par {
+    TPuntoGrados a, b, b_seguido;
+  };
+  Par const pares[] = {
+      {TPuntoGrados(178.9, 42.7), TPuntoGrados(-179.9, 42.6), TPuntoGrados(180.1, 42.6)},
+      {TPuntoGrados(-179.95, -30), TPuntoGrados(179.97, -30.02), TPuntoGrados(-180.03, -30.02)},
+      {TPuntoGrados(359.9, 10), TPuntoGrados(0.05, 10.01), TPuntoGrados(360.05, 10.01)},
+  };
+  for (Par const& p : pares) {
+    for (int metodo : {0, 2, 3, 4, 5}) {
+      double const seguido = TPuntoGrados::Distance(p.a, p.b_seguido, metodo);
+      EXPECT_GT(seguido, 0) << metodo;
+      EXPECT_NEAR(TPuntoGrados::Distance(p.a, p.b, metodo), seguido, seguido * 1e-6) << metodo << " " << p.a.lon;
+    }
+    EXPECT_NEAR(TPuntoGrados::Bearing_To(p.a, p.b, 1), TPuntoGrados::Bearing_To(p.a, p.b_seguido, 1), 1e-6);
+    EXPECT_NEAR(TPuntoGrados::Bearing_To(p.a, p.b, 0), TPuntoGrados::Bearing_To(p.a, p.b_seguido, 0), 1e-6);
+  }
+}
+
 // ---- Move ----
 
 TEST_F(ConDatums, MoveAlongABearingInTheUtmPlane) {
