@@ -141,8 +141,11 @@ bool Lee_Palabras(TPuntoCoord& p, int n, int primera, int tipo, Palabra palabra)
   }
   double const x = latitud ? v2 : v1;
   double const y = latitud ? v1 : v2;
-  // A latitude beyond the pole is no position, marked or not.
-  if ((latitud || tipo == TPuntoCoordE::kTipoGeografico) && std::fabs(y) > 90.0) return false;
+  // A latitude beyond the pole is no position, marked or not (the zone text "A" stands before degrees
+  // in a UTM file too).
+  bool const grados =
+      latitud || tipo == TPuntoCoordE::kTipoGeografico || (zona != nullptr && std::strcmp(zona, "A") == 0);
+  if (grados && std::fabs(y) > 90.0) return false;
   // Marked words are degrees in any kind's file: a UTM writer writes the points it cannot express in
   // UTM this way.
   return p.Set_Kind_XY(latitud ? TPuntoCoordE::kTipoGeografico : tipo, zona, x, y);

@@ -389,6 +389,12 @@ TEST_F(CoordTexto, UtmFileFormRoundTripsEverywhere) {
   EXPECT_NEAR(mlon, 2.25, 2e-7);
   EXPECT_NEAR(mlat, 41.5, 2e-7);
   EXPECT_FALSE(marcado.String_a_Coord("A,95N,2E", ",", 0));
+  // The zone text "A" stands before degrees in a UTM file as in a geographic one.
+  EXPECT_FALSE(marcado.String_a_Coord("A,2.25,95", ",", 0));
+  ASSERT_TRUE(marcado.String_a_Coord("A,2.25,41.5", ",", 0));
+  marcado.Get_Position(mlon, mlat);
+  EXPECT_NEAR(mlon, 2.25, 2e-7);
+  EXPECT_NEAR(mlat, 41.5, 2e-7);
 }
 
 TEST_F(CoordTexto, ParsingWords) {
