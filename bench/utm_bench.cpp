@@ -1,6 +1,8 @@
-// A million positions in degrees to UTM and back on WGS 84: the engine's series (zone and band from
-// each point) beside PROJ's proj_trans with its UTM operation on the same points (PROJ uses the exact
-// Poder/Engsager form of the projection, one zone fixed in advance). Prints the ratio of the two.
+// A million positions in degrees to UTM and back on WGS 84, spread over every zone and both
+// hemispheres (latitudes -80 to 84): the engine's series (zone and band from each point) beside PROJ's
+// proj_trans with the UTM operation of the point's zone and hemisphere (PROJ uses the exact
+// Poder/Engsager form of the projection; its 120 operations are made in advance, and the zone is
+// picked per point as ours is). Prints the ratio of the two.
 
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -21,7 +23,9 @@ namespace {
 
 constexpr int kPuntos = 1000000;
 
-// Zone 31 (0 to 6 degrees east), latitudes 0 to 80 north, spread evenly.
+constexpr int kZonas = 60;
+
+// Longitudes -180 to 180 and latitudes -80 to 84, spread evenly.
 std::vector<TPuntoGrados> const& Puntos() {
   static std::vector<TPuntoGrados> const puntos = [] {
     std::vector<TPuntoGrados> v;
@@ -29,9 +33,9 @@ std::vector<TPuntoGrados> const& Puntos() {
     uint32_t s = 12345;
     for (int i = 0; i < kPuntos; ++i) {
       s = s * 1664525u + 1013904223u;
-      double const lon = 0.0001 + (s >> 8) * (5.9998 / 16777216.0);
+      double const lon = -179.9999 + (s >> 8) * (359.9998 / 16777216.0);
       s = s * 1664525u + 1013904223u;
-      double const lat = 0.0001 + (s >> 8) * (79.9998 / 16777216.0);
+      double const lat = -79.9999 + (s >> 8) * (163.9998 / 16777216.0);
       v.emplace_back(lon, lat);
     }
     return v;
@@ -74,25 +78,36 @@ void BM_Quorv_UTM_Ida_Y_Vuelta(benchmark::State& state) {
 
 void BM_Proj_UTM_Ida_Y_Vuelta(benchmark::State& state) {
   PJ_CONTEXT* ctx = proj_context_create();
-  PJ* pj = proj_create(ctx, "+proj=utm +zone=31 +ellps=WGS84");
-  if (pj == nullptr) {
-    state.SkipWithError("PROJ refused the UTM operation");
-    proj_context_destroy(ctx);
-    return;
+  // Index 2 (zone - 1) + 1 for the southern hemisphere.
+  std::vector<PJ*> zonas;
+  for (int z = 1; z <= kZonas; ++z) {
+    for (char const* hemisferio : {"", " +south"}) {
+      std::string const def = "+proj=utm +zone=" + std::to_string(z) + hemisferio + " +ellps=WGS84";
+      zonas.push_back(proj_create(ctx, def.c_str()));
+      if (zonas.back() == nullptr) {
+        state.SkipWithError("PROJ refused a UTM operation");
+        break;
+      }
+    }
   }
   std::vector<TPuntoGrados> const& puntos = Puntos();
-  for (auto _ : state) {
-    double suma = 0;
-    for (TPuntoGrados const& g : puntos) {
-      PJ_COORD c = proj_coord(proj_torad(g.lon), proj_torad(g.lat), 0, 0);
-      PJ_COORD u = proj_trans(pj, PJ_FWD, c);
-      PJ_COORD r = proj_trans(pj, PJ_INV, u);
-      suma += r.lp.phi;
+  if (zonas.size() == 2 * kZonas && zonas.back() != nullptr) {
+    for (auto _ : state) {
+      double suma = 0;
+      for (TPuntoGrados const& g : puntos) {
+        int z = static_cast<int>((g.lon + 180.0) / 6.0);
+        if (z >= kZonas) z = kZonas - 1;
+        PJ* pj = zonas[2 * z + (g.lat < 0 ? 1 : 0)];
+        PJ_COORD c = proj_coord(proj_torad(g.lon), proj_torad(g.lat), 0, 0);
+        PJ_COORD u = proj_trans(pj, PJ_FWD, c);
+        PJ_COORD r = proj_trans(pj, PJ_INV, u);
+        suma += r.lp.phi;
+      }
+      benchmark::DoNotOptimize(suma);
     }
-    benchmark::DoNotOptimize(suma);
+    state.SetItemsProcessed(state.iterations() * kPuntos);
   }
-  state.SetItemsProcessed(state.iterations() * kPuntos);
-  proj_destroy(pj);
+  for (PJ* pj : zonas) proj_destroy(pj);
   proj_context_destroy(ctx);
 }
 
@@ -108,7 +123,7 @@ int main(int argc, char** argv) {
   auto q = informe.tiempos.find("BM_Quorv_UTM_Ida_Y_Vuelta");
   auto p = informe.tiempos.find("BM_Proj_UTM_Ida_Y_Vuelta");
   if (q != informe.tiempos.end() && p != informe.tiempos.end() && p->second > 0) {
-    std::printf("ratio Quorv / PROJ proj_trans (UTM there and back, %d points): %.2f\n", kPuntos,
+    std::printf("ratio Quorv / PROJ proj_trans (UTM there and back, %d points over all zones): %.2f\n", kPuntos,
                 q->second / p->second);
   }
   benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "engine/base/vectores.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/geo/transverse_mercator.h"
 
 namespace {
 
@@ -140,9 +141,14 @@ bool Lee_Palabras(TPuntoCoord& p, int n, int primera, int tipo, Palabra palabra)
   }
   double const x = latitud ? v2 : v1;
   double const y = latitud ? v1 : v2;
-  // A latitude beyond the pole is no position, marked or not.
-  if ((latitud || tipo == TPuntoCoordE::kTipoGeografico) && std::fabs(y) > 90.0) return false;
-  return p.Set_Kind_XY(tipo, zona, x, y);
+  // A latitude beyond the pole is no position, marked or not (the zone text "A" stands before degrees
+  // in a UTM file too).
+  bool const grados =
+      latitud || tipo == TPuntoCoordE::kTipoGeografico || (zona != nullptr && std::strcmp(zona, "A") == 0);
+  if (grados && std::fabs(y) > 90.0) return false;
+  // Marked words are degrees in any kind's file: a UTM writer writes the points it cannot express in
+  // UTM this way.
+  return p.Set_Kind_XY(latitud ? TPuntoCoordE::kTipoGeografico : tipo, zona, x, y);
 }
 
 }  // namespace
@@ -445,6 +451,28 @@ void TPuntoCoord::Longitude_Text(DString& texto) const { Texto_Eje(*this, texto,
 
 void TPuntoCoord::Latitude_Text(DString& texto) const { Texto_Eje(*this, texto, true); }
 
+namespace {
+
+// The file form's northing of a UTM point: one scale across the equator.
+double Norte_Fichero(TPuntoUTM const& u) { return u.Is_South() ? u.y + kFalsoNorteSur : u.y; }
+
+// Whether the UTM text of the point, with its one decimal, reads back: the inverse refuses northings
+// within about a degree of the poles (bands Z and A), which the forward series still gives.
+bool Texto_UTM_Legible(TPuntoUTM const& u) {
+  DString x;
+  DString y;
+  Anyade(x, "%.1f", u.x);
+  Anyade(y, "%.1f", Norte_Fichero(u));
+  TPuntoUTM leido = u;
+  if (!Parse_Signed_Value(x.c_str(), leido.x) || !Parse_Signed_Value(y.c_str(), leido.y)) return false;
+  if (leido.Is_South()) leido.y -= kFalsoNorteSur;
+  TPuntoGrados g;
+  DString error;
+  return UTM_a_Grados(leido, g, -1, -1, error);
+}
+
+}  // namespace
+
 bool TPuntoCoord::Get_Kind_XY(int tipo, DString& zona, double& x, double& y) const {
   if (tipo == TPuntoCoordE::kTipoGeografico) {
     zona = "A";
@@ -454,17 +482,20 @@ bool TPuntoCoord::Get_Kind_XY(int tipo, DString& zona, double& x, double& y) con
   if (tipo == TPuntoCoordE::kTipoUTM) {
     TPuntoUTM u;
     if (!Get_UTM(u, -1)) return false;
+    if (!Texto_UTM_Legible(u)) return Get_Kind_XY(TPuntoCoordE::kTipoGeografico, zona, x, y);
     zona.Empty();
     u.Zone_Text(zona);
     x = u.x;
-    y = u.Is_South() ? u.y + kFalsoNorteSur : u.y;
+    y = Norte_Fichero(u);
     return true;
   }
   return false;
 }
 
 bool TPuntoCoord::Set_Kind_XY(int tipo, char const* zona, double x, double y) {
-  if (tipo == TPuntoCoordE::kTipoGeografico) {
+  // "A" is no UTM zone text (those have two digits): the geographic pieces of a UTM file.
+  bool const geografico_en_utm = tipo == TPuntoCoordE::kTipoUTM && zona != nullptr && std::strcmp(zona, "A") == 0;
+  if (tipo == TPuntoCoordE::kTipoGeografico || geografico_en_utm) {
     Set_Grados(TPuntoGrados(x, y, 0.0f));
     return Rellenado();
   }
@@ -489,7 +520,7 @@ void TPuntoCoord::To_String(DString& texto, char const* separador, int tipo) con
   char const sep = separador != nullptr ? separador[0] : 0;
   texto << zona;
   if (sep != 0) texto << sep;
-  if (tipo == TPuntoCoordE::kTipoGeografico) {
+  if (tipo == TPuntoCoordE::kTipoGeografico || zona == "A") {
     // The middle of the word's cell, so that reading the text back (which truncates) finds the same
     // word again.
     double const medio_lon = (lon + (lon < 0 ? -0.5 : 0.5)) * kGradosPorUnidad;

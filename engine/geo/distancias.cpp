@@ -51,7 +51,7 @@ TDatum const& Elipsoide(int indice) {
 }
 
 double Plana(TPuntoGrados const& a, TPuntoGrados const& b) {
-  double const dx = (a.lon - b.lon) * std::cos(a.lat * kGradARad);
+  double const dx = Diferencia_Longitud(a.lon - b.lon) * std::cos(a.lat * kGradARad);
   double const dy = a.lat - b.lat;
   return std::sqrt(dx * dx + dy * dy) * kMetrosPorGrado;
 }
@@ -69,18 +69,20 @@ double Gran_Circulo(TPuntoGrados const& a, TPuntoGrados const& b) {
 }
 
 double Plana_Rapida(TPuntoGrados const& a, TPuntoGrados const& b) {
-  float const dlon = static_cast<float>((a.lon - b.lon) * 0.7);
+  float const dlon = static_cast<float>(Diferencia_Longitud(a.lon - b.lon) * 0.7);
   float const dlat = static_cast<float>(a.lat - b.lat);
   return (std::fabs(dlat) + std::fabs(dlon)) * kMetrosPorGradoF;
 }
 
 // The second-order series on an ellipsoid; the bearing in degrees before its quadrant is settled is
-// A, and E' tells north from south when A is 0.
+// A, E' tells north from south when A is 0, and the longitude of b less a's (degrees, the short way
+// round) tells east from west.
 struct Serie {
   double distancia = -1;
   double e_prima = 0;
   double f_prima = 0;
   double a_grados = 0;
+  double dlon = 0;
 };
 
 bool Calcula_Serie(TPuntoGrados const& pa, TPuntoGrados const& pb, TDatum const& d, bool con_rumbo, Serie& s) {
@@ -88,7 +90,10 @@ bool Calcula_Serie(TPuntoGrados const& pa, TPuntoGrados const& pb, TDatum const&
   double const lb = pb.lat * kGradARad;
   double const lat_m = (la + lb) / 2;
   double const dlat = lb - la;
-  double const w = (pa.lon - pb.lon) * kGradARad / 2;
+  // Across the 180th meridian the raw difference is nearly a turn: the half angle w then lies near 180
+  // degrees, which keeps the distance but turns the bearing round.
+  double const dlon = Diferencia_Longitud(pb.lon - pa.lon);
+  double const w = -dlon * kGradARad / 2;
   double const sm = std::sin(lat_m);
   if (1 - d.e2 * sm * sm < 0) return false;
   double const cm = std::cos(lat_m);
@@ -111,6 +116,7 @@ bool Calcula_Serie(TPuntoGrados const& pa, TPuntoGrados const& pb, TDatum const&
   s.distancia = 2 * d.c_polar * sigma / raiz_v2;
   s.e_prima = Ep;
   s.f_prima = Fp;
+  s.dlon = dlon;
   if (con_rumbo) {
     s.a_grados = (std::atan(Fp / (Ep + kEpsilonRumbo)) - std::atan(sm * std::tan(v2 * w) / std::cos(dlat / 2)) / raiz_v2) *
                  kRadAGrad;
@@ -119,9 +125,9 @@ bool Calcula_Serie(TPuntoGrados const& pa, TPuntoGrados const& pb, TDatum const&
 }
 
 // Radians clockwise from north from the series' A: north comes out as 2 pi, identical points as 0.
-double Rumbo_Serie(Serie const& s, double lon_a, double lon_b) {
-  bool const este = lon_b > lon_a;
-  bool const oeste = lon_b < lon_a;
+double Rumbo_Serie(Serie const& s) {
+  bool const este = s.dlon > 0;
+  bool const oeste = s.dlon < 0;
   double A = s.a_grados;
   if (A < 0 && este) {
     A = -A;
@@ -193,7 +199,7 @@ bool TPuntoGrados::Ellipsoid_Distance_Bearing(TPuntoGrados const& a, TPuntoGrado
   Serie s;
   if (!Calcula_Serie(a, b, Elipsoide(-1), true, s)) return false;
   distancia = s.distancia;
-  bearing = Rumbo_Serie(s, a.lon, b.lon);
+  bearing = Rumbo_Serie(s);
   return true;
 }
 
@@ -204,7 +210,7 @@ float TPuntoGrados::Bearing_To(TPuntoGrados const& a, TPuntoGrados const& b, int
     Ellipsoid_Distance_Bearing(a, b, distancia, bearing);
     return static_cast<float>(bearing);
   }
-  double const dx = (b.lon - a.lon) * std::cos(a.lat * kGradARad);
+  double const dx = Diferencia_Longitud(b.lon - a.lon) * std::cos(a.lat * kGradARad);
   double const dy = b.lat - a.lat;
   if (std::fabs(dx) < kSinDireccion && std::fabs(dy) < kSinDireccion) return -1.0f;
   return static_cast<float>(Normalize_Angle_2Pi(Complement_Angle(std::atan2(dy, dx))));

@@ -227,8 +227,10 @@ bool TProyeccionLambert_2SP::Forward(TPuntoGrados const& grados, vector3D& salid
 void TProyeccionLambert_2SP::Adjust_Northing(double*) {}
 
 bool TProyeccionLambert_2SP::Inverse(vector3D const& proyectado, TPuntoGrados& grados, int datum_arg) {
-  if (!(std::fabs(n) >= kNMinInversa)) return false;
+  // A cone made with its class's defaults has its constants only once a conversion prepares them, so
+  // n is tested after that.
   if (!Prepara(datum_arg)) return false;
+  if (!(std::fabs(n) >= kNMinInversa)) return false;
   double norte = proyectado.y;
   Adjust_Northing(&norte);
   return Inversa_Conica(proyectado, norte, rho0, 1.0, kFaMin2SP, grados);

@@ -73,7 +73,9 @@ class QUORV_API TPuntoCoord {
   // ---- Distances and bearings ----
 
   // Metres by the method (0 UTM plane, 1 and 2 great circle, 3 ellipsoid series, 4 flat, 5 quick
-  // flat, others 0); -1 when either point is unset or a conversion fails.
+  // flat, others 0); -1 when either point is unset or a conversion fails. Every method takes the
+  // longitude difference the short way round, so points on the two sides of the 180th meridian are
+  // near each other.
   double Distance(TPuntoCoord const& otro, int metodo) const;
   // East and north offset to the other point in this point's UTM zone (current datum); false, and
   // (0, 0), unless both points are plausible and convert.
@@ -108,15 +110,21 @@ class QUORV_API TPuntoCoord {
   // decimals, degree mark, N or S, the separator, |longitude| likewise with E or W; kind 0 the zone
   // text, the separator, easting and northing (plus 10 000 000 south of the equator) with one
   // decimal. Other kinds write nothing. The degrees written are the middle of the point's unit, so
-  // that reading them back gives the same point.
+  // that reading them back gives the same point. A point whose UTM text the reader could not take
+  // back (within about a degree of a pole, where the northing passes the inverse's limit) is written
+  // in the geographic form under kind 0 too.
   void To_String(DString& texto, char const* separador, int tipo) const;
+  // The pieces of the file form; kind 0 gives the geographic pieces (zone text "A") for a point whose
+  // UTM text would not read back.
   bool Get_Kind_XY(int tipo, DString& zona, double& x, double& y) const;
-  // Kind 1: x longitude, y latitude, altitude 0; kind 0: UTM in the zone text (y with 10 000 000
-  // added south), altitude none. False for other kinds or a position that does not convert.
+  // Kind 1, or kind 0 with the zone text "A": x longitude, y latitude, altitude 0; kind 0: UTM in the
+  // zone text (y with 10 000 000 added south), altitude none. False for other kinds or a position
+  // that does not convert.
   bool Set_Kind_XY(int tipo, char const* zona, double x, double y);
   // The file form split at any of the separators into at most three words.
   bool String_a_Coord(char const* texto, char const* separadores, int tipo);
-  // Words i (the zone text), i + 1 and i + 2 (x and y, or a latitude marked N or S and a longitude).
+  // Words i (the zone text), i + 1 and i + 2 (x and y, or a latitude marked N or S and a longitude,
+  // which is read as degrees whatever the kind).
   bool Parse_Words(Vector<DString> const& palabras, int primera, int tipo);
   bool Parse_Lat_Lon(TPalabrasStr const& palabras, int primera, int tipo);
   // " x=" and " y=" with the degrees, in the text's float precision.

@@ -46,7 +46,8 @@ bool Directa(TPuntoGrados const& g, double& x, double& y, TDatum const& d, TPara
   double const phi = g.lat * kGradARad;
   double const cp = std::cos(phi);
   double const tp = std::tan(phi);
-  double const A = cp * (g.lon - p.meridiano_central) * kGradARad;
+  // A longitude a whole turn from the central meridian (180 in zone 1, or beyond 180) is on it.
+  double const A = cp * Diferencia_Longitud(g.lon - p.meridiano_central) * kGradARad;
   double const T = tp * tp;
   double const C = d.ep2 * cp * cp;
   double n = 0;
@@ -145,12 +146,7 @@ void UTM_Params_From_Zone(TParametrosTM& p, int zona, char banda) {
 
 int UTM_Zone_Of_Longitude(double longitud) {
   if (!std::isfinite(longitud)) return 0;
-  double l = longitud;
-  if (l < -180.0 || l >= 180.0) {
-    l = std::fmod(l + 180.0, 360.0);
-    if (l < 0) l += 360.0;
-    l -= 180.0;
-  }
+  double const l = Diferencia_Longitud(longitud);
   int z = static_cast<int>(l / 6.0);
   if (l < 0) --z;
   z += 31;

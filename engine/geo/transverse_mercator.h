@@ -35,8 +35,9 @@ QUORV_API bool Radius_Prime_Vertical(double latitud, double& n, int datum);
 QUORV_API double Rectifying_Latitude(double arco, int datum);
 QUORV_API double Footpoint_Latitude(double mu, int datum);
 
-// Degrees to projected metres. False when the series cannot be evaluated (a value that is not a
-// number).
+// Degrees to projected metres. The longitude's difference to the central meridian is taken the short
+// way round, so a longitude a whole turn away (180 against zone 1's -177, or any beyond 180) projects
+// as its folded value. False when the series cannot be evaluated (a value that is not a number).
 QUORV_API bool Grados_a_TM(TPuntoGrados const& g, double& x, double& y, int datum, TParametrosTM const& p);
 // Projected metres to degrees; false when the latitude comes out at 90.01 degrees or more in magnitude
 // or the longitude at 1800 (the output is written all the same). The longitude is not folded.
@@ -50,7 +51,8 @@ QUORV_API void UTM_Params_From_Zone(TParametrosTM& p, int zona, char banda);
 QUORV_API int UTM_Zone_Of_Longitude(double longitud);
 
 // Degrees in the source datum to UTM in the target datum, in the given zone and band or (zone 0) in
-// the longitude's zone with the latitude's band.
+// the longitude's zone with the latitude's band; any finite longitude converts as its value folded
+// into [-180, 180).
 QUORV_API bool Grados_a_UTM(TPuntoGrados const& g, TPuntoUTM& utm, int datum_origen, int datum_destino,
                             DString& error, int zona = 0, char banda = 0);
 // UTM in the point's datum to degrees in the target datum. The northing may lie at most 9 886 785 m

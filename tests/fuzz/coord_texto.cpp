@@ -1,6 +1,7 @@
 // The coordinate text parsers on any text: a free-form angle, the file form of positions (geographic
 // and UTM), the IGC form and a typed UTM point (easting, northing and zone on three lines). What a
-// parser accepts must be a position the system can write and read back to the same value.
+// parser accepts must be a position the system can write and read back to the same value (to the
+// UTM text's tenth of a metre in the UTM form).
 
 #include <cmath>
 #include <cstdio>
@@ -53,12 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
     TPuntoCoord p;
     if (!p.String_a_Coord(t, ", \t", tipo)) continue;
     if (!p.Rellenado()) Falla("an accepted position that is not set", texto);
-    if (tipo == 1) {
-      DString escrito;
-      p.To_String(escrito, ",", 1);
-      TPuntoCoord q;
-      if (!q.String_a_Coord(escrito.c_str(), ",", 1) || !q.Same_Position(p)) {
-        Falla("a position does not read back from its file form", texto + "\n--- written ---\n" + escrito.c_str());
+    DString escrito;
+    p.To_String(escrito, ",", tipo);
+    TPuntoCoord q;
+    if (!q.String_a_Coord(escrito.c_str(), ",", tipo)) {
+      Falla("a position does not read back from its file form", texto + "\n--- written ---\n" + escrito.c_str());
+    }
+    if (tipo == 1 && !q.Same_Position(p)) {
+      Falla("a position does not read back from its file form", texto + "\n--- written ---\n" + escrito.c_str());
+    }
+    if (tipo == 0) {
+      // Within the UTM text's tenth of a metre (a point near a pole is written as degrees), the
+      // longitude possibly a turn away.
+      double plon = 0, plat = 0, qlon = 0, qlat = 0;
+      p.Get_Position(plon, plat);
+      q.Get_Position(qlon, qlat);
+      double const dlon = std::remainder(qlon - plon, 360.0) * std::cos(plat * 0.017453292519943295);
+      if (std::hypot(qlat - plat, dlon) * 111320 > 0.15) {
+        Falla("a UTM position does not read back from its file form",
+              texto + "\n--- written ---\n" + escrito.c_str());
       }
     }
   }

@@ -322,6 +322,81 @@ TEST_F(CoordTexto, FileFormRoundTrips) {
   EXPECT_STREQ(te.c_str(), t.c_str());
 }
 
+// The UTM file form reads back for every point it is given: over the whole globe (longitudes of either
+// turn included) to within the text's 0.1 m; near the poles, where the inverse refuses the northing
+// the forward series gives, the writer uses the geographic form, which readers of both kinds take.
+TEST_F(CoordTexto, UtmFileFormRoundTripsEverywhere) {
+  Set_Coord_Text_Codepage(1252);
+  auto metros = [](TPuntoCoord const& a, TPuntoCoord const& b) {
+    double alon = 0, alat = 0, blon = 0, blat = 0;
+    a.Get_Position(alon, alat);
+    b.Get_Position(blon, blat);
+    double const dlon = std::remainder(blon - alon, 360.0);
+    return std::hypot((blat - alat) * 111320, dlon * 111320 * std::cos(alat * M_PI / 180));
+  };
+  std::vector<TPuntoCoord> puntos = {Punto(179.9999999, 89.9999999), Punto(-179.9999999, -89.9999999),
+                                     Punto(0, 90),    Punto(0, -90),  Punto(3, 89.2),   Punto(3, 88.9),
+                                     Punto(3, -88.9), Punto(3, -89.2), Punto(180, 85), Punto(359.5, -84.5),
+                                     Punto(3, 0),     Punto(3, -1e-7), Punto(-177, 84.001)};
+  std::mt19937 azar(72);
+  std::uniform_real_distribution<double> lon(-180, 360);
+  std::uniform_real_distribution<double> lat(-90, 90);
+  for (int i = 0; i < 20000; ++i) puntos.push_back(Punto(lon(azar), lat(azar)));
+  int geograficos = 0;
+  for (TPuntoCoord const& a : puntos) {
+    DString s;
+    a.To_String(s, ",", 0);
+    ASSERT_FALSE(s.IsEmpty());
+    bool const geografico = s.c_str()[0] == 'A';
+    geograficos += geografico;
+    TPuntoCoord b;
+    ASSERT_TRUE(b.String_a_Coord(s.c_str(), ",", 0)) << s.c_str();
+    EXPECT_LT(metros(a, b), 0.1) << s.c_str();
+    if (geografico) {
+      EXPECT_TRUE(b.Same_Position(a)) << s.c_str();
+      TPuntoCoord c;
+      ASSERT_TRUE(c.String_a_Coord(s.c_str(), ",", 1)) << s.c_str();
+      EXPECT_TRUE(c.Same_Position(a)) << s.c_str();
+    }
+  }
+  // Latitudes drawn evenly: about one in ninety lies within a degree of a pole.
+  EXPECT_GT(geograficos, 100);
+  EXPECT_LT(geograficos, 400);
+
+  // The review's point: written as degrees, read by the UTM reader.
+  TPuntoCoord const polar = Punto(179.9999999, 89.9999999);
+  DString s;
+  polar.To_String(s, ",", 0);
+  EXPECT_EQ(std::string(s.c_str()).rfind("A,89.99999", 0), 0u) << s.c_str();
+  DString zona;
+  double x = 0;
+  double y = 0;
+  ASSERT_TRUE(polar.Get_Kind_XY(0, zona, x, y));
+  EXPECT_STREQ(zona.c_str(), "A");
+  TPuntoCoord piezas;
+  ASSERT_TRUE(piezas.Set_Kind_XY(0, zona.c_str(), x, y));
+  EXPECT_TRUE(piezas.Same_Position(polar));
+  // The UTM text of a point short of the limit is still UTM.
+  DString cerca;
+  Punto(3, 88.9).To_String(cerca, ",", 0);
+  EXPECT_EQ(std::string(cerca.c_str()).rfind("31Z,", 0), 0u) << cerca.c_str();
+  // Marked words are degrees in a UTM file whatever zone text stands before them.
+  TPuntoCoord marcado;
+  ASSERT_TRUE(marcado.String_a_Coord("31T,41.5N,2.25E", ",", 0));
+  double mlon = 0;
+  double mlat = 0;
+  marcado.Get_Position(mlon, mlat);
+  EXPECT_NEAR(mlon, 2.25, 2e-7);
+  EXPECT_NEAR(mlat, 41.5, 2e-7);
+  EXPECT_FALSE(marcado.String_a_Coord("A,95N,2E", ",", 0));
+  // The zone text "A" stands before degrees in a UTM file as in a geographic one.
+  EXPECT_FALSE(marcado.String_a_Coord("A,2.25,95", ",", 0));
+  ASSERT_TRUE(marcado.String_a_Coord("A,2.25,41.5", ",", 0));
+  marcado.Get_Position(mlon, mlat);
+  EXPECT_NEAR(mlon, 2.25, 2e-7);
+  EXPECT_NEAR(mlat, 41.5, 2e-7);
+}
+
 TEST_F(CoordTexto, ParsingWords) {
   TPuntoCoord p;
   Vector<DString> dos(2, 2);

@@ -213,6 +213,81 @@ TEST_F(ConDatums, EllipsoidSeriesAgainstTheGeodesic) {
   }
 }
 
+// Peer: GeographicLib GeodSolve. Lines of about 100 km that cross the 180th meridian (their ends on
+// its two sides, or given a turn away), in eight directions from four latitudes, and the pair of the
+// review: the ellipsoid bearing (method 0) and the series distance within the series' bounds at
+// 100 km (2e-3 degree, 5 cm).
+TEST_F(ConDatums, EllipsoidBearingAcrossTheAntimeridian) {
+  struct Caso {
+    TPuntoGrados a, b;
+  };
+  std::vector<Caso> casos = {{TPuntoGrados(178.9, 42.7), TPuntoGrados(-179.9, 42.6)},
+                             {TPuntoGrados(-179.9, 42.6), TPuntoGrados(178.9, 42.7)}};
+  // Starts on both sides of the meridian; the direct problem gives ends in [-180, 180].
+  double const salidas[] = {179.6, -179.6, 180, 359.8};
+  double const latitudes[] = {-60, -10, 20, 65};
+  double const azimuts[] = {10, 60, 90, 135, 200, 250, 270, 330};
+  std::string directa;
+  for (double lon : salidas)
+    for (double lat : latitudes)
+      for (double az : azimuts)
+        directa += std::to_string(lat) + " " + std::to_string(lon) + " " + std::to_string(az) + " 100000\n";
+  std::vector<std::string> const fin = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-p 9", directa);
+  ASSERT_EQ(fin.size(), std::size(salidas) * std::size(latitudes) * std::size(azimuts));
+  size_t k = 0;
+  for (double lon : salidas)
+    for (double lat : latitudes)
+      for (size_t i = 0; i < std::size(azimuts); ++i, ++k) {
+        std::vector<double> const v = geo_test::Numeros(fin[k]);
+        ASSERT_GE(v.size(), 2u);
+        casos.push_back({TPuntoGrados(lon, lat), TPuntoGrados(v[1], v[0])});
+      }
+  std::string inversa;
+  char b[160];
+  for (Caso const& c : casos) {
+    std::snprintf(b, sizeof(b), "%.12f %.12f %.12f %.12f\n", c.a.lat, c.a.lon, c.b.lat, c.b.lon);
+    inversa += b;
+  }
+  std::vector<std::string> const geodesica = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-i -p 9", inversa);
+  ASSERT_EQ(geodesica.size(), casos.size());
+  for (size_t i = 0; i < casos.size(); ++i) {
+    Caso const& c = casos[i];
+    SCOPED_TRACE(std::to_string(c.a.lon) + " " + std::to_string(c.a.lat) + " to " + std::to_string(c.b.lon) + " " +
+                 std::to_string(c.b.lat));
+    std::vector<double> const v = geo_test::Numeros(geodesica[i]);
+    ASSERT_EQ(v.size(), 3u);
+    double d = 0;
+    double r = 0;
+    ASSERT_TRUE(TPuntoGrados::Ellipsoid_Distance_Bearing(c.a, c.b, d, r));
+    EXPECT_NEAR(d, v[2], 0.05);
+    double diferencia = std::fabs(std::remainder(r * 180 / kPi - v[0], 360.0));
+    EXPECT_LT(diferencia, 2e-3) << r * 180 / kPi << " against " << v[0];
+    EXPECT_NEAR(TPuntoGrados::Bearing_To(c.a, c.b, 0), r, 1e-6);
+  }
+}
+
+// The flat methods and the flat bearing measure a pair across the 180th meridian as the same pair
+// with one end a turn away, where the raw difference is already short.
+TEST_F(ConDatums, FlatMethodsAcrossTheAntimeridian) {
+  struct Par {
+    TPuntoGrados a, b, b_seguido;
+  };
+  Par const pares[] = {
+      {TPuntoGrados(178.9, 42.7), TPuntoGrados(-179.9, 42.6), TPuntoGrados(180.1, 42.6)},
+      {TPuntoGrados(-179.95, -30), TPuntoGrados(179.97, -30.02), TPuntoGrados(-180.03, -30.02)},
+      {TPuntoGrados(359.9, 10), TPuntoGrados(0.05, 10.01), TPuntoGrados(360.05, 10.01)},
+  };
+  for (Par const& p : pares) {
+    for (int metodo : {0, 2, 3, 4, 5}) {
+      double const seguido = TPuntoGrados::Distance(p.a, p.b_seguido, metodo);
+      EXPECT_GT(seguido, 0) << metodo;
+      EXPECT_NEAR(TPuntoGrados::Distance(p.a, p.b, metodo), seguido, seguido * 1e-6) << metodo << " " << p.a.lon;
+    }
+    EXPECT_NEAR(TPuntoGrados::Bearing_To(p.a, p.b, 1), TPuntoGrados::Bearing_To(p.a, p.b_seguido, 1), 1e-6);
+    EXPECT_NEAR(TPuntoGrados::Bearing_To(p.a, p.b, 0), TPuntoGrados::Bearing_To(p.a, p.b_seguido, 0), 1e-6);
+  }
+}
+
 // ---- Move ----
 
 TEST_F(ConDatums, MoveAlongABearingInTheUtmPlane) {
@@ -228,6 +303,68 @@ TEST_F(ConDatums, MoveAlongABearingInTheUtmPlane) {
   TPuntoCoord r;
   TPuntoCoord().Move(r, 0, 10);
   EXPECT_FALSE(r.Rellenado());
+}
+
+// Peers: GeographicLib GeodSolve (the geodesic) for the lengths and GeoConvert (UTM both ways) for the
+// moved points. Points on the two sides of the 180th meridian, or given a turn away from the
+// longitudes the zones number, are measured and moved as the same points in [-180, 180).
+TEST_F(ConDatums, UtmDistanceAndMoveAcrossTheAntimeridian) {
+  struct Par {
+    double lon_a, lat_a, lon_b, lat_b;
+  };
+  // Zone numbers 59 apart are measured on the great circle (a sphere, within 0.5% of the geodesic);
+  // neighbouring zones in the plane of the first (within the UTM scale, 0.1%).
+  Par const pares[] = {
+      {179.99, 10, 180, 10},       {179.999, -33, -179.999, -33.001}, {-180, 60, 179.98, 60.01},
+      {359.99, 45, 0.01, 45},      {-359, 10, -358.99, 10.01},        {190, 60, 190.02, 60},
+  };
+  std::string entrada;
+  for (Par const& p : pares) {
+    entrada += std::to_string(p.lat_a) + " " + std::to_string(p.lon_a) + " " + std::to_string(p.lat_b) + " " +
+               std::to_string(p.lon_b) + "\n";
+  }
+  std::vector<std::string> const geodesica = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-i -p 6", entrada);
+  ASSERT_EQ(geodesica.size(), std::size(pares));
+  for (size_t i = 0; i < std::size(pares); ++i) {
+    Par const& p = pares[i];
+    double const s12 = geo_test::Numeros(geodesica[i])[2];
+    double const d = Punto(p.lon_a, p.lat_a).Distance(Punto(p.lon_b, p.lat_b), 0);
+    EXPECT_NEAR(d, s12, s12 * 0.005) << p.lon_a << " " << p.lat_a << " to " << p.lon_b << " " << p.lat_b;
+  }
+
+  struct Paso {
+    double lon, lat, rumbo, metros;
+  };
+  Paso const pasos[] = {
+      {180, 10, 0, 1000}, {-180, 10, kPi / 2, 1000}, {190, -20, 0, 1000}, {-359, 45, kPi, 500}, {359.5, 70, 0, 1000},
+  };
+  for (Paso const& m : pasos) {
+    SCOPED_TRACE(std::to_string(m.lon) + " " + std::to_string(m.lat));
+    std::vector<std::string> const utm = geo_test::Ejecuta_Peer(
+        "GeoConvert", "geographiclib-tools", "-u -p 6", std::to_string(m.lat) + " " + std::to_string(m.lon) + "\n");
+    ASSERT_EQ(utm.size(), 1u);
+    char zona[8] = {};
+    double x = 0;
+    double y = 0;
+    ASSERT_EQ(std::sscanf(utm[0].c_str(), "%7s %lf %lf", zona, &x, &y), 3) << utm[0];
+    char movido[128];
+    std::snprintf(movido, sizeof(movido), "%s %.6f %.6f\n", zona, x + m.metros * std::sin(m.rumbo),
+                  y + m.metros * std::cos(m.rumbo));
+    std::vector<std::string> const grados = geo_test::Ejecuta_Peer("GeoConvert", "geographiclib-tools", "-p 9", movido);
+    ASSERT_EQ(grados.size(), 1u);
+    std::vector<double> const esperado = geo_test::Numeros(grados[0]);
+    ASSERT_EQ(esperado.size(), 2u);
+    TPuntoCoord destino;
+    Punto(m.lon, m.lat, 7).Move(destino, m.rumbo, m.metros);
+    ASSERT_TRUE(destino.Rellenado());
+    EXPECT_FLOAT_EQ(destino.altitud, 7);
+    double lon = 0;
+    double lat = 0;
+    destino.Get_Position(lon, lat);
+    // Within two units of the compact point (3.4e-7 degree, 4 cm).
+    EXPECT_NEAR(lat, esperado[0], 3.4e-7);
+    EXPECT_NEAR(std::remainder(lon - esperado[1], 360.0), 0, 3.4e-7) << lon;
+  }
 }
 
 // ---- Angles ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/geo/proyeccion_lambert.h"
 #include "engine/geo/proyeccion_tm.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/geo/proyeccion_tabla.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -99,6 +101,76 @@ TEST_F(CatalogoTest, BuiltInsThenFiles) {
   EXPECT_TRUE(h.Is_Empty());
   ASSERT_TRUE(h.Create(29));
   EXPECT_STREQ(h.Implementation()->Short_Name().c_str(), "Equirectangular");
+}
+
+// The PROJ string of an EPSG projected system as projinfo prints it, without what only a system
+// carries (its datum shift, its type) so that cct takes it as an operation.
+std::string Proj_De_Epsg(std::string const& epsg) {
+  std::string salida;
+  EXPECT_TRUE(quorv_test::RunPeer("projinfo", "-o PROJ -q " + epsg, "", salida, "proj-bin"));
+  std::istringstream palabras(salida);
+  std::string proj;
+  for (std::string w; palabras >> w;) {
+    if (w.rfind("+towgs84=", 0) == 0 || w == "+no_defs" || w.rfind("+type=", 0) == 0) continue;
+    proj += (proj.empty() ? "" : " ") + w;
+  }
+  return proj;
+}
+
+// Peer: PROJ (projinfo for the EPSG definitions, cct to project with them). The definition files the
+// program ships in its data folder's "projections", laid as the data folder step lays them: all of
+// them load, after the built-ins from id 100 (transverse Mercator grids first, each group in name
+// order), with their preferred datums, and each agrees with its EPSG system on its ellipsoid within
+// a millimetre at places of its area.
+TEST_F(CatalogoTest, ShippedDefinitionFilesAgreeWithProj) {
+  std::string const carpeta = quorv_test::NewTempSubdir("projections");
+  std::vector<std::string> enviados;
+  for (auto const& f : std::filesystem::directory_iterator(std::string(QUORV_DATA_SOURCE_DIR) + "/projections")) {
+    std::string const nombre = f.path().filename().string();
+    std::filesystem::copy_file(f.path(), carpeta + "/" + nombre);
+    if (f.path().extension() == ".dat") enviados.push_back(nombre);
+  }
+  DString error;
+  ASSERT_TRUE(Proyecciones_Engine().Load(error));
+  struct Fichero {
+    char const* nombre;
+    int id;
+    char const* epsg;
+    char const* datum;
+    std::vector<vector2D> puntos;
+  } const ficheros[] = {
+      {"QuorvTMProy_DHDN_GK3.dat", 100, "EPSG:31467", "Potsdam Rauenberg DHDN",
+       {{8.68, 50.11}, {9.99, 53.55}, {11.58, 48.14}, {9.18, 48.78}}},
+      {"QuorvTMProy_GGRS87_Greek_Grid.dat", 101, "EPSG:2100", "GGRS 87",
+       {{23.73, 37.98}, {22.94, 40.64}, {25.13, 35.34}, {21.73, 38.25}}},
+      {"QuorvProy_GDA94_Australia_Lambert.dat", 102, "EPSG:3112", "Australian Geocentric 1994 (GDA94)",
+       {{151.21, -33.87}, {115.86, -31.95}, {130.84, -12.46}, {147.33, -42.88}, {134, -25}}},
+      {"QuorvProy_MGI_Austria_Lambert.dat", 103, "EPSG:31287", "Austrian",
+       {{16.37, 48.21}, {11.4, 47.27}, {15.44, 47.07}, {9.75, 47.5}}},
+      {"QuorvProy_NAD83_Texas_Central.dat", 104, "EPSG:32139", "NAD83",
+       {{-97.74, 30.27}, {-97.15, 31.55}, {-100.44, 31.46}, {-100.3333333333333, 29.6666666666667}}},
+  };
+  ASSERT_EQ(enviados.size(), std::size(ficheros)) << "every shipped file has its row here";
+  std::vector<int> esperado = {19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 14, 18, 25, 26, 29, 30};
+  for (Fichero const& f : ficheros) esperado.push_back(f.id);
+  EXPECT_EQ(Ids(), esperado);
+  TListaProyecciones& c = Proyecciones_Engine();
+  for (Fichero const& f : ficheros) {
+    SCOPED_TRACE(f.nombre);
+    TProyeccionVirtual* p = c.Find_By_Id(f.id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->nombre_fichero.c_str(), f.nombre);
+    EXPECT_TRUE(c.Is_Predefined_At(c.Index_Of_Id(f.id)));
+    int const datum = Datums_Engine().Find_Datum(f.datum);
+    ASSERT_GE(datum, 0);
+    EXPECT_EQ(p->datum_preferido, datum);
+    // Transverse Mercator files carry their EPSG code as another name (definition files have no such
+    // key for their projection).
+    if (std::string(f.nombre).rfind("QuorvTMProy_", 0) == 0) {
+      EXPECT_EQ(c.Find_By_Name(f.epsg), p);
+    }
+    quorv_test::Compara_Con_Proj(*p, datum, Proj_De_Epsg(f.epsg).c_str(), f.puntos, 1e-3, 1e-8);
+  }
 }
 
 TEST_F(CatalogoTest, NamesAndDefault) {

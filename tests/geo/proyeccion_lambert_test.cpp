@@ -12,6 +12,7 @@
 
 #include "engine/geo/datum.h"
 #include "engine/geo/definicion_proy.h"
+#include "engine/geo/lista_proyecciones.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/geo/proyeccion_albers.h"
 #include "engine/geo/punto_coord.h"
@@ -289,6 +290,73 @@ TEST_F(LambertTest, Edges) {
   ASSERT_TRUE(ch.Forward(TPuntoGrados(2.67825 / (3600 * 0.0001), 16.902866 / (3600 * 0.0001)), v, 0));
   EXPECT_NEAR(v.x, 600000, 1e-6);
   EXPECT_NEAR(v.y, 200000, 1e-6);
+}
+
+// Peer: PROJ (cct), the default cone of id 4 (parallels 10 and 20, origin 15 N on Greenwich) on
+// WGS 84. A handle's fresh projection unprojects before it has projected anything: 2 000 points
+// spread over the cone's area, first back from PROJ's coordinates, then forward.
+TEST_F(LambertTest, FreshLambert2SPRoundTripsWithProj) {
+  std::vector<vector2D> puntos;
+  uint32_t s = 2024;
+  auto azar = [&s] {
+    s = s * 1664525u + 1013904223u;
+    return (s >> 8) / 16777216.0;
+  };
+  for (int i = 0; i < 2000; ++i) puntos.emplace_back(-40 + 80 * azar(), -5 + 45 * azar());
+  std::vector<vector2D> esperado;
+  ASSERT_TRUE(quorv_test::Cct("+proj=lcc +lat_0=15 +lat_1=10 +lat_2=20 +lon_0=0 +x_0=0 +y_0=0 +ellps=WGS84", puntos,
+                              esperado));
+  ASSERT_EQ(esperado.size(), puntos.size());
+  TProyeccion h;
+  ASSERT_TRUE(h.Create(4));
+  TProyeccionVirtual& cono = *h.Implementation();
+  int fallos = 0;
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    TPuntoGrados g;
+    if (!cono.Inverse(vector3D(esperado[i].x, esperado[i].y, 0), g, 0)) {
+      ++fallos;
+      continue;
+    }
+    EXPECT_NEAR(g.lon, puntos[i].x, 1e-8) << i;
+    EXPECT_NEAR(g.lat, puntos[i].y, 1e-8) << i;
+  }
+  EXPECT_EQ(fallos, 0);
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    vector3D v;
+    ASSERT_TRUE(cono.Forward(TPuntoGrados(puntos[i].x, puntos[i].y), v, 0)) << i;
+    EXPECT_NEAR(v.x, esperado[i].x, 1e-3) << i;
+    EXPECT_NEAR(v.y, esperado[i].y, 1e-3) << i;
+  }
+}
+
+// Every projection of the catalogue that a handle creates unprojects as its first call: the point a
+// twin projected comes back.
+TEST_F(LambertTest, EveryFreshProjectionUnprojectsFirst) {
+  struct Caso {
+    int id;
+    double lon, lat;
+  } const casos[] = {{1, 2, 41},     {2, 10, 40},    {3, 1, 40},     {4, 5, 15},   {5, -77.5, 18.5}, {6, -1.5, 52},
+                     {7, -7, 53},    {8, 3, 49.5},   {9, 2.35, 46.8}, {10, 5, 44}, {11, 9, 42},      {12, 2, 45},
+                     {27, 3, 46.5},  {14, 8.54, 47.37}, {18, 10, 40}, {25, 5, 37}, {26, 5, 10},      {29, 10, 40},
+                     {30, 10, 40}};
+  // Some built-ins are reached through the catalogue.
+  DString error;
+  ASSERT_TRUE(Proyecciones_Engine().Load(error));
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.id);
+    TProyeccion gemela;
+    ASSERT_TRUE(gemela.Create(c.id));
+    vector3D v;
+    ASSERT_TRUE(gemela.Implementation()->Forward(TPuntoGrados(c.lon, c.lat), v, 0));
+    TProyeccion nueva;
+    ASSERT_TRUE(nueva.Create(c.id));
+    TPuntoGrados g;
+    bool const ok = nueva.Implementation()->Inverse(v, g, 0);
+    EXPECT_TRUE(ok);
+    if (!ok) continue;
+    EXPECT_NEAR(g.lon, c.lon, 1e-6);
+    EXPECT_NEAR(g.lat, c.lat, 1e-6);
+  }
 }
 
 TEST_F(LambertTest, CreatedByTheHandle) {

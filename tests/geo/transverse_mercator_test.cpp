@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/error_texto.h"
@@ -131,6 +132,40 @@ Utm A_Utm(double lon, double lat, int origen = -1, int destino = -1) {
   return r;
 }
 
+// GeoConvert's UTM of each point (latitude, longitude in degrees), in its standard zone or, with
+// `zona` ("31n", "01s"), in that zone and hemisphere.
+struct UtmPeer {
+  int zona;
+  bool sur;
+  double x, y;
+};
+
+std::vector<UtmPeer> GeoConvert_Utm(std::vector<std::pair<double, double>> const& latlon, std::string const& zona) {
+  std::string entrada;
+  char b[96];
+  for (auto const& p : latlon) {
+    std::snprintf(b, sizeof(b), "%.12f %.12f\n", p.first, p.second);
+    entrada += b;
+  }
+  std::vector<UtmPeer> r;
+  for (std::string const& l : geo_test::Ejecuta_Peer("GeoConvert", "geographiclib-tools",
+                                                    "-u -p 4" + (zona.empty() ? "" : " -z " + zona), entrada)) {
+    UtmPeer u{};
+    char hemisferio = 0;
+    if (std::sscanf(l.c_str(), "%d%c %lf %lf", &u.zona, &hemisferio, &u.x, &u.y) != 4) {
+      ADD_FAILURE() << "GeoConvert wrote: " << l;
+      break;
+    }
+    u.sur = hemisferio == 's';
+    r.push_back(u);
+  }
+  EXPECT_EQ(r.size(), latlon.size());
+  return r;
+}
+
+// Peer: GeographicLib GeoConvert, forced into the zone and hemisphere of each row: the same point,
+// whatever turn its longitude is given in, to within a millimetre (all rows lie within 3 degrees of
+// their central meridian).
 TEST_F(ConDatums, UtmZonesAndBands) {
   struct Caso {
     double lon, lat;
@@ -148,12 +183,58 @@ TEST_F(ConDatums, UtmZonesAndBands) {
     EXPECT_EQ(r.u.zona, c.zona) << c.lon << " " << c.lat;
     EXPECT_EQ(r.u.banda, c.banda) << c.lon << " " << c.lat;
     EXPECT_FLOAT_EQ(r.u.altitud, 12.5f);
+    char zona[8];
+    std::snprintf(zona, sizeof(zona), "%02d%c", c.zona, r.u.Is_South() ? 's' : 'n');
+    std::vector<UtmPeer> const peer = GeoConvert_Utm({{c.lat, c.lon}}, zona);
+    ASSERT_EQ(peer.size(), 1u);
+    EXPECT_NEAR(r.u.x, peer[0].x, 1e-3) << c.lon << " " << c.lat;
+    EXPECT_NEAR(r.u.y, peer[0].y, 1e-3) << c.lon << " " << c.lat;
   }
   Utm const ecuador = A_Utm(3, 0);
   EXPECT_DOUBLE_EQ(ecuador.u.x, 500000);
   EXPECT_DOUBLE_EQ(ecuador.u.y, 0);
   Utm const norte = A_Utm(3, 1);
   EXPECT_NEAR(norte.u.y, 0.9996 * Meridian_Arc(1 * M_PI / 180, 0), 1e-9);
+}
+
+// Peer: GeographicLib GeoConvert in its standard zones. Longitudes at and beyond the 180th meridian,
+// and a turn away from those the zones number: the zone, the hemisphere, the easting and the northing
+// of the folded longitude (within 1 mm: every point lies within 3 degrees of its central meridian),
+// and the inverse comes back to the point, a whole number of turns away.
+TEST_F(ConDatums, UtmOfLongitudesAtAndBeyondTheAntimeridian) {
+  double const longitudes[] = {180, -180, 179.99, -179.99, 190, -190, 359, -359, 540, -540, -186, 719.5};
+  // Clear of the Norwegian and Svalbard exceptions of the standard zones.
+  double const latitudes[] = {-79.5, -45, -0.5, 0.5, 10, 45, 71.5, 83.5};
+  std::vector<std::pair<double, double>> puntos;
+  for (double lat : latitudes)
+    for (double lon : longitudes) puntos.emplace_back(lat, lon);
+  std::vector<UtmPeer> const peer = GeoConvert_Utm(puntos, "");
+  ASSERT_EQ(peer.size(), puntos.size());
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    double const lat = puntos[i].first;
+    double const lon = puntos[i].second;
+    SCOPED_TRACE(std::to_string(lon) + " " + std::to_string(lat));
+    Utm const r = A_Utm(lon, lat);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.u.zona, peer[i].zona);
+    EXPECT_EQ(r.u.Is_South(), peer[i].sur);
+    EXPECT_NEAR(r.u.x, peer[i].x, 1e-3);
+    EXPECT_NEAR(r.u.y, peer[i].y, 1e-3);
+    TPuntoGrados g;
+    DString error;
+    ASSERT_TRUE(UTM_a_Grados(r.u, g, -1, -1, error)) << error.c_str();
+    // Within a millimetre of the point, on the meridian the longitude names.
+    double const dlon = std::remainder(g.lon - lon, 360.0);
+    EXPECT_LT(std::hypot((g.lat - lat) * 111000, dlon * 111000 * std::cos(lat * M_PI / 180)), 0.001) << g.lon;
+  }
+  // A zone given beside the point takes the point's meridian the short way too.
+  TPuntoUTM u;
+  DString error;
+  ASSERT_TRUE(Grados_a_UTM(TPuntoGrados(179.9, 10), u, -1, -1, error, 1, 'P'));
+  std::vector<UtmPeer> const en_1 = GeoConvert_Utm({{10, 179.9}}, "01n");
+  ASSERT_EQ(en_1.size(), 1u);
+  EXPECT_NEAR(u.x, en_1[0].x, 1e-3);
+  EXPECT_NEAR(u.y, en_1[0].y, 1e-3);
 }
 
 TEST_F(ConDatums, PointsJustSouthOfTheEquatorConvertBothWays) {
