@@ -17,6 +17,7 @@
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/indice_geocodes.h"
 #include "engine/vectormaps/mapa_vectorial.h"
+#include "tests/support/cell_dump.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 #include "tools/writer/indice_texto.h"
@@ -52,6 +53,142 @@ std::vector<TCeldaLeida> Lee_Nivel(TMapaVectorialFast& mapa, int nivel) {
     }
   }
   return r;
+}
+
+int32_t Le32(std::string const& b, size_t p) {
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(b[p + static_cast<size_t>(k)]);
+  return static_cast<int32_t>(v);
+}
+
+// What the readers take from a map file, in parts that hold no zlib stream: zlib's packed bytes are
+// not the only stream for their data (another zlib build, zlib-ng or a later release, packs the same
+// data otherwise and so moves every offset after it), so a map is compared by what it holds: the
+// header bytes before and after the address index, the index as its reader hands it out, and every
+// level and cell decoded, each of them exactly.
+struct VmapLeido {
+  std::string error;
+  std::string antes;    // the header bytes up to the index, its flag included
+  std::string despues;  // the header bytes after the index, to the level count
+  std::string indice;   // one line per value the index's reader hands out
+  std::string niveles;  // every level's geometry and every cell's dump
+};
+
+VmapLeido Lee_Vmap(TMapaVectorialFast& mapa, std::string const& b) {
+  VmapLeido r;
+  TIndiceGeoCodesMPVF* i = mapa.indice_busqueda;
+  if (i == nullptr || i->version < 2) {
+    r.error = "no address index of version 2 or later";
+    return r;
+  }
+  // The index follows its flag F and its length L (counted from L's place), then, for F > 1, the
+  // position of its points of interest; its own header starts with version, method, 0 and the block
+  // record size.
+  size_t p = 0;
+  for (size_t k = 1; p == 0 && k + 24 <= b.size(); ++k) {
+    uint8_t const f = static_cast<uint8_t>(b[k - 1]);
+    size_t const h = k + (f > 1 ? 8 : 4);
+    if ((f == 1 || f == 2) && (f == 1 || Le32(b, k + 4) == i->pos_pois) && Le32(b, h) == i->version &&
+        Le32(b, h + 4) == i->metodo && Le32(b, h + 8) == 0 && Le32(b, h + 12) == i->tam_registro_bloque)
+      p = k;
+  }
+  size_t const fin = p == 0 ? 0 : p + static_cast<uint32_t>(Le32(b, p));
+  if (p == 0 || fin + 23 > b.size()) {
+    r.error = "the index's place was not found";
+    return r;
+  }
+  // After it: year, month, day, a float64, a text of 16-bit length and its 0, the level count.
+  size_t const texto = static_cast<uint8_t>(b[fin + 20]) | (static_cast<size_t>(static_cast<uint8_t>(b[fin + 21])) << 8);
+  r.antes = b.substr(0, p);
+  r.despues = b.substr(fin, 22 + texto + 1 + 4);
+
+  std::ostringstream o;
+  char t[256];
+  o << "index " << i->version << " " << i->metodo << " " << i->tam_registro_bloque << " " << i->tam_registro_area
+    << " prefixes " << i->n_prefijos << " suffixes " << i->n_sufijos << " postcodes " << i->Postcode_Count() << "\n";
+  std::snprintf(t, sizeof t, "box %.9g %.9g %.9g %.9g scale %.9g %.9g\n", i->caja[0], i->caja[1], i->caja[2], i->caja[3],
+                i->escala_x, i->escala_y);
+  o << t << "keyboard";
+  if (char16_t const* k = i->Get_Search_Keyboard())
+    for (; *k != 0; ++k) o << " " << static_cast<int>(*k);
+  o << "\n";
+  for (int32_t a = 0; a < i->Area_Count(); ++a) {
+    TRectGrados g;
+    bool const con_rect = i->Area_Rect(a, g);
+    std::snprintf(t, sizeof t, " rect %d %.9g %.9g %.9g %.9g", con_rect, g.lon_min, g.lat_min, g.lon_max, g.lat_max);
+    o << "area " << a << " " << i->Area_Name(a).c_str() << " parent " << i->Area_Parent(a) << " level "
+      << i->Area_Level(a) << t << " postcode " << i->Area_Postcode(a).c_str() << "\n";
+  }
+  for (int32_t k = 0; k < i->n_prefijos; ++k) o << "prefix " << i->Prefix_Text(k).c_str() << "\n";
+  for (int32_t k = 0; k < i->n_sufijos; ++k) o << "suffix " << i->Suffix_Text(k).c_str() << "\n";
+  for (int32_t k = 0; k < i->Block_Count(); ++k) {
+    o << "block " << k << " key " << i->Block_Key(k) << " areas";
+    for (int n = 0; n < 4; ++n) o << " " << i->Block_Area(k, n);
+    o << " records " << i->Block_Records(k) << " size " << i->Block_Unpacked_Size(k) << ":";
+    int32_t tam = 0;
+    uint8_t const* d = i->Read_Block(k, i->Block_Key(k), &tam);
+    if (d == nullptr) o << " unreadable";
+    for (int32_t n = 0; d != nullptr && n < tam; ++n) o << " " << static_cast<int>(d[n]);
+    o << "\n";
+  }
+  TContextoBusqueda<AreaIdx> areas(1 << 20);
+  i->Search_Areas("*", areas);
+  for (auto const* lista : {&areas.exactos, &areas.prefijos})
+    for (int32_t w = 0; w < lista->Count(); ++w) {
+      o << "area word " << (*lista)[w].palabra.c_str() << " count " << (*lista)[w].cuenta << ":";
+      for (int32_t n = 0; n < (*lista)[w].items.Count(); ++n) o << " " << (*lista)[w].items[n].valor;
+      o << "\n";
+    }
+  // Point-of-interest words name their records by file position, which the packed parts before
+  // them move: the records are compared as read.
+  TCabeceraPOI cab;
+  if (i->Read_POI_Header(cab)) {
+    o << "pois category " << cab.con_categoria << " bits " << int{cab.bits_x} << " " << int{cab.bits_y} << " shift "
+      << int{cab.desplazamiento} << " origin " << cab.origen_x << " " << cab.origen_y << " records "
+      << cab.pos_arbol - cab.pos_registros << "\n";
+    i->arbol_pois.inicio = cab.pos_arbol;
+    i->arbol_pois.fin = static_cast<int64_t>(fin);
+    TContextoBusqueda<POIIdx> pois(1 << 20);
+    i->Search_Tree(i->arbol_pois, "*", pois, i->version >= 7);
+    for (auto const* lista : {&pois.exactos, &pois.prefijos})
+      for (int32_t w = 0; w < lista->Count(); ++w) {
+        o << "poi word " << (*lista)[w].palabra.c_str() << " count " << (*lista)[w].cuenta << ":";
+        for (int32_t n = 0; n < (*lista)[w].items.Count(); ++n) {
+          TRegistroPOI reg;
+          if (!i->Read_POI_Record(cab, (*lista)[w].items[n].valor, true, reg)) o << " unreadable";
+          o << " [" << reg.nombre.c_str() << " " << reg.cuenta;
+          for (int32_t q = 0; q < reg.puntos.Count(); ++q) o << " " << reg.puntos[q].lon << "," << reg.puntos[q].lat;
+          o << "]";
+        }
+        o << "\n";
+      }
+  }
+  r.indice = o.str();
+
+  std::ostringstream n;
+  for (int32_t k = 0; k < mapa.niveles.Count(); ++k) {
+    TLevelVectorialFast const& v = mapa.niveles[k];
+    std::snprintf(t, sizeof t, "level %d index %d %d x %d scale %.9g width %d frame %.17g %.17g %.17g %.17g\n", k,
+                  v.indice, v.columnas, v.filas, v.escala_limite, v.ancho_coordenadas, v.oeste, v.este, v.sur, v.norte);
+    n << t;
+    for (TCeldaLeida const& c : Lee_Nivel(mapa, k))
+      n << "cell " << c.fila << "," << c.columna << "\n" << quorv_test::Cell_Dump(*c.d);
+  }
+  r.niveles = n.str();
+  return r;
+}
+
+// The first line where two descriptions part, with its number; empty when they are the same.
+std::string Primera_Diferencia(std::string const& a, std::string const& b) {
+  std::istringstream x(a), y(b);
+  std::string la, lb;
+  for (int linea = 1;; ++linea) {
+    bool const hay_a = static_cast<bool>(std::getline(x, la)), hay_b = static_cast<bool>(std::getline(y, lb));
+    if (!hay_a && !hay_b) return "";
+    if (hay_a != hay_b || la != lb)
+      return "line " + std::to_string(linea) + ": made \"" + (hay_a ? la.substr(0, 300) : "(end)") + "\", fixture \"" +
+             (hay_b ? lb.substr(0, 300) : "(end)") + "\"";
+  }
 }
 
 class MakeVmapTest : public ::testing::Test {
@@ -95,10 +232,17 @@ TEST_F(MakeVmapTest, TheMonacoFixtureIsWhatTheToolMakesNow) {
   ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + kMonacoOsm + "' '" + salida + "' " +
                        kOpcionesMonaco),
             0);
-  std::string const hecho = ReadFileBytes(salida);
-  ASSERT_FALSE(hecho.empty());
-  EXPECT_TRUE(hecho == ReadFileBytes(kMonacoMapa))
-      << "make_vmap's output changed: make the fixture again on purpose, in its own commit";
+  TMapaVectorialFast hecho(nullptr), guardado(nullptr);
+  Abre(hecho, salida);
+  Abre(guardado, kMonacoMapa);
+  VmapLeido const a = Lee_Vmap(hecho, ReadFileBytes(salida)), b = Lee_Vmap(guardado, ReadFileBytes(kMonacoMapa));
+  ASSERT_EQ(a.error, "");
+  ASSERT_EQ(b.error, "");
+  char const* const rehaz = "make_vmap's output changed: make the fixture again on purpose, in its own commit";
+  EXPECT_TRUE(a.antes == b.antes) << rehaz;
+  EXPECT_TRUE(a.despues == b.despues) << rehaz;
+  EXPECT_EQ(Primera_Diferencia(a.indice, b.indice), "") << rehaz;
+  EXPECT_EQ(Primera_Diferencia(a.niveles, b.niveles), "") << rehaz;
 }
 
 TEST_F(MakeVmapTest, TheMonacoMapHeaderCarriesItsFrameZoneAndAttribution) {
