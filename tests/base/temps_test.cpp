@@ -704,12 +704,36 @@ TEST_F(TimeZones, ShippedListHasTheDefaultZoneAtIndex39) {
   EXPECT_EQ(static_cast<int>(Time_Zone_ID_Setting()), 39) << "the setting's default";
 }
 
-// Every shipped zone against python's zoneinfo over the same tzdata: at noon UTC every day of 2026 and
-// 2027, and one second before and at each change of offset, found by python to the second. The clock
-// only moves forward within a zone, so the offset is also recomputed as changes pass.
-TEST_F(TimeZones, EveryShippedZoneAgreesWithTzdata) {
+// The tzdata release the committed "timezones.dat" was made from; make it again when this changes.
+constexpr char kTzdataDelFichero[] = "2025b";
+
+// The release of the machine's tzdata, from the first line of its tzdata.zi ("# version 2025b").
+std::string Version_Tzdata() {
+  std::istringstream in(quorv_test::ReadFileBytes("/usr/share/zoneinfo/tzdata.zi"));
+  std::string almohadilla, palabra, version;
+  in >> almohadilla >> palabra >> version;
+  return palabra == "version" ? version : std::string();
+}
+
+// Every zone of the file that the tool makes from the machine's tzdata, against python's zoneinfo over
+// the same tzdata: at noon UTC every day of 2026 and 2027, and one second before and at each change of
+// offset, found by python to the second. The clock only moves forward within a zone, so the offset is
+// also recomputed as changes pass. The shipped file follows the tzdata release it was made from, which
+// a machine may not have (a zone's rules change between releases): it must be what the tool makes only
+// where the machine has that release.
+TEST_F(TimeZones, EveryZoneAgreesWithTzdata) {
   if (!quorv_test::HavePeer("/usr/bin/python3")) return;
-  tz::Instala_El_Fichero_Del_Programa();
+  std::filesystem::remove_all(tz::Ruta());
+  ASSERT_EQ(quorv_test::RunCommand(std::string(QUORV_BIN_DIR) + "/make_timezones /usr/share/zoneinfo " + tz::Ruta() +
+                                   " 2026 >/dev/null"),
+            0);
+  std::string const version = Version_Tzdata();
+  ASSERT_FALSE(version.empty()) << "no release line in /usr/share/zoneinfo/tzdata.zi (package tzdata)";
+  if (version == kTzdataDelFichero) {
+    EXPECT_TRUE(quorv_test::ReadFileBytes(tz::Ruta()) ==
+                quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/timezones.dat"))
+        << "data/timezones.dat is not what make_timezones makes from tzdata " << version;
+  }
   Vector<TTimeZoneEntrada> lista(0, 64);
   ASSERT_TRUE(Load_Time_Zone_List(lista));
   std::string zonas = quorv_test::TempDir() + "/zonas.txt";
