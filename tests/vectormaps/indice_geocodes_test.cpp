@@ -667,6 +667,29 @@ TEST_F(IndiceGeoCodesTest, WordTreeLimitAndHundredItemValues) {
   }
 }
 
+// A key is one node per character: a key of 100 000 characters among short ones is written and found
+// whole, and so is each neighbour that branches off it.
+TEST_F(IndiceGeoCodesTest, WordTreeHoldsAKeyOfAHundredThousandCharacters) {
+  TIdxIndice x = Andorra(8);
+  std::string const larga = "ANDORRA#" + std::string(100000, 'X');
+  x.arbol_areas = {{larga, {1}}, {"ANDORRA#XA", {2}}, {"ANDORRA#" + std::string(5000, 'X') + "B", {3}}, {"ANDORRA#A", {4}}};
+  TAbierto a(x);
+  ASSERT_TRUE(a.ok);
+  struct Caso {
+    std::string patron;
+    int32_t valor;
+  };
+  Caso const casos[] = {{larga, 1}, {"ANDORRA#XA", 2}, {"ANDORRA#" + std::string(5000, 'X') + "B", 3}, {"ANDORRA#A", 4}};
+  for (Caso const& c : casos) {
+    TContextoBusqueda<AreaIdx> ctx(10);
+    ASSERT_TRUE(a.indice->Search_Areas((c.patron + "*").c_str(), ctx));
+    ASSERT_EQ(ctx.exactos.Count(), 1) << c.patron.size();
+    EXPECT_EQ(ctx.exactos[0].items[0].valor, c.valor);
+    EXPECT_EQ(std::string(ctx.exactos[0].palabra.c_str()), c.patron);
+    EXPECT_FALSE(ctx.truncado);
+  }
+}
+
 TEST_F(IndiceGeoCodesTest, PointOfInterestTreeWithCategories) {
   TIdxIndice x = Andorra(8);
   x.pois = {{"2A01PIZZA", "Pizza", {{10, 20}}}, {"2AFFBAR", "Bar", {{30, 40}, {50, 60}}},

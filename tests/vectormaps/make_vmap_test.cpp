@@ -15,6 +15,7 @@
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/datums_programa.h"
@@ -51,6 +52,20 @@ std::vector<TCeldaLeida> Lee_Nivel(TMapaVectorialFast& mapa, int nivel) {
       r.push_back({fila, columna, std::move(d)});
     }
   }
+  return r;
+}
+
+// The names of the points of interest the map's index finds for a typed text, in the order listed.
+std::vector<std::string> Pois_Hallados(TMapaVectorialFast& mapa, char const* texto) {
+  std::vector<std::string> r;
+  EXPECT_NE(mapa.indice_busqueda, nullptr);
+  if (mapa.indice_busqueda == nullptr) return r;
+  TGeoCode q;
+  q.nombre_lugar = texto;
+  VectorP<TElementoGPS> lista(8, 8, true);
+  DString siguientes;
+  mapa.indice_busqueda->Search_POI(q, lista, 0, 50, siguientes, TPuntoCoord());
+  for (int32_t i = 0; i < lista.Count(); ++i) r.push_back(static_cast<TGeoCode&>(lista[i]).nombre_lugar.c_str());
   return r;
 }
 
@@ -313,6 +328,37 @@ TEST_F(MakeVmapTest, TheToolRefusesBadInputWithItsReason) {
     EXPECT_NE(ReadFileBytes(log).find(c.motivo), std::string::npos) << ReadFileBytes(log);
     EXPECT_FALSE(std::filesystem::exists(salida));
   }
+}
+
+// A cafe whose name is 100 000 characters long: the tool writes the map with the name on it, and leaves
+// the name out of the address index with a warning that says so.
+TEST_F(MakeVmapTest, AHundredThousandCharacterNameIsMappedAndLeftOutOfTheIndex) {
+  std::string const nombre(100000, 'x');
+  std::string const osm = TempDir() + "/largo.osm";
+  std::string const salida = TempDir() + "/largo.vmap";
+  std::string const log = TempDir() + "/largo.log";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      osm, "<osm><bounds minlat=\"43.73\" minlon=\"7.41\" maxlat=\"43.74\" maxlon=\"7.42\"/>\n"
+           "<node id=\"1\" lon=\"7.415\" lat=\"43.735\"><tag k=\"amenity\" v=\"cafe\"/><tag k=\"name\" v=\"" +
+               nombre +
+               "\"/></node>\n"
+               "<node id=\"2\" lon=\"7.416\" lat=\"43.736\"><tag k=\"amenity\" v=\"cafe\"/><tag k=\"name\" v=\"Bar\"/></node>\n"
+               "<node id=\"3\" lon=\"7.414\" lat=\"43.736\"><tag k=\"place\" v=\"country\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+               "</osm>\n"));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "' 2> '" + log + "'"), 0)
+      << ReadFileBytes(log);
+  EXPECT_NE(ReadFileBytes(log).find("a name of 100000 bytes is longer than the index holds (32767), left out of the index: xxx"),
+            std::string::npos)
+      << ReadFileBytes(log);
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  bool dibujado = false;
+  for (TCeldaLeida const& c : Lee_Nivel(mapa, 0)) {
+    for (int32_t k = 0; k < c.d->num_features; ++k) dibujado |= c.d->Name(k) != nullptr && c.d->Name(k) == nombre;
+  }
+  EXPECT_TRUE(dibujado);
+  // The index holds the other cafe.
+  EXPECT_EQ(Pois_Hallados(mapa, ""), std::vector<std::string>{"Bar"});
 }
 
 // Both maps carry the index of their extract: its places are words of the area tree under the map's

@@ -99,6 +99,14 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
   x.sufijos = {""};
   int32_t const cp = o.codepage;
   auto convierte = [&](std::string const& utf8, std::string& salida) {
+    if (utf8.size() > kMaxNombreIndice) {
+      // Cut at a character's start, so that the warning stays UTF-8.
+      size_t corte = 60;
+      while (corte > 0 && (static_cast<unsigned char>(utf8[corte]) & 0xC0) == 0x80) --corte;
+      avisos.push_back("a name of " + std::to_string(utf8.size()) + " bytes is longer than the index holds (" +
+                       std::to_string(kMaxNombreIndice) + "), left out of the index: " + utf8.substr(0, corte) + "...");
+      return false;
+    }
     if (Utf8_To_Codepage(utf8, cp, salida)) return true;
     avisos.push_back("not in code page " + std::to_string(cp) + ", left out of the index: " + utf8);
     return false;

@@ -24,7 +24,12 @@
 // - Points of interest: named nodes whose tags give a category (Poi_Category_Of_Tags), one record per
 //   category and name, keyed by the four-digit hexadecimal category and the name.
 // Names are converted to the code page; tree keys, street names and prefixes are upper-cased and
-// folded (Index_Key). A name the code page cannot hold is left out, with a warning.
+// folded (Index_Key). A name the code page cannot hold, or longer than kMaxNombreIndice, is left out, with a
+// warning.
+// The longest name (UTF-8 bytes) the index takes; a longer one is left out with a warning. Street and
+// point-of-interest records carry 16-bit lengths: 32767 leaves a street's record room for 2000 segments.
+inline constexpr size_t kMaxNombreIndice = 32767;
+
 struct TIdxOsmOpciones {
   // The country's primary name, UTF-8.
   std::string pais;
