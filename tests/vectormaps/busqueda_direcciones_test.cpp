@@ -585,7 +585,7 @@ TEST_F(BusquedaDireccionesMapa, TheAndorraMapFindsWhatTheListerFindsInTheExtract
     return s;
   };
   std::istringstream l(quorv_test::ReadFileBytes(lista));
-  int lugares = 0, calles = 0;
+  int lugares = 0, calles = 0, pois = 0;
   for (std::string linea; std::getline(l, linea);) {
     std::vector<std::string> c;
     std::istringstream campos(linea);
@@ -630,10 +630,25 @@ TEST_F(BusquedaDireccionesMapa, TheAndorraMapFindsWhatTheListerFindsInTheExtract
         }
       }
       EXPECT_TRUE(hallada) << ultima << ": " << vistas;
+    } else if (c[0] == "poi") {
+      // Typed whole in its category: nodes and closed ways alike ("Sant Andreu", a church drawn from
+      // its outline).
+      ++pois;
+      TGeoCode q;
+      q.nombre_lugar = cp(c[2]).c_str();
+      q.nombre_lugar.SetCodepage(1252);
+      q.id_capa = std::stoi(c[1], nullptr, 16);
+      VectorP<TElementoGPS> r(8, 8, true);
+      DString siguientes;
+      EXPECT_GE(i.Search_POI(q, r, 0, 50, siguientes, TPuntoCoord()), 1);
+      bool hallado = false;
+      for (int32_t k = 0; k < r.Count(); ++k) hallado |= static_cast<TGeoCode&>(r[k]).nombre_lugar == q.nombre_lugar;
+      EXPECT_TRUE(hallado);
     }
   }
   EXPECT_GT(lugares, 50);
   EXPECT_GT(calles, 300);
+  EXPECT_EQ(pois, 174);
 }
 
 }  // namespace

@@ -361,6 +361,76 @@ TEST_F(MakeVmapTest, AHundredThousandCharacterNameIsMappedAndLeftOutOfTheIndex) 
   EXPECT_EQ(Pois_Hallados(mapa, ""), std::vector<std::string>{"Bar"});
 }
 
+// Points of interest mapped as closed ways (a church, a car park without a name, a park) are found by
+// name, at the point the map draws them.
+TEST_F(MakeVmapTest, PointsOfInterestMappedAsClosedWaysAreFoundWhereTheMapDrawsThem) {
+  std::string const osm = TempDir() + "/vias.osm";
+  std::string const salida = TempDir() + "/vias.vmap";
+  std::string xml = "<osm><bounds minlat=\"42.50\" minlon=\"1.52\" maxlat=\"42.52\" maxlon=\"1.54\"/>\n"
+                    "<node id=\"1\" lon=\"1.530\" lat=\"42.510\"><tag k=\"place\" v=\"country\"/>"
+                    "<tag k=\"name\" v=\"Andorra\"/></node>\n";
+  // Squares of nodes 10.., 20.., 30.. around three centres; the second square lacks a node.
+  struct Cuadro {
+    int64_t base;
+    double lon, lat;
+    std::string tags;
+  };
+  Cuadro const cuadros[] = {
+      {10, 1.5307, 42.5103, "<tag k=\"amenity\" v=\"place_of_worship\"/><tag k=\"name\" v=\"Sant Andreu\"/>"},
+      {20, 1.5250, 42.5150, "<tag k=\"leisure\" v=\"park\"/><tag k=\"name\" v=\"Parc Central\"/>"},
+      {30, 1.5350, 42.5050, "<tag k=\"amenity\" v=\"parking\"/>"},
+  };
+  for (Cuadro const& c : cuadros) {
+    double const d[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1.5}};
+    for (int k = 0; k < 4; ++k) {
+      if (c.base == 20 && k == 3) continue;
+      char b[160];
+      std::snprintf(b, sizeof b, "<node id=\"%lld\" lon=\"%.7f\" lat=\"%.7f\"/>\n", static_cast<long long>(c.base + k),
+                    c.lon + d[k][0] * 0.0002, c.lat + d[k][1] * 0.0002);
+      xml += b;
+    }
+    xml += "<way id=\"" + std::to_string(c.base) + "\">";
+    for (int k : {0, 1, 2, 3, 0}) xml += "<nd ref=\"" + std::to_string(c.base + k) + "\"/>";
+    xml += c.tags + "</way>\n";
+  }
+  xml += "</osm>\n";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(osm, xml));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "'"), 0);
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  ASSERT_NE(mapa.indice_busqueda, nullptr);
+  std::vector<TCeldaLeida> celdas = Lee_Nivel(mapa, 0);
+  for (char const* nombre : {"Sant Andreu", "Parc Central"}) {
+    SCOPED_TRACE(nombre);
+    TGeoCode q;
+    q.nombre_lugar = nombre;
+    VectorP<TElementoGPS> lista(8, 8, true);
+    DString siguientes;
+    ASSERT_EQ(mapa.indice_busqueda->Search_POI(q, lista, 0, 50, siguientes, TPuntoCoord()), 1);
+    TGeoCode& g = static_cast<TGeoCode&>(lista[0]);
+    EXPECT_STREQ(g.nombre_lugar.c_str(), nombre);
+    double x = 0, y = 0;
+    ASSERT_TRUE(mapa.proyeccion.Project_XY(g.posicion, x, y, 0));
+    // The drawn point of that name, within half a grid step (and the index's 1 cm angle unit).
+    bool dibujado = false;
+    for (TCeldaLeida const& c : celdas) {
+      TDibVect const& d = *c.d;
+      double paso = std::max(d.este - d.oeste, d.norte - d.sur) / (d.max_coordenada - d.min_coordenada);
+      for (int32_t k = 0; k < d.num_features; ++k) {
+        if (d.features[k].Kind() != 1 || d.Name(k) == nullptr || std::string(d.Name(k)) != nombre) continue;
+        double gx, gy, fx, fy;
+        d.Point(d.features[k].primer_punto, gx, gy);
+        d.Grid_To_Frame(gx, gy, fx, fy);
+        dibujado = true;
+        EXPECT_LE(std::hypot(fx - x, fy - y), paso / 2 * std::sqrt(2.0) + 0.02);
+      }
+    }
+    EXPECT_TRUE(dibujado);
+  }
+  // Only the named ones are words.
+  EXPECT_EQ(Pois_Hallados(mapa, "").size(), 2u);
+}
+
 // Both maps carry the index of their extract: its places are words of the area tree under the map's
 // country, and its streets are records of their city whose segments name the map's road of that name.
 TEST_F(MakeVmapTest, TheMapsCarryTheAddressIndexOfTheirExtract) {

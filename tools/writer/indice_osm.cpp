@@ -348,11 +348,22 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
   for (size_t i = n_regiones; i < areas.size(); ++i)
     x.arbol_areas.push_back({Index_Key(pais + "#" + x.areas[i].nombre, cp), {static_cast<int32_t>(i)}});
   // Points of interest by category and name.
+  // Nodes, then the closed ways, at the point the map draws them.
+  struct TPoiOsm {
+    std::vector<TOsmTag> const* tags;
+    double lon, lat;
+  };
+  std::vector<TPoiOsm> lugares;
+  for (TOsmNodo const& n : osm.nodos) lugares.push_back({&n.tags, n.lon, n.lat});
+  for (TOsmVia const& v : osm.vias) {
+    TPoiOsm p{&v.tags, 0, 0};
+    if (Poi_Point_Of_Way(osm, v, p.lon, p.lat)) lugares.push_back(p);
+  }
   std::map<std::pair<int, std::string>, size_t> pois;
-  for (TOsmNodo const& n : osm.nodos) {
-    std::string const* nombre = Osm_Tag(n.tags, "name");
+  for (TPoiOsm const& n : lugares) {
+    std::string const* nombre = Osm_Tag(*n.tags, "name");
     if (nombre == nullptr || nombre->empty()) continue;
-    int cat = Poi_Category_Of_Tags(n.tags);
+    int cat = Poi_Category_Of_Tags(*n.tags);
     if (cat < 0) continue;
     std::string texto;
     if (!convierte(*nombre, texto)) continue;

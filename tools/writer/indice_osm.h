@@ -21,8 +21,9 @@
 //   addr:housenumber with addr:street widens side A (left of the way's direction) or B (right) of the
 //   nearest way of that street in the house's city.
 // - Each city's postcode is the most frequent addr:postcode of the nodes inside its box.
-// - Points of interest: named nodes whose tags give a category (Poi_Category_Of_Tags), one record per
-//   category and name, keyed by the four-digit hexadecimal category and the name.
+// - Points of interest: named nodes and closed ways whose tags give a category (Poi_Category_Of_Tags),
+//   a way at the point the map draws it (Poi_Point_Of_Way); one record per category and name, keyed by
+//   the four-digit hexadecimal category and the name.
 // Names are converted to the code page; tree keys, street names and prefixes are upper-cased and
 // folded (Index_Key). A name the code page cannot hold, or longer than kMaxNombreIndice, is left out, with a
 // warning.

@@ -794,18 +794,11 @@ class TConversor {
       if (nombre != nullptr) f.nombre = Utf8_A_1252(*nombre);
       Punto(p, f, 1);
     }
-    // A point of interest mapped as a closed way stands at the average of its nodes.
     for (TOsmVia const& v : e_.vias) {
-      if (v.nodos.size() < 4 || v.nodos.front() != v.nodos.back()) continue;
       int categoria = Poi_Category_Of_Tags(v.tags);
-      if (categoria < 0) continue;
       double lon = 0, lat = 0;
-      size_t cuenta = 0;
-      for (size_t i = 0; i + 1 < v.nodos.size(); ++i) {
-        if (TOsmNodo const* nodo = e_.Nodo(v.nodos[i])) lon += nodo->lon, lat += nodo->lat, ++cuenta;
-      }
       P p;
-      if (cuenta == 0 || !Proyecta(lon / cuenta, lat / cuenta, p)) continue;
+      if (categoria < 0 || !Poi_Point_Of_Way(e_, v, lon, lat) || !Proyecta(lon, lat, p)) continue;
       TCeldaFeature f;
       f.capa = Poi_Main_Category_Of(categoria);
       if (std::string const* nombre = Tag(v.tags, "name")) f.nombre = Utf8_A_1252(*nombre);
