@@ -191,6 +191,8 @@ TEST_F(IndiceGeoCodesTest, MapOpensWithItsIndexAndAnswersItsSlots) {
     TMapaVectorialFast mapa(nullptr);
     DString error;
     ASSERT_TRUE(Abre_Mapa(m, x, "con_indice.vmap", mapa, error)) << error.c_str();
+    // The map's memory counts its index: two block records, the area names and their zeros, 4.
+    EXPECT_EQ(mapa.Memory_Size(false), 584 + 160 + (2 * 36 + (8 + 4 + 17 + 7 + 13) + 4));
     // Row 21 and the levels were read after the index.
     EXPECT_EQ(mapa.niveles.Count(), 1);
     EXPECT_EQ(mapa.fecha_mapa.year, v >= 15 ? 2024 : 0);
@@ -204,6 +206,8 @@ TEST_F(IndiceGeoCodesTest, MapOpensWithItsIndexAndAnswersItsSlots) {
     ASSERT_TRUE(mapa.indice_busqueda->Search_Areas("ANDORRA#ENCAMP*", ctx));
     ASSERT_EQ(ctx.exactos.Count(), 1);
     EXPECT_EQ(ctx.exactos[0].items[0].valor, 3);
+    // And what the index has loaded since: the area table.
+    EXPECT_EQ(mapa.Memory_Size(false), 584 + 160 + (2 * 36 + (8 + 4 + 17 + 7 + 13) + 4) + 5 * 16);
   }
   TMapaVectorialFast sin(nullptr);
   EXPECT_FALSE(sin.Has_Address_Index());
