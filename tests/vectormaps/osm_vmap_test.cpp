@@ -260,3 +260,37 @@ TEST_F(OsmVmapTest, AnExtractWithoutNodesIsRefused) {
   EXPECT_FALSE(x.Mapa(m, capas, error));
   EXPECT_NE(error.find("no node"), std::string::npos) << error;
 }
+
+// A square mapped as highway=pedestrian with area=yes ("Plaça Guillemó") is drawn by the pedestrian
+// area layer on level 0 and is no road: no road feature, and the next road takes road id 1.
+TEST_F(OsmVmapTest, AHighwayTaggedAsAnAreaIsDrawnAsAnAreaAndIsNoRoad) {
+  TExtracto x;
+  x.Nodo(1, 7.4200, 43.7300);
+  x.Nodo(2, 7.4212, 43.7300);
+  x.Nodo(3, 7.4212, 43.7309);
+  x.Nodo(4, 7.4200, 43.7309);
+  x.Via(10, {1, 2, 3, 4, 1}, Tag("highway", "pedestrian") + Tag("area", "yes") + Tag("name", "Pla\xC3\xA7" "a Guillem\xC3\xB3"));
+  x.Nodo(5, 7.4190, 43.7295);
+  x.Nodo(6, 7.4220, 43.7295);
+  x.Via(11, {5, 6}, Tag("highway", "residential") + Tag("name", "Carrer Major"));
+  // With area=no the closed way stays a road.
+  x.Via(12, {1, 3, 4, 1}, Tag("highway", "pedestrian") + Tag("area", "no"));
+  TVmapFichero m;
+  TCapasPolilineasMain capas;
+  std::string error;
+  ASSERT_TRUE(x.Mapa(m, capas, error)) << error;
+  auto plazas = Features(m, 68);
+  ASSERT_EQ(plazas.size(), 1u);
+  EXPECT_EQ(plazas[0].second->tipo, 3);
+  EXPECT_EQ(plazas[0].second->carretera, 0xFFFFFFu);
+  EXPECT_LT(Area2(plazas[0].second->puntos), 0);
+  EXPECT_TRUE(Features(m, 68, 1).empty());
+  ASSERT_NE(capas.Find_Layer_By_Id(68), nullptr);
+  auto calles = Features(m, 21);
+  ASSERT_EQ(calles.size(), 1u);
+  EXPECT_EQ(calles[0].second->carretera, 1u);
+  auto peatonales = Features(m, 24);
+  ASSERT_EQ(peatonales.size(), 1u);
+  EXPECT_EQ(peatonales[0].second->carretera, 2u);
+  EXPECT_EQ(peatonales[0].second->tipo, 0);
+}

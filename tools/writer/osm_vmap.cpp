@@ -45,6 +45,7 @@ constexpr TCapaOsm kCapas[] = {
     {65, "Park", TTipo::Area, 3, 0, 0, 1, {200, 250, 204}, {200, 250, 204}},
     {66, "Rock and scree", TTipo::Area, 3, 0, 0, 1, {238, 229, 220}, {238, 229, 220}},
     {67, "Water", TTipo::Area, 7, 0, 0, 1, {170, 211, 223}, {170, 211, 223}},
+    {68, "Pedestrian area", TTipo::Area, 1, 0, 0, 1, {170, 170, 170}, {221, 221, 232}},
     {80, "Buildings", TTipo::Area, 1, 0, 0, 1, {196, 182, 171}, {217, 208, 201}},
     {50, "River", TTipo::Linea, 7, 0, 8, 2, {170, 211, 223}, {170, 211, 223}},
     {51, "Stream and canal", TTipo::Linea, 1, 0, 3, 1, {170, 211, 223}, {170, 211, 223}},
@@ -119,6 +120,8 @@ int Capa_Linea(std::vector<TOsmTag> const& tags) {
 
 int Capa_Area(std::vector<TOsmTag> const& tags) {
   if (Si(tags, "building")) return 80;
+  // A square or a yard mapped as a road class with area=yes: its surface, never a road.
+  if (Capa_Carretera(tags) >= 0 && Si(tags, "area")) return 68;
   std::string const* n = Tag(tags, "natural");
   std::string const* l = Tag(tags, "landuse");
   std::string const* le = Tag(tags, "leisure");

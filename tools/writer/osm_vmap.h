@@ -24,7 +24,8 @@ class TCapasPolilineasMain;
 // extract's order, "oneway" (yes, true, 1; -1 and reverse also set the reverse flag; roundabouts and
 // motorways are one-way unless tagged otherwise), "bridge" level 1, "tunnel" the tunnel flag and
 // level -1; railways and waterways as polylines; water, land-use and building areas from closed ways
-// and from the outer rings of multipolygon relations, buildings with a 3D record from "height",
+// and from the outer rings of multipolygon relations, a highway=* with area=yes (a square) as an area
+// of the pedestrian area layer and never as a road, buildings with a 3D record from "height",
 // "building:levels" (3 m a level) or "min_height"; points of interest (nodes, and closed ways at the
 // average of their nodes) in the sub-layer of their main category under "POIs"; place names in layer
 // 11500. Lines are split at cell edges (the edge point in both pieces) and into pieces of at most
