@@ -55,6 +55,12 @@ std::vector<TCeldaLeida> Lee_Nivel(TMapaVectorialFast& mapa, int nivel) {
   return r;
 }
 
+std::string En_1252(std::string const& utf8) {
+  std::string s;
+  Utf8_To_Codepage(utf8, 1252, s);
+  return s;
+}
+
 // The names of the points of interest the map's index finds for a typed text, in the order listed.
 std::vector<std::string> Pois_Hallados(TMapaVectorialFast& mapa, char const* texto) {
   std::vector<std::string> r;
@@ -177,7 +183,7 @@ TEST_F(MakeVmapTest, NamedPointsOfInterestLieWhereProjPutsThem) {
   for (TOsmNodo const& n : e.nodos) {
     std::string const* nombre = Osm_Tag(n.tags, "name");
     int c = Poi_Category_Of_Tags(n.tags);
-    if (nombre != nullptr && c >= 0) pois.push_back({Utf8_A_1252(*nombre), Poi_Main_Category_Of(c), n.lon, n.lat});
+    if (nombre != nullptr && c >= 0) pois.push_back({En_1252(*nombre), Poi_Main_Category_Of(c), n.lon, n.lat});
   }
   for (TOsmVia const& v : e.vias) {
     std::string const* nombre = Osm_Tag(v.tags, "name");
@@ -185,7 +191,7 @@ TEST_F(MakeVmapTest, NamedPointsOfInterestLieWhereProjPutsThem) {
     if (nombre == nullptr || c < 0 || v.nodos.size() < 4 || v.nodos.front() != v.nodos.back()) continue;
     double lon = 0, lat = 0;
     for (size_t i = 0; i + 1 < v.nodos.size(); ++i) lon += e.Nodo(v.nodos[i])->lon, lat += e.Nodo(v.nodos[i])->lat;
-    pois.push_back({Utf8_A_1252(*nombre), Poi_Main_Category_Of(c), lon / (v.nodos.size() - 1), lat / (v.nodos.size() - 1)});
+    pois.push_back({En_1252(*nombre), Poi_Main_Category_Of(c), lon / (v.nodos.size() - 1), lat / (v.nodos.size() - 1)});
   }
   ASSERT_GT(pois.size(), 50u);
   std::vector<std::pair<double, double>> geo;
@@ -251,7 +257,7 @@ TEST_F(MakeVmapTest, NamedRoadsAreInEveryCellTheyCross) {
     ++id;
     std::string const* nombre = Osm_Tag(v.tags, "name");
     if (nombre == nullptr || !(Road_Levels(v.tags) & 1)) continue;
-    std::string const nombre_1252 = Utf8_A_1252(*nombre);
+    std::string const nombre_1252 = En_1252(*nombre);
     TAtributosVia a = Road_Attributes(v.tags);
     tuneles += a.tunel;
     unico += a.sentido_unico;
@@ -429,6 +435,75 @@ TEST_F(MakeVmapTest, PointsOfInterestMappedAsClosedWaysAreFoundWhereTheMapDrawsT
   }
   // Only the named ones are words.
   EXPECT_EQ(Pois_Hallados(mapa, "").size(), 2u);
+}
+
+// The index's streets carry the road ids of the map itself: a road way whose second node the extract
+// lacks is no road on the map, and the street after it has road id 1 in both.
+TEST_F(MakeVmapTest, TheIndexsStreetsCarryTheMapsOwnRoadIds) {
+  std::string const osm = TempDir() + "/ids.osm";
+  std::string const salida = TempDir() + "/ids.vmap";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      osm,
+      "<osm><bounds minlat=\"43.73\" minlon=\"7.41\" maxlat=\"43.74\" maxlon=\"7.42\"/>\n"
+      "<node id=\"1\" lon=\"7.414\" lat=\"43.736\"><tag k=\"place\" v=\"country\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+      "<node id=\"2\" lon=\"7.415\" lat=\"43.736\"><tag k=\"place\" v=\"town\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+      "<node id=\"3\" lon=\"7.412\" lat=\"43.735\"/>\n"
+      "<node id=\"5\" lon=\"7.413\" lat=\"43.737\"/><node id=\"6\" lon=\"7.418\" lat=\"43.737\"/>\n"
+      "<way id=\"10\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"highway\" v=\"residential\"/><tag k=\"name\" v=\"Rue Lointaine\"/></way>\n"
+      "<way id=\"11\"><nd ref=\"5\"/><nd ref=\"6\"/><tag k=\"highway\" v=\"residential\"/><tag k=\"name\" v=\"Rue Grimaldi\"/></way>\n"
+      "</osm>\n"));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "'"), 0);
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  std::map<std::string, uint32_t> carreteras;
+  for (TCeldaLeida const& c : Lee_Nivel(mapa, 0)) {
+    for (int32_t f = 0; f < c.d->num_features; ++f)
+      if (c.d->features[f].Kind() == 0 && c.d->Name(f) != nullptr) carreteras[c.d->Name(f)] = c.d->features[f].Road_Id();
+  }
+  EXPECT_EQ(carreteras, (std::map<std::string, uint32_t>{{"Rue Grimaldi", 1}}));
+  ASSERT_NE(mapa.indice_busqueda, nullptr);
+  TIndiceGeoCodesMPVF& i = *mapa.indice_busqueda;
+  std::map<std::string, int32_t> calles;
+  for (int32_t b = 0; b < i.Block_Count(); ++b) {
+    int32_t tam = 0;
+    uint8_t const* d = i.Read_Block(b, i.Block_Key(b), &tam);
+    ASSERT_NE(d, nullptr);
+    TIndiceGeoCodesMPVF::TRecorrido r(i, d, tam, i.Block_Records(b));
+    for (TCalleIndice s; r.Next(s);)
+      for (int32_t k = 0; k < s.n_segmentos; ++k) calles[s.nombre] = s.Segmento(k).id_enlace;
+  }
+  EXPECT_EQ(calles, (std::map<std::string, int32_t>{{"GRIMALDI", 1}}));
+}
+
+// A name partly outside code page 1252 reads the same on the map and in the index, "?" standing for
+// what the code page lacks; a name left with nothing to type is drawn but is no word of the index.
+TEST_F(MakeVmapTest, ANamePartlyOutsideTheCodePageIsDrawnAndFoundWithItsQuestionMarks) {
+  std::string const osm = TempDir() + "/cp.osm";
+  std::string const salida = TempDir() + "/cp.vmap";
+  std::string const log = TempDir() + "/cp.log";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      osm,
+      "<osm><bounds minlat=\"43.73\" minlon=\"7.41\" maxlat=\"43.74\" maxlon=\"7.42\"/>\n"
+      "<node id=\"1\" lon=\"7.414\" lat=\"43.736\"><tag k=\"place\" v=\"country\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+      "<node id=\"2\" lon=\"7.415\" lat=\"43.735\"><tag k=\"amenity\" v=\"cafe\"/>"
+      "<tag k=\"name\" v=\"Caf\xC3\xA9 \xE2\x98\x95 \xC5\x81\xC3\xB3" "d\xC5\xBA\"/></node>\n"
+      "<node id=\"3\" lon=\"7.416\" lat=\"43.735\"><tag k=\"amenity\" v=\"cafe\"/>"
+      "<tag k=\"name\" v=\"\xD0\x9A\xD0\xB0\xD1\x84\xD0\xB5\"/></node>\n"
+      "</osm>\n"));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "' 2> '" + log + "'"), 0);
+  std::string const avisos = ReadFileBytes(log);
+  EXPECT_NE(avisos.find("not all in code page 1252, indexed with \"?\": Caf\xC3\xA9"), std::string::npos) << avisos;
+  EXPECT_NE(avisos.find("not in code page 1252, left out of the index: \xD0\x9A"), std::string::npos) << avisos;
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  std::set<std::string> dibujados;
+  for (TCeldaLeida const& c : Lee_Nivel(mapa, 0)) {
+    for (int32_t k = 0; k < c.d->num_features; ++k)
+      if (c.d->features[k].Kind() == 1 && c.d->Name(k) != nullptr) dibujados.insert(c.d->Name(k));
+  }
+  EXPECT_EQ(dibujados, (std::set<std::string>{"Caf\xE9 ? ?\xF3" "d?", "????"}));
+  EXPECT_EQ(Pois_Hallados(mapa, "CAFE"), std::vector<std::string>{"Caf\xE9 ? ?\xF3" "d?"});
+  EXPECT_EQ(Pois_Hallados(mapa, "").size(), 1u);
 }
 
 // Both maps carry the index of their extract: its places are words of the area tree under the map's

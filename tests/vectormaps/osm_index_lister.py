@@ -10,7 +10,7 @@ Prints one tab-separated line per item, names as written (UTF-8):
   poipos CATEGORY LON LAT NAME   every named point of interest with its position
   road ID CITY NAME LON,LAT;LON,LAT...   every way the map writer makes a road of, numbered as it numbers
                        them, with its name and city (as for street lines; both may be empty)
-Names the code page cannot hold are left out, as the index leaves them out.
+Names left with nothing of the code page's to type are left out, as the index leaves them out.
 """
 import gzip
 import math
@@ -54,11 +54,10 @@ def category(tags, table, mains):
 
 
 def fits(name, codepage):
-    try:
-        name.encode("cp%d" % codepage)
-        return True
-    except UnicodeEncodeError:
-        return False
+    """Whether the index takes the name: "?" stands for each character the code page lacks, and a name
+    left with no letter or digit of the code page is left out."""
+    converted = name.encode("cp%d" % codepage, errors="replace")
+    return any(b >= 0x80 or chr(b).isalnum() for b in converted)
 
 
 def main():

@@ -9,6 +9,7 @@
 #include "tests/support/datums_programa.h"
 #include "tools/writer/osm_reader.h"
 #include "tools/writer/osm_vmap.h"
+#include "tools/writer/texto_codepage.h"
 
 namespace {
 
@@ -68,10 +69,30 @@ class OsmVmapTest : public ::testing::Test {
 
 }  // namespace
 
+// The writer's one conversion: what the code page holds stays, each character it lacks and each byte
+// that is no UTF-8 becomes one "?", and the answer says whether anything was replaced.
 TEST(OsmVmapTexts, Utf8To1252KeepsWhatTheCodePageHasAndMarksTheRest) {
-  EXPECT_EQ(Utf8_A_1252("Caf\xC3\xA9 \xE2\x82\xAC \xC5\x82 \xD0\x9C"), "Caf\xE9 \x80 ? ?");
-  EXPECT_EQ(Utf8_A_1252("\xC2\xA9 \xC5\x93"), "\xA9 \x9C");
-  EXPECT_EQ(Utf8_A_1252("a\xFF" "b"), "a?b");
+  struct Caso {
+    char const* utf8;
+    char const* cp1252;
+    bool entero;
+  };
+  Caso const casos[] = {
+      {"Caf\xC3\xA9 \xE2\x82\xAC \xC5\x82 \xD0\x9C", "Caf\xE9 \x80 ? ?", false},
+      {"\xC2\xA9 \xC5\x93 \xC5\xBD", "\xA9 \x9C \x8E", true},
+      {"a\xFF" "b", "a?b", false},
+      // A character beyond 16 bits is one "?", not two.
+      {"x\xF0\x9F\x98\x80y", "x?y", false},
+      {"", "", true},
+  };
+  for (Caso const& c : casos) {
+    std::string s;
+    EXPECT_EQ(Utf8_To_Codepage(c.utf8, 1252, s), c.entero) << c.utf8;
+    EXPECT_EQ(s, c.cp1252) << c.utf8;
+  }
+  EXPECT_TRUE(Codepage_Text_Has_Letters("? \xE9"));
+  EXPECT_TRUE(Codepage_Text_Has_Letters("?? 7"));
+  EXPECT_FALSE(Codepage_Text_Has_Letters("??? ?-?"));
 }
 
 TEST(OsmVmapRoads, TagsGiveTheRoadAttributes) {

@@ -108,6 +108,12 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
       return false;
     }
     if (Utf8_To_Codepage(utf8, cp, salida)) return true;
+    // As on the map, "?" stands for what the code page lacks; a name left with nothing to type is no
+    // word anybody can search for.
+    if (Codepage_Text_Has_Letters(salida)) {
+      avisos.push_back("not all in code page " + std::to_string(cp) + ", indexed with \"?\": " + utf8);
+      return true;
+    }
     avisos.push_back("not in code page " + std::to_string(cp) + ", left out of the index: " + utf8);
     return false;
   };

@@ -25,8 +25,9 @@
 //   a way at the point the map draws it (Poi_Point_Of_Way); one record per category and name, keyed by
 //   the four-digit hexadecimal category and the name.
 // Names are converted to the code page; tree keys, street names and prefixes are upper-cased and
-// folded (Index_Key). A name the code page cannot hold, or longer than kMaxNombreIndice, is left out, with a
-// warning.
+// folded (Index_Key). Names go through the map's conversion (Utf8_To_Codepage: "?" for a character the
+// code page lacks), and one that keeps a letter or digit is indexed as the map shows it; one left
+// with none, or longer than kMaxNombreIndice, is left out. Either way with a warning.
 // The longest name (UTF-8 bytes) the index takes; a longer one is left out with a warning. Street and
 // point-of-interest records carry 16-bit lengths: 32767 leaves a street's record room for 2000 segments.
 inline constexpr size_t kMaxNombreIndice = 32767;
