@@ -694,6 +694,25 @@ TEST_F(IndiceGeoCodesTest, WordTreeHoldsAKeyOfAHundredThousandCharacters) {
   }
 }
 
+// What a point-of-interest record cannot hold (a 16-bit name length, a 16-bit point count) is refused
+// with its reason, never written wrapped.
+TEST_F(IndiceGeoCodesTest, PointOfInterestRecordsBeyondTheirCountsAreRefused) {
+  TIdxIndice nombre = Andorra(8);
+  nombre.pois = {{"2A01X", std::string(65536, 'x'), {{10, 20}}}};
+  TIdxIndice puntos = Andorra(8);
+  puntos.pois = {{"2A01PIZZA", "Pizza", std::vector<std::pair<int32_t, int32_t>>(32768, {10, 20})}};
+  for (TIdxIndice const* x : {&nombre, &puntos}) {
+    TIdxResultado r;
+    std::string e;
+    EXPECT_FALSE(Encode_Index(*x, 0, r, e));
+    EXPECT_NE(e.find("point-of-interest record too long"), std::string::npos) << e;
+  }
+  nombre.pois[0].nombre.resize(65535);
+  TIdxResultado r;
+  std::string e;
+  EXPECT_TRUE(Encode_Index(nombre, 0, r, e)) << e;
+}
+
 TEST_F(IndiceGeoCodesTest, PointOfInterestTreeWithCategories) {
   TIdxIndice x = Andorra(8);
   x.pois = {{"2A01PIZZA", "Pizza", {{10, 20}}}, {"2AFFBAR", "Bar", {{30, 40}, {50, 60}}},
