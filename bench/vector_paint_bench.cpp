@@ -1,12 +1,17 @@
-// Plan views of a small town map (up to 9 cells of areas and roads, cells cached, both passes)
-// painted by the vector map painter into an 800 x 480 buffer, beside cairo filling and stroking the
-// same projected polygons and polylines, with the same widths and colours, on an RGB16_565 surface
-// without anti-aliasing. After the runs it prints how many times faster than cairo the paint is (the
-// goal is at least 1).
+// Plan views painted by the vector map painter into an 800 x 480 buffer (cells cached, both passes):
+// a small town map (up to 9 cells of areas and roads), and the real Monaco map (the test fixture
+// make_vmap made from OpenStreetMap) at 2 m a pixel over its centre. Beside each, cairo filling and
+// stroking the same projected polygons and polylines, with the same widths and colours (road casings
+// under their centres), on an RGB16_565 surface without anti-aliasing; ours also draws the points of
+// interest, road names and one-way arrows. After the runs it prints how many times faster than cairo
+// the paint is (the goal is at least 1).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/bench_folder.h"
@@ -16,6 +21,8 @@
 #include "engine/geo/datum.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/vectormaps/mapa_pueblo.h"
 
@@ -129,21 +136,17 @@ void BM_Plano_Nuestro(benchmark::State& state) {
   }
 }
 
-void BM_Plano_Cairo(benchmark::State& state) {
-  Datos& d = LosDatos();
-  if (!d.ok) {
-    state.SkipWithError("datumsb.dat is not beside the program, or the map was not made");
-    return;
-  }
+// Cairo drawing the shapes in order, each iteration one frame.
+void Pinta_Cairo(benchmark::State& state, std::vector<uint16_t>& destino, std::vector<Trazo> const& trazos) {
   cairo_surface_t* superficie = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(d.destino.data()), CAIRO_FORMAT_RGB16_565, kW, kH, kW * 2);
+      reinterpret_cast<unsigned char*>(destino.data()), CAIRO_FORMAT_RGB16_565, kW, kH, kW * 2);
   cairo_t* cr = cairo_create(superficie);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   for (auto _ : state) {
-    for (Trazo const& t : d.trazos) {
+    for (Trazo const& t : trazos) {
       cairo_new_path(cr);
       for (TPointIG const& p : t.puntos) cairo_line_to(cr, p.x + 0.5, p.y + 0.5);
       cairo_set_source_rgba(cr, (t.color & 0xFF) / 255.0, ((t.color >> 8) & 0xFF) / 255.0,
@@ -157,15 +160,139 @@ void BM_Plano_Cairo(benchmark::State& state) {
       }
     }
     cairo_surface_flush(superficie);
-    benchmark::DoNotOptimize(d.destino.data());
+    benchmark::DoNotOptimize(destino.data());
   }
   cairo_destroy(cr);
   cairo_surface_destroy(superficie);
+}
+
+void BM_Plano_Cairo(benchmark::State& state) {
+  Datos& d = LosDatos();
+  if (!d.ok) {
+    state.SkipWithError("datumsb.dat is not beside the program, or the map was not made");
+    return;
+  }
+  Pinta_Cairo(state, d.destino, d.trazos);
+}
+
+// The Monaco map, one frame at 2 m a pixel over the middle of its frame.
+struct DatosMonaco {
+  static constexpr double kEscalaMonaco = 0.5;  // pixels per metre
+  std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
+  TRasterizerZKV16s r;
+  IDC_QuorvGPS dc;
+  TMapaVectorialFast mapa{nullptr};
+  std::vector<Trazo> trazos;
+  bool ok = false;
+
+  DatosMonaco() {
+    DString error;
+    std::string const ruta = std::string(QUORV_SOURCE_DIR) + "/tests/fixtures/vectormaps/monaco.vmap";
+    if (!Datums_Engine().Load(error) || !mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) {
+      std::fprintf(stderr, "monaco.vmap: %s\n", error.c_str());
+      return;
+    }
+    r.SetBuffer(kW, kH, 565, destino.data());
+    dc.rasterizer = &r;
+    dc.view_width = kW;
+    dc.view_height = kH;
+    dc.SetProjection(mapa.proyeccion);
+    TLevelVectorialFast& n = mapa.niveles[0];
+    double const cx = (n.oeste + n.este) / 2, cy = (n.sur + n.norte) / 2;
+    TMatrices3 m;
+    m.ground.SetRow(0, vector3D(kEscalaMonaco, 0.0, kW / 2.0 - kEscalaMonaco * cx));
+    m.ground.SetRow(1, vector3D(0.0, -kEscalaMonaco, kH / 2.0 + kEscalaMonaco * cy));
+    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
+    m.ground.Invert(m.inverse);
+    dc.SetMatrices3(m);
+    dc.view_factor = kEscalaMonaco;
+    if (!dc.ComputeVisibleArea()) return;
+    ok = Proyecta(n, cx, cy);
+  }
+  ~DatosMonaco() { dc.rasterizer = nullptr; }
+
+  // The level-0 cells the view reaches, their areas first, then lines (casings, then centres), with
+  // the widths and colours of the map's own styles as the painter takes them.
+  bool Proyecta(TLevelVectorialFast& n, double cx, double cy) {
+    std::vector<Trazo> centros;
+    double const ancho_celda = (n.este - n.oeste) / n.columnas, alto_celda = (n.norte - n.sur) / n.filas;
+    double const x0 = cx - kW / 2.0 / kEscalaMonaco, x1 = cx + kW / 2.0 / kEscalaMonaco;
+    double const y0 = cy - kH / 2.0 / kEscalaMonaco, y1 = cy + kH / 2.0 / kEscalaMonaco;
+    for (int32_t f = 0; f < n.filas; ++f)
+      for (int32_t c = 0; c < n.columnas; ++c) {
+        double const ox = n.oeste + c * ancho_celda, oy = n.norte - (f + 1) * alto_celda;
+        if (ox > x1 || ox + ancho_celda < x0 || oy > y1 || oy + alto_celda < y0) continue;
+        TDibVect d;
+        if (!mapa.Read_Cell(d, n, f, c)) return false;
+        for (int32_t k = 0; k < d.num_features; ++k) {
+          TFeatureVect const& v = d.features[k];
+          if (v.capa == nullptr || (v.Kind() != 0 && v.Kind() != 3)) continue;
+          TEstiloCapa const& st = v.capa->Current_Style();
+          Trazo t{{}, st.color_brocha & 0xFFFFFFu, 1.0, 0};
+          for (int32_t i = 0; i < v.Point_Count(); ++i) {
+            double gx, gy, fx, fy;
+            d.Point(v.primer_punto + i, gx, gy);
+            d.Grid_To_Frame(gx, gy, fx, fy);
+            vector2D const p = dc.ground.Transform2D(vector2D(fx, fy));
+            t.puntos.emplace_back(static_cast<int>(p.x + 0.5), static_cast<int>(p.y + 0.5));
+          }
+          if (v.Kind() == 3) {
+            trazos.push_back(t);
+            continue;
+          }
+          int minimo = st.ancho_pluma % 2 == 0 ? st.ancho_pluma - 1 : st.ancho_pluma;
+          int ancho = std::max(static_cast<int>(std::lround(std::floor(st.ancho) * kEscalaMonaco)), minimo);
+          bool const casing = (st.estilo_linea == 6 || st.estilo_linea == 7) && ancho >= 3;
+          if (ancho % 2 == 0) --ancho;
+          ancho = std::max(ancho, 1);
+          t.color = (casing || st.estilo_linea < 6 ? st.color_pluma : st.color_brocha) & 0xFFFFFFu;
+          t.ancho = ancho;
+          if (casing) {
+            trazos.push_back(t);
+            t.color = st.color_brocha & 0xFFFFFFu;
+            t.ancho = std::max(ancho - 2, 1);
+          }
+          centros.push_back(t);
+        }
+      }
+    trazos.insert(trazos.end(), centros.begin(), centros.end());
+    return !trazos.empty();
+  }
+};
+
+// Kept to the process's end: the map's cells sit in the engine's cell cache, which may go first.
+DatosMonaco& Monaco() {
+  static DatosMonaco* d = new DatosMonaco();
+  return *d;
+}
+
+void BM_Monaco_Nuestro(benchmark::State& state) {
+  DatosMonaco& d = Monaco();
+  if (!d.ok) {
+    state.SkipWithError("the Monaco map did not open (datumsb.dat beside the program?)");
+    return;
+  }
+  d.mapa.Paint_Levels(d.dc, 0);
+  for (auto _ : state) {
+    d.mapa.Paint_Levels(d.dc, 0);
+    benchmark::DoNotOptimize(d.destino.data());
+  }
+}
+
+void BM_Monaco_Cairo(benchmark::State& state) {
+  DatosMonaco& d = Monaco();
+  if (!d.ok) {
+    state.SkipWithError("the Monaco map did not open (datumsb.dat beside the program?)");
+    return;
+  }
+  Pinta_Cairo(state, d.destino, d.trazos);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Plano_Nuestro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Plano_Cairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Monaco_Nuestro)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Monaco_Cairo)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return InformeRazon::Main(argc, argv, "Cairo", {"Plano"}); }
+int main(int argc, char** argv) { return InformeRazon::Main(argc, argv, "Cairo", {"Plano", "Monaco"}); }

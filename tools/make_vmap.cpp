@@ -13,15 +13,12 @@
 
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/geo/datum.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
-#include "tools/writer/indice_osm.h"
-#include "tools/writer/indice_writer.h"
 #include "tools/writer/osm_reader.h"
 #include "tools/writer/osm_vmap.h"
 #include "tools/writer/vmap_writer.h"
@@ -71,38 +68,12 @@ int main(int argc, char** argv) {
   }
   TCapasPolilineasMain capas;
   TVmapFichero mapa;
-  if (!Build_Vmap_From_Osm(extracto, o, capas, mapa, error)) {
+  std::vector<std::string> avisos;
+  bool hecho = Build_Vmap_With_Index(extracto, o, capas, mapa, avisos, error);
+  for (std::string const& a : avisos) std::cerr << salida << ": " << a << "\n";
+  if (!hecho) {
     std::cerr << salida << ": " << error << "\n";
     return 1;
-  }
-  // The map writer numbers its roads 1, 2, ... over the road ways that keep two points; the index's
-  // segments must carry the same ids, so that a street leads to its road on the map.
-  std::map<int64_t, int32_t> ids;
-  int32_t siguiente = 0;
-  for (TOsmVia const& v : extracto.vias) {
-    if (Road_Levels(v.tags) == 0) continue;
-    int puntos = 0;
-    for (int64_t n : v.nodos) puntos += extracto.Nodo(n) != nullptr;
-    if (puntos >= 2) ids[v.id] = ++siguiente;
-  }
-  TIdxOsmOpciones io;
-  io.pais = Osm_Country_Name(extracto);
-  io.id_carretera = [&ids](TOsmVia const& v) {
-    auto it = ids.find(v.id);
-    return it == ids.end() ? 0 : it->second;
-  };
-  // An index hangs from its country: an extract that names none makes a map without one.
-  if (io.pais.empty()) {
-    std::cerr << salida << ": the extract names no country; the map carries no address index\n";
-  } else {
-    TIdxIndice indice;
-    std::vector<std::string> avisos;
-    bool hecho = Build_Index_From_Osm(extracto, io, indice, avisos, error);
-    for (std::string const& a : avisos) std::cerr << salida << ": " << a << "\n";
-    if (!hecho || !Embed_Index(mapa, indice, error)) {
-      std::cerr << salida << ": " << error << "\n";
-      return 1;
-    }
   }
   if (!Write_Vmap(mapa, salida, error)) {
     std::cerr << salida << ": " << error << "\n";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/code_pages.h"
@@ -13,6 +14,8 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/cache_bmp.h"
 #include "engine/gl3d/gl_texture_font.h"
+#include "engine/graphics/font_ig.h"
+#include "engine/graphics/fuente_ft.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/idc_coord.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
@@ -185,6 +188,73 @@ void Termina(TRegistroNombreVia& r, IDCcoord& dc) {
   r.sentido_pendiente = -2;
 }
 
+// The waypoint label font, made once per thread and again only when the setting changes: opening the
+// face for every point was most of a frame's time. Its height is the setting's at every display scale,
+// as a font selected by its description gets.
+struct TCacheEtiquetas {
+  LOGFONTW lf;
+  TFontIG fuente;
+  bool hecha = false;
+  // The advance of each character met, in pixels, of the font as last prepared.
+  std::unordered_map<char16_t, int> avances;
+  TFuenteFT const* medida = nullptr;
+};
+
+TCacheEtiquetas& Cache_Etiquetas() {
+  thread_local TCacheEtiquetas c;
+  LOGFONTW const lf = Waypoint_Label_Font();
+  if (!c.hecha || std::memcmp(&lf, &c.lf, sizeof lf) != 0) {
+    c.fuente.Create("", lf.lfHeight, 0, false, 0.0f);
+    c.fuente.lf = lf;
+    c.lf = lf;
+    c.hecha = true;
+    c.avances.clear();
+    c.medida = nullptr;
+  }
+  return c;
+}
+
+TFontIG& Fuente_Etiquetas() { return Cache_Etiquetas().fuente; }
+
+// Whether the surface would not write a label placed from (x, y): its rectangle lies wholly outside
+// the view (a plan view's cells reach well beyond it) or touches a label placed before. Measuring such
+// labels, only for the surface to drop them, was half a frame of a town centre. The width is the sum of
+// the characters' advances, as the surface measures it with this font; false (leave it to the
+// surface) where the surface would measure otherwise: in perspective, with OpenGL or a measuring hook.
+bool Etiqueta_Sobra(IDCcoord& dc, int x, int y, char const* nombre, int codepage) {
+  if (dc.mode != 0 || dc.OpenGLActivo() || IDC::text_measure_callback != nullptr) return false;
+  TCacheEtiquetas& c = Cache_Etiquetas();
+  TFuenteFT const* f = c.fuente.Fuente();
+  if (f == nullptr) return false;
+  if (f != c.medida) {
+    c.avances.clear();
+    c.medida = f;
+  }
+  DUString const w(nombre, static_cast<int>(std::strlen(nombre)), codepage < 0 ? 0 : codepage);
+  char16_t const* t = w;
+  int64_t ancho = 0;
+  for (int i = 0; i < w.strlen(); ++i) {
+    // A surrogate pair is measured by the surface as one character: not worth a table.
+    if (t[i] >= 0xD800 && t[i] <= 0xDFFF) return false;
+    auto it = c.avances.find(t[i]);
+    if (it == c.avances.end()) {
+      int a = 0;
+      f->Avances(t + i, 1, &a);
+      it = c.avances.emplace(t[i], a).first;
+    }
+    ancho += it->second;
+  }
+  auto suma = [](int a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+  TRectIG const r(x, y, suma(x, ancho), suma(y, f->AltoCelda()));
+  TRectIG const vista = dc.GetClientRectV();
+  if (r.left >= vista.right || r.top >= vista.bottom || r.right <= vista.left || r.bottom <= vista.top) return true;
+  for (int i = 0; i < dc.labels.Count(); ++i) {
+    TRectIG comun;
+    if (dc.labels[i].Intersect(r, comun)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TGLTextureFont* Label_Font() {
@@ -304,13 +374,19 @@ void Paint_Point_Symbol(IDCcoord& dc, TDibVect& c, int32_t feature, TParamsPinta
   if (!etiquetas && capa != nullptr) return;
   char const* nombre = c.Name(feature);
   if (nombre == nullptr || *nombre == 0) return;
-  dc.SetFont(Waypoint_Label_Font(), false);
+  dc.SetFont(Fuente_Etiquetas());
+  if (Etiqueta_Sobra(dc, s.x + ancho_icono / 2, s.y, nombre, p.codepage)) {
+    dc.RestoreFont();
+    return;
+  }
   dc.SetTextColor(TCapaPolilineas::Vision_Nocturna() ? TColoresIG::F_White() : TColoresIG::F_Black());
   int const modo = dc.SetBkMode(1);
   int const alineacion = dc.SetTextAlign(TA_LEFT | TA_TOP);
   dc.TextOut(s.x + ancho_icono / 2, s.y, nombre, p.codepage);
   dc.SetTextAlign(alineacion);
   dc.SetBkMode(modo);
+  // The surface only borrows the font: it must not outlive a change of the setting.
+  dc.RestoreFont();
 }
 
 void Record_Tunnel_Mouths(TStackBocaTunel& pila, IDCcoord& dc, TPointIG const* p, int32_t n) {

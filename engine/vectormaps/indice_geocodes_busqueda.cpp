@@ -396,9 +396,19 @@ int32_t TIndiceGeoCodesMPVF::Search_Streets(TGeoCode& q, VectorP<TGeoCode>& resu
       if (c.area != ciudad) continue;
       DString nombre(c.nombre);
       nombre.SetCodepage(codepage);
-      int32_t const n = nombre.strlen();
-      int32_t const k = largo == 0 ? 0 : nombre.search(patron);
+      // Users type a street as they read it, type word first ("Carrer de Meritxell"): a text the name
+      // does not hold is looked for in the complete street, which then stands for the name in the
+      // counts, the order and the next letters.
+      DString const* texto = &nombre;
+      DString completa;
+      int32_t k = largo == 0 ? 0 : nombre.search(patron);
+      if (k < 0 && c.prefijo != 0) {
+        completa = Fold(Complete_Street(c).c_str());
+        k = completa.search(patron);
+        texto = &completa;
+      }
       if (k < 0) continue;
+      int32_t const n = texto->strlen();
       if (prefijo >= 0 && c.prefijo != prefijo) continue;
       if (sufijo >= 0 && c.sufijo != sufijo) continue;
       int32_t segmento = -1;
@@ -444,7 +454,7 @@ int32_t TIndiceGeoCodesMPVF::Search_Streets(TGeoCode& q, VectorP<TGeoCode>& resu
         resultados.Insert(r.release(), exacto ? base : final ? base + exactos : -1);
       }
       ++total;
-      if (k + largo < n) tabla[static_cast<unsigned char>(nombre[k + largo])] = 1;
+      if (k + largo < n) tabla[static_cast<unsigned char>((*texto)[k + largo])] = 1;
     }
   }
   if (con_cruce && hay_recordada && version >= 4) {

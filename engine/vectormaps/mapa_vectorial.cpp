@@ -642,7 +642,8 @@ float TMapaVectorialFast::Get_Min_Scale() {
 }
 
 int64_t TMapaVectorialFast::Memory_Size(bool flag) {
-  return 584 + 160 * static_cast<int64_t>(niveles.Count()) + redes->Memory_Size(flag);
+  int64_t indice = indice_busqueda != nullptr ? indice_busqueda->Memory_Size() : 0;
+  return 584 + 160 * static_cast<int64_t>(niveles.Count()) + redes->Memory_Size(flag) + indice;
 }
 
 TCapasPolilineas* TMapaVectorialFast::Get_Layer_Styles(int32_t) { return capas; }

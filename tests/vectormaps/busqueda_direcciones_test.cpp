@@ -208,6 +208,13 @@ TEST_P(BusquedaDirecciones, CitiesShortestFirstExactFirstWithTheirNextLetters) {
     } else {
       EXPECT_EQ(std::set<std::string>(r.nombres.begin(), r.nombres.end()),
                 std::set<std::string>(c.nombres.begin(), c.nombres.end()));
+      // But a word typed whole is listed first ("MADRID" before "Madridejos").
+      for (std::string const& n : c.nombres) {
+        if (Index_Key(n, 1252) == Index_Key(c.tecleado, 1252)) {
+          ASSERT_FALSE(r.nombres.empty());
+          EXPECT_EQ(r.nombres[0], n);
+        }
+      }
     }
     EXPECT_EQ(Letras(r.siguientes), c.siguientes);
   }
@@ -585,7 +592,7 @@ TEST_F(BusquedaDireccionesMapa, TheAndorraMapFindsWhatTheListerFindsInTheExtract
     return s;
   };
   std::istringstream l(quorv_test::ReadFileBytes(lista));
-  int lugares = 0, calles = 0;
+  int lugares = 0, calles = 0, pois = 0;
   for (std::string linea; std::getline(l, linea);) {
     std::vector<std::string> c;
     std::istringstream campos(linea);
@@ -630,10 +637,72 @@ TEST_F(BusquedaDireccionesMapa, TheAndorraMapFindsWhatTheListerFindsInTheExtract
         }
       }
       EXPECT_TRUE(hallada) << ultima << ": " << vistas;
+    } else if (c[0] == "poi") {
+      // Typed whole in its category: nodes and closed ways alike ("Sant Andreu", a church drawn from
+      // its outline).
+      ++pois;
+      TGeoCode q;
+      q.nombre_lugar = cp(c[2]).c_str();
+      q.nombre_lugar.SetCodepage(1252);
+      q.id_capa = std::stoi(c[1], nullptr, 16);
+      VectorP<TElementoGPS> r(8, 8, true);
+      DString siguientes;
+      EXPECT_GE(i.Search_POI(q, r, 0, 50, siguientes, TPuntoCoord()), 1);
+      bool hallado = false;
+      for (int32_t k = 0; k < r.Count(); ++k) hallado |= static_cast<TGeoCode&>(r[k]).nombre_lugar == q.nombre_lugar;
+      EXPECT_TRUE(hallado);
     }
   }
   EXPECT_GT(lugares, 50);
   EXPECT_GT(calles, 300);
+  EXPECT_EQ(pois, 174);
+}
+
+}  // namespace
+
+namespace {
+
+// Street names typed in full, as users type them (the street-type word and its article first), in the
+// Monaco fixture and the Andorra sample map: the street is found, and listed first.
+TEST_F(BusquedaDireccionesMapa, FullStreetNamesTypedAsUsersDoAreFoundFirst) {
+  struct Caso {
+    std::string mapa;
+    char const* pais;
+    char const* ciudad;
+    char const* calle;
+  };
+  std::string const andorra = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  std::string const monaco = std::string(QUORV_FIXTURES_DIR) + "/vectormaps/monaco.vmap";
+  Caso const casos[] = {
+      {andorra, "Andorra", "Andorra la Vella", "Carrer Bonaventura Riberaygua"},
+      {andorra, "Andorra", "Andorra la Vella", "Avinguda Meritxell"},
+      {andorra, "Andorra", "Andorra la Vella", "Avinguda del Princep Benlloch"},
+      {andorra, "Andorra", "Andorra la Vella", "Carrer Mossèn Tremosa"},
+      {monaco, "Monaco", "Monaco", "Avenue Princesse Alice"},
+      {monaco, "Monaco", "Monaco", "Avenue de Grande-Bretagne"},
+      {monaco, "Monaco", "Monaco", "Avenue d'Ostende"},
+  };
+  auto cp = [](std::string const& utf8) {
+    std::string s;
+    EXPECT_TRUE(Utf8_To_Codepage(utf8, 1252, s)) << utf8;
+    return s;
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.calle);
+    TMapaVectorialFast mapa(nullptr);
+    DString error;
+    ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(c.mapa.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+    for (std::string const& tecleado : {cp(c.calle), Index_Key(cp(c.calle), 1252)}) {
+      TGeoCode q = Calle_En(tecleado.c_str(), cp(c.ciudad).c_str());
+      q.pais = c.pais;
+      TRespuesta r = Busca(mapa, q, 0, 20);
+      std::string vistas;
+      for (std::string const& n : r.nombres) vistas += n + "; ";
+      ASSERT_GE(r.total, 1) << tecleado;
+      ASSERT_FALSE(r.nombres.empty());
+      EXPECT_EQ(Index_Key(r.nombres[0], 1252), Index_Key(cp(c.calle), 1252)) << tecleado << ": " << vistas;
+    }
+  }
 }
 
 }  // namespace

@@ -566,6 +566,19 @@ TEST_F(SimbolosPunto, NamesGoRightOfTheIcon) {
   EXPECT_EQ(Tinta(0, 200), 0);
 }
 
+// A name wholly outside the view is not placed, so it keeps no name in the view from being written;
+// one inside is placed and refuses a later one over it, as before.
+TEST_F(SimbolosPunto, NamesOutsideTheViewAreNotPlacedAndBlockNothing) {
+  Haz_Celda(celda, {{kGeomPoint, nullptr, {{260, 100}}, false, "Xxxxxxxx"},
+                    {kGeomPoint, nullptr, {{150, 100}}, false, "Xxxxxxxxxxxxxxxxxxxxxxxx"},
+                    {kGeomPoint, nullptr, {{100, 500}}, false, "Xxxxxxxx"},
+                    {kGeomPoint, nullptr, {{160, 100}}, false, "Yyyyyyyy"}});
+  Draw_Vector_Cell(celda, dc, p);
+  EXPECT_GT(Tinta(150, 200), 10);
+  ASSERT_EQ(dc.labels.Count(), 1);
+  EXPECT_EQ(dc.labels[0].left, 150);
+}
+
 TEST_F(SimbolosPunto, NightVisionWritesNamesInWhite) {
   TConfig::Global().Vision_Nocturna = 1;
   TCapaPolilineas::Reset_Vision_Nocturna();

@@ -191,6 +191,8 @@ TEST_F(IndiceGeoCodesTest, MapOpensWithItsIndexAndAnswersItsSlots) {
     TMapaVectorialFast mapa(nullptr);
     DString error;
     ASSERT_TRUE(Abre_Mapa(m, x, "con_indice.vmap", mapa, error)) << error.c_str();
+    // The map's memory counts its index: two block records, the area names and their zeros, 4.
+    EXPECT_EQ(mapa.Memory_Size(false), 584 + 160 + (2 * 36 + (8 + 4 + 17 + 7 + 13) + 4));
     // Row 21 and the levels were read after the index.
     EXPECT_EQ(mapa.niveles.Count(), 1);
     EXPECT_EQ(mapa.fecha_mapa.year, v >= 15 ? 2024 : 0);
@@ -204,6 +206,8 @@ TEST_F(IndiceGeoCodesTest, MapOpensWithItsIndexAndAnswersItsSlots) {
     ASSERT_TRUE(mapa.indice_busqueda->Search_Areas("ANDORRA#ENCAMP*", ctx));
     ASSERT_EQ(ctx.exactos.Count(), 1);
     EXPECT_EQ(ctx.exactos[0].items[0].valor, 3);
+    // And what the index has loaded since: the area table.
+    EXPECT_EQ(mapa.Memory_Size(false), 584 + 160 + (2 * 36 + (8 + 4 + 17 + 7 + 13) + 4) + 5 * 16);
   }
   TMapaVectorialFast sin(nullptr);
   EXPECT_FALSE(sin.Has_Address_Index());
@@ -665,6 +669,48 @@ TEST_F(IndiceGeoCodesTest, WordTreeLimitAndHundredItemValues) {
     EXPECT_EQ(g.exactos[0].items[99].valor, 297);
     EXPECT_EQ(g.total, 150);
   }
+}
+
+// A key is one node per character: a key of 100 000 characters among short ones is written and found
+// whole, and so is each neighbour that branches off it.
+TEST_F(IndiceGeoCodesTest, WordTreeHoldsAKeyOfAHundredThousandCharacters) {
+  TIdxIndice x = Andorra(8);
+  std::string const larga = "ANDORRA#" + std::string(100000, 'X');
+  x.arbol_areas = {{larga, {1}}, {"ANDORRA#XA", {2}}, {"ANDORRA#" + std::string(5000, 'X') + "B", {3}}, {"ANDORRA#A", {4}}};
+  TAbierto a(x);
+  ASSERT_TRUE(a.ok);
+  struct Caso {
+    std::string patron;
+    int32_t valor;
+  };
+  Caso const casos[] = {{larga, 1}, {"ANDORRA#XA", 2}, {"ANDORRA#" + std::string(5000, 'X') + "B", 3}, {"ANDORRA#A", 4}};
+  for (Caso const& c : casos) {
+    TContextoBusqueda<AreaIdx> ctx(10);
+    ASSERT_TRUE(a.indice->Search_Areas((c.patron + "*").c_str(), ctx));
+    ASSERT_EQ(ctx.exactos.Count(), 1) << c.patron.size();
+    EXPECT_EQ(ctx.exactos[0].items[0].valor, c.valor);
+    EXPECT_EQ(std::string(ctx.exactos[0].palabra.c_str()), c.patron);
+    EXPECT_FALSE(ctx.truncado);
+  }
+}
+
+// What a point-of-interest record cannot hold (a 16-bit name length, a 16-bit point count) is refused
+// with its reason, never written wrapped.
+TEST_F(IndiceGeoCodesTest, PointOfInterestRecordsBeyondTheirCountsAreRefused) {
+  TIdxIndice nombre = Andorra(8);
+  nombre.pois = {{"2A01X", std::string(65536, 'x'), {{10, 20}}}};
+  TIdxIndice puntos = Andorra(8);
+  puntos.pois = {{"2A01PIZZA", "Pizza", std::vector<std::pair<int32_t, int32_t>>(32768, {10, 20})}};
+  for (TIdxIndice const* x : {&nombre, &puntos}) {
+    TIdxResultado r;
+    std::string e;
+    EXPECT_FALSE(Encode_Index(*x, 0, r, e));
+    EXPECT_NE(e.find("point-of-interest record too long"), std::string::npos) << e;
+  }
+  nombre.pois[0].nombre.resize(65535);
+  TIdxResultado r;
+  std::string e;
+  EXPECT_TRUE(Encode_Index(nombre, 0, r, e)) << e;
 }
 
 TEST_F(IndiceGeoCodesTest, PointOfInterestTreeWithCategories) {

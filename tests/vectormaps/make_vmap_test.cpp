@@ -15,6 +15,7 @@
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/dib_vect.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/cell_dump.h"
@@ -191,6 +192,26 @@ std::string Primera_Diferencia(std::string const& a, std::string const& b) {
   }
 }
 
+std::string En_1252(std::string const& utf8) {
+  std::string s;
+  Utf8_To_Codepage(utf8, 1252, s);
+  return s;
+}
+
+// The names of the points of interest the map's index finds for a typed text, in the order listed.
+std::vector<std::string> Pois_Hallados(TMapaVectorialFast& mapa, char const* texto) {
+  std::vector<std::string> r;
+  EXPECT_NE(mapa.indice_busqueda, nullptr);
+  if (mapa.indice_busqueda == nullptr) return r;
+  TGeoCode q;
+  q.nombre_lugar = texto;
+  VectorP<TElementoGPS> lista(8, 8, true);
+  DString siguientes;
+  mapa.indice_busqueda->Search_POI(q, lista, 0, 50, siguientes, TPuntoCoord());
+  for (int32_t i = 0; i < lista.Count(); ++i) r.push_back(static_cast<TGeoCode&>(lista[i]).nombre_lugar.c_str());
+  return r;
+}
+
 class MakeVmapTest : public ::testing::Test {
  protected:
   void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
@@ -306,7 +327,7 @@ TEST_F(MakeVmapTest, NamedPointsOfInterestLieWhereProjPutsThem) {
   for (TOsmNodo const& n : e.nodos) {
     std::string const* nombre = Osm_Tag(n.tags, "name");
     int c = Poi_Category_Of_Tags(n.tags);
-    if (nombre != nullptr && c >= 0) pois.push_back({Utf8_A_1252(*nombre), Poi_Main_Category_Of(c), n.lon, n.lat});
+    if (nombre != nullptr && c >= 0) pois.push_back({En_1252(*nombre), Poi_Main_Category_Of(c), n.lon, n.lat});
   }
   for (TOsmVia const& v : e.vias) {
     std::string const* nombre = Osm_Tag(v.tags, "name");
@@ -314,7 +335,7 @@ TEST_F(MakeVmapTest, NamedPointsOfInterestLieWhereProjPutsThem) {
     if (nombre == nullptr || c < 0 || v.nodos.size() < 4 || v.nodos.front() != v.nodos.back()) continue;
     double lon = 0, lat = 0;
     for (size_t i = 0; i + 1 < v.nodos.size(); ++i) lon += e.Nodo(v.nodos[i])->lon, lat += e.Nodo(v.nodos[i])->lat;
-    pois.push_back({Utf8_A_1252(*nombre), Poi_Main_Category_Of(c), lon / (v.nodos.size() - 1), lat / (v.nodos.size() - 1)});
+    pois.push_back({En_1252(*nombre), Poi_Main_Category_Of(c), lon / (v.nodos.size() - 1), lat / (v.nodos.size() - 1)});
   }
   ASSERT_GT(pois.size(), 50u);
   std::vector<std::pair<double, double>> geo;
@@ -380,7 +401,7 @@ TEST_F(MakeVmapTest, NamedRoadsAreInEveryCellTheyCross) {
     ++id;
     std::string const* nombre = Osm_Tag(v.tags, "name");
     if (nombre == nullptr || !(Road_Levels(v.tags) & 1)) continue;
-    std::string const nombre_1252 = Utf8_A_1252(*nombre);
+    std::string const nombre_1252 = En_1252(*nombre);
     TAtributosVia a = Road_Attributes(v.tags);
     tuneles += a.tunel;
     unico += a.sentido_unico;
@@ -457,6 +478,176 @@ TEST_F(MakeVmapTest, TheToolRefusesBadInputWithItsReason) {
     EXPECT_NE(ReadFileBytes(log).find(c.motivo), std::string::npos) << ReadFileBytes(log);
     EXPECT_FALSE(std::filesystem::exists(salida));
   }
+}
+
+// A cafe whose name is 100 000 characters long: the tool writes the map with the name on it, and leaves
+// the name out of the address index with a warning that says so.
+TEST_F(MakeVmapTest, AHundredThousandCharacterNameIsMappedAndLeftOutOfTheIndex) {
+  std::string const nombre(100000, 'x');
+  std::string const osm = TempDir() + "/largo.osm";
+  std::string const salida = TempDir() + "/largo.vmap";
+  std::string const log = TempDir() + "/largo.log";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      osm, "<osm><bounds minlat=\"43.73\" minlon=\"7.41\" maxlat=\"43.74\" maxlon=\"7.42\"/>\n"
+           "<node id=\"1\" lon=\"7.415\" lat=\"43.735\"><tag k=\"amenity\" v=\"cafe\"/><tag k=\"name\" v=\"" +
+               nombre +
+               "\"/></node>\n"
+               "<node id=\"2\" lon=\"7.416\" lat=\"43.736\"><tag k=\"amenity\" v=\"cafe\"/><tag k=\"name\" v=\"Bar\"/></node>\n"
+               "<node id=\"3\" lon=\"7.414\" lat=\"43.736\"><tag k=\"place\" v=\"country\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+               "</osm>\n"));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "' 2> '" + log + "'"), 0)
+      << ReadFileBytes(log);
+  EXPECT_NE(ReadFileBytes(log).find("a name of 100000 bytes is longer than the index holds (32767), left out of the index: xxx"),
+            std::string::npos)
+      << ReadFileBytes(log);
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  bool dibujado = false;
+  for (TCeldaLeida const& c : Lee_Nivel(mapa, 0)) {
+    for (int32_t k = 0; k < c.d->num_features; ++k) dibujado |= c.d->Name(k) != nullptr && c.d->Name(k) == nombre;
+  }
+  EXPECT_TRUE(dibujado);
+  // The index holds the other cafe.
+  EXPECT_EQ(Pois_Hallados(mapa, ""), std::vector<std::string>{"Bar"});
+}
+
+// Points of interest mapped as closed ways (a church, a car park without a name, a park) are found by
+// name, at the point the map draws them.
+TEST_F(MakeVmapTest, PointsOfInterestMappedAsClosedWaysAreFoundWhereTheMapDrawsThem) {
+  std::string const osm = TempDir() + "/vias.osm";
+  std::string const salida = TempDir() + "/vias.vmap";
+  std::string xml = "<osm><bounds minlat=\"42.50\" minlon=\"1.52\" maxlat=\"42.52\" maxlon=\"1.54\"/>\n"
+                    "<node id=\"1\" lon=\"1.530\" lat=\"42.510\"><tag k=\"place\" v=\"country\"/>"
+                    "<tag k=\"name\" v=\"Andorra\"/></node>\n";
+  // Squares of nodes 10.., 20.., 30.. around three centres; the second square lacks a node.
+  struct Cuadro {
+    int64_t base;
+    double lon, lat;
+    std::string tags;
+  };
+  Cuadro const cuadros[] = {
+      {10, 1.5307, 42.5103, "<tag k=\"amenity\" v=\"place_of_worship\"/><tag k=\"name\" v=\"Sant Andreu\"/>"},
+      {20, 1.5250, 42.5150, "<tag k=\"leisure\" v=\"park\"/><tag k=\"name\" v=\"Parc Central\"/>"},
+      {30, 1.5350, 42.5050, "<tag k=\"amenity\" v=\"parking\"/>"},
+  };
+  for (Cuadro const& c : cuadros) {
+    double const d[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1.5}};
+    for (int k = 0; k < 4; ++k) {
+      if (c.base == 20 && k == 3) continue;
+      char b[160];
+      std::snprintf(b, sizeof b, "<node id=\"%lld\" lon=\"%.7f\" lat=\"%.7f\"/>\n", static_cast<long long>(c.base + k),
+                    c.lon + d[k][0] * 0.0002, c.lat + d[k][1] * 0.0002);
+      xml += b;
+    }
+    xml += "<way id=\"" + std::to_string(c.base) + "\">";
+    for (int k : {0, 1, 2, 3, 0}) xml += "<nd ref=\"" + std::to_string(c.base + k) + "\"/>";
+    xml += c.tags + "</way>\n";
+  }
+  xml += "</osm>\n";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(osm, xml));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "'"), 0);
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  ASSERT_NE(mapa.indice_busqueda, nullptr);
+  std::vector<TCeldaLeida> celdas = Lee_Nivel(mapa, 0);
+  for (char const* nombre : {"Sant Andreu", "Parc Central"}) {
+    SCOPED_TRACE(nombre);
+    TGeoCode q;
+    q.nombre_lugar = nombre;
+    VectorP<TElementoGPS> lista(8, 8, true);
+    DString siguientes;
+    ASSERT_EQ(mapa.indice_busqueda->Search_POI(q, lista, 0, 50, siguientes, TPuntoCoord()), 1);
+    TGeoCode& g = static_cast<TGeoCode&>(lista[0]);
+    EXPECT_STREQ(g.nombre_lugar.c_str(), nombre);
+    double x = 0, y = 0;
+    ASSERT_TRUE(mapa.proyeccion.Project_XY(g.posicion, x, y, 0));
+    // The drawn point of that name, within half a grid step (and the index's 1 cm angle unit).
+    bool dibujado = false;
+    for (TCeldaLeida const& c : celdas) {
+      TDibVect const& d = *c.d;
+      double paso = std::max(d.este - d.oeste, d.norte - d.sur) / (d.max_coordenada - d.min_coordenada);
+      for (int32_t k = 0; k < d.num_features; ++k) {
+        if (d.features[k].Kind() != 1 || d.Name(k) == nullptr || std::string(d.Name(k)) != nombre) continue;
+        double gx, gy, fx, fy;
+        d.Point(d.features[k].primer_punto, gx, gy);
+        d.Grid_To_Frame(gx, gy, fx, fy);
+        dibujado = true;
+        EXPECT_LE(std::hypot(fx - x, fy - y), paso / 2 * std::sqrt(2.0) + 0.02);
+      }
+    }
+    EXPECT_TRUE(dibujado);
+  }
+  // Only the named ones are words.
+  EXPECT_EQ(Pois_Hallados(mapa, "").size(), 2u);
+}
+
+// The index's streets carry the road ids of the map itself: a road way whose second node the extract
+// lacks is no road on the map, and the street after it has road id 1 in both.
+TEST_F(MakeVmapTest, TheIndexsStreetsCarryTheMapsOwnRoadIds) {
+  std::string const osm = TempDir() + "/ids.osm";
+  std::string const salida = TempDir() + "/ids.vmap";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      osm,
+      "<osm><bounds minlat=\"43.73\" minlon=\"7.41\" maxlat=\"43.74\" maxlon=\"7.42\"/>\n"
+      "<node id=\"1\" lon=\"7.414\" lat=\"43.736\"><tag k=\"place\" v=\"country\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+      "<node id=\"2\" lon=\"7.415\" lat=\"43.736\"><tag k=\"place\" v=\"town\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+      "<node id=\"3\" lon=\"7.412\" lat=\"43.735\"/>\n"
+      "<node id=\"5\" lon=\"7.413\" lat=\"43.737\"/><node id=\"6\" lon=\"7.418\" lat=\"43.737\"/>\n"
+      "<way id=\"10\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"highway\" v=\"residential\"/><tag k=\"name\" v=\"Rue Lointaine\"/></way>\n"
+      "<way id=\"11\"><nd ref=\"5\"/><nd ref=\"6\"/><tag k=\"highway\" v=\"residential\"/><tag k=\"name\" v=\"Rue Grimaldi\"/></way>\n"
+      "</osm>\n"));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "'"), 0);
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  std::map<std::string, uint32_t> carreteras;
+  for (TCeldaLeida const& c : Lee_Nivel(mapa, 0)) {
+    for (int32_t f = 0; f < c.d->num_features; ++f)
+      if (c.d->features[f].Kind() == 0 && c.d->Name(f) != nullptr) carreteras[c.d->Name(f)] = c.d->features[f].Road_Id();
+  }
+  EXPECT_EQ(carreteras, (std::map<std::string, uint32_t>{{"Rue Grimaldi", 1}}));
+  ASSERT_NE(mapa.indice_busqueda, nullptr);
+  TIndiceGeoCodesMPVF& i = *mapa.indice_busqueda;
+  std::map<std::string, int32_t> calles;
+  for (int32_t b = 0; b < i.Block_Count(); ++b) {
+    int32_t tam = 0;
+    uint8_t const* d = i.Read_Block(b, i.Block_Key(b), &tam);
+    ASSERT_NE(d, nullptr);
+    TIndiceGeoCodesMPVF::TRecorrido r(i, d, tam, i.Block_Records(b));
+    for (TCalleIndice s; r.Next(s);)
+      for (int32_t k = 0; k < s.n_segmentos; ++k) calles[s.nombre] = s.Segmento(k).id_enlace;
+  }
+  EXPECT_EQ(calles, (std::map<std::string, int32_t>{{"GRIMALDI", 1}}));
+}
+
+// A name partly outside code page 1252 reads the same on the map and in the index, "?" standing for
+// what the code page lacks; a name left with nothing to type is drawn but is no word of the index.
+TEST_F(MakeVmapTest, ANamePartlyOutsideTheCodePageIsDrawnAndFoundWithItsQuestionMarks) {
+  std::string const osm = TempDir() + "/cp.osm";
+  std::string const salida = TempDir() + "/cp.vmap";
+  std::string const log = TempDir() + "/cp.log";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      osm,
+      "<osm><bounds minlat=\"43.73\" minlon=\"7.41\" maxlat=\"43.74\" maxlon=\"7.42\"/>\n"
+      "<node id=\"1\" lon=\"7.414\" lat=\"43.736\"><tag k=\"place\" v=\"country\"/><tag k=\"name\" v=\"Monaco\"/></node>\n"
+      "<node id=\"2\" lon=\"7.415\" lat=\"43.735\"><tag k=\"amenity\" v=\"cafe\"/>"
+      "<tag k=\"name\" v=\"Caf\xC3\xA9 \xE2\x98\x95 \xC5\x81\xC3\xB3" "d\xC5\xBA\"/></node>\n"
+      "<node id=\"3\" lon=\"7.416\" lat=\"43.735\"><tag k=\"amenity\" v=\"cafe\"/>"
+      "<tag k=\"name\" v=\"\xD0\x9A\xD0\xB0\xD1\x84\xD0\xB5\"/></node>\n"
+      "</osm>\n"));
+  ASSERT_EQ(RunCommand(std::string(QUORV_BIN_DIR) + "/make_vmap '" + osm + "' '" + salida + "' 2> '" + log + "'"), 0);
+  std::string const avisos = ReadFileBytes(log);
+  EXPECT_NE(avisos.find("not all in code page 1252, indexed with \"?\": Caf\xC3\xA9"), std::string::npos) << avisos;
+  EXPECT_NE(avisos.find("not in code page 1252, left out of the index: \xD0\x9A"), std::string::npos) << avisos;
+  TMapaVectorialFast mapa(nullptr);
+  Abre(mapa, salida);
+  std::set<std::string> dibujados;
+  for (TCeldaLeida const& c : Lee_Nivel(mapa, 0)) {
+    for (int32_t k = 0; k < c.d->num_features; ++k)
+      if (c.d->features[k].Kind() == 1 && c.d->Name(k) != nullptr) dibujados.insert(c.d->Name(k));
+  }
+  EXPECT_EQ(dibujados, (std::set<std::string>{"Caf\xE9 ? ?\xF3" "d?", "????"}));
+  EXPECT_EQ(Pois_Hallados(mapa, "CAFE"), std::vector<std::string>{"Caf\xE9 ? ?\xF3" "d?"});
+  EXPECT_EQ(Pois_Hallados(mapa, "").size(), 1u);
 }
 
 // Both maps carry the index of their extract: its places are words of the area tree under the map's

@@ -4,12 +4,13 @@
 Usage: osm_index_lister.py EXTRACT(.osm or .osm.gz) CATEGORY_TABLE.cpp CODEPAGE
 Prints one tab-separated line per item, names as written (UTF-8):
   area  NAME           every place node (city, town, village, hamlet, suburb, quarter, neighbourhood)
-  poi   CATEGORY NAME  every named point of interest, its category as four hexadecimal digits
+  poi   CATEGORY NAME  every named point of interest (node or closed way), its category as four hexadecimal
+                       digits
   street CITY NAME     every named road way, with the city whose node is nearest to its middle node
   poipos CATEGORY LON LAT NAME   every named point of interest with its position
   road ID CITY NAME LON,LAT;LON,LAT...   every way the map writer makes a road of, numbered as it numbers
                        them, with its name and city (as for street lines; both may be empty)
-Names the code page cannot hold are left out, as the index leaves them out.
+Names left with nothing of the code page's to type are left out, as the index leaves them out.
 """
 import gzip
 import math
@@ -53,11 +54,10 @@ def category(tags, table, mains):
 
 
 def fits(name, codepage):
-    try:
-        name.encode("cp%d" % codepage)
-        return True
-    except UnicodeEncodeError:
-        return False
+    """Whether the index takes the name: "?" stands for each character the code page lacks, and a name
+    left with no letter or digit of the code page is left out."""
+    converted = name.encode("cp%d" % codepage, errors="replace")
+    return any(b >= 0x80 or chr(b).isalnum() for b in converted)
 
 
 def main():
@@ -88,7 +88,15 @@ def main():
         print("area\t%s" % name)
         if tags.get("place") in CITIES:
             cities.append((lon, lat, name))
-    for lon, lat, tags in nodes.values():
+    # Points of interest: nodes, and closed ways at the average of their nodes (the closing one once).
+    places = list(nodes.values())
+    for refs, tags in ways:
+        if len(refs) < 4 or refs[0] != refs[-1]:
+            continue
+        present = [nodes[r] for r in refs[:-1] if r in nodes]
+        if present:
+            places.append((sum(p[0] for p in present) / len(present), sum(p[1] for p in present) / len(present), tags))
+    for lon, lat, tags in places:
         name = tags.get("name")
         if not name or not fits(name, codepage):
             continue

@@ -9,6 +9,7 @@
 #include "tests/support/datums_programa.h"
 #include "tools/writer/osm_reader.h"
 #include "tools/writer/osm_vmap.h"
+#include "tools/writer/texto_codepage.h"
 
 namespace {
 
@@ -68,10 +69,30 @@ class OsmVmapTest : public ::testing::Test {
 
 }  // namespace
 
+// The writer's one conversion: what the code page holds stays, each character it lacks and each byte
+// that is no UTF-8 becomes one "?", and the answer says whether anything was replaced.
 TEST(OsmVmapTexts, Utf8To1252KeepsWhatTheCodePageHasAndMarksTheRest) {
-  EXPECT_EQ(Utf8_A_1252("Caf\xC3\xA9 \xE2\x82\xAC \xC5\x82 \xD0\x9C"), "Caf\xE9 \x80 ? ?");
-  EXPECT_EQ(Utf8_A_1252("\xC2\xA9 \xC5\x93"), "\xA9 \x9C");
-  EXPECT_EQ(Utf8_A_1252("a\xFF" "b"), "a?b");
+  struct Caso {
+    char const* utf8;
+    char const* cp1252;
+    bool entero;
+  };
+  Caso const casos[] = {
+      {"Caf\xC3\xA9 \xE2\x82\xAC \xC5\x82 \xD0\x9C", "Caf\xE9 \x80 ? ?", false},
+      {"\xC2\xA9 \xC5\x93 \xC5\xBD", "\xA9 \x9C \x8E", true},
+      {"a\xFF" "b", "a?b", false},
+      // A character beyond 16 bits is one "?", not two.
+      {"x\xF0\x9F\x98\x80y", "x?y", false},
+      {"", "", true},
+  };
+  for (Caso const& c : casos) {
+    std::string s;
+    EXPECT_EQ(Utf8_To_Codepage(c.utf8, 1252, s), c.entero) << c.utf8;
+    EXPECT_EQ(s, c.cp1252) << c.utf8;
+  }
+  EXPECT_TRUE(Codepage_Text_Has_Letters("? \xE9"));
+  EXPECT_TRUE(Codepage_Text_Has_Letters("?? 7"));
+  EXPECT_FALSE(Codepage_Text_Has_Letters("??? ?-?"));
 }
 
 TEST(OsmVmapRoads, TagsGiveTheRoadAttributes) {
@@ -259,4 +280,38 @@ TEST_F(OsmVmapTest, AnExtractWithoutNodesIsRefused) {
   std::string error;
   EXPECT_FALSE(x.Mapa(m, capas, error));
   EXPECT_NE(error.find("no node"), std::string::npos) << error;
+}
+
+// A square mapped as highway=pedestrian with area=yes ("Plaça Guillemó") is drawn by the pedestrian
+// area layer on level 0 and is no road: no road feature, and the next road takes road id 1.
+TEST_F(OsmVmapTest, AHighwayTaggedAsAnAreaIsDrawnAsAnAreaAndIsNoRoad) {
+  TExtracto x;
+  x.Nodo(1, 7.4200, 43.7300);
+  x.Nodo(2, 7.4212, 43.7300);
+  x.Nodo(3, 7.4212, 43.7309);
+  x.Nodo(4, 7.4200, 43.7309);
+  x.Via(10, {1, 2, 3, 4, 1}, Tag("highway", "pedestrian") + Tag("area", "yes") + Tag("name", "Pla\xC3\xA7" "a Guillem\xC3\xB3"));
+  x.Nodo(5, 7.4190, 43.7295);
+  x.Nodo(6, 7.4220, 43.7295);
+  x.Via(11, {5, 6}, Tag("highway", "residential") + Tag("name", "Carrer Major"));
+  // With area=no the closed way stays a road.
+  x.Via(12, {1, 3, 4, 1}, Tag("highway", "pedestrian") + Tag("area", "no"));
+  TVmapFichero m;
+  TCapasPolilineasMain capas;
+  std::string error;
+  ASSERT_TRUE(x.Mapa(m, capas, error)) << error;
+  auto plazas = Features(m, 68);
+  ASSERT_EQ(plazas.size(), 1u);
+  EXPECT_EQ(plazas[0].second->tipo, 3);
+  EXPECT_EQ(plazas[0].second->carretera, 0xFFFFFFu);
+  EXPECT_LT(Area2(plazas[0].second->puntos), 0);
+  EXPECT_TRUE(Features(m, 68, 1).empty());
+  ASSERT_NE(capas.Find_Layer_By_Id(68), nullptr);
+  auto calles = Features(m, 21);
+  ASSERT_EQ(calles.size(), 1u);
+  EXPECT_EQ(calles[0].second->carretera, 1u);
+  auto peatonales = Features(m, 24);
+  ASSERT_EQ(peatonales.size(), 1u);
+  EXPECT_EQ(peatonales[0].second->carretera, 2u);
+  EXPECT_EQ(peatonales[0].second->tipo, 0);
 }

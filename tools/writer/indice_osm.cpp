@@ -99,7 +99,21 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
   x.sufijos = {""};
   int32_t const cp = o.codepage;
   auto convierte = [&](std::string const& utf8, std::string& salida) {
+    if (utf8.size() > kMaxNombreIndice) {
+      // Cut at a character's start, so that the warning stays UTF-8.
+      size_t corte = 60;
+      while (corte > 0 && (static_cast<unsigned char>(utf8[corte]) & 0xC0) == 0x80) --corte;
+      avisos.push_back("a name of " + std::to_string(utf8.size()) + " bytes is longer than the index holds (" +
+                       std::to_string(kMaxNombreIndice) + "), left out of the index: " + utf8.substr(0, corte) + "...");
+      return false;
+    }
     if (Utf8_To_Codepage(utf8, cp, salida)) return true;
+    // As on the map, "?" stands for what the code page lacks; a name left with nothing to type is no
+    // word anybody can search for.
+    if (Codepage_Text_Has_Letters(salida)) {
+      avisos.push_back("not all in code page " + std::to_string(cp) + ", indexed with \"?\": " + utf8);
+      return true;
+    }
     avisos.push_back("not in code page " + std::to_string(cp) + ", left out of the index: " + utf8);
     return false;
   };
@@ -340,11 +354,22 @@ bool Build_Index_From_Osm(TOsmExtracto const& osm, TIdxOsmOpciones const& o, TId
   for (size_t i = n_regiones; i < areas.size(); ++i)
     x.arbol_areas.push_back({Index_Key(pais + "#" + x.areas[i].nombre, cp), {static_cast<int32_t>(i)}});
   // Points of interest by category and name.
+  // Nodes, then the closed ways, at the point the map draws them.
+  struct TPoiOsm {
+    std::vector<TOsmTag> const* tags;
+    double lon, lat;
+  };
+  std::vector<TPoiOsm> lugares;
+  for (TOsmNodo const& n : osm.nodos) lugares.push_back({&n.tags, n.lon, n.lat});
+  for (TOsmVia const& v : osm.vias) {
+    TPoiOsm p{&v.tags, 0, 0};
+    if (Poi_Point_Of_Way(osm, v, p.lon, p.lat)) lugares.push_back(p);
+  }
   std::map<std::pair<int, std::string>, size_t> pois;
-  for (TOsmNodo const& n : osm.nodos) {
-    std::string const* nombre = Osm_Tag(n.tags, "name");
+  for (TPoiOsm const& n : lugares) {
+    std::string const* nombre = Osm_Tag(*n.tags, "name");
     if (nombre == nullptr || nombre->empty()) continue;
-    int cat = Poi_Category_Of_Tags(n.tags);
+    int cat = Poi_Category_Of_Tags(*n.tags);
     if (cat < 0) continue;
     std::string texto;
     if (!convierte(*nombre, texto)) continue;

@@ -21,10 +21,17 @@
 //   addr:housenumber with addr:street widens side A (left of the way's direction) or B (right) of the
 //   nearest way of that street in the house's city.
 // - Each city's postcode is the most frequent addr:postcode of the nodes inside its box.
-// - Points of interest: named nodes whose tags give a category (Poi_Category_Of_Tags), one record per
-//   category and name, keyed by the four-digit hexadecimal category and the name.
+// - Points of interest: named nodes and closed ways whose tags give a category (Poi_Category_Of_Tags),
+//   a way at the point the map draws it (Poi_Point_Of_Way); one record per category and name, keyed by
+//   the four-digit hexadecimal category and the name.
 // Names are converted to the code page; tree keys, street names and prefixes are upper-cased and
-// folded (Index_Key). A name the code page cannot hold is left out, with a warning.
+// folded (Index_Key). Names go through the map's conversion (Utf8_To_Codepage: "?" for a character the
+// code page lacks), and one that keeps a letter or digit is indexed as the map shows it; one left
+// with none, or longer than kMaxNombreIndice, is left out. Either way with a warning.
+// The longest name (UTF-8 bytes) the index takes; a longer one is left out with a warning. Street and
+// point-of-interest records carry 16-bit lengths: 32767 leaves a street's record room for 2000 segments.
+inline constexpr size_t kMaxNombreIndice = 32767;
+
 struct TIdxOsmOpciones {
   // The country's primary name, UTF-8.
   std::string pais;

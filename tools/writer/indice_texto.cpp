@@ -19,23 +19,6 @@ std::string Index_Key(std::string const& texto, int32_t codepage) {
   return t.c_str();
 }
 
-bool Utf8_To_Codepage(std::string const& utf8, int32_t codepage, std::string& salida) {
-  TCodePages const& cp = TCodePages::Global();
-  int n = static_cast<int>(utf8.size());
-  int ancho = cp.To_Wide(TCodePages::kUtf8, utf8.c_str(), n, nullptr, 0);
-  std::vector<char16_t> w(static_cast<size_t>(ancho) + 1);
-  cp.To_Wide(TCodePages::kUtf8, utf8.c_str(), n, w.data(), ancho + 1);
-  int bytes = cp.From_Wide(codepage, w.data(), ancho, nullptr, 0);
-  std::vector<char> b(static_cast<size_t>(bytes) + 1);
-  cp.From_Wide(codepage, w.data(), ancho, b.data(), bytes + 1);
-  salida.assign(b.data(), static_cast<size_t>(bytes));
-  // Back to UTF-16: a character the code page lacks does not come back.
-  int vuelta = cp.To_Wide(codepage, salida.c_str(), bytes, nullptr, 0);
-  std::vector<char16_t> v(static_cast<size_t>(vuelta) + 1);
-  cp.To_Wide(codepage, salida.c_str(), bytes, v.data(), vuelta + 1);
-  return vuelta == ancho && std::equal(w.begin(), w.begin() + ancho, v.begin());
-}
-
 namespace {
 
 int32_t Palabra_Raw(double grados) { return static_cast<int32_t>(grados / TPuntoCoord::kGradosPorUnidad); }

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "tools/writer/indice_writer.h"
+#include "tools/writer/texto_codepage.h"
 
 // The texts an index stores, made by the engine's own routines: a tree key or a street name is
 // upper-cased, folded and upper-cased again in the map's code page.
 std::string Index_Key(std::string const& texto, int32_t codepage);
-// UTF-8 to a single-byte code page; false when the code page cannot hold every character.
-bool Utf8_To_Codepage(std::string const& utf8, int32_t codepage, std::string& salida);
 
 // The path a street record and its block carry: the area's ancestors below the root, then the area,
 // the last four of them.

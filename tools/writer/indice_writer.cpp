@@ -74,6 +74,10 @@ std::vector<uint8_t> Valor(std::vector<int32_t> const& items, int32_t version, b
   return s;
 }
 
+// The nodes of keys [0, n), sorted, in the order the reader walks them: a node's header, then its
+// equal child (or its value at a word's end), then its lower and its higher subtree. Work waits on an
+// explicit stack, so a key of any length never deepens the call stack; a header is written once the
+// positions of its lower and higher subtrees are known.
 struct TEscritorArbol {
   std::vector<TIdxPalabra> const& palabras;
   std::vector<uint8_t>& s;
@@ -83,39 +87,74 @@ struct TEscritorArbol {
   bool serie;
   int bits, extra;
 
-  // Keys [lo, hi), sorted, all equal in their first d characters.
-  void Nodo(size_t lo, size_t hi, size_t d) {
-    size_t medio = lo + (hi - lo) / 2;
-    signed char c = Letra(palabras[medio].clave, d);
-    size_t ini = lo, fin = hi;
-    while (ini < hi && Letra(palabras[ini].clave, d) < c) ++ini;
-    fin = ini;
-    while (fin < hi && Letra(palabras[fin].clave, d) == c) ++fin;
-    bool igual = c != 0, menor = ini > lo, mayor = fin < hi;
-    int flags = (igual ? 1 : 0) | (menor ? 2 : 0) | (mayor ? 4 : 0);
-    size_t cab = s.size();
-    int tam_cab = mayor ? 8 : (menor ? 5 : 2);
-    s.resize(s.size() + static_cast<size_t>(tam_cab), 0);
-    if (igual) Nodo(ini, fin, d + 1);
-    else Pon_Bytes(s, Valor(palabras[ini].items, version, serie, bits, extra));
-    int64_t pos_menor = 0, pos_mayor = 0;
-    if (menor) {
-      pos_menor = base + static_cast<int64_t>(s.size()) - raiz;
-      Nodo(lo, ini, d);
+  struct TCabecera {
+    size_t pos;
+    signed char c;
+    int flags;
+    int tam;
+    int64_t menor = 0, mayor = 0;
+  };
+  // A node over keys [lo, hi), all equal in their first d characters; or, with `cabecera` >= 0, the
+  // mark that the lower (`menor`) or the higher subtree of that header starts here.
+  struct TTarea {
+    size_t lo, hi, d;
+    int64_t cabecera;
+    bool menor;
+  };
+
+  void Escribe(size_t n) {
+    std::vector<TCabecera> cabeceras;
+    std::vector<TTarea> pila{{0, n, 0, -1, false}};
+    while (!pila.empty()) {
+      TTarea t = pila.back();
+      pila.pop_back();
+      if (t.cabecera >= 0) {
+        TCabecera& c = cabeceras[static_cast<size_t>(t.cabecera)];
+        (t.menor ? c.menor : c.mayor) = base + static_cast<int64_t>(s.size()) - raiz;
+        continue;
+      }
+      size_t const lo = t.lo, hi = t.hi, d = t.d;
+      size_t medio = lo + (hi - lo) / 2;
+      signed char c = Letra(palabras[medio].clave, d);
+      size_t ini = lo;
+      while (ini < hi && Letra(palabras[ini].clave, d) < c) ++ini;
+      size_t fin = ini;
+      while (fin < hi && Letra(palabras[fin].clave, d) == c) ++fin;
+      bool igual = c != 0, menor = ini > lo, mayor = fin < hi;
+      int tam_cab = mayor ? 8 : (menor ? 5 : 2);
+      int64_t indice = static_cast<int64_t>(cabeceras.size());
+      cabeceras.push_back({s.size(), c, (igual ? 1 : 0) | (menor ? 2 : 0) | (mayor ? 4 : 0), tam_cab});
+      s.resize(s.size() + static_cast<size_t>(tam_cab), 0);
+      // Pushed last to first.
+      if (mayor) {
+        pila.push_back({fin, hi, d, -1, false});
+        pila.push_back({0, 0, 0, indice, false});
+      }
+      if (menor) {
+        pila.push_back({lo, ini, d, -1, false});
+        pila.push_back({0, 0, 0, indice, true});
+      }
+      if (igual) pila.push_back({ini, fin, d + 1, -1, false});
+      else Pon_Bytes(s, Valor(palabras[ini].items, version, serie, bits, extra));
     }
-    if (mayor) {
-      pos_mayor = base + static_cast<int64_t>(s.size()) - raiz;
-      Nodo(fin, hi, d);
+    for (TCabecera const& c : cabeceras) {
+      TBitWriter w;
+      w.Write(static_cast<uint8_t>(c.c), 8);
+      w.Write(static_cast<uint32_t>(c.flags), 3);
+      if (c.flags & 2) w.Write(static_cast<uint32_t>(c.menor), 26);
+      if (c.flags & 4) w.Write(static_cast<uint32_t>(c.mayor), 26);
+      std::vector<uint8_t> b = w.Bytes();
+      std::copy(b.begin(), b.begin() + c.tam, s.begin() + static_cast<std::ptrdiff_t>(c.pos));
     }
-    TBitWriter w;
-    w.Write(static_cast<uint8_t>(c), 8);
-    w.Write(static_cast<uint32_t>(flags), 3);
-    if (menor) w.Write(static_cast<uint32_t>(pos_menor), 26);
-    if (mayor) w.Write(static_cast<uint32_t>(pos_mayor), 26);
-    std::vector<uint8_t> b = w.Bytes();
-    std::copy(b.begin(), b.begin() + tam_cab, s.begin() + static_cast<std::ptrdiff_t>(cab));
   }
 };
+
+// A node's lower and higher subtrees lie at 26-bit distances from the root.
+bool Cabe_Arbol(std::vector<uint8_t> const& arbol, std::string& error) {
+  if (arbol.size() <= (size_t{1} << 26)) return true;
+  error = "a word tree beyond the 64 MiB its 26-bit positions reach";
+  return false;
+}
 
 uint16_t Clave_Calle(TIdxCalle const& c) {
   for (int k = 3; k >= 0; --k)
@@ -157,7 +196,7 @@ std::vector<uint8_t> Encode_Word_Tree(std::vector<TIdxPalabra> const& entrada, i
   Pon_LE<int32_t>(s, unicas.empty() ? -1 : static_cast<int32_t>(base + 4));
   if (unicas.empty()) return s;
   TEscritorArbol e{unicas, s, base + 4, base, version, serie, bits_item, extra_bits};
-  e.Nodo(0, unicas.size(), 0);
+  e.Escribe(unicas.size());
   return s;
 }
 
@@ -305,7 +344,9 @@ bool Encode_Index(TIdxIndice const& x, int64_t base, TIdxResultado& r, std::stri
     size_t pos_fin = s.size();
     Pon_LE<int32_t>(s, 0);
     r.pos_arbol_areas = base + static_cast<int64_t>(s.size());
-    Pon_Bytes(s, Encode_Word_Tree(x.arbol_areas, r.pos_arbol_areas, v, x.valores_serie, 20, 17));
+    std::vector<uint8_t> arbol = Encode_Word_Tree(x.arbol_areas, r.pos_arbol_areas, v, x.valores_serie, 20, 17);
+    if (!Cabe_Arbol(arbol, error)) return false;
+    Pon_Bytes(s, arbol);
     Pon_En(s, pos_fin, static_cast<int32_t>(base + static_cast<int64_t>(s.size())));
   }
   if (v >= 4) {
@@ -388,6 +429,10 @@ bool Encode_Index(TIdxIndice const& x, int64_t base, TIdxResultado& r, std::stri
     Pon_LE<int32_t>(s, y0);
     std::vector<TIdxPalabra> palabras;
     for (TIdxPoi const& p : x.pois) {
+      if (p.nombre.size() > 65535 || p.puntos.size() > 32767) {
+        error = "point-of-interest record too long: " + p.nombre.substr(0, 60);
+        return false;
+      }
       palabras.push_back({p.clave, {static_cast<int32_t>(base + static_cast<int64_t>(s.size()))}});
       Pon_Str(s, p.nombre);
       Pon_LE<int16_t>(s, static_cast<int16_t>(p.puntos.size()));
@@ -400,7 +445,9 @@ bool Encode_Index(TIdxIndice const& x, int64_t base, TIdxResultado& r, std::stri
     }
     r.pos_arbol_pois = base + static_cast<int64_t>(s.size());
     Pon_En(s, cab, static_cast<int32_t>(r.pos_arbol_pois));
-    Pon_Bytes(s, Encode_Word_Tree(palabras, r.pos_arbol_pois, v, x.valores_serie, 30, 15));
+    std::vector<uint8_t> arbol = Encode_Word_Tree(palabras, r.pos_arbol_pois, v, x.valores_serie, 30, 15);
+    if (!Cabe_Arbol(arbol, error)) return false;
+    Pon_Bytes(s, arbol);
   }
   return true;
 }

@@ -7,13 +7,15 @@
 #include <map>
 #include <set>
 
-#include "engine/base/code_pages.h"
 #include "engine/base/color_ig.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/mapa_vectorial.h"
+#include "tools/writer/indice_osm.h"
+#include "tools/writer/indice_writer.h"
 #include "tools/writer/poi_categories.h"
+#include "tools/writer/texto_codepage.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ constexpr TCapaOsm kCapas[] = {
     {65, "Park", TTipo::Area, 3, 0, 0, 1, {200, 250, 204}, {200, 250, 204}},
     {66, "Rock and scree", TTipo::Area, 3, 0, 0, 1, {238, 229, 220}, {238, 229, 220}},
     {67, "Water", TTipo::Area, 7, 0, 0, 1, {170, 211, 223}, {170, 211, 223}},
+    {68, "Pedestrian area", TTipo::Area, 1, 0, 0, 1, {170, 170, 170}, {221, 221, 232}},
     {80, "Buildings", TTipo::Area, 1, 0, 0, 1, {196, 182, 171}, {217, 208, 201}},
     {50, "River", TTipo::Linea, 7, 0, 8, 2, {170, 211, 223}, {170, 211, 223}},
     {51, "Stream and canal", TTipo::Linea, 1, 0, 3, 1, {170, 211, 223}, {170, 211, 223}},
@@ -76,6 +79,13 @@ int Orden(int id) {
     if (kCapas[i].id == id) return static_cast<int>(i);
   }
   return id == kCapaLugares ? 1000 : 999;
+}
+
+// The map's texts, in its code page by the writer's one conversion ("?" for what the code page lacks).
+std::string Texto_Mapa(std::string const& utf8) {
+  std::string s;
+  Utf8_To_Codepage(utf8, kCodepageMapa, s);
+  return s;
 }
 
 std::string const* Tag(std::vector<TOsmTag> const& t, char const* k) { return Osm_Tag(t, k); }
@@ -119,6 +129,8 @@ int Capa_Linea(std::vector<TOsmTag> const& tags) {
 
 int Capa_Area(std::vector<TOsmTag> const& tags) {
   if (Si(tags, "building")) return 80;
+  // A square or a yard mapped as a road class with area=yes: its surface, never a road.
+  if (Capa_Carretera(tags) >= 0 && Si(tags, "area")) return 68;
   std::string const* n = Tag(tags, "natural");
   std::string const* l = Tag(tags, "landuse");
   std::string const* le = Tag(tags, "leisure");
@@ -353,11 +365,6 @@ std::vector<TPieza> Parte_Linea(std::vector<P> const& pts, TRejilla const& r) {
 
 // ---- Texts ----
 
-// Windows-1252's characters at 0x80-0x9F (0: unassigned).
-constexpr char16_t k1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 // The language short names of the name tables for OpenStreetMap's "name:xx" (languages written in
 // the code page's script only: others would be all "?").
 struct TIdiomaOsm {
@@ -401,8 +408,8 @@ std::vector<std::vector<TOsmTag> const*> Paises_Osm(TOsmExtracto const& e) {
 
 class TConversor {
  public:
-  TConversor(TOsmExtracto const& e, TOsmVmapOpciones const& o, TVmapFichero& m, std::string& error)
-      : e_(e), o_(o), m_(m), error_(error) {}
+  TConversor(TOsmExtracto const& e, TOsmVmapOpciones const& o, TVmapFichero& m, std::string& error, TIdsCarretera& ids)
+      : e_(e), o_(o), m_(m), error_(error), ids_(ids) {}
 
   bool Ejecuta() {
     if (!Marco()) return false;
@@ -593,13 +600,14 @@ class TConversor {
       if (pts.size() < 2) continue;
       TCeldaFeature f;
       f.capa = capa;
-      if (std::string const* nombre = Tag(v.tags, "name")) f.nombre = Utf8_A_1252(*nombre);
+      if (std::string const* nombre = Tag(v.tags, "name")) f.nombre = Texto_Mapa(*nombre);
       if (carretera) {
         if (siguiente_id >= 0xFFFFFF) {
           error_ = "The extract has more roads than a map's 24-bit road ids can number";
           falla_ = true;
           return;
         }
+        ids_[v.id] = static_cast<int32_t>(siguiente_id);
         f.carretera = siguiente_id++;
         TAtributosVia a = Road_Attributes(v.tags);
         f.sentido_unico = a.sentido_unico;
@@ -783,7 +791,7 @@ class TConversor {
         if (niveles != 0 && Nodo(n.id, p)) {
           TCeldaFeature f;
           f.capa = kCapaLugares;
-          f.nombre = Utf8_A_1252(*nombre);
+          f.nombre = Texto_Mapa(*nombre);
           Punto(p, f, niveles);
         }
       }
@@ -791,24 +799,17 @@ class TConversor {
       if (categoria < 0 || !Nodo(n.id, p)) continue;
       TCeldaFeature f;
       f.capa = Poi_Main_Category_Of(categoria);
-      if (nombre != nullptr) f.nombre = Utf8_A_1252(*nombre);
+      if (nombre != nullptr) f.nombre = Texto_Mapa(*nombre);
       Punto(p, f, 1);
     }
-    // A point of interest mapped as a closed way stands at the average of its nodes.
     for (TOsmVia const& v : e_.vias) {
-      if (v.nodos.size() < 4 || v.nodos.front() != v.nodos.back()) continue;
       int categoria = Poi_Category_Of_Tags(v.tags);
-      if (categoria < 0) continue;
       double lon = 0, lat = 0;
-      size_t cuenta = 0;
-      for (size_t i = 0; i + 1 < v.nodos.size(); ++i) {
-        if (TOsmNodo const* nodo = e_.Nodo(v.nodos[i])) lon += nodo->lon, lat += nodo->lat, ++cuenta;
-      }
       P p;
-      if (cuenta == 0 || !Proyecta(lon / cuenta, lat / cuenta, p)) continue;
+      if (categoria < 0 || !Poi_Point_Of_Way(e_, v, lon, lat) || !Proyecta(lon, lat, p)) continue;
       TCeldaFeature f;
       f.capa = Poi_Main_Category_Of(categoria);
-      if (std::string const* nombre = Tag(v.tags, "name")) f.nombre = Utf8_A_1252(*nombre);
+      if (std::string const* nombre = Tag(v.tags, "name")) f.nombre = Texto_Mapa(*nombre);
       Punto(p, f, 1);
     }
   }
@@ -826,12 +827,12 @@ class TConversor {
     m_.idiomas = {""};
     m_.idiomas.insert(m_.idiomas.end(), cortos.begin(), cortos.end());
     for (auto const* tags : paises) {
-      std::vector<std::pair<std::string, uint8_t>> entrada{{Utf8_A_1252(*Tag(*tags, "name")), 0}};
+      std::vector<std::pair<std::string, uint8_t>> entrada{{Texto_Mapa(*Tag(*tags, "name")), 0}};
       for (TIdiomaOsm const& i : kIdiomas) {
         std::string const* v = Tag(*tags, ("name:" + std::string(i.osm)).c_str());
         if (v == nullptr || v->empty()) continue;
         auto it = std::find(m_.idiomas.begin(), m_.idiomas.end(), i.corto);
-        entrada.push_back({Utf8_A_1252(*v), static_cast<uint8_t>(it - m_.idiomas.begin())});
+        entrada.push_back({Texto_Mapa(*v), static_cast<uint8_t>(it - m_.idiomas.begin())});
       }
       m_.tablas.push_back(std::move(entrada));
     }
@@ -843,15 +844,15 @@ class TConversor {
     if (falla_) return false;
     m_.version = 26;
     m_.datum = "WGS 84";
-    std::string nombre = !o_.nombre.empty() ? Utf8_A_1252(o_.nombre) : !nombre_pais_.empty() ? nombre_pais_ : o_.id;
-    m_.lista_nombres = Utf8_A_1252(o_.id) + "|" + nombre;
+    std::string nombre = !o_.nombre.empty() ? Texto_Mapa(o_.nombre) : !nombre_pais_.empty() ? nombre_pais_ : o_.id;
+    m_.lista_nombres = Texto_Mapa(o_.id) + "|" + nombre;
     DString linea;
     proy_.Write_Definition(linea);
     m_.proyeccion = linea.c_str();
     m_.oeste = oeste_, m_.norte = norte_, m_.este = este_, m_.sur = sur_;
     m_.factor_detalle = 1.0;
     m_.tipo = 1;
-    m_.codepage = 1252;
+    m_.codepage = kCodepageMapa;
     m_.id_red = 0;
     m_.valor_red = 0;
     m_.fichero_iconos = "poi_icons.qbmp";
@@ -860,7 +861,7 @@ class TConversor {
     m_.indice = 0;
     m_.anyo = o_.anyo, m_.mes = o_.mes, m_.dia = o_.dia;
     m_.doble = 0;
-    m_.texto = Utf8_A_1252("\xC2\xA9 OpenStreetMap contributors");
+    m_.texto = Texto_Mapa("\xC2\xA9 OpenStreetMap contributors");
     m_.niveles.clear();
     for (TNivelOsm& n : niveles_) {
       TVmapNivel nivel;
@@ -890,6 +891,7 @@ class TConversor {
   TOsmVmapOpciones const& o_;
   TVmapFichero& m_;
   std::string& error_;
+  TIdsCarretera& ids_;
   bool falla_ = false;
   TProyeccion proy_;
   std::map<int64_t, P> proyectados_;
@@ -903,30 +905,6 @@ class TConversor {
 std::string Osm_Country_Name(TOsmExtracto const& extracto) {
   std::vector<std::vector<TOsmTag> const*> paises = Paises_Osm(extracto);
   return paises.empty() ? std::string() : *Tag(*paises[0], "name");
-}
-
-std::string Utf8_A_1252(std::string const& utf8) {
-  std::string r;
-  auto const* p = reinterpret_cast<unsigned char const*>(utf8.data());
-  int n = static_cast<int>(utf8.size());
-  for (int i = 0; i < n;) {
-    int tomados = 1;
-    bool valido = false;
-    char32_t c = TCodePages::Decodifica_Utf8(p + i, n - i, tomados, valido);
-    i += tomados > 0 ? tomados : 1;
-    if (!valido) {
-      r += '?';
-    } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      r += static_cast<char>(c);
-    } else {
-      char b = '?';
-      for (int k = 0; k < 32; ++k) {
-        if (k1252[k] != 0 && k1252[k] == c) b = static_cast<char>(0x80 + k);
-      }
-      r += b;
-    }
-  }
-  return r;
 }
 
 TAtributosVia Road_Attributes(std::vector<TOsmTag> const& tags) {
@@ -983,10 +961,32 @@ void Build_Osm_Styles(TCapasPolilineasMain& capas) {
 }
 
 bool Build_Vmap_From_Osm(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones, TCapasPolilineasMain& capas,
-                         TVmapFichero& mapa, std::string& error) {
+                         TVmapFichero& mapa, std::string& error, TIdsCarretera* ids) {
   Build_Osm_Styles(capas);
   mapa = TVmapFichero();
   mapa.capas = &capas;
-  TConversor c(extracto, opciones, mapa, error);
+  TIdsCarretera propios;
+  TConversor c(extracto, opciones, mapa, error, ids != nullptr ? *ids : propios);
   return c.Ejecuta();
+}
+
+bool Build_Vmap_With_Index(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones,
+                           TCapasPolilineasMain& capas, TVmapFichero& mapa, std::vector<std::string>& avisos,
+                           std::string& error) {
+  TIdsCarretera ids;
+  if (!Build_Vmap_From_Osm(extracto, opciones, capas, mapa, error, &ids)) return false;
+  TIdxOsmOpciones io;
+  io.pais = Osm_Country_Name(extracto);
+  io.codepage = kCodepageMapa;
+  io.id_carretera = [&ids](TOsmVia const& v) {
+    auto it = ids.find(v.id);
+    return it == ids.end() ? 0 : it->second;
+  };
+  // An index hangs from its country.
+  if (io.pais.empty()) {
+    avisos.push_back("the extract names no country; the map carries no address index");
+    return true;
+  }
+  TIdxIndice indice;
+  return Build_Index_From_Osm(extracto, io, indice, avisos, error) && Embed_Index(mapa, indice, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,16 @@ class TCapasPolilineasMain;
 // of the extract (its <bounds>, else every node) rounded out to kRedondeoMarco metres, the corners the
 // geographic box of that frame. Three levels whose scale limits (metres per pixel) are kEscalasNiveles;
 // each level's grid makes an 800 x 480 view at the limit cover at most 3 x 3 cells. Texts are in code
-// page 1252 ("?" for a character it lacks); the header text carries the attribution the OpenStreetMap
-// licence asks for.
+// page kCodepageMapa by Utf8_To_Codepage ("?" for a character it lacks); the header text carries the
+// attribution the OpenStreetMap licence asks for.
 //
 // Features, level by level (the layer table in osm_vmap.cpp says which layer reaches which level):
 // roads (highway=*) as polylines with road data: a road id per kept way, numbered 1, 2, ... in the
 // extract's order, "oneway" (yes, true, 1; -1 and reverse also set the reverse flag; roundabouts and
 // motorways are one-way unless tagged otherwise), "bridge" level 1, "tunnel" the tunnel flag and
 // level -1; railways and waterways as polylines; water, land-use and building areas from closed ways
-// and from the outer rings of multipolygon relations, buildings with a 3D record from "height",
+// and from the outer rings of multipolygon relations, a highway=* with area=yes (a square) as an area
+// of the pedestrian area layer and never as a road, buildings with a 3D record from "height",
 // "building:levels" (3 m a level) or "min_height"; points of interest (nodes, and closed ways at the
 // average of their nodes) in the sub-layer of their main category under "POIs"; place names in layer
 // 11500. Lines are split at cell edges (the edge point in both pieces) and into pieces of at most
@@ -36,6 +38,7 @@ class TCapasPolilineasMain;
 // grid coordinate is rounded to the nearest of the 4091 steps across it, so a point read back lies
 // within half a grid step of its projected position.
 
+inline constexpr int32_t kCodepageMapa = 1252;
 inline constexpr double kEscalasNiveles[3] = {4.0, 20.0, 100.0};
 inline constexpr double kRedondeoMarco = 100.0;
 // The view the grid is sized for, in pixels, and the cells it may cover per axis at the level's limit.
@@ -60,17 +63,25 @@ struct TOsmVmapOpciones {
 // shared point-of-interest table, and the place names.
 void Build_Osm_Styles(TCapasPolilineasMain& capas);
 
+// The road id the map gives each way it keeps as a road, by way id.
+using TIdsCarretera = std::map<int64_t, int32_t>;
+
 // The whole map; the style set must outlive the map description. False, with the reason, when the
-// extract holds nothing to map or a feature does not fit the format.
+// extract holds nothing to map or a feature does not fit the format. With `ids`, the road ids given.
 bool Build_Vmap_From_Osm(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones, TCapasPolilineasMain& capas,
-                         TVmapFichero& mapa, std::string& error);
+                         TVmapFichero& mapa, std::string& error, TIdsCarretera* ids = nullptr);
+
+// What make_vmap writes: the map, and when the extract names a country (Osm_Country_Name) the address
+// index of the extract embedded in it, whose streets carry the map's own road ids. What the tool only
+// reports (names left out of the index, a map without one) goes to `avisos`.
+bool Build_Vmap_With_Index(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones,
+                           TCapasPolilineasMain& capas, TVmapFichero& mapa, std::vector<std::string>& avisos,
+                           std::string& error);
 
 // The UTF-8 name of the extract's first country, the primary name of the map's first name table;
 // empty when the extract names no country.
 std::string Osm_Country_Name(TOsmExtracto const& extracto);
 
-// UTF-8 to code page 1252; a character the code page lacks (or a byte that is no UTF-8) becomes "?".
-std::string Utf8_A_1252(std::string const& utf8);
 
 // The road attributes the tool gives a way's tags (shared with the tests that check them).
 struct TAtributosVia {

@@ -201,3 +201,16 @@ char const* Poi_Category_Name(int id) {
   }
   return nullptr;
 }
+
+bool Poi_Point_Of_Way(TOsmExtracto const& e, TOsmVia const& v, double& lon, double& lat) {
+  if (v.nodos.size() < 4 || v.nodos.front() != v.nodos.back()) return false;
+  double suma_lon = 0, suma_lat = 0;
+  size_t cuenta = 0;
+  for (size_t i = 0; i + 1 < v.nodos.size(); ++i) {
+    if (TOsmNodo const* n = e.Nodo(v.nodos[i])) suma_lon += n->lon, suma_lat += n->lat, ++cuenta;
+  }
+  if (cuenta == 0) return false;
+  lon = suma_lon / static_cast<double>(cuenta);
+  lat = suma_lat / static_cast<double>(cuenta);
+  return true;
+}

@@ -45,3 +45,8 @@ char const* Poi_Category_Name(int id);
 
 inline bool Poi_Is_Main_Category(int id) { return (id & 0xFF) == 0; }
 inline int Poi_Main_Category_Of(int id) { return id & 0xFF00; }
+
+// Where the map draws, and the index lists, a point of interest mapped as a closed way (at least four
+// node references, the last repeating the first): the average longitude and latitude of the nodes the
+// extract holds, the closing one counted once. False for any other way, or one without such a node.
+bool Poi_Point_Of_Way(TOsmExtracto const& extracto, TOsmVia const& via, double& lon, double& lat);
