@@ -25,6 +25,8 @@ constexpr char kErrorCabecera[] = "Error receiving http header";
 constexpr char kDemasiadoGrande[] =
     "Error receiving http body: the answer is larger than a download to memory may be";
 constexpr int kTrozo = 65535;
+constexpr char kTexto330[] = "Downloading: %d KB";
+constexpr char kTexto331[] = "Downloading: %d of %d KB";
 
 bool Igual_Sin_Caso(std::string const& a, char const* b) {
   size_t n = std::strlen(b);
@@ -357,9 +359,10 @@ void THttpClient::Update_Progress_Text(TMonitorProc* monitor) {
   int32_t const total_kb = static_cast<int32_t>(std::min<int64_t>(total_ >> 10, INT32_MAX));
   DString linea;
   if (total_ < 2) {
-    linea.Dsprintf(TIdiomaDefGPS::Formato('E', 330, "dd", "Downloading %d KB (of %d KB)"), hecho_kb, total_kb);
+    // Without a length there is no total to show.
+    linea.Dsprintf(TIdiomaDefGPS::Formato('E', 330, "d", kTexto330), hecho_kb);
   } else {
-    linea.Dsprintf(TIdiomaDefGPS::Formato('E', 331, "dd", "Downloading %d KB of %d KB"), hecho_kb, total_kb);
+    linea.Dsprintf(TIdiomaDefGPS::Formato('E', 331, "dd", kTexto331), hecho_kb, total_kb);
   }
   monitor->Set_Texto_Proceso(linea.c_str());
 }
