@@ -293,6 +293,19 @@ TEST_F(HttpClient, BadUrlsAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(servidor_->Log(), antes);
 }
 
+TEST_F(HttpClient, TargetThatCannotBeWrittenIsRefusedBeforeTheRequest) {
+  std::string const antes = servidor_->Log();
+  std::string const destino = dir_ + "/no/such/folder/x.bin";
+  THttpClient cliente;
+  DString error;
+  EXPECT_FALSE(cliente.Download_To_File(servidor_->Url("/len/3").c_str(), destino.c_str(), error, nullptr));
+  EXPECT_STREQ(error.c_str(), ("Error opening the local file for HTTP download:  \"" + destino + "\"").c_str());
+  error = "";
+  EXPECT_FALSE(cliente.Download_To_File(servidor_->Url("/len/3").c_str(), "", error, nullptr));
+  EXPECT_STREQ(error.c_str(), "Error opening the local file for HTTP download:  \"\"");
+  EXPECT_EQ(servidor_->Log(), antes);
+}
+
 TEST_F(HttpClient, SchemeIsMatchedWithoutCase) {
   THttpClient cliente;
   DString texto, error;
