@@ -127,7 +127,11 @@ bool Analiza_Url(char const* url, TUrl& u, DString& error) {
   std::string ruta = fin_autoridad == std::string::npos ? std::string() : resto.substr(fin_autoridad);
   size_t almohadilla = ruta.find('#');
   if (almohadilla != std::string::npos) ruta.erase(almohadilla);
-  if (ruta.empty() || ruta[0] != '/') ruta.insert(0, "/");
+  if (ruta.empty() || ruta[0] != '/') {
+    std::string con_barra(1, '/');
+    con_barra += ruta;
+    ruta.swap(con_barra);
+  }
   if (autoridad.find('@') != std::string::npos) return malo("user information before the host");
   std::string puerto;
   bool con_puerto = false;
@@ -167,8 +171,15 @@ bool Analiza_Url(char const* url, TUrl& u, DString& error) {
       u.ruta += static_cast<char>(c);
     }
   }
-  u.host_cabecera = u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host;
-  if (u.puerto != (u.segura ? 443 : 80)) u.host_cabecera += ":" + std::to_string(u.puerto);
+  u.host_cabecera.clear();
+  bool const ipv6 = u.host.find(':') != std::string::npos;
+  if (ipv6) u.host_cabecera += '[';
+  u.host_cabecera += u.host;
+  if (ipv6) u.host_cabecera += ']';
+  if (u.puerto != (u.segura ? 443 : 80)) {
+    u.host_cabecera += ':';
+    u.host_cabecera += std::to_string(u.puerto);
+  }
   return true;
 }
 
@@ -201,6 +212,10 @@ class TSalida {
     return true;
   }
   bool A_Memoria() const { return fichero_ == nullptr; }
+  // An announced length within the bound is held in one block from the start.
+  void Reserva(int64_t n) {
+    if (fichero_ == nullptr && n > 0 && n <= THttpClient::kMaxMemoria) memoria_.reserve(static_cast<size_t>(n));
+  }
   std::string const& Memoria() const { return memoria_; }
 
  private:
@@ -426,6 +441,7 @@ bool THttpClient::Read_Response(TSocketTCP& s, TRespuesta& r, DString& error, TM
     error += kDemasiadoGrande;
     return false;
   }
+  r.salida->Reserva(anunciada);
   hecho_ = 0;
   total_ = anunciada > 0 ? anunciada : 0;
   if (monitor != nullptr) {
