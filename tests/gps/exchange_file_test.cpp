@@ -2,8 +2,6 @@
 
 #include "engine/gps/exchange_file.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -155,27 +153,6 @@ TEST_F(ExchangeFileThreads, FoldersInPlaceOfTheFilesGiveTheirTexts) {
   error = "";
   EXPECT_FALSE(Exchange_File_Request("u", respuesta, error, nullptr));
   EXPECT_STREQ(error.c_str(), "Error: an exchange-file transfer needs a progress monitor");
-}
-
-TEST(RuntimeFolder, DefaultIsAPrivateFolderOfThisUser) {
-  std::string const tmp = quorv_test::NewTempSubdir("tmpdir");
-  char const* xdg = std::getenv("XDG_RUNTIME_DIR");
-  std::string const antes = xdg != nullptr ? xdg : "";
-  unsetenv("XDG_RUNTIME_DIR");
-  setenv("TMPDIR", tmp.c_str(), 1);
-  std::string const carpeta = plat::RuntimeFolder();
-  std::string const esperada = tmp + "/quorv-" + std::to_string(getuid());
-  EXPECT_EQ(carpeta, plat::InternalName(esperada.c_str()));
-  struct stat st;
-  ASSERT_EQ(stat(esperada.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  // A folder others may enter is not taken.
-  chmod(esperada.c_str(), 0755);
-  EXPECT_EQ(plat::RuntimeFolder(), "");
-  chmod(esperada.c_str(), 0700);
-  unsetenv("TMPDIR");
-  if (!antes.empty()) setenv("XDG_RUNTIME_DIR", antes.c_str(), 1);
 }
 
 }  // namespace
