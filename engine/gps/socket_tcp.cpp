@@ -245,7 +245,12 @@ bool TSocketTCP::Receive(char* buffer, int& n, DString& error) {
     if (cancelado_.load()) break;
     bool escribir = false;
     if (ssl_ != nullptr) {
-      int m = SSL_read(ssl_, buffer, pide);
+      int m;
+      {
+        // A read may have to answer the server (a key update), and so write.
+        SinSigpipe guarda;
+        m = SSL_read(ssl_, buffer, pide);
+      }
       if (m > 0) {
         n = m;
         return true;
