@@ -25,6 +25,7 @@ constexpr char kErrorCabecera[] = "Error receiving http header";
 constexpr char kDemasiadoGrande[] =
     "Error receiving http body: the answer is larger than a download to memory may be";
 constexpr int kTrozo = 65535;
+constexpr int kMaxInterinas = 8;
 constexpr char kTexto330[] = "Downloading: %d KB";
 constexpr char kTexto331[] = "Downloading: %d of %d KB";
 
@@ -387,7 +388,12 @@ bool THttpClient::Read_Response(TSocketTCP& s, TRespuesta& r, DString& error, TM
   std::string datos;
   size_t fin;
   char buffer[kTrozo];
-  for (;;) {
+  // Interim answers are passed over, but a server that sends only those never answers.
+  for (int interinas = 0;; ++interinas) {
+    if (interinas > kMaxInterinas) {
+      error += kErrorCabecera;
+      return false;
+    }
     size_t desde = 0;
     while ((fin = datos.find("\r\n\r\n", desde)) == std::string::npos) {
       if (datos.compare(0, 2, "\r\n") == 0 || datos.size() > kMaxCabecera) {

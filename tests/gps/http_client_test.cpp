@@ -29,6 +29,12 @@ using quorv_test::WriteFileBytes;
 
 char const* S(DString const& d) { return d.c_str() != nullptr ? d.c_str() : ""; }
 
+std::string Repite(std::string const& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
 std::string Texto_Hasta_Cero(std::string const& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 // A port that nothing listens on: bound, never listened to, closed.
@@ -355,6 +361,7 @@ TEST_F(HttpClient, RawAnswersThatMustBeExactBytes) {
        "Error receiving http body: a chunk not followed by its line end", nullptr},
       {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", nullptr, "ok"},
       {"HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", "HTTP error 302 without a Location", nullptr},
+      {Repite("HTTP/1.1 100 Continue\r\n\r\n", 9) + "HTTP/1.1 200 OK\r\n\r\nok", "Error receiving http header", nullptr},
       {"HTTP/1.0 204 No Content\r\n\r\n", nullptr, ""},
   };
   for (auto const& f : filas) {
