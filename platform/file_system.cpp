@@ -742,6 +742,23 @@ std::string MakeTempFolder() {
   return InternalName(pattern.c_str());
 }
 
+std::string RuntimeFolder() {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg != nullptr && xdg[0] != 0) return InternalName(StripTrailingSlashes(xdg).c_str());
+  const char* base = std::getenv("TMPDIR");
+  std::string folder = Join(base != nullptr && base[0] != 0 ? base : "/tmp", ("quorv-" + std::to_string(getuid())).c_str());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  // Another user may have planted the name first in a shared /tmp: only a real folder of ours that
+  // nobody else may enter is taken.
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 077) != 0) {
+    errno = EACCES;
+    return std::string();
+  }
+  return InternalName(folder.c_str());
+}
+
 namespace {
 
 std::string ExecutableLinuxPath() {

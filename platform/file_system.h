@@ -142,6 +142,11 @@ PLATFORM_API bool ListFolder(const char* folder, const char* pattern, std::vecto
 // internal form; empty on failure.
 PLATFORM_API std::string MakeTempFolder();
 
+// The per-user runtime folder in the internal form, looked up at every call: $XDG_RUNTIME_DIR when set,
+// else the folder quorv-<uid> under $TMPDIR (else /tmp), made 0700 when missing and refused (empty,
+// EACCES) when it is not a folder of this user closed to every other.
+PLATFORM_API std::string RuntimeFolder();
+
 // The program folder in the internal form, without a trailing '\': the folder named by QUORV_PROGRAM_DIR
 // when that is set, else the executable's folder.
 PLATFORM_API std::string ProgramFolder();

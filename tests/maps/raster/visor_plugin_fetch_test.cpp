@@ -179,14 +179,14 @@ TEST_F(VisorPlugInFetch, FilesAndTextsFromALoopbackServer) {
   std::string const falta = servidor.Url("/missing.bin");
   TPlugInFetchRequest f = A_Fichero(falta.c_str(), "missing.bin");
   EXPECT_EQ(fetch_(h, &f), 0);
-  EXPECT_STREQ(f.error, "HTTP error: HTTP/1.0 404 File not found");
+  EXPECT_STREQ(f.error, "HTTP error 404 File not found");
   EXPECT_FALSE(std::filesystem::exists(temporal_ + "/missing.bin"));
   TPlugInFetchRequest fm{};
   fm.url = falta.c_str();
   fm.buffer = buffer;
   fm.buffer_size = 10;
   EXPECT_EQ(fetch_(h, &fm), 0);
-  EXPECT_EQ(std::string(fm.error).rfind("HTTP error: ", 0), 0u) << fm.error;
+  EXPECT_EQ(std::string(fm.error).rfind("HTTP error ", 0), 0u) << fm.error;
 
   // A stop asked on the monitor the plug-in passes on ends the download, without a file.
   TMonitorProc monitor;
@@ -222,7 +222,7 @@ TEST_F(VisorPlugInFetch, AWebPlugInServesItsZonesThroughTheService) {
   // No tile there: the server's answer reaches the caller through the plug-in.
   TRectIG otro(4, 0, 8, 6);
   EXPECT_FALSE(visor.Generate_Sub_Bitmap(otro, TRectIG(0, 0, 4, 6), params));
-  EXPECT_STREQ(params.texto.c_str(), "HTTP error: HTTP/1.0 404 File not found");
+  EXPECT_STREQ(params.texto.c_str(), "HTTP error 404 File not found");
 }
 
 TEST_F(VisorPlugInFetch, BrokenAnswersAndRefusedConnections) {
