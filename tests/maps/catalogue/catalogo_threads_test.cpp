@@ -33,11 +33,12 @@ TEST_F(CatalogueThreads, ScanWhileAnotherThreadAsks) {
   });
   int vueltas = 0;
   while (!fin || vueltas < 10) {
+    TEntradasRetenidas retenidas;
     VectorP<TMapa> mapas(4, 4, false);
-    c.Maps_At(p, mapas, true, "m", false, 0xFFFF);
+    c.Maps_At(p, mapas, true, "m", false, 0xFFFF, retenidas);
     c.Choose_Map_At(p, false, 0.0f, 1, 0);
     VectorP<Tdem> dems(4, 4, false);
-    c.Dems_At(p, dems, "", true);
+    c.Dems_At(p, dems, "", true, retenidas);
     TStringNomFitx nombre("m3.imp");
     c.Find_File_Path(nombre);
     ++vueltas;
