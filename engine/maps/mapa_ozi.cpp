@@ -15,6 +15,40 @@ namespace {
 constexpr double kMinimoFactor = 0.01;
 // A geographic fit worse than this share of the map size is tried again in UTM.
 constexpr double kMaximoResiduoGeografico = 5.0;
+// Bounds of a map text. OziExplorer writes lines of a few dozen characters (the image path, at most a
+// few hundred) and a few hundred lines at the most (30 calibration points, a border of some hundred
+// points); a file beyond either is another program's file that shares the extension, and is refused
+// before it is read whole.
+constexpr int32_t kMaxLongitudLinea = 4096;
+constexpr int32_t kMaxLineas = 20000;
+
+enum class TLineaMapa { Leida, Fin, Larga };
+
+// The raw next line, as `get_linea_CR` reads it, but never more than `kMaxLongitudLinea` bytes.
+TLineaMapa Lee_Linea(TFicheroZKV& fichero, DString& linea) {
+  char bytes[kMaxLongitudLinea + 1];
+  int32_t n = 0;
+  bool algo = false;
+  for (;;) {
+    char const c = fichero.fgetc();
+    if (fichero.Fin_Lectura()) break;
+    algo = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      // Only the LF of a CR LF pair belongs to this line end.
+      char const siguiente = fichero.fgetc();
+      if (!fichero.Fin_Lectura() && siguiente != '\n') fichero.Unget(siguiente);
+      break;
+    }
+    if (n == kMaxLongitudLinea) return TLineaMapa::Larga;
+    bytes[n++] = c;
+  }
+  if (!algo) return TLineaMapa::Fin;
+  bytes[n] = 0;
+  // A NUL byte ends the text as the whole-line reader's string would.
+  linea = bytes;
+  return TLineaMapa::Leida;
+}
 
 void Palabras(DString const& linea, Vector<DString>& palabras) {
   palabras.Clear(true);
@@ -83,9 +117,28 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
     return false;
   }
   fichero.Lee_BOM();
+  DString const no_es_mapa("This .MAP seems not to be an OziExplorer map file");
   Vector<DString> lineas(0, 64);
   DString linea;
-  while (fichero.get_linea_CR(linea)) {
+  // The first line tells an OziExplorer map before anything else is read.
+  if (Lee_Linea(fichero, linea) != TLineaMapa::Leida || linea.strstr("OziExplorer") < 0) {
+    error = no_es_mapa;
+    return false;
+  }
+  lineas.Insert(new DString(linea));
+  for (;;) {
+    TLineaMapa const leida = Lee_Linea(fichero, linea);
+    if (leida == TLineaMapa::Fin) break;
+    if (leida == TLineaMapa::Larga) {
+      error = no_es_mapa;
+      error << " (line " << lineas.Count() + 1 << " is longer than " << kMaxLongitudLinea << " characters)";
+      return false;
+    }
+    if (lineas.Count() >= kMaxLineas) {
+      error = no_es_mapa;
+      error << " (more than " << kMaxLineas << " lines)";
+      return false;
+    }
     lineas.Insert(new DString(linea));
   }
   fichero.Cierra();
@@ -94,10 +147,6 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
     static DString const vacia;
     return i < n && lineas.Exists(i) ? lineas[i] : vacia;
   };
-  if (texto(0).strstr("OziExplorer") < 0) {
-    error = "This .MAP seems not to be an OziExplorer map file";
-    return false;
-  }
   DString imagen(texto(2));
   fichero.TransformStrCodepage(imagen);
   imagen.Saca_EspaciosTabs_AntesDespues();

@@ -253,6 +253,12 @@ struct TIndiceMapas::TIndices {
   std::unordered_multimap<std::string, TChartIndex*> por_fichero;
   std::unordered_multimap<std::string, TChartIndex*> por_imagen;
   int32_t cuenta = 0;
+  // Files that the scan refused, with their dates; `visto` is set by the scan that meets them.
+  struct TRechazo {
+    TTemps fecha;
+    bool visto = true;
+  };
+  std::unordered_map<std::string, TRechazo> rechazados;
 
   static std::string Clave_Imagen(char const* texto) {
     std::string k(texto != nullptr ? texto : "");
@@ -594,6 +600,37 @@ void TIndiceMapas::Reindexa() {
   indices_->Vacia();
   for (int32_t i = 0; i < Maps.Count(); ++i) {
     if (Maps.Exists(i)) indices_->Pon(&Maps[i]);
+  }
+}
+
+bool TIndiceMapas::Rechazado(TStringNomFitx const& nombre, TTemps const& fecha) {
+  TThreadBlockElem lock(this, BlockElem_Escritura);
+  auto it = indices_->rechazados.find(nombre.c_str());
+  if (it == indices_->rechazados.end()) return false;
+  if (!Misma_Fecha(it->second.fecha, fecha)) {
+    indices_->rechazados.erase(it);
+    return false;
+  }
+  it->second.visto = true;
+  return true;
+}
+
+void TIndiceMapas::Rechaza(TStringNomFitx const& nombre, TTemps const& fecha) {
+  TThreadBlockElem lock(this, BlockElem_Escritura);
+  TIndices::TRechazo& r = indices_->rechazados[nombre.c_str()];
+  r.fecha = fecha;
+  r.visto = true;
+}
+
+void TIndiceMapas::Olvida_Rechazos_No_Vistos() {
+  auto& rechazados = indices_->rechazados;
+  for (auto it = rechazados.begin(); it != rechazados.end();) {
+    if (!it->second.visto) {
+      it = rechazados.erase(it);
+    } else {
+      it->second.visto = false;
+      ++it;
+    }
   }
 }
 

@@ -264,6 +264,12 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   void Reindexa();
   TChartIndex* Mapa_Por_Fichero(TStringNomFitx const& nombre);
   TChartIndex* Mapa_Por_Imagen(TStringNomFitx const& path);
+  // A file the scan refused is not read again while its date stays the same (other programs' files
+  // share the extensions); the memory lasts for the catalogue's life and forgets files that vanish.
+  bool Rechazado(TStringNomFitx const& nombre, TTemps const& fecha);
+  void Rechaza(TStringNomFitx const& nombre, TTemps const& fecha);
+  // Under the write lock, after a whole scan.
+  void Olvida_Rechazos_No_Vistos();
 
   std::shared_ptr<indice_mapas_detalle::TEstadoEntradas> estado_ =
       std::make_shared<indice_mapas_detalle::TEstadoEntradas>();

@@ -258,6 +258,7 @@ bool TIndiceMapas::Scan_Map_File(TStringNomFitx const& fitx, bool& cambiado, boo
   } else if (Mapa_Por_Imagen(fitx) != nullptr) {
     return true;
   }
+  if (con_fecha && Rechazado(clave, fecha)) return true;
   auto* mapa = new TChartIndex(this);
   bool leido = true;
   if (Open_Files != 0) {
@@ -266,6 +267,7 @@ bool TIndiceMapas::Scan_Map_File(TStringNomFitx const& fitx, bool& cambiado, boo
   } else {
     mapa->nom = fitx;
   }
+  if (!leido && con_fecha) Rechaza(clave, fecha);
   if (!leido || Mapa_Por_Fichero(mapa->nom) != nullptr) {
     delete mapa;
     return true;
@@ -308,6 +310,9 @@ void TIndiceMapas::Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bo
     contado = true;
     return;
   }
+  TTemps fecha;
+  bool const con_fecha = fitx.Obten_Fecha(fecha);
+  if (con_fecha && Rechazado(fitx, fecha)) return;
   auto* dem = new TDemIndex(this);
   bool leido = true;
   if (Open_Files != 0) {
@@ -317,6 +322,7 @@ void TIndiceMapas::Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bo
     dem->nom = fitx;
   }
   if (!leido) {
+    if (con_fecha) Rechaza(fitx, fecha);
     delete dem;
     return;
   }
@@ -331,6 +337,7 @@ void TIndiceMapas::Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bo
 
 void TIndiceMapas::Purge_Unseen(bool& cambiado) {
   TThreadBlockElem lock(this, BlockElem_Escritura);
+  Olvida_Rechazos_No_Vistos();
   for (int32_t i = Maps.Count() - 1; i >= 0; --i) {
     if (Maps[i].Seen == 0) {
       Quita_Mapa(i);
