@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
   InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   for (int n : kTamanos) {
-    std::string const sufijo = "/" + std::to_string(n);
+    std::string sufijo = "/";
+    sufijo += std::to_string(n);
     double const primero = informe.Tiempo("BM_Primer_Escaneo" + sufijo);
     double const reescaneo = informe.Tiempo("BM_Reescaneo_Sin_Cambios" + sufijo);
     double const gdal = informe.Tiempo("BM_GDAL_Geotransform" + sufijo);
