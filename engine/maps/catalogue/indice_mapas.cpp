@@ -115,13 +115,15 @@ void Menu_Entrada(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TString
   menu.Anyade_Comanda(kComandaPropiedades, false, nullptr, nullptr, nullptr, -1);
 }
 
-// The document loads the entry's file; the entry itself stays hidden.
+// The document loads the entry's file; the entry itself stays hidden. The flags are the catalogue's
+// to change, under its write lock (a null parent, an entry outliving its catalogue, needs none).
 void Carga_En_Documento(TElementoGPS& entrada) {
   TElementoGPS* documento = entrada.GetMain();
   if (documento != nullptr && documento != &entrada) {
     TStringNomFitx nombre(entrada.nom);
     documento->LoadElement(nombre);
   }
+  TThreadBlockElem lock(entrada.padre, BlockElem_Escritura);
   entrada.flags &= ~TElementoGPS::kFlagVisible;
 }
 
@@ -212,11 +214,17 @@ void TEntradasRetenidas::Suelta() {
     TCriticalSectionLock lock(&estado_->seccion, true);
     for (int32_t i = 0; i < mapas_.Count(); ++i) {
       TChartIndex* m = &mapas_[i];
-      if (--m->retenciones_ == 0 && m->retirada_) mapas.Insert(m);
+      if (--m->retenciones_ == 0 && m->retirada_) {
+        estado_->retiradas.Remove_Item(m);
+        mapas.Insert(m);
+      }
     }
     for (int32_t i = 0; i < dems_.Count(); ++i) {
       TDemIndex* d = &dems_[i];
-      if (--d->retenciones_ == 0 && d->retirada_) dems.Insert(d);
+      if (--d->retenciones_ == 0 && d->retirada_) {
+        estado_->retiradas.Remove_Item(d);
+        dems.Insert(d);
+      }
     }
   }
   mapas_.Clear(false);
@@ -308,6 +316,12 @@ TIndiceMapas::TIndiceMapas(TElementoGPS* padre)
 TIndiceMapas::~TIndiceMapas() {
   TThreadBlockElem lock(this, BlockElem_Escritura);
   Vacia_Listas();
+  // Entries that holders keep outlive the catalogue: they lose their parent.
+  TCriticalSectionLock seccion(&estado_->seccion, true);
+  for (int32_t i = 0; i < estado_->retiradas.Count(); ++i) {
+    if (estado_->retiradas.Exists(i)) estado_->retiradas[i].SetPadre(nullptr);
+  }
+  estado_->retiradas.Clear(false);
 }
 
 void TIndiceMapas::Retira(TChartIndex* mapa) {
@@ -315,6 +329,7 @@ void TIndiceMapas::Retira(TChartIndex* mapa) {
     TCriticalSectionLock lock(&estado_->seccion, true);
     if (mapa->retenciones_ > 0) {
       mapa->retirada_ = true;
+      estado_->retiradas.Insert(mapa);
       return;
     }
   }
@@ -326,6 +341,7 @@ void TIndiceMapas::Retira(TDemIndex* dem) {
     TCriticalSectionLock lock(&estado_->seccion, true);
     if (dem->retenciones_ > 0) {
       dem->retirada_ = true;
+      estado_->retiradas.Insert(dem);
       return;
     }
   }

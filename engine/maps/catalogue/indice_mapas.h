@@ -85,6 +85,8 @@ namespace indice_mapas_detalle {
 // Shared by a catalogue and every holder of its entries, so that a holder may outlive the catalogue.
 struct TEstadoEntradas {
   TCriticalSection seccion;
+  // Entries the catalogue let go that holders still keep, so that its end can take their parent.
+  VectorP<TElementoGPS> retiradas{0, 16, false};
 };
 }  // namespace indice_mapas_detalle
 

@@ -102,8 +102,11 @@ TEST_F(CatalogueEntriesThreads, HeldEntriesOutliveTheRemovalsThatDropThem) {
   VectorP<TMapa> mapas(4, 4, false);
   c->Maps_At(p, mapas, true, "", true, 0xFFFF, ultimas);
   ASSERT_EQ(mapas.Count(), 3);
+  // One let go before the end, two at it: none keeps the catalogue as its parent.
+  c->Remove_Map(N(Mapa("m0.imp")));
   c.reset();
   EXPECT_EQ(Lee_Entrada(mapas[2]), "m2");
+  for (int32_t i = 0; i < mapas.Count(); ++i) EXPECT_EQ(mapas[i].GetPadre(), nullptr) << i;
   ultimas.Suelta();
   EXPECT_EQ(ultimas.Count(), 0);
 }
