@@ -22,11 +22,17 @@ class CatalogueEntriesThreads : public Catalogo {
  public:
   using Catalogo::Mapa;
   using Catalogo::N;
+  // "m" and the number, built by appending (GCC 12 warns falsely about a literal plus a string).
+  static std::string Base(int i) {
+    std::string s = "m";
+    s += std::to_string(i);
+    return s;
+  }
   void Mapas(int n) {
-    for (int i = 0; i < n; ++i) Imp_Con_Bmp("m" + std::to_string(i), 400000 + 200 * i, 4600000, 5);
+    for (int i = 0; i < n; ++i) Imp_Con_Bmp(Base(i), 400000 + 200 * i, 4600000, 5);
   }
   void Mueve_Fechas(int n, int segundos) {
-    for (int i = 0; i < n; ++i) Mueve_Fecha(Mapa("m" + std::to_string(i) + ".imp"), segundos);
+    for (int i = 0; i < n; ++i) Mueve_Fecha(Mapa(Base(i) + ".imp"), segundos);
   }
 };
 

@@ -20,7 +20,12 @@ class CatalogueThreads : public Catalogo {};
 // The viewer builds the catalogue on its start thread while the user-interface thread lists and
 // chooses maps.
 TEST_F(CatalogueThreads, ScanWhileAnotherThreadAsks) {
-  for (int i = 0; i < 12; ++i) Imp_Con_Bmp("m" + std::to_string(i), 400000 + 200 * i, 4600000, 5);
+  for (int i = 0; i < 12; ++i) {
+    // Appended rather than a literal plus a string, which GCC 12 warns about falsely.
+    std::string base = "m";
+    base += std::to_string(i);
+    Imp_Con_Bmp(base, 400000 + 200 * i, 4600000, 5);
+  }
   Qdem("d", 20, 30.0, 399700.0);
   TIndiceMapas c(nullptr);
   c.Load_Or_Scan(nullptr, true);
