@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <locale.h>
 #include <sys/random.h>
@@ -217,6 +219,30 @@ double Datof(char const* texto, bool coma) {
     valor += fraccion / divisor;
   }
   return negativo ? -valor : valor;
+}
+
+bool Datof_Completo(char const* texto, bool coma, double& valor) {
+  if (texto == nullptr) return false;
+  char const* p = texto;
+  while (Es_Blanco_C(*p)) ++p;
+  char const* fin = p + std::strlen(p);
+  while (fin > p && Es_Blanco_C(fin[-1])) --fin;
+  bool negativo = false;
+  if (p < fin && (*p == '-' || *p == '+')) negativo = *p++ == '-';
+  // Only a digit or a decimal mark may start the number: the conversion below would also take "inf",
+  // "nan" and hexadecimal forms.
+  bool const es_marca = *p == '.' || (coma && *p == ',');
+  if (p == fin || !(Disdigit(*p) || es_marca)) return false;
+  std::string numero(p, fin);
+  if (coma && numero.find('.') == std::string::npos) {
+    size_t const c = numero.find(',');
+    if (c != std::string::npos) numero[c] = '.';
+  }
+  double v = 0.0;
+  auto const r = std::from_chars(numero.data(), numero.data() + numero.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != numero.data() + numero.size() || !std::isfinite(v)) return false;
+  valor = negativo ? -v : v;
+  return true;
 }
 
 int CDString::atoi() const {

@@ -10,3 +10,10 @@ QUORV_API int Valor_Hex(char c);
 // "-", the integer digits, then the digits after the first "." of the text (with `coma` also the first
 // ",", the earlier mark counting). There is no exponent form; a text without a number gives 0.
 QUORV_API double Datof(char const* texto, bool coma);
+// The number a whole text writes, read exactly in the C locale whatever the process locale: blanks
+// around it, one optional sign, digits with at most one decimal mark ("."; with `coma` a "," also
+// serves when the text has no "."), then an optional exponent ("e" or "E", a sign, digits), as the
+// header texts of other programs write small and large values ("1e-05"). False, with `valor`
+// unchanged, for any other text (empty, words, hexadecimal, infinities, NaN) and for a value beyond a
+// double's range.
+QUORV_API bool Datof_Completo(char const* texto, bool coma, double& valor);

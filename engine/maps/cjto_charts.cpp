@@ -127,8 +127,14 @@ void TCjtoCharts::ObtenHijos(VectorP<TElementoGPS>& hijos) {
   if (Catalogue == nullptr) return;
   // Without a position the tree lists the whole catalogue.
   bool const todos = !Tree_Position.Rellenado();
+  auto retenidas = std::make_unique<TEntradasRetenidas>();
   VectorP<TMapa> entradas(100, 100, false);
-  Catalogue->Maps_At(Tree_Position, entradas, true, "", todos, 0xFFFF);
+  Catalogue->Maps_At(Tree_Position, entradas, true, "", todos, 0xFFFF, *retenidas);
+  VectorP<Tdem> dems(100, 100, false);
+  Catalogue->Dems_At(Tree_Position, dems, "", todos, *retenidas);
+  // The flags are the catalogue's to change: only under its write lock, and the lock also keeps a scan
+  // from changing what is read here.
+  TThreadBlockElem escritura(Catalogue, BlockElem_Escritura);
   // Local maps with vector data first, then the other local maps, then the online ones, each group
   // sorted by name.
   for (int32_t paso = 0; paso < 3; ++paso) {
@@ -145,8 +151,6 @@ void TCjtoCharts::ObtenHijos(VectorP<TElementoGPS>& hijos) {
     }
     Ordena_Por_Nombre(hijos, inicio, hijos.Count() - 1);
   }
-  VectorP<Tdem> dems(100, 100, false);
-  Catalogue->Dems_At(Tree_Position, dems, "", todos);
   int32_t const inicio = hijos.Count();
   for (int32_t i = 0; i < dems.Count(); ++i) {
     if (!dems.Exists(i) || En_Relieves(dems[i].nom)) continue;
@@ -154,6 +158,8 @@ void TCjtoCharts::ObtenHijos(VectorP<TElementoGPS>& hijos) {
     hijos.Insert(&dems[i]);
   }
   Ordena_Por_Nombre(hijos, inicio, hijos.Count() - 1);
+  TCriticalSectionLock lock(&hijos_lock_, true);
+  hijos_catalogo_ = std::move(retenidas);
 }
 
 bool TCjtoCharts::Esta_Cargado(TStringNomFitx const& nombre) const {
@@ -986,8 +992,9 @@ bool TCjtoCharts::Locate_On_Network(TPuntoCoord const& punto, float tolerancia, 
   // names are taken at once, since the catalogue may change once it is let go.
   Vector<DString> nombres(4, 4);
   {
+    TEntradasRetenidas retenidas;
     VectorP<TMapa> entradas(8, 8, false);
-    Catalogue->Maps_At(punto, entradas, false, nullptr, false, kTiposRuta);
+    Catalogue->Maps_At(punto, entradas, false, nullptr, false, kTiposRuta, retenidas);
     for (int32_t i = 0; i < entradas.Count(); ++i) {
       if (entradas.Exists(i)) nombres.Add(&entradas[i].nom);
     }

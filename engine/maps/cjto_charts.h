@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <shared_mutex>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "engine/maps/mapa.h"
 
 class TCapaPolilineas;
+class TEntradasRetenidas;
 class TGeoCode;
 class TIndiceMapas;
 class TMapaVectorialBase;
@@ -268,4 +270,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   void Mueve_Dibujado(TMapa* mapa, int32_t destino);
 
   mutable TCriticalSection paint_lock_;
+  // The catalogue entries that the last `ObtenHijos` listed, held until the next one lists others
+  // (under `hijos_lock_`): the tree uses them after the call, while a scan may drop them.
+  std::unique_ptr<TEntradasRetenidas> hijos_catalogo_;
+  TCriticalSection hijos_lock_;
 };

@@ -1,12 +1,12 @@
 // The map description text (".imp" files, the text inside own raster files and plug-in calibrations),
 // its older line format, its writer and the readers the map element chooses by extension.
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "engine/base/dstring_numeros.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_datos.h"
@@ -102,17 +102,24 @@ TCreadorCapaHipermapa* Casilla_Creador(int32_t tipo) {
 
 // ---- Numbers of the text ----
 
-// The whole word is a decimal number (blanks around it allowed).
+// Pixels and coordinates of a map text beyond this (pixels, degrees, projected metres or feet) are no
+// calibration of any image.
+constexpr double kMaxNumeroCalibracion = 2e9;
+
+// The whole word is a decimal number (blanks around it allowed, exponent form included) within the
+// bound of a calibration; read in the C locale whatever the process locale.
 bool Numero(DString const& palabra, double& valor) {
-  char const* const p = palabra.c_str();
-  char* fin = nullptr;
-  errno = 0;
-  double const v = std::strtod(p, &fin);
-  if (fin == p) return false;
-  while (*fin == ' ' || *fin == '\t') ++fin;
-  if (*fin != 0 || !std::isfinite(v)) return false;
+  double v = 0.0;
+  if (!Datof_Completo(palabra.c_str(), false, v) || !(std::fabs(v) <= kMaxNumeroCalibracion)) return false;
   valor = v;
   return true;
+}
+
+// A decimal value of a key: exponent form included when the text is a number alone, else read as
+// leniently as before ("12.5 km" is 12.5).
+double Valor_Decimal(DString const& valor) {
+  double v = 0.0;
+  return Datof_Completo(valor.c_str(), false, v) ? v : valor.atof(false);
 }
 
 void Palabras(DString const& texto, Vector<DString>& palabras) {
@@ -569,11 +576,11 @@ bool TMapa::Read_Map_Text(TStringNomFitx const& nombre, TFicheroZKV& f, DString&
         } else if (clave == "Coordinates") {
           tipo_coord = valor.atoi();
         } else if (clave == "MaxZoomLevel") {
-          Max_Zoom = static_cast<float>(valor.atof(false));
+          Max_Zoom = static_cast<float>(Valor_Decimal(valor));
         } else if (clave == "MinZoomLevel") {
-          Min_Zoom = static_cast<float>(valor.atof(false));
+          Min_Zoom = static_cast<float>(Valor_Decimal(valor));
         } else if (clave == "ReqVersion") {
-          double const v = (valor.atof(false) + 0.0001) * 100.0;
+          double const v = (Valor_Decimal(valor) + 0.0001) * 100.0;
           if (std::isfinite(v) && std::floor(v) > static_cast<double>(Version_Number())) {
             error = "m2 ";
             error += TIdiomaDefGPS::Texto('E', 49);
@@ -609,12 +616,12 @@ bool TMapa::Read_Map_Text(TStringNomFitx const& nombre, TFicheroZKV& f, DString&
         } else if (clave == "ReloadTime") {
           Reload_Time = valor.atoi();
         } else if (clave == "Orientation") {
-          Orientation = static_cast<float>(valor.atof(false) * kPi / 180.0);
+          Orientation = static_cast<float>(Valor_Decimal(valor) * kPi / 180.0);
         } else if (clave == "Type") {
           // The writer puts the kind in this section; files that carry it in the header read too.
           Kind = static_cast<uint32_t>(valor.atoi64());
         } else if (clave == "OrientationRange") {
-          Orientation_Half_Range = static_cast<float>(static_cast<float>(valor.atof(false) * 0.5) * kPi / 180.0);
+          Orientation_Half_Range = static_cast<float>(static_cast<float>(Valor_Decimal(valor) * 0.5) * kPi / 180.0);
         }
         break;
       case TSeccion::kCalibracion:
@@ -734,9 +741,9 @@ bool TMapa::Lee_Capas_Hipermapa(TStringNomFitx const& nombre, TItemXML& raiz, DS
           Hyper_Layers->capas.Insert(elemento);
         }
       } else if (item == "MaxZoomLevel") {
-        if (ultimo != nullptr) ultimo->Max_Zoom = static_cast<float>(item.valor.atof(false));
+        if (ultimo != nullptr) ultimo->Max_Zoom = static_cast<float>(Valor_Decimal(item.valor));
       } else if (item == "MinZoomLevel") {
-        if (ultimo != nullptr) ultimo->Min_Zoom = static_cast<float>(item.valor.atof(false));
+        if (ultimo != nullptr) ultimo->Min_Zoom = static_cast<float>(Valor_Decimal(item.valor));
       } else if (item == "visible") {
         if (ultimo != nullptr) ultimo->Modifica_Visible((item.valor.atoi() & 1) != 0);
       }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/dstring_numeros.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/elements/balizas_ficheros.h"
 #include "engine/geo/datum.h"
@@ -15,6 +16,57 @@ namespace {
 constexpr double kMinimoFactor = 0.01;
 // A geographic fit worse than this share of the map size is tried again in UTM.
 constexpr double kMaximoResiduoGeografico = 5.0;
+// Bounds of a map text. OziExplorer writes lines of a few dozen characters (the image path, at most a
+// few hundred) and a few hundred lines at the most (30 calibration points, a border of some hundred
+// points); a file beyond either is another program's file that shares the extension, and is refused
+// before it is read whole.
+constexpr int32_t kMaxLongitudLinea = 4096;
+constexpr int32_t kMaxLineas = 20000;
+
+// Bounds of the numbers of a map text: pixels as the image size allows them, degrees and minutes of
+// the points, projected coordinates in any unit of the projections.
+constexpr double kMaxPixel = 2e9;
+constexpr double kMaxGrados = 360.0;
+constexpr double kMaxMinutos = 60.0;
+constexpr double kMaxProyectada = 1e9;
+
+// A number of the map text, exponent form included: 0 for an empty field (OziExplorer leaves unused
+// fields empty); NaN for a text that is no number or a value beyond `limite`, so that the point or
+// line that holds it is left out.
+double Numero(DString const& texto, double limite) {
+  if (texto.IsEmpty()) return 0.0;
+  double v = 0.0;
+  if (!Datof_Completo(texto.c_str(), false, v) || !(std::fabs(v) <= limite)) return std::nan("");
+  return v;
+}
+
+enum class TLineaMapa { Leida, Fin, Larga };
+
+// The raw next line, as `get_linea_CR` reads it, but never more than `kMaxLongitudLinea` bytes.
+TLineaMapa Lee_Linea(TFicheroZKV& fichero, DString& linea) {
+  char bytes[kMaxLongitudLinea + 1];
+  int32_t n = 0;
+  bool algo = false;
+  for (;;) {
+    char const c = fichero.fgetc();
+    if (fichero.Fin_Lectura()) break;
+    algo = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      // Only the LF of a CR LF pair belongs to this line end.
+      char const siguiente = fichero.fgetc();
+      if (!fichero.Fin_Lectura() && siguiente != '\n') fichero.Unget(siguiente);
+      break;
+    }
+    if (n == kMaxLongitudLinea) return TLineaMapa::Larga;
+    bytes[n++] = c;
+  }
+  if (!algo) return TLineaMapa::Fin;
+  bytes[n] = 0;
+  // A NUL byte ends the text as the whole-line reader's string would.
+  linea = bytes;
+  return TLineaMapa::Leida;
+}
 
 void Palabras(DString const& linea, Vector<DString>& palabras) {
   palabras.Clear(true);
@@ -83,9 +135,28 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
     return false;
   }
   fichero.Lee_BOM();
+  DString const no_es_mapa("This .MAP seems not to be an OziExplorer map file");
   Vector<DString> lineas(0, 64);
   DString linea;
-  while (fichero.get_linea_CR(linea)) {
+  // The first line tells an OziExplorer map before anything else is read.
+  if (Lee_Linea(fichero, linea) != TLineaMapa::Leida || linea.strstr("OziExplorer") < 0) {
+    error = no_es_mapa;
+    return false;
+  }
+  lineas.Insert(new DString(linea));
+  for (;;) {
+    TLineaMapa const leida = Lee_Linea(fichero, linea);
+    if (leida == TLineaMapa::Fin) break;
+    if (leida == TLineaMapa::Larga) {
+      error = no_es_mapa;
+      error << " (line " << lineas.Count() + 1 << " is longer than " << kMaxLongitudLinea << " characters)";
+      return false;
+    }
+    if (lineas.Count() >= kMaxLineas) {
+      error = no_es_mapa;
+      error << " (more than " << kMaxLineas << " lines)";
+      return false;
+    }
     lineas.Insert(new DString(linea));
   }
   fichero.Cierra();
@@ -94,10 +165,6 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
     static DString const vacia;
     return i < n && lineas.Exists(i) ? lineas[i] : vacia;
   };
-  if (texto(0).strstr("OziExplorer") < 0) {
-    error = "This .MAP seems not to be an OziExplorer map file";
-    return false;
-  }
   DString imagen(texto(2));
   fichero.TransformStrCodepage(imagen);
   imagen.Saca_EspaciosTabs_AntesDespues();
@@ -114,7 +181,9 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
 
   double factor = 1.0;
   if (Empieza(texto(5), "MSF,")) {
-    factor = DString(texto(5).c_str() + 4).atof(false);
+    DString valor(texto(5).c_str() + 4);
+    valor.Saca_EspaciosTabs_AntesDespues();
+    factor = Numero(valor, kMaxPixel);
     if (!(factor >= kMinimoFactor) || !std::isfinite(factor)) factor = 1.0;
   }
   double const escala = 1.0 / factor;
@@ -140,20 +209,21 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
     int32_t const m = palabras.Count();
     if (m < 16 || Palabra(palabras, 2).IsEmpty() || Palabra(palabras, 3).IsEmpty()) continue;
     TPuntoUnion punto;
-    punto.pixel_x = Palabra(palabras, 2).atof(false) * escala;
-    punto.pixel_y = Palabra(palabras, 3).atof(false) * escala;
+    punto.pixel_x = Numero(Palabra(palabras, 2), kMaxPixel) * escala;
+    punto.pixel_y = Numero(Palabra(palabras, 3), kMaxPixel) * escala;
     if (!std::isfinite(punto.pixel_x) || !std::isfinite(punto.pixel_y)) continue;
     if (!Palabra(palabras, 6).IsEmpty()) {
-      double lat = Palabra(palabras, 6).atof(false) + Palabra(palabras, 7).atof(false) / 60.0;
-      double lon = Palabra(palabras, 9).atof(false) + Palabra(palabras, 10).atof(false) / 60.0;
+      double lat = Numero(Palabra(palabras, 6), kMaxGrados) + Numero(Palabra(palabras, 7), kMaxMinutos) / 60.0;
+      double lon = Numero(Palabra(palabras, 9), kMaxGrados) + Numero(Palabra(palabras, 10), kMaxMinutos) / 60.0;
       if (Empieza(Palabra(palabras, 8), "S")) lat = -lat;
       if (Empieza(Palabra(palabras, 11), "W")) lon = -lon;
       if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
       punto.coord.Set_Grados(TPuntoGrados(lon, lat));
     } else if (Tiene_Zona_Propia(id)) {
       TPuntoProyZona zona;
-      zona.x = Palabra(palabras, 14).atof(false);
-      zona.y = Palabra(palabras, 15).atof(false);
+      zona.x = Numero(Palabra(palabras, 14), kMaxProyectada);
+      zona.y = Numero(Palabra(palabras, 15), kMaxProyectada);
+      if (!std::isfinite(zona.x) || !std::isfinite(zona.y)) continue;
       zona.zona = Palabra(palabras, 13);
       zona.norte = !Empieza(Palabra(palabras, 16), "S");
       TPuntoCoord c;
@@ -161,8 +231,8 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
       punto.coord.Set_Coord(c);
     } else {
       if (m > 17) continue;
-      double const este = Palabra(palabras, 14).atof(false);
-      double const norte = Palabra(palabras, 15).atof(false);
+      double const este = Numero(Palabra(palabras, 14), kMaxProyectada);
+      double const norte = Numero(Palabra(palabras, 15), kMaxProyectada);
       long const zona = std::strtol(Palabra(palabras, 13).c_str(), nullptr, 10);
       if (!(std::fabs(este) >= 0.5) || !std::isfinite(norte) || zona < 1 || zona > 60) continue;
       DString const& hemisferio = Palabra(palabras, 16);
@@ -198,16 +268,16 @@ bool TMapa::Read_Ozi_Map(TStringNomFitx const& nombre, DString& error) {
     Palabras(texto(i), palabras);
     DString const& clave = Palabra(palabras, 0);
     if (clave.Strcmp("IWH") == 0) {
-      agranda(Palabra(palabras, 2).atof(false) * escala, Palabra(palabras, 3).atof(false) * escala);
+      agranda(Numero(Palabra(palabras, 2), kMaxPixel) * escala, Numero(Palabra(palabras, 3), kMaxPixel) * escala);
     } else if (clave.Strcmp("MMPXY") == 0) {
-      double const x = Palabra(palabras, 2).atof(false) * escala;
-      double const y = Palabra(palabras, 3).atof(false) * escala;
+      double const x = Numero(Palabra(palabras, 2), kMaxPixel) * escala;
+      double const y = Numero(Palabra(palabras, 3), kMaxPixel) * escala;
       if (!std::isfinite(x) || !std::isfinite(y)) continue;
       agranda(x, y);
       Main_Polygon_Bitmap.Insert(new vector2D(x, y));
     } else if (clave.Strcmp("MMPLL") == 0) {
-      double const lon = Palabra(palabras, 2).atof(false);
-      double const lat = Palabra(palabras, 3).atof(false);
+      double const lon = Numero(Palabra(palabras, 2), kMaxGrados);
+      double const lat = Numero(Palabra(palabras, 3), kMaxGrados);
       if (!std::isfinite(lon) || !std::isfinite(lat)) continue;
       TPuntoCoordE e;
       e.Set_Grados(TPuntoGrados(lon, lat));

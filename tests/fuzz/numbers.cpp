@@ -1,5 +1,5 @@
 // The number parsers of texts from files, devices and the user: decimal, 64-bit, hexadecimal and
-// floating-point readings on any text, and integers written by the system read back as themselves.
+// floating-point readings on any text (the exact reading with exponents too), and integers written by the system read back as themselves.
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   for (char c : texto) {
     (void)Disdigit(c);
     (void)Valor_Hex(c);
+  }
+  // A whole number read exactly is finite and reads back from its own shortest exact text.
+  for (bool con_coma : {false, true}) {
+    double exacto = 0.0;
+    if (!Datof_Completo(texto.c_str(), con_coma, exacto)) continue;
+    char escrito_exacto[64];
+    std::snprintf(escrito_exacto, sizeof escrito_exacto, "%.17g", exacto);
+    double otra = 0.0;
+    if (!std::isfinite(exacto) || !Datof_Completo(escrito_exacto, false, otra) || otra != exacto) {
+      std::fprintf(stderr, "numbers: \"%s\" read as %s does not read back\n", texto.c_str(), escrito_exacto);
+      std::abort();
+    }
   }
   (void)real;
   (void)formula;

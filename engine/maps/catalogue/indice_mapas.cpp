@@ -3,6 +3,8 @@
 #include "engine/maps/catalogue/indice_mapas.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "engine/base/dstring_busca.h"
 #include "engine/base/error_texto.h"
@@ -113,13 +115,15 @@ void Menu_Entrada(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TString
   menu.Anyade_Comanda(kComandaPropiedades, false, nullptr, nullptr, nullptr, -1);
 }
 
-// The document loads the entry's file; the entry itself stays hidden.
+// The document loads the entry's file; the entry itself stays hidden. The flags are the catalogue's
+// to change, under its write lock (a null parent, an entry outliving its catalogue, needs none).
 void Carga_En_Documento(TElementoGPS& entrada) {
   TElementoGPS* documento = entrada.GetMain();
   if (documento != nullptr && documento != &entrada) {
     TStringNomFitx nombre(entrada.nom);
     documento->LoadElement(nombre);
   }
+  TThreadBlockElem lock(entrada.padre, BlockElem_Escritura);
   entrada.flags &= ~TElementoGPS::kFlagVisible;
 }
 
@@ -181,6 +185,62 @@ bool TDemIndex::operator==(TDemIndex const& otro) const {
   return std::strcmp(nom.c_str(), otro.nom.c_str()) == 0;
 }
 
+// ---- Holders ----
+
+TEntradasRetenidas::~TEntradasRetenidas() { Suelta(); }
+
+void TEntradasRetenidas::Fija_Estado(std::shared_ptr<indice_mapas_detalle::TEstadoEntradas> const& estado) {
+  if (estado_ == estado) return;
+  Suelta();
+  estado_ = estado;
+}
+
+void TEntradasRetenidas::Retiene(TChartIndex* mapa) {
+  ++mapa->retenciones_;
+  mapas_.Insert(mapa);
+}
+
+void TEntradasRetenidas::Retiene(TDemIndex* dem) {
+  ++dem->retenciones_;
+  dems_.Insert(dem);
+}
+
+void TEntradasRetenidas::Suelta() {
+  if (estado_ == nullptr) return;
+  // Freed outside the section: an entry's end may take other locks.
+  VectorP<TChartIndex> mapas(0, 16, true);
+  VectorP<TDemIndex> dems(0, 16, true);
+  {
+    TCriticalSectionLock lock(&estado_->seccion, true);
+    for (int32_t i = 0; i < mapas_.Count(); ++i) {
+      TChartIndex* m = &mapas_[i];
+      if (--m->retenciones_ == 0 && m->retirada_) {
+        estado_->retiradas.Remove_Item(m);
+        mapas.Insert(m);
+      }
+    }
+    for (int32_t i = 0; i < dems_.Count(); ++i) {
+      TDemIndex* d = &dems_[i];
+      if (--d->retenciones_ == 0 && d->retirada_) {
+        estado_->retiradas.Remove_Item(d);
+        dems.Insert(d);
+      }
+    }
+  }
+  mapas_.Clear(false);
+  dems_.Clear(false);
+}
+
+void TEntradasRetenidas::Toma(TEntradasRetenidas& otra) {
+  if (&otra == this) return;
+  Suelta();
+  estado_ = otra.estado_;
+  for (int32_t i = 0; i < otra.mapas_.Count(); ++i) mapas_.Insert(&otra.mapas_[i]);
+  for (int32_t i = 0; i < otra.dems_.Count(); ++i) dems_.Insert(&otra.dems_[i]);
+  otra.mapas_.Clear(false);
+  otra.dems_.Clear(false);
+}
+
 // ---- Progress ----
 
 DString Scan_Progress::Message() const {
@@ -195,14 +255,134 @@ void Scan_Progress::Set_Message(DString const& texto) {
 
 // ---- Catalogue ----
 
-TIndiceMapas::TIndiceMapas(TElementoGPS* padre) : TElementoGPS(TipoObj_Generico, padre) {}
+// Keys of the indexes: a file name exactly, as the catalogue's order compares; an image name without
+// regard to ASCII case, as file names compare.
+struct TIndiceMapas::TIndices {
+  std::unordered_multimap<std::string, TChartIndex*> por_fichero;
+  std::unordered_multimap<std::string, TChartIndex*> por_imagen;
+  int32_t cuenta = 0;
+  // Files that the scan refused, with their dates; `visto` is set by the scan that meets them.
+  struct TRechazo {
+    TTemps fecha;
+    bool visto = true;
+  };
+  std::unordered_map<std::string, TRechazo> rechazados;
 
-TIndiceMapas::~TIndiceMapas() = default;
+  static std::string Clave_Imagen(char const* texto) {
+    std::string k(texto != nullptr ? texto : "");
+    for (char& c : k) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return k;
+  }
+  // An entry whose name was changed by other hands since it was indexed is found the long way: the
+  // index never keeps an entry that left the list.
+  static void Borra(std::unordered_multimap<std::string, TChartIndex*>& indice, std::string const& clave,
+                    TChartIndex const* mapa) {
+    auto [a, b] = indice.equal_range(clave);
+    for (auto it = a; it != b; ++it) {
+      if (it->second == mapa) {
+        indice.erase(it);
+        return;
+      }
+    }
+    for (auto it = indice.begin(); it != indice.end(); ++it) {
+      if (it->second == mapa) {
+        indice.erase(it);
+        return;
+      }
+    }
+  }
+  void Pon(TChartIndex* mapa) {
+    por_fichero.emplace(mapa->nom.c_str(), mapa);
+    if (!mapa->Image_File.IsEmpty()) por_imagen.emplace(Clave_Imagen(mapa->Image_File.c_str()), mapa);
+    ++cuenta;
+  }
+  void Quita(TChartIndex const* mapa) {
+    Borra(por_fichero, mapa->nom.c_str(), mapa);
+    if (!mapa->Image_File.IsEmpty()) Borra(por_imagen, Clave_Imagen(mapa->Image_File.c_str()), mapa);
+    --cuenta;
+  }
+  void Vacia() {
+    por_fichero.clear();
+    por_imagen.clear();
+    cuenta = 0;
+  }
+};
+
+TIndiceMapas::TIndiceMapas(TElementoGPS* padre)
+    : TElementoGPS(TipoObj_Generico, padre), indices_(std::make_unique<TIndices>()) {}
+
+TIndiceMapas::~TIndiceMapas() {
+  TThreadBlockElem lock(this, BlockElem_Escritura);
+  Vacia_Listas();
+  // Entries that holders keep outlive the catalogue: they lose their parent.
+  TCriticalSectionLock seccion(&estado_->seccion, true);
+  for (int32_t i = 0; i < estado_->retiradas.Count(); ++i) {
+    if (estado_->retiradas.Exists(i)) estado_->retiradas[i].SetPadre(nullptr);
+  }
+  estado_->retiradas.Clear(false);
+}
+
+void TIndiceMapas::Retira(TChartIndex* mapa) {
+  {
+    TCriticalSectionLock lock(&estado_->seccion, true);
+    if (mapa->retenciones_ > 0) {
+      mapa->retirada_ = true;
+      estado_->retiradas.Insert(mapa);
+      return;
+    }
+  }
+  delete mapa;
+}
+
+void TIndiceMapas::Retira(TDemIndex* dem) {
+  {
+    TCriticalSectionLock lock(&estado_->seccion, true);
+    if (dem->retenciones_ > 0) {
+      dem->retirada_ = true;
+      estado_->retiradas.Insert(dem);
+      return;
+    }
+  }
+  delete dem;
+}
+
+void TIndiceMapas::Pon_Mapa(TChartIndex* mapa) {
+  Maps.Add(mapa);
+  indices_->Pon(mapa);
+}
+
+void TIndiceMapas::Quita_Mapa(int32_t i) {
+  if (!Maps.Exists(i)) return;
+  TChartIndex* mapa = &Maps[i];
+  indices_->Quita(mapa);
+  Maps.Remove_At(i - Maps.Base());
+  Retira(mapa);
+}
+
+void TIndiceMapas::Quita_Dem(int32_t i) {
+  if (!Dems.Exists(i)) return;
+  TDemIndex* dem = &Dems[i];
+  Dems.Remove_At(i - Dems.Base());
+  Retira(dem);
+}
+
+void TIndiceMapas::Vacia_Listas() {
+  for (int32_t i = Maps.Count() - 1; i >= 0; --i) {
+    if (Maps.Exists(i)) Retira(&Maps[i]);
+  }
+  Maps.Clear(false);
+  for (int32_t i = Dems.Count() - 1; i >= 0; --i) {
+    if (Dems.Exists(i)) Retira(&Dems[i]);
+  }
+  Dems.Clear(false);
+  indices_->Vacia();
+}
 
 void TIndiceMapas::Vacia() {
   TThreadBlockElem lock(this, BlockElem_Escritura);
-  Maps.Clear(true);
-  Dems.Clear(true);
+  Vacia_Listas();
   Countries.Clear(true);
   Has_Type1_Maps_Flag = 1;
   Single_Folder_Scanned = 0;
@@ -211,8 +391,7 @@ void TIndiceMapas::Vacia() {
 bool TIndiceMapas::Load_Index(DString& error) {
   {
     TThreadBlockElem lock(this, BlockElem_Escritura);
-    Maps.Clear(true);
-    Dems.Clear(true);
+    Vacia_Listas();
   }
   TFicheroZKV f;
   DString razon;
@@ -263,7 +442,7 @@ bool TIndiceMapas::Lee_Indice(TFicheroZKV& f, DString& error) {
     mapa->Time_Stamp = TTempsUTC(fecha);
     mapa->Seen = 0;
     TThreadBlockElem lock(this, BlockElem_Escritura);
-    Maps.Add(mapa);
+    Pon_Mapa(mapa);
   }
   TTemps fronteras;
   r >> fronteras;
@@ -431,6 +610,67 @@ TChartIndex* TIndiceMapas::Busca_Mapa_Imagen(TStringNomFitx const& path) {
 TChartIndex* TIndiceMapas::Find_Map_By_Image(TStringNomFitx const& path) {
   TThreadBlockElem lock(this, BlockElem_Lectura);
   return Busca_Mapa_Imagen(path);
+}
+
+void TIndiceMapas::Reindexa() {
+  indices_->Vacia();
+  for (int32_t i = 0; i < Maps.Count(); ++i) {
+    if (Maps.Exists(i)) indices_->Pon(&Maps[i]);
+  }
+}
+
+bool TIndiceMapas::Rechazado(TStringNomFitx const& nombre, TTemps const& fecha) {
+  TThreadBlockElem lock(this, BlockElem_Escritura);
+  auto it = indices_->rechazados.find(nombre.c_str());
+  if (it == indices_->rechazados.end()) return false;
+  if (!Misma_Fecha(it->second.fecha, fecha)) {
+    indices_->rechazados.erase(it);
+    return false;
+  }
+  it->second.visto = true;
+  return true;
+}
+
+void TIndiceMapas::Rechaza(TStringNomFitx const& nombre, TTemps const& fecha) {
+  TThreadBlockElem lock(this, BlockElem_Escritura);
+  TIndices::TRechazo& r = indices_->rechazados[nombre.c_str()];
+  r.fecha = fecha;
+  r.visto = true;
+}
+
+void TIndiceMapas::Olvida_Rechazos_No_Vistos() {
+  auto& rechazados = indices_->rechazados;
+  for (auto it = rechazados.begin(); it != rechazados.end();) {
+    if (!it->second.visto) {
+      it = rechazados.erase(it);
+    } else {
+      it->second.visto = false;
+      ++it;
+    }
+  }
+}
+
+TChartIndex* TIndiceMapas::Mapa_Por_Fichero(TStringNomFitx const& nombre) {
+  TThreadBlockElem lock(this, BlockElem_Lectura);
+  if (indices_->cuenta != Maps.Count()) return Find_Map_By_File(nombre);
+  auto it = indices_->por_fichero.find(nombre.c_str());
+  return it != indices_->por_fichero.end() ? it->second : nullptr;
+}
+
+TChartIndex* TIndiceMapas::Mapa_Por_Imagen(TStringNomFitx const& path) {
+  TThreadBlockElem lock(this, BlockElem_Lectura);
+  if (indices_->cuenta != Maps.Count()) return Busca_Mapa_Imagen(path);
+  // The first in the catalogue's order of those whose image is the path or its bare name.
+  TStringNomFitx const solo(path.nom_fitx_ext());
+  TChartIndex* primero = nullptr;
+  for (std::string const& clave : {TIndices::Clave_Imagen(path.c_str()), TIndices::Clave_Imagen(solo.c_str())}) {
+    if (clave.empty()) continue;
+    auto [a, b] = indices_->por_imagen.equal_range(clave);
+    for (auto it = a; it != b; ++it) {
+      if (primero == nullptr || *it->second < *primero) primero = it->second;
+    }
+  }
+  return primero;
 }
 
 int32_t TIndiceMapas::Busca_Ruta(TStringNomFitx const& nombre) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -16,13 +17,24 @@ class TFicheroZKV;
 class TMapaVectorialBase;
 class TPuntoCoord;
 class TIndiceMapas;
+class TEntradasRetenidas;
+
+// What keeps a catalogue entry alive while a caller holds it: the holders' count and whether the
+// catalogue has let the entry go. Both change only under the catalogue's entries section.
+class QUORV_API TRetencionEntrada {
+ private:
+  friend class TIndiceMapas;
+  friend class TEntradasRetenidas;
+  int32_t retenciones_ = 0;
+  bool retirada_ = false;
+};
 
 // The element type of catalogue entries, maps and grids alike.
 inline constexpr uint8_t kTipoEntradaCatalogo = 21;
 
 // A catalogued map: the description of a map file without its image, shown as its outline. Making it
 // visible asks the document to load the map itself.
-class QUORV_API TChartIndex : public TMapa {
+class QUORV_API TChartIndex : public TMapa, public TRetencionEntrada {
  public:
   explicit TChartIndex(TIndiceMapas* catalogo);
 
@@ -41,7 +53,7 @@ class QUORV_API TChartIndex : public TMapa {
 };
 
 // A catalogued elevation grid: its geometry only.
-class QUORV_API TDemIndex : public Tdem {
+class QUORV_API TDemIndex : public Tdem, public TRetencionEntrada {
  public:
   explicit TDemIndex(TIndiceMapas* catalogo);
 
@@ -67,6 +79,45 @@ class QUORV_API TPaisIndice {
   int32_t Id_A = 0;
   int32_t Id_B = 0;
   DString Shown_Name;
+};
+
+namespace indice_mapas_detalle {
+// Shared by a catalogue and every holder of its entries, so that a holder may outlive the catalogue.
+struct TEstadoEntradas {
+  TCriticalSection seccion;
+  // Entries the catalogue let go that holders still keep, so that its end can take their parent.
+  VectorP<TElementoGPS> retiradas{0, 16, false};
+};
+}  // namespace indice_mapas_detalle
+
+// The entries a lookup handed to a caller, kept alive with every field they had until the holder
+// lets them go (`Suelta`, `Toma` or its end), whatever a scan removes meanwhile. A scan only changes
+// an entry still in the catalogue, and only under the catalogue's write lock.
+class QUORV_API TEntradasRetenidas {
+ public:
+  TEntradasRetenidas() = default;
+  TEntradasRetenidas(TEntradasRetenidas const&) = delete;
+  TEntradasRetenidas& operator=(TEntradasRetenidas const&) = delete;
+  ~TEntradasRetenidas();
+
+  // Lets every entry go; the last holder of an entry the catalogue dropped frees it.
+  void Suelta();
+  // Holds what `otra` held and lets go what this one held; `otra` ends empty.
+  void Toma(TEntradasRetenidas& otra);
+  int32_t Count() const { return mapas_.Count() + dems_.Count(); }
+
+ private:
+  friend class TIndiceMapas;
+  // A holder keeps the entries of one catalogue at a time: handing it to another catalogue's lookup
+  // lets the first one's entries go.
+  void Fija_Estado(std::shared_ptr<indice_mapas_detalle::TEstadoEntradas> const& estado);
+  // Under the state's section.
+  void Retiene(TChartIndex* mapa);
+  void Retiene(TDemIndex* dem);
+
+  std::shared_ptr<indice_mapas_detalle::TEstadoEntradas> estado_;
+  VectorP<TChartIndex> mapas_{0, 16, false};
+  VectorP<TDemIndex> dems_{0, 16, false};
 };
 
 // What a caller follows a scan with. The scan runs on another thread than the one that shows it and
@@ -159,12 +210,16 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   // the target; 4 the nearest one below it. A mask of 0 takes every kind.
   int32_t Choose_Map_At(TPuntoCoord const& punto, bool salta_excluidos, float objetivo, int32_t modo, uint32_t mascara);
   int32_t Best_Map_Containing(TPuntoCoord const& a, TPuntoCoord const& b, bool salta_excluidos);
+  // Every entry put in the list is also held by `retenidas`.
   void Maps_At(TPuntoCoord const& punto, VectorP<TMapa>& lista, bool con_remotos, char const* filtro, bool todos,
-               uint32_t mascara);
+               uint32_t mascara, TEntradasRetenidas& retenidas);
   int32_t Dem_At(TPuntoCoord const& punto);
-  // Finest grid first; equal ones in the order found.
-  void Dems_At(TPuntoCoord const& punto, VectorP<Tdem>& lista, char const* filtro, bool todos);
+  // Finest grid first; equal ones in the order found. Every entry put in the list is also held by
+  // `retenidas`.
+  void Dems_At(TPuntoCoord const& punto, VectorP<Tdem>& lista, char const* filtro, bool todos,
+               TEntradasRetenidas& retenidas);
 
+  // Owned; an entry leaves them through the catalogue's removals, which respect its holders.
   VectorPO<TChartIndex> Maps{300, 300, true};
   VectorPO<TDemIndex> Dems{100, 100, true};
   Vector<TPaisIndice> Countries{10, 10};
@@ -191,10 +246,38 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   void Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bool& contado);
   bool Lee_Indice(TFicheroZKV& f, DString& error);
   void Borra_Mapa(TChartIndex* mapa);
+  // Take entry i out of its list and free it unless a holder has it; under the write lock.
+  void Quita_Mapa(int32_t i);
+  void Quita_Dem(int32_t i);
+  void Retira(TChartIndex* mapa);
+  void Retira(TDemIndex* dem);
+  void Vacia_Listas();
   // Index in `Maps` of the last entry with exactly that file name, or -1.
   int32_t Ultimo_Mapa(TStringNomFitx const& nombre) const;
   int32_t Ultimo_Dem(TStringNomFitx const& nombre) const;
   TChartIndex* Busca_Mapa_Imagen(TStringNomFitx const& path);
   int32_t Busca_Ruta(TStringNomFitx const& nombre);
   bool Candidato(TMapa& mapa, bool salta_excluidos, uint32_t mascara);
+
+  // Puts the entry in `Maps` and in the indexes; under the write lock.
+  void Pon_Mapa(TChartIndex* mapa);
+  // The scan's lookups, through the indexes; the indexes are made again from `Maps` when a scan
+  // starts (under the write lock), since a caller may have changed entries by hand.
+  void Reindexa();
+  TChartIndex* Mapa_Por_Fichero(TStringNomFitx const& nombre);
+  TChartIndex* Mapa_Por_Imagen(TStringNomFitx const& path);
+  // A file the scan refused is not read again while its date stays the same (other programs' files
+  // share the extensions); the memory lasts for the catalogue's life and forgets files that vanish.
+  bool Rechazado(TStringNomFitx const& nombre, TTemps const& fecha);
+  void Rechaza(TStringNomFitx const& nombre, TTemps const& fecha);
+  // Under the write lock, after a whole scan.
+  void Olvida_Rechazos_No_Vistos();
+
+  std::shared_ptr<indice_mapas_detalle::TEstadoEntradas> estado_ =
+      std::make_shared<indice_mapas_detalle::TEstadoEntradas>();
+  // `Maps` by file name and by image name, kept with it under the write lock.
+  struct TIndices;
+  std::unique_ptr<TIndices> indices_;
+  // Held around the position tests that lookups make under the read lock.
+  TCriticalSection cache_;
 };

@@ -173,6 +173,10 @@ void TIndiceMapas::Load_Or_Scan(Scan_Progress* progreso, bool forzar) {
 
 void TIndiceMapas::Scan_Folders(Scan_Progress* progreso, Vector<DString> const& carpetas, bool& cambiado) {
   Vector<TIdCarpeta> vistas(16, 16);
+  {
+    TThreadBlockElem lock(this, BlockElem_Escritura);
+    Reindexa();
+  }
   for (int32_t i = 0; i < carpetas.Count(); ++i) {
     if (!carpetas.Exists(i) || carpetas[i].strlen() <= 1) continue;
     Scan_Folder(TStringNomFitx(carpetas[i]), cambiado, progreso, vistas);
@@ -184,6 +188,10 @@ void TIndiceMapas::Scan_Folders(Scan_Progress* progreso, Vector<DString> const& 
 }
 
 void TIndiceMapas::Scan_Folder(TStringNomFitx const& carpeta, bool& cambiado, Scan_Progress* progreso) {
+  {
+    TThreadBlockElem lock(this, BlockElem_Escritura);
+    Reindexa();
+  }
   Vector<TIdCarpeta> vistas(16, 16);
   Scan_Folder(carpeta, cambiado, progreso, vistas);
 }
@@ -238,7 +246,7 @@ bool TIndiceMapas::Scan_Map_File(TStringNomFitx const& fitx, bool& cambiado, boo
   TStringNomFitx const clave = principal ? fitx.npath() : fitx;
   TTemps fecha;
   bool const con_fecha = fitx.Obten_Fecha(fecha);
-  if (TChartIndex* existente = Find_Map_By_File(clave); existente != nullptr) {
+  if (TChartIndex* existente = Mapa_Por_Fichero(clave); existente != nullptr) {
     if (con_fecha && Misma_Fecha(fecha, existente->Time_Stamp)) {
       TThreadBlockElem lock(this, BlockElem_Escritura);
       existente->Seen = 1;
@@ -247,9 +255,10 @@ bool TIndiceMapas::Scan_Map_File(TStringNomFitx const& fitx, bool& cambiado, boo
     }
     Borra_Mapa(existente);
     cambiado = true;
-  } else if (Find_Map_By_Image(fitx) != nullptr) {
+  } else if (Mapa_Por_Imagen(fitx) != nullptr) {
     return true;
   }
+  if (con_fecha && Rechazado(clave, fecha)) return true;
   auto* mapa = new TChartIndex(this);
   bool leido = true;
   if (Open_Files != 0) {
@@ -258,13 +267,14 @@ bool TIndiceMapas::Scan_Map_File(TStringNomFitx const& fitx, bool& cambiado, boo
   } else {
     mapa->nom = fitx;
   }
-  if (!leido || Find_Map_By_File(mapa->nom) != nullptr) {
+  if (!leido && con_fecha) Rechaza(clave, fecha);
+  if (!leido || Mapa_Por_Fichero(mapa->nom) != nullptr) {
     delete mapa;
     return true;
   }
   if (!mapa->Image_File.IsEmpty()) {
     TStringNomFitx const imagen = mapa->Resolve_File(mapa->Image_File);
-    if (TChartIndex* otro = Find_Map_By_Image(imagen); otro != nullptr) {
+    if (TChartIndex* otro = Mapa_Por_Imagen(imagen); otro != nullptr) {
       // An image catalogued by itself gives way to its own calibration file; any other second
       // calibration of an image is left out.
       if (otro->nom.es_extension(imagen.extension()) && fitx.es_extension("imp")) {
@@ -286,7 +296,7 @@ bool TIndiceMapas::Scan_Map_File(TStringNomFitx const& fitx, bool& cambiado, boo
   mapa->Time_Stamp = TTempsUTC(fecha);
   {
     TThreadBlockElem lock(this, BlockElem_Escritura);
-    Maps.Add(mapa);
+    Pon_Mapa(mapa);
   }
   cambiado = true;
   contado = true;
@@ -300,6 +310,9 @@ void TIndiceMapas::Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bo
     contado = true;
     return;
   }
+  TTemps fecha;
+  bool const con_fecha = fitx.Obten_Fecha(fecha);
+  if (con_fecha && Rechazado(fitx, fecha)) return;
   auto* dem = new TDemIndex(this);
   bool leido = true;
   if (Open_Files != 0) {
@@ -309,6 +322,7 @@ void TIndiceMapas::Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bo
     dem->nom = fitx;
   }
   if (!leido) {
+    if (con_fecha) Rechaza(fitx, fecha);
     delete dem;
     return;
   }
@@ -323,15 +337,16 @@ void TIndiceMapas::Scan_Grid_File(TStringNomFitx const& fitx, bool& cambiado, bo
 
 void TIndiceMapas::Purge_Unseen(bool& cambiado) {
   TThreadBlockElem lock(this, BlockElem_Escritura);
+  Olvida_Rechazos_No_Vistos();
   for (int32_t i = Maps.Count() - 1; i >= 0; --i) {
     if (Maps[i].Seen == 0) {
-      Maps.Delete_At(i);
+      Quita_Mapa(i);
       cambiado = true;
     }
   }
   for (int32_t i = Dems.Count() - 1; i >= 0; --i) {
     if (Dems[i].Seen == 0) {
-      Dems.Delete_At(i);
+      Quita_Dem(i);
       cambiado = true;
     }
   }
@@ -354,7 +369,7 @@ void TIndiceMapas::Complete_Bit_Depths(bool& cambiado) {
 void TIndiceMapas::Borra_Mapa(TChartIndex* mapa) {
   TThreadBlockElem lock(this, BlockElem_Escritura);
   int32_t const i = Maps.Find(mapa);
-  if (i >= 0) Maps.Delete_At(i);
+  if (i >= 0) Quita_Mapa(i);
 }
 
 // ---- Single files ----
@@ -375,8 +390,8 @@ void TIndiceMapas::Add_File(TStringNomFitx const& nombre) {
   {
     TThreadBlockElem lock(this, BlockElem_Escritura);
     int32_t const i = Ultimo_Mapa(mapa->nom);
-    if (i >= 0) Maps.Delete_At(i);
-    Maps.Add(mapa);
+    if (i >= 0) Quita_Mapa(i);
+    Pon_Mapa(mapa);
   }
   if (Index_In_Step != 0) Save_Index();
 }
@@ -391,7 +406,7 @@ void TIndiceMapas::Add_Dem(TStringNomFitx const& nombre) {
   }
   TThreadBlockElem lock(this, BlockElem_Escritura);
   int32_t const i = Ultimo_Dem(dem->nom);
-  if (i >= 0) Dems.Delete_At(i);
+  if (i >= 0) Quita_Dem(i);
   Dems.Add(dem);
 }
 
@@ -401,7 +416,7 @@ void TIndiceMapas::Remove_Map(TStringNomFitx const& nombre) {
     TThreadBlockElem lock(this, BlockElem_Escritura);
     int32_t const i = Ultimo_Mapa(nombre);
     if (i >= 0) {
-      Maps.Delete_At(i);
+      Quita_Mapa(i);
       borrado = true;
     }
   }
@@ -494,15 +509,23 @@ int32_t TIndiceMapas::Best_Map_Containing(TPuntoCoord const& a, TPuntoCoord cons
 }
 
 void TIndiceMapas::Maps_At(TPuntoCoord const& punto, VectorP<TMapa>& lista, bool con_remotos, char const* filtro,
-                           bool todos, uint32_t mascara) {
+                           bool todos, uint32_t mascara, TEntradasRetenidas& retenidas) {
   DString const f = Prepara_Filtro(filtro);
-  TThreadBlockElem lock(this, BlockElem_Escritura);
+  retenidas.Fija_Estado(estado_);
+  TThreadBlockElem lock(this, BlockElem_Lectura);
   for (int32_t i = 0; i < Maps.Count(); ++i) {
     TChartIndex& mapa = Maps[i];
-    if (!todos && !mapa.Contains_Coord(punto, 0)) continue;
     if (!con_remotos && mapa.Remote != 0) continue;
     if (!Pasa_Filtro(mapa.nom, f)) continue;
     if ((mapa.Get_Kind_Flags() & mascara) == 0) continue;
+    if (!todos) {
+      TCriticalSectionLock cache(&cache_, true);
+      if (!mapa.Contains_Coord(punto, 0)) continue;
+    }
+    {
+      TCriticalSectionLock seccion(&estado_->seccion, true);
+      retenidas.Retiene(&mapa);
+    }
     lista.Insert(&mapa);
   }
 }
@@ -524,8 +547,10 @@ int32_t TIndiceMapas::Dem_At(TPuntoCoord const& punto) {
   return elegido;
 }
 
-void TIndiceMapas::Dems_At(TPuntoCoord const& punto, VectorP<Tdem>& lista, char const* filtro, bool todos) {
+void TIndiceMapas::Dems_At(TPuntoCoord const& punto, VectorP<Tdem>& lista, char const* filtro, bool todos,
+                           TEntradasRetenidas& retenidas) {
   DString const f = Prepara_Filtro(filtro);
+  retenidas.Fija_Estado(estado_);
   TThreadBlockElem lock(this, BlockElem_Lectura);
   for (int32_t i = 0; i < Dems.Count(); ++i) {
     TDemIndex& dem = Dems[i];
@@ -538,6 +563,10 @@ void TIndiceMapas::Dems_At(TPuntoCoord const& punto, VectorP<Tdem>& lista, char 
         pos = j;
         break;
       }
+    }
+    {
+      TCriticalSectionLock seccion(&estado_->seccion, true);
+      retenidas.Retiene(&dem);
     }
     lista.Insert(&dem, pos);
   }

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 
+#include "engine/base/registra.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/elevation/filtro_dib_dem.h"
 #include "engine/maps/mapa.h"
+#include "engine/maps/raster/cache_celdas.h"
+#include "engine/maps/raster/celda_raster.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
 #include "engine/maps/rect_coord_proy.h"
 
@@ -32,6 +38,14 @@ int16_t Intercambia_Bytes(int32_t v) {
 
 }  // namespace
 
+struct Tdem::TCeldasFallidas {
+  TCriticalSection seccion;
+  // The viewer the cells belong to: another viewer (the file opened again) starts afresh.
+  void const* visor = nullptr;
+  // (column, row) of the finest level's cells, with their reasons.
+  std::map<std::pair<int32_t, int32_t>, DString> celdas;
+};
+
 Tdem::Tdem(TElementoGPS* padre, TMapa* relieve)
     : TElementoGPS(TipoObj_Dem, padre),
       Sample_Bytes(0),
@@ -50,7 +64,8 @@ Tdem::Tdem(TElementoGPS* padre, TMapa* relieve)
       Colour_Filter(nullptr),
       Reader(nullptr),
       Reserved_A(0),
-      Reserved_B(0) {
+      Reserved_B(0),
+      fallidas_(std::make_unique<TCeldasFallidas>()) {
   Clear();
 }
 
@@ -131,11 +146,66 @@ bool Tdem::Rect_To_Cells(TRectCoord const& rect, bool limita, int32_t& col0, int
 
 // ---- Samples ----
 
+bool Tdem::Celda_Fallida(int32_t columna, int32_t fila, bool consulta_cache, DString* razon) const {
+  auto* cache = Reader != nullptr ? dynamic_cast<TVisorQuorvGPSFormat_Cache*>(Reader->visor) : nullptr;
+  if (cache == nullptr || cache->Num_Levels() == 0 || cache->cell_step_x < 1 || cache->cell_step_y < 1 ||
+      columna < 0 || fila < 0)
+    return false;
+  std::pair<int32_t, int32_t> const clave(columna / cache->cell_step_x, fila / cache->cell_step_y);
+  {
+    TCriticalSectionLock lock(&fallidas_->seccion, true);
+    if (fallidas_->visor != cache) {
+      fallidas_->celdas.clear();
+      fallidas_->visor = cache;
+    }
+    auto const it = fallidas_->celdas.find(clave);
+    if (it != fallidas_->celdas.end()) {
+      if (razon != nullptr) *razon = it->second;
+      return true;
+    }
+  }
+  if (!consulta_cache || cache->CacheCeldas == nullptr) return false;
+  TBlockerCelda blocker;
+  TCeldaRaster_GENERAL* celda = cache->CacheCeldas->Find_Cell(cache->Level(0), clave.second, clave.first, blocker, false);
+  if (celda == nullptr || !celda->Has_Failed()) return false;
+  DString texto = celda->Error_Text();
+  if (texto.IsEmpty()) texto = "Error Reading Tile Image";
+  {
+    TCriticalSectionLock lock(&fallidas_->seccion, true);
+    // Another thread may have met it first: the line is written once.
+    if (!fallidas_->celdas.emplace(clave, texto).second) {
+      if (razon != nullptr) *razon = texto;
+      return true;
+    }
+  }
+  DString linea(nom.c_str());
+  linea << ": elevation cell " << clave.first << "," << clave.second << " cannot be read: " << texto;
+  RegistraComun(linea.c_str(), false);
+  if (razon != nullptr) *razon = texto;
+  return true;
+}
+
+bool Tdem::Failed_Cell(int32_t columna, int32_t fila, DString& razon) const {
+  return Celda_Fallida(columna, fila, false, &razon);
+}
+
 int32_t Tdem::Raw_Value(int32_t columna, int32_t fila, int32_t nivel, int* intentos, TPixelMemo* memo) const {
   if (Reader == nullptr) return kValorPendiente;
   if (auto* cache = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(Reader->visor)) {
+    // A cell that cannot be decoded is final: no data, with no tries asked, and not loaded again. The
+    // cache would otherwise answer a coarser level's sample with tries for ever, and create the cell
+    // again once its purge dropped it.
+    if (Celda_Fallida(columna, fila, false, nullptr)) {
+      if (intentos != nullptr) *intentos = 0;
+      return kValorPendiente;
+    }
     // Cells without direct 16-bit access give the sample as its unsigned word.
     int32_t const v = cache->GetPixel_Index(columna, fila, nivel, intentos, memo);
+    bool const sin_final = intentos != nullptr ? *intentos > 0 : v == kValorPendiente;
+    if (sin_final && Celda_Fallida(columna, fila, true, nullptr)) {
+      if (intentos != nullptr) *intentos = 0;
+      return kValorPendiente;
+    }
     return v == kValorPendiente ? v : static_cast<int16_t>(v & 0xFFFF);
   }
   if (intentos != nullptr) *intentos = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -68,6 +69,10 @@ class QUORV_API Tdem : public TElementoGPS {
   float Altitude_At(TPuntoCoord const& punto, int32_t modo, float defecto, int* intentos) const;
   bool Has_Data_At(TPuntoCoord const& punto, bool margen, bool con_datos) const;
   bool Has_Data_At_XY(double x, double y, bool margen, bool con_datos) const;
+  // A sample whose cell of the file cannot be decoded: true, with the reason, once a lookup met it.
+  // Such a sample is final: it reads as no data (with no tries asked) and its cell is not loaded again
+  // while the grid keeps its viewer; a changed file is opened again, with a viewer of its own.
+  bool Failed_Cell(int32_t columna, int32_t fila, DString& razon) const;
   // The value range of the cells that cover the rectangle; false without a reader.
   bool Min_Max(TRectCoord const& rect, float& minimo, float& maximo) const;
   // Cells per metre; 0 for a grid of no measurable size.
@@ -163,6 +168,9 @@ class QUORV_API Tdem : public TElementoGPS {
   // Set when `Relief_Map` was made by the grid (a grid without relief), which then deletes it.
   bool relief_map_owned = false;
 
+  // The cells of the viewer that failed to decode, shared by the threads that query the grid.
+  struct TCeldasFallidas;
+
  private:
   // The sample of a cell as the viewer stores it, -32767 when it cannot deliver it.
   int32_t Raw_Value(int32_t columna, int32_t fila, int32_t nivel, int* intentos, TPixelMemo* memo) const;
@@ -171,7 +179,11 @@ class QUORV_API Tdem : public TElementoGPS {
                bool& pendiente) const;
   // One sample for an altitude query: -32767 while it is still loading.
   float Single_Sample(int32_t columna, int32_t fila, int32_t resolucion, int* intentos, TPixelMemo* memo) const;
+  // Whether the cached viewer's finest cell of the sample is known not to decode: looked up in the
+  // grid's memory, and with `consulta_cache` in the cell cache (then remembered, logged once).
+  bool Celda_Fallida(int32_t columna, int32_t fila, bool consulta_cache, DString* razon) const;
   void Destroy_Reader();
+  std::unique_ptr<TCeldasFallidas> fallidas_;
   // A relief image sharing the reader's viewer takes it over with the colour filter.
   void Hand_Over_Viewer();
   // The header's corners in the projection's kind (with its zone and hemisphere for UTM), from

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/base/dstring_numeros.h"
@@ -28,6 +29,18 @@ bool Lee_Extra(TVisorGrandesBitmaps& visor, DString& texto, int32_t& a, int32_t&
   if (!visor.Read_Extra_Data(texto, error)) return false;
   visor.Consulta_15(a, 0, 0, b);
   return true;
+}
+
+// Corners of a header beyond this (in degrees or projected units, metres or feet) describe no place
+// on the Earth in any projection the grids use.
+constexpr double kMaxCoordenadaCabecera = 1e9;
+
+// A cell step as the grid keeps it, in a float: a text that is no number, or a value beyond a float's
+// range, becomes NaN so that the extent refuses it with its own error ("Error in dx or dy value"), as
+// it refuses a step that the float rounds to 0.
+float Paso_Cabecera(double numero) {
+  if (!(std::fabs(numero) <= std::numeric_limits<float>::max())) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(numero);
 }
 
 bool Tiene_Opcion(char const* opciones, char const* palabra) {
@@ -122,7 +135,15 @@ bool Tdem::Read_Header_Text(TFicheroZKV& fichero, DString& error) {
         error = "Error 1 in DEM HDR";
         return false;
       }
-      double const numero = valor.atof(true);
+      // The value of a numeric key, exponent form included; NaN when the text is not a number.
+      double numero = std::numeric_limits<double>::quiet_NaN();
+      Datof_Completo(valor.c_str(), true, numero);
+      bool const coordenada =
+          clave == "ULXMAP" || clave == "XLLCORNER" || clave == "ULYMAP" || clave == "YLLCORNER";
+      if (coordenada && !(std::fabs(numero) <= kMaxCoordenadaCabecera)) {
+        error = "Error 1 in DEM HDR";
+        return false;
+      }
       if (clave == "BYTEORDER") {
         DString orden(valor);
         orden.A_Mayusculas();
@@ -150,9 +171,9 @@ bool Tdem::Read_Header_Text(TFicheroZKV& fichero, DString& error) {
         Header_Rect[3] = numero;
         con_abajo = true;
       } else if (clave == "XDIM") {
-        Cell_Dx = static_cast<float>(numero);
+        Cell_Dx = Paso_Cabecera(numero);
       } else if (clave == "YDIM") {
-        Cell_Dy = static_cast<float>(numero);
+        Cell_Dy = Paso_Cabecera(numero);
       } else if (clave == "NODATA" || clave == "NODATA_VALUE") {
         No_Data = std::isfinite(numero) ? static_cast<int32_t>(std::fmax(-2147483648.0, std::fmin(numero, 2147483647.0)))
                                         : No_Data;

@@ -20,7 +20,12 @@ class CatalogueThreads : public Catalogo {};
 // The viewer builds the catalogue on its start thread while the user-interface thread lists and
 // chooses maps.
 TEST_F(CatalogueThreads, ScanWhileAnotherThreadAsks) {
-  for (int i = 0; i < 12; ++i) Imp_Con_Bmp("m" + std::to_string(i), 400000 + 200 * i, 4600000, 5);
+  for (int i = 0; i < 12; ++i) {
+    // Appended rather than a literal plus a string, which GCC 12 warns about falsely.
+    std::string base = "m";
+    base += std::to_string(i);
+    Imp_Con_Bmp(base, 400000 + 200 * i, 4600000, 5);
+  }
   Qdem("d", 20, 30.0, 399700.0);
   TIndiceMapas c(nullptr);
   c.Load_Or_Scan(nullptr, true);
@@ -33,11 +38,12 @@ TEST_F(CatalogueThreads, ScanWhileAnotherThreadAsks) {
   });
   int vueltas = 0;
   while (!fin || vueltas < 10) {
+    TEntradasRetenidas retenidas;
     VectorP<TMapa> mapas(4, 4, false);
-    c.Maps_At(p, mapas, true, "m", false, 0xFFFF);
+    c.Maps_At(p, mapas, true, "m", false, 0xFFFF, retenidas);
     c.Choose_Map_At(p, false, 0.0f, 1, 0);
     VectorP<Tdem> dems(4, 4, false);
-    c.Dems_At(p, dems, "", true);
+    c.Dems_At(p, dems, "", true, retenidas);
     TStringNomFitx nombre("m3.imp");
     c.Find_File_Path(nombre);
     ++vueltas;

@@ -419,8 +419,10 @@ TEST_F(Choice, MapsAtWithFiltersAndDems) {
       {"", false, false, 256, {"grueso", "medio"}},
   };
   for (Caso const& caso : casos) {
+    TEntradasRetenidas retenidas;
     VectorP<TMapa> lista(4, 4, false);
-    c.Maps_At(dentro, lista, caso.remotos, caso.filtro, caso.todos, caso.mascara);
+    c.Maps_At(dentro, lista, caso.remotos, caso.filtro, caso.todos, caso.mascara, retenidas);
+    EXPECT_EQ(retenidas.Count(), lista.Count());
     std::vector<std::string> v;
     for (int32_t i = 0; i < lista.Count(); ++i) v.emplace_back(lista[i].nom.nom_fitx_sinext().c_str());
     EXPECT_EQ(v, caso.mapas) << caso.filtro << caso.remotos << caso.todos;
@@ -432,17 +434,19 @@ TEST_F(Choice, MapsAtWithFiltersAndDems) {
   c.Add_Dem(N(Qdem("glejos", 20, 30.0, 600000.0)));
   ASSERT_EQ(c.Dems.Count(), 6);
   TPuntoCoord const p = Punto(*fino, 0, 10);
+  TEntradasRetenidas retenidas;
   VectorP<Tdem> lista(4, 4, false);
-  c.Dems_At(p, lista, "", false);
+  c.Dems_At(p, lista, "", false, retenidas);
   std::vector<std::string> v;
   for (int32_t i = 0; i < lista.Count(); ++i) v.emplace_back(lista[i].nom.nom_fitx_sinext().c_str());
   EXPECT_EQ(v, (std::vector<std::string>{"g28", "g30a", "g30b", "g100", "g5000"}));
   VectorP<Tdem> filtrada(4, 4, false);
-  c.Dems_At(p, filtrada, "G30", true);
+  c.Dems_At(p, filtrada, "G30", true, retenidas);
   EXPECT_EQ(filtrada.Count(), 2);
   int32_t const i = c.Dem_At(p);
   ASSERT_GE(i, 0);
   EXPECT_EQ(Texto(c.Dems[i].nom.nom_fitx_sinext()), "g28");
+  retenidas.Suelta();
   // Only grids below 4500 m count.
   for (int32_t j = c.Dems.Count() - 1; j >= 0; --j)
     if (Texto(c.Dems[j].nom.nom_fitx_sinext()) != "g5000") c.Dems.Delete_At(j);
