@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/elements/thread_block_elem.h"
+#include "engine/tracks/track_ruta_base.h"
+#include "tests/tracks/linea_prueba.h"
+
+namespace {
+
+using tracks_test::LineaPrueba;
+
+// The route-detailing thread resets the next-point cache of the route it details while the viewer
+// fills entries under the route's lock: no entry is ever seen half reset, and an entry names an
+// element only while it is found.
+TEST(TrackRutaBaseThreads, DetailingResetsTheCacheWhileTheViewerFillsIt) {
+  LineaPrueba l;
+  TBaliza& b = l.Agrega(TPuntoCoord());
+  constexpr int kVueltas = 60;
+  std::atomic<int> incoherentes{0};
+  std::atomic<bool> listo{false};
+  std::thread detalle([&] {
+    while (!listo.load()) std::this_thread::yield();
+    for (int i = 0; i < kVueltas; ++i) l.Reset_Search_Cache();
+  });
+  listo = true;
+  for (int i = 0; i < kVueltas; ++i) {
+    TThreadBlockElem bloqueo(&l, BlockElem_Escritura);
+    TEntradaSiguiente* c = l.Search_Cache(true);
+    for (int k = 0; k < TTrackRutaBase::kEntradasCache; ++k) {
+      if ((c[k].estado == 1) != (c[k].elemento != nullptr)) ++incoherentes;
+      c[k].elemento = &b;
+      c[k].distancia = 10.0f * k;
+      c[k].indice = k;
+      c[k].estado = 1;
+    }
+  }
+  detalle.join();
+  EXPECT_EQ(incoherentes.load(), 0);
+  l.Reset_Search_Cache();
+  TEntradaSiguiente* c = l.Search_Cache(false);
+  ASSERT_NE(c, nullptr);
+  for (int k = 0; k < TTrackRutaBase::kEntradasCache; ++k) EXPECT_EQ(c[k].estado, 0);
+}
+
+}  // namespace
