@@ -17,14 +17,18 @@ using tracks_test::LineaPrueba;
 TEST(TrackRutaBaseThreads, DetailingResetsTheCacheWhileTheViewerFillsIt) {
   LineaPrueba l;
   TBaliza& b = l.Agrega(TPuntoCoord());
-  constexpr int kVueltas = 60;
+  constexpr int kVueltas = 100;
   std::atomic<int> incoherentes{0};
-  std::atomic<bool> listo{false};
+  std::atomic<int> reinicios{0};
+  std::atomic<bool> fin{false};
+  // The resets start once the viewer has made the cache, and go on while it fills it.
   std::thread detalle([&] {
-    while (!listo.load()) std::this_thread::yield();
-    for (int i = 0; i < kVueltas; ++i) l.Reset_Search_Cache();
+    while (!fin.load() && l.Search_Cache(false) == nullptr) std::this_thread::yield();
+    while (!fin.load()) {
+      l.Reset_Search_Cache();
+      ++reinicios;
+    }
   });
-  listo = true;
   for (int i = 0; i < kVueltas; ++i) {
     TThreadBlockElem bloqueo(&l, BlockElem_Escritura);
     TEntradaSiguiente* c = l.Search_Cache(true);
@@ -36,8 +40,10 @@ TEST(TrackRutaBaseThreads, DetailingResetsTheCacheWhileTheViewerFillsIt) {
       c[k].estado = 1;
     }
   }
+  fin = true;
   detalle.join();
   EXPECT_EQ(incoherentes.load(), 0);
+  EXPECT_GT(reinicios.load(), 0);
   l.Reset_Search_Cache();
   TEntradaSiguiente* c = l.Search_Cache(false);
   ASSERT_NE(c, nullptr);
