@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/elements/thread_block_elem.h"
@@ -29,7 +30,10 @@ TEST(TrackRutaBaseThreads, DetailingResetsTheCacheWhileTheViewerFillsIt) {
       ++reinicios;
     }
   });
-  for (int i = 0; i < kVueltas; ++i) {
+  // The viewer goes on filling until the detailing thread has reset a number of times (bounded, so
+  // a stuck thread fails the test rather than hanging it).
+  auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; (i < kVueltas || reinicios.load() < kVueltas) && std::chrono::steady_clock::now() < limite; ++i) {
     TThreadBlockElem bloqueo(&l, BlockElem_Escritura);
     TEntradaSiguiente* c = l.Search_Cache(true);
     for (int k = 0; k < TTrackRutaBase::kEntradasCache; ++k) {
@@ -43,7 +47,7 @@ TEST(TrackRutaBaseThreads, DetailingResetsTheCacheWhileTheViewerFillsIt) {
   fin = true;
   detalle.join();
   EXPECT_EQ(incoherentes.load(), 0);
-  EXPECT_GT(reinicios.load(), 0);
+  EXPECT_GE(reinicios.load(), kVueltas);
   l.Reset_Search_Cache();
   TEntradaSiguiente* c = l.Search_Cache(false);
   ASSERT_NE(c, nullptr);
