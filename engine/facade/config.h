@@ -6,6 +6,11 @@
 #include "engine/base/var_config.h"
 #include "engine/facade/config_folder_list.h"
 
+// The engine's log counter: 0 when the engine starts, one more for every new recorded log.
+QUORV_API int32_t Engine_Log_Counter();
+// Raises the counter and answers its new value.
+QUORV_API int32_t Next_Engine_Log_Number();
+
 // The engine's settings object over "gps.ini" (INI mode): each value is a typed setting bound to its
 // section and key with its default, read on first use and written back when it changes.
 //
@@ -33,6 +38,8 @@ class QUORV_API TConfig : public TConfiguracion {
   // [Directorios]
   // The map folders; the first is the default folder of map files.
   TConfigFolderList Maps2;
+  // The data folders; the first is where new tracks are named.
+  TConfigFolderList Data;
   // [Colores]
   TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
@@ -55,6 +62,9 @@ class QUORV_API TConfig : public TConfiguracion {
   TstringConfig Dibujo_Fondo_3D;
   TcolorConfig Color_Degradado_Arriba4;
   TcolorConfig Color_Degradado_Abajo4;
+
+  // The first of the data folders, else the program folder (where the default data is laid).
+  DString Get_Data_Folder();
 
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 
