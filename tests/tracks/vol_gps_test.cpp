@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/maps/mapa.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/idioma_global.h"
@@ -565,6 +567,22 @@ TEST_F(VolGPS, NearestPointsAndWaypoints) {
   EXPECT_TRUE(t.Waypoints_Near_Track(lista));
   lista.Waypoint(1).radio.Set(100);
   EXPECT_FALSE(t.Waypoints_Near_Track(lista));
+}
+
+// ---- Hypermap layers ----
+
+TElementoGPS* Otro_Creador(TMapa&) { return nullptr; }
+
+TEST_F(VolGPS, HypermapTrackLayersAreTracks) {
+  TCreadorCapaHipermapa const propio = Set_Hyper_Layer_Creator(TipoObj_Track, Otro_Creador);
+  ASSERT_NE(propio, nullptr);
+  EXPECT_EQ(Set_Hyper_Layer_Creator(TipoObj_Track, nullptr), Otro_Creador);
+  // Null put the system's own back.
+  EXPECT_EQ(Set_Hyper_Layer_Creator(TipoObj_Track, nullptr), propio);
+  TMapa hipermapa(nullptr);
+  std::unique_ptr<TElementoGPS> capa(propio(hipermapa));
+  ASSERT_NE(dynamic_cast<TVolGPS*>(capa.get()), nullptr);
+  EXPECT_EQ(capa->GetPadre(), &hipermapa);
 }
 
 }  // namespace
