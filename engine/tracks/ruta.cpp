@@ -20,9 +20,17 @@ void TRuta::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
 
 void TRuta::Set_On_Road(TRutaOnRoad* datos) { on_road_.reset(datos); }
 
-TTempsUTC TRuta::Start_Time() { return TTempsUTC(); }
+TTempsUTC TRuta::Start_Time() {
+  int32_t const n = lista_puntos->Numero();
+  if (n < 1 || !lista_puntos->Existe(0)) return TTempsUTC();
+  return TTempsUTC(TTemps64_UTC(lista_puntos->Waypoint(0).tiempo));
+}
 
-TTempsUTC TRuta::End_Time() { return TTempsUTC(); }
+TTempsUTC TRuta::End_Time() {
+  int32_t const n = lista_puntos->Numero();
+  if (n < 1 || !lista_puntos->Existe(n - 1)) return TTempsUTC();
+  return TTempsUTC(TTemps64_UTC(lista_puntos->Waypoint(n - 1).tiempo));
+}
 
 bool TRuta::Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) {
   if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return false;

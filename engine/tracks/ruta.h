@@ -21,7 +21,7 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // The waypoints move to the other datum.
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
 
-  // A route records no times of its own: both ends answer the zero time.
+  // The times of the first and the last waypoint; the zero time without waypoints.
   TTempsUTC Start_Time() override;
   TTempsUTC End_Time() override;
   // Through the road leg that leaves waypoint i; false for a waypoint without one.

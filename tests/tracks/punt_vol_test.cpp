@@ -46,6 +46,19 @@ TEST_F(PuntVol, ANewPointAndNewSegmentData) {
   EXPECT_EQ(t.adjuntos, nullptr);
 }
 
+TEST_F(PuntVol, ValidatePositionClearsOnlyTheValidBit) {
+  struct {
+    TPuntoCoord p;
+    uint8_t flags;
+  } const filas[] = {{Punto(1.5, 42.5), 0xFF}, {Punto(0, 0), 0xFE}, {TPuntoCoord(), 0xFE}, {Punto(201, 10), 0xFE}};
+  for (auto const& f : filas) {
+    TPuntVol p;
+    p.posicion = f.p;
+    p.Validate_Position();
+    EXPECT_EQ(p.flags, f.flags);
+  }
+}
+
 TEST_F(PuntVol, FixValidityOverTheFlagBits) {
   struct {
     uint8_t flags;

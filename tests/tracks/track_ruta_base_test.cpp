@@ -76,6 +76,7 @@ TEST_F(LineaTramos, TheWindowNamesTheLegsScanned) {
       {"window 2004 takes leg 3", 0.5f, en_tramo3, 2004, {0, 1, 2, 3}, 3.5f, 1, 1},
       {"window 2010 ends at the last waypoint", 0.5f, en_tramo3, 2010, {0, 1, 2, 3, 4}, 3.5f, 1, 1},
       {"any other window scans the whole line", 0.5f, en_tramo3, 7, {0, 1, 2, 3, 4}, 3.5f, 1, 1},
+      {"window 1999 scans the whole line", 0.5f, en_tramo3, 1999, {0, 1, 2, 3, 4}, 3.5f, 1, 1},
       {"a route not yet started scans from leg 0", -1.0f, en_tramo1, 1, {0, 1, 2}, 1.5f, 1, 1},
   };
   for (Fila const& f : filas) {

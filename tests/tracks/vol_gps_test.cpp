@@ -78,6 +78,8 @@ class VolGPS : public geo_test::ConDatums {
   TboolConfig simple_{false};
 };
 
+class VolGPSThreads : public VolGPS {};
+
 TEST_F(VolGPS, ConstructionDefaults) {
   ASSERT_TRUE(TColoresIG::Lee_Predeterminados("0000FF"));
   TVolGPS t;
@@ -134,7 +136,9 @@ TEST_F(VolGPS, HeaderTextsDeviceAndTimeZone) {
 
   EXPECT_DOUBLE_EQ(t.Time_Zone().segundos, -Time_Zone_Offset()) << "the engine's zone until the track has one";
   t.TeGuarde();
+  t.recalcular = false;
   t.Set_Time_Zone(TDifTemps(7200));
+  EXPECT_TRUE(t.recalcular) << "every change asks for the statistics again";
   EXPECT_DOUBLE_EQ(t.Time_Zone().segundos, 7200);
   EXPECT_TRUE(t.zona_propia);
   EXPECT_TRUE(t.Modificado());
@@ -298,8 +302,6 @@ TEST_F(VolGPS, ClonateAndVacia) {
   EXPECT_EQ(copia.puntos.Count(), 2);
 }
 
-class VolGPSThreads : public VolGPS {};
-
 TEST_F(VolGPSThreads, VaciaWaitsForTheWriteLock) {
   TVolGPS t;
   Agrega(t, Punto(1.5, 42.5));
@@ -318,6 +320,40 @@ TEST_F(VolGPSThreads, VaciaWaitsForTheWriteLock) {
   otro.join();
   EXPECT_TRUE(vaciada.load());
   EXPECT_EQ(t.puntos.Count(), 0);
+}
+
+TEST_F(VolGPSThreads, TheWaypointSearchWaitsForTheWriteLock) {
+  TVolGPS t;
+  auto* b = new TBaliza(&t);
+  t.Insert_Waypoint(b, -1, false);
+  std::atomic<bool> hallada{false};
+  std::thread otro;
+  {
+    TThreadBlockElem escritura(&t, BlockElem_Escritura);
+    otro = std::thread([&] { hallada = t.Busca_Elemento_GPS(*b); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(hallada.load()) << "a writer holds the track";
+  }
+  otro.join();
+  EXPECT_TRUE(hallada.load());
+}
+
+TEST_F(VolGPS, DatumChangeMovesEveryPointAndTheWaypoints) {
+  TVolGPS t;
+  Agrega(t, Punto(1.5, 42.5));
+  Agrega(t, Punto(1.6, 42.6));
+  auto* b = new TBaliza(&t);
+  b->posicion = Punto(1.55, 42.55);
+  t.Insert_Waypoint(b, -1, false);
+  TPuntoCoord esperado0 = t.puntos[0].posicion;
+  esperado0.Change_Datum(0, 1);
+  ASSERT_FALSE(esperado0.Same_Position(t.puntos[0].posicion)) << "datum 1 is another datum";
+  TPuntoCoord esperado_b = b->posicion;
+  esperado_b.Change_Datum(0, 1);
+  t.Cambia_Datums_Todo(0, 1);
+  EXPECT_TRUE(t.puntos[0].posicion.Same_Position(esperado0));
+  EXPECT_FALSE(t.puntos[1].posicion.Same_Position(Punto(1.6, 42.6)));
+  EXPECT_TRUE(b->posicion.Same_Position(esperado_b));
 }
 
 TEST_F(VolGPS, TrackRecordOfTheBinaryStream) {
