@@ -68,11 +68,12 @@ class QUORV_API TTrackRutaBase : public TBalizasBase {
   // route-detailing thread calls it while the viewer fills entries under the same lock).
   void Reset_Search_Cache();
 
-  // Places a position on the line (see the source for the two searches: road legs, or straight legs
-  // steered by "Algoritmo_Rutas"). `ventana`: 0 the current leg, 1 it and the next two, above 2000 up
-  // to waypoint ventana - 2000, else the whole line. A negative `limite` is 10000 m; a direction of
-  // -2 asks for a hit tolerance of 0. Answers 1 when the route position moved to another leg or
-  // waypoint, else 0. Only the on-leg flag is written for a line without waypoints.
+  // Places a position on the line: on its road legs when it has geometry, else on its straight legs
+  // by the waypoint rule of "Algoritmo_Rutas". It runs on every fix of a followed route, so `ventana`
+  // keeps it to few legs: 0 the current leg, 1 it and the next two, above 2000 up to waypoint
+  // ventana - 2000, else the whole line. A negative `limite` is 10000 m; a direction of -2 asks for a
+  // hit tolerance of 0. Answers 1 when the route position moved to another leg or waypoint, else 0.
+  // Only the on-leg flag is written for a line without waypoints.
   int32_t Find_Nearest_Segment(float& posicion_ruta, float& distancia, TPuntoCoord const& posicion, uint8_t& en_tramo,
                                TPuntoCoord& cercano, uint16_t id_proyeccion, bool ultima_baliza, float& rumbo,
                                int32_t ventana, float limite, int32_t avance);

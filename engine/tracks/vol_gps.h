@@ -54,8 +54,10 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Set_Meta_From_Key(TItemXML const& item, bool anidado);
   // "NewTrackEditing<n>.trk" in the data folder, the first that names no file; the track is empty.
   bool New_Editing_Name();
-  // The file name of a new log (see the source); the first argument is the flight number of the
-  // flight-log names.
+  // Names a new log: the counter, time of day and date of language line "Vuelos" 34, or a flight-log
+  // name ("Default_Naming_Track" 2 short, 3 long, for flight number `vuelo`); a device's own log name
+  // instead; the suffix after "-"; ".TRK" or ".IGC" by "DefaultTrackFormat" and the signature line.
+  // Each outside text is made a safe name, and the track is marked empty.
   void Name_New_Log(int32_t vuelo, char const* sufijo);
   DString IGC_Short_Name(int32_t vuelo);
   DString IGC_Long_Name(int32_t vuelo);
