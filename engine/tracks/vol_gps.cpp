@@ -21,8 +21,7 @@ namespace {
 constexpr int32_t kTamTrack = 1096;
 constexpr int32_t kIconoTrack = 3;
 constexpr int32_t kIconoLogActivo = 25;
-// The language line of a new log's name: counter, time of day, date.
-constexpr char kSeccionVuelos = 'I';
+// The line of section "Vuelos" that names a new log: counter, time of day, date.
 constexpr int kLineaNombreLog = 34;
 constexpr char const* kNombreLogDefecto = "Log %d %s %s";
 // "Default_Naming_Track": the flight-log names.
@@ -220,7 +219,7 @@ void TVolGPS::Name_New_Log(int32_t vuelo, char const* sufijo) {
     DString hora, fecha;
     local.Time_Text(hora, true, true, true, false);
     inicio.Date_Text(fecha);
-    char const* formato = TIdiomaDefGPS::Formato(kSeccionVuelos, kLineaNombreLog, "dss", kNombreLogDefecto);
+    char const* formato = TIdiomaDefGPS::Formato('I', kLineaNombreLog, "dss", kNombreLogDefecto);
     char linea[512];
     std::snprintf(linea, sizeof linea, formato, contador, hora.c_str(), fecha.c_str());
     texto = linea;
