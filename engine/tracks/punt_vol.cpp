@@ -76,10 +76,7 @@ int32_t TDatosTramoTrack::Memory_Size() {
 
 TPuntVol::TPuntVol() { posicion.altitud = TPuntoCoord::kSinAltitud; }
 
-TPuntVol::TPuntVol(TPuntVol const& otro) {
-  *this = otro;
-  color_punto = 0;
-}
+TPuntVol::TPuntVol(TPuntVol const& otro) { *this = otro; }
 
 TPuntVol& TPuntVol::operator=(TPuntVol const& otro) {
   if (this == &otro) return *this;
