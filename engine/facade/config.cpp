@@ -1,6 +1,25 @@
 #include "engine/facade/config.h"
 
+#include <atomic>
 #include <cmath>
+
+#include "engine/base/string_nom_fitx.h"
+
+namespace {
+
+std::atomic<int32_t> contador_logs{0};
+
+}  // namespace
+
+int32_t Engine_Log_Counter() { return contador_logs.load(); }
+
+int32_t Next_Engine_Log_Number() { return contador_logs.fetch_add(1) + 1; }
+
+DString TConfig::Get_Data_Folder() {
+  DString carpeta = Data.Folder(0);
+  if (carpeta.strlen() > 0) return carpeta;
+  return TStringNomFitx::Ret_Path_Exe();
+}
 
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
@@ -13,6 +32,7 @@ TConfig::TConfig()
       LastTime_Scan_forMaps(true, "Mapa", "LastTime_Scan_forMaps", this, TTemps(2000, 1, 1, 0, 0, 0)),
       Scan_forMaps_NextTime(true, "Mapa", "Scan_forMaps_NextTime", this, false),
       Maps2(true, "Directorios", "Maps2", this, ""),
+      Data(true, "Directorios", "Data", this, ""),
       Color_Fondo_Mapa_tn(true, "Colores", "Color_Fondo_Mapa_tn", this, TColorIG(204, 204, 153)),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),

@@ -112,6 +112,10 @@ struct QUORV_API TConfigComm {
   bool Use_Checksum_NMEA = true;
   bool Voice_Message_GPS_Connect = true;
 };
+// The engine's log counter: 0 when the engine starts, one more for every new recorded log.
+QUORV_API int32_t Engine_Log_Counter();
+// Raises the counter and answers its new value.
+QUORV_API int32_t Next_Engine_Log_Number();
 
 // The engine's settings object over "gps.ini" (INI mode): each value is a typed setting bound to its
 // section and key with its default, read on first use and written back when it changes.
@@ -140,6 +144,8 @@ class QUORV_API TConfig : public TConfiguracion {
   // [Directorios]
   // The map folders; the first is the default folder of map files.
   TConfigFolderList Maps2;
+  // The data folders; the first is where new tracks are named.
+  TConfigFolderList Data;
   // [Colores]
   TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
@@ -182,6 +188,9 @@ class QUORV_API TConfig : public TConfiguracion {
   // Not stored: received NMEA data is written to the log while it is on. A command toggles it at any
   // time and the link's workers read it without a lock.
   std::atomic<bool> Log_NMEA{false};
+
+  // The first of the data folders, else the program folder (where the default data is laid).
+  DString Get_Data_Folder();
 
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 

@@ -155,7 +155,7 @@ QUORV_API TCreadorMapaVectorial Set_Vector_Map_Creator(TCreadorMapaVectorial cre
 
 // A hypermap layer of an element type (tracks 0, waypoint files 3, reliefs 6, maps 8) is made through
 // the creator registered for it, with the hypermap as its parent; reliefs and maps must be `TMapa`s.
-// Null puts the system's own back (none for tracks); the previous one is returned.
+// Null puts the system's own back; the previous one is returned.
 using TCreadorCapaHipermapa = TElementoGPS* (*)(TMapa& hipermapa);
 QUORV_API TCreadorCapaHipermapa Set_Hyper_Layer_Creator(int32_t tipo, TCreadorCapaHipermapa creador);
 

@@ -24,6 +24,7 @@
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/mapa.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
 namespace {
@@ -80,6 +81,7 @@ class TGuardaAnidamiento {
 TElementoGPS* Crea_Mapa(TMapa& hipermapa) { return new TMapa(&hipermapa); }
 TElementoGPS* Crea_Balizas(TMapa& hipermapa) { return new TBalizas(&hipermapa); }
 TElementoGPS* Crea_Relieve(TMapa& hipermapa) { return new TRelieve(&hipermapa); }
+TElementoGPS* Crea_Track(TMapa& hipermapa) { return new TVolGPS(&hipermapa); }
 
 struct TCreadorCapa {
   int32_t tipo;
@@ -87,7 +89,7 @@ struct TCreadorCapa {
 };
 
 TCreadorCapa g_creadores[] = {
-    {TipoObj_Track, nullptr},
+    {TipoObj_Track, Crea_Track},
     {TipoObj_Balizas, Crea_Balizas},
     {TipoObj_Relieve, Crea_Relieve},
     {TipoObj_Mapa, Crea_Mapa},
@@ -207,8 +209,8 @@ TCreadorCapaHipermapa Set_Hyper_Layer_Creator(int32_t tipo, TCreadorCapaHipermap
     *casilla = Crea_Balizas;
   } else if (tipo == TipoObj_Relieve) {
     *casilla = Crea_Relieve;
-  } else {
-    *casilla = nullptr;
+  } else if (tipo == TipoObj_Track) {
+    *casilla = Crea_Track;
   }
   return anterior;
 }

@@ -249,10 +249,12 @@ TEST_F(MapText, HypermapLayers) {
   EXPECT_NE(dynamic_cast<TTrackDoble*>(&capas[1]), nullptr);
   EXPECT_NE(capas[1].flags & TElementoGPS::kFlagSoloLectura, 0u);
 
-  // Without a track creator the track layer is of an unknown type.
-  TMapa sin_track(nullptr);
-  EXPECT_FALSE(Lee("hiper.imp", sin_track, error));
-  EXPECT_NE(Texto(error).find(" unknown file type: "), std::string::npos) << error.c_str();
+  // The system's own creator makes a track, which reads no track file of this kind: the layer fails
+  // with the track's own reason, not as a file of unknown type.
+  TMapa con_track(nullptr);
+  EXPECT_FALSE(Lee("hiper.imp", con_track, error));
+  EXPECT_EQ(Texto(error).find(" unknown file type: "), std::string::npos) << error.c_str();
+  EXPECT_FALSE(error.IsEmpty());
 }
 
 TEST_F(MapText, LayerStylesGoToTheVectorMap) {

@@ -1,0 +1,275 @@
+#include "engine/tracks/punt_vol.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/unidades.h"
+#include "engine/elements/campo_registrado.h"
+#include "engine/elements/contenedor.h"
+#include "engine/elements/elemento_gps.h"
+#include "engine/geo/rect_coord.h"
+
+namespace {
+
+// Memory_Size bases: the record sizes of the stored formats, fixed whatever this build's layout.
+constexpr int32_t kTamPunto = 64;
+constexpr int32_t kTamTramo = 32;
+constexpr int32_t kTamTramoConExtension = 88;
+// Altitudes at or below this are no altitude.
+constexpr float kAltitudMinima = -999.0f;
+// A fix with neither altitude bit set still counts as three-dimensional above this altitude.
+constexpr float kAltitudFix = -100.0f;
+constexpr int32_t kMagnitudVario = 4;
+constexpr double kFactorVario = 0.1;
+constexpr char const* kPrefijoCampos = "LXQV FIELD";
+constexpr int32_t kLargoPrefijoCampos = 10;
+
+TContenedor* Copia_Adjuntos(TContenedor const* origen) {
+  if (origen == nullptr) return nullptr;
+  auto* copia = new TContenedor(origen->padre);
+  *copia = *origen;
+  return copia;
+}
+
+// A name component that stays inside its folder.
+bool Componente_Seguro(char const* texto) {
+  if (texto == nullptr) return true;
+  if (std::strstr(texto, "..") != nullptr) return false;
+  return std::strpbrk(texto, "\\/:") == nullptr;
+}
+
+}  // namespace
+
+// ---- TDatosTramoTrack ----
+
+TDatosTramoTrack::TDatosTramoTrack(TDatosTramoTrack const& otro) { *this = otro; }
+
+TDatosTramoTrack& TDatosTramoTrack::operator=(TDatosTramoTrack const& otro) {
+  if (this == &otro) return *this;
+  color = otro.color;
+  nombre = otro.nombre;
+  ancho = otro.ancho;
+  ancho_metros = otro.ancho_metros;
+  tipo_linea = otro.tipo_linea;
+  delete extension;
+  extension = otro.extension != nullptr ? new TRectCoord(*otro.extension) : nullptr;
+  delete adjuntos;
+  adjuntos = Copia_Adjuntos(otro.adjuntos);
+  return *this;
+}
+
+TDatosTramoTrack::~TDatosTramoTrack() {
+  delete adjuntos;
+  delete extension;
+}
+
+int32_t TDatosTramoTrack::Memory_Size() {
+  int32_t tam = extension != nullptr ? kTamTramoConExtension : kTamTramo;
+  tam += nombre.strlen();
+  if (adjuntos != nullptr) tam += adjuntos->Memory_Size();
+  return tam;
+}
+
+// ---- TPuntVol ----
+
+TPuntVol::TPuntVol() { posicion.altitud = TPuntoCoord::kSinAltitud; }
+
+TPuntVol::TPuntVol(TPuntVol const& otro) { *this = otro; }
+
+TPuntVol& TPuntVol::operator=(TPuntVol const& otro) {
+  if (this == &otro) return *this;
+  posicion = otro.posicion;
+  flags = otro.flags;
+  satelites = otro.satelites;
+  rumbo = otro.rumbo;
+  tiempo = otro.tiempo;
+  pantalla_x = otro.pantalla_x;
+  pantalla_y = otro.pantalla_y;
+  proyectado_x = otro.proyectado_x;
+  proyectado_y = otro.proyectado_y;
+  distancia = otro.distancia;
+  auxiliar = otro.auxiliar;
+  delete tramo;
+  tramo = otro.tramo != nullptr ? new TDatosTramoTrack(*otro.tramo) : nullptr;
+  delete adjuntos;
+  adjuntos = Copia_Adjuntos(otro.adjuntos);
+  return *this;
+}
+
+TPuntVol::~TPuntVol() { Free_Extras(); }
+
+void TPuntVol::Free_Extras() {
+  delete adjuntos;
+  adjuntos = nullptr;
+  delete tramo;
+  tramo = nullptr;
+}
+
+void TPuntVol::Create_Attachments(TElementoGPS* padre) {
+  if (adjuntos == nullptr) adjuntos = new TContenedor(padre);
+}
+
+bool TPuntVol::Set_Altitude(float valor, float defecto) {
+  bool const propia = valor > kAltitudMinima;
+  posicion.altitud = propia ? valor : defecto;
+  return propia;
+}
+
+bool TPuntVol::Attach_File(TStringNomFitx const& fichero, TElementoGPS* padre, bool en_tramo) {
+  if (en_tramo && tramo == nullptr) return false;
+  TContenedor*& lista = en_tramo ? tramo->adjuntos : adjuntos;
+  bool const nueva = lista == nullptr;
+  if (nueva) lista = new TContenedor(padre);
+  if (lista->Add_File(fichero.c_str(), TFitxCont::kSinClasificar, "") >= 0) return true;
+  if (nueva) {
+    delete lista;
+    lista = nullptr;
+  }
+  return false;
+}
+
+int32_t TPuntVol::Memory_Size() {
+  int32_t tam = kTamPunto;
+  if (adjuntos != nullptr) tam += adjuntos->Memory_Size();
+  if (tramo != nullptr) tam += tramo->Memory_Size();
+  return tam;
+}
+
+void TPuntVol::Change_Datum(int32_t desde, int32_t hacia) { posicion.Change_Datum(desde, hacia); }
+
+void TPuntVol::Validate_Position() {
+  if (!posicion.Is_Plausible()) flags = static_cast<uint8_t>(flags & ~kPosicionValida);
+}
+
+bool TPuntVol::Set_Icon(char const* fichero, char const* texto, TElementoGPS* padre) {
+  bool const vacio = (fichero == nullptr || *fichero == '\0') && (texto == nullptr || *texto == '\0');
+  TFitxCont* icono = adjuntos != nullptr ? adjuntos->Find_File(TFitxCont::kIcono) : nullptr;
+  if (vacio) {
+    if (icono == nullptr) return true;
+    adjuntos->ficheros.Delete_At(adjuntos->ficheros.Find(icono));
+    if (adjuntos->ficheros.Count() == 0 && adjuntos->avisos.Count() == 0) {
+      delete adjuntos;
+      adjuntos = nullptr;
+    }
+    return true;
+  }
+  if (icono != nullptr) {
+    icono->nom = fichero != nullptr ? fichero : "";
+    icono->descripcion = texto != nullptr ? texto : "";
+    return true;
+  }
+  bool const nueva = adjuntos == nullptr;
+  Create_Attachments(padre);
+  if (adjuntos->Add_File(fichero != nullptr ? fichero : "", TFitxCont::kIcono, texto != nullptr ? texto : "") >= 0) {
+    return true;
+  }
+  if (nueva) {
+    delete adjuntos;
+    adjuntos = nullptr;
+  }
+  return false;
+}
+
+bool TPuntVol::Set_Icon_Symbol(char const* simbolo, char const* texto, char const* subcarpeta, TElementoGPS* padre) {
+  if (simbolo == nullptr || *simbolo == '\0' || !Componente_Seguro(simbolo) || !Componente_Seguro(subcarpeta)) {
+    return false;
+  }
+  DString carpeta = TStringNomFitx::Ret_Path_Exe();
+  if (carpeta.strlen() > 0 && carpeta[carpeta.strlen() - 1] != '\\') carpeta += "\\";
+  carpeta += "symbols\\";
+  if (subcarpeta != nullptr && *subcarpeta != '\0') {
+    carpeta += subcarpeta;
+    carpeta += "\\";
+  }
+  carpeta += simbolo;
+  carpeta += ".bmp";
+  return Set_Icon(carpeta.c_str(), texto, padre);
+}
+
+TDibIGyMask* TPuntVol::Point_Icon_Of_Attachments(int32_t& indice_icono, TStringNomFitx& fitx_icono) {
+  if (adjuntos == nullptr) {
+    indice_icono = kIconoPunto;
+    return nullptr;
+  }
+  return adjuntos->GetIcon(indice_icono, fitx_icono);
+}
+
+char TPuntVol::Fix_Validity() const {
+  bool const base = (flags & kPosicionValida) != 0 && (flags & kFix3) != 0 && (flags & kFix4) != 0;
+  bool const altura = (flags & (kAltitudValida | kFix2)) != 0 || posicion.altitud > kAltitudFix;
+  return base && altura ? 'A' : 'V';
+}
+
+bool TPuntVol::LeeStream(TFicheroStreamElementoGPS& stream, TElementoGPS* padre) {
+  if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
+  TFicheroZKV& f = *stream.fichero;
+  int32_t angulos[2] = {0, 0};
+  float altitud = 0.0f;
+  double t = 0.0;
+  uint8_t con_adjuntos = 0;
+  if (!f.LeeTokenBin(angulos, 8, nullptr, 0) || !f.LeeTokenBin(&altitud, 4, nullptr, 0) ||
+      !f.LeeTokenBin(&t, 8, nullptr, 0) || !f.LeeTokenBin(&con_adjuntos, 1, nullptr, 0)) {
+    return false;
+  }
+  posicion.Set_Raw(angulos[0], angulos[1]);
+  posicion.altitud = altitud;
+  tiempo = t;
+  if (con_adjuntos == 0) return true;
+  delete adjuntos;
+  adjuntos = new TContenedor(padre);
+  if (adjuntos->LeeStream(stream)) return true;
+  delete adjuntos;
+  adjuntos = nullptr;
+  return false;
+}
+
+// ---- TCampoPuntVol ----
+
+bool TCampoPuntVol::Parse(char const* declaracion) {
+  campo = -1;
+  primera = -1;
+  ultima = -1;
+  if (declaracion == nullptr || std::strlen(declaracion) < 7) return false;
+  auto numero = [&](int desde) {
+    char dos[3] = {declaracion[desde], declaracion[desde + 1], '\0'};
+    return static_cast<int32_t>(std::atoi(dos));
+  };
+  primera = numero(0);
+  ultima = numero(2);
+  char codigo[4] = {declaracion[4], declaracion[5], declaracion[6], '\0'};
+  campo = Sensor_Code_To_Field(DString(codigo));
+  return campo >= 0;
+}
+
+bool TCampoPuntVol::Value_In_Line(char const* linea, double& valor) const {
+  if (campo < 0 || linea == nullptr || primera < 1) return false;
+  int32_t const largo = static_cast<int32_t>(std::strlen(linea));
+  int32_t const ancho = ultima - primera + 1;
+  if (largo < primera || ancho <= 0 || ancho >= kAnchoMaximo) return false;
+  int32_t const tomar = std::min(ancho, largo - primera + 1);
+  char texto[kAnchoMaximo + 1];
+  std::memcpy(texto, linea + primera - 1, static_cast<size_t>(tomar));
+  texto[tomar] = '\0';
+  char* fin = nullptr;
+  double const leido = std::strtod(texto, &fin);
+  if (fin == texto) return false;
+  TEnumTipoMagnitudes const magnitud = Magnitud_Campo(campo);
+  valor = Unidades_Engine().Convierte(leido, magnitud, TUnidades::Unidad_Standard_IGC(magnitud),
+                                      TUnidades::Unidad_Internacional(magnitud));
+  if (magnitud == kMagnitudVario) valor *= kFactorVario;
+  return true;
+}
+
+TEnumCampo TCampoPuntVol::Add_To_Fields(DString const& linea, TCampos& lista) {
+  TEnumCampo id = -1;
+  if (linea.strlen() > kLargoPrefijoCampos && linea.strncmp(kPrefijoCampos, kLargoPrefijoCampos) == 0) {
+    // Whatever the separator after the prefix, the items follow it.
+    DString normal(kPrefijoDeclaracionCampo);
+    normal += linea.c_str() + kLargoPrefijoCampos + 1;
+    id = Read_Field_Declaration(normal);
+  }
+  lista.Anyade(id);
+  return id;
+}

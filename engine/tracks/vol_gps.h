@@ -1,0 +1,244 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/color_ig.h"
+#include "engine/base/dstring.h"
+#include "engine/base/export.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/base/temps.h"
+#include "engine/base/vectores.h"
+#include "engine/geo/rect_coord.h"
+#include "engine/tracks/punt_vol.h"
+#include "engine/tracks/track_ruta_base.h"
+
+class TItemXML;
+class TBalizasBase;
+class TboolConfig;
+class TfloatConfig;
+class TintConfig;
+class TstringConfig;
+
+// A name component made from outside text (a device's log name, a file's "name"): the separators
+// and the characters no file system takes ("\", "/", ":", "*", "?", '"', "<", ">", "|" and control
+// characters) become "_", and a name of dots only becomes "_", so that no such text reaches another
+// folder or fails on a storage card.
+QUORV_API DString Safe_Name_Component(char const* texto);
+
+// The track element (type 0): recorded points split into segments, the header texts of a flight or
+// trip log, its display properties and the signature state. The waypoint list of the line base holds
+// the track's marker waypoints.
+class QUORV_API TVolGPS : public TTrackRutaBase {
+ public:
+  static constexpr char const* kActiveLog = "ACTIVE LOG";
+  static constexpr char const* kEtiquetaPropia = "G___";
+  // Beyond this many points carrying attachments (or when every point does), they go.
+  static constexpr int32_t kMaxPuntosConAdjuntos = 1000;
+  // The reach of a waypoint without a proximity radius of more than 1 m.
+  static constexpr double kRadioSinRadio = 400.0;
+
+  explicit TVolGPS(TElementoGPS* padre = nullptr, bool reproduccion = false);
+  TVolGPS(TVolGPS const&) = delete;
+  TVolGPS& operator=(TVolGPS const&) = delete;
+  ~TVolGPS() override;
+
+  // ---- Header and names ----
+  void Apply_Default_Header();
+  // The pilot changes only for a pilot text that is not empty.
+  void Set_Device_Info(char const* dispositivo, char const* version, char const* extra, char const* piloto,
+                       char const* codigo);
+  void Set_Time_Zone(TDifTemps zona);
+  void Take_Next_Default_Colour();
+  // For exchange readers: "name" names the file while it has no name (the text made a safe name) and
+  // "desc" gives the comments; nested and other items answer false.
+  bool Set_Meta_From_Key(TItemXML const& item, bool anidado);
+  // "NewTrackEditing<n>.trk" in the data folder, the first that names no file; the track is empty.
+  bool New_Editing_Name();
+  // Names a new log: the counter, time of day and date of language line "Vuelos" 34, or a flight-log
+  // name ("Default_Naming_Track" 2 short, 3 long, for flight number `vuelo`); a device's own log name
+  // instead; the suffix after "-"; ".TRK" or ".IGC" by "DefaultTrackFormat" and the signature line.
+  // Each outside text is made a safe name, and the track is marked empty.
+  void Name_New_Log(int32_t vuelo, char const* sufijo);
+  DString IGC_Short_Name(int32_t vuelo);
+  DString IGC_Long_Name(int32_t vuelo);
+
+  // ---- Signature state ----
+  bool Has_Signature() const;
+  void Drop_Signature();
+  void Mark_Own_Signature();
+  // What an edit of the points does to the signature: renews the own one, drops any other.
+  void Signature_After_Edit();
+
+  // ---- Points and segments ----
+  // The point i, null outside the points.
+  TPuntVol* Point(int32_t i);
+  int32_t Last_Point_With_Extras(int32_t i);
+  // The last index of the run that starts at point i. A run stops before a point that is not joined
+  // (no step leads into a new segment) and ends on a joined point that opens a segment record (the
+  // next run starts there, so the colours meet). -1 outside the points.
+  int32_t Segment_End(int32_t i);
+  void Drop_Attachments_If_Many();
+  bool Waypoints_Near_Track(TBalizasBase const& lista);
+  // From point `primero` on, the point nearest to the position when nearer than the limit (metres),
+  // or with `primero_que_toque` the first point nearer than it; -1 when none.
+  int32_t Index_Of_Nearest_Within(int32_t primero, TPuntoCoord const& posicion, double limite,
+                                  bool primero_que_toque);
+  int32_t Nearest_For_Waypoint(TBaliza const& baliza);
+
+  // ---- Element slots ----
+  void Nom__Elemento(DString& nombre) override;
+  // The points, short name and comments go, under the write lock.
+  void Vacia() override;
+  // The track record: colour, then width.
+  bool LeeStream(TFicheroStreamElementoGPS& stream) override;
+  TStringNomFitx Get_Nom_Guardar_Como() override;
+  void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // A copy of the points and header into another track; a deep copy is refused.
+  bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  bool NombreElemNatural() const override;
+  bool RequierePreguntarProy(TStringNomFitx const& nombre) const override;
+  // 0 unsigned, 1 to be signed by this system, 2 a foreign signature.
+  int32_t Tipo_Firma() const override;
+  bool Cancela_Firma(int32_t tipo) override;
+  void Visible_Modificado() override;
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  void TeModifique() override;
+  TPuntoCoord* CoordPtr(int32_t punto) override;
+
+  // ---- Line slots ----
+  int32_t Num_Points() override;
+  bool Point_Exists(int32_t indice) override;
+  bool Has_No_Times() override;
+  TTempsUTC Start_Time() override;
+  TTempsUTC End_Time() override;
+  bool Has_Named_Segments() override;
+  char const* Icon_Name() override;
+  void Get_3D_Icon(TStringNomFitx& fichero) override;
+  // The replay flag: a track that replays a route stands for it.
+  bool Is_Route() override;
+  bool Get_Description(DString& texto) override;
+  bool Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) override;
+  bool Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) override;
+
+  // ---- Own slots ----
+  // 1096 plus each point's size.
+  virtual int32_t Memory_Size();
+  virtual TDifTemps Time_Zone();
+  virtual DString Description();
+
+  // ---- Fields, in order ----
+  VectorQ<TPuntVol> puntos;
+  DString nombre_corto;
+  DString piloto;
+  DString nombre2;
+  DString nombre_icono;
+  TStringNomFitx icono_3d;
+  TColorIG color;
+  TDifTemps zona_horaria;
+  bool zona_propia = false;
+  DString despegue;
+  DString aterrizaje;
+  DString copiloto;
+  DString comentarios;
+  DString dispositivo;
+  DString codigo_dispositivo;
+  DString dispositivo_extra;
+  DString sensor_presion;
+  DString tipo_planeador;
+  DString id_planeador;
+  DString id_competicion;
+  DString clase_competicion;
+  double masa = 80.0;  // kg
+  double factor_arrastre = 0.0;
+  bool sin_tiempos = false;
+  bool tiempos_constantes = false;
+  bool visible_listas = true;
+  bool resumen = false;
+  TTempsUTC fecha_log;
+  TDifTemps diferencia_tiempo;
+  DString linea_firma;
+  DString cabecera_igc[6];
+  DString texto_extension;
+  DString polar;
+  TElementoGPS* tarea = nullptr;  // owned
+  DString email;
+  DString id_usuario;
+  Vector<TCampoPuntVol> campos_extension{10, 10};
+  DString etiqueta_firma;
+  int32_t ancho = 2;
+  float ancho_metros = -1.0f;
+  int32_t modo_moving_map = 0;
+  // The "V" record.
+  float max_ascenso = 0.0f;
+  float max_descenso = 0.0f;
+  int32_t alt_minima_resumen = 0;
+  int32_t alt_maxima_resumen = 0;
+  float distancia_resumen = 0.0f;
+  int32_t reserva_resumen = 0;
+  float reserva_resumen2[2] = {-1.0f, -1.0f};
+  float energia_resumen = 0.0f;
+  bool mantiene_distancias = false;
+  int32_t numero_vuelo = 0;
+  int32_t tipo_linea = 0;
+  DString nombre_log;
+  int16_t id_proyeccion = 0;
+  TRectCoord extension_track;
+  float tiempo_paso = -1.0f;
+  float largo_paso = 0.0f;
+  float largo_2d = 0.0f;
+  float largo_3d = 0.0f;
+  float velocidad_maxima = 0.0f;
+  bool alturas_declaradas = false;
+  bool hay_alturas = false;
+  bool extension_mayor_1m = false;
+  bool reserva_estadisticas = false;
+  float altitud_minima = 10000.0f;
+  float altitud_maxima = -1000.0f;
+  double vario_maximo = 0.0;
+  double vario_minimo = 0.0;
+  bool tramos_con_nombre = false;
+  double pendiente_maxima = 0.0;
+  double pendiente_minima = 0.0;
+  TDifTemps tiempo_parado;
+  double energia = 0.0;
+  double energia_ascenso = 0.0;
+  TDifTemps tiempo_ascenso;
+  float medias_extension[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool recalcular = true;
+  bool segunda_pasada = true;
+  bool es_log_activo = false;
+  bool es_log = false;
+  TElementoGPS* movil = nullptr;  // not owned
+
+  // Kept for the device transfers and the replay of routes; no behaviour here.
+  bool descargando = false;
+  bool truncado = false;
+  bool reproduccion = false;
+  // Signature flags: the track is to be signed ("signed"), by this system ("own"); "protected"
+  // keeps a signature from being replaced.
+  bool firmado = false;
+  bool firma_propia = false;
+  bool firma_protegida = false;
+};
+
+// The settings of tracks: "Masa_Objeto" (section "_Default", 80.0), the six header defaults of
+// "_Default" (texts, empty), "Default_Naming_Track" (section "Tracks", 3), "DefaultTrackFormat" (1),
+// "Default_IGC_Name" ("xYYY") and "Simple_File_Mode" (section "AutoOpen", off). A member left null, or
+// a null argument, goes back to the engine's own.
+struct QUORV_API TAjustesTracks {
+  TfloatConfig* masa_objeto = nullptr;
+  TstringConfig* defecto_nombre_despegue = nullptr;
+  TstringConfig* defecto_nombre_piloto = nullptr;
+  TstringConfig* defecto_glider_type = nullptr;
+  TstringConfig* default_glider_id = nullptr;
+  TstringConfig* default_competition_class = nullptr;
+  TstringConfig* default_competition_id = nullptr;
+  TintConfig* default_naming_track = nullptr;
+  TintConfig* default_track_format = nullptr;
+  TstringConfig* default_igc_name = nullptr;
+  TboolConfig* simple_file_mode = nullptr;
+};
+QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
