@@ -12,17 +12,26 @@
 
 namespace quorv_plugin {
 
-// Above this many pixels an image is refused rather than decoded whole.
-inline constexpr int64_t kMaxPixels = int64_t(1) << 26;
 // Images up to this many pixels a side are read as one zone; larger ones go through the cell cache.
 inline constexpr int32_t kLadoEnMemoria = 1100;
+// Decoded rows are kept in strips of about this many bytes, and at most kTirasGuardadas strips of an
+// image at once: what a large picture costs in memory is bounded by them, whatever its size.
+inline constexpr int64_t kBytesTira = int64_t(8) << 20;
+inline constexpr int kTirasGuardadas = 6;
+
+// One pass of a decoder down the image: each call gives the next row, top row first, blue-green-red
+// (-alpha), ancho * bits / 8 bytes.
+class Lector {
+ public:
+  virtual ~Lector() = default;
+  virtual bool Fila(uint8_t* destino, std::string& error) = 0;
+};
 
 struct Codec {
   // Width, height and bits per pixel (24, or 32 with straight alpha) from the header.
   bool (*cabecera)(uint8_t const* datos, size_t n, int32_t& ancho, int32_t& alto, int32_t& bits, std::string& error);
-  // The whole image into `pixeles`: top row first, blue-green-red(-alpha), rows of ancho * bits / 8.
-  bool (*decodifica)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t bits, uint8_t* pixeles,
-                     std::string& error);
+  // A decoder at the image's first row; null with the reason.
+  Lector* (*abre)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t bits, std::string& error);
 };
 
 int32_t Abre_Raster(Codec const& codec, char const* nombre, TPlugInRasterHandle* handle, TPlugInStringCallback* error);
