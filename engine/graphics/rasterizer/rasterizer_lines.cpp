@@ -251,7 +251,10 @@ void TRasterizerZKV16::FillClippedQuad(long double const x[4], long double const
     }
     poligono.swap(salida);
   };
-  TRectIG const& k = *active_clip;
+  // Cut two pixels beyond the clip: the cut edges must not be smoothed where the band goes on, and the
+  // filler keeps to the clip itself.
+  TRectIG const& c = *active_clip;
+  TRectIG const k(c.left - 2, c.top - 2, c.right + 2, c.bottom + 2);
   long double const L = k.left, T = k.top, R = k.right, B = k.bottom;
   auto en_x = [](P const& a, P const& b, long double v) { return P{v, a.y + (b.y - a.y) * (v - a.x) / (b.x - a.x)}; };
   auto en_y = [](P const& a, P const& b, long double v) { return P{a.x + (b.x - a.x) * (v - a.y) / (b.y - a.y), v}; };
