@@ -401,7 +401,14 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
       if (con_correccion) colocacion *= correccion;
       Draw_Cell_Mesh(*celda, params, *imagen, s, colocacion, 0);
     } else {
-      params.dc->StretchDIBits_Adv(d, s, *imagen, &opciones);
+      // The rasterizer blits a 16-bit bitmap's rows in memory order: a bottom-up one is drawn into
+      // the target turned over, so that its last memory row lands at the top.
+      TRectIG destino_blit = d;
+      if (imagen->Height() > 0 && imagen->Bits_Per_Pixel() == 16 && opciones.matriz == nullptr &&
+          !params.dc->OpenGLActivo() && params.dc->rasterizer != nullptr) {
+        std::swap(destino_blit.top, destino_blit.bottom);
+      }
+      params.dc->StretchDIBits_Adv(destino_blit, s, *imagen, &opciones);
     }
     params.estado_resultado = 2;
     if ((progreso < kCalidadCompleta || !texto.IsEmpty()) && params.mostrar_progreso != 0) {

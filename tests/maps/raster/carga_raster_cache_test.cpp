@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/maps/raster/fuente_celdas_prueba.h"
 #include "tests/maps/raster/rmap_fixture.h"
 #include "tests/support/image_peers.h"
@@ -276,6 +278,47 @@ TEST_F(CargaRasterCache, BothRowOrdersReadAsThePictureAtEveryCellSize) {
         EXPECT_EQ(malas, 0) << "first wrong row " << primera;
       }
     }
+  }
+}
+
+// Drawn on a drawing context instead of into a bitmap: the screen's rows are the picture's, top first.
+TEST_F(CargaRasterCache, BothRowOrdersDrawOnAContextAsThePicture) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 12);
+  for (bool abajo_arriba : {false, true}) {
+    SCOPED_TRACE(abajo_arriba ? "bottom-up" : "top-down");
+    TRmapOpciones o;
+    o.zlib_nivel = 1;
+    o.cell_width = o.cell_height = 256;
+    o.niveles = 3;
+    o.bottom_up = abajo_arriba;
+    TRmapFichero f;
+    std::string e;
+    ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+    std::string const ruta = rmap_test::Escribe(f, abajo_arriba ? "dc_bu.rmap" : "dc_td.rmap");
+    TDibIGformat dib;
+    DString error;
+    ASSERT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+    Lienzo lienzo(800, 480);
+    IDC dc;
+    dc.rasterizer = &lienzo.r;
+    TParamsSubTDib p;
+    p.dc = &dc;
+    p.multithread = 0;
+    TRectIG origen(100, 200, 900, 680);
+    if (abajo_arriba) origen.FlipaY(1100);
+    ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p)) << p.texto.c_str();
+    int malas = 0;
+    int32_t primera = -1;
+    for (int32_t y = 0; y < 480; ++y) {
+      for (int32_t x = 0; x < 800; x += 7) {
+        if (lienzo.At(x, y) != im.Get(100 + x, 200 + y)) {
+          ++malas;
+          if (primera < 0) primera = y;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(malas, 0) << "first wrong row " << primera;
   }
 }
 
