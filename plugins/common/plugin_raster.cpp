@@ -84,7 +84,7 @@ Tira const* Raster::Tira_De(Codec const& codec, int32_t fila, std::string& error
     try {
       t->filas.resize(size_t(cuantas) * fila_bytes);
     } catch (std::bad_alloc const&) {
-      error = "Not enough memory for a strip of the image (" + std::to_string(size_t(cuantas) * fila_bytes) + " bytes)";
+      error = "Not enough memory for a strip of the image (" + Bytes_Texto(size_t(cuantas) * fila_bytes) + " bytes)";
       return nullptr;
     }
     for (int32_t f = 0; f < cuantas; ++f) {
@@ -132,6 +132,14 @@ bool Numero(char const*& p, char fin, uint64_t& valor) {
 }
 
 }  // namespace
+
+Lector::~Lector() = default;
+
+std::string Bytes_Texto(size_t n) {
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%zu", n);
+  return texto;
+}
 
 bool Lee_Fuente(char const* nombre, std::string& copia, uint8_t const*& datos, size_t& n, std::string& error) {
   if (nombre == nullptr || *nombre == 0) {
@@ -198,10 +206,10 @@ int32_t Abre_Raster(Codec const& codec, char const* nombre, TPlugInRasterHandle*
   try {
     std::vector<uint8_t> prueba(size_t(raster->filas_tira) * raster->fila_bytes);
   } catch (std::bad_alloc const&) {
-    Texto(error, "Not enough memory for a row of the image (" + std::to_string(raster->fila_bytes) + " bytes)");
+    Texto(error, "Not enough memory for a row of the image (" + Bytes_Texto(raster->fila_bytes) + " bytes)");
     return 0;
   } catch (std::length_error const&) {
-    Texto(error, "Not enough memory for a row of the image (" + std::to_string(raster->fila_bytes) + " bytes)");
+    Texto(error, "Not enough memory for a row of the image (" + Bytes_Texto(raster->fila_bytes) + " bytes)");
     return 0;
   }
   handle->width = raster->ancho;

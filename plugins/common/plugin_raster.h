@@ -21,9 +21,11 @@ inline constexpr int kTirasGuardadas = 6;
 
 // One pass of a decoder down the image: each call gives the next row, top row first, blue-green-red
 // (-alpha), ancho * bits / 8 bytes.
+// The destructor is defined out of line: a vtable of vague linkage shared by both plug-ins would be
+// bound across them by the dynamic loader and outlive the first one unloaded.
 class Lector {
  public:
-  virtual ~Lector() = default;
+  virtual ~Lector();
   virtual bool Fila(uint8_t* destino, std::string& error) = 0;
 };
 
@@ -41,6 +43,10 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
 int32_t Cierra_Raster(TPlugInRasterHandle* handle);
 // Forgets every open raster.
 void Cierra_Todo();
+
+// A byte count as text. Not std::to_string: its digit table is a unique symbol, which the dynamic
+// loader shares between the two plug-ins and which keeps the first one from unloading cleanly.
+std::string Bytes_Texto(size_t n);
 
 // The bytes of a source name into `copia`, which `datos` then points into; false with a reason. A
 // memory block is copied too: the engine's block lives only for the call that names it.

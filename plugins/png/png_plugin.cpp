@@ -152,7 +152,7 @@ class LectorPng : public quorv_plugin::Lector {
     try {
       entera_.resize(fila_ * size_t(alto_));
     } catch (std::exception const&) {
-      error = "Not enough memory for the interlaced image (" + std::to_string(fila_ * size_t(alto_)) + " bytes)";
+      error = "Not enough memory for the interlaced image (" + quorv_plugin::Bytes_Texto(fila_ * size_t(alto_)) + " bytes)";
       return false;
     }
     png_image imagen;
