@@ -279,6 +279,50 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
     int64_t sx = izquierda + (int64_t(2 * x + 1) * zw) / (int64_t(2) * *ancho);
     columnas[size_t(x)] = static_cast<int32_t>(sx < derecha ? sx : derecha - 1);
   }
+  // A zone reduced at least twice each way from a codec that decodes reduced: one pass of the
+  // reduced decoder down to the zone's last row, one reduced row held.
+  int32_t reduccion = 1;
+  if (codec.abre_reducido != nullptr) {
+    int32_t const veces = std::min(zw / *ancho, zh / *alto);
+    reduccion = veces >= 8 ? 8 : (veces >= 4 ? 4 : (veces >= 2 ? 2 : 1));
+  }
+  if (reduccion > 1) {
+    std::string texto;
+    std::unique_ptr<Lector> lector(
+        codec.abre_reducido(raster->datos, raster->n, raster->ancho, raster->alto, reduccion, texto));
+    if (lector == nullptr) {
+      Texto(error, texto);
+      return 0;
+    }
+    int32_t const ancho_r = (raster->ancho + reduccion - 1) / reduccion;
+    int32_t const alto_r = (raster->alto + reduccion - 1) / reduccion;
+    std::vector<uint8_t> fila_r;
+    try {
+      fila_r.resize(size_t(ancho_r) * bpp);
+    } catch (std::bad_alloc const&) {
+      Texto(error, "Not enough memory for a row of the image (" + Bytes_Texto(size_t(ancho_r) * bpp) + " bytes)");
+      return 0;
+    }
+    int32_t actual = -1;
+    for (int32_t y = 0; y < *alto; ++y) {
+      int64_t sy = arriba + (int64_t(2 * y + 1) * zh) / (int64_t(2) * *alto);
+      if (sy >= abajo) sy = abajo - 1;
+      int32_t const r = std::min(alto_r - 1, static_cast<int32_t>(sy / reduccion));
+      while (actual < r) {
+        if (!lector->Fila(fila_r.data(), texto)) {
+          Texto(error, texto);
+          return 0;
+        }
+        ++actual;
+      }
+      uint8_t* fila = destino + size_t(y) * size_t(peticion->row_bytes);
+      for (int32_t x = 0; x < *ancho; ++x) {
+        int32_t const c = std::min(ancho_r - 1, columnas[size_t(x)] / reduccion);
+        std::memcpy(fila + size_t(x) * bpp, fila_r.data() + size_t(c) * bpp, bpp);
+      }
+    }
+    return QUORV_PLUGIN_ZONE_DONE;
+  }
   bool const misma_escala = *ancho == zw;
   Tira const* tira = nullptr;
   for (int32_t y = 0; y < *alto; ++y) {

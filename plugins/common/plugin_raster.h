@@ -34,6 +34,11 @@ struct Codec {
   bool (*cabecera)(uint8_t const* datos, size_t n, int32_t& ancho, int32_t& alto, int32_t& bits, std::string& error);
   // A decoder at the image's first row; null with the reason.
   Lector* (*abre)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t bits, std::string& error);
+  // Optional: a decoder of the image reduced by `reduccion` (2, 4 or 8), whose rows are
+  // ceil(ancho / reduccion) pixels, each standing for the reduccion x reduccion pixels from its place
+  // times reduccion. Zones reduced at least that much read through it, without the strips.
+  Lector* (*abre_reducido)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t reduccion,
+                           std::string& error);
 };
 
 int32_t Abre_Raster(Codec const& codec, char const* nombre, TPlugInRasterHandle* handle, TPlugInStringCallback* error);

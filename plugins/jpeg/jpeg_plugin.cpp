@@ -1,6 +1,6 @@
 // The JPEG reader: baseline, progressive and grey JPEGs through libjpeg-turbo, as 24-bit
 // blue-green-red with the library's default decoding (the same pixels as djpeg), a scan line at a
-// time.
+// time; zones reduced 2, 4 or 8 times are decoded reduced by the library (as djpeg -scale does).
 
 #include <csetjmp>
 #include <cstdio>
@@ -69,7 +69,7 @@ class LectorJpeg : public quorv_plugin::Lector {
     if (creado_) jpeg_destroy_decompress(&info_);
   }
 
-  bool Empieza(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, std::string& error) {
+  bool Empieza(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t reduccion, std::string& error) {
     info_.err = jpeg_std_error(&e_.mgr);
     e_.mgr.error_exit = Sale;
     e_.mgr.emit_message = Sin_Avisos;
@@ -84,7 +84,14 @@ class LectorJpeg : public quorv_plugin::Lector {
       return false;
     }
     info_.out_color_space = JCS_EXT_BGR;
+    info_.scale_num = 1;
+    info_.scale_denom = static_cast<unsigned>(reduccion);
     jpeg_start_decompress(&info_);
+    if (int64_t(info_.output_width) != (int64_t(ancho) + reduccion - 1) / reduccion ||
+        int64_t(info_.output_height) != (int64_t(alto) + reduccion - 1) / reduccion) {
+      error = "JPEG error: unexpected reduced size";
+      return false;
+    }
     return true;
   }
 
@@ -110,17 +117,22 @@ class LectorJpeg : public quorv_plugin::Lector {
   bool creado_ = false;
 };
 
-quorv_plugin::Lector* Abre(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t /*bits*/,
-                           std::string& error) {
+quorv_plugin::Lector* Abre_Reducido(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t reduccion,
+                                    std::string& error) {
   auto* l = new LectorJpeg();
-  if (!l->Empieza(datos, n, ancho, alto, error)) {
+  if (!l->Empieza(datos, n, ancho, alto, reduccion, error)) {
     delete l;
     return nullptr;
   }
   return l;
 }
 
-constexpr quorv_plugin::Codec kCodec = {Cabecera, Abre};
+quorv_plugin::Lector* Abre(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t /*bits*/,
+                           std::string& error) {
+  return Abre_Reducido(datos, n, ancho, alto, 1, error);
+}
+
+constexpr quorv_plugin::Codec kCodec = {Cabecera, Abre, Abre_Reducido};
 
 }  // namespace
 

@@ -188,7 +188,7 @@ quorv_plugin::Lector* Abre(uint8_t const* datos, size_t n, int32_t ancho, int32_
   return l;
 }
 
-constexpr quorv_plugin::Codec kCodec = {Cabecera, Abre};
+constexpr quorv_plugin::Codec kCodec = {Cabecera, Abre, nullptr};
 
 }  // namespace
 

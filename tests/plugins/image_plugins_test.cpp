@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
@@ -292,6 +293,56 @@ TEST_F(ImagePlugIns, LargePicturesOpenAndTheirZonesReadInAnyOrder) {
         uint8_t const* p = fila + size_t(x) * 3;
         // Blue, green, red.
         if (p[2] != uint8_t(sx) || p[1] != uint8_t(sy) || p[0] != uint8_t((sx >> 8) ^ (sy >> 8))) ++malos;
+      }
+    }
+    EXPECT_EQ(malos, 0);
+  }
+  lista_.Close_Raster(&hd);
+}
+
+// A JPEG zone reduced 2, 4 or 8 times or more is decoded reduced by libjpeg: each target pixel is the
+// reduced image's pixel over the full-size pixel it samples, as djpeg -scale 1/N decodes it.
+TEST_F(ImagePlugIns, ReducedJpegZonesAreDecodedReducedAsDjpegScalesThem) {
+  ASSERT_TRUE(HavePeer("convert"));
+  ASSERT_TRUE(HavePeer("djpeg"));
+  std::string const path = carpeta_ + "/hoja.jpg";
+  ASSERT_EQ(RunCommand("convert -size 1000x700 plasma:green-yellow -seed 3 -quality 90 '" + path + "'"), 0);
+  TPlugInRasterHandle hd{};
+  hd.size = sizeof hd;
+  TPlugInRasterOptions opciones;
+  DString error;
+  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &hd, opciones, error, 0)) << error.c_str();
+  struct Zona {
+    int x0, y0, x1, y1, ancho, alto, reduccion;
+  } const zonas[] = {
+      {0, 0, 1000, 700, 250, 175, 4}, {200, 100, 840, 580, 80, 60, 8}, {10, 20, 310, 320, 100, 100, 2},
+      {0, 0, 1000, 700, 100, 70, 8},
+  };
+  for (auto const& z : zonas) {
+    SCOPED_TRACE(z.reduccion);
+    std::string const ppm = carpeta_ + "/reducida.ppm";
+    ASSERT_EQ(RunCommand("djpeg -scale 1/" + std::to_string(z.reduccion) + " '" + path + "' > '" + ppm + "'"), 0);
+    Imagen const reducida = Pnm_Bgr(ReadFileBytes(ppm));
+    ASSERT_GT(reducida.ancho, 0);
+    TDibIG dib;
+    int32_t zw = z.ancho, zh = z.alto;
+    double resolucion = 0;
+    bool movido = false;
+    ASSERT_TRUE(lista_.Read_Zone(&hd, z.x0, z.y0, z.x1, z.y1, &zw, &zh, dib, nullptr, error, resolucion, nullptr,
+                                 movido))
+        << error.c_str();
+    ASSERT_EQ(dib.Width(), z.ancho);
+    ASSERT_EQ(dib.AHeight(), z.alto);
+    int malos = 0;
+    for (int y = 0; y < z.alto; ++y) {
+      int const sy = z.y0 + int((int64_t(2 * y + 1) * (z.y1 - z.y0)) / (int64_t(2) * z.alto));
+      int const ry = std::min(reducida.alto - 1, sy / z.reduccion);
+      for (int x = 0; x < z.ancho; ++x) {
+        int const sx = z.x0 + int((int64_t(2 * x + 1) * (z.x1 - z.x0)) / (int64_t(2) * z.ancho));
+        int const rx = std::min(reducida.ancho - 1, sx / z.reduccion);
+        uint8_t const* a = dib.GetBits() + size_t(y) * dib.LineSizeBytes() + size_t(x) * 3;
+        uint8_t const* b = &reducida.pixeles[(size_t(ry) * reducida.ancho + rx) * 3];
+        if (std::memcmp(a, b, 3) != 0) ++malos;
       }
     }
     EXPECT_EQ(malos, 0);
