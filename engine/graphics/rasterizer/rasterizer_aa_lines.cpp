@@ -317,8 +317,8 @@ void TRasterizerZKV16::LineTrapezoid(TPointIG const& p1_in, int w1, TPointIG con
                                                        INT32_MIN, INT32_MAX));
   }
   TPointIG c[4];
-  if (static_cast<int64_t>(w1) > ClipHalfPerimeter() && (dx != 0 || dy != 0) && scale > 0) {
-    // Wider than the clip: the plain corners (the perpendicular at each end, its y scaled), cut to the
+  if (static_cast<int64_t>(w1) > kPlumaEnorme * ClipHalfPerimeter() && (dx != 0 || dy != 0) && scale > 0) {
+    // Far wider than the clip: the plain corners (the perpendicular at each end, its y scaled), cut to the
     // clip; the corner terms of the narrow form would leave 64 bits.
     long double const largo = std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy);
     long double const px = -dy / largo, py = dx / largo * (scale / 65536.0L);

@@ -212,7 +212,7 @@ void TRasterizerZKV16::WideLineV(int x, int y1, int y2) {
 }
 
 bool TRasterizerZKV16::HugePenBand(TPointIG const& p1, TPointIG const& p2, bool antialias) {
-  if (static_cast<int64_t>(pen_width) <= ClipHalfPerimeter()) return false;
+  if (static_cast<int64_t>(pen_width) <= kPlumaEnorme * ClipHalfPerimeter()) return false;
   long double const dx = static_cast<long double>(p2.x) - p1.x;
   long double const dy = static_cast<long double>(p2.y) - p1.y;
   long double const largo = std::sqrt(dx * dx + dy * dy);

@@ -163,11 +163,13 @@ class QUORV_API TRasterizerZKV16 {
   // ext2 (optional) are points up to which the band goes on beyond p1 and p2.
   void AALine(TPointIG const& p1, TPointIG const& p2, uint16_t value, int run, int direction, TPointIG const* ext1,
               TPointIG const* ext2);
-  // A pen wider than the clip's half perimeter: the band (square ends, solid) is cut to the clip and
-  // filled, at the cost of the clip's rows whatever the width and the ends. False, drawing nothing,
-  // for a narrower pen or a segment without length.
+  // A pen wider than kPlumaEnorme times the clip's half perimeter: the band (square ends, solid
+  // whatever the style: dashes, casings and the soft profile are far larger than the clip there) is
+  // cut to the clip and filled, at the cost of the clip's rows whatever the width and the ends. False,
+  // drawing nothing, for a narrower pen; true, drawing nothing, for a segment without length.
   bool HugePenBand(TPointIG const& p1, TPointIG const& p2, bool antialias);
-  // The clip's width plus height, at least 1: a pen or shape larger than it is drawn from the clip.
+  static constexpr int64_t kPlumaEnorme = 4;
+  // The clip's width plus height, at least 1.
   int64_t ClipHalfPerimeter() const;
   // A convex quadrilateral with corners anywhere (even far outside the 32-bit range), cut to the
   // clip and filled solid in the value.
