@@ -52,6 +52,15 @@ TDibIG* Imagen_Usable(TCeldaRaster_GENERAL* celda, TParamsSubTDib const& params)
   return imagen != nullptr && imagen->Es_Ok(kImagenUsable) ? imagen : nullptr;
 }
 
+// Whether the painting mirrors a positive-height raster's bottom-counted rows onto its cells, which
+// are cut from the top: into a bitmap, and onto a drawing context in plain 2D. The 3-D and
+// transformed placements are left to their matrices.
+bool Filas_Espejadas(TVisorQuorvGPSFormat_BASE const& visor, TParamsSubTDib const& params) {
+  if (visor.height <= 0) return false;
+  if (params.dc == nullptr) return true;
+  return params.modo_dibujo == 0 && !(params.usar_transformacion_2d != 0 && params.transformacion_2d != nullptr);
+}
+
 TMatriz3 Escala_XY(double sx, double sy) {
   TMatriz3 m;
   m.m[0][0] = sx;
@@ -92,7 +101,7 @@ bool Paint_Level(TLevelRaster_BASE& level, double const* area, TRectIG const& de
   // cell rows are cut from the top: the area is mirrored into picture rows, and the target rows of a
   // picture row run the other way.
   double const alto = std::fabs(static_cast<double>(visor->height)) / level.scale;
-  r.abajo_arriba = visor->height > 0;
+  r.abajo_arriba = Filas_Espejadas(*visor, params);
   double const mirada[4] = {area[0], r.abajo_arriba ? alto - area[3] : area[1], area[2],
                             r.abajo_arriba ? alto - area[1] : area[3]};
   area = mirada;
@@ -373,7 +382,8 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
   if (s.right <= s.left || s.bottom <= s.top || !con_pixeles) return true;
   // The source rows are the cell's picture rows from its top: a bottom-up image holds them the other
   // way round in memory.
-  if (imagen->Height() > 0) {
+  bool const espejo = Filas_Espejadas(*mapa, params);
+  if (espejo && imagen->Height() > 0) {
     s.bottom = std::min(s.bottom, imagen->AHeight());
     s.FlipaY(imagen->AHeight());
   }
@@ -404,7 +414,7 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
       // The rasterizer blits a 16-bit bitmap's rows in memory order: a bottom-up one is drawn into
       // the target turned over, so that its last memory row lands at the top.
       TRectIG destino_blit = d;
-      if (imagen->Height() > 0 && imagen->Bits_Per_Pixel() == 16 && opciones.matriz == nullptr &&
+      if (espejo && imagen->Height() > 0 && imagen->Bits_Per_Pixel() == 16 && opciones.matriz == nullptr &&
           !params.dc->OpenGLActivo() && params.dc->rasterizer != nullptr) {
         std::swap(destino_blit.top, destino_blit.bottom);
       }
