@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
@@ -185,6 +187,87 @@ TFuenteFT* TFuenteFT::Crea(LOGFONTW const& lf) {
   return f;
 }
 
+struct TFuenteFT::Glifo {
+  bool valido = false;
+  bool con_cobertura = false;
+  int avance = 0;
+  // The coverage's top-left from the pen position on the baseline (y up), one byte a pixel.
+  int izquierda = 0;
+  int arriba = 0;
+  int ancho = 0;
+  int alto = 0;
+  std::vector<uint8_t> cobertura;
+};
+
+struct TFuenteFT::Cache {
+  // Latin-1 straight from the code point; the rest through the map.
+  static constexpr char32_t kDirectos = 256;
+  Glifo directos[kDirectos];
+  std::unordered_map<char32_t, Glifo> otros;
+  Glifo suelto;
+  int glifos = 0;
+  int64_t bytes = 0;
+
+  void Vacia() {
+    for (Glifo& g : directos) g = Glifo();
+    otros.clear();
+    glifos = 0;
+    bytes = 0;
+  }
+};
+
+int TFuenteFT::GlifosEnCache() const { return cache_ != nullptr ? cache_->glifos : 0; }
+int64_t TFuenteFT::BytesEnCache() const { return cache_ != nullptr ? cache_->bytes : 0; }
+
+TFuenteFT::Glifo const* TFuenteFT::Busca(char32_t cp, bool render) const {
+  if (cache_ == nullptr) cache_ = std::make_unique<Cache>();
+  Cache& c = *cache_;
+  Glifo* g = cp < Cache::kDirectos ? &c.directos[cp] : nullptr;
+  if (g == nullptr) {
+    auto it = c.otros.find(cp);
+    if (it != c.otros.end()) g = &it->second;
+  }
+  if (g != nullptr && g->valido && (g->con_cobertura || !render)) return g;
+  if (!Carga(cp, render)) return nullptr;
+  FT_GlyphSlot const slot = static_cast<FT_Face>(face_)->glyph;
+  int64_t const tam = render ? static_cast<int64_t>(slot->bitmap.width) * slot->bitmap.rows : 0;
+  bool const nuevo = g == nullptr || !g->valido;
+  if (tam > kBytesCache) {
+    // A glyph larger than the whole cache is drawn from a slot of its own, which the next such
+    // glyph reuses.
+    g = &c.suelto;
+  } else {
+    if ((nuevo && c.glifos >= kGlifosCache) || c.bytes + tam > kBytesCache) {
+      c.Vacia();
+      g = nullptr;
+    }
+    if (g == nullptr) g = cp < Cache::kDirectos ? &c.directos[cp] : &c.otros[cp];
+    if (!g->valido) ++c.glifos;
+    c.bytes += tam;
+  }
+  g->valido = true;
+  g->avance = Redondea26_6(slot->advance.x);
+  if (render) {
+    FT_Bitmap const& bm = slot->bitmap;
+    g->con_cobertura = true;
+    g->izquierda = slot->bitmap_left;
+    g->arriba = slot->bitmap_top;
+    g->ancho = static_cast<int>(bm.width);
+    g->alto = static_cast<int>(bm.rows);
+    g->cobertura.assign(static_cast<size_t>(tam), 0);
+    for (int fy = 0; fy < g->alto; ++fy) {
+      uint8_t const* fila = bm.buffer + static_cast<int64_t>(fy) * bm.pitch;
+      uint8_t* d = g->cobertura.data() + static_cast<int64_t>(fy) * g->ancho;
+      for (int fx = 0; fx < g->ancho; ++fx) {
+        d[fx] = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((fila[fx >> 3] >> (7 - (fx & 7))) & 1) != 0 ? 255 : 0)
+                                                    : fila[fx];
+      }
+    }
+  }
+  if (g == &c.suelto) g->valido = false;
+  return g;
+}
+
 TFuenteFT::~TFuenteFT() {
   if (face_ != nullptr) FT_Done_Face(static_cast<FT_Face>(face_));
 }
@@ -199,23 +282,22 @@ bool TFuenteFT::Carga(uint32_t cp, bool render) const {
 }
 
 void TFuenteFT::Avances(char16_t const* t, int n, int* avances) const {
-  FT_Face const face = static_cast<FT_Face>(face_);
   int i = 0;
   while (i < n) {
     int const inicio = i;
     char32_t const cp = Siguiente(t, n, i);
-    avances[inicio] = Carga(cp, false) ? Redondea26_6(face->glyph->advance.x) : 0;
+    Glifo const* g = Busca(cp, false);
+    avances[inicio] = g != nullptr ? g->avance : 0;
     for (int k = inicio + 1; k < i; ++k) avances[k] = 0;
   }
 }
 
 TSizeIG TFuenteFT::Mide(char16_t const* t, int n) const {
-  FT_Face const face = static_cast<FT_Face>(face_);
   int ancho = 0;
   int i = 0;
   while (i < n) {
     char32_t const cp = Siguiente(t, n, i);
-    if (Carga(cp, false)) ancho += Redondea26_6(face->glyph->advance.x);
+    if (Glifo const* g = Busca(cp, false); g != nullptr) ancho += g->avance;
   }
   return TSizeIG(ancho, AltoCelda());
 }
@@ -230,29 +312,28 @@ void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int
   int i = 0;
   while (i < n) {
     char32_t const cp = Siguiente(t, n, i);
-    if (!Carga(cp, true)) continue;
-    FT_GlyphSlot const g = face->glyph;
-    FT_Bitmap const& bm = g->bitmap;
-    int64_t const x0 = pen + g->bitmap_left;
-    int64_t const y0 = base - g->bitmap_top;
-    for (int fy = 0; fy < static_cast<int>(bm.rows); ++fy) {
-      int64_t const py = y0 + fy;
-      if (py < clip.top || py >= clip.bottom) continue;
-      uint8_t const* fila = bm.buffer + static_cast<int64_t>(fy) * bm.pitch;
-      uint16_t* destino = r.Row(static_cast<int>(py));
-      for (int fx = 0; fx < static_cast<int>(bm.width); ++fx) {
-        int64_t const px = x0 + fx;
-        if (px < clip.left || px >= clip.right) continue;
-        int a;
-        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-          a = (fila[fx >> 3] >> (7 - (fx & 7))) & 1 ? 255 : 0;
-        } else {
-          a = fila[fx];
+    Glifo const* g = Busca(cp, true);
+    if (g == nullptr) continue;
+    int64_t const x0 = pen + g->izquierda;
+    int64_t const y0 = base - g->arriba;
+    // The part of the coverage inside the clip, found once per glyph.
+    int64_t const fy0 = std::max<int64_t>(0, clip.top - y0);
+    int64_t const fy1 = std::min<int64_t>(g->alto, clip.bottom - y0);
+    int64_t const fx0 = std::max<int64_t>(0, clip.left - x0);
+    int64_t const fx1 = std::min<int64_t>(g->ancho, clip.right - x0);
+    for (int64_t fy = fy0; fy < fy1; ++fy) {
+      uint8_t const* fila = g->cobertura.data() + fy * g->ancho;
+      uint16_t* destino = r.Row(static_cast<int>(y0 + fy)) + x0;
+      for (int64_t fx = fx0; fx < fx1; ++fx) {
+        int const a = fila[fx];
+        if (a == 255) {
+          destino[fx] = valor;
+        } else if (a != 0) {
+          destino[fx] = Blend565(valor, destino[fx], a);
         }
-        if (a != 0) destino[px] = Blend565(valor, destino[px], a);
       }
     }
-    pen += Redondea26_6(g->advance.x);
+    pen += g->avance;
   }
   if (!subrayado_ && !tachado_) return;
   int const grosor = std::max(1, Redondea26_6(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/export.h"
 #include "engine/graphics/rect_ig.h"
@@ -16,6 +17,10 @@ class TRasterizerZKV16;
 // The height follows the system's rule: a positive height is the cell (ascent plus descent), a
 // negative one the character height (the em), 0 the default cell of 16 pixels. The em may be a
 // fraction of a pixel (26.6 fixed point), so cells come out at the height asked for.
+//
+// Glyphs once loaded are kept with their advance and their coverage (labels are drawn every frame):
+// at most kGlifosCache glyphs and kBytesCache bytes of coverage per font, all dropped together when
+// either bound is passed, and with the font. A font is used by one thread at a time (its face is).
 class QUORV_API TFuenteFT {
  public:
   // Null when no face file can be opened (no fonts installed).
@@ -23,6 +28,12 @@ class QUORV_API TFuenteFT {
   ~TFuenteFT();
   TFuenteFT(TFuenteFT const&) = delete;
   TFuenteFT& operator=(TFuenteFT const&) = delete;
+
+  static constexpr int kGlifosCache = 4096;
+  static constexpr int64_t kBytesCache = int64_t{4} << 20;
+  // Glyphs and coverage bytes held now.
+  int GlifosEnCache() const;
+  int64_t BytesEnCache() const;
 
   // The family fontconfig was asked for in place of a face name (UTF-16, NUL-terminated).
   static char const* Familia(char16_t const* face);
@@ -45,8 +56,13 @@ class QUORV_API TFuenteFT {
 
  private:
   TFuenteFT() = default;
+  struct Glifo;
+  struct Cache;
   // The glyph of a code point, loaded into the face's slot; false when it cannot be loaded.
   bool Carga(uint32_t cp, bool render) const;
+  // The cached glyph of a code point, its coverage rendered when `render` asks for it; null when the
+  // face cannot load it.
+  Glifo const* Busca(char32_t cp, bool render) const;
 
   void* face_ = nullptr;
   char archivo_[512] = {};
@@ -56,4 +72,5 @@ class QUORV_API TFuenteFT {
   int descent_ = 0;
   bool subrayado_ = false;
   bool tachado_ = false;
+  mutable std::unique_ptr<Cache> cache_;
 };

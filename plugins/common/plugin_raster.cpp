@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,18 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace quorv_plugin {
 
 namespace {
+
+struct Tira {
+  int32_t indice = -1;
+  uint64_t uso = 0;
+  std::vector<uint8_t> filas;
+};
 
 struct Raster {
   std::mutex lock;
@@ -25,9 +33,72 @@ struct Raster {
   int32_t ancho = 0;
   int32_t alto = 0;
   int32_t bits = 24;
-  std::vector<uint8_t> pixeles;  // decoded on the first zone
-  bool decodificado = false;
+  size_t fila_bytes = 0;
+  // Rows per strip, and the strips decoded (at most kTirasGuardadas, the least recently used giving
+  // way). The decoder only goes down the image: a strip above it starts a new pass from the top.
+  int32_t filas_tira = 1;
+  std::vector<Tira> tiras;
+  uint64_t reloj = 0;
+  std::unique_ptr<Lector> lector;
+  int32_t siguiente = 0;
+
+  // The strip of source row `fila`, decoding down to it; null with the reason.
+  Tira const* Tira_De(Codec const& codec, int32_t fila, std::string& error);
 };
+
+Tira const* Raster::Tira_De(Codec const& codec, int32_t fila, std::string& error) {
+  int32_t const k = fila / filas_tira;
+  // Slots are never moved: a strip handed out stays where it is until it gives way.
+  if (tiras.capacity() < size_t(kTirasGuardadas)) tiras.reserve(size_t(kTirasGuardadas));
+  for (Tira& t : tiras) {
+    if (t.indice == k) {
+      t.uso = ++reloj;
+      return &t;
+    }
+  }
+  if (lector == nullptr || siguiente > k * filas_tira) {
+    lector.reset(codec.abre(datos, n, ancho, alto, bits, error));
+    siguiente = 0;
+    if (lector == nullptr) return nullptr;
+  }
+  for (;;) {
+    int32_t const j = siguiente / filas_tira;
+    int32_t const desde = j * filas_tira;
+    int32_t const cuantas = std::min(filas_tira, alto - desde);
+    // The slot of the least recently used strip, or a new one while there is room.
+    Tira* t = nullptr;
+    if (static_cast<int>(tiras.size()) < kTirasGuardadas) {
+      try {
+        tiras.emplace_back();
+      } catch (std::bad_alloc const&) {
+        error = "Not enough memory for a strip of the image";
+        return nullptr;
+      }
+      t = &tiras.back();
+    } else {
+      t = &tiras[0];
+      for (Tira& o : tiras)
+        if (o.uso < t->uso) t = &o;
+    }
+    t->indice = -1;
+    try {
+      t->filas.resize(size_t(cuantas) * fila_bytes);
+    } catch (std::bad_alloc const&) {
+      error = "Not enough memory for a strip of the image (" + Bytes_Texto(size_t(cuantas) * fila_bytes) + " bytes)";
+      return nullptr;
+    }
+    for (int32_t f = 0; f < cuantas; ++f) {
+      if (!lector->Fila(t->filas.data() + size_t(f) * fila_bytes, error)) {
+        lector.reset();
+        return nullptr;
+      }
+    }
+    siguiente = desde + cuantas;
+    t->indice = j;
+    t->uso = ++reloj;
+    if (j == k) return t;
+  }
+}
 
 std::mutex g_lock;
 std::map<TPlugInRasterHandle const*, std::shared_ptr<Raster>>& Abiertos() {
@@ -61,6 +132,14 @@ bool Numero(char const*& p, char fin, uint64_t& valor) {
 }
 
 }  // namespace
+
+Lector::~Lector() = default;
+
+std::string Bytes_Texto(size_t n) {
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%zu", n);
+  return texto;
+}
 
 bool Lee_Fuente(char const* nombre, std::string& copia, uint8_t const*& datos, size_t& n, std::string& error) {
   if (nombre == nullptr || *nombre == 0) {
@@ -116,8 +195,21 @@ int32_t Abre_Raster(Codec const& codec, char const* nombre, TPlugInRasterHandle*
     Texto(error, texto);
     return 0;
   }
-  if (raster->ancho <= 0 || raster->alto <= 0 || int64_t(raster->ancho) * raster->alto > kMaxPixels) {
-    Texto(error, "Image too large for this plug-in");
+  if (raster->ancho <= 0 || raster->alto <= 0) {
+    Texto(error, "The image has no pixels");
+    return 0;
+  }
+  raster->fila_bytes = size_t(raster->ancho) * size_t(raster->bits / 8);
+  raster->filas_tira = static_cast<int32_t>(
+      std::clamp<int64_t>(kBytesTira / static_cast<int64_t>(raster->fila_bytes), 1, raster->alto));
+  // A row strip must be possible to hold; what cannot be allocated is refused now, with its size.
+  try {
+    std::vector<uint8_t> prueba(size_t(raster->filas_tira) * raster->fila_bytes);
+  } catch (std::bad_alloc const&) {
+    Texto(error, "Not enough memory for a row of the image (" + Bytes_Texto(raster->fila_bytes) + " bytes)");
+    return 0;
+  } catch (std::length_error const&) {
+    Texto(error, "Not enough memory for a row of the image (" + Bytes_Texto(raster->fila_bytes) + " bytes)");
     return 0;
   }
   handle->width = raster->ancho;
@@ -156,28 +248,8 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
     return 0;
   }
   int const bpp = raster->bits / 8;
-  size_t const fila_origen = size_t(raster->ancho) * bpp;
+  size_t const fila_origen = raster->fila_bytes;
   std::lock_guard<std::mutex> lock(raster->lock);
-  // The whole image at its own size, not decoded yet: straight into the engine's bitmap, kept nowhere.
-  bool const entera = izquierda == 0 && arriba == 0 && zw == raster->ancho && zh == raster->alto &&
-                      *ancho == zw && *alto == zh;
-  if (!raster->decodificado && !entera) {
-    size_t const bytes = fila_origen * size_t(raster->alto);
-    try {
-      raster->pixeles.resize(bytes);
-    } catch (std::bad_alloc const&) {
-      Texto(error, "Not enough memory for the image");
-      return 0;
-    }
-    std::string texto;
-    if (!codec.decodifica(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits,
-                          raster->pixeles.data(), texto)) {
-      raster->pixeles.clear();
-      Texto(error, texto);
-      return 0;
-    }
-    raster->decodificado = true;
-  }
   peticion->width = *ancho;
   peticion->height = -*alto;
   peticion->bits_per_pixel = raster->bits;
@@ -187,25 +259,17 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
     return 0;
   }
   auto* destino = static_cast<uint8_t*>(peticion->pixels);
-  if (entera && !raster->decodificado) {
+  // The whole image at its own size: one pass of the decoder straight into the engine's bitmap, kept
+  // nowhere.
+  bool const entera = izquierda == 0 && arriba == 0 && zw == raster->ancho && zh == raster->alto &&
+                      *ancho == zw && *alto == zh;
+  if (entera) {
     std::string texto;
-    bool ok;
-    if (size_t(peticion->row_bytes) == fila_origen) {
-      ok = codec.decodifica(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits, destino, texto);
-    } else {
-      std::vector<uint8_t> pixeles;
-      try {
-        pixeles.resize(fila_origen * size_t(raster->alto));
-      } catch (std::bad_alloc const&) {
-        Texto(error, "Not enough memory for the image");
-        return 0;
-      }
-      ok = codec.decodifica(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits, pixeles.data(),
-                            texto);
-      for (int32_t y = 0; ok && y < raster->alto; ++y) {
-        std::memcpy(destino + size_t(y) * size_t(peticion->row_bytes), pixeles.data() + size_t(y) * fila_origen,
-                    fila_origen);
-      }
+    std::unique_ptr<Lector> lector(codec.abre(raster->datos, raster->n, raster->ancho, raster->alto, raster->bits,
+                                              texto));
+    bool ok = lector != nullptr;
+    for (int32_t y = 0; ok && y < raster->alto; ++y) {
+      ok = lector->Fila(destino + size_t(y) * size_t(peticion->row_bytes), texto);
     }
     if (!ok) Texto(error, texto);
     return ok ? QUORV_PLUGIN_ZONE_DONE : 0;
@@ -215,11 +279,65 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
     int64_t sx = izquierda + (int64_t(2 * x + 1) * zw) / (int64_t(2) * *ancho);
     columnas[size_t(x)] = static_cast<int32_t>(sx < derecha ? sx : derecha - 1);
   }
+  // A zone reduced at least twice each way from a codec that decodes reduced: one pass of the
+  // reduced decoder down to the zone's last row, one reduced row held.
+  int32_t reduccion = 1;
+  if (codec.abre_reducido != nullptr) {
+    int32_t const veces = std::min(zw / *ancho, zh / *alto);
+    reduccion = veces >= 8 ? 8 : (veces >= 4 ? 4 : (veces >= 2 ? 2 : 1));
+  }
+  if (reduccion > 1) {
+    std::string texto;
+    std::unique_ptr<Lector> lector(
+        codec.abre_reducido(raster->datos, raster->n, raster->ancho, raster->alto, reduccion, texto));
+    if (lector == nullptr) {
+      Texto(error, texto);
+      return 0;
+    }
+    int32_t const ancho_r = (raster->ancho + reduccion - 1) / reduccion;
+    int32_t const alto_r = (raster->alto + reduccion - 1) / reduccion;
+    std::vector<uint8_t> fila_r;
+    try {
+      fila_r.resize(size_t(ancho_r) * bpp);
+    } catch (std::bad_alloc const&) {
+      Texto(error, "Not enough memory for a row of the image (" + Bytes_Texto(size_t(ancho_r) * bpp) + " bytes)");
+      return 0;
+    }
+    int32_t actual = -1;
+    for (int32_t y = 0; y < *alto; ++y) {
+      int64_t sy = arriba + (int64_t(2 * y + 1) * zh) / (int64_t(2) * *alto);
+      if (sy >= abajo) sy = abajo - 1;
+      int32_t const r = std::min(alto_r - 1, static_cast<int32_t>(sy / reduccion));
+      while (actual < r) {
+        if (!lector->Fila(fila_r.data(), texto)) {
+          Texto(error, texto);
+          return 0;
+        }
+        ++actual;
+      }
+      uint8_t* fila = destino + size_t(y) * size_t(peticion->row_bytes);
+      for (int32_t x = 0; x < *ancho; ++x) {
+        int32_t const c = std::min(ancho_r - 1, columnas[size_t(x)] / reduccion);
+        std::memcpy(fila + size_t(x) * bpp, fila_r.data() + size_t(c) * bpp, bpp);
+      }
+    }
+    return QUORV_PLUGIN_ZONE_DONE;
+  }
   bool const misma_escala = *ancho == zw;
+  Tira const* tira = nullptr;
   for (int32_t y = 0; y < *alto; ++y) {
     int64_t sy = arriba + (int64_t(2 * y + 1) * zh) / (int64_t(2) * *alto);
     if (sy >= abajo) sy = abajo - 1;
-    uint8_t const* origen = raster->pixeles.data() + size_t(sy) * fila_origen;
+    int32_t const fila_y = static_cast<int32_t>(sy);
+    if (tira == nullptr || tira->indice != fila_y / raster->filas_tira) {
+      std::string texto;
+      tira = raster->Tira_De(codec, fila_y, texto);
+      if (tira == nullptr) {
+        Texto(error, texto);
+        return 0;
+      }
+    }
+    uint8_t const* origen = tira->filas.data() + size_t(fila_y - tira->indice * raster->filas_tira) * fila_origen;
     uint8_t* fila = destino + size_t(y) * size_t(peticion->row_bytes);
     if (misma_escala) {
       std::memcpy(fila, origen + size_t(izquierda) * bpp, size_t(zw) * bpp);

@@ -12,17 +12,33 @@
 
 namespace quorv_plugin {
 
-// Above this many pixels an image is refused rather than decoded whole.
-inline constexpr int64_t kMaxPixels = int64_t(1) << 26;
 // Images up to this many pixels a side are read as one zone; larger ones go through the cell cache.
 inline constexpr int32_t kLadoEnMemoria = 1100;
+// Decoded rows are kept in strips of about this many bytes, and at most kTirasGuardadas strips of an
+// image at once: what a large picture costs in memory is bounded by them, whatever its size.
+inline constexpr int64_t kBytesTira = int64_t(8) << 20;
+inline constexpr int kTirasGuardadas = 6;
+
+// One pass of a decoder down the image: each call gives the next row, top row first, blue-green-red
+// (-alpha), ancho * bits / 8 bytes.
+// The destructor is defined out of line: a vtable of vague linkage shared by both plug-ins would be
+// bound across them by the dynamic loader and outlive the first one unloaded.
+class Lector {
+ public:
+  virtual ~Lector();
+  virtual bool Fila(uint8_t* destino, std::string& error) = 0;
+};
 
 struct Codec {
   // Width, height and bits per pixel (24, or 32 with straight alpha) from the header.
   bool (*cabecera)(uint8_t const* datos, size_t n, int32_t& ancho, int32_t& alto, int32_t& bits, std::string& error);
-  // The whole image into `pixeles`: top row first, blue-green-red(-alpha), rows of ancho * bits / 8.
-  bool (*decodifica)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t bits, uint8_t* pixeles,
-                     std::string& error);
+  // A decoder at the image's first row; null with the reason.
+  Lector* (*abre)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t bits, std::string& error);
+  // Optional: a decoder of the image reduced by `reduccion` (2, 4 or 8), whose rows are
+  // ceil(ancho / reduccion) pixels, each standing for the reduccion x reduccion pixels from its place
+  // times reduccion. Zones reduced at least that much read through it, without the strips.
+  Lector* (*abre_reducido)(uint8_t const* datos, size_t n, int32_t ancho, int32_t alto, int32_t reduccion,
+                           std::string& error);
 };
 
 int32_t Abre_Raster(Codec const& codec, char const* nombre, TPlugInRasterHandle* handle, TPlugInStringCallback* error);
@@ -32,6 +48,10 @@ int32_t Abre_Zona(Codec const& codec, TPlugInRasterHandle* handle, int32_t izqui
 int32_t Cierra_Raster(TPlugInRasterHandle* handle);
 // Forgets every open raster.
 void Cierra_Todo();
+
+// A byte count as text. Not std::to_string: its digit table is a unique symbol, which the dynamic
+// loader shares between the two plug-ins and which keeps the first one from unloading cleanly.
+std::string Bytes_Texto(size_t n);
 
 // The bytes of a source name into `copia`, which `datos` then points into; false with a reason. A
 // memory block is copied too: the engine's block lives only for the call that names it.

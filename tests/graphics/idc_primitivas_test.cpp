@@ -57,6 +57,20 @@ class Superficie {
   HDC__ s;
 };
 
+// A pen far wider than the buffer through the context (plain and anti-aliased, round joins and caps)
+// covers the whole buffer, at the cost of the buffer's rows.
+TEST_F(IDCPrimitivasTest, APenWiderThanTheBufferCoversIt) {
+  TPointIG const p[] = {TPointIG(-3000000, 50), TPointIG(100, 120), TPointIG(4000000, -2000000)};
+  for (bool aa : {false, true}) {
+    SCOPED_TRACE(aa);
+    lienzo_.Fill(0);
+    dc_.SetPen(TColorIG(255, 255, 255), 10000000, 0);
+    dc_.Polyline(p, 3, nullptr, 10000000, aa);
+    EXPECT_EQ(lienzo_.Cuenta(0xFFFF), 200 * 200);
+    EXPECT_TRUE(lienzo_.GuardaIntacta());
+  }
+}
+
 TEST_F(IDCPrimitivasTest, PolylinesOfFewerThanTwoPointsDrawNothing) {
   dc_.SetPen(rojo, 4, 8);
   TPointIG const uno[1] = {TPointIG(10, 10)};

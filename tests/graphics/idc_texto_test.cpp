@@ -101,6 +101,58 @@ TEST_F(IDCTextoTest, TextMatchesAReferenceRenderingByFreeType) {
   EXPECT_GT(tinta, 200);
 }
 
+// Glyphs are rendered once per font and drawn from the cache after, as FreeType draws them; the cache
+// keeps to its bounds (a glyph count and a byte count) and measuring agrees with drawing.
+TEST(FuenteFTCacheTest, GlyphsAreKeptWithinTheirBoundsAndDrawAsFreeTypeDoes) {
+  TFontIG f;
+  f.Create("Arial", 20, 1, false, 1.0f);
+  TFuenteFT const* fuente = f.Fuente();
+  ASSERT_NE(fuente, nullptr);
+  EXPECT_EQ(fuente->GlifosEnCache(), 0);
+  std::u16string const texto = u"Quorv Quorv \u00C5g\u00E9";
+  char32_t const unicode[] = U"Quorv Quorv \u00C5g\u00E9";
+  std::vector<uint8_t> const ref = Referencia(*fuente, unicode, 12, 30, 320, 120);
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    Lienzo l(320, 120);
+    l.Fill(kBlanco);
+    fuente->Dibuja(l.r, 12, 30, texto.data(), static_cast<int>(texto.size()), 0x0000);
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        uint16_t const esperado = Blend565(0x0000, kBlanco, ref[static_cast<size_t>(y) * 320 + x]);
+        ASSERT_EQ(l.At(x, y), esperado) << x << "," << y;
+      }
+    }
+    // Q u o r v, the space, the two letters beyond ASCII and g.
+    EXPECT_EQ(fuente->GlifosEnCache(), 9);
+  }
+  std::vector<int> avances(texto.size());
+  fuente->Avances(texto.data(), static_cast<int>(texto.size()), avances.data());
+  int suma = 0;
+  for (int a : avances) suma += a;
+  EXPECT_EQ(fuente->Mide(texto.data(), static_cast<int>(texto.size())).cx, suma);
+  // More distinct glyphs than the cache holds: it stays within its bound and measures as before.
+  std::u16string muchos;
+  for (char16_t c = 0x4E00; c < 0x4E00 + TFuenteFT::kGlifosCache + 500; ++c) muchos += c;
+  Lienzo l(64, 64);
+  for (size_t i = 0; i < muchos.size(); i += 50) {
+    fuente->Dibuja(l.r, 0, 0, muchos.data() + i, 50, 0x0000);
+    ASSERT_LE(fuente->GlifosEnCache(), TFuenteFT::kGlifosCache);
+  }
+  EXPECT_EQ(fuente->Mide(texto.data(), static_cast<int>(texto.size())).cx, suma);
+  // Large glyphs: the coverage bytes stay within theirs.
+  TFontIG grande;
+  grande.Create("Arial", 900, 1, false, 1.0f);
+  ASSERT_NE(grande.Fuente(), nullptr);
+  std::u16string const letras = u"WMQ@#%&BDGHKNORSUVXZ";
+  Lienzo g(100, 100);
+  for (int vez = 0; vez < 3; ++vez) {
+    grande.Fuente()->Dibuja(g.r, -200, -200, letras.data(), static_cast<int>(letras.size()), 0x0000);
+    ASSERT_LE(grande.Fuente()->BytesEnCache(), TFuenteFT::kBytesCache);
+    ASSERT_GT(grande.Fuente()->GlifosEnCache(), 0);
+  }
+}
+
 TEST_F(IDCTextoTest, ATextIsDrawnOnceAtAPointUntilTheLabelsAreCleared) {
   dc_.SetFontStock(2);
   dc_.TextOut(10, 10, "Andorra", 0);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -214,6 +217,137 @@ TEST_F(ImagePlugIns, LargeImagesAskForTheCellCache) {
   EXPECT_EQ(opciones.cache_dy, 256);
   EXPECT_TRUE(opciones.cache_multithread);
   lista_.Close_Raster(&h);
+}
+
+// A PNG written row by row with libpng: each pixel a function of its place, so any row read back can
+// be checked without holding the picture. Stored rows, so that writing it costs little.
+std::string Png_Grande(std::string const& path, int w, int h) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return "cannot write " + path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return "libpng failed";
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> fila(size_t(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      fila[size_t(x) * 3] = uint8_t(x);
+      fila[size_t(x) * 3 + 1] = uint8_t(y);
+      fila[size_t(x) * 3 + 2] = uint8_t((x >> 8) ^ (y >> 8));
+    }
+    png_write_row(png, fila.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return "";
+}
+
+// A picture above 64 M pixels opens, and its zones, in any order (down the image and back up), read as
+// written: the plug-in decodes strips of rows as the zones need them instead of the whole picture.
+TEST_F(ImagePlugIns, LargePicturesOpenAndTheirZonesReadInAnyOrder) {
+  int const w = 8200, h = 8200;
+  std::string const path = carpeta_ + "/grande.png";
+  ASSERT_EQ(Png_Grande(path, w, h), "");
+  TPlugInRasterHandle hd{};
+  hd.size = sizeof hd;
+  TPlugInRasterOptions opciones;
+  DString error;
+  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &hd, opciones, error, 0)) << error.c_str();
+  EXPECT_EQ(hd.width, w);
+  EXPECT_EQ(hd.height, h);
+  EXPECT_EQ(hd.fits_in_memory, 0);
+  struct Zona {
+    int x0, y0, x1, y1, ancho, alto;
+  } const zonas[] = {
+      {0, 0, 256, 256, 256, 256},         {7944, 7944, 8200, 8200, 256, 256}, {4000, 3000, 4256, 3256, 256, 256},
+      {0, 8100, 300, 8200, 300, 100},     {10, 20, 8200, 8200, 256, 256},     {5000, 100, 5100, 8000, 50, 300},
+  };
+  for (auto const& z : zonas) {
+    SCOPED_TRACE(std::to_string(z.x0) + "," + std::to_string(z.y0));
+    TDibIG dib;
+    int32_t zw = z.ancho, zh = z.alto;
+    double resolucion = 0;
+    bool movido = false;
+    ASSERT_TRUE(lista_.Read_Zone(&hd, z.x0, z.y0, z.x1, z.y1, &zw, &zh, dib, nullptr, error, resolucion, nullptr,
+                                 movido))
+        << error.c_str();
+    ASSERT_EQ(dib.Width(), z.ancho);
+    ASSERT_EQ(dib.AHeight(), z.alto);
+    int malos = 0;
+    for (int y = 0; y < z.alto; ++y) {
+      // The nearest source pixel of each target pixel, as the plug-in samples.
+      int const sy = z.y0 + int((int64_t(2 * y + 1) * (z.y1 - z.y0)) / (int64_t(2) * z.alto));
+      uint8_t const* fila = dib.GetBits() + size_t(y) * dib.LineSizeBytes();
+      for (int x = 0; x < z.ancho; x += 5) {
+        int const sx = z.x0 + int((int64_t(2 * x + 1) * (z.x1 - z.x0)) / (int64_t(2) * z.ancho));
+        uint8_t const* p = fila + size_t(x) * 3;
+        // Blue, green, red.
+        if (p[2] != uint8_t(sx) || p[1] != uint8_t(sy) || p[0] != uint8_t((sx >> 8) ^ (sy >> 8))) ++malos;
+      }
+    }
+    EXPECT_EQ(malos, 0);
+  }
+  lista_.Close_Raster(&hd);
+}
+
+// A JPEG zone reduced 2, 4 or 8 times or more is decoded reduced by libjpeg: each target pixel is the
+// reduced image's pixel over the full-size pixel it samples, as djpeg -scale 1/N decodes it.
+TEST_F(ImagePlugIns, ReducedJpegZonesAreDecodedReducedAsDjpegScalesThem) {
+  ASSERT_TRUE(HavePeer("convert"));
+  ASSERT_TRUE(HavePeer("djpeg"));
+  std::string const path = carpeta_ + "/hoja.jpg";
+  ASSERT_EQ(RunCommand("convert -size 1000x700 plasma:green-yellow -seed 3 -quality 90 '" + path + "'"), 0);
+  TPlugInRasterHandle hd{};
+  hd.size = sizeof hd;
+  TPlugInRasterOptions opciones;
+  DString error;
+  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &hd, opciones, error, 0)) << error.c_str();
+  struct Zona {
+    int x0, y0, x1, y1, ancho, alto, reduccion;
+  } const zonas[] = {
+      {0, 0, 1000, 700, 250, 175, 4}, {200, 100, 840, 580, 80, 60, 8}, {10, 20, 310, 320, 100, 100, 2},
+      {0, 0, 1000, 700, 100, 70, 8},
+  };
+  for (auto const& z : zonas) {
+    SCOPED_TRACE(z.reduccion);
+    std::string const ppm = carpeta_ + "/reducida.ppm";
+    ASSERT_EQ(RunCommand("djpeg -scale 1/" + std::to_string(z.reduccion) + " '" + path + "' > '" + ppm + "'"), 0);
+    Imagen const reducida = Pnm_Bgr(ReadFileBytes(ppm));
+    ASSERT_GT(reducida.ancho, 0);
+    TDibIG dib;
+    int32_t zw = z.ancho, zh = z.alto;
+    double resolucion = 0;
+    bool movido = false;
+    ASSERT_TRUE(lista_.Read_Zone(&hd, z.x0, z.y0, z.x1, z.y1, &zw, &zh, dib, nullptr, error, resolucion, nullptr,
+                                 movido))
+        << error.c_str();
+    ASSERT_EQ(dib.Width(), z.ancho);
+    ASSERT_EQ(dib.AHeight(), z.alto);
+    int malos = 0;
+    for (int y = 0; y < z.alto; ++y) {
+      int const sy = z.y0 + int((int64_t(2 * y + 1) * (z.y1 - z.y0)) / (int64_t(2) * z.alto));
+      int const ry = std::min(reducida.alto - 1, sy / z.reduccion);
+      for (int x = 0; x < z.ancho; ++x) {
+        int const sx = z.x0 + int((int64_t(2 * x + 1) * (z.x1 - z.x0)) / (int64_t(2) * z.ancho));
+        int const rx = std::min(reducida.ancho - 1, sx / z.reduccion);
+        uint8_t const* a = dib.GetBits() + size_t(y) * dib.LineSizeBytes() + size_t(x) * 3;
+        uint8_t const* b = &reducida.pixeles[(size_t(ry) * reducida.ancho + rx) * 3];
+        if (std::memcmp(a, b, 3) != 0) ++malos;
+      }
+    }
+    EXPECT_EQ(malos, 0);
+  }
+  lista_.Close_Raster(&hd);
 }
 
 TEST_F(ImagePlugIns, BrokenFilesGiveTheDecodersReason) {

@@ -1,5 +1,7 @@
-// BMP files: the 14-byte file header, a 40-byte information header or a 12-byte OS/2 1.x core header,
-// the masks, the colour table and the pixel rows exactly as the bitmap holds them in memory.
+// BMP files: the 14-byte file header, a 40-byte information header (or one of its longer forms: 52
+// and 56 bytes with the colour masks inside, the V4 header of 108 bytes and the V5 of 124, whose
+// colour-space fields are read past), or a 12-byte OS/2 1.x core header; the masks, the colour table
+// and the pixel rows exactly as the bitmap holds them in memory.
 
 #include <cstdio>
 #include <cstring>
@@ -32,13 +34,22 @@ bool Falla(DString& error, char const* texto) {
   return false;
 }
 
-// The header after its size field: a 40-byte header's other 36 bytes, or a core header's 8 bytes
-// (unsigned 16-bit width and height, planes, bit count) widened to 40.
-bool Lee_Cabecera(TFicheroZKV& f, uint32_t tam, BITMAPINFOHEADER& h) {
+// The information header sizes read: the core header, the 40-byte one and its longer forms.
+bool Tam_Conocido(uint32_t tam) { return tam == 12 || tam == 40 || tam == 52 || tam == 56 || tam == 108 || tam == 124; }
+
+// The header after its size field: a 40-byte header's other 36 bytes (and a longer form's red, green
+// and blue masks, the rest read past), or a core header's 8 bytes (unsigned 16-bit width and height,
+// planes, bit count) widened to 40.
+bool Lee_Cabecera(TFicheroZKV& f, uint32_t tam, BITMAPINFOHEADER& h, uint8_t* mascaras = nullptr) {
   std::memset(&h, 0, sizeof(h));
   uint8_t b[36];
-  if (tam == 40) {
+  if (tam >= 40) {
     if (!f.LeeBytes(b, 36)) return false;
+    if (tam > 40) {
+      uint8_t resto[124 - 40];
+      if (!f.LeeBytes(resto, static_cast<int>(tam - 40))) return false;
+      if (mascaras != nullptr) std::memcpy(mascaras, resto, 12);
+    }
     h.biSize = 40;
     h.biWidth = static_cast<int32_t>(U32(b));
     h.biHeight = static_cast<int32_t>(U32(b + 4));
@@ -70,7 +81,7 @@ bool TDibIG::Lee_Cabecera_File_BMP(char const* nom_fitx, int& width, int& height
   if (!f.LeeBytes(cabecera, 18) || U16(cabecera) != kTipoBM) return false;
   uint32_t tam = U32(cabecera + 14);
   BITMAPINFOHEADER h;
-  if ((tam != 12 && tam != 40) || !Lee_Cabecera(f, tam, h)) return false;
+  if (!Tam_Conocido(tam) || !Lee_Cabecera(f, tam, h)) return false;
   width = h.biWidth;
   height = h.biHeight;
   bpp = h.biBitCount;
@@ -102,9 +113,10 @@ bool TDibIG::Read_BMP_FicheroZKV(TFicheroZKV& f, bool con_cabecera_fichero, DStr
   uint8_t b4[4];
   if (!f.LeeBytes(b4, 4)) return Falla(error, " 2");
   uint32_t tam = U32(b4);
-  if (tam != 12 && tam != 40) return Falla(error, " 3");
+  if (!Tam_Conocido(tam)) return Falla(error, " 3");
   BITMAPINFOHEADER h;
-  if (!Lee_Cabecera(f, tam, h)) return Falla(error, " Invalid PM 1.x DIB Header");
+  uint8_t mascaras_cabecera[12] = {};
+  if (!Lee_Cabecera(f, tam, h, mascaras_cabecera)) return Falla(error, " Invalid PM 1.x DIB Header");
   leido += tam;
   if (h.biPlanes != 1) return Falla(error, "Invalid number of planes in DIB");
   int bpp = h.biBitCount;
@@ -118,7 +130,7 @@ bool TDibIG::Read_BMP_FicheroZKV(TFicheroZKV& f, bool con_cabecera_fichero, DStr
   int64_t imagen = ScanBytes64(h.biWidth, bpp) * alto;
   int tabla = NumColoresDepth(bpp);
   int64_t colores = h.biClrUsed == 0 ? tabla : static_cast<int64_t>(h.biClrUsed);
-  int entrada = tam == 40 ? 4 : 3;
+  int entrada = tam >= 40 ? 4 : 3;
   // Every size is held against what the file still holds before anything is allocated.
   if (colores > 256 || (bpp <= 8 && colores > tabla) || colores * entrada > disponible - leido) {
     return Falla(error, "Could not read DIB color table");
@@ -128,8 +140,13 @@ bool TDibIG::Read_BMP_FicheroZKV(TFicheroZKV& f, bool con_cabecera_fichero, DStr
   BITMAPINFOHEADER cab = h;
   if (h.biCompression == BI_BITFIELDS) {
     uint8_t m[12];
-    if (!f.LeeBytes(m, 12)) return Falla(error, " Could not read the colour masks");
-    leido += 12;
+    // A longer header holds the masks itself; after a 40-byte one they follow it.
+    if (tam > 40) {
+      std::memcpy(m, mascaras_cabecera, 12);
+    } else {
+      if (!f.LeeBytes(m, 12)) return Falla(error, " Could not read the colour masks");
+      leido += 12;
+    }
     uint32_t r = U32(m), g = U32(m + 4), bl = U32(m + 8);
     bool m565 = r == 0xF800 && g == 0x07E0 && bl == 0x001F;
     bool m555 = r == 0x7C00 && g == 0x03E0 && bl == 0x001F;

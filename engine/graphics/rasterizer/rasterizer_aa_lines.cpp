@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/gl3d/vector2d.h"
@@ -132,13 +134,14 @@ void TRasterizerZKV16::DrawLineAA(TPointIG const& p1, TPointIG const& p2) {
     DrawLine(p1, p2, 0);
     return;
   }
-  int const nucleo = (pen_style == kEstiloBandaExterior || pen_style == kEstiloBandaExteriorAncha)
-                         ? pen_width
-                         : pen_width - 2 * border_width;
+  int64_t const nucleo = (pen_style == kEstiloBandaExterior || pen_style == kEstiloBandaExteriorAncha)
+                             ? pen_width
+                             : static_cast<int64_t>(pen_width) - 2 * static_cast<int64_t>(border_width);
   if (nucleo < 2) {
     AALine(p1, p2, pen_value, 0, -1, nullptr, nullptr);
     return;
   }
+  if (HugePenBand(p1, p2, true)) return;
   int64_t const ddx = static_cast<int64_t>(p2.x) - p1.x;
   int64_t const ddy = static_cast<int64_t>(p2.y) - p1.y;
   if (ddx == 0 || ddy == 0 || std::llabs(ddx) == std::llabs(ddy)) {
@@ -268,10 +271,15 @@ bool TrapezoidCorners(TPointIG const& p1, int w1, TPointIG const& p2, int w2, in
     o2 = TPointIG(static_cast<int32_t>(a.x / R1), static_cast<int32_t>(a.y / R1));
     o3 = TPointIG(static_cast<int32_t>(b.x / R1), static_cast<int32_t>(b.y / R1));
   }
-  corners[0] = p1 + o0;
-  corners[1] = p1 + o1;
-  corners[2] = p2 + o2;
-  corners[3] = p2 + o3;
+  // Held to the 32-bit range: a segment may lie at its very edge.
+  auto suma = [](TPointIG const& p, TPointIG const& o) {
+    return TPointIG(static_cast<int32_t>(std::clamp<int64_t>(int64_t{p.x} + o.x, INT32_MIN, INT32_MAX)),
+                    static_cast<int32_t>(std::clamp<int64_t>(int64_t{p.y} + o.y, INT32_MIN, INT32_MAX)));
+  };
+  corners[0] = suma(p1, o0);
+  corners[1] = suma(p1, o1);
+  corners[2] = suma(p2, o2);
+  corners[3] = suma(p2, o3);
   return true;
 }
 
@@ -305,10 +313,20 @@ void TRasterizerZKV16::LineTrapezoid(TPointIG const& p1_in, int w1, TPointIG con
   if ((estilo == kEstiloBandaInterior || estilo == kEstiloBandaInteriorAncha) && (borde1 < 2 || borde2 < 2)) {
     trim_acc = 1;
     if (borde1 > 1 && std::llabs(dx) <= std::llabs(dy) && dy != 0)
-      trim_step = static_cast<int>(((static_cast<int64_t>(borde1) << 10) - 1024) / std::llabs(dy));
+      trim_step = static_cast<int>(std::clamp<int64_t>(((static_cast<int64_t>(borde1) << 10) - 1024) / std::llabs(dy),
+                                                       INT32_MIN, INT32_MAX));
   }
   TPointIG c[4];
-  if (TrapezoidCorners(p1, w1, p2, w2, scale, 8, c)) {
+  if (static_cast<int64_t>(w1) > kPlumaEnorme * ClipHalfPerimeter() && (dx != 0 || dy != 0) && scale > 0) {
+    // Far wider than the clip: the plain corners (the perpendicular at each end, its y scaled), cut to the
+    // clip; the corner terms of the narrow form would leave 64 bits.
+    long double const largo = std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy);
+    long double const px = -dy / largo, py = dx / largo * (scale / 65536.0L);
+    long double const h1 = (w1 >> 1), h2 = (w2 >> 1);
+    long double const x[4] = {p1.x + px * h1, p1.x - px * h1, p2.x - px * h2, p2.x + px * h2};
+    long double const y[4] = {p1.y + py * h1, p1.y - py * h1, p2.y - py * h2, p2.y + py * h2};
+    FillClippedQuad(x, y, pen_value, antialias, pen_alpha);
+  } else if (TrapezoidCorners(p1, w1, p2, w2, scale, 8, c)) {
     bool const doble = estilo >= kEstiloBandaExterior && estilo <= kEstiloBandaExteriorAncha;
     bool const grande = !doble || TPointIG::Distance2(c[0], c[1]) > 7 || TPointIG::Distance2(c[2], c[3]) > 7;
     if (grande) {

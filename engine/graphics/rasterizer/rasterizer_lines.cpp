@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/gl3d/vector2d.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
@@ -210,6 +211,69 @@ void TRasterizerZKV16::WideLineV(int x, int y1, int y2) {
   }
 }
 
+bool TRasterizerZKV16::HugePenBand(TPointIG const& p1, TPointIG const& p2, bool antialias) {
+  if (static_cast<int64_t>(pen_width) <= kPlumaEnorme * ClipHalfPerimeter()) return false;
+  long double const dx = static_cast<long double>(p2.x) - p1.x;
+  long double const dy = static_cast<long double>(p2.y) - p1.y;
+  long double const largo = std::sqrt(dx * dx + dy * dy);
+  if (largo < 1) return true;
+  // Half the width along the segment and across it; the ends reach half the width beyond the points.
+  long double const h = pen_width / 2.0L;
+  long double const ux = dx / largo * h, uy = dy / largo * h;
+  long double const x[4] = {p1.x - ux + uy, p1.x - ux - uy, p2.x + ux - uy, p2.x + ux + uy};
+  long double const y[4] = {p1.y - uy - ux, p1.y - uy + ux, p2.y + uy + ux, p2.y + uy - ux};
+  FillClippedQuad(x, y, pen_value, antialias, pen_alpha);
+  return true;
+}
+
+int64_t TRasterizerZKV16::ClipHalfPerimeter() const {
+  TRectIG const& k = *active_clip;
+  int64_t const lado = static_cast<int64_t>(k.right) - k.left + (static_cast<int64_t>(k.bottom) - k.top);
+  return std::max<int64_t>(lado, 1);
+}
+
+void TRasterizerZKV16::FillClippedQuad(long double const x[4], long double const y[4], uint16_t value, bool antialias,
+                                       int alpha) {
+  struct P {
+    long double x, y;
+  };
+  std::vector<P> poligono = {{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}};
+  // Sutherland-Hodgman against each side of the clip, in long doubles: the corners may lie billions
+  // of pixels away, where the polygon filler's fixed point cannot reach.
+  auto corta = [&poligono](auto fuera, auto cruce) {
+    std::vector<P> salida;
+    for (size_t i = 0; i < poligono.size(); ++i) {
+      P const& a = poligono[i];
+      P const& b = poligono[(i + 1) % poligono.size()];
+      bool const fa = fuera(a), fb = fuera(b);
+      if (!fa) salida.push_back(a);
+      if (fa != fb) salida.push_back(cruce(a, b));
+    }
+    poligono.swap(salida);
+  };
+  // Cut two pixels beyond the clip: the cut edges must not be smoothed where the band goes on, and the
+  // filler keeps to the clip itself.
+  TRectIG const& c = *active_clip;
+  TRectIG const k(c.left - 2, c.top - 2, c.right + 2, c.bottom + 2);
+  long double const L = k.left, T = k.top, R = k.right, B = k.bottom;
+  auto en_x = [](P const& a, P const& b, long double v) { return P{v, a.y + (b.y - a.y) * (v - a.x) / (b.x - a.x)}; };
+  auto en_y = [](P const& a, P const& b, long double v) { return P{a.x + (b.x - a.x) * (v - a.y) / (b.y - a.y), v}; };
+  corta([L](P const& p) { return !(p.x >= L); }, [&](P const& a, P const& b) { return en_x(a, b, L); });
+  corta([R](P const& p) { return !(p.x <= R); }, [&](P const& a, P const& b) { return en_x(a, b, R); });
+  corta([T](P const& p) { return !(p.y >= T); }, [&](P const& a, P const& b) { return en_y(a, b, T); });
+  corta([B](P const& p) { return !(p.y <= B); }, [&](P const& a, P const& b) { return en_y(a, b, B); });
+  if (poligono.size() < 3) return;
+  std::vector<TPointIG> puntos;
+  for (P const& p : poligono) {
+    puntos.emplace_back(static_cast<int32_t>(std::clamp(std::lround(static_cast<double>(p.x)), long{k.left}, long{k.right})),
+                        static_cast<int32_t>(std::clamp(std::lround(static_cast<double>(p.y)), long{k.top}, long{k.bottom})));
+  }
+  uint8_t const patron = pattern_index;
+  pattern_index = 1;
+  FillPolygon(puntos.data(), static_cast<int>(puntos.size()), value, antialias, alpha);
+  pattern_index = patron;
+}
+
 void TRasterizerZKV16::DrawLine(TPointIG const& p1, TPointIG const& p2, int startCap) {
   if (pixels == nullptr) return;
   if (startCap != 0 && pen_width > 5) {
@@ -222,6 +286,7 @@ void TRasterizerZKV16::DrawLine(TPointIG const& p1, TPointIG const& p2, int star
     LineThin(p1, p2, pen_value);
     return;
   }
+  if (HugePenBand(p1, p2, false)) return;
   bool const simple = (pen_style >= 1 && pen_style <= 5) || pen_style == kEstiloSuave || LineMethod.load() == 1;
   TPointIG q1, q2;
   if (ClipLine(p1, p2, q1, q2, pen_width) == 0) return;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
@@ -7,6 +8,12 @@
 // product slope * (row - top) never exceeds |dx| * 1024.
 
 namespace {
+
+// The trim grows by its step on every span; held to the int range (beyond any buffer's width in
+// 22.10 it trims the whole span anyway).
+inline int AcumulaRecorte(int acc, int paso) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(acc) + paso, INT32_MIN, INT32_MAX));
+}
 
 constexpr int kFrac = 10;
 constexpr int64_t kUno = int64_t{1} << kFrac;
@@ -170,7 +177,7 @@ int TRasterizerZKV16::FillPolygon(TPointIG const* pts, int n, uint16_t value, bo
         int64_t s = c[k] >> kFrac;
         int64_t e = (c[k + 1] >> kFrac) + 1;
         if (trim_acc != 0) {
-          trim_acc += trim_step;
+          trim_acc = AcumulaRecorte(trim_acc, trim_step);
           s += trim_acc >> kFrac;
           e -= trim_acc >> kFrac;
         }
@@ -182,7 +189,7 @@ int TRasterizerZKV16::FillPolygon(TPointIG const* pts, int n, uint16_t value, bo
       int64_t x0 = c[k];
       int64_t x1 = c[k + 1];
       if (trim_acc != 0) {
-        trim_acc += trim_step;
+        trim_acc = AcumulaRecorte(trim_acc, trim_step);
         x0 += trim_acc;
         x1 -= trim_acc;
       }

@@ -159,12 +159,13 @@ void TRasterizerZKV16::SetPenWidth(int w) {
   if (w == pen_width) return;
   pen_width = w;
   upper_half = w >> 1;
-  lower_half = (w - 1) >> 1;
+  lower_half = static_cast<int>((static_cast<int64_t>(w) - 1) >> 1);
   outer_half = w >> 1;
 }
 
 int TRasterizerZKV16::PenBorderWidth(int w, int style) {
-  if (style == kEstiloBandaInteriorAncha || style == kEstiloBandaExteriorAncha) return w >= 3 ? (3 * w) / 7 : 1;
+  if (style == kEstiloBandaInteriorAncha || style == kEstiloBandaExteriorAncha)
+    return w >= 3 ? static_cast<int>((3 * static_cast<int64_t>(w)) / 7) : 1;
   return w >= 16 ? w >> 3 : 1;
 }
 
@@ -177,9 +178,11 @@ void TRasterizerZKV16::SetPenStyle(int style) {
     dash_mask = 7;
     dash_bits = kDashBits[style];
     if (!same) dash_counter = 0;
-    dash_shift = static_cast<uint8_t>(pen_width > 0 ? Log2Floor(pen_width) + 2 : 1);
+    // The counter has 8 bits: any longer shift reads 0 as well, and one of 32 or more would leave the
+    // range of the shift.
+    dash_shift = static_cast<uint8_t>(pen_width > 0 ? std::min(Log2Floor(pen_width) + 2, 8) : 1);
     upper_half = pen_width >> 1;
-    lower_half = (pen_width - 1) >> 1;
+    lower_half = static_cast<int>((static_cast<int64_t>(pen_width) - 1) >> 1);
     border_width = 0;
   } else if (style == kEstiloBandaExterior || style == kEstiloBandaExteriorAncha) {
     upper_half = lower_half = outer_half = pen_width >> 1;

@@ -163,6 +163,17 @@ class QUORV_API TRasterizerZKV16 {
   // ext2 (optional) are points up to which the band goes on beyond p1 and p2.
   void AALine(TPointIG const& p1, TPointIG const& p2, uint16_t value, int run, int direction, TPointIG const* ext1,
               TPointIG const* ext2);
+  // A pen wider than kPlumaEnorme times the clip's half perimeter: the band (square ends, solid
+  // whatever the style: dashes, casings and the soft profile are far larger than the clip there) is
+  // cut to the clip and filled, at the cost of the clip's rows whatever the width and the ends. False,
+  // drawing nothing, for a narrower pen; true, drawing nothing, for a segment without length.
+  bool HugePenBand(TPointIG const& p1, TPointIG const& p2, bool antialias);
+  static constexpr int64_t kPlumaEnorme = 4;
+  // The clip's width plus height, at least 1.
+  int64_t ClipHalfPerimeter() const;
+  // A convex quadrilateral with corners anywhere (even far outside the 32-bit range), cut to the
+  // clip and filled solid in the value.
+  void FillClippedQuad(long double const x[4], long double const y[4], uint16_t value, bool antialias, int alpha);
   // The pen's line with anti-aliased edges; a translucent pen fills the anti-aliased band polygon.
   void DrawLineAA(TPointIG const& p1, TPointIG const& p2);
   // Anti-aliased polyline with anti-aliased round caps and joins (none with a pen alpha).
@@ -316,6 +327,9 @@ class QUORV_API TRasterizerZKV16 {
   void SetFillWord(uint32_t word);
   // A shape whose centre lies farther outside the buffer than its radii draws nothing.
   bool RoundVisible(TPointIG const& c, int64_t rx, int64_t ry) const;
+  // Radii whose difference equations would take more steps than the clip has pixels across, or whose
+  // squared terms would leave 64 bits: such shapes are drawn row by row over the clip's rows.
+  bool RoundByRows(int64_t rx, int64_t ry) const;
   static int RadioEsquina(TRectIG const& r, int corner);
 };
 

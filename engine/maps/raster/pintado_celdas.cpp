@@ -52,6 +52,15 @@ TDibIG* Imagen_Usable(TCeldaRaster_GENERAL* celda, TParamsSubTDib const& params)
   return imagen != nullptr && imagen->Es_Ok(kImagenUsable) ? imagen : nullptr;
 }
 
+// Whether the painting mirrors a positive-height raster's bottom-counted rows onto its cells, which
+// are cut from the top: into a bitmap, and onto a drawing context in plain 2D. The 3-D and
+// transformed placements are left to their matrices.
+bool Filas_Espejadas(TVisorQuorvGPSFormat_BASE const& visor, TParamsSubTDib const& params) {
+  if (visor.height <= 0) return false;
+  if (params.dc == nullptr) return true;
+  return params.modo_dibujo == 0 && !(params.usar_transformacion_2d != 0 && params.transformacion_2d != nullptr);
+}
+
 TMatriz3 Escala_XY(double sx, double sy) {
   TMatriz3 m;
   m.m[0][0] = sx;
@@ -82,12 +91,20 @@ bool Paint_Level_Scaled(TVisorQuorvGPSFormat_Cache& visor, TRectIG const& origen
   return ok;
 }
 
-bool Paint_Level(TLevelRaster_BASE& level, double const area[4], TRectIG const& destino, TParamsSubTDib& params) {
+bool Paint_Level(TLevelRaster_BASE& level, double const* area, TRectIG const& destino, TParamsSubTDib& params) {
   TVisorQuorvGPSFormat_BASE* visor = level.mapa;
   if (visor == nullptr || visor->CacheCeldas == nullptr) return false;
   TRegistroPintado r;
   r.step_x = visor->cell_step_x;
   r.step_y = visor->cell_step_y;
+  // A positive height counts the area's rows from the bottom, as its bitmaps hold them, while the
+  // cell rows are cut from the top: the area is mirrored into picture rows, and the target rows of a
+  // picture row run the other way.
+  double const alto = std::fabs(static_cast<double>(visor->height)) / level.scale;
+  r.abajo_arriba = Filas_Espejadas(*visor, params);
+  double const mirada[4] = {area[0], r.abajo_arriba ? alto - area[3] : area[1], area[2],
+                            r.abajo_arriba ? alto - area[1] : area[3]};
+  area = mirada;
   r.area = TRectIG(static_cast<int32_t>(area[0]), static_cast<int32_t>(area[1]), static_cast<int32_t>(area[2]),
                    static_cast<int32_t>(area[3]));
   auto ultimo = [](double borde, int32_t paso, int32_t primero) {
@@ -111,7 +128,11 @@ bool Paint_Level(TLevelRaster_BASE& level, double const area[4], TRectIG const& 
     return false;
   }
   LineSlopeIntercept(r.linea_x, area[0], area[2], destino.left, destino.right);
-  LineSlopeIntercept(r.linea_y, area[1], area[3], destino.top, destino.bottom);
+  if (r.abajo_arriba) {
+    LineSlopeIntercept(r.linea_y, area[1], area[3], destino.bottom, destino.top);
+  } else {
+    LineSlopeIntercept(r.linea_y, area[1], area[3], destino.top, destino.bottom);
+  }
   TMonitorProc propio;
   r.monitor = params.monitor != nullptr ? params.monitor : &propio;
   r.monitor->Start(static_cast<int32_t>(std::min<int64_t>(celdas, INT32_MAX)));
@@ -247,6 +268,7 @@ bool Draw_Cell(TLevelRaster_BASE& level, TRegistroPintado& r, TRectIG const& des
                 static_cast<int32_t>(r.linea_y.x * inter.top + r.linea_y.y),
                 static_cast<int32_t>(r.linea_x.x * inter.right + r.linea_x.y),
                 static_cast<int32_t>(r.linea_y.x * inter.bottom + r.linea_y.y));
+    if (d.top > d.bottom) std::swap(d.top, d.bottom);
   }
   int32_t w = r.step_x;
   int32_t h = r.step_y;
@@ -358,6 +380,13 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
     con_correccion = true;
   }
   if (s.right <= s.left || s.bottom <= s.top || !con_pixeles) return true;
+  // The source rows are the cell's picture rows from its top: a bottom-up image holds them the other
+  // way round in memory.
+  bool const espejo = Filas_Espejadas(*mapa, params);
+  if (espejo && imagen->Height() > 0) {
+    s.bottom = std::min(s.bottom, imagen->AHeight());
+    s.FlipaY(imagen->AHeight());
+  }
   if (params.dc != nullptr) {
     if (mapa->height > 0) d.FlipaY(t.top + t.bottom);
     TAdvStetchDIBitsData opciones;
@@ -382,7 +411,14 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
       if (con_correccion) colocacion *= correccion;
       Draw_Cell_Mesh(*celda, params, *imagen, s, colocacion, 0);
     } else {
-      params.dc->StretchDIBits_Adv(d, s, *imagen, &opciones);
+      // The rasterizer blits a 16-bit bitmap's rows in memory order: a bottom-up one is drawn into
+      // the target turned over, so that its last memory row lands at the top.
+      TRectIG destino_blit = d;
+      if (espejo && imagen->Height() > 0 && imagen->Bits_Per_Pixel() == 16 && opciones.matriz == nullptr &&
+          !params.dc->OpenGLActivo() && params.dc->rasterizer != nullptr) {
+        std::swap(destino_blit.top, destino_blit.bottom);
+      }
+      params.dc->StretchDIBits_Adv(destino_blit, s, *imagen, &opciones);
     }
     params.estado_resultado = 2;
     if ((progreso < kCalidadCompleta || !texto.IsEmpty()) && params.mostrar_progreso != 0) {
@@ -414,7 +450,6 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
     }
     destino_creado = true;
   }
-  if ((mapa->height > 0) != (imagen->Height() > 0)) d.FlipaY(t.top + t.bottom);
   s.right = std::min(s.right, imagen->Width());
   s.bottom = std::min(s.bottom, imagen->AHeight());
   if (s.right > s.left && s.bottom > s.top) params.dib->StretchDIBits(d, s, *imagen);

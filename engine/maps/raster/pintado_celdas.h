@@ -39,6 +39,9 @@ struct QUORV_API TRegistroPintado {
   int32_t celdas_dibujadas = 0;
   TMonitorProc* monitor = nullptr;
   bool destino_creado = false;
+  // A positive height: the area came in rows from the bottom and is held in picture rows, so the
+  // target rows of the area's rows run upwards.
+  bool abajo_arriba = false;
   // A stop of the progress monitor ended the painting.
   bool parado = false;
 };

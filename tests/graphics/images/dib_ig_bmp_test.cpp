@@ -132,16 +132,96 @@ TEST_F(BmpTest, NetpbmFilesReadPixelForPixel) {
   }
 }
 
-TEST_F(BmpTest, ImageMagick565VariantsAreRefused) {
+// The same file with a V4 header: the V5 header's last 16 bytes (rendering intent and profile) taken
+// out, the offsets moved back by as much. ImageMagick 6 writes no V4 header of its own.
+std::string Como_V4(std::string v5) {
+  if (v5.size() < 14 + 124 || static_cast<uint8_t>(v5[14]) != 124) return v5;
+  v5[14] = 108;
+  v5.erase(14 + 108, 16);
+  auto resta = [&v5](size_t en) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(v5[en + k]);
+    v -= 16;
+    for (int k = 0; k < 4; ++k) v5[en + k] = static_cast<char>(v >> (8 * k));
+  };
+  resta(2);
+  resta(10);
+  return v5;
+}
+
+// What ImageMagick writes by default has a V5 information header (V4 in older programs): the
+// first 40 bytes as before, then the masks and the colour-space fields. Read as ImageMagick reads them,
+// within a step of the 5 or 6 bits where the file holds 5-6-5 or 5-5-5 words; run-length files and
+// masks of other layouts stay refused with their reason.
+TEST_F(BmpTest, V4AndV5HeadersReadAsImageMagickReadsThem) {
   if (!Hay(kConvert)) FAIL() << "needs " << kConvert << " (imagemagick)";
-  ASSERT_TRUE(WriteFileBytes(Ruta("src.ppm"), Ppm(8, 4, 0, 1)));
-  for (char const* variante : {"-define bmp:subtype=RGB565 ", "-define bmp:subtype=RGB565 -define bmp:format=bmp4 "}) {
-    std::string bmp = Ruta("v565.bmp");
-    ASSERT_EQ(RunCommand(std::string(kConvert) + " " + Ruta("src.ppm") + " " + variante + bmp), 0);
+  struct Caso {
+    char const* nombre;
+    int colores;
+    char const* opciones;
+    int cabecera;
+    int bits;
+    bool alpha;
+    int tolerancia;
+  } const casos[] = {
+      {"por defecto", 0, "", 124, 24, false, 0},
+      {"v4", 0, "", 108, 24, false, 0},
+      {"paleta", 200, "-type palette -compress none ", 124, 8, false, 0},
+      {"paleta v4", 16, "-type palette -compress none ", 108, 4, false, 0},
+      {"alfa", 0, "-alpha set -channel A -fx 'i/w' +channel ", 124, 32, true, 0},
+      {"565", 0, "-define bmp:subtype=RGB565 ", 124, 16, false, 8},
+      {"565 v4", 0, "-define bmp:subtype=RGB565 ", 108, 16, false, 8},
+      {"555", 0, "-define bmp:subtype=RGB555 ", 124, 24, false, 8},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(WriteFileBytes(Ruta("src.ppm"), Ppm(29, 11, c.colores, 7)));
+    std::string const bmp = Ruta("v.bmp");
+    ASSERT_EQ(RunCommand(std::string(kConvert) + " " + Ruta("src.ppm") + " " + c.opciones + "BMP:" + bmp), 0);
+    if (c.cabecera == 108) {
+      ASSERT_TRUE(WriteFileBytes(bmp, Como_V4(ReadFileBytes(bmp))));
+    }
+    std::string const bytes = ReadFileBytes(bmp);
+    ASSERT_GT(bytes.size(), 18u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[14]), c.cabecera);
+    ASSERT_EQ(RunCommand(std::string(kConvert) + " " + bmp + (c.alpha ? " -depth 8 rgba:" : " -depth 8 rgb:") + Ruta("raw")), 0);
+    TDibIG dib;
+    DString error;
+    ASSERT_TRUE(dib.ReadFile_BMP(Nombre(bmp).c_str(), error)) << error.c_str();
+    EXPECT_EQ(dib.Width(), 29);
+    EXPECT_EQ(dib.AHeight(), 11);
+    if (c.bits != 24) {
+      EXPECT_EQ(dib.Bits_Per_Pixel(), c.bits);
+    }
+    std::string const nuestro = Crudo(dib, c.alpha);
+    std::string const suyo = ReadFileBytes(Ruta("raw"));
+    ASSERT_EQ(nuestro.size(), suyo.size());
+    int peor = 0;
+    for (size_t i = 0; i < nuestro.size(); ++i)
+      peor = std::max(peor, std::abs(static_cast<uint8_t>(nuestro[i]) - static_cast<uint8_t>(suyo[i])));
+    EXPECT_LE(peor, c.tolerancia);
+    int w = 0, h = 0, b = 0;
+    ASSERT_TRUE(TDibIG::Lee_Cabecera_File_BMP(Nombre(bmp).c_str(), w, h, b));
+    EXPECT_EQ(w, 29);
+    EXPECT_EQ(std::abs(h), 11);
+  }
+  struct Rechazo {
+    char const* opciones;
+    int colores;
+    char const* texto;
+  } const rechazos[] = {
+      {"-type palette -compress RLE ", 100, "Error reading the BMP file. Unsupported compression"},
+      {"-alpha set -define bmp:subtype=ARGB4444 ", 0, "Error reading the BMP file. Unsupported colour masks"},
+  };
+  for (auto const& r : rechazos) {
+    SCOPED_TRACE(r.opciones);
+    ASSERT_TRUE(WriteFileBytes(Ruta("src.ppm"), Ppm(8, 4, r.colores, 1)));
+    std::string const bmp = Ruta("r.bmp");
+    ASSERT_EQ(RunCommand(std::string(kConvert) + " " + Ruta("src.ppm") + " " + r.opciones + "BMP:" + bmp), 0);
     TDibIG dib;
     DString error;
     EXPECT_FALSE(dib.ReadFile_BMP(Nombre(bmp).c_str(), error));
-    EXPECT_STREQ(error.c_str(), "Error reading the BMP file. 3") << variante;
+    EXPECT_STREQ(error.c_str(), r.texto);
   }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/gl3d/matriz3.h"
@@ -247,6 +249,94 @@ TEST(RasterizerBlitTest, BilinearAgreesWithPixman) {
     }
   EXPECT_LE(peor, 1);
   EXPECT_LT(suma / comparados, 1.0);
+}
+
+// The rotated and zoomed bilinear blit against pixman's bilinear transformed composite, at a few
+// angles and zooms. The peer's transform goes from the target to the source and carries the half-pixel
+// offset of its centre sampling on both sides; only target pixels whose source point lies a pixel and a
+// half inside the source are compared (the edges are handled differently, as above). The source is a
+// smooth gradient, so the fixed-point step of our blit, which may put a sample a hundredth of a pixel
+// away, moves a channel by at most one more step. Our blit filters only where it magnifies (steps
+// below 0.875 of a source pixel) from sources whose rows are a power of two long: the cases do.
+TEST(RasterizerBlitTest, RotatedBilinearAgreesWithPixman) {
+  // A power-of-two stride and steps below 0.875 of a source pixel take the bilinear path.
+  int const W = 32, D = 96;
+  Fuente f(W, W);
+  for (int y = 0; y < W; ++y)
+    for (int x = 0; x < W; ++x) {
+      int const r = (x * 31) / (W - 1), g = (y * 63) / (W - 1), b = ((x + y) * 31) / (2 * W - 2);
+      f.px()[static_cast<size_t>(y) * f.stride() + x] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+    }
+  struct {
+    double angulo;
+    double zoom;
+  } const casos[] = {{0.3, 1.25}, {0.3, 2.5}, {1.0, 1.7}, {2.5, 1.3}, {-0.7, 3.0}, {M_PI / 2, 2.0}};
+  for (auto const& c : casos) {
+    SCOPED_TRACE("angle " + std::to_string(c.angulo) + " zoom " + std::to_string(c.zoom));
+    // Source to target: about the source's centre onto the target's.
+    TMatriz3 const m = TMatriz3::Translation(vector2D(D / 2.0, D / 2.0)) * TMatriz3::Rotation(c.angulo) *
+                       TMatriz3::Scaling(c.zoom) * TMatriz3::Translation(vector2D(-W / 2.0, -W / 2.0));
+    Lienzo l(D, D);
+    l.r.filter = 1;
+    ASSERT_TRUE(l.r.StretchBlitAdv(TRectIG(0, 0, D, D), TRectIG(0, 0, W, W), f.vista, m, nullptr, 255));
+    // Target to source, in doubles.
+    double const co = std::cos(c.angulo) / c.zoom, si = std::sin(c.angulo) / c.zoom;
+    auto fuente_de = [&](double x, double y, double& u, double& v) {
+      double const dx = x - D / 2.0, dy = y - D / 2.0;
+      u = co * dx + si * dy + W / 2.0;
+      v = -si * dx + co * dy + W / 2.0;
+    };
+    pixman_f_transform_t ft;
+    // pixman: target centre (x + 0.5, y + 0.5) to our source point of the target pixel, plus a half.
+    double u0, v0, ux, vx, uy, vy;
+    fuente_de(0, 0, u0, v0);
+    fuente_de(1, 0, ux, vx);
+    fuente_de(0, 1, uy, vy);
+    double const a = ux - u0, b = uy - u0, cc = vx - v0, d = vy - v0;
+    ft.m[0][0] = a;
+    ft.m[0][1] = b;
+    ft.m[0][2] = u0 + 0.5 - 0.5 * (a + b);
+    ft.m[1][0] = cc;
+    ft.m[1][1] = d;
+    ft.m[1][2] = v0 + 0.5 - 0.5 * (cc + d);
+    ft.m[2][0] = 0;
+    ft.m[2][1] = 0;
+    ft.m[2][2] = 1;
+    pixman_transform_t tr;
+    ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&tr, &ft));
+    std::vector<uint16_t> salida(static_cast<size_t>(D) * D, 0);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, W, W, reinterpret_cast<uint32_t*>(f.px().data()),
+                                                   f.stride() * 2);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_r5g6b5, D, D, reinterpret_cast<uint32_t*>(salida.data()), D * 2);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    pixman_image_set_transform(src, &tr);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    pixman_image_composite(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, D, D);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    int peor = 0, comparados = 0;
+    double suma = 0;
+    for (int y = 0; y < D; ++y)
+      for (int x = 0; x < D; ++x) {
+        double u, v;
+        fuente_de(x, y, u, v);
+        if (u < 1.5 || v < 1.5 || u > W - 2.5 || v > W - 2.5) continue;
+        uint16_t const p = l.At(x, y), q = salida[static_cast<size_t>(y) * D + x];
+        int const dr = std::abs((p >> 11) - (q >> 11));
+        int const dg = std::abs(((p >> 5) & 63) - ((q >> 5) & 63));
+        int const db = std::abs((p & 31) - (q & 31));
+        peor = std::max({peor, dr, dg, db});
+        suma += dr + dg + db;
+        ++comparados;
+      }
+    EXPECT_GT(comparados, 1000);
+    EXPECT_LE(peor, 2);
+    // Half a step per channel on average; nearest sampling of the same points is off by 0.8.
+    EXPECT_LT(suma / comparados, 1.5);
+  }
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/maps/raster/fuente_celdas_prueba.h"
 #include "tests/maps/raster/rmap_fixture.h"
 #include "tests/support/image_peers.h"
@@ -201,6 +203,123 @@ TEST_F(CargaRasterCache, InTheBackgroundTheFirstPaintStandsInAndTheNextIsComplet
   std::string const ref = rmap_test::Ruta("ref_bg.ppm");
   ASSERT_EQ(RunCommand("convert '" + ppm + "' -crop 800x480+0+0 +repage -depth 8 'ppm:" + ref + "'"), 0);
   Compara_565(segunda, quorv_test::Pnm_Bgr(quorv_test::ReadFileBytes(ref)), 0, "background");
+}
+
+// The row of a bitmap counted from the top of the picture it shows, whatever its row order.
+int32_t Fila_Memoria(TDibIG const& dib, int32_t y) { return dib.Height() > 0 ? dib.AHeight() - 1 - y : y; }
+
+// Both row orders at several cell sizes: the cell rows are cut from the top either way, so a
+// bottom-up file's bands must come back in picture order, as the top-down file's do.
+TEST_F(CargaRasterCache, BothRowOrdersReadAsThePictureAtEveryCellSize) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 11);
+  TRmapImagen const medio = Reduce_Half(im);
+  struct {
+    int32_t celda_w;
+    int32_t celda_h;
+  } const celdas[] = {{256, 256}, {128, 64}, {300, 200}, {1500, 1100}};
+  struct {
+    TRectIG origen;
+    TRectIG destino;
+  } const zonas[] = {
+      {TRectIG(0, 0, 1500, 1100), TRectIG(0, 0, 1500, 1100)},
+      {TRectIG(130, 217, 930, 697), TRectIG(0, 0, 800, 480)},
+      {TRectIG(0, 0, 1500, 1100), TRectIG(0, 0, 750, 550)},
+  };
+  for (auto const& c : celdas) {
+    for (bool abajo_arriba : {false, true}) {
+      std::string const que = std::to_string(c.celda_w) + "x" + std::to_string(c.celda_h) +
+                              (abajo_arriba ? " bottom-up" : " top-down");
+      SCOPED_TRACE(que);
+      TRmapOpciones o;
+      o.zlib_nivel = 1;
+      o.cell_width = c.celda_w;
+      o.cell_height = c.celda_h;
+      o.niveles = 3;
+      o.bottom_up = abajo_arriba;
+      TRmapFichero f;
+      std::string e;
+      ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+      std::string const ruta = rmap_test::Escribe(f, "orden_" + std::to_string(c.celda_w) + "_" +
+                                                       std::to_string(c.celda_h) + (abajo_arriba ? "_bu" : "_td") +
+                                                       ".rmap");
+      TDibIGformat dib;
+      DString error;
+      ASSERT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+      ASSERT_NE(dib.visor, nullptr);
+      for (auto const& z : zonas) {
+        SCOPED_TRACE(z.origen.left);
+        TDibIG salida;
+        TParamsSubTDib p;
+        p.dib = &salida;
+        p.multithread = 0;
+        // The map painter gives a bottom-up raster its rows counted from the bottom.
+        TRectIG origen = z.origen;
+        if (abajo_arriba) origen.FlipaY(1100);
+        ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, z.destino, p)) << p.texto.c_str();
+        // The half-size zone is the file's second layer pixel for pixel.
+        bool const mitad = z.destino.Width() != z.origen.Width();
+        TRmapImagen const& esperada = mitad ? medio : im;
+        int32_t const x0 = mitad ? 0 : z.origen.left;
+        int32_t const y0 = mitad ? 0 : z.origen.top;
+        ASSERT_EQ(salida.Width(), z.destino.Width());
+        ASSERT_EQ(salida.AHeight(), z.destino.Height());
+        int malas = 0;
+        int32_t primera = -1;
+        for (int32_t y = 0; y < z.destino.Height(); ++y) {
+          int32_t const m = Fila_Memoria(salida, y);
+          for (int32_t x = 0; x < z.destino.Width(); x += 7) {
+            if (salida.GetPixelIndex(x, m) != esperada.Get(x0 + x, y0 + y)) {
+              ++malas;
+              if (primera < 0) primera = y;
+              break;
+            }
+          }
+        }
+        EXPECT_EQ(malas, 0) << "first wrong row " << primera;
+      }
+    }
+  }
+}
+
+// Drawn on a drawing context instead of into a bitmap: the screen's rows are the picture's, top first.
+TEST_F(CargaRasterCache, BothRowOrdersDrawOnAContextAsThePicture) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 12);
+  for (bool abajo_arriba : {false, true}) {
+    SCOPED_TRACE(abajo_arriba ? "bottom-up" : "top-down");
+    TRmapOpciones o;
+    o.zlib_nivel = 1;
+    o.cell_width = o.cell_height = 256;
+    o.niveles = 3;
+    o.bottom_up = abajo_arriba;
+    TRmapFichero f;
+    std::string e;
+    ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+    std::string const ruta = rmap_test::Escribe(f, abajo_arriba ? "dc_bu.rmap" : "dc_td.rmap");
+    TDibIGformat dib;
+    DString error;
+    ASSERT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+    Lienzo lienzo(800, 480);
+    IDC dc;
+    dc.rasterizer = &lienzo.r;
+    TParamsSubTDib p;
+    p.dc = &dc;
+    p.multithread = 0;
+    TRectIG origen(100, 200, 900, 680);
+    if (abajo_arriba) origen.FlipaY(1100);
+    ASSERT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p)) << p.texto.c_str();
+    int malas = 0;
+    int32_t primera = -1;
+    for (int32_t y = 0; y < 480; ++y) {
+      for (int32_t x = 0; x < 800; x += 7) {
+        if (lienzo.At(x, y) != im.Get(100 + x, 200 + y)) {
+          ++malas;
+          if (primera < 0) primera = y;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(malas, 0) << "first wrong row " << primera;
+  }
 }
 
 TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells) {
