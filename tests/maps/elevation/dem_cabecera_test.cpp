@@ -16,20 +16,16 @@
 
 namespace {
 
+using dem_test::Lee_Cabecera;
+using dem_test::Lee_Cabecera_Como;
 using dem_test::Salida;
-
-std::string Texto(DString const& d) { return d.c_str(); }
+using dem_test::Texto;
 
 // What a memory file holds.
 std::string Bytes(TFicheroZKVdatos& f) {
   int n = 0;
   char* p = f.Vacia_Retornando_Ptr(n);
   return std::string(p, static_cast<size_t>(n));
-}
-
-bool Lee_Cabecera(Tdem& dem, std::string const& texto, DString& error) {
-  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, texto.data(), static_cast<int>(texto.size()));
-  return dem.Read_Header_Text(f, error);
 }
 
 constexpr char kBase[] = "NCOLS 10\nNROWS 5\nULXMAP 100\nULYMAP 200\nXDIM 2\nYDIM 2\n";
@@ -70,14 +66,7 @@ TEST(DemCabecera, KeysOfTheHeaderText) {
   for (auto const& c : casos) {
     SCOPED_TRACE(c.nombre);
     Tdem dem;
-    DString error;
-    bool const ok = Lee_Cabecera(dem, c.texto, error);
-    if (c.error != nullptr) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(Texto(error), c.error);
-      continue;
-    }
-    ASSERT_TRUE(ok) << error.c_str();
+    if (!Lee_Cabecera_Como(dem, c.texto, c.error)) continue;
     EXPECT_DOUBLE_EQ(dem.Header_Rect[0], c.izquierda);
     EXPECT_DOUBLE_EQ(dem.Header_Rect[1], c.arriba);
     EXPECT_DOUBLE_EQ(dem.Header_Rect[2], c.derecha);

@@ -18,14 +18,10 @@
 
 namespace {
 
+using dem_test::Lee_Cabecera;
+using dem_test::Lee_Cabecera_Como;
 using dem_test::Salida;
-
-std::string Texto(DString const& d) { return d.c_str(); }
-
-bool Lee_Cabecera(Tdem& dem, std::string const& texto, DString& error) {
-  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, texto.data(), static_cast<int>(texto.size()));
-  return dem.Read_Header_Text(f, error);
-}
+using dem_test::Texto;
 
 TEST(DemExponents, HeaderNumbersWithExponentsAndOutOfRange) {
   dem_test::Carga_Catalogos();
@@ -64,15 +60,9 @@ TEST(DemExponents, HeaderNumbersWithExponentsAndOutOfRange) {
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
     Tdem dem;
-    DString error;
-    bool const leida = Lee_Cabecera(dem, c.texto, error);
-    if (c.error_cabecera != nullptr) {
-      EXPECT_FALSE(leida);
-      EXPECT_EQ(Texto(error), c.error_cabecera);
-      continue;
-    }
-    ASSERT_TRUE(leida) << Texto(error);
+    if (!Lee_Cabecera_Como(dem, c.texto, c.error_cabecera)) continue;
     ASSERT_TRUE(dem.Projection.Set_From_Name("GEOGRAPHIC"));
+    DString error;
     bool const extension = dem.Compute_Extent(error);
     if (c.error_extension != nullptr) {
       EXPECT_FALSE(extension);
