@@ -40,27 +40,8 @@ struct Trazo {
   int ancho;
 };
 
-// The 800 x 480 565 view of `destino`, north up at `escala` pixels per metre, centred on (cx, cy) of
-// the projection; false when the view finds no visible area.
-bool Pon_Vista(IDC_QuorvGPS& dc, TRasterizerZKV16s& r, std::vector<uint16_t>& destino, TProyeccion const& proyeccion,
-               double escala, double cx, double cy) {
-  r.SetBuffer(kW, kH, 565, destino.data());
-  dc.rasterizer = &r;
-  dc.view_width = kW;
-  dc.view_height = kH;
-  dc.SetProjection(proyeccion);
-  TMatrices3 m;
-  m.ground.SetRow(0, vector3D(escala, 0.0, kW / 2.0 - escala * cx));
-  m.ground.SetRow(1, vector3D(0.0, -escala, kH / 2.0 + escala * cy));
-  m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
-  m.ground.Invert(m.inverse);
-  dc.SetMatrices3(m);
-  dc.view_factor = escala;
-  return dc.ComputeVisibleArea();
-}
-
-struct Datos {
-  CarpetaBench carpeta;
+// A map painted into an 800 x 480 565 buffer, and the shapes it holds, projected for cairo.
+struct Escena {
   std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
   TRasterizerZKV16s r;
   IDC_QuorvGPS dc;
@@ -68,13 +49,36 @@ struct Datos {
   std::vector<Trazo> trazos;
   bool ok = false;
 
+  ~Escena() { dc.rasterizer = nullptr; }
+
+  // The view north up at `escala` pixels per metre, centred on (cx, cy) of the map's projection; false
+  // when it finds no visible area.
+  bool Pon_Vista(double escala, double cx, double cy) {
+    r.SetBuffer(kW, kH, 565, destino.data());
+    dc.rasterizer = &r;
+    dc.view_width = kW;
+    dc.view_height = kH;
+    dc.SetProjection(mapa.proyeccion);
+    TMatrices3 m;
+    m.ground.SetRow(0, vector3D(escala, 0.0, kW / 2.0 - escala * cx));
+    m.ground.SetRow(1, vector3D(0.0, -escala, kH / 2.0 + escala * cy));
+    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
+    m.ground.Invert(m.inverse);
+    dc.SetMatrices3(m);
+    dc.view_factor = escala;
+    return dc.ComputeVisibleArea();
+  }
+};
+
+// The folder comes first among the bases, so that it goes after the map that was written into it.
+struct Datos : CarpetaBench, Escena {
   Datos() {
     DString error;
     if (!Datums_Engine().Load(error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return;
     }
-    std::string const ruta = carpeta.Ruta() + "/town.vmap";
+    std::string const ruta = Ruta() + "/town.vmap";
     std::string e;
     if (!pueblo::Escribe(ruta, true, e) ||
         !mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) {
@@ -83,11 +87,10 @@ struct Datos {
     }
     pueblo::Ajusta_Estilos(*mapa.capas);
     double const cx = pueblo::kOeste + 450 + 37, cy = pueblo::kSur + 450 - 23;
-    if (!Pon_Vista(dc, r, destino, mapa.proyeccion, kEscala, cx, cy)) return;
+    if (!Pon_Vista(kEscala, cx, cy)) return;
     Proyecta(cx, cy);
     ok = true;
   }
-  ~Datos() { dc.rasterizer = nullptr; }
 
   // The cells' shapes as the view places them, areas first, then roads (casings, then centres).
   void Proyecta(double cx, double cy) {
@@ -140,8 +143,7 @@ constexpr char const* kSinPueblo = "datumsb.dat is not beside the program, or th
 constexpr char const* kSinMonaco = "the Monaco map did not open (datumsb.dat beside the program?)";
 
 // Our painter, each iteration one frame; the frame before the runs fills the cell cache.
-template <typename D>
-void Pinta_Nuestro(benchmark::State& state, D& d) {
+void Pinta_Nuestro(benchmark::State& state, Escena& d) {
   d.mapa.Paint_Levels(d.dc, 0);
   for (auto _ : state) {
     d.mapa.Paint_Levels(d.dc, 0);
@@ -190,14 +192,8 @@ void BM_Plano_Cairo(benchmark::State& state) {
 }
 
 // The Monaco map, one frame at 2 m a pixel over the middle of its frame.
-struct DatosMonaco {
+struct DatosMonaco : Escena {
   static constexpr double kEscalaMonaco = 0.5;  // pixels per metre
-  std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
-  TRasterizerZKV16s r;
-  IDC_QuorvGPS dc;
-  TMapaVectorialFast mapa{nullptr};
-  std::vector<Trazo> trazos;
-  bool ok = false;
 
   DatosMonaco() {
     DString error;
@@ -208,10 +204,9 @@ struct DatosMonaco {
     }
     TLevelVectorialFast& n = mapa.niveles[0];
     double const cx = (n.oeste + n.este) / 2, cy = (n.sur + n.norte) / 2;
-    if (!Pon_Vista(dc, r, destino, mapa.proyeccion, kEscalaMonaco, cx, cy)) return;
+    if (!Pon_Vista(kEscalaMonaco, cx, cy)) return;
     ok = Proyecta(n, cx, cy);
   }
-  ~DatosMonaco() { dc.rasterizer = nullptr; }
 
   // The level-0 cells the view reaches, their areas first, then lines (casings, then centres), with
   // the widths and colours of the map's own styles as the painter takes them.
