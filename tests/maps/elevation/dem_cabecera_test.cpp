@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "engine/base/fichero_zkv_datos.h"
@@ -108,15 +107,9 @@ TEST(DemCabecera, CellSizeBelowAMillionthOrNegativeFailsTheExtent) {
 TEST(DemCabecera, TheHeaderGdalWroteGivesTheGeometryGdalinfoReports) {
   ASSERT_TRUE(quorv_test::HavePeer("gdalinfo"));
   ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
-  std::string const salida = Salida("gdalinfo -json " + dem_test::kVentana +
-                                    " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); "
-                                    "print(*d[\"geoTransform\"], *d[\"size\"])'");
-  std::istringstream in(salida);
   double gt[6];
   int ancho = 0, alto = 0;
-  for (double& v : gt) in >> v;
-  in >> ancho >> alto;
-  ASSERT_FALSE(in.fail()) << salida;
+  ASSERT_NO_FATAL_FAILURE(dem_test::Geometria_Gdalinfo(dem_test::kVentana, gt, ancho, alto));
 
   std::string const hdr = dem_test::kVentana.substr(0, dem_test::kVentana.size() - 4) + ".hdr";
   std::string const texto = quorv_test::ReadFileBytes(hdr);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "engine/base/fichero_zkv_datos.h"
@@ -92,15 +91,9 @@ TEST(DemExponents, AGridGdalWroteWithAFineStepAgreesWithGdalinfo) {
             0);
   std::string const hdr = quorv_test::ReadFileBytes(dem_test::Ruta("fino.hdr"));
   ASSERT_NE(hdr.find("1e-05"), std::string::npos) << hdr;
-  std::string const salida = Salida("gdalinfo -json " + bil +
-                                    " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); "
-                                    "print(*d[\"geoTransform\"], *d[\"size\"])'");
-  std::istringstream in(salida);
   double gt[6];
   int ancho = 0, alto = 0;
-  for (double& v : gt) in >> v;
-  in >> ancho >> alto;
-  ASSERT_FALSE(in.fail()) << salida;
+  ASSERT_NO_FATAL_FAILURE(dem_test::Geometria_Gdalinfo(bil, gt, ancho, alto));
 
   Tdem cabecera;
   DString error;

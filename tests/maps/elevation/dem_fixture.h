@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,18 @@ inline std::vector<int16_t> Muestras_Bil(std::string const& bil) {
 
 inline bool Abre(Tdem& dem, std::string const& ruta, DString& error, bool completo = true) {
   return dem.Open(quorv_test::Nombre(ruta), error, completo);
+}
+
+// gdalinfo's geotransform of a grid file (origin x, step x, 0, origin y, 0, step y, negative), and
+// its size in cells; needs gdalinfo and /usr/bin/python3.
+inline void Geometria_Gdalinfo(std::string const& fichero, double (&gt)[6], int& ancho, int& alto) {
+  std::string const salida = Salida("gdalinfo -json " + fichero +
+                                    " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); "
+                                    "print(*d[\"geoTransform\"], *d[\"size\"])'");
+  std::istringstream in(salida);
+  for (double& v : gt) in >> v;
+  in >> ancho >> alto;
+  ASSERT_FALSE(in.fail()) << salida;
 }
 
 inline std::string Texto(DString const& d) { return d.c_str(); }
