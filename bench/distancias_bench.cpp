@@ -14,9 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/datums_bench.h"
 #include "bench/informe_tiempos.h"
-#include "engine/base/dstring.h"
-#include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
 
 namespace {
@@ -55,66 +54,43 @@ std::vector<Par> const& Pares() {
   return pares;
 }
 
-bool Datums_Cargados() {
-  static bool const ok = [] {
-    DString error;
-    if (Datums_Engine().Load(error)) return true;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }();
-  return ok;
+// Every pair once an iteration, what it gives summed so that none of the work is left out.
+template <typename F>
+void Por_Pares(benchmark::State& state, F const& valor) {
+  std::vector<Par> const& pares = Pares();
+  for (auto _ : state) {
+    double suma = 0;
+    for (Par const& p : pares) suma += valor(p);
+    benchmark::DoNotOptimize(suma);
+  }
+  state.SetItemsProcessed(state.iterations() * kPares);
 }
 
 void BM_Serie_Nuestro(benchmark::State& state) {
-  if (!Datums_Cargados()) {
-    state.SkipWithError("datumsb.dat is not beside the program");
-    return;
-  }
-  std::vector<Par> const& pares = Pares();
-  for (auto _ : state) {
-    double suma = 0;
-    for (Par const& p : pares) {
-      double d = 0;
-      double r = 0;
-      TPuntoGrados::Ellipsoid_Distance_Bearing(p.a, p.b, d, r);
-      suma += d + r;
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPares);
+  if (!Datums_O_Salta(state)) return;
+  Por_Pares(state, [](Par const& p) {
+    double d = 0;
+    double r = 0;
+    TPuntoGrados::Ellipsoid_Distance_Bearing(p.a, p.b, d, r);
+    return d + r;
+  });
 }
 
 void BM_Metodo0_Nuestro(benchmark::State& state) {
-  if (!Datums_Cargados()) {
-    state.SkipWithError("datumsb.dat is not beside the program");
-    return;
-  }
-  std::vector<Par> const& pares = Pares();
-  for (auto _ : state) {
-    double suma = 0;
-    for (Par const& p : pares) {
-      suma += TPuntoGrados::Distance(p.a, p.b, 0) + TPuntoGrados::Bearing_To(p.a, p.b, 0);
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPares);
+  if (!Datums_O_Salta(state)) return;
+  Por_Pares(state,
+            [](Par const& p) { return TPuntoGrados::Distance(p.a, p.b, 0) + TPuntoGrados::Bearing_To(p.a, p.b, 0); });
 }
 
 void BM_Geodesica_GeographicLib(benchmark::State& state) {
   GeographicLib::Geodesic const& g = GeographicLib::Geodesic::WGS84();
-  std::vector<Par> const& pares = Pares();
-  for (auto _ : state) {
-    double suma = 0;
-    for (Par const& p : pares) {
-      double s12 = 0;
-      double azi1 = 0;
-      double azi2 = 0;
-      g.Inverse(p.a.lat, p.a.lon, p.b.lat, p.b.lon, s12, azi1, azi2);
-      suma += s12 + azi1;
-    }
-    benchmark::DoNotOptimize(suma);
-  }
-  state.SetItemsProcessed(state.iterations() * kPares);
+  Por_Pares(state, [&g](Par const& p) {
+    double s12 = 0;
+    double azi1 = 0;
+    double azi2 = 0;
+    g.Inverse(p.a.lat, p.a.lon, p.b.lat, p.b.lon, s12, azi1, azi2);
+    return s12 + azi1;
+  });
 }
 
 BENCHMARK(BM_Serie_Nuestro)->Unit(benchmark::kMillisecond);

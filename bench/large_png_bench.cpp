@@ -17,6 +17,7 @@
 
 #include "bench/bench_folder.h"
 #include "bench/informe_tiempos.h"
+#include "bench/plugins_bench.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/plugin_calls.h"
@@ -60,17 +61,7 @@ std::string const& Archivo() {
 }
 
 TListaMapasPlugIn& Lista() {
-  static TListaMapasPlugIn* lista = [] {
-    auto* l = new TListaMapasPlugIn();
-    TStringNomFitx f;
-    f.Set_Nombre_Sistema(plat::InternalName((std::string(QUORV_BIN_DIR) + "/QuorvPlugIn_PNG.so").c_str()).c_str());
-    DString error;
-    if (l->Load_PlugIn(f, error) < 0) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    return l;
-  }();
+  static TListaMapasPlugIn* lista = Nueva_Lista_PlugIns({"QuorvPlugIn_PNG.so"});
   return *lista;
 }
 

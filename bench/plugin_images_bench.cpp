@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/informe_tiempos.h"
+#include "bench/plugins_bench.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/plugin_calls.h"
@@ -83,19 +84,7 @@ std::string Jpeg() {
 }
 
 TListaMapasPlugIn& Lista() {
-  static TListaMapasPlugIn* lista = [] {
-    auto* l = new TListaMapasPlugIn();
-    for (char const* n : {"QuorvPlugIn_PNG.so", "QuorvPlugIn_JPEG.so"}) {
-      TStringNomFitx f;
-      f.Set_Nombre_Sistema(plat::InternalName((std::string(QUORV_BIN_DIR) + "/" + n).c_str()).c_str());
-      DString error;
-      if (l->Load_PlugIn(f, error) < 0) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::abort();
-      }
-    }
-    return l;
-  }();
+  static TListaMapasPlugIn* lista = Nueva_Lista_PlugIns({"QuorvPlugIn_PNG.so", "QuorvPlugIn_JPEG.so"});
   return *lista;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/lienzos_565.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
@@ -60,24 +61,16 @@ Geometria const& LaGeometria() {
   return g;
 }
 
-struct Nuestro {
-  std::vector<uint16_t> px = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
-  TRasterizerZKV16s r;
-  Nuestro() { r.SetBuffer(kW, kH, 565, px.data()); }
+struct Nuestro : Lienzo565 {
+  Nuestro() : Lienzo565(kW, kH, 0) {}
 };
 
-struct Cairo {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, kW, kH);
-  cairo_t* cr = cairo_create(s);
-  Cairo() {
+struct Cairo : Cairo565 {
+  Cairo() : Cairo565(kW, kH) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  }
-  ~Cairo() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
   }
   void Camino(std::vector<TPointIG> const& p, bool cierra) {
     cairo_new_path(cr);
@@ -108,8 +101,7 @@ void BM_Poligonos_Cairo(benchmark::State& state) {
       cairo_set_source_rgb(c.cr, (i % 7) / 7.0, (i % 5) / 5.0, (i % 3) / 3.0);
       cairo_fill(c.cr);
     }
-    cairo_surface_flush(c.s);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.s));
+    c.Termina();
   }
 }
 
@@ -135,8 +127,7 @@ void BM_LineasAnchas_Cairo(benchmark::State& state) {
       c.Camino(p, false);
       cairo_stroke(c.cr);
     }
-    cairo_surface_flush(c.s);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.s));
+    c.Termina();
   }
 }
 
@@ -166,8 +157,7 @@ void BM_LineasDiscontinuas_Cairo(benchmark::State& state) {
       c.Camino(p, false);
       cairo_stroke(c.cr);
     }
-    cairo_surface_flush(c.s);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.s));
+    c.Termina();
   }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
+#include "bench/lienzos_565.h"
 #include "engine/graphics/font_ig.h"
 #include "engine/graphics/fuente_ft.h"
 #include "engine/graphics/idc.h"
@@ -63,22 +64,15 @@ Escena const& LaEscena() {
   return e;
 }
 
-struct Nuestro {
-  std::vector<uint16_t> px = std::vector<uint16_t>(static_cast<size_t>(kW) * kH, 0xFFFF);
-  TRasterizerZKV16s r;
-  Nuestro() { r.SetBuffer(kW, kH, 565, px.data()); }
+// Both sides start from white.
+struct Nuestro : Lienzo565 {
+  Nuestro() : Lienzo565(kW, kH, 0xFFFF) {}
 };
 
-struct Cairo {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, kW, kH);
-  cairo_t* cr = cairo_create(s);
-  Cairo() {
+struct Cairo : Cairo565 {
+  Cairo() : Cairo565(kW, kH) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-  }
-  ~Cairo() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
   }
 };
 
@@ -156,8 +150,7 @@ void Texto_Cairo(benchmark::State& state) {
       cairo_move_to(c.cr, e.posiciones[i].x, e.posiciones[i].y + f->Ascent());
       cairo_show_text(c.cr, e.textos[i].c_str());
     }
-    cairo_surface_flush(c.s);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.s));
+    c.Termina();
   }
 }
 
@@ -186,8 +179,7 @@ void BM_LineasAA_Cairo(benchmark::State& state) {
       cairo_line_to(c.cr, s.second.x + 0.5, s.second.y + 0.5);
       cairo_stroke(c.cr);
     }
-    cairo_surface_flush(c.s);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.s));
+    c.Termina();
   }
 }
 
@@ -210,8 +202,7 @@ void BM_CirculosAA_Cairo(benchmark::State& state) {
       cairo_arc(c.cr, d.first.x, d.first.y, d.second, 0, 2 * M_PI);
       cairo_fill(c.cr);
     }
-    cairo_surface_flush(c.s);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(c.s));
+    c.Termina();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/datums_bench.h"
 #include "bench/informe_tiempos.h"
 #include "engine/base/dstring.h"
 #include "engine/geo/datum.h"
@@ -43,21 +44,8 @@ std::vector<TPuntoGrados> const& Puntos() {
   return puntos;
 }
 
-bool Datums_Cargados() {
-  static bool const ok = [] {
-    DString error;
-    if (Datums_Engine().Load(error)) return true;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }();
-  return ok;
-}
-
 void BM_Quorv_UTM_Ida_Y_Vuelta(benchmark::State& state) {
-  if (!Datums_Cargados()) {
-    state.SkipWithError("datumsb.dat is not beside the program");
-    return;
-  }
+  if (!Datums_O_Salta(state)) return;
   std::vector<TPuntoGrados> const& puntos = Puntos();
   DString error;
   for (auto _ : state) {

@@ -40,8 +40,8 @@ struct Trazo {
   int ancho;
 };
 
-struct Datos {
-  CarpetaBench carpeta;
+// A map painted into an 800 x 480 565 buffer, and the shapes it holds, projected for cairo.
+struct Escena {
   std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
   TRasterizerZKV16s r;
   IDC_QuorvGPS dc;
@@ -49,13 +49,36 @@ struct Datos {
   std::vector<Trazo> trazos;
   bool ok = false;
 
+  ~Escena() { dc.rasterizer = nullptr; }
+
+  // The view north up at `escala` pixels per metre, centred on (cx, cy) of the map's projection; false
+  // when it finds no visible area.
+  bool Pon_Vista(double escala, double cx, double cy) {
+    r.SetBuffer(kW, kH, 565, destino.data());
+    dc.rasterizer = &r;
+    dc.view_width = kW;
+    dc.view_height = kH;
+    dc.SetProjection(mapa.proyeccion);
+    TMatrices3 m;
+    m.ground.SetRow(0, vector3D(escala, 0.0, kW / 2.0 - escala * cx));
+    m.ground.SetRow(1, vector3D(0.0, -escala, kH / 2.0 + escala * cy));
+    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
+    m.ground.Invert(m.inverse);
+    dc.SetMatrices3(m);
+    dc.view_factor = escala;
+    return dc.ComputeVisibleArea();
+  }
+};
+
+// The folder comes first among the bases, so that it goes after the map that was written into it.
+struct Datos : CarpetaBench, Escena {
   Datos() {
     DString error;
     if (!Datums_Engine().Load(error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return;
     }
-    std::string const ruta = carpeta.Ruta() + "/town.vmap";
+    std::string const ruta = Ruta() + "/town.vmap";
     std::string e;
     if (!pueblo::Escribe(ruta, true, e) ||
         !mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) {
@@ -63,24 +86,11 @@ struct Datos {
       return;
     }
     pueblo::Ajusta_Estilos(*mapa.capas);
-    r.SetBuffer(kW, kH, 565, destino.data());
-    dc.rasterizer = &r;
-    dc.view_width = kW;
-    dc.view_height = kH;
-    dc.SetProjection(mapa.proyeccion);
     double const cx = pueblo::kOeste + 450 + 37, cy = pueblo::kSur + 450 - 23;
-    TMatrices3 m;
-    m.ground.SetRow(0, vector3D(kEscala, 0.0, kW / 2.0 - kEscala * cx));
-    m.ground.SetRow(1, vector3D(0.0, -kEscala, kH / 2.0 + kEscala * cy));
-    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
-    m.ground.Invert(m.inverse);
-    dc.SetMatrices3(m);
-    dc.view_factor = kEscala;
-    if (!dc.ComputeVisibleArea()) return;
+    if (!Pon_Vista(kEscala, cx, cy)) return;
     Proyecta(cx, cy);
     ok = true;
   }
-  ~Datos() { dc.rasterizer = nullptr; }
 
   // The cells' shapes as the view places them, areas first, then roads (casings, then centres).
   void Proyecta(double cx, double cy) {
@@ -123,17 +133,27 @@ Datos& LosDatos() {
   return d;
 }
 
-void BM_Plano_Nuestro(benchmark::State& state) {
-  Datos& d = LosDatos();
-  if (!d.ok) {
-    state.SkipWithError("datumsb.dat is not beside the program, or the map was not made");
-    return;
-  }
+// False, and the benchmark skipped with the reason, when its data could not be made.
+bool Listos(benchmark::State& state, bool ok, char const* sin_datos) {
+  if (!ok) state.SkipWithError(sin_datos);
+  return ok;
+}
+
+constexpr char const* kSinPueblo = "datumsb.dat is not beside the program, or the map was not made";
+constexpr char const* kSinMonaco = "the Monaco map did not open (datumsb.dat beside the program?)";
+
+// Our painter, each iteration one frame; the frame before the runs fills the cell cache.
+void Pinta_Nuestro(benchmark::State& state, Escena& d) {
   d.mapa.Paint_Levels(d.dc, 0);
   for (auto _ : state) {
     d.mapa.Paint_Levels(d.dc, 0);
     benchmark::DoNotOptimize(d.destino.data());
   }
+}
+
+void BM_Plano_Nuestro(benchmark::State& state) {
+  Datos& d = LosDatos();
+  if (Listos(state, d.ok, kSinPueblo)) Pinta_Nuestro(state, d);
 }
 
 // Cairo drawing the shapes in order, each iteration one frame.
@@ -168,22 +188,12 @@ void Pinta_Cairo(benchmark::State& state, std::vector<uint16_t>& destino, std::v
 
 void BM_Plano_Cairo(benchmark::State& state) {
   Datos& d = LosDatos();
-  if (!d.ok) {
-    state.SkipWithError("datumsb.dat is not beside the program, or the map was not made");
-    return;
-  }
-  Pinta_Cairo(state, d.destino, d.trazos);
+  if (Listos(state, d.ok, kSinPueblo)) Pinta_Cairo(state, d.destino, d.trazos);
 }
 
 // The Monaco map, one frame at 2 m a pixel over the middle of its frame.
-struct DatosMonaco {
+struct DatosMonaco : Escena {
   static constexpr double kEscalaMonaco = 0.5;  // pixels per metre
-  std::vector<uint16_t> destino = std::vector<uint16_t>(static_cast<size_t>(kW) * kH);
-  TRasterizerZKV16s r;
-  IDC_QuorvGPS dc;
-  TMapaVectorialFast mapa{nullptr};
-  std::vector<Trazo> trazos;
-  bool ok = false;
 
   DatosMonaco() {
     DString error;
@@ -192,24 +202,11 @@ struct DatosMonaco {
       std::fprintf(stderr, "monaco.vmap: %s\n", error.c_str());
       return;
     }
-    r.SetBuffer(kW, kH, 565, destino.data());
-    dc.rasterizer = &r;
-    dc.view_width = kW;
-    dc.view_height = kH;
-    dc.SetProjection(mapa.proyeccion);
     TLevelVectorialFast& n = mapa.niveles[0];
     double const cx = (n.oeste + n.este) / 2, cy = (n.sur + n.norte) / 2;
-    TMatrices3 m;
-    m.ground.SetRow(0, vector3D(kEscalaMonaco, 0.0, kW / 2.0 - kEscalaMonaco * cx));
-    m.ground.SetRow(1, vector3D(0.0, -kEscalaMonaco, kH / 2.0 + kEscalaMonaco * cy));
-    m.ground.SetRow(2, vector3D(0.0, 0.0, 1.0));
-    m.ground.Invert(m.inverse);
-    dc.SetMatrices3(m);
-    dc.view_factor = kEscalaMonaco;
-    if (!dc.ComputeVisibleArea()) return;
+    if (!Pon_Vista(kEscalaMonaco, cx, cy)) return;
     ok = Proyecta(n, cx, cy);
   }
-  ~DatosMonaco() { dc.rasterizer = nullptr; }
 
   // The level-0 cells the view reaches, their areas first, then lines (casings, then centres), with
   // the widths and colours of the map's own styles as the painter takes them.
@@ -268,24 +265,12 @@ DatosMonaco& Monaco() {
 
 void BM_Monaco_Nuestro(benchmark::State& state) {
   DatosMonaco& d = Monaco();
-  if (!d.ok) {
-    state.SkipWithError("the Monaco map did not open (datumsb.dat beside the program?)");
-    return;
-  }
-  d.mapa.Paint_Levels(d.dc, 0);
-  for (auto _ : state) {
-    d.mapa.Paint_Levels(d.dc, 0);
-    benchmark::DoNotOptimize(d.destino.data());
-  }
+  if (Listos(state, d.ok, kSinMonaco)) Pinta_Nuestro(state, d);
 }
 
 void BM_Monaco_Cairo(benchmark::State& state) {
   DatosMonaco& d = Monaco();
-  if (!d.ok) {
-    state.SkipWithError("the Monaco map did not open (datumsb.dat beside the program?)");
-    return;
-  }
-  Pinta_Cairo(state, d.destino, d.trazos);
+  if (Listos(state, d.ok, kSinMonaco)) Pinta_Cairo(state, d.destino, d.trazos);
 }
 
 }  // namespace

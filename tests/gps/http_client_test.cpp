@@ -22,6 +22,7 @@
 
 namespace {
 
+using quorv_test::Puerto_Cerrado;
 using quorv_test::ReadFileBytes;
 using quorv_test::ServidorCrudo;
 using quorv_test::ServidorHttp;
@@ -36,19 +37,6 @@ std::string Repite(std::string const& s, int n) {
 }
 
 std::string Texto_Hasta_Cero(std::string const& bytes) { return bytes.substr(0, bytes.find('\0')); }
-
-// A port that nothing listens on: bound, never listened to, closed.
-int Puerto_Cerrado() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof dir;
-  bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&dir), &largo);
-  close(fd);
-  return ntohs(dir.sin_port);
-}
 
 bool Hay_IPv6_Loopback() {
   int fd = socket(AF_INET6, SOCK_STREAM, 0);

@@ -91,6 +91,33 @@ class ImagePlugIns : public ::testing::Test {
     ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &h, opciones, error, 0)) << error.c_str();
   }
 
+  // The picture opened with the default options.
+  void Abre(std::string const& path, TPlugInRasterHandle& hd) {
+    hd = TPlugInRasterHandle{};
+    hd.size = sizeof hd;
+    TPlugInRasterOptions opciones;
+    DString error;
+    ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &hd, opciones, error, 0)) << error.c_str();
+  }
+
+  // The zone (x0, y0)-(x1, y1) of the open picture, read as `ancho` x `alto` pixels.
+  void Lee_Zona(TPlugInRasterHandle& hd, int x0, int y0, int x1, int y1, int ancho, int alto, TDibIG& dib) {
+    int32_t zw = ancho, zh = alto;
+    double resolucion = 0;
+    bool movido = false;
+    DString error;
+    ASSERT_TRUE(lista_.Read_Zone(&hd, x0, y0, x1, y1, &zw, &zh, dib, nullptr, error, resolucion, nullptr, movido))
+        << error.c_str();
+    ASSERT_EQ(dib.Width(), ancho);
+    ASSERT_EQ(dib.AHeight(), alto);
+  }
+
+  // The source pixel that the target pixel i of n over the source span [a0, a1) samples: the nearest
+  // to its centre, as the plug-ins sample.
+  static int Muestra(int i, int a0, int a1, int n) {
+    return a0 + int((int64_t(2 * i + 1) * (a1 - a0)) / (int64_t(2) * n));
+  }
+
   std::string carpeta_;
   TListaMapasPlugIn lista_;
 };
@@ -259,10 +286,7 @@ TEST_F(ImagePlugIns, LargePicturesOpenAndTheirZonesReadInAnyOrder) {
   std::string const path = carpeta_ + "/grande.png";
   ASSERT_EQ(Png_Grande(path, w, h), "");
   TPlugInRasterHandle hd{};
-  hd.size = sizeof hd;
-  TPlugInRasterOptions opciones;
-  DString error;
-  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &hd, opciones, error, 0)) << error.c_str();
+  ASSERT_NO_FATAL_FAILURE(Abre(path, hd));
   EXPECT_EQ(hd.width, w);
   EXPECT_EQ(hd.height, h);
   EXPECT_EQ(hd.fits_in_memory, 0);
@@ -275,21 +299,13 @@ TEST_F(ImagePlugIns, LargePicturesOpenAndTheirZonesReadInAnyOrder) {
   for (auto const& z : zonas) {
     SCOPED_TRACE(std::to_string(z.x0) + "," + std::to_string(z.y0));
     TDibIG dib;
-    int32_t zw = z.ancho, zh = z.alto;
-    double resolucion = 0;
-    bool movido = false;
-    ASSERT_TRUE(lista_.Read_Zone(&hd, z.x0, z.y0, z.x1, z.y1, &zw, &zh, dib, nullptr, error, resolucion, nullptr,
-                                 movido))
-        << error.c_str();
-    ASSERT_EQ(dib.Width(), z.ancho);
-    ASSERT_EQ(dib.AHeight(), z.alto);
+    ASSERT_NO_FATAL_FAILURE(Lee_Zona(hd, z.x0, z.y0, z.x1, z.y1, z.ancho, z.alto, dib));
     int malos = 0;
     for (int y = 0; y < z.alto; ++y) {
-      // The nearest source pixel of each target pixel, as the plug-in samples.
-      int const sy = z.y0 + int((int64_t(2 * y + 1) * (z.y1 - z.y0)) / (int64_t(2) * z.alto));
+      int const sy = Muestra(y, z.y0, z.y1, z.alto);
       uint8_t const* fila = dib.GetBits() + size_t(y) * dib.LineSizeBytes();
       for (int x = 0; x < z.ancho; x += 5) {
-        int const sx = z.x0 + int((int64_t(2 * x + 1) * (z.x1 - z.x0)) / (int64_t(2) * z.ancho));
+        int const sx = Muestra(x, z.x0, z.x1, z.ancho);
         uint8_t const* p = fila + size_t(x) * 3;
         // Blue, green, red.
         if (p[2] != uint8_t(sx) || p[1] != uint8_t(sy) || p[0] != uint8_t((sx >> 8) ^ (sy >> 8))) ++malos;
@@ -308,10 +324,7 @@ TEST_F(ImagePlugIns, ReducedJpegZonesAreDecodedReducedAsDjpegScalesThem) {
   std::string const path = carpeta_ + "/hoja.jpg";
   ASSERT_EQ(RunCommand("convert -size 1000x700 plasma:green-yellow -seed 3 -quality 90 '" + path + "'"), 0);
   TPlugInRasterHandle hd{};
-  hd.size = sizeof hd;
-  TPlugInRasterOptions opciones;
-  DString error;
-  ASSERT_TRUE(lista_.Open_Raster(Interno(path).c_str(), &hd, opciones, error, 0)) << error.c_str();
+  ASSERT_NO_FATAL_FAILURE(Abre(path, hd));
   struct Zona {
     int x0, y0, x1, y1, ancho, alto, reduccion;
   } const zonas[] = {
@@ -325,20 +338,13 @@ TEST_F(ImagePlugIns, ReducedJpegZonesAreDecodedReducedAsDjpegScalesThem) {
     Imagen const reducida = Pnm_Bgr(ReadFileBytes(ppm));
     ASSERT_GT(reducida.ancho, 0);
     TDibIG dib;
-    int32_t zw = z.ancho, zh = z.alto;
-    double resolucion = 0;
-    bool movido = false;
-    ASSERT_TRUE(lista_.Read_Zone(&hd, z.x0, z.y0, z.x1, z.y1, &zw, &zh, dib, nullptr, error, resolucion, nullptr,
-                                 movido))
-        << error.c_str();
-    ASSERT_EQ(dib.Width(), z.ancho);
-    ASSERT_EQ(dib.AHeight(), z.alto);
+    ASSERT_NO_FATAL_FAILURE(Lee_Zona(hd, z.x0, z.y0, z.x1, z.y1, z.ancho, z.alto, dib));
     int malos = 0;
     for (int y = 0; y < z.alto; ++y) {
-      int const sy = z.y0 + int((int64_t(2 * y + 1) * (z.y1 - z.y0)) / (int64_t(2) * z.alto));
+      int const sy = Muestra(y, z.y0, z.y1, z.alto);
       int const ry = std::min(reducida.alto - 1, sy / z.reduccion);
       for (int x = 0; x < z.ancho; ++x) {
-        int const sx = z.x0 + int((int64_t(2 * x + 1) * (z.x1 - z.x0)) / (int64_t(2) * z.ancho));
+        int const sx = Muestra(x, z.x0, z.x1, z.ancho);
         int const rx = std::min(reducida.ancho - 1, sx / z.reduccion);
         uint8_t const* a = dib.GetBits() + size_t(y) * dib.LineSizeBytes() + size_t(x) * 3;
         uint8_t const* b = &reducida.pixeles[(size_t(ry) * reducida.ancho + rx) * 3];

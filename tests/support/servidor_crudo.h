@@ -81,4 +81,17 @@ class ServidorCrudo {
   std::thread hilo_;
 };
 
+// A loopback port nobody listens on: bound, never listened to, closed.
+inline int Puerto_Cerrado() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof dir;
+  bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&dir), &largo);
+  close(fd);
+  return ntohs(dir.sin_port);
+}
+
 }  // namespace quorv_test

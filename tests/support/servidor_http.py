@@ -39,6 +39,16 @@ def pattern(n):
     return (base * (n // 256 + 1))[:n]
 
 
+def send_pattern(w, n):
+    # The pattern continues across blocks since 65536 is a multiple of its 256-byte period.
+    sent = 0
+    block = pattern(65536)
+    while sent < n:
+        k = min(n - sent, len(block))
+        w.write(block[:k])
+        sent += k
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -85,21 +95,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif what == "len":
             n = int(arg)
             self.head(200, [("Content-Type", "application/octet-stream"), ("Content-Length", str(n))])
-            sent = 0
-            block = pattern(65536)
-            while sent < n:
-                k = min(n - sent, len(block))
-                w.write(block[:k])
-                sent += k
+            send_pattern(w, n)
         elif what == "nolen":
             n = int(arg)
             self.head(200, [("Content-Type", "application/octet-stream")])
-            sent = 0
-            block = pattern(65536)
-            while sent < n:
-                k = min(n - sent, len(block))
-                w.write(block[:k])
-                sent += k
+            send_pattern(w, n)
         elif what == "chunked":
             self.head(200, [("Content-Type", "text/plain"), ("Transfer-Encoding", "chunked"), ("Trailer", "X-Fin")])
             w.write(b"5;ext=1\r\nHello\r\n")

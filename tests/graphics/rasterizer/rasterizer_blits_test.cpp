@@ -195,6 +195,48 @@ TEST(RasterizerBlitTest, ProjectiveBlits) {
   EXPECT_LT(r.Cuenta(0), 1600 - 150);
 }
 
+// Fills the W x W source with a smooth gradient, so that a small shift of a sample moves a channel by
+// at most a step.
+void Degradado(Fuente& f, int W) {
+  for (int y = 0; y < W; ++y)
+    for (int x = 0; x < W; ++x) {
+      int const r = (x * 31) / (W - 1), g = (y * 63) / (W - 1), b = ((x + y) * 31) / (2 * W - 2);
+      f.px()[static_cast<size_t>(y) * f.stride() + x] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+    }
+}
+
+// pixman's bilinear composite of the W x W source into the D x D `salida` through `tr` (target to
+// source), its edges padded.
+void Pixman_Bilineal(Fuente& f, int W, int D, pixman_transform_t const& tr, std::vector<uint16_t>& salida) {
+  salida.assign(static_cast<size_t>(D) * D, 0);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, W, W, reinterpret_cast<uint32_t*>(f.px().data()),
+                                                 f.stride() * 2);
+  pixman_image_t* dst =
+      pixman_image_create_bits(PIXMAN_r5g6b5, D, D, reinterpret_cast<uint32_t*>(salida.data()), D * 2);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  pixman_image_set_transform(src, &tr);
+  pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+  pixman_image_composite(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, D, D);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
+// The largest difference of a 5-6-5 channel over the pixels compared, and the sum of all three.
+struct Diferencias {
+  int peor = 0, comparados = 0;
+  double suma = 0;
+  void Compara(uint16_t a, uint16_t b) {
+    int const dr = std::abs((a >> 11) - (b >> 11));
+    int const dg = std::abs(((a >> 5) & 63) - ((b >> 5) & 63));
+    int const db = std::abs((a & 31) - (b & 31));
+    peor = std::max({peor, dr, dg, db});
+    suma += dr + dg + db;
+    ++comparados;
+  }
+};
+
 // pixman's bilinear transformed composite as the peer: its sample points are pixel centres, ours
 // pixel corners, so the peer's transform carries half a pixel of offset; it pads the edge where we
 // move the 2x2 window back, so the last rows and columns are left out. pixman interpolates 8-bit
@@ -203,22 +245,11 @@ TEST(RasterizerBlitTest, ProjectiveBlits) {
 TEST(RasterizerBlitTest, BilinearAgreesWithPixman) {
   int const W = 16, D = 40;
   Fuente f(W, W);
-  for (int y = 0; y < W; ++y)
-    for (int x = 0; x < W; ++x) {
-      int const r = (x * 31) / (W - 1), g = (y * 63) / (W - 1), b = ((x + y) * 31) / (2 * W - 2);
-      f.px()[static_cast<size_t>(y) * f.stride() + x] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
-    }
+  Degradado(f, W);
   Lienzo l(D, D);
   l.r.filter = 1;
   ASSERT_TRUE(l.r.StretchBlit(TRectIG(0, 0, D, D), TRectIG(0, 0, W, W), f.vista, nullptr));
 
-  std::vector<uint16_t> salida(static_cast<size_t>(D) * D, 0);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, W, W, reinterpret_cast<uint32_t*>(f.px().data()),
-                                                 f.stride() * 2);
-  pixman_image_t* dst =
-      pixman_image_create_bits(PIXMAN_r5g6b5, D, D, reinterpret_cast<uint32_t*>(salida.data()), D * 2);
-  ASSERT_NE(src, nullptr);
-  ASSERT_NE(dst, nullptr);
   pixman_fixed_t const s = (W << 16) / D;  // the step our blit takes
   pixman_fixed_t const t = 0x8000 - s / 2;
   pixman_transform_t tr;
@@ -227,28 +258,15 @@ TEST(RasterizerBlitTest, BilinearAgreesWithPixman) {
   tr.matrix[1][1] = s;
   tr.matrix[0][2] = t;
   tr.matrix[1][2] = t;
-  pixman_image_set_transform(src, &tr);
-  pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-  pixman_image_composite(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, D, D);
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+  std::vector<uint16_t> salida;
+  ASSERT_NO_FATAL_FAILURE(Pixman_Bilineal(f, W, D, tr, salida));
 
-  int peor = 0, comparados = 0;
-  double suma = 0;
+  Diferencias dif;
   int const borde = D - (D / W) - 2;
   for (int y = 0; y < borde; ++y)
-    for (int x = 0; x < borde; ++x) {
-      uint16_t const a = l.At(x, y), b = salida[static_cast<size_t>(y) * D + x];
-      int const dr = std::abs((a >> 11) - (b >> 11));
-      int const dg = std::abs(((a >> 5) & 63) - ((b >> 5) & 63));
-      int const db = std::abs((a & 31) - (b & 31));
-      peor = std::max({peor, dr, dg, db});
-      suma += dr + dg + db;
-      ++comparados;
-    }
-  EXPECT_LE(peor, 1);
-  EXPECT_LT(suma / comparados, 1.0);
+    for (int x = 0; x < borde; ++x) dif.Compara(l.At(x, y), salida[static_cast<size_t>(y) * D + x]);
+  EXPECT_LE(dif.peor, 1);
+  EXPECT_LT(dif.suma / dif.comparados, 1.0);
 }
 
 // The rotated and zoomed bilinear blit against pixman's bilinear transformed composite, at a few
@@ -262,11 +280,7 @@ TEST(RasterizerBlitTest, RotatedBilinearAgreesWithPixman) {
   // A power-of-two stride and steps below 0.875 of a source pixel take the bilinear path.
   int const W = 32, D = 96;
   Fuente f(W, W);
-  for (int y = 0; y < W; ++y)
-    for (int x = 0; x < W; ++x) {
-      int const r = (x * 31) / (W - 1), g = (y * 63) / (W - 1), b = ((x + y) * 31) / (2 * W - 2);
-      f.px()[static_cast<size_t>(y) * f.stride() + x] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
-    }
+  Degradado(f, W);
   struct {
     double angulo;
     double zoom;
@@ -304,38 +318,20 @@ TEST(RasterizerBlitTest, RotatedBilinearAgreesWithPixman) {
     ft.m[2][2] = 1;
     pixman_transform_t tr;
     ASSERT_TRUE(pixman_transform_from_pixman_f_transform(&tr, &ft));
-    std::vector<uint16_t> salida(static_cast<size_t>(D) * D, 0);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_r5g6b5, W, W, reinterpret_cast<uint32_t*>(f.px().data()),
-                                                   f.stride() * 2);
-    pixman_image_t* dst =
-        pixman_image_create_bits(PIXMAN_r5g6b5, D, D, reinterpret_cast<uint32_t*>(salida.data()), D * 2);
-    ASSERT_NE(src, nullptr);
-    ASSERT_NE(dst, nullptr);
-    pixman_image_set_transform(src, &tr);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    pixman_image_composite(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, D, D);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    int peor = 0, comparados = 0;
-    double suma = 0;
+    std::vector<uint16_t> salida;
+    ASSERT_NO_FATAL_FAILURE(Pixman_Bilineal(f, W, D, tr, salida));
+    Diferencias dif;
     for (int y = 0; y < D; ++y)
       for (int x = 0; x < D; ++x) {
         double u, v;
         fuente_de(x, y, u, v);
         if (u < 1.5 || v < 1.5 || u > W - 2.5 || v > W - 2.5) continue;
-        uint16_t const p = l.At(x, y), q = salida[static_cast<size_t>(y) * D + x];
-        int const dr = std::abs((p >> 11) - (q >> 11));
-        int const dg = std::abs(((p >> 5) & 63) - ((q >> 5) & 63));
-        int const db = std::abs((p & 31) - (q & 31));
-        peor = std::max({peor, dr, dg, db});
-        suma += dr + dg + db;
-        ++comparados;
+        dif.Compara(l.At(x, y), salida[static_cast<size_t>(y) * D + x]);
       }
-    EXPECT_GT(comparados, 1000);
-    EXPECT_LE(peor, 2);
+    EXPECT_GT(dif.comparados, 1000);
+    EXPECT_LE(dif.peor, 2);
     // Half a step per channel on average; nearest sampling of the same points is off by 0.8.
-    EXPECT_LT(suma / comparados, 1.5);
+    EXPECT_LT(dif.suma / dif.comparados, 1.5);
   }
 }
 

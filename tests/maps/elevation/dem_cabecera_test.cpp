@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "engine/base/fichero_zkv_datos.h"
@@ -16,20 +15,16 @@
 
 namespace {
 
+using dem_test::Lee_Cabecera;
+using dem_test::Lee_Cabecera_Como;
 using dem_test::Salida;
-
-std::string Texto(DString const& d) { return d.c_str(); }
+using dem_test::Texto;
 
 // What a memory file holds.
 std::string Bytes(TFicheroZKVdatos& f) {
   int n = 0;
   char* p = f.Vacia_Retornando_Ptr(n);
   return std::string(p, static_cast<size_t>(n));
-}
-
-bool Lee_Cabecera(Tdem& dem, std::string const& texto, DString& error) {
-  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, texto.data(), static_cast<int>(texto.size()));
-  return dem.Read_Header_Text(f, error);
 }
 
 constexpr char kBase[] = "NCOLS 10\nNROWS 5\nULXMAP 100\nULYMAP 200\nXDIM 2\nYDIM 2\n";
@@ -70,14 +65,7 @@ TEST(DemCabecera, KeysOfTheHeaderText) {
   for (auto const& c : casos) {
     SCOPED_TRACE(c.nombre);
     Tdem dem;
-    DString error;
-    bool const ok = Lee_Cabecera(dem, c.texto, error);
-    if (c.error != nullptr) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(Texto(error), c.error);
-      continue;
-    }
-    ASSERT_TRUE(ok) << error.c_str();
+    if (!Lee_Cabecera_Como(dem, c.texto, c.error)) continue;
     EXPECT_DOUBLE_EQ(dem.Header_Rect[0], c.izquierda);
     EXPECT_DOUBLE_EQ(dem.Header_Rect[1], c.arriba);
     EXPECT_DOUBLE_EQ(dem.Header_Rect[2], c.derecha);
@@ -119,15 +107,9 @@ TEST(DemCabecera, CellSizeBelowAMillionthOrNegativeFailsTheExtent) {
 TEST(DemCabecera, TheHeaderGdalWroteGivesTheGeometryGdalinfoReports) {
   ASSERT_TRUE(quorv_test::HavePeer("gdalinfo"));
   ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
-  std::string const salida = Salida("gdalinfo -json " + dem_test::kVentana +
-                                    " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); "
-                                    "print(*d[\"geoTransform\"], *d[\"size\"])'");
-  std::istringstream in(salida);
   double gt[6];
   int ancho = 0, alto = 0;
-  for (double& v : gt) in >> v;
-  in >> ancho >> alto;
-  ASSERT_FALSE(in.fail()) << salida;
+  ASSERT_NO_FATAL_FAILURE(dem_test::Geometria_Gdalinfo(dem_test::kVentana, gt, ancho, alto));
 
   std::string const hdr = dem_test::kVentana.substr(0, dem_test::kVentana.size() - 4) + ".hdr";
   std::string const texto = quorv_test::ReadFileBytes(hdr);

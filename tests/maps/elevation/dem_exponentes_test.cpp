@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "engine/base/fichero_zkv_datos.h"
@@ -18,14 +17,10 @@
 
 namespace {
 
+using dem_test::Lee_Cabecera;
+using dem_test::Lee_Cabecera_Como;
 using dem_test::Salida;
-
-std::string Texto(DString const& d) { return d.c_str(); }
-
-bool Lee_Cabecera(Tdem& dem, std::string const& texto, DString& error) {
-  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, texto.data(), static_cast<int>(texto.size()));
-  return dem.Read_Header_Text(f, error);
-}
+using dem_test::Texto;
 
 TEST(DemExponents, HeaderNumbersWithExponentsAndOutOfRange) {
   dem_test::Carga_Catalogos();
@@ -64,15 +59,9 @@ TEST(DemExponents, HeaderNumbersWithExponentsAndOutOfRange) {
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
     Tdem dem;
-    DString error;
-    bool const leida = Lee_Cabecera(dem, c.texto, error);
-    if (c.error_cabecera != nullptr) {
-      EXPECT_FALSE(leida);
-      EXPECT_EQ(Texto(error), c.error_cabecera);
-      continue;
-    }
-    ASSERT_TRUE(leida) << Texto(error);
+    if (!Lee_Cabecera_Como(dem, c.texto, c.error_cabecera)) continue;
     ASSERT_TRUE(dem.Projection.Set_From_Name("GEOGRAPHIC"));
+    DString error;
     bool const extension = dem.Compute_Extent(error);
     if (c.error_extension != nullptr) {
       EXPECT_FALSE(extension);
@@ -102,15 +91,9 @@ TEST(DemExponents, AGridGdalWroteWithAFineStepAgreesWithGdalinfo) {
             0);
   std::string const hdr = quorv_test::ReadFileBytes(dem_test::Ruta("fino.hdr"));
   ASSERT_NE(hdr.find("1e-05"), std::string::npos) << hdr;
-  std::string const salida = Salida("gdalinfo -json " + bil +
-                                    " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); "
-                                    "print(*d[\"geoTransform\"], *d[\"size\"])'");
-  std::istringstream in(salida);
   double gt[6];
   int ancho = 0, alto = 0;
-  for (double& v : gt) in >> v;
-  in >> ancho >> alto;
-  ASSERT_FALSE(in.fail()) << salida;
+  ASSERT_NO_FATAL_FAILURE(dem_test::Geometria_Gdalinfo(bil, gt, ancho, alto));
 
   Tdem cabecera;
   DString error;

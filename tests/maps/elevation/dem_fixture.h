@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/dstring.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/geo/lista_proyecciones.h"
 #include "engine/maps/elevation/dem.h"
 #include "tests/support/datums_programa.h"
@@ -115,6 +117,40 @@ inline std::vector<int16_t> Muestras_Bil(std::string const& bil) {
 
 inline bool Abre(Tdem& dem, std::string const& ruta, DString& error, bool completo = true) {
   return dem.Open(quorv_test::Nombre(ruta), error, completo);
+}
+
+// gdalinfo's geotransform of a grid file (origin x, step x, 0, origin y, 0, step y, negative), and
+// its size in cells; needs gdalinfo and /usr/bin/python3.
+inline void Geometria_Gdalinfo(std::string const& fichero, double (&gt)[6], int& ancho, int& alto) {
+  std::string const salida = Salida("gdalinfo -json " + fichero +
+                                    " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); "
+                                    "print(*d[\"geoTransform\"], *d[\"size\"])'");
+  std::istringstream in(salida);
+  for (double& v : gt) in >> v;
+  in >> ancho >> alto;
+  ASSERT_FALSE(in.fail()) << salida;
+}
+
+inline std::string Texto(DString const& d) { return d.c_str(); }
+
+// A ".hdr" text read into `dem` from memory.
+inline bool Lee_Cabecera(Tdem& dem, std::string const& texto, DString& error) {
+  TFicheroZKVdatos f(FZKV_READ | FZKV_TEXT, texto.data(), static_cast<int>(texto.size()));
+  return dem.Read_Header_Text(f, error);
+}
+
+// A header case of a table: where it expects an error, the read fails with that message and this gives
+// false (the case ends there); otherwise the read must succeed.
+inline bool Lee_Cabecera_Como(Tdem& dem, std::string const& texto, char const* error_esperado) {
+  DString error;
+  bool const leida = Lee_Cabecera(dem, texto, error);
+  if (error_esperado != nullptr) {
+    EXPECT_FALSE(leida);
+    EXPECT_EQ(Texto(error), error_esperado);
+    return false;
+  }
+  EXPECT_TRUE(leida) << Texto(error);
+  return leida;
 }
 
 }  // namespace dem_test

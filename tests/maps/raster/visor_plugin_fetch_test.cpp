@@ -79,19 +79,6 @@ class ServidorPython {
   int puerto_ = 0;
 };
 
-// A loopback port nobody listens on.
-int Puerto_Cerrado() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof dir;
-  bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&dir), &largo);
-  close(fd);
-  return ntohs(dir.sin_port);
-}
-
 using TTestFetch = int32_t (*)(TPlugInRasterHandle*, TPlugInFetchRequest*);
 
 // The plug-in's test-only entry that hands a request to the viewer's download service, and a folder
@@ -258,7 +245,7 @@ TEST_F(VisorPlugInFetch, BrokenAnswersAndRefusedConnections) {
       EXPECT_FALSE(std::filesystem::exists(temporal_ + "/broken.bin"));
     }
   }
-  std::string const cerrado = "http://127.0.0.1:" + std::to_string(Puerto_Cerrado()) + "/x";
+  std::string const cerrado = "http://127.0.0.1:" + std::to_string(quorv_test::Puerto_Cerrado()) + "/x";
   TPlugInFetchRequest p = A_Fichero(cerrado.c_str(), "refused.bin");
   EXPECT_EQ(fetch_(h, &p), 0);
   EXPECT_STREQ(p.error, "Error connect: SOCKET_ERROR");
