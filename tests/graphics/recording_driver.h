@@ -15,16 +15,16 @@ class RecordingDriver : public IDCDriver {
   explicit RecordingDriver(std::vector<std::string>* log) : log_(log) {}
   ~RecordingDriver() override { log_->push_back("deleted"); }
 
-  void SetColor(TColorIG const& c) override { log_->push_back("SetColor " + std::to_string(c.color)); }
-  void SetLineWidth(float w) override { log_->push_back("SetLineWidth " + std::to_string(static_cast<int>(w))); }
-  void SetTextColor(TColorIG const& c) override { log_->push_back("SetTextColor " + std::to_string(c.color)); }
-  void SetTextFlags(int flags) override { log_->push_back("SetTextFlags " + std::to_string(flags)); }
+  void SetColor(TColorIG const& c) override { log_->push_back(std::string("SetColor ") + std::to_string(c.color)); }
+  void SetLineWidth(float w) override { log_->push_back(std::string("SetLineWidth ") + std::to_string(static_cast<int>(w))); }
+  void SetTextColor(TColorIG const& c) override { log_->push_back(std::string("SetTextColor ") + std::to_string(c.color)); }
+  void SetTextFlags(int flags) override { log_->push_back(std::string("SetTextFlags ") + std::to_string(flags)); }
   void Finish() override { log_->push_back("Finish"); }
   void BeginFrame() override { log_->push_back("BeginFrame"); }
   void EndFrame() override { log_->push_back("EndFrame"); }
   void ReleaseContext() override { log_->push_back("ReleaseContext"); }
   bool DrawBitmap(TRectIG const& dst, TRectIG const&, TDibIG const&) override {
-    log_->push_back("DrawBitmap " + std::to_string(dst.left) + "," + std::to_string(dst.top));
+    log_->push_back(std::string("DrawBitmap ") + std::to_string(dst.left) + "," + std::to_string(dst.top));
     return true;
   }
   bool SetWindow(HWND window, TRectIG const& rect, int, DString& error, char const*) override {
@@ -35,7 +35,7 @@ class RecordingDriver : public IDCDriver {
     return acepta;
   }
   bool SetDC(HDC target, TRectIG const& rect, int, DString& error, int mode, char const*) override {
-    log_->push_back("SetDC " + std::to_string(mode));
+    log_->push_back(std::string("SetDC ") + std::to_string(mode));
     target_ = target;
     viewport_ = TRectIG(0, 0, rect.Width(), rect.Height());
     if (!acepta) error = "no pbuffer";
@@ -45,7 +45,7 @@ class RecordingDriver : public IDCDriver {
   void SetOrtho2D(bool y_up) override { log_->push_back(std::string("SetOrtho2D ") + (y_up ? "up" : "down")); }
   void SetViewport(int w, int h) override {
     viewport_ = TRectIG(0, 0, w, h);
-    log_->push_back("SetViewport " + std::to_string(w) + "x" + std::to_string(h));
+    log_->push_back(std::string("SetViewport ") + std::to_string(w) + "x" + std::to_string(h));
   }
   void PopModelView() override {
     log_->push_back("PopModelView");
@@ -100,16 +100,16 @@ class RecordingDriver : public IDCDriver {
 
   double PixelScale() const override { return pixel_scale; }
   void SetBlend(bool on) override { log_->push_back(std::string("SetBlend ") + (on ? "1" : "0")); }
-  void Clear(TColorIG const& c) override { log_->push_back("Clear " + std::to_string(c.color)); }
+  void Clear(TColorIG const& c) override { log_->push_back(std::string("Clear ") + std::to_string(c.color)); }
   void SetClipRect(TRectIGd const& r) override {
-    log_->push_back("SetClipRect " + P(r.left) + "," + P(r.top) + "," + P(r.right) + "," + P(r.bottom));
+    log_->push_back(std::string("SetClipRect ") + P(r.left) + "," + P(r.top) + "," + P(r.right) + "," + P(r.bottom));
   }
   void DisableClipPlanes() override { log_->push_back("DisableClipPlanes"); }
   void DrawLine3D(vector3D const& a, vector3D const& b) override {
-    log_->push_back("Line " + P(a.x) + "," + P(a.y) + " " + P(b.x) + "," + P(b.y));
+    log_->push_back(std::string("Line ") + P(a.x) + "," + P(a.y) + " " + P(b.x) + "," + P(b.y));
   }
-  void DrawPolyline3D(vector3D const* p, int n) override { log_->push_back("Strip" + Puntos(p, n)); }
-  void DrawPolygon3D(vector3D const* p, int n, int) override { log_->push_back("Polygon" + Puntos(p, n)); }
+  void DrawPolyline3D(vector3D const* p, int n) override { log_->push_back(std::string("Strip") + Puntos(p, n)); }
+  void DrawPolygon3D(vector3D const* p, int n, int) override { log_->push_back(std::string("Polygon") + Puntos(p, n)); }
   void DrawShortArray(int16_t const* v, TColorIG const* colours, int n, int mode) override {
     Guarda(v, n, mode);
     std::string s = "ShortArray " + std::to_string(mode);
@@ -121,16 +121,16 @@ class RecordingDriver : public IDCDriver {
     log_->push_back(s);
   }
   void DrawFloatArray(float const* v, int n, int mode) override {
-    std::string s = "FloatArray " + std::to_string(mode);
+    std::string s = std::string("FloatArray ") + std::to_string(mode);
     for (int i = 0; i < n; ++i)
-      s += " " + P(v[3 * i]) + "," + P(v[3 * i + 1]) + "," + P(v[3 * i + 2]);
+      s += std::string(" ") + P(v[3 * i]) + "," + P(v[3 * i + 1]) + "," + P(v[3 * i + 2]);
     log_->push_back(s);
   }
   void DrawPoint(vector3D const& p, TColorIG const& c) override {
-    log_->push_back("Point " + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color));
+    log_->push_back(std::string("Point ") + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color));
   }
   void DrawPointAlpha(vector3D const& p, TColorIG const& c, int alpha) override {
-    log_->push_back("PointAlpha " + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color) + " " + std::to_string(alpha));
+    log_->push_back(std::string("PointAlpha ") + P(p.x) + "," + P(p.y) + " " + std::to_string(c.color) + " " + std::to_string(alpha));
   }
   void DrawText(vector3D const& p, char16_t const* text, int n) override {
     std::string s = "Text " + P(p.x) + "," + P(p.y) + " ";
@@ -157,11 +157,11 @@ class RecordingDriver : public IDCDriver {
   }
   void EndTexture() override { log_->push_back("EndTexture"); }
   void SetCullFace(int n) override {
-    log_->push_back("SetCullFace " + std::to_string(n));
+    log_->push_back(std::string("SetCullFace ") + std::to_string(n));
     culling = n;
   }
   bool BindTexture(TDibIG& dib, bool drop, bool blend) override {
-    log_->push_back("BindTexture " + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + " " +
+    log_->push_back(std::string("BindTexture ") + std::to_string(dib.Width()) + "x" + std::to_string(dib.Height()) + " " +
                     (drop ? "1" : "0") + (blend ? "1" : "0"));
     return enlaza;
   }
@@ -198,7 +198,7 @@ class RecordingDriver : public IDCDriver {
     log_->push_back(s);
   }
   void SetDepthMask(bool on) override { log_->push_back(std::string("SetDepthMask ") + (on ? "1" : "0")); }
-  void SetDepthFunc(int f) override { log_->push_back("SetDepthFunc " + std::to_string(f)); }
+  void SetDepthFunc(int f) override { log_->push_back(std::string("SetDepthFunc ") + std::to_string(f)); }
   // Vertices as x,y,z with "@s,t" for texture coordinates and "#colour" when colours are given.
   void DrawVertexColorArrays(int16_t const* v, int16_t const* t, TColorIG const* colours, int n, int mode) override {
     std::string s = "VertexColorArrays " + std::to_string(mode);

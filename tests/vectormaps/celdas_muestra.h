@@ -77,7 +77,7 @@ inline TCeldaDescripcion Descripcion(Fila const& fila) {
     f.tipo = i % 4 == 3 ? kGeomArea : i % 4 == 2 ? kGeomPoint : kGeomPolyline;
     int const n = f.tipo == kGeomPoint ? 1 : 3 + i * (i == 5 ? 40 : 1);
     for (int k = 0; k < n; ++k) f.puntos.push_back(pt(100 + 37 * k + i * 3, 900 - 5 * k + (k % 3) * 700));
-    if (i != 1 && i != 4) f.nombre = i == 2 ? std::string("Main St") : "N" + std::to_string(i);
+    if (i != 1 && i != 4) f.nombre = i == 2 ? std::string("Main St") : std::string("N") + std::to_string(i);
     if (i == 1) f.nombre = "";
     if (f.tipo == kGeomPolyline && roads) {
       f.carretera = 5000 + i * (i == 6 ? 3000 : 1);

@@ -369,7 +369,7 @@ TEST_F(MultiMapaThreads, CellsRenderWhileTheSetChangesAndShowTheSetAsItIsNow) {
       }
       case 5: {
         ASSERT_TRUE(set_.Remove_Map(b));
-        b = Liso("b" + std::to_string(i), 128, kX, kY + 64, 1.0, colores[(i / 6) % 2]);
+        b = Liso(std::string("b") + std::to_string(i), 128, kX, kY + 64, 1.0, colores[(i / 6) % 2]);
         ASSERT_NE(b, nullptr);
         break;
       }
