@@ -51,6 +51,15 @@ uint32_t Grid(int32_t u, int64_t mult, int32_t off, int32_t shift, uint32_t maxi
   return mejor;
 }
 
+float Abajo(double v) {
+  float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+float Arriba(double v) {
+  float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+
 void P32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 struct TNodoPlano {
@@ -137,12 +146,13 @@ bool Write_Network(TRedW const& red, std::vector<uint8_t>& s, std::vector<size_t
     float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     for (int32_t i = 0; i < n; ++i) {
       TRedNodoW const& nd = red.nodos[static_cast<size_t>(primero + i)];
-      float fx = static_cast<float>(nd.x * TPuntoCoord::kGradosPorUnidad);
-      float fy = static_cast<float>(nd.y * TPuntoCoord::kGradosPorUnidad);
-      if (i == 0 || fx < min_x) min_x = fx;
-      if (i == 0 || fy < min_y) min_y = fy;
-      if (i == 0 || fx > max_x) max_x = fx;
-      if (i == 0 || fy > max_y) max_y = fy;
+      // The float extent is rounded outwards so that every node lies inside its block's grid.
+      double const gx = nd.x * TPuntoCoord::kGradosPorUnidad, gy = nd.y * TPuntoCoord::kGradosPorUnidad;
+      float const bx = Abajo(gx), by = Abajo(gy), ax = Arriba(gx), ay = Arriba(gy);
+      if (i == 0 || bx < min_x) min_x = bx;
+      if (i == 0 || by < min_y) min_y = by;
+      if (i == 0 || ax > max_x) max_x = ax;
+      if (i == 0 || ay > max_y) max_y = ay;
     }
     TMapaPosicion mapa;
     mapa.Build_Block(min_x, min_y, max_x, max_y, b.fino);
