@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "engine/base/error_texto.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/tipo_objeto_gps.h"
@@ -493,7 +494,14 @@ bool TRedMapa::Node_Position(int32_t nodo, float& x, float& y, int32_t pista) {
 bool TRedMapa::Node_Coordinate(int32_t nodo, TPuntoCoord& punto) {
   punto = TPuntoCoord();
   int32_t x = 0, y = 0;
-  if (!Node_Units(nodo, x, y)) return false;
+  // The map side asks outside any route job: a block that cannot be decoded holds no node for it.
+  try {
+    if (!Node_Units(nodo, x, y)) return false;
+  } catch (TXErrorRouting const&) {
+    return false;
+  } catch (TErrorTexto const&) {
+    return false;
+  }
   punto.Set_Raw(x, y);
   return true;
 }
@@ -677,6 +685,17 @@ bool TRedMapa::Road_Attribute_Near(int32_t id_carretera, TPuntoCoord const& posi
 
 bool TRedMapa::Link_End_Nodes(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin) {
   nodo_inicio = nodo_fin = -1;
+  // Asked by the address search: a network whose blocks cannot be decoded holds no such road for it.
+  try {
+    return Extremos_Carretera(referencia, nodo_inicio, nodo_fin);
+  } catch (TXErrorRouting const&) {
+  } catch (TErrorTexto const&) {
+  }
+  nodo_inicio = nodo_fin = -1;
+  return false;
+}
+
+bool TRedMapa::Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin) {
   int32_t const carretera = static_cast<int32_t>(referencia & 0xFFFFFF);
   std::map<int32_t, std::set<int32_t>> vecinos;
   for (int32_t b = 0; b < num_bloques; ++b) {

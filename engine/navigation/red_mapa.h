@@ -186,7 +186,8 @@ class QUORV_API TRedMapa : public TElementoGPS {
   bool Is_Loaded() const { return num_nodos > 1; }
   // The node or the link nearest to a position within a squared radius (degrees squared), which
   // shrinks to the squared distance found; a node is answered when it lies on the position or
-  // `acepta_nodo` is set, else the link hit is filled and the node is -1. `nodo` in: a hint.
+  // `acepta_nodo` is set, else the link hit is filled and the node is -1. `nodo` in: a hint. A block
+  // near the position that cannot be decoded throws as Get_Node does.
   virtual bool Find_Nearest_Link(TPuntoCoord const& posicion, double& radio2, bool acepta_nodo, int32_t& nodo,
                                  TLinkHit& hit);
   // Frees every decoded block and resets the block cache.
@@ -294,6 +295,7 @@ class QUORV_API TRedMapa : public TElementoGPS {
   std::shared_ptr<TDataRed> Decodifica(int32_t b, bool& cabecera_fallida);
   // Drops this network's registrations (and their blocks) from the cache.
   void Suelta_Registros();
+  bool Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin);
   int32_t Tam_Cabecera() const;
 
   // Serialises file reads when the file carries no lock of its own.
