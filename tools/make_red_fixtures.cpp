@@ -1,7 +1,8 @@
 // Writes the small road-network fixtures of the tests: one stream per block form (bit-packed, zlib
 // with the 16-byte links of version 56, bit-packed with both name forms of version 58) and beside
 // each the text listing of what the engine decodes from it.
-//   make_red_fixtures FOLDER
+//   make_red_fixtures FOLDER [SEED_FOLDER]
+// With a seed folder it also writes there a stream of two networks (both encodings) for the fuzz target.
 
 #include <cstdio>
 #include <fstream>
@@ -89,8 +90,8 @@ bool Escribe(std::string const& ruta, std::string const& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_red_fixtures FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_red_fixtures FOLDER [SEED_FOLDER]\n");
     return 2;
   }
   std::string const carpeta = argv[1];
@@ -117,6 +118,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!Escribe(carpeta + "/" + fx.nombre + ".txt", Dump_Network(*redes.primera))) return 1;
+  }
+  if (argc == 3) {
+    TRedW segunda = Red(57, 1);
+    segunda.primaria = false;
+    TRedStream s;
+    std::string error;
+    if (!Write_Network_Stream({Red(59, 8), segunda}, s, error)) return 1;
+    s.Coloca(0);
+    if (!Escribe(std::string(argv[2]) + "/dos_redes.bin", std::string(s.bytes.begin(), s.bytes.end()))) return 1;
   }
   return 0;
 }
