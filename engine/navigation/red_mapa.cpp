@@ -207,7 +207,16 @@ bool TRedMapa::Read_Network(TFicheroZKV& f, bool mantener_abierto, int32_t datum
   }
   if (!mantener_abierto) {
     int64_t fin = f.PosActual64();
-    bool ok = Load_All_Blocks();
+    bool ok;
+    try {
+      ok = Load_All_Blocks();
+    } catch (TErrorTexto const& e) {
+      // A malformed series or name block fails the reading with its own text.
+      DString texto(e.Texto());
+      Vacia();
+      error = texto;
+      return false;
+    }
     f.Posicionate64(fin);
     fichero = nullptr;
     // A network whose blocks cannot all be decoded now could never decode them later.

@@ -288,6 +288,13 @@ TEST(RedBloques, UnreadableHeadersMalformedSeriesAndBadNames) {
       EXPECT_STREQ(e.Texto(), "Undefined algorithm");
     }
     EXPECT_EQ(r.primera->bloques[0].datos, nullptr);
+    // Decoded while reading, the text fails the reading.
+    TFicheroZKV g;
+    ASSERT_TRUE(Abre(g, d.ruta));
+    TRedesMapa todo;
+    EXPECT_FALSE(todo.Read_Networks(g, false, 0, nullptr, error));
+    EXPECT_STREQ(error.c_str(), "Undefined algorithm");
+    EXPECT_EQ(todo.primera->num_bloques, 0);
   }
   // Compressed names that do not inflate: "Error".
   {
