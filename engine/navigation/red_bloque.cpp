@@ -452,6 +452,7 @@ std::shared_ptr<TDataRed> TRedMapa::Decodifica(int32_t b, bool& cabecera_fallida
     std::memcpy(&d->num_entradas, h + 62, 2);
     std::memcpy(&d->tam_texto, h + 64, 2);
   }
+  if (!TMapaPosicion::Extension_Valida(d->min_x, d->min_y, d->max_x, d->max_y)) return nullptr;
   int32_t const rango = ultimo - primero + 1;
   int64_t const tam_f = f.FileSize64();
   if (primero != Block_First(b) || ultimo != bloques[static_cast<size_t>(b)].ultimo || rango > 16383 ||

@@ -73,6 +73,12 @@ void TMapaPosicion::Build_Block(float min_xf, float min_yf, float max_xf, float 
   eje(min_yf, max_yf, escala_y, offset_y, mult_y, off_y, shift_y);
 }
 
+bool TMapaPosicion::Extension_Valida(float min_x, float min_y, float max_x, float max_y) {
+  for (float v : {min_x, min_y, max_x, max_y})
+    if (!(std::fabs(v) <= 360.0f)) return false;
+  return min_x <= max_x && min_y <= max_y;
+}
+
 void TMapaPosicion::Build_Network(double min_x, double min_y, double max_x, double max_y) {
   fino = 0;
   auto eje = [](double a, double b, double& escala, double& offset) {
@@ -166,8 +172,7 @@ bool TRedMapa::Read_Network(TFicheroZKV& f, bool mantener_abierto, int32_t datum
     std::memcpy(&ultimo, h + 20, 4);
     std::memcpy(&tam_dec, h + 24, 4);
     std::memcpy(&tam_emp, h + 28, 4);
-    for (float v : e)
-      if (!std::isfinite(v)) return falla();
+    if (!TMapaPosicion::Extension_Valida(e[0], e[1], e[2], e[3])) return falla();
     // Blocks hold consecutive index ranges from 0 on, each at least one node, all inside the network.
     if (primero != anterior + 1 || ultimo < primero || ultimo >= num_nodos || tam_dec < 0 || tam_emp < 0)
       return falla();

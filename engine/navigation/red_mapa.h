@@ -58,8 +58,14 @@ struct QUORV_API TMapaPosicion {
   void Build_Block(float min_x, float min_y, float max_x, float max_y, bool con_fino);
   // Grid of a network: 2.0 at the minimum, 65532.0 at the maximum, in degrees.
   void Build_Network(double min_x, double min_y, double max_x, double max_y);
-  int32_t Unidades_X(uint32_t g) const { return off_x + static_cast<int32_t>((static_cast<int64_t>(g) * mult_x) >> shift_x); }
-  int32_t Unidades_Y(uint32_t g) const { return off_y + static_cast<int32_t>((static_cast<int64_t>(g) * mult_y) >> shift_y); }
+  int32_t Unidades_X(uint32_t g) const {
+    return static_cast<int32_t>(off_x + ((static_cast<int64_t>(g) * mult_x) >> shift_x));
+  }
+  int32_t Unidades_Y(uint32_t g) const {
+    return static_cast<int32_t>(off_y + ((static_cast<int64_t>(g) * mult_y) >> shift_y));
+  }
+  // Extents that positions in angle units can hold: finite, within 360 degrees, minimum first.
+  static bool Extension_Valida(float min_x, float min_y, float max_x, float max_y);
   // Degrees to the network's 16-bit grid, truncated and held inside it.
   uint16_t Grid_X(double grados) const;
   uint16_t Grid_Y(double grados) const;
