@@ -19,6 +19,8 @@ constexpr char kErrorRed[] = "Error reading routing info";
 constexpr size_t kVersion = 12;
 constexpr size_t kTolerancia = 12 + 1 + 4 + 4 + 4 + 1;
 constexpr size_t kTamCruce = kTolerancia + 8 + 4 + 4 + 4;
+// The first block header: after the one crossing record and the empty extra table.
+constexpr size_t kCabeceras = kTamCruce + 4 + 12 + 8;
 
 template <class T>
 void Pon(TRedStream& s, size_t lugar, T v) {
@@ -110,6 +112,8 @@ TEST(RedLectura, BadStreamsFailAndLeaveBothNetworksEmpty) {
       {"extra table beyond the file", [](TRedStream& s) { Pon<int32_t>(s, kTamCruce + 4 + 12, 1 << 30); }, 1,
        kErrorRed},
       {"truncated", [](TRedStream& s) { s.bytes.resize(s.bytes.size() - 40); }, 1, kErrorRed},
+      {"an extent beyond 360 degrees", [](TRedStream& s) { Pon<float>(s, kCabeceras, 400.0f); }, 1, kErrorRed},
+      {"an extent upside down", [](TRedStream& s) { Pon<float>(s, kCabeceras + 8, -1.0f); }, 1, kErrorRed},
       {"node count below the blocks", [](TRedStream& s) { Pon<int32_t>(s, 12 + 1, 5); }, 1, kErrorRed},
   };
   for (Caso const& c : casos) {
