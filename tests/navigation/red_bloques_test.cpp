@@ -5,8 +5,11 @@
 #include <cstring>
 #include <functional>
 
+#include <unistd.h>
+
 #include "engine/base/error_texto.h"
 #include "tests/navigation/red_prueba.h"
+#include "tests/support/default_codepage.h"
 
 using namespace red_prueba;
 
@@ -373,6 +376,35 @@ TEST(RedBloques, TheWriterRefusesWhatTheFormatCannotHold) {
   EXPECT_EQ(TRedMapa::Link_Target(r8, 0, 8), lejano);
   EXPECT_EQ(TRedMapa::Link_Target(r8, 1, 8), 9);
   EXPECT_EQ(l.r.primera->Find_Block(lejano), l.r.primera->num_bloques - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Names of a map in another code page come converted into the current one, as iconv converts them;
+// 0xAC stays as it is only in a UTF-8 map.
+TEST(RedBloques, NamesAreConvertedFromTheMapsCodePage) {
+  ASSERT_EQ(access("/usr/bin/iconv", X_OK), 0) << "/usr/bin/iconv is missing: the name conversion cannot be checked";
+  quorv_test::DefaultCodepage utf8(65001);
+  std::string const origen = quorv_test::TempDir() + "/nombre.1252", destino = quorv_test::TempDir() + "/nombre.utf8";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(origen, "Pla\xE7" "a de l'Esgl\xE9sia"));
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/iconv -f CP1252 -t UTF-8 " + origen + " > " + destino), 0);
+  std::string const esperado = quorv_test::ReadFileBytes(destino);
+  for (int32_t cp : {1252, 65001}) {
+    SCOPED_TRACE(cp);
+    TRedW red = Red_Ejemplo(59, 8);
+    red.bloques[0].nombres = {{0, 0, cp == 1252 ? "Pla\xE7" "a de l'Esgl\xE9sia" : esperado}, {1, 2, "a\xAC" "b"}};
+    Leida l;
+    Lee(l, {red}, "cp.bin");
+    l.r.Set_Codepage(cp);
+    ASSERT_TRUE(l.r.primera->Enable_Names(true));
+    DString texto;
+    ASSERT_TRUE(l.r.primera->Link_Name(0, 0, texto));
+    EXPECT_EQ(std::string(texto.c_str()), esperado);
+    ASSERT_TRUE(l.r.primera->Link_Name(1, 2, texto));
+    EXPECT_EQ(std::string(texto.c_str()), cp == 65001 ? "a\xAC" "b" : "a@b");
+  }
 }
 
 }  // namespace
