@@ -382,7 +382,9 @@ class CalculoRuta : public RutasConjunto {
     for (MapaRed* r : {&a, &b}) {
       r->red->distancia2 = 0.0001;
       r->red->valor_grupo = 5;
+      // A loaded network holds more than one node.
       r->redes->segunda->num_bloques = 1;
+      r->redes->segunda->num_nodos = 2;
       ASSERT_TRUE(Anyade(*r));
     }
     a.red->id_red = 2;

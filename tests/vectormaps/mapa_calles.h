@@ -13,6 +13,7 @@
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/test_env.h"
 #include "tools/writer/indice_writer.h"
+#include "tools/writer/red_writer.h"
 #include "tools/writer/vmap_writer.h"
 
 // A street map for the point queries: a grid of 300 m cells in UTM zone 31 north, whose features
@@ -72,7 +73,9 @@ struct Mapa {
   std::unique_ptr<TMapaVectorialFast> mapa;
   std::string ruta;
 
-  Mapa(std::vector<Nivel> const& niveles, char const* nombre, TIdxIndice const* indice = nullptr) {
+  // With a network stream, the map carries it in its road block.
+  Mapa(std::vector<Nivel> const& niveles, char const* nombre, TIdxIndice const* indice = nullptr,
+       TRedStream const* red = nullptr) {
     TVmapFichero m;
     m.lista_nombres = "t|Test";
     TProyeccion utm;
@@ -116,6 +119,7 @@ struct Mapa {
     if (indice != nullptr) {
       EXPECT_TRUE(Embed_Index(m, *indice, e)) << e;
     }
+    if (red != nullptr) Put_Road_Block(m, *red);
     ruta = quorv_test::TempDir() + "/" + nombre;
     EXPECT_TRUE(Write_Vmap(m, ruta, e)) << e;
     mapa = std::make_unique<TMapaVectorialFast>(nullptr);

@@ -27,6 +27,7 @@
 #include "tests/support/test_env.h"
 #include "tools/writer/rmap_writer.h"
 #include "tools/writer/indice_writer.h"
+#include "tools/writer/red_writer.h"
 #include "tools/writer/vmap_writer.h"
 
 namespace {
@@ -88,13 +89,25 @@ std::string Escribe_Bytes(std::vector<uint8_t> const& b, std::string const& nomb
   return ruta;
 }
 
-// A network stream header (magic, stream version, network count) and what follows it in the block.
+// A network stream header (magic, stream version, network count), then as many networks of one node
+// (not loaded: routing needs two) and `resto` bytes the reader does not take.
 std::vector<uint8_t> Flujo_Red(uint32_t magia = 0xFF894512u, int32_t version = 1, int32_t redes = 1,
                                size_t resto = 20) {
-  std::vector<uint8_t> b(12 + resto, 0xAB);
+  std::vector<uint8_t> b(12, 0);
   std::memcpy(b.data(), &magia, 4);
   std::memcpy(b.data() + 4, &version, 4);
   std::memcpy(b.data() + 8, &redes, 4);
+  for (int32_t i = 0; i < redes; ++i) {
+    TRedW red;
+    red.primaria = i == 0;
+    red.nodos.resize(1);
+    red.bloques.resize(1);
+    std::vector<size_t> posiciones;
+    std::vector<std::array<int32_t, 2>> cuantizadas;
+    std::string error;
+    EXPECT_TRUE(Write_Network(red, b, posiciones, cuantizadas, error)) << error;
+  }
+  b.insert(b.end(), resto, 0xAB);
   return b;
 }
 
@@ -556,7 +569,8 @@ TEST_F(MapaVectorialTest, RoadBlockReadsItsStreamAndKeepsTheHeaderInStep) {
     TValCampo v;
     ASSERT_TRUE(mapa.Retorna_Val_Campo_Global(835, v, false, false));
     EXPECT_EQ(v.AsInteger(), 0);
-    EXPECT_EQ(mapa.Memory_Size(true), 584);
+    // 20 bytes for the one block entry of each network.
+    EXPECT_EQ(mapa.Memory_Size(true), 584 + 2 * 20);
     TPuntoCoord p;
     double d2 = 1;
     int32_t indice = 0;

@@ -140,7 +140,14 @@ bool Header(TVmapFichero const& m, std::vector<uint8_t>& b, std::string& error) 
     o.Pon<uint8_t>(m.con_red ? 1 : 0);
     if (m.con_red) {
       o.Pon<int64_t>(static_cast<int64_t>(m.red.size()) + 8);
+      size_t const inicio = o.b.size();
       o.Bytes(m.red);
+      for (size_t p : m.red_posiciones) {
+        int64_t pos;
+        std::memcpy(&pos, &o.b[inicio + p], 8);
+        pos += static_cast<int64_t>(inicio);
+        std::memcpy(&o.b[inicio + p], &pos, 8);
+      }
     }
   }
   if (v >= 7) o.Pon(m.codificacion);

@@ -67,6 +67,8 @@ struct TVmapFichero {
   std::string nombre_compartido;
   bool con_red = false;
   std::vector<uint8_t> red;
+  // Where the stream holds 64-bit positions relative to its start (see TRedStream).
+  std::vector<size_t> red_posiciones;
   int32_t codificacion = 1;
   uint8_t indice = 0;
   int32_t pos_pois = -1;
