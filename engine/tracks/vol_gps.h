@@ -14,6 +14,7 @@
 
 class TItemXML;
 class TBalizasBase;
+class vector2D;
 class TboolConfig;
 class TfloatConfig;
 class TintConfig;
@@ -85,6 +86,56 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
                                   bool primero_que_toque);
   int32_t Nearest_For_Waypoint(TBaliza const& baliza);
 
+  // ---- Statistics ----
+  // The statistics pass: lengths, extremes, times, energy, marker waypoints and cumulative distances.
+  // Runs only while the track is stale; the slow second loop runs for a full pass or under 1000 points.
+  // Writes under the write lock (the holding thread may take it again), so readers on other threads
+  // never see half-written statistics. A failure is written to the common log (code 4001) and leaves
+  // the track stale, so the next call tries again.
+  void Recalculate(bool completo);
+  void Rebuild_Extent();
+  // Per-point quantities; 0 outside the points.
+  double Vertical_Speed(int32_t i, int32_t ventana);
+  double Horizontal_Speed(int32_t i, int32_t ventana);
+  // Metres per second, east and north in the UTM zone of the first valid point.
+  void Velocity_Vector(int32_t i, vector2D& v);
+  // Turn radius (m), lateral and tangential acceleration (m/s²), and the mean acceleration vector.
+  void Velocity_At(int32_t i, bool exacto, double& radio, double& lateral, double& tangencial, vector2D& media);
+  double Slope_At(int32_t i);
+  double Power_At(int32_t i);
+  double Climb_Power(int32_t i, int32_t j);
+  // Radians from north in [0, 2 pi), -1 for the same position.
+  double Step_Bearing(int32_t i);
+  double Point_Heading(int32_t i);
+  double Aux_Rate(int32_t i);
+  double Average_Speed(bool tiempo_total);
+  // Ascent (or descent) from point `primero` to `ultimo` past the threshold "Minumum_Altitude_Acumulation".
+  float Altitude_Gain(int32_t primero, int32_t ultimo, bool subida);
+
+  // Seconds from the first to the last point.
+  double Duration();
+  TTempsLocal Local_Start_Time();
+  TTempsLocal Local_End_Time();
+  float Length_3D() { return largo_3d; }
+  float Max_Speed() { return velocidad_maxima; }
+  void Altitude_Extremes(float& maxima, float& minima);
+  // A pause of more than 10 minutes where a segment starts, away from the ends.
+  bool Has_Long_Gap();
+  // By the valid points of the range (all of them when none is valid); false unless the track
+  // spans more than 1 m.
+  bool Extend_By_Points(TRectCoord& rect, int32_t primero, int32_t ultimo);
+
+  // ---- Recording filter ----
+  void Update_Speed_Ring(float v);
+  void Clean_Speed_Ring();
+  // 3 when the acceleration from the newest entry exceeds 11.11 m/s², else 0.
+  int32_t Speed_Delta_Check(float v, int32_t modo);
+  // False rejects the step: reason 1 a jump above 100 km, 2 above 500 m/s, 3 the acceleration.
+  bool Check_Jump(TPuntVol const& a, TPuntVol const& b, int32_t& motivo, int32_t modo);
+  // The speed at point i as recorded: 0 while the ring fills, the last accepted speed for a rejected
+  // step. Mode 3 is a simulated source.
+  float Filter_Step(float v, int32_t i, int32_t& motivo, int32_t modo);
+
   // ---- Element slots ----
   void Nom__Elemento(DString& nombre) override;
   // The points, short name and comments go, under the write lock.
@@ -121,7 +172,23 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Is_Route() override;
   bool Get_Description(DString& texto) override;
   bool Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) override;
+  // Every point, whatever the range.
   bool Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) override;
+  int32_t Index_At_Time(TTemps64_UTC tiempo, bool permite_fuera) override;
+  bool Field_Range(TEnumCampo campo, double& minimo, double& maximo, bool crudo, int32_t primero,
+                   int32_t ultimo) override;
+  TTempsLocal Point_Local_Time(int32_t indice) override;
+  TTempsUTC Point_Time(int32_t indice) override;
+  float Total_Length() override;
+  float Distance_At_Point(int32_t indice) override;
+  int32_t Index_At_Distance(double metros) override;
+  bool Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) override;
+  bool Has_Altitudes() override;
+  void Recalculate_Stats() override;
+  // The opposite of Has_No_Times.
+  bool Has_Recorded_Times() override;
+  // Metres between the points of two marker waypoints; -1 when one is missing.
+  float Length_Between(int32_t a, int32_t b) override;
 
   // ---- Own slots ----
   // 1096 plus each point's size.
@@ -207,11 +274,29 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   double energia_ascenso = 0.0;
   TDifTemps tiempo_ascenso;
   float medias_extension[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The recording filter: ten speeds with the time and position they were computed at and the
+  // acceleration from the entry before.
+  struct TEntradaFiltro {
+    float velocidad = -1.0f;
+    double tiempo = -1.0;
+    TPuntoCoord posicion;
+    float aceleracion = -1.0f;
+  };
+  static constexpr int32_t kEntradasFiltro = 10;
+  TEntradaFiltro filtro[kEntradasFiltro];
+  int32_t filtro_nueva = -1;
+  int32_t filtro_vieja = 0;
+  bool filtro_lleno = false;
+  float velocidad_aceptada = -1.0f;
+  float velocidad_maxima_filtro = 0.0f;
   bool recalcular = true;
   bool segunda_pasada = true;
   bool es_log_activo = false;
   bool es_log = false;
   TElementoGPS* movil = nullptr;  // not owned
+  // The source kind of that moving object (0 the own GPS, 3 a simulated source), set with it: the
+  // recording filter takes any speed from a simulation.
+  int32_t fuente_movil = 0;
 
   // Kept for the device transfers and the replay of routes; no behaviour here.
   bool descargando = false;
@@ -240,5 +325,11 @@ struct QUORV_API TAjustesTracks {
   TintConfig* default_track_format = nullptr;
   TstringConfig* default_igc_name = nullptr;
   TboolConfig* simple_file_mode = nullptr;
+  // Section "Tracks": 0.2 m/s, 5.0 m, 100.0 m.
+  TfloatConfig* stopped_points_speed = nullptr;
+  TfloatConfig* minumum_altitude_acumulation = nullptr;
+  TfloatConfig* slope_distance_to_use = nullptr;
 };
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
+// The statistics settings of the same record, bound by Bind_Track_Settings.
+QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
