@@ -189,6 +189,8 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Has_Recorded_Times() override;
   // Metres between the points of two marker waypoints; -1 when one is missing.
   float Length_Between(int32_t a, int32_t b) override;
+  // Under the read lock; false for an empty track.
+  bool Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& consulta) override;
 
   // ---- Own slots ----
   // 1096 plus each point's size.

@@ -11,6 +11,7 @@
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/gl3d/vector2d.h"
+#include "engine/tracks/track_time_query.h"
 #include "engine/tracks/vol_gps.h"
 
 namespace {
@@ -762,4 +763,130 @@ float TVolGPS::Length_Between(int32_t a, int32_t b) {
   TPuntVol const* pb = Point(lista.Waypoint(b).indice_spare);
   if (pa == nullptr || pb == nullptr) return -1.0f;
   return pb->distancia - pa->distancia;
+}
+
+namespace {
+
+// The heading (radians from east) of the step between two points, false when it is shorter than
+// 0.1 m in both components.
+bool Rumbo_Paso(TPuntVol const* a, TPuntVol const* b, double& rumbo) {
+  if (a == nullptr || b == nullptr) return false;
+  vector2D d;
+  if (!a->posicion.UTM_Offset_To(b->posicion, d)) return false;
+  if (std::fabs(d.x) <= 0.1 && std::fabs(d.y) <= 0.1) return false;
+  rumbo = std::atan2(d.y, d.x);
+  return true;
+}
+
+}  // namespace
+
+bool TVolGPS::Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& q) {
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  q.rumbo = 0.0f;
+  q.inclinacion = 0.0f;
+  q.valor_campo = 0.0f;
+  q.adjuntos = nullptr;
+  q.tiempo_desde_tramo = 0.0;
+  q.tras_final = 0;
+  if (puntos.Count() == 0) return false;
+  int32_t const i = Index_At_Time(tiempo, true);
+  if (i < 1) {
+    TPuntVol const* p = Point(0);
+    q.dentro = 0;
+    if (p != nullptr) {
+      q.posicion = p->posicion;
+      q.altitud = q.altitud2 = p->posicion.altitud;
+    }
+    q.vario_inicio = static_cast<float>(Vertical_Speed(0, 1));
+    q.reservado_inicio = 0.0f;
+    q.reservado = 0.0f;
+    q.velocidad = 0.0f;
+    return true;
+  }
+  TPuntVol const* a = Point(i - 1);
+  TPuntVol const* b = Point(i);
+  if (a == nullptr || b == nullptr) return true;
+  q.dentro = 1;
+  double const tA = a->tiempo;
+  double const tB = b->tiempo;
+  double t = tiempo.segundos;
+  if (t > tB + 1.0) {
+    t = tB;
+    q.tras_final = 1;
+  }
+  double const f = tB > tA ? (t - tA) / (tB - tA) : 0.0;
+  if ((q.peticion & TTrackTimeQuery::kInclinacion) != 0) {
+    double r, lat, tan;
+    vector2D m;
+    Velocity_At(i, false, r, lat, tan, m);
+    double const bi = std::atan(lat / kGravedad);
+    Velocity_At(i - 1, false, r, lat, tan, m);
+    double const bh = std::atan(lat / kGravedad);
+    q.inclinacion = static_cast<float>(bh + (bi - bh) * f);
+  }
+  double const alt = a->posicion.altitud + (static_cast<double>(b->posicion.altitud) - a->posicion.altitud) * f;
+  if ((q.peticion & TTrackTimeQuery::kPosicion) != 0) {
+    q.posicion = b->posicion;
+    double const lon = a->posicion.lon + (static_cast<double>(b->posicion.lon) - a->posicion.lon) * f;
+    double const lat = a->posicion.lat + (static_cast<double>(b->posicion.lat) - a->posicion.lat) * f;
+    q.posicion.Set_Raw(static_cast<int32_t>(std::lround(lon)), static_cast<int32_t>(std::lround(lat)));
+    q.posicion.altitud = static_cast<float>(alt);
+  }
+  if ((q.peticion & TTrackTimeQuery::kAltitud) != 0) q.altitud = static_cast<float>(alt);
+  if ((q.peticion & TTrackTimeQuery::kAltitud2) != 0) q.altitud2 = static_cast<float>(alt);
+  if ((q.peticion & TTrackTimeQuery::kVelocidad) != 0) {
+    double const va = Horizontal_Speed(i - 1, 1);
+    q.velocidad = static_cast<float>(va + (Horizontal_Speed(i, 1) - va) * f);
+  }
+  if ((q.peticion & TTrackTimeQuery::kValorCampo) != 0) {
+    TValCampo va, vb;
+    Retorna_Val_Campo_Punto(q.campo, i - 1, va, true, false);
+    Retorna_Val_Campo_Punto(q.campo, i, vb, true, false);
+    q.valor_campo = static_cast<float>(va.AsDouble() + (vb.AsDouble() - va.AsDouble()) * f);
+  }
+  if ((q.peticion & TTrackTimeQuery::kAdjuntos) != 0) {
+    q.adjuntos = a->adjuntos;
+    if (q.adjuntos == nullptr) {
+      TPuntVol const* inicio = Point(Last_Point_With_Extras(i - 1));
+      if (inicio != nullptr && inicio->tramo != nullptr && inicio->tramo->adjuntos != nullptr) {
+        q.adjuntos = inicio->tramo->adjuntos;
+        q.tiempo_desde_tramo = t - inicio->tiempo;
+      }
+    }
+  }
+  double rumbo = 0.0;
+  if ((q.peticion & (TTrackTimeQuery::kRumboSuave | TTrackTimeQuery::kRumbo)) != 0 && Rumbo_Paso(a, b, rumbo)) {
+    q.rumbo = static_cast<float>(rumbo);
+    if ((q.peticion & TTrackTimeQuery::kRumboSuave) != 0) {
+      double const medio = (tA + tB) / 2.0;
+      double vecino = 0.0;
+      double medio_vecino = 0.0;
+      bool hay = false;
+      if (t < medio) {
+        TPuntVol const* c = Point(i - 2);
+        hay = c != nullptr && Rumbo_Paso(c, a, vecino);
+        if (hay) medio_vecino = (c->tiempo + tA) / 2.0;
+      } else {
+        TPuntVol const* c = Point(i + 1);
+        hay = c != nullptr && Rumbo_Paso(b, c, vecino);
+        if (hay) medio_vecino = (tB + c->tiempo) / 2.0;
+      }
+      if (hay) {
+        bool const antes = t < medio;
+        double const mE = antes ? medio_vecino : medio;
+        double const mL = antes ? medio : medio_vecino;
+        double const hE = antes ? vecino : rumbo;
+        double hL = antes ? rumbo : vecino;
+        double const g = mL > mE ? (t - mE) / (mL - mE) : 0.0;
+        if (hL < hE) hL += 2.0 * kPi;
+        double d = hL - hE;
+        if (d > kPi) d -= 2.0 * kPi;
+        double h = hE + d * g;
+        if (h < 0.0) h += 2.0 * kPi;
+        q.rumbo = static_cast<float>(h);
+      }
+    }
+  }
+  if ((q.peticion & TTrackTimeQuery::kRumboGirado) != 0) q.rumbo = static_cast<float>(kPi / 2.0 - q.rumbo);
+  return true;
 }

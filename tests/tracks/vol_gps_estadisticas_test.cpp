@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/contenedor.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/gl3d/vector2d.h"
+#include "engine/tracks/track_time_query.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/tracks/linea_prueba.h"
@@ -344,6 +348,14 @@ TEST_F(Estadisticas, CircleTurnRadiusAndLateralAcceleration) {
     t.Velocity_Vector(i, v);
     EXPECT_NEAR(v.Length(), 10.0, 0.05);
   }
+  // The bank angle between points 20 and 21: atan(1/9.8) within the 3-second window's error.
+  TTrackTimeQuery q;
+  q.peticion = TTrackTimeQuery::kInclinacion;
+  ASSERT_TRUE(t.Position_At_Time(TTemps64_UTC(kT0 + 20.5), q));
+  double const a3 = std::sin(3 * w) / (3 * w) * std::cos(w / 2);
+  EXPECT_NEAR(q.inclinacion, std::atan(a3 / 9.8), 0.001);
+  EXPECT_NEAR(q.inclinacion, std::atan(1.0 / 9.8), 0.002);
+
   double r, la, ta;
   vector2D m;
   t.Velocity_At(1, false, r, la, ta, m);
@@ -582,6 +594,129 @@ TEST_F(Estadisticas, TimeAndDistanceQueries) {
     g.puntos[en].flags &= ~TPuntVol::kUnido;
     EXPECT_EQ(g.Has_Long_Gap(), en == 1) << en;
   }
+}
+
+TEST_F(Estadisticas, PositionAtTime) {
+  // East 100 m a step, every 10 s, climbing 10 m a step; then north at point 4.
+  std::vector<TPuntoCoord> pos = Recta(origen_, 4, 100.0);
+  std::vector<TPuntoCoord> norte = Directas(pos[3], {{0.0, 100.0}});
+  pos.push_back(norte[0]);
+  TVolGPS t;
+  for (int k = 0; k < 5; ++k) Agrega(t, pos[k], kT0 + 10 * k, 100.0f + 10 * k);
+  t.puntos[2].tramo = new TDatosTramoTrack;
+  t.puntos[2].tramo->adjuntos = new TContenedor(&t);
+  t.Recalculate(true);
+  int32_t const todo = TTrackTimeQuery::kPosicion | TTrackTimeQuery::kAltitud | TTrackTimeQuery::kAltitud2 |
+                       TTrackTimeQuery::kVelocidad | TTrackTimeQuery::kAdjuntos;
+  struct Caso {
+    char const* nombre;
+    double t;
+    bool dentro, tras_final;
+    double altitud;
+    int32_t cerca;  // the point the position is at, -1 between points
+  } const casos[] = {
+      {"at point 2", 20.0, true, false, 120.0, 2},
+      {"between 1 and 2", 15.0, true, false, 115.0, -1},
+      {"before the start", -5.0, false, false, 100.0, 0},
+      {"0.5 s after the end", 40.5, true, false, 140.5, -1},
+      {"2 s after the end", 42.0, true, true, 140.0, 4},
+  };
+  for (Caso const& c : casos) {
+    TTrackTimeQuery q;
+    q.peticion = todo;
+    ASSERT_TRUE(t.Position_At_Time(TTemps64_UTC(kT0 + c.t), q)) << c.nombre;
+    EXPECT_EQ(q.dentro != 0, c.dentro) << c.nombre;
+    EXPECT_EQ(q.tras_final != 0, c.tras_final) << c.nombre;
+    EXPECT_NEAR(q.altitud, c.altitud, 1e-3) << c.nombre;
+    EXPECT_NEAR(q.altitud2, c.altitud, 1e-3) << c.nombre;
+    if (c.cerca >= 0) {
+      EXPECT_LT(q.posicion.Distance(t.puntos[c.cerca].posicion, 1), 0.01) << c.nombre;
+    }
+    if (c.dentro) {
+      EXPECT_NEAR(q.velocidad, 10.0, 0.1) << c.nombre;
+    } else {
+      EXPECT_EQ(q.velocidad, 0.0f) << c.nombre;
+    }
+  }
+  TTrackTimeQuery q;
+  q.peticion = todo;
+  ASSERT_TRUE(t.Position_At_Time(TTemps64_UTC(kT0 + 15.0), q));
+  EXPECT_NEAR(q.posicion.Distance(t.puntos[1].posicion, 1), 50.0, 0.5);
+  EXPECT_NEAR(q.posicion.Distance(t.puntos[2].posicion, 1), 50.0, 0.5);
+  EXPECT_EQ(q.adjuntos, nullptr) << "no segment start before point 2 holds attachments";
+  ASSERT_TRUE(t.Position_At_Time(TTemps64_UTC(kT0 + 27.0), q));
+  EXPECT_EQ(q.adjuntos, t.puntos[2].tramo->adjuntos) << "the attachments of the segment start";
+  EXPECT_NEAR(q.tiempo_desde_tramo, 7.0, 1e-9);
+
+  // Headings from east: 0 east, pi/2 north; smoothing blends the steps across the middle of each.
+  struct Rumbo {
+    double t;
+    int32_t flags;
+    double rumbo;
+  } const rumbos[] = {
+      {25.0, TTrackTimeQuery::kRumbo, 0.0},
+      {35.0, TTrackTimeQuery::kRumbo, kPi / 2},
+      {35.0, TTrackTimeQuery::kRumboSuave, kPi / 2},  // no step after the last one
+      {30.0, TTrackTimeQuery::kRumboSuave, kPi / 4},  // halfway between the middles of the two steps
+      {22.0, TTrackTimeQuery::kRumboSuave, 0.0},
+      {40.0, TTrackTimeQuery::kRumbo | TTrackTimeQuery::kRumboGirado, 0.0},
+      {20.0, TTrackTimeQuery::kRumbo | TTrackTimeQuery::kRumboGirado, kPi / 2},
+      {20.0, 0, 0.0},
+  };
+  for (Rumbo const& r : rumbos) {
+    TTrackTimeQuery h;
+    h.peticion = r.flags;
+    ASSERT_TRUE(t.Position_At_Time(TTemps64_UTC(kT0 + r.t), h));
+    // UTM grid headings: the geodesics are a degree off the grid here, and a heading just below east
+    // is kept in [0, 2 pi) by smoothing.
+    double d = std::fmod(h.rumbo - r.rumbo + 3 * kPi, 2 * kPi) - kPi;
+    EXPECT_NEAR(d, 0.0, 0.03) << r.t << " flags " << r.flags;
+  }
+  TTrackTimeQuery vacio;
+  EXPECT_FALSE(TVolGPS().Position_At_Time(TTemps64_UTC(kT0), vacio));
+}
+
+}  // namespace
+
+namespace {
+
+class EstadisticasThreads : public Estadisticas {};
+
+TEST_F(EstadisticasThreads, ReaderQueriesWhileTheTrackRecordsAndRecalculates) {
+  std::vector<TPuntoCoord> pos = Recta(origen_, 400, 5.0);
+  TVolGPS t;
+  Llena(t, std::vector<TPuntoCoord>(pos.begin(), pos.begin() + 2), {100, 101});
+  t.Recalculate(true);
+  std::atomic<bool> fin{false};
+  std::atomic<int> lecturas{0};
+  std::thread lector([&] {
+    while (!fin.load()) {
+      double mn = 0, mx = 0;
+      TTrackTimeQuery q;
+      q.peticion = TTrackTimeQuery::kPosicion | TTrackTimeQuery::kVelocidad | TTrackTimeQuery::kInclinacion;
+      {
+        TThreadBlockElem bloqueo(&t, BlockElem_Lectura);
+        t.Field_Range(6, mn, mx, true, -1, -1);
+        t.Position_At_Time(TTemps64_UTC(kT0 + 1.5), q);
+        EXPECT_LE(mn, mx);
+      }
+      lecturas.fetch_add(1);
+    }
+  });
+  // The recording step: the point and the statistics under one write lock, as the moving object does.
+  for (int k = 2; k < 400; ++k) {
+    TThreadBlockElem bloqueo(&t, BlockElem_Escritura);
+    Agrega(t, pos[k], kT0 + k, 100.0f + k);
+    t.TeModifique();
+    t.Recalculate(false);
+    int32_t motivo = 0;
+    t.Filter_Step(5.0f, k, motivo, 0);
+  }
+  while (lecturas.load() < 10) std::this_thread::yield();
+  fin = true;
+  lector.join();
+  EXPECT_EQ(t.puntos.Count(), 400);
+  EXPECT_NEAR(t.altitud_maxima, 499.0f, 1e-3);
 }
 
 }  // namespace
