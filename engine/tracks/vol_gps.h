@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
@@ -124,6 +125,34 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // By the valid points of the range (all of them when none is valid); false unless the track
   // spans more than 1 m.
   bool Extend_By_Points(TRectCoord& rect, int32_t primero, int32_t ultimo);
+
+  // ---- Editing ----
+  // Splits the track before a copy of the joined point i, the copy opening a segment of a colour
+  // unlike its neighbours'; nothing for a missing point or one that already starts a segment.
+  bool New_Segment_At(int32_t i);
+  // The points of the segment that holds point i; a last point with segment data of its own stays.
+  bool Delete_Segment(int32_t i);
+  // Indexes (sorted, no repeats) of impossible points: two steps above 400 m/s or 500 km, a first
+  // point leaving above 200 km/h, and points before 1985 in a track spanning more than 1780 days.
+  void Find_Spikes(std::vector<int32_t>& lista);
+  void Remove_Spikes();
+  // Cuts the standing-still start and end; with `solo_comprobar` only says whether there is a start
+  // to cut (or an end, when there is none).
+  bool Trim_Stationary_Ends(bool solo_comprobar);
+  bool Can_Trim() { return Trim_Stationary_Ends(true); }
+  void Delete_First(int32_t cuenta);
+  void Delete_From(int32_t indice);
+  // Positions and altitudes of points that hold none, from the valid ones around them.
+  void Interpolate_Invalid();
+  // Devices that report GPS time run 13 s ahead of UTC.
+  void Shift_Times_13s();
+  // Times for a line drawn without them, at a steady speed (m/s) from the start.
+  void Set_Times_From(TTemps64_UTC inicio, double velocidad);
+  // Reverses the points; each segment keeps its data and its step times.
+  void Invert();
+  // The header and the points `primero` to `ultimo` of another track (cut to its points); false for
+  // the track itself.
+  bool Copy_From(TVolGPS const& origen, int32_t primero, int32_t ultimo);
 
   // ---- Recording filter ----
   void Update_Speed_Ring(float v);

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/color_ig.h"
+#include "engine/base/var_config.h"
+#include "engine/tracks/vol_gps.h"
+#include "tests/geo/entorno_geo.h"
+#include "tests/tracks/linea_prueba.h"
+
+namespace {
+
+using geo_test::Punto;
+
+constexpr double kT0 = 1714558830.0;  // 2024-05-01 10:20:30 UTC
+
+// Points east of the start, `paso` metres apart along one geodesic (GeographicLib's direct problem).
+std::vector<TPuntoCoord> Recta(TPuntoCoord const& desde, int n, double paso) {
+  TPuntoGrados g;
+  desde.Get_Grados(g);
+  std::ostringstream entrada;
+  entrada.precision(12);
+  for (int k = 0; k < n; ++k) entrada << g.lat << ' ' << g.lon << " 90 " << k * paso << '\n';
+  std::vector<std::string> salida = geo_test::Ejecuta_Peer("GeodSolve", "geographiclib-tools", "-p 9", entrada.str());
+  std::vector<TPuntoCoord> v;
+  for (std::string const& l : salida) {
+    std::vector<double> x = geo_test::Numeros(l);
+    if (x.size() >= 2) v.push_back(Punto(x[1], x[0]));
+  }
+  EXPECT_EQ(v.size(), static_cast<size_t>(n));
+  return v;
+}
+
+class Edicion : public geo_test::ConDatums {
+ protected:
+  void SetUp() override {
+    ConDatums::SetUp();
+    ASSERT_TRUE(TColoresIG::Lee_Predeterminados("0000FF,00FF00,FF0000,00FFFF"));
+  }
+  static TPuntVol& Agrega(TVolGPS& t, TPuntoCoord const& p, double tiempo, float alt = 100.0f) {
+    TPuntVol& q = t.puntos.New_Item();
+    q.posicion = p;
+    q.posicion.altitud = alt;
+    q.tiempo = tiempo;
+    return q;
+  }
+  // A track of n points `paso` metres and one second apart, recalculated, not modified, with the
+  // signature given (0 none, 1 own, 2 foreign).
+  void Llena(TVolGPS& t, int n, double paso, int firma = 0) {
+    std::vector<TPuntoCoord> pos = Recta(origen_, n, paso);
+    for (int k = 0; k < n; ++k) Agrega(t, pos[k], kT0 + k, 100.0f + k);
+    if (firma == 1) t.Mark_Own_Signature();
+    if (firma == 2) t.linea_firma = "AXXX foreign";
+    t.Recalculate(true);
+    t.TeGuarde();
+  }
+  static bool Modificado(TVolGPS const& t) { return (t.flags & TElementoGPS::kFlagModificado) != 0; }
+
+  TPuntoCoord origen_ = Punto(1.5, 42.5);
+};
+
+// Each edit of the points marks the track modified, renews an own signature and drops a foreign one,
+// and leaves the statistics recomputed.
+TEST_F(Edicion, EveryEditMarksRenewsOrDropsAndRecalculates) {
+  struct Caso {
+    char const* nombre;
+    std::function<void(TVolGPS&)> edicion;
+    int32_t puntos;
+    bool modifica;
+  } const casos[] = {
+      {"New_Segment_At", [](TVolGPS& t) { EXPECT_TRUE(t.New_Segment_At(4)); }, 11, true},
+      {"Delete_Segment", [](TVolGPS& t) { EXPECT_TRUE(t.Delete_Segment(4)); }, 0, true},
+      {"Delete_First", [](TVolGPS& t) { t.Delete_First(3); }, 7, false},
+      {"Delete_From", [](TVolGPS& t) { t.Delete_From(6); }, 6, false},
+      {"Remove_Spikes", [](TVolGPS& t) { t.Remove_Spikes(); }, 10, true},
+      {"Invert", [](TVolGPS& t) { t.Invert(); }, 10, true},
+  };
+  for (Caso const& c : casos) {
+    for (int firma : {1, 2}) {
+      TVolGPS t;
+      Llena(t, 10, 10.0, firma);
+      c.edicion(t);
+      EXPECT_EQ(t.puntos.Count(), c.puntos) << c.nombre;
+      EXPECT_EQ(Modificado(t), c.modifica) << c.nombre;
+      EXPECT_FALSE(t.recalcular) << c.nombre;
+      if (firma == 1) {
+        EXPECT_EQ(t.Tipo_Firma(), 1) << c.nombre << ": an own signature is renewed";
+      } else {
+        EXPECT_EQ(t.Tipo_Firma(), 0) << c.nombre << ": a foreign signature goes";
+      }
+    }
+  }
+}
+
+TEST_F(Edicion, NewSegmentAndDeleteSegment) {
+  TVolGPS t;
+  Llena(t, 10, 10.0);
+  t.color = TColorIG(0x0000FF);
+  EXPECT_FALSE(t.New_Segment_At(20));
+  t.puntos[6].flags &= ~TPuntVol::kUnido;
+  EXPECT_FALSE(t.New_Segment_At(6)) << "a point that already starts a segment";
+  EXPECT_EQ(t.puntos.Count(), 10);
+  EXPECT_FALSE(Modificado(t));
+
+  ASSERT_TRUE(t.New_Segment_At(3));
+  ASSERT_EQ(t.puntos.Count(), 11);
+  EXPECT_TRUE(t.puntos[3].Joined());
+  EXPECT_FALSE(t.puntos[4].Joined());
+  ASSERT_NE(t.puntos[4].tramo, nullptr);
+  EXPECT_NE(static_cast<uint32_t>(t.puntos[4].tramo->color), 0x0000FFu) << "not the track's colour";
+  EXPECT_TRUE(t.puntos[4].posicion.Same_Position(t.puntos[3].posicion));
+  // A second split inside the new segment avoids both neighbours' colours.
+  ASSERT_TRUE(t.New_Segment_At(5));
+  ASSERT_NE(t.puntos[6].tramo, nullptr);
+  EXPECT_NE(t.puntos[6].tramo->color, t.puntos[4].tramo->color);
+
+  // Delete_Segment: in the middle the run up to the next segment data goes; at the end everything
+  // from the segment start, but a last point with its own segment data stays.
+  TVolGPS m;
+  Llena(m, 10, 10.0);
+  m.puntos[3].tramo = new TDatosTramoTrack;
+  m.puntos[6].tramo = new TDatosTramoTrack;
+  m.puntos[6].tramo->nombre = "next";
+  ASSERT_TRUE(m.Delete_Segment(4));
+  ASSERT_EQ(m.puntos.Count(), 7);
+  ASSERT_NE(m.puntos[3].tramo, nullptr);
+  EXPECT_EQ(m.puntos[3].tramo->nombre, "next");
+  EXPECT_NEAR(m.puntos[3].tiempo, kT0 + 6, 1e-9);
+
+  TVolGPS e;
+  Llena(e, 10, 10.0);
+  e.puntos[5].tramo = new TDatosTramoTrack;
+  e.puntos[9].tramo = new TDatosTramoTrack;
+  e.puntos[9].tramo->nombre = "own";
+  ASSERT_TRUE(e.Delete_Segment(7));
+  ASSERT_EQ(e.puntos.Count(), 6);
+  ASSERT_NE(e.puntos[5].tramo, nullptr);
+  EXPECT_EQ(e.puntos[5].tramo->nombre, "own");
+  EXPECT_FALSE(e.Delete_Segment(99));
+}
+
+TEST_F(Edicion, SpikesAndTheirRemoval) {
+  struct Caso {
+    char const* nombre;
+    std::function<void(TVolGPS&)> prepara;
+    std::vector<int32_t> picos;
+  } const casos[] = {
+      {"a single fast step", [](TVolGPS& t) { for (int k = 5; k < 10; ++k) t.puntos[k].tiempo -= 0.98; }, {}},
+      {"both steps above 400 m/s",
+       [](TVolGPS& t) {
+         // Point 5 is moved 1 km north and back within a second each way.
+         TPuntoCoord lejos;
+         t.puntos[5].posicion.Move(lejos, 0.0, 1000.0);
+         t.puntos[5].posicion = lejos;
+       },
+       {5}},
+      {"a first point leaving at 250 km/h",
+       [](TVolGPS& t) {
+         TPuntoCoord antes;
+         t.puntos[0].posicion.Move(antes, 3.14159265, 60.0);
+         t.puntos[0].posicion = antes;
+       },
+       {0}},
+      {"points before 1985 in a track of more than 1780 days",
+       [](TVolGPS& t) {
+         t.puntos[0].tiempo = 400000000.0;
+         t.puntos[1].tiempo = 400000001.0;
+       },
+       {0, 1}},
+  };
+  for (Caso const& c : casos) {
+    TVolGPS t;
+    Llena(t, 10, 10.0);
+    c.prepara(t);
+    t.TeModifique();
+    t.Recalculate(true);
+    std::vector<int32_t> picos;
+    t.Find_Spikes(picos);
+    EXPECT_EQ(picos, c.picos) << c.nombre;
+    t.puntos[8].posicion.altitud = 12000.0f;
+    t.Remove_Spikes();
+    EXPECT_EQ(t.puntos.Count(), 10 - static_cast<int32_t>(c.picos.size())) << c.nombre;
+    int32_t const ocho = 8 - static_cast<int32_t>(c.picos.size());
+    EXPECT_EQ(t.puntos[ocho].posicion.altitud, TPuntoCoord::kSinAltitud) << c.nombre << ": above 10000 m is no altitude";
+  }
+}
+
+TEST_F(Edicion, TrimStationaryEnds) {
+  TVolGPS tres;
+  Llena(tres, 3, 10.0);
+  EXPECT_FALSE(tres.Trim_Stationary_Ends(false));
+  EXPECT_EQ(tres.puntos.Count(), 3);
+
+  // Five minutes still, 100 s at 10 m/s, five minutes still; one point a second.
+  std::vector<TPuntoCoord> pos = Recta(origen_, 101, 10.0);
+  TVolGPS t;
+  int k = 0;
+  for (int s = 0; s < 300; ++s) Agrega(t, pos[0], kT0 + k++);
+  for (int s = 1; s <= 100; ++s) Agrega(t, pos[s], kT0 + k++);
+  for (int s = 0; s < 300; ++s) Agrega(t, pos[100], kT0 + k++);
+  t.Recalculate(true);
+  EXPECT_TRUE(t.Can_Trim());
+  EXPECT_EQ(t.puntos.Count(), 700) << "asking deletes nothing";
+  EXPECT_FALSE(t.Trim_Stationary_Ends(false));
+  // Cut where it starts moving and where it stops.
+  ASSERT_GT(t.puntos.Count(), 95);
+  EXPECT_LT(t.puntos.Count(), 106);
+  EXPECT_NEAR(t.puntos[0].tiempo, kT0 + 299, 2.0);
+  EXPECT_NEAR(t.puntos[t.puntos.Count() - 1].tiempo, kT0 + 400, 2.0);
+  EXPECT_FALSE(t.Can_Trim());
+}
+
+TEST_F(Edicion, InterpolateInvalid) {
+  std::vector<TPuntoCoord> pos = Recta(origen_, 5, 100.0);
+  struct Caso {
+    char const* nombre;
+    std::vector<int> validos;
+  } const casos[] = {{"one valid point in the middle", {2}}, {"two valid points and gaps", {1, 4}}};
+  for (Caso const& c : casos) {
+    TVolGPS t;
+    for (int k = 0; k < 5; ++k) {
+      TPuntVol& p = Agrega(t, pos[k], kT0 + k, 100.0f * k);
+      p.flags &= static_cast<uint8_t>(~(TPuntVol::kPosicionValida | TPuntVol::kAltitudValida));
+    }
+    for (int v : c.validos) t.puntos[v].flags |= TPuntVol::kPosicionValida | TPuntVol::kAltitudValida;
+    for (int k = 0; k < 5; ++k) {
+      bool valido = false;
+      for (int v : c.validos) valido = valido || v == k;
+      if (!valido) t.puntos[k].posicion = Punto(0.0, 0.0);
+    }
+    t.TeGuarde();
+    t.Interpolate_Invalid();
+    EXPECT_FALSE(Modificado(t)) << c.nombre;
+    for (int k = 0; k < 5; ++k) {
+      int32_t cerca = c.validos.size() == 1 ? 2 : (k <= 1 ? 1 : (k >= 4 ? 4 : -1));
+      if (cerca >= 0) {
+        EXPECT_TRUE(t.puntos[k].posicion.Same_Position(pos[cerca])) << c.nombre << " " << k;
+      } else {
+        EXPECT_LT(t.puntos[k].posicion.Distance(pos[k], 1), 0.5) << c.nombre << " " << k << ": between 1 and 4";
+      }
+    }
+    if (c.validos.size() == 2) {
+      EXPECT_FLOAT_EQ(t.puntos[2].posicion.altitud, 200.0f);
+      EXPECT_FLOAT_EQ(t.puntos[3].posicion.altitud, 300.0f);
+    }
+  }
+}
+
+TEST_F(Edicion, RetimingAndShift) {
+  TVolGPS t;
+  Llena(t, 5, 100.0, 1);
+  for (double v : {0.0, -1.0, std::nan("")}) {
+    t.Mark_Own_Signature();
+    t.TeGuarde();
+    t.Set_Times_From(TTemps64_UTC(kT0 + 1000), v);
+    EXPECT_EQ(t.Tipo_Firma(), 0) << v;
+    EXPECT_EQ(t.puntos[1].tiempo, kT0 + 1) << v << ": only the signature";
+    EXPECT_FALSE(Modificado(t)) << v;
+  }
+  t.Set_Times_From(TTemps64_UTC(kT0 + 1000), 10.0);
+  EXPECT_TRUE(Modificado(t));
+  // Method 1 measures the 100 m geodesics 0.27 % short here.
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_NEAR(t.puntos[k].tiempo, kT0 + 1000 + 10.0 * k, 10.0 * k * 0.004 + 1e-6) << k;
+    if (k > 0) {
+      EXPECT_NEAR(t.puntos[k].tiempo - t.puntos[k - 1].tiempo,
+                  t.puntos[k].posicion.Distance(t.puntos[k - 1].posicion, 1) / 10.0, 1e-6);
+    }
+  }
+  EXPECT_NEAR(t.Duration(), 40.0, 0.2);
+  t.Shift_Times_13s();
+  EXPECT_NEAR(t.puntos[0].tiempo, kT0 + 987, 1e-6);
+}
+
+TEST_F(Edicion, InvertCopyAndDatums) {
+  TVolGPS t;
+  Llena(t, 8, 10.0);
+  for (int k = 4; k < 8; ++k) t.puntos[k].tiempo += 5.0 * k;
+  t.puntos[4].flags &= ~TPuntVol::kUnido;
+  t.puntos[4].tramo = new TDatosTramoTrack;
+  t.puntos[4].tramo->nombre = "second";
+  t.Recalculate_Stats();
+  std::vector<TPuntVol> antes;
+  for (int k = 0; k < 8; ++k) antes.push_back(t.puntos[k]);
+  float const largo = t.largo_2d;
+  t.Invert();
+  EXPECT_TRUE(t.puntos[0].posicion.Same_Position(antes[7].posicion));
+  EXPECT_EQ(t.puntos[0].tiempo, antes[0].tiempo);
+  EXPECT_NEAR(t.largo_2d, largo, 0.01);
+  t.Invert();
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_TRUE(t.puntos[k].posicion.Same_Position(antes[k].posicion)) << k;
+    EXPECT_NEAR(t.puntos[k].tiempo, antes[k].tiempo, 1e-6) << k;
+    // No step leads into the first point, so its joined bit says nothing; it now carries a segment
+    // record of the track's colour.
+    if (k > 0) {
+      EXPECT_EQ(t.puntos[k].Joined(), antes[k].Joined()) << k;
+    }
+    EXPECT_EQ(t.puntos[k].tramo != nullptr, k == 0 || k == 4) << k;
+  }
+  ASSERT_NE(t.puntos[4].tramo, nullptr);
+  EXPECT_EQ(t.puntos[4].tramo->nombre, "second");
+  EXPECT_EQ(static_cast<uint32_t>(t.puntos[0].tramo->color), t.color.color);
+
+  TVolGPS c;
+  t.piloto = "Ada";
+  EXPECT_TRUE(c.Copy_From(t, 2, 5));
+  EXPECT_EQ(c.puntos.Count(), 4);
+  EXPECT_TRUE(c.puntos[0].posicion.Same_Position(t.puntos[2].posicion));
+  EXPECT_EQ(c.piloto, "Ada");
+  EXPECT_TRUE(Modificado(c));
+  EXPECT_TRUE(c.Copy_From(t, -5, 100));
+  EXPECT_EQ(c.puntos.Count(), 8);
+  EXPECT_TRUE(c.Copy_From(t, 3, -1));
+  EXPECT_EQ(c.puntos.Count(), 0) << "a last index below 0 is 0, before the first";
+  EXPECT_FALSE(t.Copy_From(t, 0, 7)) << "a track is no source for itself";
+  EXPECT_EQ(t.puntos.Count(), 8);
+
+  TPuntoCoord const p3 = t.puntos[3].posicion;
+  t.Cambia_Datums_Todo(0, 1);
+  EXPECT_GT(t.puntos[3].posicion.Distance(p3, 1), 1.0);
+  t.Cambia_Datums_Todo(1, 0);
+  EXPECT_LT(t.puntos[3].posicion.Distance(p3, 1), 0.001);
+  EXPECT_FALSE(t.recalcular);
+}
+
+}  // namespace
