@@ -127,6 +127,23 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Extend_By_Points(TRectCoord& rect, int32_t primero, int32_t ultimo);
 
   // ---- Editing ----
+  // Adding points: the track takes over the heap point. The index it got (-1 appends). With
+  // `actualiza` the extent and altitude extremes follow the point and the track is marked modified.
+  int32_t Add_Point(TPuntVol* punto, int32_t indice, bool actualiza);
+  int32_t Add_Copy(TPuntVol const& punto, int32_t indice, bool actualiza);
+  // Under the write lock; drops the signature.
+  void Append_Point_Projected(TPuntVol* punto, bool recalcula);
+  // A recorded fix in time order: -1 (the point not taken, the track unchanged) for a duplicate of
+  // the point at its time, within 0.001 s and 2 m. With `hueco` above 0 a step longer than it (in
+  // seconds) starts a new segment around the point.
+  int32_t Insert_Point_By_Time(TPuntVol* punto, double hueco);
+  int32_t Insert_Copy_By_Time(TPuntVol const& punto, double hueco);
+  // True when the fix has the last point's time: the last point takes what it lacks from it and the
+  // fix is not to be added.
+  bool Merge_Same_Time(TPuntVol const& punto);
+  // The point colours of the last `cuenta` points (all for 0) from the colour scale and the field of
+  // "Colorear": each point takes the colour of the previous point's value.
+  void Colour_By_Field(int32_t cuenta);
   // Splits the track before a copy of the joined point i, the copy opening a segment of a colour
   // unlike its neighbours'; nothing for a missing point or one that already starts a segment.
   bool New_Segment_At(int32_t i);
@@ -360,6 +377,8 @@ struct QUORV_API TAjustesTracks {
   TfloatConfig* stopped_points_speed = nullptr;
   TfloatConfig* minumum_altitude_acumulation = nullptr;
   TfloatConfig* slope_distance_to_use = nullptr;
+  // Section "Campos": the field that colours track points (-1 none).
+  TintConfig* colorear = nullptr;
 };
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
 // The statistics settings of the same record, bound by Bind_Track_Settings.

@@ -10,7 +10,10 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
+#include "engine/geo/lista_proyecciones.h"
+#include "engine/geo/proyeccion_virtual.h"
 #include "engine/gl3d/vector2d.h"
+#include "engine/maps/elevation/color_variable_params.h"
 #include "engine/tracks/track_time_query.h"
 #include "engine/tracks/vol_gps.h"
 
@@ -49,6 +52,7 @@ struct AjustesEstadisticas {
   TAjusteVinculado<TfloatConfig> parado{true, "Tracks", "Stopped_Points_Speed", nullptr, 0.2f};
   TAjusteVinculado<TfloatConfig> acumulacion{true, "Tracks", "Minumum_Altitude_Acumulation", nullptr, 5.0f};
   TAjusteVinculado<TfloatConfig> pendiente{true, "Tracks", "Slope_Distance_To_Use", nullptr, 100.0f};
+  TAjusteVinculado<TintConfig> colorear{true, "Campos", "Colorear", nullptr, -1};
 };
 
 AjustesEstadisticas& Ajustes() {
@@ -63,6 +67,7 @@ void Bind_Track_Statistics_Settings(TAjustesTracks const* a) {
   s.parado.Vincula(a != nullptr ? a->stopped_points_speed : nullptr);
   s.acumulacion.Vincula(a != nullptr ? a->minumum_altitude_acumulation : nullptr);
   s.pendiente.Vincula(a != nullptr ? a->slope_distance_to_use : nullptr);
+  s.colorear.Vincula(a != nullptr ? a->colorear : nullptr);
 }
 
 // ---- Statistics pass ----
@@ -889,4 +894,162 @@ bool TVolGPS::Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& q) {
   }
   if ((q.peticion & TTrackTimeQuery::kRumboGirado) != 0) q.rumbo = static_cast<float>(kPi / 2.0 - q.rumbo);
   return true;
+}
+
+// ---- Adding points ----
+
+namespace {
+
+void Proyecta(TPuntVol& p, int16_t id) {
+  if (id == 0) return;
+  TProyeccionVirtual* proy = Proyecciones_Engine().Find_By_Id(id);
+  TPuntoGrados g;
+  vector3D v;
+  if (proy == nullptr || !p.posicion.Get_Grados(g) || !proy->Forward(g, v, -1)) return;
+  p.proyectado_x = static_cast<float>(v.x);
+  p.proyectado_y = static_cast<float>(v.y);
+}
+
+}  // namespace
+
+int32_t TVolGPS::Add_Point(TPuntVol* p, int32_t indice, bool actualiza) {
+  if (p == nullptr) return -1;
+  Proyecta(*p, id_proyeccion);
+  if (indice > puntos.Count()) indice = -1;
+  int32_t const i = puntos.Insert(p, indice);
+  extension_mayor_1m = true;
+  if (actualiza) {
+    extension_track.Extend(p->posicion);
+    float const alt = p->posicion.altitud;
+    if (puntos.Count() < 2) {
+      altitud_maxima = altitud_minima = alt;
+    } else {
+      if (alt > altitud_maxima) altitud_maxima = alt;
+      if (alt > 1.0f && alt < altitud_minima) altitud_minima = alt;
+    }
+    TeModifique();
+  }
+  return i;
+}
+
+int32_t TVolGPS::Add_Copy(TPuntVol const& p, int32_t indice, bool actualiza) {
+  return Add_Point(new TPuntVol(p), indice, actualiza);
+}
+
+void TVolGPS::Append_Point_Projected(TPuntVol* p, bool recalcula) {
+  if (p == nullptr) return;
+  TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+  Proyecta(*p, id_proyeccion);
+  puntos.Insert(p, -1);
+  TeModifique();
+  Drop_Signature();
+  if (recalcula) {
+    recalcular = true;
+    Recalculate(false);
+  }
+}
+
+int32_t TVolGPS::Insert_Point_By_Time(TPuntVol* p, double hueco) {
+  if (p == nullptr) return -1;
+  int32_t const n = puntos.Count();
+  TPuntVol const* ultimo = Point(n - 1);
+  int32_t k = -1;
+  if (n > 0 && ultimo != nullptr && p->tiempo >= 1.0 && !Time_Less(ultimo->tiempo, p->tiempo)) {
+    k = Index_At_Time(TTemps64_UTC(p->tiempo), true);
+    TPuntVol const* q = Point(k);
+    if (q != nullptr && std::fabs(q->tiempo - p->tiempo) < kDtMinimo) {
+      double const d = q->posicion.Distance(p->posicion, 1);
+      if (d >= 0.0 && d < 2.0) return -1;
+    }
+  }
+  k = Add_Point(p, k, true);
+  int32_t const m = puntos.Count();
+  // Cumulative distances from the insertion on, 2D, as the statistics pass would leave them.
+  int32_t j = k;
+  while (j > 0 && (Point(j) == nullptr || Point(j)->distancia < 0.5f)) --j;
+  for (int32_t i = j; i < m; ++i) {
+    TPuntVol* a = Point(i);
+    if (a == nullptr) continue;
+    TPuntVol const* b = Point(i - 1);
+    if (i == 0 || b == nullptr) {
+      if (i == 0) a->distancia = 0.0f;
+      continue;
+    }
+    double const d = a->posicion.Distance(b->posicion, 1);
+    a->distancia = b->distancia + static_cast<float>(d > 0.0 ? d : 0.0);
+  }
+  if (TPuntVol const* fin = Point(m - 1)) largo_2d = fin->distancia;
+  if (hueco > 0.0) {
+    // The gap bit sits on the later point of each pair.
+    if (k > 0 && Point(k - 1) != nullptr) {
+      if (puntos[k].tiempo - puntos[k - 1].tiempo < hueco) {
+        puntos[k].flags |= TPuntVol::kUnido;
+      } else {
+        puntos[k].flags = static_cast<uint8_t>(puntos[k].flags & ~TPuntVol::kUnido);
+      }
+    }
+    if (k < m - 1 && Point(k + 1) != nullptr) {
+      if (puntos[k + 1].tiempo - puntos[k].tiempo < hueco) {
+        puntos[k + 1].flags |= TPuntVol::kUnido;
+      } else {
+        puntos[k + 1].flags = static_cast<uint8_t>(puntos[k + 1].flags & ~TPuntVol::kUnido);
+      }
+    }
+  }
+  if (k == m - 1 && k > 0 && Point(k - 1) != nullptr) {
+    double const dt = puntos[k].tiempo - puntos[k - 1].tiempo;
+    if (dt > 0.1) {
+      double const d = puntos[k].posicion.Distance(puntos[k - 1].posicion, 1);
+      if (d >= 0.0 && d / dt < Ajustes().parado.Valor<float>()) tiempo_parado += dt;
+    }
+  }
+  if (puntos[k].tiempo > k1990) sin_tiempos = false;
+  Colour_By_Field(3);
+  Signature_After_Edit();
+  return k;
+}
+
+int32_t TVolGPS::Insert_Copy_By_Time(TPuntVol const& p, double hueco) {
+  auto* copia = new TPuntVol(p);
+  int32_t const k = Insert_Point_By_Time(copia, hueco);
+  if (k < 0) delete copia;
+  return k;
+}
+
+bool TVolGPS::Merge_Same_Time(TPuntVol const& p) {
+  TPuntVol* u = Point(puntos.Count() - 1);
+  if (u == nullptr || p.tiempo < 1.0) return false;
+  if (Doubles_Equal_Tolerance(u->tiempo, p.tiempo)) {
+    if (u->rumbo == TPuntVol::kSinRumbo && p.rumbo != TPuntVol::kSinRumbo) u->rumbo = p.rumbo;
+    if (u->satelites < 1 && p.satelites > 0) u->satelites = p.satelites;
+    if (u->posicion.altitud < 1.0f && p.posicion.altitud >= 1.0f) u->posicion.altitud = p.posicion.altitud;
+    Signature_After_Edit();
+    TeModifique();
+    return true;
+  }
+  if (u->posicion.altitud < 1.0f && p.posicion.altitud >= 0.0f) {
+    u->posicion.altitud = p.posicion.altitud;
+    Signature_After_Edit();
+    TeModifique();
+  }
+  return false;
+}
+
+void TVolGPS::Colour_By_Field(int32_t cuenta) {
+  TEnumCampo const campo = Ajustes().colorear.Valor<int>();
+  TColorVariableParams* escala = escala_color;
+  // Without colouring the painter draws the track's colour; points keep no colour of their own.
+  if (campo == -1 || escala == nullptr) return;
+  int32_t const n = puntos.Count();
+  int32_t const desde = cuenta <= 0 || cuenta > n ? 0 : n - cuenta;
+  for (int32_t i = desde; i < n; ++i) {
+    TPuntVol* p = Point(i);
+    if (p == nullptr) continue;
+    uint32_t c = color.color;
+    TValCampo valor;
+    if (Retorna_Val_Campo_Punto(campo, i == 0 ? 0 : i - 1, valor, false, false)) {
+      c = escala->Get_Color(valor.AsDouble()).color;
+    }
+    p->color_punto = c;
+  }
 }

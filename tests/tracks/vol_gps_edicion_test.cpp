@@ -8,6 +8,7 @@
 
 #include "engine/base/color_ig.h"
 #include "engine/base/var_config.h"
+#include "engine/maps/elevation/color_variable_params.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/tracks/linea_prueba.h"
@@ -326,6 +327,148 @@ TEST_F(Edicion, InvertCopyAndDatums) {
   t.Cambia_Datums_Todo(1, 0);
   EXPECT_LT(t.puntos[3].posicion.Distance(p3, 1), 0.001);
   EXPECT_FALSE(t.recalcular);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Edicion, RecordingPoints) {
+  std::vector<TPuntoCoord> pos = Recta(origen_, 6, 100.0);
+  TVolGPS t;
+  t.Mark_Own_Signature();
+  auto fix = [&](int k, double tiempo) {
+    TPuntVol p;
+    p.posicion = pos[k];
+    p.posicion.altitud = 100.0f + k;
+    p.tiempo = tiempo;
+    return p;
+  };
+  for (int k : {0, 1, 3, 4}) {
+    int32_t const i = t.Insert_Copy_By_Time(fix(k, kT0 + 10 * k), 0.0);
+    EXPECT_EQ(i, t.puntos.Count() - 1);
+  }
+  EXPECT_EQ(t.Tipo_Firma(), 1) << "an own signature is renewed";
+  EXPECT_TRUE(Modificado(t));
+
+  // The same fix again (within 0.001 s and 2 m) is refused and changes nothing.
+  t.TeGuarde();
+  EXPECT_EQ(t.Insert_Copy_By_Time(fix(4, kT0 + 40.0005), 0.0), -1);
+  EXPECT_EQ(t.Insert_Copy_By_Time(fix(1, kT0 + 10), 0.0), -1);
+  EXPECT_EQ(t.puntos.Count(), 4);
+  EXPECT_FALSE(Modificado(t));
+
+  // An earlier fix goes in time order; the cumulative distances after it are repaired.
+  EXPECT_EQ(t.Insert_Copy_By_Time(fix(2, kT0 + 20), 0.0), 2);
+  ASSERT_EQ(t.puntos.Count(), 5);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(t.puntos[k].tiempo, kT0 + 10 * k) << k;
+    if (k > 0) {
+      EXPECT_NEAR(t.puntos[k].distancia - t.puntos[k - 1].distancia,
+                  t.puntos[k].posicion.Distance(t.puntos[k - 1].posicion, 1), 1e-2)
+          << k;
+    }
+  }
+  EXPECT_EQ(t.largo_2d, t.puntos[4].distancia);
+  EXPECT_TRUE(Modificado(t));
+
+  // Gaps: with a gap of 15 s, a point 20 s after the last opens a segment; one inserted 5 s after
+  // point 1 joins it and its follower.
+  EXPECT_EQ(t.Insert_Copy_By_Time(fix(5, kT0 + 60), 15.0), 5);
+  EXPECT_FALSE(t.puntos[5].Joined());
+  t.puntos[2].flags &= ~TPuntVol::kUnido;
+  TPuntVol medio = fix(1, kT0 + 15);
+  medio.posicion = pos[1];
+  t.puntos[1].posicion.Move(medio.posicion, 1.5707963, 50.0);
+  EXPECT_EQ(t.Insert_Copy_By_Time(medio, 15.0), 2);
+  EXPECT_TRUE(t.puntos[2].Joined());
+  EXPECT_TRUE(t.puntos[3].Joined());
+  EXPECT_EQ(t.puntos[6].color_punto, 0u) << "no colouring field: no colour of its own";
+
+  // The foreign signature goes with a recorded point.
+  t.linea_firma = "AXXX";
+  t.firma_propia = false;
+  t.Insert_Copy_By_Time(fix(5, kT0 + 70), 0.0);
+  EXPECT_EQ(t.Tipo_Firma(), 0);
+}
+
+TEST_F(Edicion, MergeSameTimeAndAddingPoints) {
+  std::vector<TPuntoCoord> pos = Recta(origen_, 3, 100.0);
+  TVolGPS t;
+  TPuntVol f;
+  f.tiempo = kT0;
+  EXPECT_FALSE(t.Merge_Same_Time(f)) << "an empty track";
+  TPuntVol& u = Agrega(t, pos[0], kT0, 0.0f);
+  u.satelites = 0;
+  f.tiempo = 0.5;
+  EXPECT_FALSE(t.Merge_Same_Time(f)) << "a fix without time";
+
+  f.tiempo = kT0 + 0.0004;
+  f.rumbo = 45;
+  f.satelites = 7;
+  f.posicion.altitud = 350.0f;
+  EXPECT_TRUE(t.Merge_Same_Time(f));
+  EXPECT_EQ(u.rumbo, 45);
+  EXPECT_EQ(u.satelites, 7);
+  EXPECT_EQ(u.posicion.altitud, 350.0f);
+  f.rumbo = 10;
+  f.satelites = 3;
+  f.posicion.altitud = 500.0f;
+  EXPECT_TRUE(t.Merge_Same_Time(f));
+  EXPECT_EQ(u.rumbo, 45) << "what the point has stays";
+  EXPECT_EQ(u.satelites, 7);
+  EXPECT_EQ(u.posicion.altitud, 350.0f);
+  u.posicion.altitud = 0.0f;
+  f.tiempo = kT0 + 1;
+  f.posicion.altitud = 20.0f;
+  EXPECT_FALSE(t.Merge_Same_Time(f)) << "a later fix is added";
+  EXPECT_EQ(u.posicion.altitud, 20.0f) << "but lends its altitude to a last point without one";
+
+  TVolGPS a;
+  a.Mark_Own_Signature();
+  TPuntVol p;
+  p.posicion = pos[1];
+  p.posicion.altitud = 50.0f;
+  EXPECT_EQ(a.Add_Copy(p, -1, true), 0);
+  EXPECT_EQ(a.altitud_maxima, 50.0f);
+  EXPECT_EQ(a.altitud_minima, 50.0f);
+  p.posicion.altitud = 0.5f;
+  EXPECT_EQ(a.Add_Copy(p, 0, true), 0);
+  EXPECT_EQ(a.altitud_minima, 50.0f) << "an altitude of 1 m or less lowers nothing";
+  p.posicion.altitud = 80.0f;
+  a.Append_Point_Projected(new TPuntVol(p), true);
+  EXPECT_EQ(a.puntos.Count(), 3);
+  EXPECT_EQ(a.Tipo_Firma(), 0) << "appending drops the signature";
+  EXPECT_FALSE(a.recalcular);
+  EXPECT_EQ(a.altitud_maxima, 80.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Edicion, ColourByFieldNeedsAFieldAndAScale) {
+  TintConfig colorear{-1};
+  TAjustesTracks a;
+  a.colorear = &colorear;
+  Bind_Track_Settings(&a);
+  TVolGPS t;
+  Llena(t, 5, 10.0);
+  t.color = TColorIG(0x123456);
+  TColorVariableParams escala;
+  t.Colour_By_Field(0);
+  EXPECT_EQ(t.puntos[4].color_punto, 0u) << "no field";
+  colorear = 6;
+  t.Colour_By_Field(0);
+  EXPECT_EQ(t.puntos[4].color_punto, 0u) << "no scale";
+  t.escala_color = &escala;
+  t.Colour_By_Field(2);
+  // The track answers no point values yet: the track's colour stands for them, on the last two.
+  EXPECT_EQ(t.puntos[4].color_punto, 0x123456u);
+  EXPECT_EQ(t.puntos[3].color_punto, 0x123456u);
+  EXPECT_EQ(t.puntos[2].color_punto, 0u);
+  t.escala_color = nullptr;
+  Bind_Track_Settings(nullptr);
 }
 
 }  // namespace
