@@ -127,6 +127,8 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Extend_By_Points(TRectCoord& rect, int32_t primero, int32_t ultimo);
 
   // ---- Editing ----
+  // The point's projected position, when the track caches them (projection id not 0).
+  void Project_Point(TPuntVol& p);
   // Adding points: the track takes over the heap point. The index it got (-1 appends). With
   // `actualiza` the extent and altitude extremes follow the point and the track is marked modified.
   int32_t Add_Point(TPuntVol* punto, int32_t indice, bool actualiza);
@@ -204,6 +206,16 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
   void TeModifique() override;
   TPuntoCoord* CoordPtr(int32_t punto) override;
+  // Points are dragged (2) unless the track is read-only.
+  int32_t Dragable(int32_t tipo, int32_t no_usado) const override;
+  // Tracks, waypoints, waypoint files and elements of types 36 and 17 may be dropped on it.
+  bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
+  // Moves point i; a point with attachments near another point (10 m) hands them over instead.
+  void Desplaza_a(TPuntoCoord& posicion, int32_t punto) override;
+  bool Elimina_SubObjeto(int32_t indice) override;
+  // A waypoint (or each of a waypoint file's) near the track becomes the icon of its nearest point
+  // and is deleted; a file goes only when every waypoint was taken, through its parent.
+  bool Inserta_Hijo(TElementoGPS& hijo, TPosInsertaHijo posicion, DString& error) override;
 
   // ---- Line slots ----
   int32_t Num_Points() override;

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "engine/base/color_ig.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
 #include "engine/elements/contenedor.h"
 #include "engine/tracks/vol_gps.h"
 
@@ -22,6 +24,12 @@ constexpr double kVelocidadMovil = 1.3888889;
 constexpr double kVarioMovil = 2.0;
 constexpr int kMaxSorteos = 100;
 constexpr double kAdelantoGps = 13.0;
+// Attachments dragged within this of another point move onto it.
+constexpr double kRadioAdjuntos = 10.0;
+constexpr int32_t kArrastrePuntos = 2;
+// Type 17 has no name of its own in this system yet.
+constexpr TTipoObjetoGPS kTiposSoltables[] = {TipoObj_Track, TipoObj_Baliza, TipoObj_Balizas, TipoObj_Foto,
+                                              static_cast<TTipoObjetoGPS>(17)};
 
 // Keeps the points of the order given, in that order, and deletes the others, in one pass.
 void Reordena(VectorQ<TPuntVol>& puntos, std::vector<int32_t> const& orden) {
@@ -423,6 +431,106 @@ bool TVolGPS::Copy_From(TVolGPS const& o, int32_t primero, int32_t ultimo) {
   }
   Cancela_Firma(2);
   TeModifique();
+  recalcular = true;
+  Recalculate(false);
+  return true;
+}
+
+int32_t TVolGPS::Dragable(int32_t tipo, int32_t) const {
+  return !EsSoloLectura() && tipo == kArrastrePuntos ? kArrastrePuntos : 0;
+}
+
+bool TVolGPS::Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) {
+  if (EsSoloLectura() || !soltando) return false;
+  for (TTipoObjetoGPS t : kTiposSoltables) {
+    if (arrastrado.Tipo_Obj() == t) return true;
+  }
+  return false;
+}
+
+void TVolGPS::Desplaza_a(TPuntoCoord& posicion, int32_t i) {
+  TPuntVol* p = Point(i);
+  if (p == nullptr) return;
+  if (p->adjuntos != nullptr) {
+    int32_t const k = Index_Of_Nearest_Within(0, posicion, kRadioAdjuntos, false);
+    if (k >= 0 && k != i) {
+      TPuntVol& destino = puntos[k];
+      if (destino.adjuntos == nullptr) {
+        destino.adjuntos = p->adjuntos;
+        p->adjuntos = nullptr;
+        TeModifique();
+        Signature_After_Edit();
+        recalcular = true;
+        Recalculate(false);
+      }
+      return;
+    }
+  }
+  p->posicion.lon = posicion.lon;
+  p->posicion.lat = posicion.lat;
+  p->posicion.altitud = posicion.altitud;
+  Project_Point(*p);
+  Rebuild_Extent();
+  TeModifique();
+  Signature_After_Edit();
+  Recalculate(false);
+}
+
+bool TVolGPS::Elimina_SubObjeto(int32_t indice) {
+  if (Point(indice) == nullptr) return false;
+  puntos.Remove_At(indice, true, true);
+  TeModifique();
+  Signature_After_Edit();
+  Recalculate(false);
+  return true;
+}
+
+namespace {
+
+// The waypoint becomes the icon of the track point nearest to it within its reach; false when none.
+bool Toma_Baliza(TVolGPS& t, TBaliza& b) {
+  int32_t const k = t.Nearest_For_Waypoint(b);
+  TPuntVol* p = t.Point(k);
+  if (p == nullptr) return false;
+  int32_t indice = -1;
+  TStringNomFitx icono;
+  b.GetIcon(indice, icono);
+  return p->Set_Icon(icono.c_str(), b.nom.c_str(), &t);
+}
+
+}  // namespace
+
+bool TVolGPS::Inserta_Hijo(TElementoGPS& hijo, TPosInsertaHijo, DString&) {
+  if (hijo.Tipo_Obj() == TipoObj_Baliza) {
+    auto& b = static_cast<TBaliza&>(hijo);
+    if (!Toma_Baliza(*this, b)) return false;
+    // Out of the list that owns it, which is marked changed, before it goes.
+    if (b.padre != nullptr && b.padre->Saca_Hijo(b)) b.padre->TeModifique();
+    delete &b;
+  } else if (hijo.Tipo_Obj() == TipoObj_Balizas) {
+    auto& fichero = static_cast<TBalizasBase&>(hijo);
+    int32_t tomadas = 0;
+    int32_t quedan = 0;
+    for (int32_t i = 0; i < fichero.Numero(); ++i) {
+      if (!fichero.Existe(i)) continue;
+      TBaliza& b = fichero.Waypoint(i);
+      if (!Toma_Baliza(*this, b)) {
+        ++quedan;
+        continue;
+      }
+      fichero.Saca_Hijo(b);
+      delete &b;
+      ++tomadas;
+      --i;
+    }
+    if (tomadas == 0) return false;
+    fichero.TeModifique();
+    if (quedan == 0 && fichero.padre != nullptr && fichero.padre->Saca_Hijo(fichero)) delete &fichero;
+  } else {
+    return false;
+  }
+  TeModifique();
+  Signature_After_Edit();
   recalcular = true;
   Recalculate(false);
   return true;

@@ -898,11 +898,9 @@ bool TVolGPS::Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& q) {
 
 // ---- Adding points ----
 
-namespace {
-
-void Proyecta(TPuntVol& p, int16_t id) {
-  if (id == 0) return;
-  TProyeccionVirtual* proy = Proyecciones_Engine().Find_By_Id(id);
+void TVolGPS::Project_Point(TPuntVol& p) {
+  if (id_proyeccion == 0) return;
+  TProyeccionVirtual* proy = Proyecciones_Engine().Find_By_Id(id_proyeccion);
   TPuntoGrados g;
   vector3D v;
   if (proy == nullptr || !p.posicion.Get_Grados(g) || !proy->Forward(g, v, -1)) return;
@@ -910,11 +908,9 @@ void Proyecta(TPuntVol& p, int16_t id) {
   p.proyectado_y = static_cast<float>(v.y);
 }
 
-}  // namespace
-
 int32_t TVolGPS::Add_Point(TPuntVol* p, int32_t indice, bool actualiza) {
   if (p == nullptr) return -1;
-  Proyecta(*p, id_proyeccion);
+  Project_Point(*p);
   if (indice > puntos.Count()) indice = -1;
   int32_t const i = puntos.Insert(p, indice);
   extension_mayor_1m = true;
@@ -939,7 +935,7 @@ int32_t TVolGPS::Add_Copy(TPuntVol const& p, int32_t indice, bool actualiza) {
 void TVolGPS::Append_Point_Projected(TPuntVol* p, bool recalcula) {
   if (p == nullptr) return;
   TThreadBlockElem bloqueo(this, BlockElem_Escritura);
-  Proyecta(*p, id_proyeccion);
+  Project_Point(*p);
   puntos.Insert(p, -1);
   TeModifique();
   Drop_Signature();

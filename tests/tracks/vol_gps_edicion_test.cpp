@@ -8,6 +8,9 @@
 
 #include "engine/base/color_ig.h"
 #include "engine/base/var_config.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
+#include "engine/elements/contenedor.h"
 #include "engine/maps/elevation/color_variable_params.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
@@ -469,6 +472,121 @@ TEST_F(Edicion, ColourByFieldNeedsAFieldAndAScale) {
   EXPECT_EQ(t.puntos[2].color_punto, 0u);
   t.escala_color = nullptr;
   Bind_Track_Settings(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A parent that lets its children go, as a document does.
+class PadrePrueba : public TElementoGPS {
+ public:
+  PadrePrueba() : TElementoGPS(TipoObj_Generico, nullptr) {}
+  bool Saca_Hijo(TElementoGPS&) override {
+    ++sacados;
+    return true;
+  }
+  int sacados = 0;
+};
+
+TEST_F(Edicion, MovingDeletingAndDropping) {
+  TVolGPS t;
+  Llena(t, 5, 100.0, 1);
+  EXPECT_EQ(t.Dragable(2, 0), 2);
+  EXPECT_EQ(t.Dragable(3, 0), 0);
+  TBaliza w;
+  TBalizas f;
+  TVolGPS otro;
+  TContenedor c(nullptr);
+  EXPECT_TRUE(t.Aceptas_Drag(w, true));
+  EXPECT_TRUE(t.Aceptas_Drag(f, true));
+  EXPECT_TRUE(t.Aceptas_Drag(otro, true));
+  EXPECT_FALSE(t.Aceptas_Drag(w, false));
+  EXPECT_FALSE(t.Aceptas_Drag(c, true));
+  t.flags |= TElementoGPS::kFlagSoloLectura;
+  EXPECT_EQ(t.Dragable(2, 0), 0);
+  EXPECT_FALSE(t.Aceptas_Drag(w, true));
+  t.flags &= ~TElementoGPS::kFlagSoloLectura;
+
+  // Moving a point.
+  TPuntoCoord nueva;
+  t.puntos[2].posicion.Move(nueva, 0.0, 40.0);
+  nueva.altitud = 321.0f;
+  t.TeGuarde();
+  t.Desplaza_a(nueva, 2);
+  EXPECT_TRUE(t.puntos[2].posicion.Same_Position(nueva));
+  EXPECT_EQ(t.puntos[2].posicion.altitud, 321.0f);
+  EXPECT_TRUE(Modificado(t));
+  EXPECT_EQ(t.Tipo_Firma(), 1);
+  EXPECT_TRUE(t.extension_track.Contains(nueva));
+
+  // Attachments dragged within 10 m of another point move onto it; the point stays.
+  t.puntos[1].Create_Attachments(&t);
+  TContenedor* adjuntos = t.puntos[1].adjuntos;
+  TPuntoCoord cerca;
+  t.puntos[3].posicion.Move(cerca, 0.0, 5.0);
+  TPuntoCoord const antes = t.puntos[1].posicion;
+  t.Desplaza_a(cerca, 1);
+  EXPECT_TRUE(t.puntos[1].posicion.Same_Position(antes));
+  EXPECT_EQ(t.puntos[1].adjuntos, nullptr);
+  EXPECT_EQ(t.puntos[3].adjuntos, adjuntos);
+
+  EXPECT_FALSE(t.Elimina_SubObjeto(9));
+  EXPECT_TRUE(t.Elimina_SubObjeto(0));
+  EXPECT_EQ(t.puntos.Count(), 4);
+  EXPECT_TRUE(t.puntos[0].posicion.Same_Position(antes));
+}
+
+TEST_F(Edicion, WaypointsDroppedOnTheTrack) {
+  TVolGPS t;
+  Llena(t, 5, 100.0, 2);
+  DString error;
+  auto baliza = [&](TElementoGPS* padre, double metros, char const* nombre) {
+    auto* b = new TBaliza(padre);
+    t.puntos[2].posicion.Move(b->posicion, 0.0, metros);
+    b->nom = nombre;
+    return b;
+  };
+  // Radius 0: the reach is 400 m.
+  TBaliza* lejos = baliza(nullptr, 500.0, "far");
+  t.TeGuarde();
+  EXPECT_FALSE(t.Inserta_Hijo(*lejos, PosInsertaHijo_Drop, error));
+  EXPECT_FALSE(Modificado(t));
+  EXPECT_EQ(t.Tipo_Firma(), 2);
+  delete lejos;
+
+  TBalizas lista;
+  TBaliza* cerca = baliza(&lista, 300.0, "near");
+  lista.Insert_Waypoint(cerca, -1, false);
+  lista.TeGuarde();
+  EXPECT_TRUE(t.Inserta_Hijo(*cerca, PosInsertaHijo_Drop, error));
+  EXPECT_EQ(lista.Numero(), 0) << "taken out of its list before it went";
+  EXPECT_TRUE(lista.Modificado());
+  ASSERT_NE(t.puntos[2].adjuntos, nullptr);
+  EXPECT_TRUE(Modificado(t));
+  EXPECT_EQ(t.Tipo_Firma(), 0) << "the foreign signature goes";
+
+  // A file with two near waypoints and one far one keeps the far one and stays.
+  PadrePrueba documento;
+  auto* fichero = new TBalizas(&documento);
+  fichero->Insert_Waypoint(baliza(fichero, 50.0, "a"), -1, false);
+  fichero->Insert_Waypoint(baliza(fichero, 2000.0, "b"), -1, false);
+  fichero->Insert_Waypoint(baliza(fichero, 100.0, "c"), -1, false);
+  EXPECT_TRUE(t.Inserta_Hijo(*fichero, PosInsertaHijo_Drop, error));
+  EXPECT_EQ(documento.sacados, 0);
+  ASSERT_EQ(fichero->Numero(), 1);
+  EXPECT_STREQ(fichero->Waypoint(0).nom.c_str(), "b");
+  EXPECT_TRUE(fichero->Modificado());
+  // Its last waypoint near the track: the file goes through its parent.
+  fichero->Waypoint(0).posicion = t.puntos[4].posicion;
+  EXPECT_TRUE(t.Inserta_Hijo(*fichero, PosInsertaHijo_Drop, error));
+  EXPECT_EQ(documento.sacados, 1);
+  // A file without a parent is left to its owner, emptied.
+  TBalizas suelto;
+  suelto.Insert_Waypoint(baliza(&suelto, 10.0, "d"), -1, false);
+  EXPECT_TRUE(t.Inserta_Hijo(suelto, PosInsertaHijo_Drop, error));
+  EXPECT_EQ(suelto.Numero(), 0);
+  EXPECT_FALSE(t.Inserta_Hijo(t, PosInsertaHijo_Drop, error)) << "a track is not taken";
 }
 
 }  // namespace
