@@ -127,6 +127,11 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Extend_By_Points(TRectCoord& rect, int32_t primero, int32_t ultimo);
 
   // ---- Editing ----
+  // A point at the clicked position (with its altitude) after point `indice`, which then names it.
+  // True when a point came after another and the index given was not the point count. The element
+  // slot of this name carries a time where a track needs the index, so the viewer calls this one.
+  bool Click_Edit(TPuntoCoord const& posicion, int32_t& indice, DString& mensaje);
+  using TTrackRutaBase::Click_Edit;
   // The point's projected position, when the track caches them (projection id not 0).
   void Project_Point(TPuntVol& p);
   // Adding points: the track takes over the heap point. The index it got (-1 appends). With

@@ -535,3 +535,21 @@ bool TVolGPS::Inserta_Hijo(TElementoGPS& hijo, TPosInsertaHijo, DString&) {
   Recalculate(false);
   return true;
 }
+
+bool TVolGPS::Click_Edit(TPuntoCoord const& posicion, int32_t& indice, DString& mensaje) {
+  mensaje = "";
+  int32_t const n = puntos.Count();
+  int32_t const dado = indice;
+  if (n == 0) indice = -1;
+  if (indice < -1) indice = -1;
+  if (indice > n - 1) indice = n - 1;
+  auto* p = new TPuntVol;
+  p->posicion = posicion;
+  Add_Point(p, indice + 1, true);
+  ++indice;
+  TeModifique();
+  Signature_After_Edit();
+  recalcular = true;
+  Recalculate(false);
+  return indice >= 1 && dado != n;
+}

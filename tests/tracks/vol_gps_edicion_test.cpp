@@ -590,3 +590,33 @@ TEST_F(Edicion, WaypointsDroppedOnTheTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Edicion, ClickEdit) {
+  TVolGPS t;
+  DString mensaje("old");
+  int32_t indice = 5;
+  TPuntoCoord p = Punto(1.5, 42.5, 300.0f);
+  EXPECT_FALSE(t.Click_Edit(p, indice, mensaje)) << "the first point follows none";
+  EXPECT_EQ(indice, 0);
+  EXPECT_TRUE(mensaje.IsEmpty());
+  ASSERT_EQ(t.puntos.Count(), 1);
+  EXPECT_EQ(t.puntos[0].posicion.altitud, 300.0f);
+  EXPECT_TRUE(Modificado(t));
+  TPuntoCoord q = Punto(1.51, 42.5, 310.0f);
+  EXPECT_TRUE(t.Click_Edit(q, indice, mensaje));
+  EXPECT_EQ(indice, 1);
+  TPuntoCoord m = Punto(1.505, 42.5, 305.0f);
+  indice = 0;
+  EXPECT_TRUE(t.Click_Edit(m, indice, mensaje)) << "inserted between the two";
+  EXPECT_EQ(indice, 1);
+  ASSERT_EQ(t.puntos.Count(), 3);
+  EXPECT_TRUE(t.puntos[1].posicion.Same_Position(m));
+  indice = 3;
+  EXPECT_FALSE(t.Click_Edit(q, indice, mensaje)) << "the index given was the point count";
+  EXPECT_EQ(t.puntos.Count(), 4);
+  EXPECT_FALSE(t.recalcular);
+}
+
+}  // namespace
