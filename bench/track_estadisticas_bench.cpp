@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_folder.h"
-#include "bench/bench_ratio.h"
+#include "bench/informe_tiempos.h"
 #include "engine/base/dstring.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/punto_coord.h"
@@ -191,5 +191,16 @@ BENCHMARK(BM_IndexAtTime_Nuestro)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAtTime_gpxpy)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  return InformeRazon::Main(argc, argv, "gpxpy", {"Recalculate", "AltitudeGain", "IndexAtTime"});
+  benchmark::Initialize(&argc, argv);
+  InformeTiempos informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  // The peer's runs carry the suffix of their manual timing.
+  for (char const* caso : {"Recalculate", "AltitudeGain", "IndexAtTime"}) {
+    std::string const base = std::string("BM_") + caso;
+    double const a = informe.Tiempo(base + "_Nuestro");
+    double const b = informe.Tiempo(base + "_gpxpy/iterations:1/manual_time");
+    if (a > 0 && b > 0) std::printf("%-20s %.2fx gpxpy\n", caso, b / a);
+  }
+  benchmark::Shutdown();
+  return 0;
 }
