@@ -1016,11 +1016,24 @@ bool TVolGPS::Merge_Same_Time(TPuntVol const& p) {
   TPuntVol* u = Point(puntos.Count() - 1);
   if (u == nullptr || p.tiempo < 1.0) return false;
   if (Doubles_Equal_Tolerance(u->tiempo, p.tiempo)) {
-    if (u->rumbo == TPuntVol::kSinRumbo && p.rumbo != TPuntVol::kSinRumbo) u->rumbo = p.rumbo;
-    if (u->satelites < 1 && p.satelites > 0) u->satelites = p.satelites;
-    if (u->posicion.altitud < 1.0f && p.posicion.altitud >= 1.0f) u->posicion.altitud = p.posicion.altitud;
-    Signature_After_Edit();
-    TeModifique();
+    bool cambia = false;
+    if (u->rumbo == TPuntVol::kSinRumbo && p.rumbo != TPuntVol::kSinRumbo) {
+      u->rumbo = p.rumbo;
+      cambia = true;
+    }
+    if (u->satelites < 1 && p.satelites > 0) {
+      u->satelites = p.satelites;
+      cambia = true;
+    }
+    if (u->posicion.altitud < 1.0f && p.posicion.altitud >= 1.0f) {
+      u->posicion.altitud = p.posicion.altitud;
+      cambia = true;
+    }
+    // A fix that adds nothing leaves the track, and its signature, as they were.
+    if (cambia) {
+      Signature_After_Edit();
+      TeModifique();
+    }
     return true;
   }
   if (u->posicion.altitud < 1.0f && p.posicion.altitud >= 0.0f) {

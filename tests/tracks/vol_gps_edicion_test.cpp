@@ -70,11 +70,19 @@ class Edicion : public geo_test::ConDatums {
 // Each edit of the points marks the track modified, renews an own signature and drops a foreign one,
 // and leaves the statistics recomputed.
 TEST_F(Edicion, EveryEditMarksRenewsOrDropsAndRecalculates) {
+  auto fix = [](TVolGPS& t, double tiempo) {
+    TPuntVol p = t.puntos[9];
+    p.tiempo = tiempo;
+    p.posicion.altitud = 500.0f;
+    return p;
+  };
   struct Caso {
     char const* nombre;
     std::function<void(TVolGPS&)> edicion;
     int32_t puntos;
     bool modifica;
+    // The recording operations leave the full pass to the recording step.
+    bool recalcula = true;
   } const casos[] = {
       {"New_Segment_At", [](TVolGPS& t) { EXPECT_TRUE(t.New_Segment_At(4)); }, 11, true},
       {"Delete_Segment", [](TVolGPS& t) { EXPECT_TRUE(t.Delete_Segment(4)); }, 0, true},
@@ -82,6 +90,23 @@ TEST_F(Edicion, EveryEditMarksRenewsOrDropsAndRecalculates) {
       {"Delete_From", [](TVolGPS& t) { t.Delete_From(6); }, 6, false},
       {"Remove_Spikes", [](TVolGPS& t) { t.Remove_Spikes(); }, 10, true},
       {"Invert", [](TVolGPS& t) { t.Invert(); }, 10, true},
+      {"Elimina_SubObjeto", [](TVolGPS& t) { EXPECT_TRUE(t.Elimina_SubObjeto(2)); }, 9, true},
+      {"Desplaza_a",
+       [](TVolGPS& t) {
+         TPuntoCoord p = t.puntos[0].posicion;
+         t.Desplaza_a(p, 5);
+       },
+       10, true},
+      {"Insert_Copy_By_Time", [&](TVolGPS& t) { EXPECT_EQ(t.Insert_Copy_By_Time(fix(t, kT0 + 4.5), 0.0), 5); }, 11,
+       true, false},
+      {"Merge_Same_Time",
+       [&](TVolGPS& t) {
+         TPuntVol f = fix(t, kT0 + 9);
+         f.rumbo = 10;
+         EXPECT_TRUE(t.Merge_Same_Time(f));
+         EXPECT_EQ(t.puntos[9].rumbo, 10);
+       },
+       10, true, false},
   };
   for (Caso const& c : casos) {
     for (int firma : {1, 2}) {
@@ -90,7 +115,7 @@ TEST_F(Edicion, EveryEditMarksRenewsOrDropsAndRecalculates) {
       c.edicion(t);
       EXPECT_EQ(t.puntos.Count(), c.puntos) << c.nombre;
       EXPECT_EQ(Modificado(t), c.modifica) << c.nombre;
-      EXPECT_FALSE(t.recalcular) << c.nombre;
+      EXPECT_EQ(t.recalcular, !c.recalcula) << c.nombre;
       if (firma == 1) {
         EXPECT_EQ(t.Tipo_Firma(), 1) << c.nombre << ": an own signature is renewed";
       } else {
@@ -417,7 +442,9 @@ TEST_F(Edicion, MergeSameTimeAndAddingPoints) {
   f.rumbo = 10;
   f.satelites = 3;
   f.posicion.altitud = 500.0f;
+  t.TeGuarde();
   EXPECT_TRUE(t.Merge_Same_Time(f));
+  EXPECT_FALSE(Modificado(t)) << "nothing was taken";
   EXPECT_EQ(u.rumbo, 45) << "what the point has stays";
   EXPECT_EQ(u.satelites, 7);
   EXPECT_EQ(u.posicion.altitud, 350.0f);
