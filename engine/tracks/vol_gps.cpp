@@ -86,6 +86,7 @@ void Bind_Track_Settings(TAjustesTracks const* a) {
   s.formato.Vincula(a != nullptr ? a->default_track_format : nullptr);
   s.nombre_igc.Vincula(a != nullptr ? a->default_igc_name : nullptr);
   s.simple.Vincula(a != nullptr ? a->simple_file_mode : nullptr);
+  Bind_Track_Statistics_Settings(a);
 }
 
 DString Safe_Name_Component(char const* texto) {
@@ -414,21 +415,6 @@ void TVolGPS::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
   Recalculate_Stats();
 }
 
-bool TVolGPS::Incre_Extremos(TRectCoord& rect) {
-  int32_t const n = puntos.Count();
-  if (n == 0) return extension_track.Is_Valid() && rect.Extend_By_Rect(extension_track);
-  bool hay_validos = false;
-  for (int32_t i = 0; i < n && !hay_validos; ++i) {
-    hay_validos = puntos.Exists(i) && (puntos[i].flags & TPuntVol::kPosicionValida) != 0;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    if (!puntos.Exists(i)) continue;
-    if (hay_validos && (puntos[i].flags & TPuntVol::kPosicionValida) == 0) continue;
-    rect.Extend(puntos[i].posicion);
-  }
-  return rect.Is_Valid();
-}
-
 bool TVolGPS::Clonate(TTipoObjetoGPS tipo, void* destino) const {
   // The plain copy is asked with the track's own type; any other, the deep variant among them, is not
   // made.
@@ -534,8 +520,6 @@ bool TVolGPS::Get_Description(DString& texto) {
 }
 
 bool TVolGPS::Nearest_Point(int32_t, TPuntoCoord const&, TVectorHitQuery&) { return false; }
-
-bool TVolGPS::Extend_Range(TRectCoord& rect, int32_t, int32_t) { return rect.Is_Valid(); }
 
 int32_t TVolGPS::Memory_Size() {
   int64_t tam = kTamTrack;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
@@ -14,6 +15,7 @@
 
 class TItemXML;
 class TBalizasBase;
+class vector2D;
 class TboolConfig;
 class TfloatConfig;
 class TintConfig;
@@ -85,6 +87,108 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
                                   bool primero_que_toque);
   int32_t Nearest_For_Waypoint(TBaliza const& baliza);
 
+  // ---- Statistics ----
+  // The statistics pass: lengths, extremes, times, energy, marker waypoints and cumulative distances.
+  // Runs only while the track is stale; the slow second loop runs for a full pass or under 1000 points.
+  // Writes under the write lock (the holding thread may take it again), so readers on other threads
+  // never see half-written statistics. A failure is written to the common log (code 4001) and leaves
+  // the track stale, so the next call tries again.
+  void Recalculate(bool completo);
+  void Rebuild_Extent();
+  // Per-point quantities; 0 outside the points.
+  double Vertical_Speed(int32_t i, int32_t ventana);
+  double Horizontal_Speed(int32_t i, int32_t ventana);
+  // Metres per second, east and north in the UTM zone of the first valid point.
+  void Velocity_Vector(int32_t i, vector2D& v);
+  // Turn radius (m), lateral and tangential acceleration (m/s²), and the mean acceleration vector.
+  void Velocity_At(int32_t i, bool exacto, double& radio, double& lateral, double& tangencial, vector2D& media);
+  double Slope_At(int32_t i);
+  double Power_At(int32_t i);
+  double Climb_Power(int32_t i, int32_t j);
+  // Radians from north in [0, 2 pi), -1 for the same position.
+  double Step_Bearing(int32_t i);
+  double Point_Heading(int32_t i);
+  double Aux_Rate(int32_t i);
+  double Average_Speed(bool tiempo_total);
+  // Ascent (or descent) from point `primero` to `ultimo` past the threshold "Minumum_Altitude_Acumulation".
+  float Altitude_Gain(int32_t primero, int32_t ultimo, bool subida);
+
+  // Seconds from the first to the last point.
+  double Duration();
+  TTempsLocal Local_Start_Time();
+  TTempsLocal Local_End_Time();
+  float Length_3D() { return largo_3d; }
+  float Max_Speed() { return velocidad_maxima; }
+  void Altitude_Extremes(float& maxima, float& minima);
+  // A pause of more than 10 minutes where a segment starts, away from the ends.
+  bool Has_Long_Gap();
+  // By the valid points of the range (all of them when none is valid); false unless the track
+  // spans more than 1 m.
+  bool Extend_By_Points(TRectCoord& rect, int32_t primero, int32_t ultimo);
+
+  // ---- Editing ----
+  // A point at the clicked position (with its altitude) after point `indice`, which then names it.
+  // True when a point came after another and the index given was not the point count. The element
+  // slot of this name carries a time where a track needs the index, so the viewer calls this one.
+  bool Click_Edit(TPuntoCoord const& posicion, int32_t& indice, DString& mensaje);
+  using TTrackRutaBase::Click_Edit;
+  // The point's projected position, when the track caches them (projection id not 0).
+  void Project_Point(TPuntVol& p);
+  // Adding points: the track takes over the heap point. The index it got (-1 appends). With
+  // `actualiza` the extent and altitude extremes follow the point and the track is marked modified.
+  int32_t Add_Point(TPuntVol* punto, int32_t indice, bool actualiza);
+  int32_t Add_Copy(TPuntVol const& punto, int32_t indice, bool actualiza);
+  // Under the write lock; drops the signature.
+  void Append_Point_Projected(TPuntVol* punto, bool recalcula);
+  // A recorded fix in time order: -1 (the point not taken, the track unchanged) for a duplicate of
+  // the point at its time, within 0.001 s and 2 m. With `hueco` above 0 a step longer than it (in
+  // seconds) starts a new segment around the point.
+  int32_t Insert_Point_By_Time(TPuntVol* punto, double hueco);
+  int32_t Insert_Copy_By_Time(TPuntVol const& punto, double hueco);
+  // True when the fix has the last point's time: the last point takes what it lacks from it and the
+  // fix is not to be added.
+  bool Merge_Same_Time(TPuntVol const& punto);
+  // The point colours of the last `cuenta` points (all for 0) from the colour scale and the field of
+  // "Colorear": each point takes the colour of the previous point's value.
+  void Colour_By_Field(int32_t cuenta);
+  // Splits the track before a copy of the joined point i, the copy opening a segment of a colour
+  // unlike its neighbours'; nothing for a missing point or one that already starts a segment.
+  bool New_Segment_At(int32_t i);
+  // The points of the segment that holds point i; a last point with segment data of its own stays.
+  bool Delete_Segment(int32_t i);
+  // Indexes (sorted, no repeats) of impossible points: two steps above 400 m/s or 500 km, a first
+  // point leaving above 200 km/h, and points before 1985 in a track spanning more than 1780 days.
+  void Find_Spikes(std::vector<int32_t>& lista);
+  void Remove_Spikes();
+  // Cuts the standing-still start and end; with `solo_comprobar` only says whether there is a start
+  // to cut (or an end, when there is none).
+  bool Trim_Stationary_Ends(bool solo_comprobar);
+  bool Can_Trim() { return Trim_Stationary_Ends(true); }
+  void Delete_First(int32_t cuenta);
+  void Delete_From(int32_t indice);
+  // Positions and altitudes of points that hold none, from the valid ones around them.
+  void Interpolate_Invalid();
+  // Devices that report GPS time run 13 s ahead of UTC.
+  void Shift_Times_13s();
+  // Times for a line drawn without them, at a steady speed (m/s) from the start.
+  void Set_Times_From(TTemps64_UTC inicio, double velocidad);
+  // Reverses the points; each segment keeps its data and its step times.
+  void Invert();
+  // The header and the points `primero` to `ultimo` of another track (cut to its points); false for
+  // the track itself.
+  bool Copy_From(TVolGPS const& origen, int32_t primero, int32_t ultimo);
+
+  // ---- Recording filter ----
+  void Update_Speed_Ring(float v);
+  void Clean_Speed_Ring();
+  // 3 when the acceleration from the newest entry exceeds 11.11 m/s², else 0.
+  int32_t Speed_Delta_Check(float v, int32_t modo);
+  // False rejects the step: reason 1 a jump above 100 km, 2 above 500 m/s, 3 the acceleration.
+  bool Check_Jump(TPuntVol const& a, TPuntVol const& b, int32_t& motivo, int32_t modo);
+  // The speed at point i as recorded: 0 while the ring fills, the last accepted speed for a rejected
+  // step. Mode 3 is a simulated source.
+  float Filter_Step(float v, int32_t i, int32_t& motivo, int32_t modo);
+
   // ---- Element slots ----
   void Nom__Elemento(DString& nombre) override;
   // The points, short name and comments go, under the write lock.
@@ -107,6 +211,16 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
   void TeModifique() override;
   TPuntoCoord* CoordPtr(int32_t punto) override;
+  // Points are dragged (2) unless the track is read-only.
+  int32_t Dragable(int32_t tipo, int32_t no_usado) const override;
+  // Tracks, waypoints, waypoint files and elements of types 36 and 17 may be dropped on it.
+  bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
+  // Moves point i; a point with attachments near another point (10 m) hands them over instead.
+  void Desplaza_a(TPuntoCoord& posicion, int32_t punto) override;
+  bool Elimina_SubObjeto(int32_t indice) override;
+  // A waypoint (or each of a waypoint file's) near the track becomes the icon of its nearest point
+  // and is deleted; a file goes only when every waypoint was taken, through its parent.
+  bool Inserta_Hijo(TElementoGPS& hijo, TPosInsertaHijo posicion, DString& error) override;
 
   // ---- Line slots ----
   int32_t Num_Points() override;
@@ -121,7 +235,25 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Is_Route() override;
   bool Get_Description(DString& texto) override;
   bool Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) override;
+  // Every point, whatever the range.
   bool Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) override;
+  int32_t Index_At_Time(TTemps64_UTC tiempo, bool permite_fuera) override;
+  bool Field_Range(TEnumCampo campo, double& minimo, double& maximo, bool crudo, int32_t primero,
+                   int32_t ultimo) override;
+  TTempsLocal Point_Local_Time(int32_t indice) override;
+  TTempsUTC Point_Time(int32_t indice) override;
+  float Total_Length() override;
+  float Distance_At_Point(int32_t indice) override;
+  int32_t Index_At_Distance(double metros) override;
+  bool Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) override;
+  bool Has_Altitudes() override;
+  void Recalculate_Stats() override;
+  // The opposite of Has_No_Times.
+  bool Has_Recorded_Times() override;
+  // Metres between the points of two marker waypoints; -1 when one is missing.
+  float Length_Between(int32_t a, int32_t b) override;
+  // Under the read lock; false for an empty track.
+  bool Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& consulta) override;
 
   // ---- Own slots ----
   // 1096 plus each point's size.
@@ -207,11 +339,29 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   double energia_ascenso = 0.0;
   TDifTemps tiempo_ascenso;
   float medias_extension[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The recording filter: ten speeds with the time and position they were computed at and the
+  // acceleration from the entry before.
+  struct TEntradaFiltro {
+    float velocidad = -1.0f;
+    double tiempo = -1.0;
+    TPuntoCoord posicion;
+    float aceleracion = -1.0f;
+  };
+  static constexpr int32_t kEntradasFiltro = 10;
+  TEntradaFiltro filtro[kEntradasFiltro];
+  int32_t filtro_nueva = -1;
+  int32_t filtro_vieja = 0;
+  bool filtro_lleno = false;
+  float velocidad_aceptada = -1.0f;
+  float velocidad_maxima_filtro = 0.0f;
   bool recalcular = true;
   bool segunda_pasada = true;
   bool es_log_activo = false;
   bool es_log = false;
   TElementoGPS* movil = nullptr;  // not owned
+  // The source kind of that moving object (0 the own GPS, 3 a simulated source), set with it: the
+  // recording filter takes any speed from a simulation.
+  int32_t fuente_movil = 0;
 
   // Kept for the device transfers and the replay of routes; no behaviour here.
   bool descargando = false;
@@ -240,5 +390,13 @@ struct QUORV_API TAjustesTracks {
   TintConfig* default_track_format = nullptr;
   TstringConfig* default_igc_name = nullptr;
   TboolConfig* simple_file_mode = nullptr;
+  // Section "Tracks": 0.2 m/s, 5.0 m, 100.0 m.
+  TfloatConfig* stopped_points_speed = nullptr;
+  TfloatConfig* minumum_altitude_acumulation = nullptr;
+  TfloatConfig* slope_distance_to_use = nullptr;
+  // Section "Campos": the field that colours track points (-1 none).
+  TintConfig* colorear = nullptr;
 };
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
+// The statistics settings of the same record, bound by Bind_Track_Settings.
+QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);

@@ -263,11 +263,16 @@ TEST_F(VolGPS, ElementSlots) {
   ASSERT_EQ(hijos.Count(), 1);
   EXPECT_EQ(&hijos[0], b);
 
-  // Pure line slots until the statistics and the painter answer them.
+  // The points extend a rectangle once the statistics know the track spans more than a metre; the
+  // range asked of the line does not narrow it.
   TRectCoord r;
   EXPECT_FALSE(t.Extend_Range(r, 0, 1));
-  EXPECT_TRUE(t.Incre_Extremos(r));
+  t.Recalculate(true);
+  EXPECT_TRUE(t.Extend_Range(r, 1, 1));
   EXPECT_TRUE(r.Contains(Punto(1.55, 42.5)));
+  TRectCoord r2;
+  EXPECT_TRUE(t.Incre_Extremos(r2));
+  EXPECT_TRUE(r2.Contains(Punto(1.55, 42.5)));
   TRectCoord vacio;
   EXPECT_FALSE(TVolGPS().Incre_Extremos(vacio));
 }
@@ -342,18 +347,16 @@ TEST_F(VolGPS, DatumChangeMovesEveryPointAndTheWaypoints) {
   TVolGPS t;
   Agrega(t, Punto(1.5, 42.5));
   Agrega(t, Punto(1.6, 42.6));
-  auto* b = new TBaliza(&t);
-  b->posicion = Punto(1.55, 42.55);
-  t.Insert_Waypoint(b, -1, false);
   TPuntoCoord esperado0 = t.puntos[0].posicion;
   esperado0.Change_Datum(0, 1);
   ASSERT_FALSE(esperado0.Same_Position(t.puntos[0].posicion)) << "datum 1 is another datum";
-  TPuntoCoord esperado_b = b->posicion;
-  esperado_b.Change_Datum(0, 1);
   t.Cambia_Datums_Todo(0, 1);
   EXPECT_TRUE(t.puntos[0].posicion.Same_Position(esperado0));
   EXPECT_FALSE(t.puntos[1].posicion.Same_Position(Punto(1.6, 42.6)));
-  EXPECT_TRUE(b->posicion.Same_Position(esperado_b));
+  // The waypoints of a track are its markers, made again from the moved points.
+  ASSERT_EQ(t.Numero(), 2);
+  EXPECT_TRUE(t.Waypoint(0).posicion.Same_Position(esperado0));
+  EXPECT_TRUE(t.Waypoint(1).posicion.Same_Position(t.puntos[1].posicion));
 }
 
 TEST_F(VolGPS, TrackRecordOfTheBinaryStream) {
