@@ -1,10 +1,42 @@
 #include "engine/tracks/ruta.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 
-TRuta::TRuta(TElementoGPS* padre) : TTrackRutaBase(TipoObj_Ruta, padre) {}
+namespace {
+
+// Kind byte of a route's road leg.
+constexpr int8_t kTipoTramoRuta = 4;
+// Waypoint altitudes at or below this are missing.
+constexpr double kAltitudMinima = -999.0;
+
+struct AjustesRuta {
+  TAjusteVinculado<TcolorConfig> color{true, "Colores", "Rutas", nullptr, TColorIG(0xff0000)};
+};
+
+AjustesRuta& Ajustes() {
+  static AjustesRuta ajustes;
+  return ajustes;
+}
+
+}  // namespace
+
+void Bind_Route_Settings(TcolorConfig* color_rutas) { Ajustes().color.Vincula(color_rutas); }
+
+TRuta::TRuta(TElementoGPS* padre) : TTrackRutaBase(TipoObj_Ruta, padre) {
+  color_linea = static_cast<uint32_t>(Ajustes().color.Valor<int32_t>());
+  flags |= kFlagVacio;
+}
 
 TRuta::~TRuta() = default;
 
@@ -18,7 +50,252 @@ void TRuta::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
   TTrackRutaBase::Cambia_Datums_Todo(datum_desde, datum_hacia);
 }
 
+bool TRuta::Clonate(TTipoObjetoGPS tipo, void* destino) const {
+  if (tipo != TipoObj_Ruta || destino == nullptr || destino == this) return false;
+  auto* otra = static_cast<TRuta*>(destino);
+  TThreadBlockElem escritura(otra, BlockElem_Escritura);
+  otra->Copy_From(*this);
+  return true;
+}
+
 void TRuta::Set_On_Road(TRutaOnRoad* datos) { on_road_.reset(datos); }
+
+TPolilineaCoords* TRuta::Tramo(int32_t i) const {
+  if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return nullptr;
+  return lista_puntos->Waypoint(i).polilinea;
+}
+
+void TRuta::Borra_Tramo(int32_t i) {
+  if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return;
+  TBaliza& b = lista_puntos->Waypoint(i);
+  delete b.polilinea;
+  b.polilinea = nullptr;
+}
+
+double TRuta::Recta(int32_t k) const {
+  if (k < 0 || k + 1 >= lista_puntos->Numero() || !lista_puntos->Existe(k) || !lista_puntos->Existe(k + 1))
+    return 0.0;
+  double const d = lista_puntos->Waypoint(k).posicion.Distance(lista_puntos->Waypoint(k + 1).posicion, 1);
+  return d > 0.0 ? d : 0.0;
+}
+
+void TRuta::Estilo_Tramo(TPolilineaCoords& tramo) const {
+  tramo.Ensure_Style();
+  tramo.estilo->ancho_minimo = ancho_linea;
+  tramo.estilo->ancho = estilo_tramo;
+  tramo.estilo->color_linea = TColorIG(static_cast<int32_t>(color_linea));
+}
+
+void TRuta::Set_Segment(TPolilineaCoords* tramo, int32_t i, bool ajusta) {
+  int32_t const n = lista_puntos->Numero();
+  if (i < 0 || i >= n || !lista_puntos->Existe(i)) {
+    // No waypoint to carry it: the leg would be lost, so it goes now.
+    delete tramo;
+    return;
+  }
+  TBaliza& b = lista_puntos->Waypoint(i);
+  if (b.polilinea != tramo) delete b.polilinea;
+  b.polilinea = tramo;
+  if (tramo == nullptr) return;
+  tramo->SetPadre(&b);
+  int32_t const puntos = tramo->puntos.Count();
+  if (puntos >= 2 && tramo->puntos.Exists(0) &&
+      tramo->puntos[0].Distance(b.posicion, 1) > kDistanciaInicioTramo) {
+    tramo->puntos.Insert(new TPuntoCoord(b.posicion), 0);
+  }
+  tramo->Update_Extent();
+  tramo->tipo = kTipoTramoRuta;
+  Estilo_Tramo(*tramo);
+  tramo->Compute_Length();
+  int32_t const m = tramo->puntos.Count();
+  if (ajusta && m >= 2 && tramo->puntos.Exists(0) && tramo->puntos.Exists(m - 1)) {
+    b.posicion = tramo->puntos[0];
+    if (i + 1 < n && lista_puntos->Existe(i + 1)) lista_puntos->Waypoint(i + 1).posicion = tramo->puntos[m - 1];
+  }
+}
+
+bool TRuta::Delete_Waypoint(int32_t i) {
+  int32_t const n = lista_puntos->Numero();
+  if (i < 1 || i >= n - 1 || !lista_puntos->Existe(i)) return false;
+  TBaliza& b = lista_puntos->Waypoint(i);
+  TPolilineaCoords* previo = Tramo(i - 1);
+  if (previo != nullptr && b.polilinea != nullptr) {
+    previo->Append_Points(*b.polilinea);
+    previo->Update_Extent();
+    previo->Compute_Length();
+  }
+  lista_puntos->balizas.Remove_At(i, true, true);
+  // A partly detailed route has fewer entries than legs.
+  if (on_road_ != nullptr && on_road_->Exists(i - 1) && on_road_->Exists(i)) on_road_->Merge_Points(i - 1, i);
+  Reset_Search_Cache();
+  TeModifique();
+  return true;
+}
+
+bool TRuta::Remove_Waypoint(int32_t i) {
+  if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return false;
+  Borra_Tramo(i - 1);
+  lista_puntos->balizas.Remove_At(i, true, true);
+  Reset_Search_Cache();
+  TeModifique();
+  return true;
+}
+
+TBaliza* TRuta::Add_Waypoint_At(TPuntoCoord const& posicion, char const* nombre) {
+  auto* b = new TBaliza(this);
+  b->posicion = posicion;
+  if (nombre != nullptr) b->nom = nombre;
+  if (Insert_Waypoint(b, -1, false) < 0) {
+    delete b;
+    return nullptr;
+  }
+  TeModifique();
+  return b;
+}
+
+void TRuta::Copy_From(TRuta const& otra) {
+  if (&otra == this) return;
+  TBalizasBase::Vacia();
+  on_road_.reset();
+  nom = otra.nom;
+  if (otra.Modificado()) TeModifique();
+  valor_spare = otra.valor_spare;
+  flags_linea = otra.flags_linea;
+  Append_Copies(*otra.lista_puntos);
+  Reset_Search_Cache();
+}
+
+void TRuta::Swap_Contents(TRuta& otra) {
+  if (&otra == this) return;
+  balizas.Swap(otra.balizas);
+  std::swap(bloque, otra.bloque);
+  on_road_.swap(otra.on_road_);
+  for (TRuta* r : {this, &otra}) {
+    for (int32_t i = 0; i < r->Numero(); ++i)
+      if (r->Existe(i)) r->Waypoint(i).SetPadre(r);
+    r->Reset_Search_Cache();
+  }
+}
+
+void TRuta::Set_Times_From_Road_Data(TTempsUTC inicio) {
+  int32_t const n = lista_puntos->Numero();
+  if (on_road_ == nullptr || n < 2 || !lista_puntos->Existe(0)) return;
+  double t = inicio.Unix_Seconds();
+  lista_puntos->Waypoint(0).tiempo = t;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    TPuntRutaOnRoad const* p = on_road_->Point(k);
+    if (p != nullptr) t += p->tiempo;
+    if (lista_puntos->Existe(k + 1)) lista_puntos->Waypoint(k + 1).tiempo = t;
+  }
+}
+
+bool TRuta::Name_From_Tag(char const* etiqueta, char const* texto) {
+  if (etiqueta == nullptr || std::strcmp(etiqueta, "name") != 0) return false;
+  if (nom.IsEmpty() && texto != nullptr) nom = texto;
+  return true;
+}
+
+TPolilineaCoords* TRuta::Extra_Polyline() {
+  if (polilinea_extra_ == nullptr) polilinea_extra_ = std::make_unique<TPolilineaCoords>(this);
+  return polilinea_extra_.get();
+}
+
+void TRuta::Invert() {
+  // The detailing thread may be working on this route; it finds no on-road data once it has the lock.
+  TThreadBlockElem escritura(this, BlockElem_Escritura);
+  int32_t const n = lista_puntos->Numero();
+  if (n > 0) {
+    Borra_Tramo(n - 1);
+    for (int32_t k = n - 2; k >= 0; --k) {
+      if (!lista_puntos->Existe(k)) continue;
+      TBaliza& b = lista_puntos->Waypoint(k);
+      TPolilineaCoords* tramo = b.polilinea;
+      b.polilinea = nullptr;
+      if (tramo == nullptr) continue;
+      tramo->Reverse();
+      if (lista_puntos->Existe(k + 1)) {
+        TBaliza& siguiente = lista_puntos->Waypoint(k + 1);
+        delete siguiente.polilinea;
+        siguiente.polilinea = tramo;
+        tramo->SetPadre(&siguiente);
+      } else {
+        delete tramo;
+      }
+    }
+    VectorQ<TBaliza>& v = lista_puntos->balizas;
+    // Waypoints are moved by pointer, never copied: whoever points at one keeps pointing at it.
+    v.Unpack();
+    std::vector<TBaliza*> orden(static_cast<size_t>(n), nullptr);
+    for (int32_t i = 0; i < n; ++i)
+      if (v.Exists(i)) orden[static_cast<size_t>(i)] = &v[i];
+    while (v.Count() > 0) v.Remove_Slot(0);
+    for (int32_t i = 0; i < n; ++i) {
+      TBaliza* b = orden[static_cast<size_t>(n - 1 - i)];
+      if (b != nullptr) v.Insert(b, i);
+    }
+    orden_latitud = false;
+  }
+  on_road_.reset();
+  Reset_Search_Cache();
+  TeModifique();
+}
+
+void TRuta::Reset_Legs(int32_t i, int32_t j) {
+  if (i == j) return;
+  int32_t const n = lista_puntos->Numero();
+  int32_t const lo = std::min(i, j);
+  int32_t const hi = std::max(i, j);
+  if (lo < 0 || hi >= n) return;
+  if (lo - 1 >= 0) Borra_Tramo(lo - 1);
+  if (hi + 1 < n) Borra_Tramo(hi);
+  if (lo + 1 == hi) {
+    TPolilineaCoords* tramo = Tramo(lo);
+    if (tramo == nullptr) return;
+    lista_puntos->Waypoint(lo).polilinea = nullptr;
+    tramo->Reverse();
+    TBaliza& destino = lista_puntos->Waypoint(hi);
+    delete destino.polilinea;
+    destino.polilinea = tramo;
+    tramo->SetPadre(&destino);
+  } else {
+    Borra_Tramo(lo);
+    Borra_Tramo(hi - 1);
+  }
+  Reset_Search_Cache();
+}
+
+// ---- Line slots ----
+
+int32_t TRuta::Num_Points() {
+  int32_t total = 0;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    TPolilineaCoords const* tramo = Tramo(i);
+    total += 1 + (tramo != nullptr ? tramo->puntos.Count() : 0);
+  }
+  return total;
+}
+
+int32_t TRuta::Index_At_Time(TTemps64_UTC, bool) { return -1; }
+bool TRuta::Point_Exists(int32_t) { return true; }
+bool TRuta::Has_No_Times() { return true; }
+
+bool TRuta::Field_Range(TEnumCampo campo, double& minimo, double& maximo, bool, int32_t, int32_t) {
+  if (campo != 6) return false;
+  bool hay = false;
+  double lo = 0.0, hi = 0.0;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    double const a = lista_puntos->Waypoint(i).posicion.altitud;
+    if (!(a > kAltitudMinima)) continue;
+    if (!hay || a < lo) lo = a;
+    if (!hay || a > hi) hi = a;
+    hay = true;
+  }
+  if (!hay) return false;
+  minimo = lo;
+  maximo = hi;
+  return true;
+}
 
 TTempsUTC TRuta::Start_Time() {
   int32_t const n = lista_puntos->Numero();
@@ -32,9 +309,71 @@ TTempsUTC TRuta::End_Time() {
   return TTempsUTC(TTemps64_UTC(lista_puntos->Waypoint(n - 1).tiempo));
 }
 
+float TRuta::Total_Length() { return Length_Between(0, lista_puntos->Numero() - 1); }
+
+DString TRuta::Point_Name(int32_t indice) {
+  if (indice < 0 || indice >= lista_puntos->Numero() || !lista_puntos->Existe(indice)) return DString();
+  return DString(lista_puntos->Waypoint(indice).nom.c_str());
+}
+
+bool TRuta::Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) {
+  if (indice < 0) return false;
+  int32_t resto = indice;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    TPolilineaCoords const* leg = Tramo(i);
+    int32_t const puntos = 1 + (leg != nullptr ? leg->puntos.Count() : 0);
+    if (resto < puntos) {
+      tramo = i;
+      indice_tramo = resto;
+      return true;
+    }
+    resto -= puntos;
+  }
+  return false;
+}
+
+bool TRuta::Has_Altitudes() { return on_road_ == nullptr; }
+bool TRuta::Has_Road_Data() { return on_road_ != nullptr; }
+TRutaOnRoad* TRuta::Road_Data() { return on_road_.get(); }
+bool TRuta::Is_Route() { return true; }
+
+bool TRuta::Road_Time_Estimate(int32_t tramo, double metros, TDifTemps& tiempo, TDifTemps& tiempo_fin) {
+  if (on_road_ == nullptr) return false;
+  TPuntRutaOnRoad const* p = on_road_->Point(tramo);
+  if (p == nullptr || !on_road_->Exists(tramo + 1)) return false;
+  double const t = metros / p->velocidad;
+  double fin = t;
+  for (int32_t k = tramo + 1; k < on_road_->Count(); ++k) {
+    TPuntRutaOnRoad const* q = on_road_->Point(k);
+    if (q != nullptr) fin += q->tiempo;
+  }
+  tiempo = TDifTemps(t);
+  tiempo_fin = TDifTemps(fin);
+  return true;
+}
+
+float TRuta::Length_Between(int32_t a, int32_t b) {
+  int32_t const n = lista_puntos->Numero();
+  if (b > n - 1) b = n - 1;
+  if (a < 0) a = 0;
+  if (a >= b) return 0.0f;
+  double total = 0.0;
+  for (int32_t k = a; k < b; ++k) {
+    // A leg without its on-road entry (a partly detailed route) takes the straight distance.
+    TPuntRutaOnRoad const* p = on_road_ != nullptr ? on_road_->Point(k) : nullptr;
+    double base = p != nullptr ? static_cast<double>(p->longitud) : Recta(k);
+    TPolilineaCoords const* tramo = Tramo(k);
+    if (tramo != nullptr && tramo->longitud > base) base = tramo->longitud;
+    total += base;
+  }
+  return static_cast<float>(total);
+}
+
+bool TRuta::Has_Geometry() { return Tramo(0) != nullptr; }
+bool TRuta::Leg_Has_Geometry(int32_t i) { return Tramo(i) != nullptr; }
+
 bool TRuta::Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) {
-  if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return false;
-  TPolilineaCoords* tramo = lista_puntos->Waypoint(i).polilinea;
+  TPolilineaCoords* tramo = Tramo(i);
   return tramo != nullptr && tramo->Nearest_Point(posicion, consulta);
 }
 

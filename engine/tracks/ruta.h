@@ -3,14 +3,26 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/temps.h"
+#include "engine/geo/punto_coord.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/tracks/track_ruta_base.h"
 
-// A route element (type 1): its waypoints in order and, for a route calculated on the road
-// networks, its on-road data.
+class TPolilineaCoords;
+class TcolorConfig;
+
+// A route element (type 1): its waypoints in order, each with the road leg (if any) that leads to the
+// next one, and, for a route calculated on the road networks, its on-road data (entry k belongs to
+// the leg of waypoint k).
 class QUORV_API TRuta : public TTrackRutaBase {
  public:
+  static constexpr int32_t kFaiNinguno = 0;
+  static constexpr int32_t kFaiTriangulo = 1;
+  // A leg starts at its waypoint unless its first point is further away than this (metres).
+  static constexpr double kDistanciaInicioTramo = 1.0;
+
   explicit TRuta(TElementoGPS* padre);
   TRuta(TRuta const&) = delete;
   TRuta& operator=(TRuta const&) = delete;
@@ -20,10 +32,62 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void Vacia() override;
   // The waypoints move to the other datum.
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  // Only into another route.
+  bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 
+  // ---- Route operations ----
+
+  // Attaches `tramo` (ownership passes; null only removes the old leg) as the leg of waypoint i. With
+  // `ajusta` waypoints i and i+1 take the leg's ends. An index outside the waypoints deletes the leg.
+  void Set_Segment(TPolilineaCoords* tramo, int32_t i, bool ajusta);
+  // An inner waypoint goes and its leg joins the previous one; false for the first and the last.
+  bool Delete_Waypoint(int32_t i);
+  // Waypoint i and the leg that arrives at it go; false for an index outside.
+  bool Remove_Waypoint(int32_t i);
+  TBaliza* Add_Waypoint_At(TPuntoCoord const& posicion, char const* nombre);
+  // Name, spare value, the line's flag byte, the waypoints and their legs; not the look, the FAI
+  // type, the on-road data nor the request flags.
+  void Copy_From(TRuta const& otra);
+  // The waypoints and the on-road data change places; each waypoint takes its new route as parent.
+  void Swap_Contents(TRuta& otra);
+  // With on-road data: waypoint 0 at `inicio`, each next one later by its leg's on-road time.
+  void Set_Times_From_Road_Data(TTempsUTC inicio);
+  // Sets the name from tag "name" when the route has none; whether the tag was "name".
+  bool Name_From_Tag(char const* etiqueta, char const* texto);
+  // Made on first use; owned.
+  TPolilineaCoords* Extra_Polyline();
+  // The waypoint order reversed, every leg still between its two waypoints. On-road data describes
+  // directed links, so an inverted route drops it and becomes a plain route.
+  virtual void Invert();
+  // For two waypoints whose places were exchanged: the legs that no longer join their waypoints go;
+  // neighbours keep their leg, reversed.
+  virtual void Reset_Legs(int32_t i, int32_t j);
+
+  // ---- Line slots ----
+
+  int32_t Num_Points() override;
+  int32_t Index_At_Time(TTemps64_UTC tiempo, bool permite_fuera) override;
+  bool Point_Exists(int32_t indice) override;
+  // Field 6 only: the waypoint altitudes above -999.
+  bool Field_Range(TEnumCampo campo, double& minimo, double& maximo, bool crudo, int32_t primero,
+                   int32_t ultimo) override;
+  bool Has_No_Times() override;
   // The times of the first and the last waypoint; the zero time without waypoints.
   TTempsUTC Start_Time() override;
   TTempsUTC End_Time() override;
+  float Total_Length() override;
+  DString Point_Name(int32_t indice) override;
+  bool Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) override;
+  bool Has_Altitudes() override;
+  bool Has_Road_Data() override;
+  TRutaOnRoad* Road_Data() override;
+  bool Is_Route() override;
+  // False without on-road entries i and i+1.
+  bool Road_Time_Estimate(int32_t tramo, double metros, TDifTemps& tiempo, TDifTemps& tiempo_fin) override;
+  // Per leg the larger of its base length (on-road distance, else straight) and its polyline's length.
+  float Length_Between(int32_t a, int32_t b) override;
+  bool Has_Geometry() override;
+  bool Leg_Has_Geometry(int32_t i) override;
   // Through the road leg that leaves waypoint i; false for a waypoint without one.
   bool Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) override;
   // The waypoints from primero to ultimo (negative: from the first, to the last) and their legs.
@@ -33,9 +97,42 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void Set_On_Road(TRutaOnRoad* datos);
   TRutaOnRoad* On_Road() const { return on_road_.get(); }
 
+  // Saved and read with the route file; copied with the route.
+  int32_t valor_spare = -1;
+  // Pen width (field 1205).
+  int32_t ancho_linea = 3;
+  // Written into every leg's style record (field 1206).
+  float estilo_tramo = -1.0f;
+  TTempsUTC hora_creacion;
+  // The flight task number, up to four characters.
+  DString codigo_tarea;
+  // Painted as a closed course with 4 to 10 waypoints; no route operation sets it.
+  int32_t circuito_cerrado = 0;
+  // kFaiNinguno or kFaiTriangulo (field 1207).
+  int32_t tipo_fai = kFaiNinguno;
+  // The first waypoint as it was after the last change; unset at construction.
+  TPuntoCoord referencia;
+
+  // Request flags of the routing and the document: clear at construction, never saved nor copied.
   // The route is to follow roads along a fixed path rather than be searched.
   uint8_t Fixed_Path = 0;
+  bool Provisional = false;
+  bool Virtual_Route = false;
+  bool Recalculated = false;
+  bool Road_Following = false;
+  bool Upload_Mark = false;
 
  private:
+  TPolilineaCoords* Tramo(int32_t i) const;
+  void Borra_Tramo(int32_t i);
+  // The straight distance from waypoint k to k+1 (great circle), 0 when either is missing.
+  double Recta(int32_t k) const;
+  void Estilo_Tramo(TPolilineaCoords& tramo) const;
+
+  std::unique_ptr<TPolilineaCoords> polilinea_extra_;
   std::unique_ptr<TRutaOnRoad> on_road_;
 };
+
+// The setting of routes: "Rutas" (section "Colores", 0xff0000), their line colour. Null goes back to
+// the engine's own.
+QUORV_API void Bind_Route_Settings(TcolorConfig* color_rutas);

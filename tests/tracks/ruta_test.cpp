@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/elements/baliza.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/vector_hit_query.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 
 namespace {
@@ -60,6 +67,388 @@ TEST_F(Ruta, TimesLegSearchAndRangeOfARoute) {
   TRectCoord todo;
   ASSERT_TRUE(r.Extend_Range(todo, 0, 99));
   EXPECT_TRUE(todo.Contains(Punto(1.52, 42.51)));
+}
+
+
+// A leg of the given points (longitude, latitude).
+TPolilineaCoords* Tramo(std::vector<std::pair<double, double>> const& puntos) {
+  auto* t = new TPolilineaCoords();
+  for (auto const& p : puntos) t->puntos.New_Item() = Punto(p.first, p.second);
+  t->Update_Extent();
+  t->Compute_Length();
+  return t;
+}
+
+std::vector<std::string> Nombres(TRuta& r) {
+  std::vector<std::string> v;
+  for (int32_t i = 0; i < r.Numero(); ++i) v.push_back(r.Existe(i) ? r.Waypoint(i).nom.c_str() : "-");
+  return v;
+}
+
+// A route of n waypoints "W0".."Wn-1" along latitude 42.5, 0.01 degrees apart.
+void Llena(TRuta& r, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    DString nombre;
+    nombre.Dsprintf("W%d", i);
+    r.Add_Waypoint_At(Punto(1.5 + 0.01 * i, 42.5), nombre.c_str());
+  }
+}
+
+TEST_F(Ruta, ConstructionAndAOneWaypointRoute) {
+  TRuta r(nullptr);
+  EXPECT_EQ(r.Tipo_Obj(), TipoObj_Ruta);
+  EXPECT_NE(r.flags & TElementoGPS::kFlagVacio, 0u);
+  EXPECT_EQ(r.color_linea, 0xff0000u);
+  EXPECT_EQ(r.valor_spare, -1);
+  EXPECT_EQ(r.ancho_linea, 3);
+  EXPECT_EQ(r.estilo_tramo, -1.0f);
+  EXPECT_EQ(r.tipo_fai, TRuta::kFaiNinguno);
+  EXPECT_EQ(r.circuito_cerrado, 0);
+  EXPECT_FALSE(r.referencia.Rellenado());
+  EXPECT_TRUE(r.codigo_tarea.IsEmpty());
+  EXPECT_FALSE(r.Provisional || r.Virtual_Route || r.Recalculated || r.Road_Following || r.Upload_Mark);
+  EXPECT_EQ(r.Fixed_Path, 0);
+  EXPECT_TRUE(r.Is_Route());
+  EXPECT_FALSE(r.Has_Road_Data());
+  EXPECT_TRUE(r.Has_Altitudes());
+  EXPECT_EQ(r.Num_Points(), 0);
+  EXPECT_EQ(r.Total_Length(), 0.0f);
+
+  Llena(r, 1);
+  EXPECT_TRUE(r.Modificado());
+  EXPECT_EQ(r.Total_Length(), 0.0f);
+  EXPECT_FALSE(r.Has_Geometry());
+  EXPECT_EQ(r.Num_Points(), 1);
+  EXPECT_STREQ(r.Point_Name(0).c_str(), "W0");
+  EXPECT_TRUE(r.Point_Name(3).IsEmpty());
+  TPolilineaCoords* extra = r.Extra_Polyline();
+  EXPECT_EQ(r.Extra_Polyline(), extra);
+}
+
+TEST_F(Ruta, SetSegmentAttachesAStyledLeg) {
+  struct Caso {
+    char const* nombre;
+    double inicio_lon;  // first leg point; the waypoint is at 1.5
+    bool ajusta;
+    int32_t puntos;
+    bool waypoints_movidos;
+  } const casos[] = {
+      {"first point on the waypoint", 1.5, false, 3, false},
+      {"first point 0.8 m off", 1.5 + 0.8 / 82000.0, false, 3, false},
+      {"first point 100 m off", 1.5 + 100 / 82000.0, false, 4, false},
+      {"snapping", 1.5 + 100 / 82000.0, true, 4, true},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TRuta r(nullptr);
+    r.ancho_linea = 5;
+    r.estilo_tramo = 8.0f;
+    r.color_linea = 0x123456;
+    Llena(r, 3);
+    TPuntoCoord const w1 = r.Waypoint(1).posicion;
+    TPolilineaCoords* t = Tramo({{c.inicio_lon, 42.5}, {1.505, 42.501}, {1.5101, 42.5001}});
+    r.Set_Segment(t, 0, c.ajusta);
+    ASSERT_EQ(r.Waypoint(0).polilinea, t);
+    EXPECT_EQ(t->puntos.Count(), c.puntos);
+    EXPECT_EQ(t->tipo, 4);
+    ASSERT_NE(t->estilo, nullptr);
+    EXPECT_EQ(t->estilo->ancho_minimo, 5);
+    EXPECT_EQ(t->estilo->ancho, 8.0f);
+    EXPECT_EQ(t->estilo->color_linea.color, 0x123456u);
+    EXPECT_GT(t->longitud, 0.0f);
+    EXPECT_TRUE(r.Has_Geometry());
+    if (c.waypoints_movidos) {
+      EXPECT_TRUE(r.Waypoint(0).posicion.Same_Position(t->puntos[0]));
+      EXPECT_TRUE(r.Waypoint(1).posicion.Same_Position(t->puntos[t->puntos.Count() - 1]));
+    } else {
+      EXPECT_TRUE(r.Waypoint(1).posicion.Same_Position(w1));
+    }
+    r.Set_Segment(nullptr, 0, true);
+    EXPECT_EQ(r.Waypoint(0).polilinea, nullptr) << "a null leg only removes the old one";
+    EXPECT_FALSE(r.Has_Geometry());
+  }
+  TRuta r(nullptr);
+  Llena(r, 2);
+  // Outside the waypoints the leg is deleted (ASan reports a leak otherwise) and nothing changes.
+  r.Set_Segment(Tramo({{1.5, 42.5}, {1.51, 42.5}}), 2, true);
+  r.Set_Segment(Tramo({{1.5, 42.5}, {1.51, 42.5}}), -1, true);
+  EXPECT_EQ(r.Waypoint(0).polilinea, nullptr);
+  EXPECT_EQ(r.Waypoint(1).polilinea, nullptr);
+  // The last waypoint may carry a leg; a far first point is preceded by the waypoint, which snapping
+  // then leaves where it is, and there is no next waypoint to move.
+  r.Set_Segment(Tramo({{1.52, 42.5}, {1.53, 42.5}}), 1, true);
+  ASSERT_NE(r.Waypoint(1).polilinea, nullptr);
+  EXPECT_EQ(r.Waypoint(1).polilinea->puntos.Count(), 3);
+  EXPECT_TRUE(r.Waypoint(1).posicion.Same_Position(Punto(1.51, 42.5)));
+}
+
+TEST_F(Ruta, DeleteWaypointJoinsTheLegsAndMergesTheOnRoadPoints) {
+  TRuta r(nullptr);
+  Llena(r, 4);
+  r.Set_Segment(Tramo({{1.50, 42.5}, {1.505, 42.501}, {1.51, 42.5}}), 0, false);
+  r.Set_Segment(Tramo({{1.51, 42.5}, {1.515, 42.501}, {1.52, 42.5}}), 1, false);
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 100.0f, 10.0f, 1, -1);
+  o->Add_Point(2, 12, 300.0f, 15.0f, 2, -1);
+  o->Add_Point(3, 13, 50.0f, 5.0f, 0, -1);
+  r.Set_On_Road(o);
+  r.TeGuarde();
+  for (int32_t i : {0, 3, 4, -1}) {
+    EXPECT_FALSE(r.Delete_Waypoint(i)) << i;
+  }
+  EXPECT_EQ(r.Numero(), 4);
+  EXPECT_EQ(o->Count(), 3);
+  EXPECT_FALSE(r.Modificado());
+
+  ASSERT_TRUE(r.Delete_Waypoint(1));
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W0", "W2", "W3"}));
+  TPolilineaCoords const* t = r.Waypoint(0).polilinea;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->puntos.Count(), 5) << "the shared point once";
+  EXPECT_TRUE(t->puntos[4].Same_Position(Punto(1.52, 42.5)));
+  ASSERT_EQ(o->Count(), 2);
+  EXPECT_FLOAT_EQ(o->puntos[0].longitud, 400.0f);
+  EXPECT_FLOAT_EQ(o->puntos[0].tiempo, 30.0f);
+  EXPECT_TRUE(r.Modificado());
+
+  // Partly detailed: entry 1 exists, entry 2 does not.
+  TRuta p(nullptr);
+  Llena(p, 4);
+  auto* corto = new TRutaOnRoad();
+  corto->Add_Point(1, 11, 100.0f, 10.0f, 1, -1);
+  corto->Add_Point(2, 12, 100.0f, 10.0f, 1, -1);
+  p.Set_On_Road(corto);
+  ASSERT_TRUE(p.Delete_Waypoint(2));
+  EXPECT_EQ(corto->Count(), 2) << "no entry 2 to merge";
+}
+
+TEST_F(Ruta, InvertKeepsEveryLegBetweenItsWaypointsAndDropsTheRoadData) {
+  TRuta r(nullptr);
+  Llena(r, 4);
+  r.Set_Segment(Tramo({{1.50, 42.5}, {1.505, 42.501}, {1.51, 42.5}}), 0, false);
+  r.Set_Segment(Tramo({{1.52, 42.5}, {1.525, 42.502}, {1.53, 42.5}}), 2, false);
+  r.Set_Segment(Tramo({{1.53, 42.5}, {1.54, 42.5}}), 3, false);
+  TBaliza* w0 = &r.Waypoint(0);
+  r.Set_On_Road(new TRutaOnRoad());
+  r.TeGuarde();
+  r.Invert();
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W3", "W2", "W1", "W0"}));
+  EXPECT_EQ(&r.Waypoint(3), w0) << "waypoints move, not copies";
+  EXPECT_FALSE(r.Has_Road_Data());
+  EXPECT_TRUE(r.Modificado());
+  // The leg W2->W3 is now W3->W2, on W3; W0->W1 is now W1->W0, on W1; the leg on the old last is gone.
+  ASSERT_NE(r.Waypoint(0).polilinea, nullptr);
+  EXPECT_TRUE(r.Waypoint(0).polilinea->puntos[0].Same_Position(Punto(1.53, 42.5)));
+  EXPECT_TRUE(r.Waypoint(0).polilinea->puntos[1].Same_Position(Punto(1.525, 42.502)));
+  EXPECT_EQ(r.Waypoint(0).polilinea->puntos.Count(), 3);
+  EXPECT_EQ(r.Waypoint(0).polilinea->GetPadre(), &r.Waypoint(0));
+  EXPECT_EQ(r.Waypoint(1).polilinea, nullptr);
+  ASSERT_NE(r.Waypoint(2).polilinea, nullptr);
+  EXPECT_TRUE(r.Waypoint(2).polilinea->puntos[0].Same_Position(Punto(1.51, 42.5)));
+  EXPECT_EQ(r.Waypoint(3).polilinea, nullptr);
+  r.Invert();
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W0", "W1", "W2", "W3"}));
+  ASSERT_NE(r.Waypoint(0).polilinea, nullptr);
+  EXPECT_TRUE(r.Waypoint(0).polilinea->puntos[0].Same_Position(Punto(1.50, 42.5)));
+  ASSERT_NE(r.Waypoint(2).polilinea, nullptr);
+  EXPECT_TRUE(r.Waypoint(2).polilinea->puntos[0].Same_Position(Punto(1.52, 42.5)));
+
+  TRuta vacia(nullptr);
+  vacia.Invert();
+  EXPECT_EQ(vacia.Numero(), 0);
+}
+
+TEST_F(Ruta, ResetLegsAfterTwoWaypointsChangedPlaces) {
+  auto con_tramos = [](TRuta& r) {
+    Llena(r, 5);
+    for (int32_t i = 0; i < 4; ++i)
+      r.Set_Segment(Tramo({{1.5 + 0.01 * i, 42.5}, {1.505 + 0.01 * i, 42.501}, {1.51 + 0.01 * i, 42.5}}), i, false);
+  };
+  auto con_tramo = [](TRuta& r) {
+    std::vector<bool> v;
+    for (int32_t i = 0; i < r.Numero(); ++i) v.push_back(r.Waypoint(i).polilinea != nullptr);
+    return v;
+  };
+  struct Caso {
+    int32_t i, j;
+    std::vector<bool> tramos;
+  } const casos[] = {
+      {2, 2, {true, true, true, true, false}},
+      {1, 2, {false, false, true, true, false}},
+      {2, 1, {false, false, true, true, false}},
+      {1, 3, {false, false, false, false, false}},
+      {0, 1, {false, true, true, true, false}},
+      {3, 4, {true, true, false, false, true}},
+      {0, 3, {false, true, false, false, false}},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.i << "," << c.j);
+    TRuta r(nullptr);
+    con_tramos(r);
+    TPolilineaCoords* lo = r.Waypoint(std::min(c.i, c.j)).polilinea;
+    r.Reset_Legs(c.i, c.j);
+    EXPECT_EQ(con_tramo(r), c.tramos);
+    if (std::abs(c.i - c.j) == 1) {
+      int32_t const hi = std::max(c.i, c.j);
+      ASSERT_EQ(r.Waypoint(hi).polilinea, lo) << "moved, not copied";
+      EXPECT_TRUE(lo->puntos[0].Same_Position(Punto(1.51 + 0.01 * std::min(c.i, c.j), 42.5))) << "reversed";
+    }
+  }
+}
+
+TEST_F(Ruta, CopySwapAndClone) {
+  TRuta a(nullptr);
+  a.nom = "Uno";
+  Llena(a, 3);
+  a.Set_Segment(Tramo({{1.50, 42.5}, {1.505, 42.501}, {1.51, 42.5}}), 0, false);
+  a.valor_spare = 7;
+  a.flags_linea = 0x21;
+  a.color_linea = 0x00ff00;
+  a.ancho_linea = 9;
+  a.estilo_tramo = 4.0f;
+  a.tipo_fai = TRuta::kFaiTriangulo;
+  a.Provisional = true;
+  a.Set_On_Road(new TRutaOnRoad());
+
+  TRuta b(nullptr);
+  Llena(b, 5);
+  b.TeGuarde();
+  ASSERT_TRUE(a.Clonate(TipoObj_Ruta, &b));
+  EXPECT_STREQ(b.nom.c_str(), "Uno");
+  EXPECT_EQ(Nombres(b), (std::vector<std::string>{"W0", "W1", "W2"}));
+  ASSERT_NE(b.Waypoint(0).polilinea, nullptr);
+  EXPECT_NE(b.Waypoint(0).polilinea, a.Waypoint(0).polilinea);
+  EXPECT_EQ(b.Waypoint(0).polilinea->puntos.Count(), 3);
+  EXPECT_EQ(b.valor_spare, 7);
+  EXPECT_EQ(b.flags_linea, 0x21);
+  EXPECT_EQ(b.color_linea, 0xff0000u);
+  EXPECT_EQ(b.ancho_linea, 3);
+  EXPECT_EQ(b.estilo_tramo, -1.0f);
+  EXPECT_EQ(b.tipo_fai, TRuta::kFaiNinguno);
+  EXPECT_FALSE(b.Has_Road_Data());
+  EXPECT_FALSE(b.Provisional);
+  EXPECT_TRUE(b.Modificado()) << "the source is modified";
+  for (int32_t i = 0; i < b.Numero(); ++i) EXPECT_EQ(b.Waypoint(i).GetPadre(), &b);
+
+  TVolGPS track(nullptr);
+  EXPECT_FALSE(a.Clonate(TipoObj_Track, &track));
+  EXPECT_FALSE(a.Clonate(TipoObj_Ruta, &a));
+  EXPECT_FALSE(a.Clonate(TipoObj_Ruta, nullptr));
+
+  TRutaOnRoad* datos = a.On_Road();
+  TRuta c(nullptr);
+  Llena(c, 2);
+  c.Swap_Contents(a);
+  EXPECT_EQ(c.Numero(), 3);
+  EXPECT_EQ(a.Numero(), 2);
+  EXPECT_EQ(c.On_Road(), datos);
+  EXPECT_EQ(a.On_Road(), nullptr);
+  for (int32_t i = 0; i < c.Numero(); ++i) EXPECT_EQ(c.Waypoint(i).GetPadre(), &c);
+  for (int32_t i = 0; i < a.Numero(); ++i) EXPECT_EQ(a.Waypoint(i).GetPadre(), &a);
+
+  TRuta d(nullptr);
+  EXPECT_FALSE(d.Name_From_Tag("desc", "x"));
+  EXPECT_TRUE(d.Name_From_Tag("name", "Primera"));
+  EXPECT_TRUE(d.Name_From_Tag("name", "Segunda"));
+  EXPECT_STREQ(d.nom.c_str(), "Primera");
+}
+
+TEST_F(Ruta, RemoveAndAddWaypoints) {
+  TRuta r(nullptr);
+  Llena(r, 3);
+  r.Set_Segment(Tramo({{1.50, 42.5}, {1.51, 42.5}}), 0, false);
+  r.Set_Segment(Tramo({{1.51, 42.5}, {1.52, 42.5}}), 1, false);
+  EXPECT_FALSE(r.Remove_Waypoint(3));
+  EXPECT_FALSE(r.Remove_Waypoint(-1));
+  ASSERT_TRUE(r.Remove_Waypoint(1));
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W0", "W2"}));
+  EXPECT_EQ(r.Waypoint(0).polilinea, nullptr) << "the leg that arrived at it goes";
+  ASSERT_TRUE(r.Remove_Waypoint(0));
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W2"}));
+}
+
+TEST_F(Ruta, LengthsAndTimesOfStraightGeometricAndOnRoadLegs) {
+  TRuta r(nullptr);
+  Llena(r, 4);
+  double const recta01 = Punto(1.50, 42.5).Distance(Punto(1.51, 42.5), 1);
+  double const recta12 = Punto(1.51, 42.5).Distance(Punto(1.52, 42.5), 1);
+  // Leg 1 bends north: longer than straight. Leg 2 is shorter than the straight (a cut corner).
+  r.Set_Segment(Tramo({{1.51, 42.5}, {1.515, 42.505}, {1.52, 42.5}}), 1, false);
+  r.Set_Segment(Tramo({{1.52, 42.5}, {1.53, 42.5}}), 2, false);
+  float const tramo1 = r.Waypoint(1).polilinea->longitud;
+  ASSERT_GT(tramo1, recta12 * 1.1);
+  EXPECT_EQ(r.Num_Points(), 1 + 4 + 3 + 1);
+  EXPECT_NEAR(r.Length_Between(0, 1), recta01, 0.01);
+  EXPECT_NEAR(r.Length_Between(1, 2), tramo1, 0.01);
+  EXPECT_NEAR(r.Length_To(3), r.Total_Length(), 0.01);
+  EXPECT_EQ(r.Length_From(3), 0.0f);
+  EXPECT_EQ(r.Length_Between(2, 2), 0.0f);
+  EXPECT_EQ(r.Length_Between(3, 1), 0.0f);
+  EXPECT_NEAR(r.Length_Between(-4, 99), r.Total_Length(), 0.01);
+  EXPECT_FALSE(r.Leg_Has_Geometry(0));
+  EXPECT_TRUE(r.Leg_Has_Geometry(1));
+  EXPECT_FALSE(r.Leg_Has_Geometry(9));
+  EXPECT_FALSE(r.Has_Geometry());
+
+  // Global indexes: W0, W1, its 3 leg points, W2, its 2, W3.
+  struct Split {
+    int32_t global, tramo, j;
+  } const splits[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {4, 1, 3}, {5, 2, 0}, {7, 2, 2}, {8, 3, 0}};
+  for (auto const& s : splits) {
+    int32_t t = -1, j = -1;
+    ASSERT_TRUE(r.Split_Index(s.global, t, j)) << s.global;
+    EXPECT_EQ(t, s.tramo);
+    EXPECT_EQ(j, s.j);
+  }
+  int32_t t = 0, j = 0;
+  EXPECT_FALSE(r.Split_Index(9, t, j));
+  EXPECT_FALSE(r.Split_Index(-1, t, j));
+
+  // On-road base lengths: 5000 m for leg 0 wins over straight; leg 1's polyline wins over 10 m;
+  // leg 2 has no entry and takes its straight distance.
+  TDifTemps sin_t, sin_fin;
+  EXPECT_FALSE(r.Road_Time_Estimate(0, 100.0, sin_t, sin_fin)) << "no on-road data";
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 5000.0f, 10.0f, 0, -1);
+  o->Add_Point(2, 12, 10.0f, 5.0f, 0, -1);
+  r.Set_On_Road(o);
+  EXPECT_FALSE(r.Has_Altitudes());
+  EXPECT_TRUE(r.Has_Road_Data());
+  EXPECT_EQ(r.Road_Data(), o);
+  EXPECT_NEAR(r.Length_Between(0, 1), 5000.0, 0.01);
+  EXPECT_NEAR(r.Length_Between(1, 2), tramo1, 0.01);
+  double const recta23 = Punto(1.52, 42.5).Distance(Punto(1.53, 42.5), 1);
+  EXPECT_NEAR(r.Length_Between(2, 3), std::max<double>(recta23, r.Waypoint(2).polilinea->longitud), 0.01);
+
+  TDifTemps tiempo, fin;
+  ASSERT_TRUE(r.Road_Time_Estimate(0, 100.0, tiempo, fin));
+  EXPECT_DOUBLE_EQ(tiempo.segundos, 10.0);
+  EXPECT_DOUBLE_EQ(fin.segundos, 10.0 + 2.0);
+  EXPECT_FALSE(r.Road_Time_Estimate(1, 100.0, tiempo, fin)) << "no entry 2";
+  EXPECT_FALSE(r.Road_Time_Estimate(-1, 100.0, tiempo, fin));
+
+  r.Set_Times_From_Road_Data(TTempsUTC(TTemps64_UTC(1000.0)));
+  EXPECT_DOUBLE_EQ(r.Waypoint(0).tiempo, 1000.0);
+  EXPECT_DOUBLE_EQ(r.Waypoint(1).tiempo, 1500.0);
+  EXPECT_DOUBLE_EQ(r.Waypoint(2).tiempo, 1502.0);
+  EXPECT_DOUBLE_EQ(r.Waypoint(3).tiempo, 1502.0) << "leg 2 has no entry";
+}
+
+TEST_F(Ruta, AltitudeRangeSkipsMissingAltitudes) {
+  TRuta r(nullptr);
+  double lo = 5, hi = 5;
+  EXPECT_FALSE(r.Field_Range(6, lo, hi, false, 0, -1));
+  for (float a : {-999.0f, 120.0f, -5000.0f, 80.5f, 300.0f}) r.Add_Waypoint_At(Punto(1.5, 42.5, a), "");
+  ASSERT_TRUE(r.Field_Range(6, lo, hi, false, 0, -1));
+  EXPECT_DOUBLE_EQ(lo, 80.5);
+  EXPECT_DOUBLE_EQ(hi, 300.0);
+  EXPECT_FALSE(r.Field_Range(7, lo, hi, false, 0, -1));
+  TRuta sin(nullptr);
+  sin.Add_Waypoint_At(Punto(1.5, 42.5, -999.0f), "");
+  EXPECT_FALSE(sin.Field_Range(6, lo, hi, false, 0, -1));
+  EXPECT_EQ(r.Index_At_Time(TTemps64_UTC(5.0), true), -1);
+  EXPECT_TRUE(r.Point_Exists(1234));
+  EXPECT_TRUE(r.Has_No_Times());
 }
 
 }  // namespace
