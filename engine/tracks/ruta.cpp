@@ -311,6 +311,81 @@ TTempsUTC TRuta::End_Time() {
 
 float TRuta::Total_Length() { return Length_Between(0, lista_puntos->Numero() - 1); }
 
+double TRuta::Largo_Tramo(int32_t k) const {
+  TPolilineaCoords const* tramo = Tramo(k);
+  return tramo != nullptr ? static_cast<double>(tramo->longitud) : Recta(k);
+}
+
+double TRuta::A_Lo_Largo(int32_t k, int32_t j) const {
+  TPolilineaCoords* tramo = Tramo(k);
+  if (tramo == nullptr || j <= 0 || j >= tramo->puntos.Count()) return 0.0;
+  tramo->Build_Cumulative_Distances(0);
+  return tramo->Distance_Between(0, j);
+}
+
+float TRuta::Distance_At_Point(int32_t indice) {
+  int32_t k = 0, j = 0;
+  if (indice <= 0 || !Split_Index(indice, k, j)) return 0.0f;
+  double d = 0.0;
+  for (int32_t w = 0; w < k; ++w) d += Largo_Tramo(w);
+  if (j >= 1) d += A_Lo_Largo(k, j - 1);
+  return static_cast<float>(d);
+}
+
+float TRuta::Distance_At(int32_t tramo, int32_t indice) {
+  double d = Length_To(tramo);
+  if (indice >= 1) d += A_Lo_Largo(tramo, indice);
+  return static_cast<float>(d);
+}
+
+int32_t TRuta::Index_At_Distance(double metros) {
+  if (!(metros > 0.0)) return 0;
+  if (metros > Total_Length()) return Num_Points() - 1;
+  int32_t const n = lista_puntos->Numero();
+  int32_t base = 0;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    TPolilineaCoords* tramo = Tramo(k);
+    int32_t const puntos = tramo != nullptr ? tramo->puntos.Count() : 0;
+    double const inicio = Length_To(k);
+    if (Length_To(k + 1) > metros) {
+      if (tramo == nullptr || puntos == 0) return base + 1 + puntos;
+      double const resto = metros - inicio;
+      tramo->Build_Cumulative_Distances(0);
+      for (int32_t m = 0; m < puntos; ++m)
+        if (tramo->Distance_Between(0, m) > resto) return base + 1 + m;
+      // The leg ends short of its base length: the next waypoint is the point reached.
+      return base + 1 + puntos;
+    }
+    base += 1 + puntos;
+  }
+  return -1;
+}
+
+bool TRuta::Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord& punto, float& rumbo) {
+  int32_t const n = lista_puntos->Numero();
+  if (!(posicion_ruta >= 0.0f) || n < 1) return false;
+  int32_t k = static_cast<int32_t>(posicion_ruta);
+  if (k >= n) return false;
+  if (k + 2 < n && distancia > Length_To(k + 1)) ++k;
+  TPolilineaCoords* tramo = Tramo(k);
+  if (tramo == nullptr) return false;
+  TPuntoCoord const* anterior = nullptr;
+  TPolilineaCoords const* previo = Tramo(k - 1);
+  if (previo != nullptr && previo->puntos.Count() >= 2 && previo->puntos.Exists(previo->puntos.Count() - 2))
+    anterior = &previo->puntos[previo->puntos.Count() - 2];
+  else if (k >= 1 && lista_puntos->Existe(k - 1))
+    anterior = &lista_puntos->Waypoint(k - 1).posicion;
+  else if (lista_puntos->Existe(k))
+    anterior = &lista_puntos->Waypoint(k).posicion;
+  TPuntoCoord const* siguiente = nullptr;
+  TPolilineaCoords const* proximo = Tramo(k + 1);
+  if (proximo != nullptr && proximo->puntos.Count() >= 2 && proximo->puntos.Exists(1))
+    siguiente = &proximo->puntos[1];
+  else if (k + 2 < n && lista_puntos->Existe(k + 2))
+    siguiente = &lista_puntos->Waypoint(k + 2).posicion;
+  return tramo->Point_At_Distance(distancia - Length_To(k), punto, rumbo, anterior, siguiente);
+}
+
 DString TRuta::Point_Name(int32_t indice) {
   if (indice < 0 || indice >= lista_puntos->Numero() || !lista_puntos->Existe(indice)) return DString();
   return DString(lista_puntos->Waypoint(indice).nom.c_str());

@@ -76,6 +76,14 @@ class QUORV_API TRuta : public TTrackRutaBase {
   TTempsUTC Start_Time() override;
   TTempsUTC End_Time() override;
   float Total_Length() override;
+  // A global index counts each waypoint followed by the points of its leg.
+  float Distance_At_Point(int32_t indice) override;
+  float Distance_At(int32_t tramo, int32_t indice) override;
+  // The global index of the next point at that distance; -1 when no leg reaches it.
+  int32_t Index_At_Distance(double metros) override;
+  // On the leg of the route position's waypoint, or of the next one once past it; the neighbours
+  // across the waypoints keep the direction continuous. False on a leg without geometry.
+  bool Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord& punto, float& rumbo) override;
   DString Point_Name(int32_t indice) override;
   bool Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) override;
   bool Has_Altitudes() override;
@@ -127,6 +135,10 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void Borra_Tramo(int32_t i);
   // The straight distance from waypoint k to k+1 (great circle), 0 when either is missing.
   double Recta(int32_t k) const;
+  // Straight distance, or the leg's length when it has one.
+  double Largo_Tramo(int32_t k) const;
+  // Metres along leg k from its first point to point j (0 for j <= 0 or without the point).
+  double A_Lo_Largo(int32_t k, int32_t j) const;
   void Estilo_Tramo(TPolilineaCoords& tramo) const;
 
   std::unique_ptr<TPolilineaCoords> polilinea_extra_;

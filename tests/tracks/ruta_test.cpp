@@ -451,4 +451,58 @@ TEST_F(Ruta, AltitudeRangeSkipsMissingAltitudes) {
   EXPECT_TRUE(r.Has_No_Times());
 }
 
+
+TEST_F(Ruta, GlobalIndexesAndDistancesAgree) {
+  TRuta r(nullptr);
+  Llena(r, 4);
+  r.Set_Segment(Tramo({{1.51, 42.5}, {1.513, 42.503}, {1.517, 42.503}, {1.52, 42.5}}), 1, false);
+  r.Set_Segment(Tramo({{1.525, 42.5}, {1.53, 42.5}}), 2, false);  // starts 400 m past its waypoint
+  int32_t const n = r.Num_Points();
+  ASSERT_EQ(n, 1 + 5 + 4 + 1);
+  EXPECT_EQ(r.Distance_At_Point(0), 0.0f);
+  EXPECT_NEAR(r.Distance_At_Point(1), Punto(1.50, 42.5).Distance(Punto(1.51, 42.5), 1), 0.01);
+  EXPECT_NEAR(r.Distance_At_Point(n - 1), r.Total_Length(), 0.05);
+  int32_t comprobados = 0;
+  for (int32_t g = 1; g < n; ++g) {
+    float const a = r.Distance_At_Point(g - 1);
+    float const b = r.Distance_At_Point(g);
+    ASSERT_LE(a, b) << g;
+    if (b - a < 0.5f) continue;  // the same place twice (a leg starting on its waypoint)
+    EXPECT_EQ(r.Index_At_Distance((a + b) / 2.0), g) << "between global points " << g - 1 << " and " << g;
+    ++comprobados;
+  }
+  EXPECT_GE(comprobados, 6);
+  EXPECT_EQ(r.Index_At_Distance(0.0), 0);
+  EXPECT_EQ(r.Index_At_Distance(-3.0), 0);
+  EXPECT_EQ(r.Index_At_Distance(r.Total_Length() + 1.0), n - 1);
+  // (leg, j): the leg's start plus the distance to its point j.
+  EXPECT_NEAR(r.Distance_At(1, 0), r.Length_To(1), 0.01);
+  EXPECT_NEAR(r.Distance_At(1, 1), r.Distance_At_Point(1 + 1 + 1), 0.05);
+}
+
+TEST_F(Ruta, PointAtDistanceFollowsTheLegsAcrossAWaypoint) {
+  TRuta r(nullptr);
+  r.Add_Waypoint_At(Punto(1.50, 42.50), "A");
+  r.Add_Waypoint_At(Punto(1.51, 42.50), "B");
+  r.Add_Waypoint_At(Punto(1.51, 42.51), "C");
+  r.Set_Segment(Tramo({{1.50, 42.50}, {1.505, 42.50}, {1.51, 42.50}}), 0, false);
+  r.Set_Segment(Tramo({{1.51, 42.50}, {1.51, 42.505}, {1.51, 42.51}}), 1, false);
+  float const l0 = r.Length_To(1);
+  TPuntoCoord p;
+  float rumbo = 0;
+  ASSERT_TRUE(r.Point_At_Distance(0.0f, l0 / 2, p, rumbo));
+  EXPECT_NEAR(p.Distance(Punto(1.505, 42.50), 1), 0.0, 1.0);
+  // Past B the next leg answers, even with the position still on the first.
+  ASSERT_TRUE(r.Point_At_Distance(0.0f, l0 + 50.0, p, rumbo));
+  EXPECT_NEAR(p.Distance(Punto(1.51, 42.50), 1), 50.0, 1.0);
+  float antes = 0, despues = 0;
+  ASSERT_TRUE(r.Point_At_Distance(0.0f, l0 - 2.0, p, antes));
+  ASSERT_TRUE(r.Point_At_Distance(1.0f, l0 + 2.0, p, despues));
+  EXPECT_LT(std::abs(despues - antes), 0.8f) << "no jump of the whole quarter turn at B";
+  EXPECT_FALSE(r.Point_At_Distance(-1.0f, 10.0, p, rumbo));
+  TRuta recta(nullptr);
+  Llena(recta, 2);
+  EXPECT_FALSE(recta.Point_At_Distance(0.0f, 10.0, p, rumbo)) << "no geometry";
+}
+
 }  // namespace
