@@ -1,6 +1,8 @@
 #include "engine/tracks/ruta.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/baliza.h"
+#include "engine/elements/campos.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/geo/polilinea_coords.h"
@@ -19,6 +22,21 @@ namespace {
 constexpr int8_t kTipoTramoRuta = 4;
 // Waypoint altitudes at or below this are missing.
 constexpr double kAltitudMinima = -999.0;
+// Below this a waypoint field shows no altitude.
+constexpr double kAltitudSinDato = -9990.0;
+// The UTM grid's scale at the central meridian, squared for areas.
+constexpr double kEscalaAreaUTM = 0.99920016;
+constexpr double kRadioFaiExtremo = 2500.0;
+constexpr double kRadioFaiBaliza = 400.0;
+// A glide ratio needs more height difference than this (metres).
+constexpr int32_t kDesnivelMinimo = 1;
+constexpr int32_t kBytesRuta = 216;
+constexpr double kGrados = 57.29577951308232;
+
+char const kErrorInterno[] = "Internal Error";
+char const kErrorGlobal[] = "Undef. error in TRuta::Retorna_Val_Campo_Global";
+char const kErrorBaliza[] = "Undef. error in TRuta::Retorna_Val_Campo_Baliza";
+char const* const kTextosFai[] = {"No FAI route", "FAI Triangle"};
 
 struct AjustesRuta {
   TAjusteVinculado<TcolorConfig> color{true, "Colores", "Rutas", nullptr, TColorIG(0xff0000)};
@@ -463,4 +481,291 @@ bool TRuta::Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) {
     if (b.polilinea != nullptr) b.polilinea->Incre_Extremos(rect);
   }
   return rect.Is_Valid();
+}
+
+// ---- Fields ----
+
+double TRuta::Max_Altitude() const {
+  double m = 0.0;
+  bool hay = false;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    double const a = lista_puntos->Waypoint(i).posicion.altitud;
+    if (!hay || a > m) m = a;
+    hay = true;
+  }
+  return m;
+}
+
+double TRuta::Min_Altitude() const {
+  double m = 0.0;
+  bool hay = false;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    double const a = lista_puntos->Waypoint(i).posicion.altitud;
+    if (!hay || a < m) m = a;
+    hay = true;
+  }
+  return m;
+}
+
+double TRuta::Total_Climb() const {
+  double subida = 0.0;
+  TBaliza const* previa = nullptr;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    TBaliza const& b = lista_puntos->Waypoint(i);
+    if (previa != nullptr && b.posicion.altitud > previa->posicion.altitud)
+      subida += static_cast<double>(b.posicion.altitud) - previa->posicion.altitud;
+    previa = &b;
+  }
+  return subida;
+}
+
+double TRuta::Enclosed_Area() const {
+  int32_t const n = lista_puntos->Numero();
+  if (n < 3 || !lista_puntos->Existe(0)) return 0.0;
+  TPuntoCoord const& origen = lista_puntos->Waypoint(0).posicion;
+  // Offsets in the first waypoint's zone: one plane for the whole polygon, even across a zone edge.
+  std::vector<vector2D> p;
+  for (int32_t i = 0; i < n; ++i) {
+    vector2D v;
+    if (lista_puntos->Existe(i) && origen.UTM_Offset_To(lista_puntos->Waypoint(i).posicion, v)) p.push_back(v);
+  }
+  double suma = 0.0;
+  size_t const m = p.size();
+  for (size_t k = 0; k < m; ++k) {
+    vector2D const& a = p[(k + m - 1) % m];
+    vector2D const& b = p[k];
+    suma += (b.x - a.x) * (a.y + b.y) / 2.0;
+  }
+  return std::fabs(suma) * kEscalaAreaUTM;
+}
+
+double TRuta::FAI_Distance() {
+  int32_t const n = lista_puntos->Numero();
+  double d = Total_Length();
+  for (int32_t i = 0; i < n; ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    double const r = lista_puntos->Waypoint(i).radio.Get();
+    d -= (i == 0 || i == n - 1) ? r : 2.0 * r;
+  }
+  return d;
+}
+
+bool TRuta::Leg_Bearing(int32_t i, double& grados) const {
+  if (i < 1 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i) || !lista_puntos->Existe(i - 1)) return false;
+  float const r = lista_puntos->Waypoint(i - 1).posicion.Bearing_To(lista_puntos->Waypoint(i).posicion, 0);
+  if (r < 0.0f) return false;
+  grados = r * kGrados;
+  return true;
+}
+
+int32_t TRuta::Memory_Size() {
+  int64_t total = kBytesRuta;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i)
+    if (lista_puntos->Existe(i)) total += lista_puntos->Waypoint(i).Memory_Size();
+  if (polilinea_extra_ != nullptr) total += polilinea_extra_->Memory_Size();
+  if (on_road_ != nullptr) total += on_road_->Memory_Size();
+  return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+}
+
+bool TRuta::Campo_Global(TEnumCampo campo, TValCampo& valor) {
+  int32_t const n = lista_puntos->Numero();
+  switch (campo) {
+    case 1201:
+      valor.SetString(nom.nom_fitx_ext());
+      return true;
+    case 1202:
+      valor.SetDouble(Total_Length());
+      return true;
+    case 1203:
+      valor.SetDouble(Enclosed_Area());
+      return true;
+    case 1204:
+      valor.SetInteger(static_cast<int32_t>(color_linea));
+      return true;
+    case 1205:
+      valor.SetInteger(ancho_linea);
+      return true;
+    case 1206:
+      valor.SetDouble(estilo_tramo);
+      return true;
+    case 1207:
+      valor.SetDouble(tipo_fai);
+      valor.texto = (tipo_fai == kFaiTriangulo) ? kTextosFai[1] : kTextosFai[0];
+      return true;
+    case 1208:
+      valor.SetDouble(FAI_Distance());
+      return true;
+    case 119:
+      valor.SetDouble(Max_Altitude());
+      return true;
+    case 121:
+      valor.SetDouble(Min_Altitude());
+      return true;
+    case 122: {
+      if (n < 1 || !lista_puntos->Existe(0) || !lista_puntos->Existe(n - 1)) {
+        valor.SetDouble(0.0);
+        return true;
+      }
+      valor.SetDouble(static_cast<double>(lista_puntos->Waypoint(n - 1).posicion.altitud) -
+                      lista_puntos->Waypoint(0).posicion.altitud);
+      return true;
+    }
+    case 123:
+      valor.SetDouble(Max_Altitude() - Min_Altitude());
+      return true;
+    case 124:
+      valor.SetDouble(Total_Climb());
+      return true;
+    case 1803:
+      valor.SetInteger(n);
+      return true;
+    case 2706:
+      valor.SetInteger(Memory_Size());
+      return true;
+    default:
+      break;
+  }
+  if (campo == 108 || (campo >= 1209 && campo <= 1221)) return on_road_ != nullptr && on_road_->Field_Value(campo, valor);
+  valor.texto = kErrorInterno;
+  return false;
+}
+
+bool TRuta::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) {
+  try {
+    TThreadBlockElem lectura(this, BlockElem_Lectura);
+    if (!Campo_Global(campo, valor)) return false;
+    // The on-road data and the FAI type write their own texts.
+    bool const con_texto = campo == 1207 || campo == 108 || (campo >= 1209 && campo <= 1221);
+    if (!con_texto) Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+    return true;
+  } catch (...) {
+    valor.texto = kErrorGlobal;
+    return false;
+  }
+}
+
+bool TRuta::Retorna_Val_Campo_Punto(TEnumCampo campo, int32_t punto, TValCampo& valor, bool en_unidad_usuario,
+                                    bool con_unidad) {
+  return Retorna_Val_Campo_Baliza(campo, punto, valor, en_unidad_usuario, con_unidad);
+}
+
+bool TRuta::Campo_Baliza(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario, bool con_unidad,
+                         bool& formatear) {
+  TBaliza& b = lista_puntos->Waypoint(i);
+  formatear = true;
+  switch (campo) {
+    case 6:
+      if (b.posicion.altitud < kAltitudSinDato) {
+        valor.SetDouble(0.0);
+        valor.texto = "";
+        formatear = false;
+        return true;
+      }
+      valor.SetDouble(b.posicion.altitud);
+      return true;
+    case 1301:
+      if (i == 0) return false;
+      valor.SetDouble(Length_Between(i - 1, i));
+      return true;
+    case 1302:
+      valor.SetDouble(Length_To(i));
+      return true;
+    case 1303: {
+      double grados = 0.0;
+      if (!Leg_Bearing(i, grados)) return false;
+      valor.SetDouble(grados);
+      return true;
+    }
+    case 1304:
+      // Answered false so that nobody formats the number again.
+      valor.SetInteger(i + 1);
+      return false;
+    case 1305:
+      valor.SetString(b.nom.c_str());
+      return true;
+    case 1307: {
+      double razon = 0.0;
+      if (i > 0 && lista_puntos->Existe(i - 1)) {
+        int32_t const desnivel = static_cast<int32_t>(b.posicion.altitud) -
+                                 static_cast<int32_t>(lista_puntos->Waypoint(i - 1).posicion.altitud);
+        if (desnivel > kDesnivelMinimo || desnivel < -kDesnivelMinimo) razon = Length_Between(i - 1, i) / desnivel;
+      }
+      valor.SetDouble(razon);
+      return true;
+    }
+    default:
+      formatear = false;
+      if (b.Retorna_Val_Campo_Global(campo, valor, en_unidad_usuario, con_unidad)) return true;
+      valor.texto = kErrorInterno;
+      return false;
+  }
+}
+
+bool TRuta::Retorna_Val_Campo_Baliza(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario,
+                                     bool con_unidad) {
+  try {
+    TThreadBlockElem lectura(this, BlockElem_Lectura);
+    if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return false;
+    bool formatear = true;
+    if (!Campo_Baliza(campo, i, valor, en_unidad_usuario, con_unidad, formatear)) return false;
+    if (formatear) Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+    return true;
+  } catch (...) {
+    valor.texto = kErrorBaliza;
+    return false;
+  }
+}
+
+void TRuta::Obten_Campos_Props(TCampos& campos) {
+  if (on_road_ != nullptr) {
+    for (TEnumCampo c : {1202, 108}) campos.Anyade(c);
+    return;
+  }
+  for (TEnumCampo c : {1201, 1202, 1803, 1203, 1204, 1205, 119, 121, 122, 123, 124}) campos.Anyade(c);
+}
+
+bool TRuta::Campo_Global_Editable(TEnumCampo campo) const { return campo == 1201 || (campo >= 1204 && campo <= 1207); }
+
+void TRuta::Estilo_Todos_Tramos() {
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    TPolilineaCoords* tramo = Tramo(i);
+    if (tramo != nullptr) Estilo_Tramo(*tramo);
+  }
+}
+
+void TRuta::Radios_Fai() {
+  int32_t const n = lista_puntos->Numero();
+  for (int32_t i = 0; i < n; ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    lista_puntos->Waypoint(i).radio.Set(static_cast<float>((i == 0 || i == n - 1) ? kRadioFaiExtremo : kRadioFaiBaliza));
+  }
+}
+
+bool TRuta::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& /*error*/) {
+  switch (campo) {
+    case 1204:
+      color_linea = static_cast<uint32_t>(valor.AsInteger());
+      Estilo_Todos_Tramos();
+      break;
+    case 1205:
+      ancho_linea = valor.AsInteger();
+      Estilo_Todos_Tramos();
+      break;
+    case 1206:
+      estilo_tramo = static_cast<float>(valor.AsDouble());
+      Estilo_Todos_Tramos();
+      break;
+    case 1207:
+      tipo_fai = valor.AsInteger() != 0 ? kFaiTriangulo : kFaiNinguno;
+      if (tipo_fai != kFaiNinguno) Radios_Fai();
+      break;
+    default:
+      // 1201 among them: a route is renamed through its document.
+      return false;
+  }
+  TeModifique();
+  return true;
 }

@@ -35,6 +35,35 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 
+  // Route fields; any other answers false with "Internal Error".
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The waypoint field of waypoint `punto`.
+  bool Retorna_Val_Campo_Punto(TEnumCampo campo, int32_t punto, TValCampo& valor, bool en_unidad_usuario,
+                               bool con_unidad) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  // 1201 is refused (the document renames); 1204-1206 reach every leg's style; 1207 sets the radii
+  // of an FAI triangle.
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  // 216 + the waypoints, the extra polyline and the on-road data.
+  virtual int32_t Memory_Size();
+  // A field of waypoint i; nothing for an index outside.
+  virtual bool Retorna_Val_Campo_Baliza(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario,
+                                        bool con_unidad);
+
+  // ---- Field routines ----
+
+  // Metres; 0 without waypoints.
+  double Max_Altitude() const;
+  double Min_Altitude() const;
+  double Total_Climb() const;
+  // Square metres, in the UTM zone of the first waypoint.
+  double Enclosed_Area() const;
+  // The total length less the proximity radii: once for the ends, twice for the turnpoints.
+  double FAI_Distance();
+  // Degrees from waypoint i-1 to i (ellipsoidal); false for i = 0 or outside.
+  bool Leg_Bearing(int32_t i, double& grados) const;
+
   // ---- Route operations ----
 
   // Attaches `tramo` (ownership passes; null only removes the old leg) as the leg of waypoint i. With
@@ -140,6 +169,11 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // Metres along leg k from its first point to point j (0 for j <= 0 or without the point).
   double A_Lo_Largo(int32_t k, int32_t j) const;
   void Estilo_Tramo(TPolilineaCoords& tramo) const;
+  void Estilo_Todos_Tramos();
+  void Radios_Fai();
+  bool Campo_Global(TEnumCampo campo, TValCampo& valor);
+  bool Campo_Baliza(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario, bool con_unidad,
+                    bool& formatear);
 
   std::unique_ptr<TPolilineaCoords> polilinea_extra_;
   std::unique_ptr<TRutaOnRoad> on_road_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/tracks/linea_prueba.h"
 
 namespace {
 
@@ -503,6 +506,195 @@ TEST_F(Ruta, PointAtDistanceFollowsTheLegsAcrossAWaypoint) {
   TRuta recta(nullptr);
   Llena(recta, 2);
   EXPECT_FALSE(recta.Point_At_Distance(0.0f, 10.0, p, rumbo)) << "no geometry";
+}
+
+
+// GeographicLib's area of the polygon (square metres, absolute); the test fails naming the package
+// when Planimeter is missing.
+double Area_Planimeter(std::vector<TPuntoCoord> const& puntos) {
+  std::ostringstream entrada;
+  entrada.precision(12);
+  for (TPuntoCoord const& p : puntos) {
+    TPuntoGrados g;
+    p.Get_Grados(g);
+    entrada << g.lat << ' ' << g.lon << '\n';
+  }
+  std::vector<std::string> salida = geo_test::Ejecuta_Peer("Planimeter", "geographiclib-tools", "", entrada.str());
+  if (salida.empty()) return -1.0;
+  std::vector<double> v = geo_test::Numeros(salida[0]);
+  return v.size() >= 3 ? std::fabs(v[2]) : -1.0;
+}
+
+TValCampo Campo(TRuta& r, TEnumCampo campo, bool* ok = nullptr) {
+  TValCampo v;
+  bool const b = r.Retorna_Val_Campo_Global(campo, v, false, true);
+  if (ok != nullptr) *ok = b;
+  return v;
+}
+
+TEST_F(Ruta, EnclosedAreaAgreesWithPlanimeter) {
+  TPuntoCoord const o = Punto(1.5, 42.5);
+  std::vector<std::vector<TPuntoCoord>> figuras = {
+      // A 10 km quadrilateral, not a square.
+      {o, tracks_test::Directa(o, 90, 10000), tracks_test::Directa(tracks_test::Directa(o, 90, 10000), 10, 9000),
+       tracks_test::Directa(o, 350, 11000)},
+      // A small triangle.
+      {o, tracks_test::Directa(o, 60, 300), tracks_test::Directa(o, 120, 250)},
+  };
+  for (auto const& f : figuras) {
+    TRuta r(nullptr);
+    for (TPuntoCoord const& p : f) r.Add_Waypoint_At(p, "");
+    double const peer = Area_Planimeter(f);
+    ASSERT_GT(peer, 0.0);
+    bool ok = false;
+    TValCampo v = Campo(r, 1203, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(v.numero, peer, peer * 0.003) << f.size() << " corners";
+    // The other way round gives the same (absolute) area.
+    r.Invert();
+    EXPECT_NEAR(Campo(r, 1203).numero, peer, peer * 0.003);
+  }
+}
+
+TEST_F(Ruta, RouteFields) {
+  TRuta r(nullptr);
+  r.nom = "/tmp/uno.rte";
+  for (float a : {100.0f, 250.0f, 180.0f, 400.0f}) r.Add_Waypoint_At(Punto(1.5 + 0.01 * r.Numero(), 42.5, a), "");
+  for (int32_t i = 0; i < 4; ++i) r.Waypoint(i).radio.Set(100.0f);
+  struct Caso {
+    TEnumCampo campo;
+    double numero;
+  } const casos[] = {
+      {119, 400.0}, {121, 100.0}, {122, 300.0}, {123, 300.0}, {124, 150.0 + 220.0}, {1803, 4.0},
+      {1205, 3.0},  {1206, -1.0}, {1207, 0.0},
+  };
+  for (auto const& c : casos) {
+    bool ok = false;
+    TValCampo v = Campo(r, c.campo, &ok);
+    ASSERT_TRUE(ok) << c.campo;
+    EXPECT_NEAR(v.numero, c.numero, 1e-3) << c.campo;
+  }
+  EXPECT_STREQ(Campo(r, 1201).texto.c_str(), "uno.rte");
+  EXPECT_NEAR(Campo(r, 1202).numero, r.Total_Length(), 0.01);
+  EXPECT_NEAR(Campo(r, 1208).numero, r.Total_Length() - 100 - 100 - 2 * 100 - 2 * 100, 0.05);
+  EXPECT_EQ(Campo(r, 1204).AsInteger(), 0xff0000);
+  EXPECT_STREQ(Campo(r, 1207).texto.c_str(), "No FAI route");
+  TValCampo mem = Campo(r, 2706);
+  EXPECT_EQ(mem.AsInteger(), r.Memory_Size());
+  int32_t esperado = 216;
+  for (int32_t i = 0; i < 4; ++i) esperado += r.Waypoint(i).Memory_Size();
+  EXPECT_EQ(r.Memory_Size(), esperado);
+  r.Extra_Polyline()->puntos.New_Item() = Punto(1.5, 42.5);
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 2, 3600.0f, 1.0f, 0, -1);
+  r.Set_On_Road(o);
+  EXPECT_EQ(r.Memory_Size(), esperado + r.Extra_Polyline()->Memory_Size() + o->Memory_Size());
+
+  bool ok = true;
+  TValCampo t = Campo(r, 108, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_STREQ(t.texto.c_str(), "01:00:00");
+  EXPECT_STREQ(Campo(r, 1212).texto.c_str(), "0");
+  r.Set_On_Road(nullptr);
+  Campo(r, 108, &ok);
+  EXPECT_FALSE(ok) << "nothing without on-road data";
+  TValCampo desconocido = Campo(r, 4321, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_STREQ(desconocido.texto.c_str(), "Internal Error");
+
+  TCampos props;
+  r.Obten_Campos_Props(props);
+  EXPECT_EQ(props.Count(), 11);
+  r.Set_On_Road(new TRutaOnRoad());
+  TCampos props_on_road;
+  r.Obten_Campos_Props(props_on_road);
+  ASSERT_EQ(props_on_road.Count(), 2);
+  EXPECT_EQ(props_on_road[0].campo, 1202);
+  EXPECT_EQ(props_on_road[1].campo, 108);
+}
+
+TEST_F(Ruta, EditingFieldsReachesEveryLegAndTheFaiRadii) {
+  TRuta r(nullptr);
+  Llena(r, 4);
+  r.Set_Segment(Tramo({{1.50, 42.5}, {1.51, 42.5}}), 0, false);
+  r.Set_Segment(Tramo({{1.52, 42.5}, {1.53, 42.5}}), 2, false);
+  DString error;
+  TValCampo v;
+  for (TEnumCampo c : {1201, 1204, 1205, 1206, 1207}) EXPECT_TRUE(r.Campo_Global_Editable(c)) << c;
+  for (TEnumCampo c : {1202, 1203, 1208, 1803}) EXPECT_FALSE(r.Campo_Global_Editable(c)) << c;
+  v.SetString("otro");
+  EXPECT_FALSE(r.Modifica_Campo_Global2(1201, v, error)) << "renamed through the document";
+  EXPECT_FALSE(r.Modifica_Campo_Global2(1202, v, error));
+  r.TeGuarde();
+  v.SetDouble(0x00ff00);
+  ASSERT_TRUE(r.Modifica_Campo_Global2(1204, v, error));
+  EXPECT_TRUE(r.Modificado());
+  v.SetDouble(5);
+  ASSERT_TRUE(r.Modifica_Campo_Global2(1205, v, error));
+  v.SetDouble(8.0);
+  ASSERT_TRUE(r.Modifica_Campo_Global2(1206, v, error));
+  for (int32_t i : {0, 2}) {
+    TEstiloPolilinea const* e = r.Waypoint(i).polilinea->estilo;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->color_linea.color, 0x00ff00u);
+    EXPECT_EQ(e->ancho_minimo, 5);
+    EXPECT_EQ(e->ancho, 8.0f);
+  }
+  v.SetDouble(1);
+  ASSERT_TRUE(r.Modifica_Campo_Global2(1207, v, error));
+  EXPECT_EQ(r.tipo_fai, TRuta::kFaiTriangulo);
+  EXPECT_STREQ(Campo(r, 1207).texto.c_str(), "FAI Triangle");
+  float const radios[] = {2500, 400, 400, 2500};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(r.Waypoint(i).radio.Get(), radios[i], 1.0) << i;
+}
+
+TEST_F(Ruta, WaypointFields) {
+  TRuta r(nullptr);
+  TPuntoCoord const a = Punto(1.5, 42.5, 500.0f);
+  TPuntoCoord const b = tracks_test::Directa(a, 30, 1000);
+  r.Add_Waypoint_At(a, "A");
+  r.Add_Waypoint_At(Punto(0, 0), "B");
+  r.Waypoint(1).posicion = b;
+  r.Waypoint(1).posicion.altitud = 400.7f;  // truncated: 100 m lower
+  r.Add_Waypoint_At(tracks_test::Directa(b, 90, 500), "C");
+  r.Waypoint(2).posicion.altitud = 400.2f;  // 0 m difference
+  r.Add_Waypoint_At(tracks_test::Directa(b, 90, 700), "D");
+  r.Waypoint(3).posicion.altitud = -9999.0f;
+
+  auto campo = [&r](TEnumCampo c, int32_t i, bool& ok) {
+    TValCampo v;
+    ok = r.Retorna_Val_Campo_Punto(c, i, v, false, true);
+    return v;
+  };
+  bool ok = false;
+  EXPECT_NEAR(campo(1307, 1, ok).numero, r.Length_Between(0, 1) / -100.0, 1e-3);
+  EXPECT_TRUE(ok);
+  EXPECT_NEAR(r.Length_Between(0, 1), 1000.0, 3.0);
+  EXPECT_EQ(campo(1307, 2, ok).numero, 0.0);
+  EXPECT_EQ(campo(1307, 0, ok).numero, 0.0);
+  campo(1301, 0, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_NEAR(campo(1301, 1, ok).numero, r.Length_Between(0, 1), 1e-3);
+  EXPECT_NEAR(campo(1302, 2, ok).numero, r.Length_To(2), 1e-3);
+  campo(1303, 0, ok);
+  EXPECT_FALSE(ok);
+  // The geodesic azimuth at A was 30 degrees; the engine's ellipsoidal bearing agrees within 0.01.
+  EXPECT_NEAR(campo(1303, 1, ok).numero, 30.0, 0.01);
+  EXPECT_TRUE(ok);
+  TValCampo numero = campo(1304, 2, ok);
+  EXPECT_FALSE(ok) << "not formatted again";
+  EXPECT_EQ(numero.numero, 3.0);
+  EXPECT_STREQ(numero.texto.c_str(), "3");
+  EXPECT_STREQ(campo(1305, 1, ok).texto.c_str(), "B");
+  TValCampo alt = campo(6, 3, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(alt.numero, 0.0);
+  EXPECT_TRUE(alt.texto.IsEmpty());
+  EXPECT_NEAR(campo(6, 0, ok).numero, 500.0, 1e-3);
+  campo(1305, 4, ok);
+  EXPECT_FALSE(ok) << "no waypoint 4";
+  campo(1305, -1, ok);
+  EXPECT_FALSE(ok);
 }
 
 }  // namespace
