@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/campos.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/elements/tipo_objeto_gps.h"
+#include "engine/facade/config.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 
@@ -31,6 +33,10 @@ constexpr double kRadioFaiBaliza = 400.0;
 // A glide ratio needs more height difference than this (metres).
 constexpr int32_t kDesnivelMinimo = 1;
 constexpr int32_t kBytesRuta = 216;
+// Closer than this the two ends of an FAI triangle are one point (metres).
+constexpr double kFaiExtremosJuntos = 0.1;
+// Section "Rutas" of the language: the stem of a new route's file name.
+constexpr int kLineaNombreRuta = 17;
 constexpr double kGrados = 57.29577951308232;
 
 char const kErrorInterno[] = "Internal Error";
@@ -74,6 +80,42 @@ bool TRuta::Clonate(TTipoObjetoGPS tipo, void* destino) const {
   TThreadBlockElem escritura(otra, BlockElem_Escritura);
   otra->Copy_From(*this);
   return true;
+}
+
+void TRuta::TeModifique() {
+  TTrackRutaBase::TeModifique();
+  reintento_suelo = 1;
+  if (nom.IsEmpty()) Set_Default_Route_Name();
+  int32_t const n = lista_puntos->Numero();
+  if (n < 1 || !lista_puntos->Existe(0)) return;
+  TBaliza& primera = lista_puntos->Waypoint(0);
+  if (!referencia.Rellenado()) {
+    referencia = primera.posicion;
+    return;
+  }
+  if (tipo_fai == kFaiTriangulo && n == 4 && lista_puntos->Existe(3)) {
+    TBaliza& ultima = lista_puntos->Waypoint(3);
+    if (!(primera.posicion.Distance(ultima.posicion, 1) > kFaiExtremosJuntos)) return;
+    // The reference is where the first waypoint was: the end still there is the one that did not move.
+    if (primera.posicion.Distance(referencia, 1) <= ultima.posicion.Distance(referencia, 1)) {
+      primera.posicion = ultima.posicion;
+    } else {
+      ultima.posicion = primera.posicion;
+    }
+  }
+  referencia = primera.posicion;
+}
+
+bool TRuta::Set_Default_Route_Name() {
+  // The folder's and the language line's own "%" must not read as conversions of the pattern.
+  DString patron = TConfig::Global().Get_Data_Folder();
+  patron.Sustituye("%", "%%");
+  if (patron.strlen() > 0 && patron[patron.strlen() - 1] != '\\') patron += "\\";
+  DString linea = TIdiomaDefGPS::Texto('J', kLineaNombreRuta);
+  linea.Sustituye("%", "%%");
+  patron += linea;
+  patron += "%d.rte";
+  return SetNewNameAutoNumeric(patron.c_str());
 }
 
 void TRuta::Set_On_Road(TRutaOnRoad* datos) { on_road_.reset(datos); }

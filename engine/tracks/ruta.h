@@ -32,6 +32,11 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void Vacia() override;
   // The waypoints move to the other datum.
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  // Marks the route modified, asks for ground heights again, names a nameless route, and keeps the
+  // ends of an FAI triangle together: the end that did not move follows the one that did.
+  void TeModifique() override;
+  // The data folder, the route line of the language and a free number: "<folder>\\Route<n>.rte".
+  bool Set_Default_Route_Name();
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 

@@ -8,13 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
+#include "engine/facade/config.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/vector_hit_query.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/support/idioma_global.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 #include "tests/tracks/linea_prueba.h"
 
 namespace {
@@ -695,6 +700,79 @@ TEST_F(Ruta, WaypointFields) {
   EXPECT_FALSE(ok) << "no waypoint 4";
   campo(1305, -1, ok);
   EXPECT_FALSE(ok);
+}
+
+
+TEST_F(Ruta, TheEndsOfAnFaiTriangleMoveTogether) {
+  TPuntoCoord const a = Punto(1.5, 42.5);
+  auto triangulo = [&a](TRuta& r) {
+    r.Add_Waypoint_At(a, "S");
+    r.Add_Waypoint_At(tracks_test::Directa(a, 0, 5000), "T1");
+    r.Add_Waypoint_At(tracks_test::Directa(a, 60, 5000), "T2");
+    r.Add_Waypoint_At(a, "F");
+    DString error;
+    TValCampo v;
+    v.SetDouble(1);
+    ASSERT_TRUE(r.Modifica_Campo_Global2(1207, v, error));
+  };
+  TPuntoCoord const lejos = tracks_test::Directa(a, 200, 300);
+  {
+    TRuta r(nullptr);
+    triangulo(r);
+    r.Waypoint(3).posicion = lejos;
+    r.TeModifique();
+    EXPECT_LT(r.Waypoint(0).posicion.Distance(lejos, 1), 0.01) << "the start follows the finish";
+    EXPECT_LT(r.referencia.Distance(lejos, 1), 0.01);
+  }
+  {
+    TRuta r(nullptr);
+    triangulo(r);
+    r.Waypoint(0).posicion = lejos;
+    r.TeModifique();
+    EXPECT_LT(r.Waypoint(3).posicion.Distance(lejos, 1), 0.01) << "the finish follows the start";
+  }
+  {
+    TRuta r(nullptr);
+    triangulo(r);
+    TPuntoCoord const cerca = tracks_test::Directa(a, 90, 0.05);
+    r.Waypoint(3).posicion = cerca;
+    r.TeModifique();
+    EXPECT_TRUE(r.Waypoint(0).posicion.Same_Position(a)) << "within 0.1 m nothing moves";
+    EXPECT_TRUE(r.Waypoint(3).posicion.Same_Position(cerca));
+  }
+  {
+    // Not a triangle: the ends are free.
+    TRuta r(nullptr);
+    Llena(r, 4);
+    r.Waypoint(3).posicion = lejos;
+    r.TeModifique();
+    EXPECT_FALSE(r.Waypoint(0).posicion.Same_Position(lejos));
+    EXPECT_TRUE(r.referencia.Same_Position(r.Waypoint(0).posicion));
+  }
+}
+
+TEST_F(Ruta, ANamelessModifiedRouteTakesAFreeNameInTheDataFolder) {
+  quorv_test::IdiomaGlobal restaura;
+  ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/idioma.def",
+                                         quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/idioma.def")));
+  DString error;
+  ASSERT_TRUE(TIdiomaDefGPS::Global().Init2(0, error)) << error.c_str();
+  EXPECT_STREQ(TIdiomaDefGPS::Texto('J', 17).c_str(), "Route");
+  std::string const carpeta = quorv_test::NewTempSubdir("rutas%d");
+  TConfig::Global().Data = quorv_test::Nombre(carpeta).c_str();
+  ASSERT_TRUE(quorv_test::WriteFileBytes(carpeta + "/Route1.rte", "x"));
+  TRuta r(nullptr);
+  EXPECT_TRUE(r.nom.IsEmpty());
+  r.Add_Waypoint_At(Punto(1.5, 42.5), "A");
+  std::string const nombre = r.nom.c_str();
+  TConfig::Global().Data = "";
+  std::string const esperado_prefijo = quorv_test::Nombre(carpeta + "/Route").c_str();
+  ASSERT_EQ(nombre.compare(0, esperado_prefijo.size(), esperado_prefijo), 0) << nombre;
+  EXPECT_NE(nombre, std::string(quorv_test::Nombre(carpeta + "/Route1.rte").c_str())) << "a free name";
+  EXPECT_EQ(nombre.substr(nombre.size() - 4), ".rte");
+  r.nom = "Mine";
+  r.TeModifique();
+  EXPECT_STREQ(r.nom.c_str(), "Mine") << "a named route keeps its name";
 }
 
 }  // namespace
