@@ -118,6 +118,94 @@ bool TRuta::Set_Default_Route_Name() {
   return SetNewNameAutoNumeric(patron.c_str());
 }
 
+bool TRuta::Incre_Extremos(TRectCoord& rect) {
+  // Without waypoints the list answers its kept extent (a route read for its extent only).
+  bool const hay = TBalizasBase::Incre_Extremos(rect);
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    TPolilineaCoords* tramo = Tramo(i);
+    if (tramo != nullptr) tramo->Incre_Extremos(rect);
+  }
+  return hay;
+}
+
+TElementoGPS* TRuta::GetSubObjeto(int32_t indice) {
+  if (indice < 0 || indice >= lista_puntos->Numero() || !lista_puntos->Existe(indice)) return nullptr;
+  return &lista_puntos->Waypoint(indice);
+}
+
+TDibIGyMask* TRuta::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) {
+  indice_icono = 5;
+  fitx_icono = "";
+  return nullptr;
+}
+
+bool TRuta::Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) {
+  if (!TBalizasBase::Desplaza_Orden_hijo(hijo, lugares)) return false;
+  if (lugares != 0) {
+    Reset_Search_Cache();
+    TeModifique();
+  }
+  return true;
+}
+
+bool TRuta::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
+  if (campo != 1207) return TElementoGPS::Get_Lista_Campo(dc, campo, lista);
+  for (int32_t v = kFaiNinguno; v <= kFaiTriangulo; ++v) lista.Insert(new TValCampo(v, kTextosFai[v], nullptr));
+  return true;
+}
+
+bool TRuta::Visible_Modificable() { return true; }
+
+void TRuta::Visible_Modificado() {
+  if ((flags & kFlagVisible) != 0) return;
+  // The parent may delete the route while it is asked to close it: the flag is set first (a refusal
+  // leaves the route visible) and nothing of the route is touched afterwards.
+  flags |= kFlagVisible;
+  DeleteElement(this, 1);
+}
+
+bool TRuta::Busca_Elemento_GPS(TElementoGPS const& elemento) const {
+  if (&elemento == this) return true;
+  if (lista_puntos == this) return TBalizasBase::Busca_Elemento_GPS(elemento);
+  return lista_puntos->Busca_Elemento_GPS(elemento);
+}
+
+bool TRuta::Modificado() const {
+  if ((flags & kFlagModificado) != 0) return true;
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i)
+    if (lista_puntos->Existe(i) && lista_puntos->Waypoint(i).Modificado()) return true;
+  return false;
+}
+
+void TRuta::TeGuarde() {
+  TBalizasBase::TeGuarde();
+  if (lista_puntos != this) lista_puntos->TeGuarde();
+}
+
+int32_t TRuta::Dragable(int32_t x, int32_t /*y*/) const { return (x == 2 && (flags & kFlagBloqueado) == 0) ? 2 : 0; }
+
+bool TRuta::Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) {
+  if (arrastrado.Tipo_Obj() == TipoObj_Baliza) return true;
+  return arrastrado.Tipo_Obj() == TipoObj_Ruta && soltando;
+}
+
+void TRuta::Desplaza_a(TPuntoCoord& posicion, int32_t punto) {
+  if (punto < 0 || punto >= lista_puntos->Numero() || !lista_puntos->Existe(punto)) return;
+  lista_puntos->Waypoint(punto).Desplaza_a(posicion, punto);
+  Reset_Search_Cache();
+  TeModifique();
+}
+
+bool TRuta::Elimina_SubObjeto(int32_t indice) {
+  if (indice < 0 || indice >= lista_puntos->Numero() || !lista_puntos->Existe(indice)) return false;
+  lista_puntos->balizas.Remove_At(indice, true, true);
+  Reset_Search_Cache();
+  TeModifique();
+  return true;
+}
+
+int32_t TRuta::PuedeCopiarCortarPegarBorrar() { return 15; }
+
 void TRuta::Set_On_Road(TRutaOnRoad* datos) { on_road_.reset(datos); }
 
 TPolilineaCoords* TRuta::Tramo(int32_t i) const {

@@ -37,6 +37,30 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void TeModifique() override;
   // The data folder, the route line of the language and a free number: "<folder>\\Route<n>.rte".
   bool Set_Default_Route_Name();
+  // Waypoints and their legs; without waypoints the list's kept extent.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // Waypoint i, or null.
+  TElementoGPS* GetSubObjeto(int32_t indice) override;
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  bool Desplaza_Orden_hijo(TElementoGPS* hijo, int32_t lugares) override;
+  // Field 1207: "No FAI route" and "FAI Triangle".
+  bool Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) override;
+  bool Visible_Modificable() override;
+  // Hiding asks the parent to close the route; a refusal leaves it visible.
+  void Visible_Modificado() override;
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+  // The route's flag or any waypoint's.
+  bool Modificado() const override;
+  void TeGuarde() override;
+  // 2 for mode 2 unless locked.
+  int32_t Dragable(int32_t x, int32_t y) const override;
+  // A waypoint always; a route only when dropped.
+  bool Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) override;
+  // Waypoint `punto` moves there.
+  void Desplaza_a(TPuntoCoord& posicion, int32_t punto) override;
+  bool Elimina_SubObjeto(int32_t indice) override;
+  // Copy, cut, paste and delete.
+  int32_t PuedeCopiarCortarPegarBorrar() override;
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 

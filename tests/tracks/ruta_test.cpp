@@ -775,4 +775,104 @@ TEST_F(Ruta, ANamelessModifiedRouteTakesAFreeNameInTheDataFolder) {
   EXPECT_STREQ(r.nom.c_str(), "Mine") << "a named route keeps its name";
 }
 
+
+// A parent that closes its routes when asked, or refuses.
+class PadreCierra : public TElementoGPS {
+ public:
+  explicit PadreCierra(bool cierra) : TElementoGPS(TipoObj_Generico, nullptr), cierra_(cierra) {}
+  bool DeleteElement(TElementoGPS* hijo, int32_t) override {
+    pedidos.push_back(hijo);
+    return cierra_;
+  }
+  std::vector<TElementoGPS*> pedidos;
+
+ private:
+  bool cierra_;
+};
+
+TEST_F(Ruta, ElementSlotsOfARoute) {
+  TRuta r(nullptr);
+  TRectCoord vacio;
+  EXPECT_FALSE(r.Incre_Extremos(vacio));
+  r.extension.Extend(Punto(1.0, 42.0));
+  r.extension.Extend(Punto(1.2, 42.2));
+  r.extension_guardada = true;
+  TRectCoord guardado;
+  EXPECT_TRUE(r.Incre_Extremos(guardado)) << "the kept extent of a route read for its extent";
+  EXPECT_TRUE(guardado.Contains(Punto(1.1, 42.1)));
+  r.extension_guardada = false;
+
+  Llena(r, 3);
+  r.Set_Segment(Tramo({{1.50, 42.5}, {1.505, 42.52}, {1.51, 42.5}}), 0, false);
+  TRectCoord rect;
+  ASSERT_TRUE(r.Incre_Extremos(rect));
+  EXPECT_TRUE(rect.Contains(Punto(1.505, 42.519))) << "the leg's extent counts";
+  EXPECT_EQ(r.GetSubObjeto(1), &r.Waypoint(1));
+  EXPECT_EQ(r.GetSubObjeto(3), nullptr);
+  EXPECT_EQ(r.GetSubObjeto(-1), nullptr);
+  EXPECT_EQ(r.Indice_Subobjeto(&r.Waypoint(2)), 2);
+  int32_t icono = 0;
+  TStringNomFitx fichero("x");
+  EXPECT_EQ(r.GetIcon(icono, fichero), nullptr);
+  EXPECT_EQ(icono, 5);
+  EXPECT_TRUE(fichero.IsEmpty());
+  EXPECT_EQ(r.PuedeCopiarCortarPegarBorrar(), 15);
+  EXPECT_TRUE(r.Visible_Modificable());
+  EXPECT_EQ(r.Dragable(2, 0), 2);
+  EXPECT_EQ(r.Dragable(1, 0), 0);
+  r.flags |= TElementoGPS::kFlagBloqueado;
+  EXPECT_EQ(r.Dragable(2, 0), 0);
+  r.flags &= ~TElementoGPS::kFlagBloqueado;
+  TRuta otra(nullptr);
+  TBaliza suelta;
+  EXPECT_TRUE(r.Aceptas_Drag(suelta, false));
+  EXPECT_FALSE(r.Aceptas_Drag(otra, false));
+  EXPECT_TRUE(r.Aceptas_Drag(otra, true));
+  EXPECT_TRUE(r.Busca_Elemento_GPS(r));
+  EXPECT_TRUE(r.Busca_Elemento_GPS(r.Waypoint(1)));
+  EXPECT_FALSE(r.Busca_Elemento_GPS(suelta));
+
+  r.TeGuarde();
+  EXPECT_FALSE(r.Modificado());
+  r.Waypoint(1).TeModifique();
+  EXPECT_TRUE(r.Modificado()) << "a modified waypoint";
+  r.TeGuarde();
+  EXPECT_FALSE(r.Modificado());
+  EXPECT_FALSE(r.Waypoint(1).Modificado());
+
+  TPuntoCoord destino = Punto(1.6, 42.6);
+  r.Desplaza_a(destino, 2);
+  EXPECT_TRUE(r.Waypoint(2).posicion.Same_Position(destino));
+  r.Desplaza_a(destino, 7);  // nothing
+  ASSERT_TRUE(r.Desplaza_Orden_hijo(&r.Waypoint(0), 2));
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W1", "W2", "W0"}));
+  r.TeGuarde();
+  ASSERT_TRUE(r.Elimina_SubObjeto(1));
+  EXPECT_EQ(Nombres(r), (std::vector<std::string>{"W1", "W0"}));
+  EXPECT_TRUE(r.Modificado());
+  EXPECT_FALSE(r.Elimina_SubObjeto(2));
+
+  VectorP<TValCampo> lista(0, 4, true);
+  ASSERT_TRUE(r.Get_Lista_Campo(nullptr, 1207, lista));
+  ASSERT_EQ(lista.Count(), 2);
+  EXPECT_EQ(lista[0].numero, 0.0);
+  EXPECT_STREQ(lista[0].texto.c_str(), "No FAI route");
+  EXPECT_EQ(lista[1].numero, 1.0);
+  EXPECT_STREQ(lista[1].texto.c_str(), "FAI Triangle");
+}
+
+TEST_F(Ruta, HidingAsksTheParentToClose) {
+  for (bool cierra : {false, true}) {
+    PadreCierra padre(cierra);
+    auto* r = new TRuta(&padre);
+    r->flags |= TElementoGPS::kFlagVisible;
+    r->Modifica_Visible(false);
+    ASSERT_EQ(padre.pedidos.size(), 1u);
+    EXPECT_EQ(padre.pedidos[0], r);
+    // A parent that closes it would delete it; this one only answers.
+    EXPECT_NE(r->flags & TElementoGPS::kFlagVisible, 0u) << "visible until the parent closes it";
+    delete r;
+  }
+}
+
 }  // namespace
