@@ -119,6 +119,7 @@ bool TRuta::Set_Default_Route_Name() {
 }
 
 bool TRuta::Incre_Extremos(TRectCoord& rect) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   // Without waypoints the list answers its kept extent (a route read for its extent only).
   bool const hay = TBalizasBase::Incre_Extremos(rect);
   for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
@@ -415,6 +416,7 @@ void TRuta::Reset_Legs(int32_t i, int32_t j) {
 // ---- Line slots ----
 
 int32_t TRuta::Num_Points() {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   int32_t total = 0;
   for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
     TPolilineaCoords const* tramo = Tramo(i);
@@ -428,6 +430,7 @@ bool TRuta::Point_Exists(int32_t) { return true; }
 bool TRuta::Has_No_Times() { return true; }
 
 bool TRuta::Field_Range(TEnumCampo campo, double& minimo, double& maximo, bool, int32_t, int32_t) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   if (campo != 6) return false;
   bool hay = false;
   double lo = 0.0, hi = 0.0;
@@ -472,6 +475,7 @@ double TRuta::A_Lo_Largo(int32_t k, int32_t j) const {
 }
 
 float TRuta::Distance_At_Point(int32_t indice) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   int32_t k = 0, j = 0;
   if (indice <= 0 || !Split_Index(indice, k, j)) return 0.0f;
   double d = 0.0;
@@ -487,6 +491,7 @@ float TRuta::Distance_At(int32_t tramo, int32_t indice) {
 }
 
 int32_t TRuta::Index_At_Distance(double metros) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   if (!(metros > 0.0)) return 0;
   if (metros > Total_Length()) return Num_Points() - 1;
   int32_t const n = lista_puntos->Numero();
@@ -510,6 +515,7 @@ int32_t TRuta::Index_At_Distance(double metros) {
 }
 
 bool TRuta::Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord& punto, float& rumbo) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   int32_t const n = lista_puntos->Numero();
   if (!(posicion_ruta >= 0.0f) || n < 1) return false;
   int32_t k = static_cast<int32_t>(posicion_ruta);
@@ -540,6 +546,7 @@ DString TRuta::Point_Name(int32_t indice) {
 }
 
 bool TRuta::Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   if (indice < 0) return false;
   int32_t resto = indice;
   for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
@@ -561,6 +568,7 @@ TRutaOnRoad* TRuta::Road_Data() { return on_road_.get(); }
 bool TRuta::Is_Route() { return true; }
 
 bool TRuta::Road_Time_Estimate(int32_t tramo, double metros, TDifTemps& tiempo, TDifTemps& tiempo_fin) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   if (on_road_ == nullptr) return false;
   TPuntRutaOnRoad const* p = on_road_->Point(tramo);
   if (p == nullptr || !on_road_->Exists(tramo + 1)) return false;
@@ -576,6 +584,7 @@ bool TRuta::Road_Time_Estimate(int32_t tramo, double metros, TDifTemps& tiempo, 
 }
 
 float TRuta::Length_Between(int32_t a, int32_t b) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   int32_t const n = lista_puntos->Numero();
   if (b > n - 1) b = n - 1;
   if (a < 0) a = 0;
@@ -596,11 +605,13 @@ bool TRuta::Has_Geometry() { return Tramo(0) != nullptr; }
 bool TRuta::Leg_Has_Geometry(int32_t i) { return Tramo(i) != nullptr; }
 
 bool TRuta::Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   TPolilineaCoords* tramo = Tramo(i);
   return tramo != nullptr && tramo->Nearest_Point(posicion, consulta);
 }
 
 bool TRuta::Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   int32_t const n = lista_puntos->Numero();
   if (primero < 0) primero = 0;
   if (ultimo < 0 || ultimo >= n) ultimo = n - 1;
@@ -692,6 +703,7 @@ bool TRuta::Leg_Bearing(int32_t i, double& grados) const {
 }
 
 int32_t TRuta::Memory_Size() {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   int64_t total = kBytesRuta;
   for (int32_t i = 0; i < lista_puntos->Numero(); ++i)
     if (lista_puntos->Existe(i)) total += lista_puntos->Waypoint(i).Memory_Size();

@@ -122,6 +122,8 @@ class QUORV_API TRuta : public TTrackRutaBase {
   virtual void Reset_Legs(int32_t i, int32_t j);
 
   // ---- Line slots ----
+  // The ones that walk legs and on-road data take the route's read lock: the detailing thread replaces
+  // legs and arrows under its write lock while the user interface reads.
 
   int32_t Num_Points() override;
   int32_t Index_At_Time(TTemps64_UTC tiempo, bool permite_fuera) override;
