@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/unidades.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/baliza.h"
@@ -15,6 +16,7 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/leg_info_text.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 
@@ -35,6 +37,8 @@ constexpr int32_t kDesnivelMinimo = 1;
 constexpr int32_t kBytesRuta = 216;
 // Closer than this the two ends of an FAI triangle are one point (metres).
 constexpr double kFaiExtremosJuntos = 0.1;
+// The hint index that asks for the whole route rather than one leg.
+constexpr double kHintTodo = -30000.0;
 // Section "Rutas" of the language: the stem of a new route's file name.
 constexpr int kLineaNombreRuta = 17;
 constexpr double kGrados = 57.29577951308232;
@@ -80,6 +84,26 @@ bool TRuta::Clonate(TTipoObjetoGPS tipo, void* destino) const {
   TThreadBlockElem escritura(otra, BlockElem_Escritura);
   otra->Copy_From(*this);
   return true;
+}
+
+void TRuta::Hint_Elemento(DString& texto, TTemps64_UTC indice, TPuntoCoord* /*posicion*/, TTemps64_UTC /*tiempo2*/) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  texto = nom.nom_fitx_ext();
+  double const h = indice.segundos;
+  if (h < 0.0 && h != kHintTodo && h >= static_cast<double>(INT32_MIN)) {
+    int32_t const i = ~static_cast<int32_t>(h);
+    if (i + 1 < lista_puntos->Numero() && lista_puntos->Existe(i) && lista_puntos->Existe(i + 1)) {
+      texto += "\r\n";
+      Leg_Info_Text(lista_puntos->Waypoint(i).posicion, lista_puntos->Waypoint(i + 1).posicion, texto);
+      return;
+    }
+  }
+  double metros = Total_Length();
+  TEnumUnidades unidad = 0;
+  DString largo;
+  Unidades_Engine().Convierte_a_Longitud_Oportuna(metros, unidad, largo, true, 0, true);
+  texto += "  ";
+  texto += largo;
 }
 
 void TRuta::TeModifique() {

@@ -32,6 +32,9 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void Vacia() override;
   // The waypoints move to the other datum.
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
+  // The name and the total length; for a leg hint (`indice.segundos` is ~i for leg i; -30000 the
+  // whole route) the name, a line break and the leg's text.
+  void Hint_Elemento(DString& texto, TTemps64_UTC indice, TPuntoCoord* posicion, TTemps64_UTC tiempo2) override;
   // Marks the route modified, asks for ground heights again, names a nameless route, and keeps the
   // ends of an FAI triangle together: the end that did not move follows the one that did.
   void TeModifique() override;

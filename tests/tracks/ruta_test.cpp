@@ -11,6 +11,8 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
+#include "engine/facade/leg_info_text.h"
+#include "engine/base/unidades.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/vector_hit_query.h"
@@ -873,6 +875,35 @@ TEST_F(Ruta, HidingAsksTheParentToClose) {
     EXPECT_NE(r->flags & TElementoGPS::kFlagVisible, 0u) << "visible until the parent closes it";
     delete r;
   }
+}
+
+
+TEST_F(Ruta, HintsOfTheRouteAndOfALeg) {
+  TRuta r(nullptr);
+  r.Add_Waypoint_At(Punto(1.5, 42.5), "A");
+  r.nom = "/tmp/paseo.rte";
+  DString uno;
+  r.Hint_Elemento(uno, TTemps64_UTC(-30000.0), nullptr, TTemps64_UTC());
+  DString cero;
+  double m = 0;
+  TEnumUnidades u = 0;
+  Unidades_Engine().Convierte_a_Longitud_Oportuna(m, u, cero, true, 0, true);
+  EXPECT_EQ(std::string(uno.c_str()), std::string("paseo.rte  ") + cero.c_str()) << "a one-waypoint route";
+  r.Add_Waypoint_At(tracks_test::Directa(Punto(1.5, 42.5), 0, 1000), "B");
+  DString todo;
+  r.Hint_Elemento(todo, TTemps64_UTC(0.0), nullptr, TTemps64_UTC());
+  double l = r.Total_Length();
+  DString largo;
+  Unidades_Engine().Convierte_a_Longitud_Oportuna(l, u, largo, true, 0, true);
+  EXPECT_EQ(std::string(todo.c_str()), std::string("paseo.rte  ") + largo.c_str());
+  DString tramo;
+  r.Hint_Elemento(tramo, TTemps64_UTC(~0), nullptr, TTemps64_UTC());
+  DString esperado("paseo.rte\r\n");
+  Leg_Info_Text(r.Waypoint(0).posicion, r.Waypoint(1).posicion, esperado);
+  EXPECT_STREQ(tramo.c_str(), esperado.c_str());
+  DString fuera;
+  r.Hint_Elemento(fuera, TTemps64_UTC(~1), nullptr, TTemps64_UTC());
+  EXPECT_STREQ(fuera.c_str(), todo.c_str()) << "no leg 1: the whole route";
 }
 
 }  // namespace
