@@ -17,6 +17,7 @@
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/leg_info_text.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 
@@ -39,8 +40,14 @@ constexpr int32_t kBytesRuta = 216;
 constexpr double kFaiExtremosJuntos = 0.1;
 // The hint index that asks for the whole route rather than one leg.
 constexpr double kHintTodo = -30000.0;
-// Section "Rutas" of the language: the stem of a new route's file name.
-constexpr int kLineaNombreRuta = 17;
+// Context bits of the command list.
+constexpr int32_t kContextoLista = 1;
+constexpr int32_t kContextoSeleccionada = 2;
+constexpr int32_t kContextoBarra = 8;
+constexpr int32_t kContextoArbol = 64;
+constexpr int32_t kSeparador = 10;
+// Language lines: "DivizADI" (E) 96 and "Menu" (H) 150 title the submenus of the command list,
+// "Rutas" (J) 17 is the stem of a new route's file name.
 constexpr double kGrados = 57.29577951308232;
 
 char const kErrorInterno[] = "Internal Error";
@@ -135,7 +142,7 @@ bool TRuta::Set_Default_Route_Name() {
   DString patron = TConfig::Global().Get_Data_Folder();
   patron.Sustituye("%", "%%");
   if (patron.strlen() > 0 && patron[patron.strlen() - 1] != '\\') patron += "\\";
-  DString linea = TIdiomaDefGPS::Texto('J', kLineaNombreRuta);
+  DString linea = TIdiomaDefGPS::Texto('J', 17);
   linea.Sustituye("%", "%%");
   patron += linea;
   patron += "%d.rte";
@@ -230,6 +237,47 @@ bool TRuta::Elimina_SubObjeto(int32_t indice) {
 }
 
 int32_t TRuta::PuedeCopiarCortarPegarBorrar() { return 15; }
+
+bool TRuta::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t /*punto*/) {
+  auto anyade = [&menu](TComandasQuorvGPS comanda) { menu.Anyade_Comanda(comanda, false, nullptr, nullptr, nullptr, -1); };
+  bool const seleccionada = (contexto & kContextoSeleccionada) != 0;
+  bool const solo_lectura = (flags & kFlagSoloLectura) != 0;
+  bool const editable = !seleccionada && !solo_lectura && on_road_ == nullptr;
+  if ((contexto & kContextoBarra) != 0) {
+    anyade(851);
+    menu.Last().inverso = seleccionada;
+    anyade(853);
+    return true;
+  }
+  if ((contexto & kContextoArbol) != 0) {
+    for (TComandasQuorvGPS c : {803, 408, 157, 853}) anyade(c);
+    return true;
+  }
+  if ((contexto & kContextoLista) != 0) {
+    anyade(851);
+    if (!solo_lectura) anyade(860);
+    anyade(852);
+    if (editable) anyade(850);
+    anyade(853);
+    return true;
+  }
+  for (TComandasQuorvGPS c : {851, 860, 866, 852, 599, 598, kSeparador, 865}) anyade(c);
+  if (seleccionada) anyade(157);
+  anyade(kSeparador);
+  if (editable) anyade(850);
+  anyade(kSeparador);
+  auto* mas = new TVectorComandas;
+  mas->Anyade_Comanda(855, false, nullptr, nullptr, nullptr, -1);
+  menu.Anyade_Popup(TIdiomaDefGPS::Texto('E', 96).c_str(), mas, 855);
+  auto* edicion = new TVectorComandas;
+  edicion->Anyade_Comanda(854, false, nullptr, nullptr, nullptr, -1);
+  edicion->Anyade_Comanda(861, false, nullptr, nullptr, nullptr, -1);
+  menu.Anyade_Popup(TIdiomaDefGPS::Texto('H', 150).c_str(), edicion, 854);
+  if (seleccionada) anyade(408);
+  anyade(kSeparador);
+  anyade(853);
+  return true;
+}
 
 void TRuta::Set_On_Road(TRutaOnRoad* datos) { on_road_.reset(datos); }
 

@@ -12,6 +12,7 @@
 
 class TPolilineaCoords;
 class TcolorConfig;
+class TVectorComandas;
 
 // A route element (type 1): its waypoints in order, each with the road leg (if any) that leads to the
 // next one, and, for a route calculated on the road networks, its on-road data (entry k belongs to
@@ -64,6 +65,9 @@ class QUORV_API TRuta : public TTrackRutaBase {
   bool Elimina_SubObjeto(int32_t indice) override;
   // Copy, cut, paste and delete.
   int32_t PuedeCopiarCortarPegarBorrar() override;
+  // The route's commands for the context (bits of `contexto`: 1 list, 2 the route is selected, 8 the
+  // selection bar, 64 the document tree). A checked item shows inverted.
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 

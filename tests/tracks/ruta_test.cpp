@@ -12,6 +12,7 @@
 #include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
 #include "engine/facade/leg_info_text.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/base/unidades.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
@@ -904,6 +905,65 @@ TEST_F(Ruta, HintsOfTheRouteAndOfALeg) {
   DString fuera;
   r.Hint_Elemento(fuera, TTemps64_UTC(~1), nullptr, TTemps64_UTC());
   EXPECT_STREQ(fuera.c_str(), todo.c_str()) << "no leg 1: the whole route";
+}
+
+
+TEST_F(Ruta, CommandListsOfTheFourContexts) {
+  auto lista = [](TRuta& r, int32_t contexto) {
+    TVectorComandas menu;
+    EXPECT_TRUE(r.SetMenuPopup(menu, contexto, -1));
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < menu.Count(); ++i) {
+      v.push_back(menu[i].comanda);
+      if (menu[i].submenu != nullptr) {
+        v.push_back(-1);
+        for (int32_t k = 0; k < menu[i].submenu->Count(); ++k) v.push_back((*menu[i].submenu)[k].comanda);
+        v.push_back(-2);
+      }
+    }
+    return v;
+  };
+  TRuta r(nullptr);
+  Llena(r, 2);
+  struct Caso {
+    char const* nombre;
+    int32_t contexto;
+    bool solo_lectura, on_road;
+    std::vector<int32_t> comandas;
+  } const casos[] = {
+      {"bar", 8, false, false, {851, 853}},
+      {"bar, selected", 8 | 2, false, false, {851, 853}},
+      {"tree", 64, false, false, {803, 408, 157, 853}},
+      {"list", 1, false, false, {851, 860, 852, 850, 853}},
+      {"list, selected", 1 | 2, false, false, {851, 860, 852, 853}},
+      {"list, read-only", 1, true, false, {851, 852, 853}},
+      {"list, on-road", 1, false, true, {851, 860, 852, 853}},
+      {"menu", 0, false, false,
+       {851, 860, 866, 852, 599, 598, 10, 865, 10, 850, 10, 855, -1, 855, -2, 854, -1, 854, 861, -2, 10, 853}},
+      {"menu, selected", 2, false, false,
+       {851, 860, 866, 852, 599, 598, 10, 865, 157, 10, 10, 855, -1, 855, -2, 854, -1, 854, 861, -2, 408, 10, 853}},
+      {"menu, on-road", 0, false, true,
+       {851, 860, 866, 852, 599, 598, 10, 865, 10, 10, 855, -1, 855, -2, 854, -1, 854, 861, -2, 10, 853}},
+      {"menu, read-only", 0, true, false,
+       {851, 860, 866, 852, 599, 598, 10, 865, 10, 10, 855, -1, 855, -2, 854, -1, 854, 861, -2, 10, 853}},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.solo_lectura) {
+      r.flags |= TElementoGPS::kFlagSoloLectura;
+    } else {
+      r.flags &= ~TElementoGPS::kFlagSoloLectura;
+    }
+    r.Set_On_Road(c.on_road ? new TRutaOnRoad() : nullptr);
+    EXPECT_EQ(lista(r, c.contexto), c.comandas);
+  }
+  r.flags &= ~TElementoGPS::kFlagSoloLectura;
+  r.Set_On_Road(nullptr);
+  for (int32_t contexto : {8, 8 | 2}) {
+    TVectorComandas menu;
+    r.SetMenuPopup(menu, contexto, -1);
+    EXPECT_EQ(menu[0].inverso, (contexto & 2) != 0) << "checked while selected";
+  }
 }
 
 }  // namespace
