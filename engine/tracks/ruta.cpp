@@ -20,6 +20,8 @@
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/viewer/alt_server.h"
+#include "platform/tick_count.h"
 
 namespace {
 
@@ -40,6 +42,12 @@ constexpr int32_t kBytesRuta = 216;
 constexpr double kFaiExtremosJuntos = 0.1;
 // The hint index that asks for the whole route rather than one leg.
 constexpr double kHintTodo = -30000.0;
+// No ground height at a point.
+constexpr int32_t kSinSuelo = -9999;
+// Milliseconds to the next ground run while heights come or load.
+constexpr uint32_t kReintentoSuelo = 3000;
+// Arrows float this far above the ground (metres), so that the terrain does not hide them.
+constexpr float kAlturaFlecha = 2.0f;
 // Context bits of the command list.
 constexpr int32_t kContextoLista = 1;
 constexpr int32_t kContextoSeleccionada = 2;
@@ -57,6 +65,7 @@ char const* const kTextosFai[] = {"No FAI route", "FAI Triangle"};
 
 struct AjustesRuta {
   TAjusteVinculado<TcolorConfig> color{true, "Colores", "Rutas", nullptr, TColorIG(0xff0000)};
+  TAjusteVinculado<TboolConfig> flechas{true, "Mapa", "DrawOnRoadRouteArrows", nullptr, true};
 };
 
 AjustesRuta& Ajustes() {
@@ -66,7 +75,12 @@ AjustesRuta& Ajustes() {
 
 }  // namespace
 
-void Bind_Route_Settings(TcolorConfig* color_rutas) { Ajustes().color.Vincula(color_rutas); }
+void Bind_Route_Settings(TcolorConfig* color_rutas, TboolConfig* draw_on_road_arrows) {
+  Ajustes().color.Vincula(color_rutas);
+  Ajustes().flechas.Vincula(draw_on_road_arrows);
+}
+
+bool Draw_On_Road_Route_Arrows() { return Ajustes().flechas.Valor<bool>(); }
 
 TRuta::TRuta(TElementoGPS* padre) : TTrackRutaBase(TipoObj_Ruta, padre) {
   color_linea = static_cast<uint32_t>(Ajustes().color.Valor<int32_t>());
@@ -147,6 +161,59 @@ bool TRuta::Set_Default_Route_Name() {
   patron += linea;
   patron += "%d.rte";
   return SetNewNameAutoNumeric(patron.c_str());
+}
+
+void TRuta::ApoyaSuelo(TAltServer& servidor) {
+  if (!Draw_On_Road_Route_Arrows()) {
+    TBalizasBase::ApoyaSuelo(servidor);
+    return;
+  }
+  // The list's retry tick: 1 at once, 0 done, else the tick of the next run (it wraps).
+  if (reintento_suelo == 0) return;
+  uint32_t const ahora = plat::TickCount();
+  if (reintento_suelo != 1 && static_cast<int32_t>(ahora - reintento_suelo) < 0) return;
+  if (!servidor.Has_Elevation()) return;
+  if (!servidor.presupuesto.Start()) return;
+  bool hallada = false;
+  int32_t pendiente = 0;
+  // A height still loading is no ground yet: the altitude stays until a later run.
+  auto pide = [&servidor, &pendiente, &hallada](TPuntoCoord& p, float encima) {
+    int32_t altura = kSinSuelo;
+    int32_t const falta = servidor.Get_Altitude(p, altura);
+    if (falta > pendiente) pendiente = falta;
+    if (falta <= 0 && altura != kSinSuelo) {
+      p.altitud = static_cast<float>(altura) + encima;
+      hallada = true;
+    }
+  };
+  {
+    TThreadBlockElem escritura(this, BlockElem_Escritura);
+    for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+      if (!lista_puntos->Existe(i)) continue;
+      TBaliza& b = lista_puntos->Waypoint(i);
+      pide(b.posicion, 0.0f);
+      if (b.polilinea == nullptr) continue;
+      for (int32_t k = 0; k < b.polilinea->puntos.Count(); ++k)
+        if (b.polilinea->puntos.Exists(k)) pide(b.polilinea->puntos[k], 0.0f);
+    }
+    if (on_road_ != nullptr) {
+      for (int32_t k = 0; k < on_road_->Count(); ++k) {
+        TPuntRutaOnRoad* p = on_road_->Point(k);
+        if (p == nullptr || p->flecha == nullptr) continue;
+        // From the ground each time, never from the last height: repeated runs must not lift the arrows.
+        for (int32_t m = 0; m < p->flecha->puntos.Count(); ++m)
+          if (p->flecha->puntos.Exists(m)) pide(p->flecha->puntos[m], kAlturaFlecha);
+      }
+    }
+  }
+  if (hallada || pendiente > 0) {
+    reintento_suelo = plat::TickCount() + kReintentoSuelo;
+    // 0 would read as done and 1 as at once.
+    if (reintento_suelo < 2) reintento_suelo = 2;
+  } else {
+    reintento_suelo = 0;
+  }
+  servidor.presupuesto.Stop();
 }
 
 bool TRuta::Incre_Extremos(TRectCoord& rect) {

@@ -11,6 +11,8 @@
 #include "engine/tracks/track_ruta_base.h"
 
 class TPolilineaCoords;
+class TAltServer;
+class TboolConfig;
 class TcolorConfig;
 class TVectorComandas;
 
@@ -68,6 +70,10 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // The route's commands for the context (bits of `contexto`: 1 list, 2 the route is selected, 8 the
   // selection bar, 64 the document tree). A checked item shows inverted.
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  // Ground heights for the waypoints, their legs and, with "DrawOnRoadRouteArrows" on, the on-road
+  // arrows (2 m above the ground at each of their points, whatever the number of runs). Runs again
+  // 3000 ms later while heights are found or still loading; otherwise not until the next change.
+  void ApoyaSuelo(TAltServer& servidor) override;
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 
@@ -217,6 +223,7 @@ class QUORV_API TRuta : public TTrackRutaBase {
   std::unique_ptr<TRutaOnRoad> on_road_;
 };
 
-// The setting of routes: "Rutas" (section "Colores", 0xff0000), their line colour. Null goes back to
-// the engine's own.
-QUORV_API void Bind_Route_Settings(TcolorConfig* color_rutas);
+// The settings of routes: "Rutas" (section "Colores", 0xff0000), their line colour, and
+// "DrawOnRoadRouteArrows" (section "Mapa", on). Null goes back to the engine's own.
+QUORV_API void Bind_Route_Settings(TcolorConfig* color_rutas, TboolConfig* draw_on_road_arrows);
+QUORV_API bool Draw_On_Road_Route_Arrows();

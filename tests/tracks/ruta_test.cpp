@@ -21,6 +21,9 @@
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/idioma_global.h"
+#include "tests/support/suelo_prueba.h"
+#include "engine/base/var_config.h"
+#include "platform/tick_count.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 #include "tests/tracks/linea_prueba.h"
@@ -964,6 +967,80 @@ TEST_F(Ruta, CommandListsOfTheFourContexts) {
     r.SetMenuPopup(menu, contexto, -1);
     EXPECT_EQ(menu[0].inverso, (contexto & 2) != 0) << "checked while selected";
   }
+}
+
+
+TEST_F(Ruta, GroundHeightsForWaypointsLegsAndArrows) {
+  TRuta r(nullptr);
+  r.Add_Waypoint_At(Punto(1.5, 42.5), "A");
+  r.Add_Waypoint_At(Punto(1.6, 42.5), "B");
+  r.Set_Segment(Tramo({{1.5, 42.5}, {1.55, 42.5}, {1.6, 42.5}}), 0, false);
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 8000.0f, 10.0f, 0, -1);
+  o->Add_Point(2, -1, 0.0f, 1.0f, 0, -1);
+  auto* flecha = new TPolilineaCoords();
+  flecha->puntos.New_Item() = Punto(1.52, 42.5);
+  flecha->puntos.New_Item() = Punto(1.53, 42.5);
+  o->puntos[0].Set_Arrow(flecha);
+  r.Set_On_Road(o);
+
+  quorv_test::SueloPrueba suelo;
+  r.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 2 + 3 + 2) << "each waypoint, leg point and arrow point once";
+  EXPECT_EQ(r.Waypoint(0).posicion.altitud, 150.0f);
+  EXPECT_EQ(r.Waypoint(0).polilinea->puntos[1].altitud, 155.0f);
+  EXPECT_EQ(flecha->puntos[0].altitud, 152.0f + 2.0f);
+  EXPECT_EQ(flecha->puntos[1].altitud, 153.0f + 2.0f);
+  r.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 7) << "not again within 3000 ms";
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    r.reintento_suelo = plat::TickCount();
+    r.ApoyaSuelo(suelo);
+  }
+  EXPECT_EQ(suelo.preguntas, 21);
+  EXPECT_EQ(flecha->puntos[0].altitud, 154.0f) << "the same height after three runs";
+
+  // Nothing found, nothing pending: never again until the route changes.
+  TRuta oeste(nullptr);
+  oeste.Add_Waypoint_At(Punto(-1.0, 42.5, 33.0f), "W");
+  suelo.preguntas = 0;
+  oeste.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 1);
+  EXPECT_EQ(oeste.Waypoint(0).posicion.altitud, 33.0f);
+  EXPECT_EQ(oeste.reintento_suelo, 0u);
+  oeste.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 1);
+  oeste.TeModifique();
+  oeste.ApoyaSuelo(suelo);
+  EXPECT_EQ(suelo.preguntas, 2);
+
+  // A height still loading leaves the altitude and brings the next run 3000 ms later.
+  TRuta carga(nullptr);
+  carga.Add_Waypoint_At(Punto(2.5, 42.5, 7.0f), "L");
+  suelo.preguntas = 0;
+  suelo.pendiente_desde = 2.0;
+  uint32_t const inicio = plat::TickCount();
+  carga.ApoyaSuelo(suelo);
+  EXPECT_EQ(carga.Waypoint(0).posicion.altitud, 7.0f);
+  uint32_t const espera = carga.reintento_suelo - inicio;
+  EXPECT_GE(espera, 3000u);
+  EXPECT_LT(espera, 3000u + 60000u);
+  suelo.pendiente_desde = 1e9;
+  carga.reintento_suelo = plat::TickCount();
+  carga.ApoyaSuelo(suelo);
+  EXPECT_EQ(carga.Waypoint(0).posicion.altitud, 250.0f);
+
+  // Arrows off: the waypoint list's behaviour, which leaves the arrows alone.
+  TboolConfig flechas(false, "Mapa", "DrawOnRoadRouteArrows", nullptr, false);
+  Bind_Route_Settings(nullptr, &flechas);
+  flecha->puntos[0].altitud = -1.0f;
+  r.reintento_suelo = 1;
+  suelo.preguntas = 0;
+  r.ApoyaSuelo(suelo);
+  Bind_Route_Settings(nullptr, nullptr);
+  EXPECT_EQ(suelo.preguntas, 5);
+  EXPECT_EQ(flecha->puntos[0].altitud, -1.0f);
+  EXPECT_EQ(r.reintento_suelo, 0u) << "the list's rule: done once everything is found";
 }
 
 }  // namespace
