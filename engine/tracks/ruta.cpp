@@ -66,6 +66,7 @@ char const* const kTextosFai[] = {"No FAI route", "FAI Triangle"};
 struct AjustesRuta {
   TAjusteVinculado<TcolorConfig> color{true, "Colores", "Rutas", nullptr, TColorIG(0xff0000)};
   TAjusteVinculado<TboolConfig> flechas{true, "Mapa", "DrawOnRoadRouteArrows", nullptr, true};
+  TAjusteVinculado<TstringConfig> simbolo{true, "Rutas", "Simbolo_WP_Ruta", nullptr, ""};
 };
 
 AjustesRuta& Ajustes() {
@@ -75,9 +76,10 @@ AjustesRuta& Ajustes() {
 
 }  // namespace
 
-void Bind_Route_Settings(TcolorConfig* color_rutas, TboolConfig* draw_on_road_arrows) {
-  Ajustes().color.Vincula(color_rutas);
-  Ajustes().flechas.Vincula(draw_on_road_arrows);
+void Bind_Route_Settings(TAjustesRutas const* a) {
+  Ajustes().color.Vincula(a != nullptr ? a->color_rutas : nullptr);
+  Ajustes().flechas.Vincula(a != nullptr ? a->draw_on_road_arrows : nullptr);
+  Ajustes().simbolo.Vincula(a != nullptr ? a->simbolo_wp_ruta : nullptr);
 }
 
 bool Draw_On_Road_Route_Arrows() { return Ajustes().flechas.Valor<bool>(); }
@@ -125,6 +127,39 @@ void TRuta::Hint_Elemento(DString& texto, TTemps64_UTC indice, TPuntoCoord* /*po
   Unidades_Engine().Convierte_a_Longitud_Oportuna(metros, unidad, largo, true, 0, true);
   texto += "  ";
   texto += largo;
+}
+
+bool TRuta::Click_Edit(TPuntoCoord& posicion, TTemps64_UTC& indice, TElementoGPS* elemento, DString& /*mensaje*/,
+                       uint16_t /*tecla*/) {
+  auto* b = new TBaliza(this);
+  if (elemento != nullptr && elemento->Tipo_Obj() == TipoObj_Baliza) {
+    *b = *static_cast<TBaliza const*>(elemento);
+    if (b->nom.IsEmpty()) Set_Automatic_Name(*b, nullptr);
+  } else {
+    b->posicion = posicion;
+    Set_Automatic_Name(*b, nullptr);
+    DString const simbolo = Ajustes().simbolo.Texto();
+    if (!simbolo.IsEmpty()) b->simbolo = simbolo;
+  }
+  int32_t const n = lista_puntos->Numero();
+  double const pedido = indice.segundos;
+  int32_t i = -1;
+  if (n > 0) {
+    if (pedido >= n) {
+      i = n - 1;
+    } else if (pedido > -1.0) {
+      i = static_cast<int32_t>(pedido);
+    }
+  }
+  if (Insert_Waypoint(b, i + 1, false) < 0) {
+    delete b;
+    return false;
+  }
+  ++i;
+  indice.segundos = i;
+  Reset_Search_Cache();
+  TeModifique();
+  return i > 0 && pedido != n;
 }
 
 void TRuta::TeModifique() {
@@ -449,7 +484,17 @@ void TRuta::Copy_From(TRuta const& otra) {
   if (otra.Modificado()) TeModifique();
   valor_spare = otra.valor_spare;
   flags_linea = otra.flags_linea;
-  Append_Copies(*otra.lista_puntos);
+  // Not the list's Append_Copies: it marks the list modified with every copy, and a copy of a saved
+  // route is modified only when its source is.
+  for (int32_t i = 0; i < otra.lista_puntos->Numero(); ++i) {
+    if (!otra.lista_puntos->Existe(i)) continue;
+    auto* copia = new TBaliza(this);
+    *copia = otra.lista_puntos->Waypoint(i);
+    if (Insert_Waypoint(copia, -1, false) < 0) {
+      delete copia;
+      break;
+    }
+  }
   Reset_Search_Cache();
 }
 
@@ -677,6 +722,27 @@ bool TRuta::Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord
   else if (k + 2 < n && lista_puntos->Existe(k + 2))
     siguiente = &lista_puntos->Waypoint(k + 2).posicion;
   return tramo->Point_At_Distance(distancia - Length_To(k), punto, rumbo, anterior, siguiente);
+}
+
+TDibIGyMask* TRuta::Point_Icon(int32_t indice, int32_t /*no_usado*/, int32_t& bandera) {
+  bandera = 0;
+  if (indice < 0 || indice >= lista_puntos->Numero() || !lista_puntos->Existe(indice)) return nullptr;
+  int32_t icono = 0;
+  TStringNomFitx fichero;
+  return lista_puntos->Waypoint(indice).GetIcon(icono, fichero);
+}
+
+bool TRuta::Point_Field_Value(TEnumCampo campo, int32_t tramo, int32_t indice, TValCampo& valor, bool en_unidad_usuario,
+                              bool con_unidad) {
+  if (indice <= 0) return Retorna_Val_Campo_Baliza(campo, tramo, valor, en_unidad_usuario, con_unidad);
+  if (campo != 6) return false;
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  TPolilineaCoords const* leg = Tramo(tramo);
+  if (leg == nullptr || !leg->puntos.Exists(indice - 1)) return false;
+  double const a = leg->puntos[indice - 1].altitud;
+  valor.SetDouble(a < kAltitudSinDato ? 0.0 : a);
+  Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+  return true;
 }
 
 DString TRuta::Point_Name(int32_t indice) {

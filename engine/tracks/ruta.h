@@ -14,6 +14,7 @@ class TPolilineaCoords;
 class TAltServer;
 class TboolConfig;
 class TcolorConfig;
+class TstringConfig;
 class TVectorComandas;
 
 // A route element (type 1): its waypoints in order, each with the road leg (if any) that leads to the
@@ -74,6 +75,12 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // arrows (2 m above the ground at each of their points, whatever the number of runs). Runs again
   // 3000 ms later while heights are found or still loading; otherwise not until the next change.
   void ApoyaSuelo(TAltServer& servidor) override;
+  // Adds a waypoint after index `indice.segundos` (an in/out index: at or past the count the last,
+  // -1 without waypoints) and answers the new index there: a clone of a clicked waypoint (named when
+  // nameless), else one at the position with an automatic name and the click symbol. True when the new
+  // index is above 0 and the given one was not the count.
+  bool Click_Edit(TPuntoCoord& posicion, TTemps64_UTC& indice, TElementoGPS* elemento, DString& mensaje,
+                  uint16_t tecla) override;
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 
@@ -158,6 +165,11 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // across the waypoints keep the direction continuous. False on a leg without geometry.
   bool Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord& punto, float& rumbo) override;
   DString Point_Name(int32_t indice) override;
+  // The waypoint's own icon; `bandera` 0.
+  TDibIGyMask* Point_Icon(int32_t indice, int32_t no_usado, int32_t& bandera) override;
+  // j = 0 the waypoint's field; j >= 1 only field 6, the altitude of leg point j-1.
+  bool Point_Field_Value(TEnumCampo campo, int32_t tramo, int32_t indice, TValCampo& valor, bool en_unidad_usuario,
+                         bool con_unidad) override;
   bool Split_Index(int32_t indice, int32_t& tramo, int32_t& indice_tramo) override;
   bool Has_Altitudes() override;
   bool Has_Road_Data() override;
@@ -223,7 +235,13 @@ class QUORV_API TRuta : public TTrackRutaBase {
   std::unique_ptr<TRutaOnRoad> on_road_;
 };
 
-// The settings of routes: "Rutas" (section "Colores", 0xff0000), their line colour, and
-// "DrawOnRoadRouteArrows" (section "Mapa", on). Null goes back to the engine's own.
-QUORV_API void Bind_Route_Settings(TcolorConfig* color_rutas, TboolConfig* draw_on_road_arrows);
+// The settings of routes: "Rutas" (section "Colores", 0xff0000), their line colour,
+// "DrawOnRoadRouteArrows" (section "Mapa", on) and "Simbolo_WP_Ruta" (section "Rutas", empty), the
+// symbol of a waypoint added by clicking. A member left null goes back to the engine's own.
+struct QUORV_API TAjustesRutas {
+  TcolorConfig* color_rutas = nullptr;
+  TboolConfig* draw_on_road_arrows = nullptr;
+  TstringConfig* simbolo_wp_ruta = nullptr;
+};
+QUORV_API void Bind_Route_Settings(TAjustesRutas const* ajustes);
 QUORV_API bool Draw_On_Road_Route_Arrows();

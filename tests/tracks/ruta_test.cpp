@@ -344,6 +344,11 @@ TEST_F(Ruta, CopySwapAndClone) {
   EXPECT_TRUE(b.Modificado()) << "the source is modified";
   for (int32_t i = 0; i < b.Numero(); ++i) EXPECT_EQ(b.Waypoint(i).GetPadre(), &b);
 
+  a.TeGuarde();
+  TRuta guardada(nullptr);
+  ASSERT_TRUE(a.Clonate(TipoObj_Ruta, &guardada));
+  EXPECT_EQ(guardada.Numero(), 3);
+  EXPECT_FALSE(guardada.Modificado()) << "a copy of a saved route";
   TVolGPS track(nullptr);
   EXPECT_FALSE(a.Clonate(TipoObj_Track, &track));
   EXPECT_FALSE(a.Clonate(TipoObj_Ruta, &a));
@@ -1032,15 +1037,89 @@ TEST_F(Ruta, GroundHeightsForWaypointsLegsAndArrows) {
 
   // Arrows off: the waypoint list's behaviour, which leaves the arrows alone.
   TboolConfig flechas(false, "Mapa", "DrawOnRoadRouteArrows", nullptr, false);
-  Bind_Route_Settings(nullptr, &flechas);
+  TAjustesRutas sin_flechas;
+  sin_flechas.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&sin_flechas);
   flecha->puntos[0].altitud = -1.0f;
   r.reintento_suelo = 1;
   suelo.preguntas = 0;
   r.ApoyaSuelo(suelo);
-  Bind_Route_Settings(nullptr, nullptr);
+  Bind_Route_Settings(nullptr);
   EXPECT_EQ(suelo.preguntas, 5);
   EXPECT_EQ(flecha->puntos[0].altitud, -1.0f);
   EXPECT_EQ(r.reintento_suelo, 0u) << "the list's rule: done once everything is found";
+}
+
+
+TEST_F(Ruta, ClickEditAddsAWaypointAfterTheIndex) {
+  TstringConfig simbolo(false, "Rutas", "Simbolo_WP_Ruta", nullptr, "Flag");
+  TAjustesRutas ajustes;
+  ajustes.simbolo_wp_ruta = &simbolo;
+  Bind_Route_Settings(&ajustes);
+  TRuta r(nullptr);
+  DString mensaje;
+  TPuntoCoord p = Punto(1.5, 42.5);
+  struct Caso {
+    double indice;
+    int32_t numero_antes;
+    double nuevo;
+    bool respuesta;
+  } const casos[] = {
+      {5.0, 0, 0.0, false},   // none: -1, inserted at 0
+      {0.0, 1, 1.0, true},    // after the first
+      {9.0, 2, 2.0, true},    // past the end: after the last
+      {3.0, 3, 3.0, false},   // exactly the count
+      {0.0, 4, 1.0, true},
+      {-1.0, 5, 0.0, false},  // before the first
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.indice);
+    ASSERT_EQ(r.Numero(), c.numero_antes);
+    TTemps64_UTC indice(c.indice);
+    EXPECT_EQ(r.Click_Edit(p, indice, nullptr, mensaje, 0), c.respuesta);
+    EXPECT_EQ(indice.segundos, c.nuevo);
+    TBaliza const& b = r.Waypoint(static_cast<int32_t>(c.nuevo));
+    EXPECT_TRUE(b.posicion.Same_Position(p));
+    EXPECT_FALSE(b.nom.IsEmpty()) << "an automatic name";
+    EXPECT_STREQ(b.simbolo.c_str(), "Flag");
+  }
+  Bind_Route_Settings(nullptr);
+  TBaliza modelo;
+  modelo.posicion = Punto(2.0, 43.0);
+  modelo.simbolo = "Bridge";
+  TTemps64_UTC indice(0.0);
+  r.Click_Edit(p, indice, &modelo, mensaje, 0);
+  TBaliza const& clon = r.Waypoint(1);
+  EXPECT_TRUE(clon.posicion.Same_Position(modelo.posicion)) << "a clone of the clicked waypoint";
+  EXPECT_STREQ(clon.simbolo.c_str(), "Bridge");
+  EXPECT_FALSE(clon.nom.IsEmpty());
+  EXPECT_EQ(clon.GetPadre(), &r);
+  modelo.nom = "Puente";
+  r.Click_Edit(p, indice, &modelo, mensaje, 0);
+  EXPECT_STREQ(r.Waypoint(2).nom.c_str(), "Puente");
+}
+
+TEST_F(Ruta, PointFieldsAndIconsThroughTheGlobalIndex) {
+  TRuta r(nullptr);
+  r.Add_Waypoint_At(Punto(1.5, 42.5, 120.0f), "A");
+  r.Add_Waypoint_At(Punto(1.51, 42.5, 130.0f), "B");
+  auto* t = Tramo({{1.5, 42.5}, {1.505, 42.5}});
+  t->puntos[0].altitud = 121.0f;
+  t->puntos[1].altitud = -9999.0f;
+  r.Set_Segment(t, 0, false);
+  TValCampo v;
+  ASSERT_TRUE(r.Point_Field_Value(1305, 1, 0, v, false, true));
+  EXPECT_STREQ(v.texto.c_str(), "B");
+  ASSERT_TRUE(r.Point_Field_Value(6, 0, 1, v, false, true));
+  EXPECT_NEAR(v.numero, 121.0, 1e-3);
+  ASSERT_TRUE(r.Point_Field_Value(6, 0, 2, v, false, true));
+  EXPECT_EQ(v.numero, 0.0) << "no altitude";
+  EXPECT_FALSE(r.Point_Field_Value(1305, 0, 1, v, false, true)) << "leg points have only altitudes";
+  EXPECT_FALSE(r.Point_Field_Value(6, 0, 9, v, false, true));
+  int32_t bandera = 7;
+  r.Point_Icon(0, 0, bandera);
+  EXPECT_EQ(bandera, 0);
+  EXPECT_EQ(r.Point_Icon(5, 0, bandera), nullptr);
 }
 
 }  // namespace
