@@ -262,6 +262,20 @@ bool TRuta::Incre_Extremos(TRectCoord& rect) {
   return hay;
 }
 
+void TRuta::ObtenHijos(VectorP<TElementoGPS>& hijos) {
+  if (on_road_ == nullptr) {
+    TBalizasBase::ObtenHijos(hijos);
+    return;
+  }
+  for (int32_t i = 0; i < lista_puntos->Numero(); ++i) {
+    if (!lista_puntos->Existe(i)) continue;
+    TBaliza& b = lista_puntos->Waypoint(i);
+    int32_t const s = b.tamanyo_simbolo;
+    if (b.nom.IsEmpty() || b.simbolo.IsEmpty() || s == 0 || s == 1 || s == 2000) continue;
+    hijos.Insert(&b);
+  }
+}
+
 TElementoGPS* TRuta::GetSubObjeto(int32_t indice) {
   if (indice < 0 || indice >= lista_puntos->Numero() || !lista_puntos->Existe(indice)) return nullptr;
   return &lista_puntos->Waypoint(indice);

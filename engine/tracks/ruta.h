@@ -42,10 +42,13 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // Marks the route modified, asks for ground heights again, names a nameless route, and keeps the
   // ends of an FAI triangle together: the end that did not move follows the one that did.
   void TeModifique() override;
-  // The data folder, the route line of the language and a free number: "<folder>\\Route<n>.rte".
+  // The data folder, the route line of the language and a free number: <folder>\Route<n>.rte.
   bool Set_Default_Route_Name();
   // Waypoints and their legs; without waypoints the list's kept extent.
   bool Incre_Extremos(TRectCoord& rect) override;
+  // Every waypoint; with on-road data only the named ones with a symbol name and a symbol word other
+  // than 0, 1 and 2000 (the search's own turn points are none of these).
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
   // Waypoint i, or null.
   TElementoGPS* GetSubObjeto(int32_t indice) override;
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;

@@ -1122,4 +1122,33 @@ TEST_F(Ruta, PointFieldsAndIconsThroughTheGlobalIndex) {
   EXPECT_EQ(r.Point_Icon(5, 0, bandera), nullptr);
 }
 
+
+TEST_F(Ruta, ChildrenOfARouteWithAndWithoutRoadData) {
+  TRuta r(nullptr);
+  struct Fila {
+    char const* nombre;
+    char const* simbolo;
+    int32_t palabra;
+  } const filas[] = {
+      // Only A and G are shown with on-road data.
+      {"A", "Flag", 18}, {"", "Flag", 18}, {"C", "", 18}, {"D", "Flag", 0},
+      {"E", "Flag", 1},  {"F", "Flag", 2000}, {"G", "Flag", 5},
+  };
+  for (auto const& f : filas) {
+    TBaliza* b = r.Add_Waypoint_At(Punto(1.5, 42.5), f.nombre);
+    b->simbolo = f.simbolo;
+    b->tamanyo_simbolo = f.palabra;
+  }
+  VectorP<TElementoGPS> todos(0, 10, false);
+  r.ObtenHijos(todos);
+  EXPECT_EQ(todos.Count(), 7);
+  r.Set_On_Road(new TRutaOnRoad());
+  VectorP<TElementoGPS> algunos(0, 10, false);
+  r.ObtenHijos(algunos);
+  ASSERT_EQ(algunos.Count(), 2);
+  EXPECT_EQ(&algunos[0], &r.Waypoint(0));
+  EXPECT_EQ(&algunos[1], &r.Waypoint(6));
+  EXPECT_EQ(r.TieneHijos(), 7);
+}
+
 }  // namespace
