@@ -1153,7 +1153,7 @@ bool TCjtoCharts::Calculate_Route(TRouteRequest& peticion) {
     b->radio.Set(kValorInicio);
     ruta.Insert_Waypoint(b, -1, false);
     ruta.On_Road()->Add_Point(h_inicio.enlace < 1 ? h_inicio.tercer_id : h_inicio.enlace, h_inicio.segundo_id, 0.0f,
-                              1.0f, 1.0f);
+                              1.0f, 0, -1);
     std::unique_ptr<TRoutingParams> params = Routing_Engine->New_Routing_Params();
     bool const ok = params->Fixed_Path_Route(peticion, peticion.Start_Heading);
     Routing_Engine->Release_Network_Caches();
