@@ -70,6 +70,16 @@ TProyeccionVirtual* Por_Tabla(char const* nombre) {
   return nullptr;
 }
 
+// The id word of a definition line as the writer leaves it, decimal digits only; -1 for anything else.
+int Id_Decimal(DString const& palabra) {
+  int const n = palabra.strlen();
+  // Ids fit a byte; more digits than an int holds are no id.
+  if (n < 1 || n > 9) return -1;
+  for (int i = 0; i < n; ++i)
+    if (palabra[i] < '0' || palabra[i] > '9') return -1;
+  return palabra.atoi();
+}
+
 char const* Nombre_Corto_Unidad(int unidad) {
   static TUnidades const unidades;
   return unidades.Nombre_Unidad(unidad, false);
@@ -151,8 +161,17 @@ bool TProyeccion::Read_IMP_Projection(char const* linea, DString& error) {
     error += proyeccion;
     return false;
   }
-  if (numerico) palabras.Delete_At(0);
-  if (palabras.Count() == 0 || !Set_From_Name(palabras[0].c_str())) {
+  // A built-in id names its family for good, whatever name follows: that name may be a language's
+  // text (written in one language, read in another, or missing and then equal to every other missing
+  // text), and two families share one (both geocentric forms are "ECEF"). File-defined ids follow
+  // the order of the projection files, so those projections are found by their names.
+  bool por_id = false;
+  if (numerico) {
+    int const id = Id_Decimal(palabras[0]);
+    palabras.Delete_At(0);
+    por_id = id >= 0 && id < TListaProyecciones::kPrimerIdFichero && Create(id);
+  }
+  if (!por_id && (palabras.Count() == 0 || !Set_From_Name(palabras[0].c_str()))) {
     error = "Error reading IMP file, projection not accepted: ";
     if (palabras.Count() > 0) error += palabras[0];
     return false;
