@@ -161,17 +161,27 @@ bool TProyeccion::Read_IMP_Projection(char const* linea, DString& error) {
     error += proyeccion;
     return false;
   }
-  // A built-in id names its family for good, whatever name follows: that name may be a language's
-  // text (written in one language, read in another, or missing and then equal to every other missing
-  // text), and two families share one (both geocentric forms are "ECEF"). File-defined ids follow
-  // the order of the projection files, so those projections are found by their names.
-  bool por_id = false;
-  if (numerico) {
-    int const id = Id_Decimal(palabras[0]);
-    palabras.Delete_At(0);
-    por_id = id >= 0 && id < TListaProyecciones::kPrimerIdFichero && Create(id);
+  int const id = numerico ? Id_Decimal(palabras[0]) : -1;
+  if (numerico) palabras.Delete_At(0);
+  bool hallada = palabras.Count() > 0 && Set_From_Name(palabras[0].c_str());
+  // The name that follows a built-in id may be a language's text (written in one language, read in
+  // another, or missing and then equal to every other missing text), and two families may share one
+  // (both geocentric forms are "ECEF"): when it names another projection or none, the id decides.
+  // File-defined ids follow the order of the projection files, so those are found by name alone.
+  if (id >= 0 && id < TListaProyecciones::kPrimerIdFichero && (!hallada || Id() != id)) {
+    if (TProyeccionVirtual* entrada = Proyecciones_Engine().Find_By_Id(id)) {
+      Attach(entrada->Clone_With_Adjustment());
+      hallada = true;
+    } else {
+      TProyeccion fabricada;
+      if (fabricada.Create(id)) {
+        Attach(fabricada.impl_);
+        fabricada.impl_ = nullptr;
+        hallada = true;
+      }
+    }
   }
-  if (!por_id && (palabras.Count() == 0 || !Set_From_Name(palabras[0].c_str()))) {
+  if (!hallada) {
     error = "Error reading IMP file, projection not accepted: ";
     if (palabras.Count() > 0) error += palabras[0];
     return false;

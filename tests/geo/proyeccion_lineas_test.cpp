@@ -152,6 +152,7 @@ TEST_F(LineasTest, BuiltInIdsChooseTheirFamily) {
       {"0,Universal Transverse Mercator,31,N,", 0},
       {"1,Latitude/Longitude,", 1},
       {"012,x,", 12},
+      {"13,Mercator,", 2},  // an id nobody builds: the name decides
       {"12x,ECEF,", -1},  // no id: the name decides, and "ECEF" names nothing
       {"0x17,ECEF,", -1},
   };
@@ -162,6 +163,12 @@ TEST_F(LineasTest, BuiltInIdsChooseTheirFamily) {
     EXPECT_EQ(leida.Read_IMP_Projection(c.linea, error), c.id >= 0) << error.c_str();
     EXPECT_EQ(leida.Id(), c.id);
   }
+  // Where the name agrees with the id, the catalogue's entry is what the parameters start from: a
+  // UTM line of zone 0 keeps taking each position's zone, rather than the default zone.
+  TProyeccion utm;
+  DString error;
+  ASSERT_TRUE(utm.Read_IMP_Projection("0,UTM,0,N,", error)) << error.c_str();
+  EXPECT_EQ(utm.Get_Zone() & 0xFF, 0);
 }
 
 TEST_F(LineasTest, OziExplorerLines) {
