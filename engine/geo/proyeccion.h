@@ -72,7 +72,9 @@ class QUORV_API TProyeccion {
   // Appends the definition line: id, short name, the parameters (8 decimals) and, when the
   // adjustment is active, '|' with units, vertical factor and shifts.
   void Write_Definition(DString& texto) const;
-  // Reads a definition line; only the shifts of its adjustment part are taken.
+  // Reads a definition line; only the shifts of its adjustment part are taken. The name after the id
+  // chooses the projection, unless the id is a built-in one (below the file-defined ones) and the name
+  // names another projection or none: then the id does.
   bool Read_IMP_Projection(char const* linea, DString& error);
   // OziExplorer's "Map Projection" and "Projection Setup" lines.
   bool Read_MAP_Projection(char const* linea_map, char const* linea_setup, DString& error);

@@ -70,6 +70,16 @@ TProyeccionVirtual* Por_Tabla(char const* nombre) {
   return nullptr;
 }
 
+// The id word of a definition line as the writer leaves it, decimal digits only; -1 for anything else.
+int Id_Decimal(DString const& palabra) {
+  int const n = palabra.strlen();
+  // Ids fit a byte; more digits than an int holds are no id.
+  if (n < 1 || n > 9) return -1;
+  for (int i = 0; i < n; ++i)
+    if (palabra[i] < '0' || palabra[i] > '9') return -1;
+  return palabra.atoi();
+}
+
 char const* Nombre_Corto_Unidad(int unidad) {
   static TUnidades const unidades;
   return unidades.Nombre_Unidad(unidad, false);
@@ -151,8 +161,27 @@ bool TProyeccion::Read_IMP_Projection(char const* linea, DString& error) {
     error += proyeccion;
     return false;
   }
+  int const id = numerico ? Id_Decimal(palabras[0]) : -1;
   if (numerico) palabras.Delete_At(0);
-  if (palabras.Count() == 0 || !Set_From_Name(palabras[0].c_str())) {
+  bool hallada = palabras.Count() > 0 && Set_From_Name(palabras[0].c_str());
+  // The name that follows a built-in id may be a language's text (written in one language, read in
+  // another, or missing and then equal to every other missing text), and two families may share one
+  // (both geocentric forms are "ECEF"): when it names another projection or none, the id decides.
+  // File-defined ids follow the order of the projection files, so those are found by name alone.
+  if (id >= 0 && id < TListaProyecciones::kPrimerIdFichero && (!hallada || Id() != id)) {
+    if (TProyeccionVirtual* entrada = Proyecciones_Engine().Find_By_Id(id)) {
+      Attach(entrada->Clone_With_Adjustment());
+      hallada = true;
+    } else {
+      TProyeccion fabricada;
+      if (fabricada.Create(id)) {
+        Attach(fabricada.impl_);
+        fabricada.impl_ = nullptr;
+        hallada = true;
+      }
+    }
+  }
+  if (!hallada) {
     error = "Error reading IMP file, projection not accepted: ";
     if (palabras.Count() > 0) error += palabras[0];
     return false;

@@ -126,6 +126,51 @@ TEST_F(LineasTest, DefinitionLine) {
   EXPECT_TRUE(linea.IsEmpty());
 }
 
+// The id of a built-in projection decides its family, whatever name the line carries after it: a
+// line written under one language is read under another, and two families share a name.
+TEST_F(LineasTest, BuiltInIdsChooseTheirFamily) {
+  for (int id = 0; id < TListaProyecciones::kPrimerIdFichero; ++id) {
+    TProyeccion escrita;
+    if (!escrita.Create(id)) continue;
+    SCOPED_TRACE(id);
+    DString linea;
+    escrita.Write_Definition(linea);
+    TProyeccion leida;
+    DString error;
+    ASSERT_TRUE(leida.Read_IMP_Projection(linea.c_str(), error)) << linea.c_str() << ": " << error.c_str();
+    EXPECT_EQ(leida.Id(), id) << linea.c_str();
+    EXPECT_TRUE(leida == escrita) << linea.c_str();
+  }
+  struct Caso {
+    char const* linea;
+    int id;
+  } const casos[] = {
+      {"12,France Lambert II extended,", 12},
+      {"12,_???_,", 12},  // the text of a missing language line, which other names read as too
+      {"23,ECEF,", 23},
+      {"24,ECEF,", 24},
+      {"0,Universal Transverse Mercator,31,N,", 0},
+      {"1,Latitude/Longitude,", 1},
+      {"012,x,", 12},
+      {"13,Mercator,", 2},  // an id nobody builds: the name decides
+      {"12x,ECEF,", -1},  // no id: the name decides, and "ECEF" names nothing
+      {"0x17,ECEF,", -1},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.linea);
+    TProyeccion leida;
+    DString error;
+    EXPECT_EQ(leida.Read_IMP_Projection(c.linea, error), c.id >= 0) << error.c_str();
+    EXPECT_EQ(leida.Id(), c.id);
+  }
+  // Where the name agrees with the id, the catalogue's entry is what the parameters start from: a
+  // UTM line of zone 0 keeps taking each position's zone, rather than the default zone.
+  TProyeccion utm;
+  DString error;
+  ASSERT_TRUE(utm.Read_IMP_Projection("0,UTM,0,N,", error)) << error.c_str();
+  EXPECT_EQ(utm.Get_Zone() & 0xFF, 0);
+}
+
 TEST_F(LineasTest, OziExplorerLines) {
   TProyeccion p;
   DString error;

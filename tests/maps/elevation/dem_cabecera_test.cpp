@@ -206,6 +206,29 @@ TEST_F(DemRegistro, Version3RoundTrip) {
   EXPECT_NEAR(leido.Cell_Size_Metres, 30.0f, 1.0f);
 }
 
+// A record that reads is written back with the projection it read, whatever its family's name: the
+// geocentric forms share theirs, and a name from the language texts changes with the language.
+TEST_F(DemRegistro, RecordsKeepTheirProjectionWrittenBack) {
+  struct Caso {
+    char const* proyeccion;
+    int id;
+  } const casos[] = {
+      {"24,ECEF,", 24}, {"23,ECEF,", 23}, {"12", 12}, {"12,France Lambert II extended,", 12}, {"12,_???_,", 12},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.proyeccion);
+    Tdem dem;
+    ASSERT_TRUE(Lee_Registro(dem, Registro(3, c.proyeccion, "WGS 84")));
+    EXPECT_EQ(dem.Projection.Id(), c.id);
+    TFicheroZKVdatos w(FZKV_WRITE | FZKV_BINARY, 1000);
+    dem.Write_Record(w);
+    Tdem leido;
+    ASSERT_TRUE(Lee_Registro(leido, Bytes(w)));
+    EXPECT_EQ(leido.Projection.Id(), c.id);
+    EXPECT_TRUE(leido.Projection == dem.Projection);
+  }
+}
+
 TEST_F(DemRegistro, OlderVersionsReadTheirMissingReservedValuesAsZero) {
   DString definicion;
   TProyeccion utm;
