@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/bench_folder.h"
-#include "bench/bench_ratio.h"
+#include "bench/informe_tiempos.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/nmea.h"
 
@@ -136,4 +136,14 @@ BENCHMARK(BM_Nmea_gpsdecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return InformeRazon::Main(argc, argv, "gpsdecode", {"Nmea"}); }
+// The ratio by hand: both cases run on the wall clock, so their names carry "/real_time".
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  InformeTiempos informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  double const nuestro = informe.Tiempo("BM_Nmea_Nuestro/real_time");
+  double const peer = informe.Tiempo("BM_Nmea_gpsdecode/real_time");
+  if (nuestro > 0 && peer > 0) std::printf("%-20s %.2fx %s\n", "Nmea", peer / nuestro, "gpsdecode");
+  benchmark::Shutdown();
+  return 0;
+}
