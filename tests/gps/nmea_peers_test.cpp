@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -324,6 +325,92 @@ TEST(NmeaPeers, MagellanLinesBothWays) {
   }
   EXPECT_EQ(t[0]["Time"], "09:08:07");
   EXPECT_EQ(t[2]["Time"], "09:10:09");
+}
+
+// Our composed GSV and GSA groups: the satellites of our texts and our VDOP against gpsdecode's SKY.
+TEST(NmeaPeers, SatelliteGroupsAsGpsdecodeSeesThem) {
+  Requiere("gpsdecode");
+  std::string dir = quorv_test::TempDir();
+  auto frase = [](std::vector<std::string> const& campos) {
+    TNmeaSentence s;
+    for (auto const& c : campos) s.Add_Field(c.c_str());
+    DString t;
+    s.Compose(t);
+    return std::string(t.c_str());
+  };
+  std::string flujo;
+  for (int ciclo = 0; ciclo < 3; ++ciclo) {
+    std::string hora = "1015" + std::to_string(30 + ciclo) + ".00";
+    flujo += frase({"GPRMC", hora, "A", "4807.038", "N", "01131.000", "E", "0.5", "10.0", "230524", "", ""});
+    flujo += frase({"GPGGA", hora, "4807.038", "N", "01131.000", "E", "1", "08", "0.9", "545.4", "M", "46.9", "M",
+                    "", ""});
+    flujo += frase({"GPGSA", "A", "3", "04", "05", "09", "12", "24", "", "", "", "", "", "", "", "2.5", "1.3", "2.1"});
+    flujo += frase({"GPGSV", "2", "1", "06", "04", "40", "083", "46", "05", "17", "308", "41", "09", "07", "344",
+                    "39", "12", "77", "150", "43"});
+    flujo += frase({"GPGSV", "2", "2", "06", "24", "30", "200", "35", "30", "10", "020", ""});
+  }
+  ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/sky.nmea", flujo));
+  std::string salida = dir + "/sky.csv";
+  std::string orden = "gpsdecode < '" + dir +
+                      "/sky.nmea' | /usr/bin/python3 -c 'import json,sys\n"
+                      "last=None\n"
+                      "for l in sys.stdin:\n"
+                      "  o=json.loads(l)\n"
+                      "  if o.get(\"class\")==\"SKY\" and o.get(\"satellites\"): last=o\n"
+                      "print(last[\"vdop\"])\n"
+                      "for v in last[\"satellites\"]:\n"
+                      "  print(\"%d,%g,%g,%g,%d\" % (v[\"PRN\"],v[\"el\"],v[\"az\"],v.get(\"ss\",0),v[\"used\"]))' > '" +
+                      salida + "'";
+  ASSERT_EQ(quorv_test::RunCommand(orden), 0);
+  auto sky = Filas_CSV(quorv_test::ReadFileBytes(salida), false);
+  ASSERT_GE(sky.size(), 2u);
+
+  TEstadoNmea estado;
+  TDatosGPSActual fix;
+  int32_t sin_posicion = 0;
+  TConfigPuerto entrada;
+  TConfigComm ajustes;
+  TErrorPr error;
+  std::istringstream lineas(flujo);
+  std::string linea;
+  while (std::getline(lineas, linea)) {
+    Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error, ajustes);
+  }
+  EXPECT_NEAR(fix.VDOP, std::stod(sky[0][0]), 1e-6);
+  // The satellites our texts hold: four per GSV, used when the GSA lists them.
+  std::vector<std::string> usados;
+  {
+    TNmeaSentence g;
+    ASSERT_TRUE(g.Parse(fix.GSA_Text.c_str(), error));
+    for (int i = 3; i <= 14; ++i) {
+      if (!g.Field(i).is_null()) usados.push_back(std::to_string(g.Field(i).atoi()));
+    }
+  }
+  std::vector<std::string> nuestros;
+  std::string gsv = fix.GSV_Text.c_str();
+  std::size_t p = 0;
+  while ((p = gsv.find('$', p)) != std::string::npos) {
+    // Each sentence as the reader cut it, up to the next "$".
+    std::size_t fin = gsv.find('$', p + 1);
+    TNmeaSentence g;
+    ASSERT_TRUE(g.Parse(gsv.substr(p, fin == std::string::npos ? std::string::npos : fin - p).c_str(), error));
+    EXPECT_TRUE(g.Checksum_Ok);
+    for (int i = 4; i + 3 <= g.Field_Count(); i += 4) {
+      std::string prn = std::to_string(g.Field(i).atoi());
+      char fila[80];
+      std::snprintf(fila, sizeof fila, "%s,%g,%g,%g,%d", prn.c_str(), g.Field(i + 1).atof(false),
+                    g.Field(i + 2).atof(false), g.Field(i + 3).atof(false),
+                    std::find(usados.begin(), usados.end(), prn) != usados.end() ? 1 : 0);
+      nuestros.push_back(fila);
+    }
+    p = fin == std::string::npos ? gsv.size() : fin;
+  }
+  ASSERT_EQ(nuestros.size(), sky.size() - 1) << gsv;
+  for (std::size_t i = 1; i < sky.size(); ++i) {
+    std::string suya;
+    for (std::size_t c = 0; c < sky[i].size(); ++c) suya += (c ? "," : "") + sky[i][c];
+    EXPECT_EQ(nuestros[i - 1], suya);
+  }
 }
 
 }  // namespace
