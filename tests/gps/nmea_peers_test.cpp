@@ -12,6 +12,7 @@
 
 #include "engine/base/temps.h"
 #include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/nmea.h"
 #include "engine/gps/nmea_propietarias.h"
@@ -411,6 +412,69 @@ TEST(NmeaPeers, SatelliteGroupsAsGpsdecodeSeesThem) {
     for (std::size_t c = 0; c < sky[i].size(); ++c) suya += (c ? "," : "") + sky[i][c];
     EXPECT_EQ(nuestros[i - 1], suya);
   }
+}
+
+// gpsbabel's Magellan routes and tracks (it writes one kind per run) through our readers.
+TEST(NmeaPeers, GpsbabelMagellanRoutesAndTracks) {
+  Requiere("gpsbabel");
+  std::string dir = quorv_test::TempDir();
+  std::string gpx = dir + "/rt.gpx";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      gpx,
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+      "<rte><name>R1</name><rtept lat=\"48.1173\" lon=\"11.5166667\"><name>CAMP1</name></rtept>"
+      "<rtept lat=\"-33.5\" lon=\"-70.25\"><name>WP2</name></rtept></rte>"
+      "<trk><name>T1</name><trkseg>"
+      "<trkpt lat=\"48.1173\" lon=\"11.5166667\"><ele>545.4</ele><time>2024-05-23T10:15:30Z</time></trkpt>"
+      "<trkpt lat=\"-33.5\" lon=\"-70.25\"><ele>12</ele><time>2009-01-02T23:59:58.500Z</time></trkpt>"
+      "</trkseg></trk></gpx>\n"));
+  auto lineas_de = [&](char const* seleccion, char const* nombre) {
+    std::string salida = dir + "/" + nombre;
+    EXPECT_EQ(quorv_test::RunCommand(std::string("gpsbabel ") + seleccion + " -i gpx -f '" + gpx +
+                                     "' -o magellan -F '" + salida + "'"),
+              0);
+    std::vector<std::string> lineas;
+    std::istringstream in(quorv_test::ReadFileBytes(salida));
+    std::string l;
+    while (std::getline(in, l)) lineas.push_back(l);
+    return lineas;
+  };
+  TBalizas recibidas;
+  TBalizas ruta;
+  int32_t mensajes = 0, numero = 0;
+  for (auto const& l : lineas_de("-r", "r.mag")) {
+    TNmeaSentence s;
+    TErrorPr error;
+    ASSERT_TRUE(s.Parse(l.c_str(), error));
+    EXPECT_TRUE(s.Checksum_Ok);
+    if (s.First_Word == "PMGNWPL") {
+      TBaliza* b = new TBaliza();
+      Read_PMGNWPL(s, *b);
+      recibidas.Insert_Waypoint(b, -1, false);
+    } else if (s.First_Word == "PMGNRTE") {
+      Read_PMGNRTE(s, recibidas, ruta, false, mensajes, numero);
+    }
+  }
+  EXPECT_EQ(mensajes, 1);
+  ASSERT_EQ(ruta.Numero(), 2);
+  EXPECT_STREQ(ruta.Waypoint(0).nom.c_str(), "CAMP1");
+  EXPECT_STREQ(ruta.Waypoint(1).nom.c_str(), "WP2");
+  EXPECT_NEAR(Lon(ruta.Waypoint(1).posicion), -70.25, 1e-6);
+
+  std::vector<TPuntVol> puntos;
+  for (auto const& l : lineas_de("-t", "t.mag")) {
+    TNmeaSentence s;
+    TErrorPr error;
+    ASSERT_TRUE(s.Parse(l.c_str(), error));
+    if (s.First_Word != "PMGNTRK") continue;
+    puntos.emplace_back();
+    Read_PMGNTRK(s, puntos.back());
+  }
+  ASSERT_EQ(puntos.size(), 2u);
+  EXPECT_NEAR(Lat(puntos[0].posicion), 48.1173, 1e-6);
+  EXPECT_NEAR(puntos[0].posicion.altitud, 545.0, 1e-3);
+  EXPECT_NEAR(puntos[0].tiempo, TTempsUTC(2024, 5, 23, 10, 15, 30).Unix_Seconds(), 1e-3);
+  EXPECT_NEAR(puntos[1].tiempo, TTempsUTC(2009, 1, 2, 23, 59, 58).Unix_Seconds() + 0.5, 1e-3);
 }
 
 }  // namespace
