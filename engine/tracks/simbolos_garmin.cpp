@@ -454,3 +454,72 @@ DString Symbol_Name_From_Alias(char const* texto) {
   }
   return DString(texto);
 }
+
+namespace {
+
+struct TSimboloMLR {
+  char const* nombre;
+  int32_t codigo;
+};
+
+// In table order.
+constexpr TSimboloMLR kSimbolosMLR[] = {
+    {"Waypoint", 53}, {"2", 50}, {"G", 51}, {"4", 52}, {"6", 54}, {"X", 55}, {"8", 56},
+    {"9", 57},        {"0", 48}, {"1", 49}, {"A", 65}, {"M", 66}, {"C", 67}, {"P", 68},
+    {"R", 69},        {"U", 70}, {"V", 71}, {"H", 72}, {"I", 73}, {"J", 74},
+};
+
+struct TSimboloMagellan {
+  char const* nombre;
+  char const* codigo;
+};
+
+// In table order: the first row of a name or a code answers.
+constexpr TSimboloMagellan kSimbolosMagellan[] = {
+    {"Marina", "w"},         {"Bank", "g"},          {"Fishing Area", "s"},     {"Gas Station", "o"},
+    {"Residence", "c"},      {"Restaurant", "ac"},   {"Waypoint", "ai"},        {"Ship Wreck", "ao"},
+    {"Campground", "j"},     {"Restroom", "aj"},     {"Telephone", "y"},        {"Medical Facility", "l"},
+    {"Scenic Area", "al"},   {"Danger Area", "z"},   {"Hunting Area", "ap"},    {"Lodgind", "r"},
+    {"Golf Course", "q"},    {"Car Repair", "h"},    {"RV Park", "af"},         {"Building", "ab"},
+    {"Cementery", "m"},      {"Airport", "e"},       {"a", "a"},                {"b", "b"},
+    {"d", "d"},              {"d", "d"},             {"ramp", "k"},             {"i", "i"},
+    {"n", "n"},              {"p", "p"},             {"t", "t"},                {"u", "u"},
+    {"v", "v"},              {"x", "x"},             {"tree", "aa"},            {"factory", "ad"},
+    {"diving", "ae"},        {"ag", "ag"},           {"binoculars", "ah"},      {"ak", "ak"},
+    {"an", "an"},            {"am", "am"},
+};
+
+}  // namespace
+
+int32_t MLR_Symbol_Code(char const* nombre) {
+  if (nombre == nullptr) nombre = "";
+  for (auto const& s : kSimbolosMLR) {
+    if (Igual_Sin_Caso(s.nombre, nombre)) return s.codigo;
+  }
+  return 53;
+}
+
+DString MLR_Symbol_Name(int32_t codigo) {
+  for (auto const& s : kSimbolosMLR) {
+    if (s.codigo == codigo) return DString(s.nombre);
+  }
+  DString texto;
+  texto += static_cast<char>(codigo);
+  return texto;
+}
+
+DString Magellan_Symbol_Code(char const* nombre) {
+  if (nombre == nullptr) nombre = "";
+  for (auto const& s : kSimbolosMagellan) {
+    if (Igual_Sin_Caso(s.nombre, nombre)) return DString(s.codigo);
+  }
+  return DString("ai");
+}
+
+DString Magellan_Symbol_Name(char const* codigo) {
+  CDString c(codigo);
+  for (auto const& s : kSimbolosMagellan) {
+    if (c == s.codigo) return DString(s.nombre);
+  }
+  return DString();
+}
