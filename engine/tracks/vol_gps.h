@@ -128,10 +128,12 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
 
   // ---- Editing ----
   // A point at the clicked position (with its altitude) after point `indice`, which then names it.
-  // True when a point came after another and the index given was not the point count. The element
-  // slot of this name carries a time where a track needs the index, so the viewer calls this one.
+  // True when a point came after another and the index given was not the point count.
   bool Click_Edit(TPuntoCoord const& posicion, int32_t& indice, DString& mensaje);
-  using TTrackRutaBase::Click_Edit;
+  // The element slot: its time argument carries the index in and out (in whole seconds), as a route's
+  // does, since the slot has no index of its own; the element and the key are not used.
+  bool Click_Edit(TPuntoCoord& posicion, TTemps64_UTC& indice, TElementoGPS* elemento, DString& mensaje,
+                  uint16_t tecla) override;
   // The point's projected position, when the track caches them (projection id not 0).
   void Project_Point(TPuntVol& p);
   // Adding points: the track takes over the heap point. The index it got (-1 appends). With

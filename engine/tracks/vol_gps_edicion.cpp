@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/color_ig.h"
@@ -552,4 +553,19 @@ bool TVolGPS::Click_Edit(TPuntoCoord const& posicion, int32_t& indice, DString& 
   recalcular = true;
   Recalculate(false);
   return indice >= 1 && dado != n;
+}
+
+bool TVolGPS::Click_Edit(TPuntoCoord& posicion, TTemps64_UTC& indice, TElementoGPS* /*elemento*/, DString& mensaje,
+                         uint16_t /*tecla*/) {
+  // An index beyond the points (or not a number) is clamped by the index form; here it only has to fit.
+  double const pedido = indice.segundos;
+  int32_t i = -1;
+  if (pedido >= static_cast<double>(INT32_MAX)) {
+    i = INT32_MAX;
+  } else if (pedido > -1.0) {
+    i = static_cast<int32_t>(pedido);
+  }
+  bool const hecho = Click_Edit(static_cast<TPuntoCoord const&>(posicion), i, mensaje);
+  indice.segundos = i;
+  return hecho;
 }

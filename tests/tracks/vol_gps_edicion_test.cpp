@@ -644,6 +644,19 @@ TEST_F(Edicion, ClickEdit) {
   EXPECT_FALSE(t.Click_Edit(q, indice, mensaje)) << "the index given was the point count";
   EXPECT_EQ(t.puntos.Count(), 4);
   EXPECT_FALSE(t.recalcular);
+  // Through the element slot, as the viewer calls it: the time carries the index in and out.
+  TElementoGPS& elemento = t;
+  TTemps64_UTC como_tiempo;
+  como_tiempo.segundos = 0;
+  TPuntoCoord r = Punto(1.502, 42.5, 302.0f);
+  EXPECT_TRUE(elemento.Click_Edit(r, como_tiempo, nullptr, mensaje, 0));
+  EXPECT_EQ(como_tiempo.segundos, 1);
+  ASSERT_EQ(t.puntos.Count(), 5);
+  EXPECT_TRUE(t.puntos[1].posicion.Same_Position(r));
+  como_tiempo.segundos = 1e12;
+  EXPECT_TRUE(elemento.Click_Edit(r, como_tiempo, nullptr, mensaje, 0)) << "beyond the points: appended";
+  EXPECT_EQ(como_tiempo.segundos, 5);
+  EXPECT_EQ(t.puntos.Count(), 6);
 }
 
 }  // namespace
