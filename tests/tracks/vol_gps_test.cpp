@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,7 +180,17 @@ TEST_F(VolGPS, EditingNamesAreFreeNamesInTheDataFolder) {
   ASSERT_TRUE(quorv_test::WriteFileBytes(carpeta + "/NewTrackEditing1.trk", "x"));
   TVolGPS t;
   ASSERT_TRUE(t.New_Editing_Name());
-  EXPECT_EQ(std::string(t.nom.c_str()), std::string(quorv_test::Nombre(carpeta + "/NewTrackEditing2.trk").c_str()));
+  // The numbering counter is the process's (other elements made before may have moved it): the name
+  // is the pattern's in the data folder, and never the existing file's.
+  std::string const nombre = t.nom.c_str();
+  std::string const prefijo = quorv_test::Nombre(carpeta + "/NewTrackEditing").c_str();
+  ASSERT_EQ(nombre.compare(0, prefijo.size(), prefijo), 0) << nombre;
+  ASSERT_GT(nombre.size(), prefijo.size() + 4);
+  std::string const numero = nombre.substr(prefijo.size(), nombre.size() - prefijo.size() - 4);
+  EXPECT_EQ(nombre.substr(nombre.size() - 4), ".trk");
+  EXPECT_EQ(numero.find_first_not_of("0123456789"), std::string::npos) << nombre;
+  EXPECT_NE(numero, "1") << "the existing file's name";
+  EXPECT_FALSE(std::filesystem::exists(carpeta + "/NewTrackEditing" + numero + ".trk"));
   EXPECT_NE(t.flags & TElementoGPS::kFlagVacio, 0u);
   EXPECT_EQ(std::string(TConfig::Global().Get_Data_Folder().c_str()), std::string(quorv_test::Nombre(carpeta).c_str()));
   TConfig::Global().Data = "";
