@@ -322,6 +322,92 @@ TEST_F(CargaRasterCache, BothRowOrdersDrawOnAContextAsThePicture) {
   }
 }
 
+// The level-0 cells of the viewer that have failed, each with its reason.
+int Celdas_Fallidas(TVisorQuorvGPSFormat_Cache& visor, bool& con_razon) {
+  int n = 0;
+  con_razon = true;
+  TLevelRaster_BASE* level = visor.Level(0);
+  for (int32_t r = 0; r < level->cells_down; ++r) {
+    for (int32_t c = 0; c < level->cells_across; ++c) {
+      TBlockerCelda b;
+      TCeldaRaster_GENERAL* celda = Global_Cell_Cache()->Find_Cell(level, r, c, b, false);
+      if (celda == nullptr || !celda->Has_Failed()) continue;
+      ++n;
+      con_razon = con_razon && !celda->Error_Text().IsEmpty();
+    }
+  }
+  return n;
+}
+
+// A cell whose bytes cannot be decoded fails for good: a painter that repaints while its cells are
+// pending settles, the purge of failed cells does not bring it back as pending nor load it again, and
+// only emptying the level makes it read afresh. In the background and synchronously.
+TEST_F(CargaRasterCache, ACellThatCannotBeDecodedStaysFailedUntilItsLevelIsEmptied) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 13);
+  TRmapOpciones o;
+  o.zlib_nivel = 1;
+  o.cell_width = o.cell_height = 128;
+  o.niveles = 1;
+  TRmapFichero f;
+  std::string e;
+  ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+  std::string const sana = rmap_test::Escribe(f, "sana.rmap");
+  // The middle fifth of the file: compressed bytes of the middle cells.
+  std::string bytes = quorv_test::ReadFileBytes(sana);
+  for (size_t i = bytes.size() * 4 / 10; i < bytes.size() * 6 / 10; ++i) bytes[i] = static_cast<char>(i * 7);
+  std::string const rota = rmap_test::Ruta("rota.rmap");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(rota, bytes));
+  for (int multihilo : {1, 0}) {
+    SCOPED_TRACE(multihilo != 0 ? "background" : "synchronous");
+    TDibIGformat dib;
+    DString error;
+    ASSERT_TRUE(dib.Lee(quorv_test::Nombre(rota).c_str(), error, nullptr, nullptr)) << error.c_str();
+    auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
+    ASSERT_NE(visor, nullptr);
+    g_cargadas.store(0);
+    Set_Cell_Loaded_Callback(&Cargada, nullptr);
+    auto pinta = [&] {
+      TDibIG salida;
+      TParamsSubTDib p;
+      p.dib = &salida;
+      p.multithread = multihilo;
+      TRectIG origen(0, 0, 1500, 1100);
+      EXPECT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 1500, 1100), p)) << p.texto.c_str();
+      return p.calidad_media;
+    };
+    auto reposa = [] { return celdas_prueba::Espera([] { return !Global_Loader_Busy(); }); };
+    // The painter's loop: again while some cell is pending.
+    ASSERT_TRUE(celdas_prueba::Espera([&] { return pinta() == 1.0; })) << "the painting never settles";
+    ASSERT_TRUE(reposa());
+    bool con_razon = false;
+    int const fallidas = Celdas_Fallidas(*visor, con_razon);
+    ASSERT_GT(fallidas, 0) << "the damage reached no cell";
+    EXPECT_TRUE(con_razon);
+    int const cargas = g_cargadas.load();
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+      SCOPED_TRACE(vuelta);
+      Global_Cell_Cache()->Purge_Failed_Cells();
+      EXPECT_EQ(pinta(), 1.0) << "a purged failed cell came back pending";
+      ASSERT_TRUE(reposa());
+      EXPECT_EQ(g_cargadas.load(), cargas);
+      EXPECT_EQ(Celdas_Fallidas(*visor, con_razon), fallidas);
+      EXPECT_TRUE(con_razon);
+    }
+    // Emptied, the level reads its cells again, and the damaged ones fail again.
+    Global_Cell_Cache()->VaciaCapa(visor->Level(0));
+    if (multihilo != 0) {
+      EXPECT_LT(pinta(), 1.0);
+    }
+    ASSERT_TRUE(celdas_prueba::Espera([&] { return pinta() == 1.0; })) << "the painting never settles";
+    ASSERT_TRUE(reposa());
+    if (multihilo != 0) {
+      EXPECT_GT(g_cargadas.load(), cargas);
+    }
+    EXPECT_EQ(Celdas_Fallidas(*visor, con_razon), fallidas);
+    Set_Cell_Loaded_Callback(nullptr, nullptr);
+  }
+}
+
 TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells) {
   TRmapImagen hgt;
   std::string error;
