@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -405,6 +406,97 @@ TEST_F(CargaRasterCache, ACellThatCannotBeDecodedStaysFailedUntilItsLevelIsEmpti
     }
     EXPECT_EQ(Celdas_Fallidas(*visor, con_razon), fallidas);
     Set_Cell_Loaded_Callback(nullptr, nullptr);
+  }
+}
+
+// How a cell reaches the context: plain, through a 2-D transform (without blending the context
+// draws it into its target rectangle) or through a transform with a global alpha (the blit follows
+// the matrix).
+enum ModoContexto { kPlano, kTransformada, kTransformadaAlpha };
+
+// A picture drawn on an 800 x 480 context from the zone at (100, 200), cut into cells of the given
+// size in one row order. The transform places the picture's pixel (100, 200) at the screen's corner
+// and is the same for both row orders: the map painter builds it from the picture's pixel grid alone.
+std::vector<uint16_t> Dibujo_En_Contexto(TRmapImagen const& im, int32_t celda_w, int32_t celda_h, bool abajo_arriba,
+                                         ModoContexto modo, std::string const& nombre) {
+  TRmapOpciones o;
+  o.zlib_nivel = 1;
+  o.cell_width = celda_w;
+  o.cell_height = celda_h;
+  o.niveles = 3;
+  o.bottom_up = abajo_arriba;
+  TRmapFichero f;
+  std::string e;
+  EXPECT_TRUE(Build_Rmap(im, o, f, e)) << e;
+  std::string const ruta = rmap_test::Escribe(f, nombre);
+  TDibIGformat dib;
+  DString error;
+  EXPECT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+  if (dib.visor == nullptr) return {};
+  Lienzo lienzo(800, 480);
+  IDC dc;
+  dc.rasterizer = &lienzo.r;
+  TParamsSubTDib p;
+  p.dc = &dc;
+  p.multithread = 0;
+  TMatriz3 t = TMatriz3::Translation(vector2D(-100.0, -200.0));
+  if (modo != kPlano) {
+    p.usar_transformacion_2d = 1;
+    p.transformacion_2d = &t;
+  }
+  if (modo == kTransformadaAlpha) p.valor_display = 200;
+  TRectIG origen(100, 200, 900, 680);
+  if (abajo_arriba) origen.FlipaY(im.height);
+  EXPECT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p)) << p.texto.c_str();
+  std::vector<uint16_t> pixeles;
+  pixeles.reserve(800 * 480);
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 800; ++x) pixeles.push_back(lienzo.At(x, y));
+  }
+  return pixeles;
+}
+
+// The first screen row where two drawings differ; -1 when they agree.
+int32_t Primera_Fila_Distinta(std::vector<uint16_t> const& a, std::vector<uint16_t> const& b) {
+  if (a.size() != b.size()) return 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return static_cast<int32_t>(i / 800);
+  }
+  return -1;
+}
+
+// Every way a cell is drawn on a software context: 16- and 24-bit cells, plain and transformed. The
+// bottom-up file draws what the top-down file draws, and an unblended 16-bit top-down file draws the
+// picture.
+TEST_F(CargaRasterCache, BothRowOrdersDrawTheSamePixelsEveryWayOnAContext) {
+  struct {
+    int32_t w;
+    int32_t h;
+  } const celdas[] = {{256, 256}, {128, 64}, {300, 200}};
+  for (int bpp : {16, 24}) {
+    TRmapImagen const im = rmap_test::Imagen(1500, 1100, bpp, 14);
+    for (ModoContexto modo : {kPlano, kTransformada, kTransformadaAlpha}) {
+      for (auto const& c : celdas) {
+        std::string const que = std::to_string(bpp) + " bits " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                (modo == kPlano ? " plain" : modo == kTransformada ? " transformed" : " blended");
+        SCOPED_TRACE(que);
+        std::string const base = "ctx_" + std::to_string(bpp) + "_" + std::to_string(c.w) + "_" +
+                                 std::to_string(c.h) + "_" + std::to_string(static_cast<int>(modo));
+        std::vector<uint16_t> const td = Dibujo_En_Contexto(im, c.w, c.h, false, modo, base + "_td.rmap");
+        std::vector<uint16_t> const bu = Dibujo_En_Contexto(im, c.w, c.h, true, modo, base + "_bu.rmap");
+        ASSERT_EQ(td.size(), 800u * 480u);
+        if (bpp == 16 && modo != kTransformadaAlpha) {
+          int32_t primera = -1;
+          for (size_t i = 0; i < td.size() && primera < 0; ++i) {
+            int32_t const x = static_cast<int32_t>(i % 800);
+            int32_t const y = static_cast<int32_t>(i / 800);
+            if (td[i] != im.Get(100 + x, 200 + y)) primera = y;
+          }
+          EXPECT_EQ(primera, -1) << "top-down against the picture";
+        }
+        EXPECT_EQ(Primera_Fila_Distinta(bu, td), -1) << "bottom-up against top-down";
+      }
+    }
   }
 }
 
