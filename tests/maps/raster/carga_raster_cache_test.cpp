@@ -500,6 +500,70 @@ TEST_F(CargaRasterCache, BothRowOrdersDrawTheSamePixelsEveryWayOnAContext) {
   }
 }
 
+// The value readers of both row orders at several cell sizes: y counts rows as the file's bitmaps
+// and zones do, from the top for a top-down file and from the bottom for a bottom-up one, so the two
+// files answer the same picture pixel. One cell was already read so; several cells were read with
+// each cell's rows reversed.
+TEST_F(CargaRasterCache, BothRowOrdersReadTheSameValues) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 15);
+  struct {
+    int32_t w;
+    int32_t h;
+  } const celdas[] = {{256, 256}, {128, 64}, {300, 200}, {1500, 1100}};
+  for (auto const& c : celdas) {
+    for (bool abajo_arriba : {false, true}) {
+      std::string const que = std::to_string(c.w) + "x" + std::to_string(c.h) + (abajo_arriba ? " bottom-up" : " top-down");
+      SCOPED_TRACE(que);
+      TRmapOpciones o;
+      o.zlib_nivel = 1;
+      o.cell_width = c.w;
+      o.cell_height = c.h;
+      o.niveles = 3;
+      o.bottom_up = abajo_arriba;
+      TRmapFichero f;
+      std::string e;
+      ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+      std::string const ruta = rmap_test::Escribe(f, "valores_" + std::to_string(c.w) + "_" + std::to_string(c.h) +
+                                                       (abajo_arriba ? "_bu" : "_td") + ".rmap");
+      TDibIGformat dib;
+      DString error;
+      ASSERT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+      auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
+      if (visor == nullptr) continue;
+      int malas = 0;
+      int32_t primera = -1;
+      for (int32_t y = 0; y < 1100; y += 13) {
+        for (int32_t x = 3; x < 1500; x += 211) {
+          int32_t const fila = abajo_arriba ? 1099 - y : y;
+          int32_t v = -1;
+          ASSERT_TRUE(celdas_prueba::Espera([&] {
+            int intentos = 1;
+            v = visor->GetPixel_Index(x, fila, 0, &intentos, nullptr);
+            return intentos == 0;
+          })) << x << "," << y;
+          TColorIG color;
+          ASSERT_TRUE(celdas_prueba::Espera([&] {
+            color = visor->GetPixel(x, fila, 0);
+            TBlockerCelda b;
+            TCeldaRaster_GENERAL* celda =
+                Global_Cell_Cache()->Find_Cell(visor->Level(0), y / c.h, x / c.w, b, false);
+            return celda != nullptr && celda->Is_Loaded();
+          }));
+          color = visor->GetPixel(x, fila, 0);
+          uint32_t const esperado = im.Get(x, y);
+          bool const mismo_color = color.Col16bits_565() == esperado;
+          // A 16-bit cell answers its word as a signed value.
+          if (static_cast<uint16_t>(v) != esperado || !mismo_color) {
+            ++malas;
+            if (primera < 0) primera = y;
+          }
+        }
+      }
+      EXPECT_EQ(malas, 0) << "first wrong picture row " << primera;
+    }
+  }
+}
+
 TEST_F(CargaRasterCache, TheValueRangeOfAnElevationFileIsThatOfItsCoveringCells) {
   TRmapImagen hgt;
   std::string error;
