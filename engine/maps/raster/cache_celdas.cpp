@@ -236,6 +236,10 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
   if (row < 0 || column < 0 || row >= level->cells_down || column >= level->cells_across || visor == nullptr) {
     return nullptr;
   }
+  {
+    TCriticalSectionLock lock(seccion, true);
+    if (TCeldaRaster_GENERAL* fallida = Known_Failed_Cell(level, row, column, blocker)) return fallida;
+  }
   auto* nueva = new TCeldaRaster_GENERAL(visor, level, column, row);
   double s = level->scale;
   nueva->rect = TRectIG(static_cast<int32_t>(visor->cell_step_x * static_cast<double>(column) * s),
@@ -269,8 +273,16 @@ TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Busca_o_Crea(TLevelRaster_BASE* leve
   }
   if (!nueva->Load_From_Source(params.monitor)) {
     params.texto = nueva->Error_Text();
+    if (nueva->final_failure.load() == 0) {
+      delete nueva;
+      return nullptr;
+    }
+    // Failed for good: the caller gets the failed cell, as a background load would have left it, so
+    // that its painting counts it as done rather than asking for it again.
+    TCriticalSectionLock lock(seccion, true);
+    Remember_Final_Failure(level, row, column, nueva);
     delete nueva;
-    return nullptr;
+    return Known_Failed_Cell(level, row, column, blocker);
   }
   {
     TCriticalSectionLock lock(seccion, true);
@@ -531,8 +543,49 @@ void TCacheCeldas_GENERAL::Purge_Failed_Cells() {
   if (!alguna) return;
   for (int i = entries_.Count() - 1; i >= 0; --i) {
     TCeldaRaster_GENERAL* c = entries_[i].celda;
-    if (c->Has_Failed() && Removable(c)) Remove_Entry(i);
+    if (c->Has_Failed() && Removable(c)) {
+      if (c->final_failure.load() != 0) Remember_Final_Failure(entries_[i].level, entries_[i].row, entries_[i].column, c);
+      Remove_Entry(i);
+    }
   }
+}
+
+void TCacheCeldas_GENERAL::Remember_Final_Failure(TLevelRaster_BASE* level, int32_t row, int32_t column,
+                                                  TCeldaRaster_GENERAL* celda) {
+  for (TFallidaFinal const& f : final_failures_) {
+    if (f.level == level && f.serial == level->serial && f.row == row && f.column == column) return;
+  }
+  DString razon = celda->Error_Text();
+  if (razon.IsEmpty()) razon = "Error Reading Tile Image";
+  final_failures_.push_back({level, level->serial, row, column, razon});
+}
+
+TCeldaRaster_GENERAL* TCacheCeldas_GENERAL::Known_Failed_Cell(TLevelRaster_BASE* level, int32_t row, int32_t column,
+                                                              TBlockerCelda& blocker) {
+  if (int i = Find_Index(level, row, column); i >= 0) {
+    // Made meanwhile by another caller: that one stands.
+    blocker.Block(entries_[i].celda);
+    Touch(&entries_[i]);
+    return entries_[i].celda;
+  }
+  for (TFallidaFinal const& f : final_failures_) {
+    if (f.level != level || f.serial != level->serial || f.row != row || f.column != column) continue;
+    auto* celda = new TCeldaRaster_GENERAL(level->mapa, level, column, row);
+    if (TVisorQuorvGPSFormat_BASE const* v = level->mapa; v != nullptr) {
+      double const e = level->scale;
+      celda->rect = TRectIG(static_cast<int32_t>(v->cell_step_x * static_cast<double>(column) * e),
+                            static_cast<int32_t>(v->cell_step_y * static_cast<double>(row) * e),
+                            static_cast<int32_t>(v->cell_step_x * static_cast<double>(column + 1) * e),
+                            static_cast<int32_t>(v->cell_step_y * static_cast<double>(row + 1) * e));
+    }
+    celda->Set_Error_Text(f.reason.c_str());
+    celda->final_failure.store(1);
+    celda->Memory_Of_Cell();
+    blocker.Block(celda);
+    Add_Entry(celda, level, column, row);
+    return celda;
+  }
+  return nullptr;
 }
 
 void TCacheCeldas_GENERAL::Cancel_Cell_Load(TElemCeldaCache_GENERAL* e) {
@@ -561,6 +614,12 @@ void TCacheCeldas_GENERAL::Cancel_Level_Loads(TLevelRaster_BASE* level) {
 
 void TCacheCeldas_GENERAL::VaciaCapa(TLevelRaster_BASE* level) {
   Cancel_Level_Loads(level);
+  {
+    TCriticalSectionLock lock(seccion, true);
+    // Emptied, the level's cells are read afresh; a destroyed level's records would only wait for an
+    // address to be reused.
+    std::erase_if(final_failures_, [level](TFallidaFinal const& f) { return f.level == level; });
+  }
   for (int paso = 1;; ++paso) {
     int ocupadas = 0;
     DString nombre;

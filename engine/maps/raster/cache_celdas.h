@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -144,6 +145,21 @@ class QUORV_API TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   void Loaded_Callback(TCeldaRaster_GENERAL* celda);
   // Waits for the end of a load in progress, at most the synchronous bound; whether it ended.
   bool Wait_Load_End(TCeldaRaster_GENERAL* celda);
+  // Under the cache lock: a cell that failed for good is remembered past the purge of its entry, and
+  // asked for again it comes back failed at once, with its reason and without a load.
+  void Remember_Final_Failure(TLevelRaster_BASE* level, int32_t row, int32_t column, TCeldaRaster_GENERAL* celda);
+  TCeldaRaster_GENERAL* Known_Failed_Cell(TLevelRaster_BASE* level, int32_t row, int32_t column, TBlockerCelda& blocker);
+
+  // A cell whose load failed for good, until its level is emptied (a changed file is opened anew, with
+  // new levels).
+  struct TFallidaFinal {
+    TLevelRaster_BASE* level;
+    int32_t serial;
+    int32_t row;
+    int32_t column;
+    DString reason;
+  };
+  std::vector<TFallidaFinal> final_failures_;
 
   VectorP<TElemCeldaCache_GENERAL> entries_;
   std::atomic<int32_t*> paint_mode_;

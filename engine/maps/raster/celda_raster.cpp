@@ -7,6 +7,7 @@
 #include "engine/graphics/images/filtro_dib.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/raster/level_raster.h"
+#include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "engine/maps/raster/visor_quorv_gps_format_base.h"
 #include "platform/tick_count.h"
 
@@ -204,6 +205,7 @@ bool TCeldaRaster_BASE::Cell_Value_Range(int32_t& minimo, int32_t& maximo) {
 TCeldaRaster_GENERAL::TCeldaRaster_GENERAL(TVisorQuorvGPSFormat_BASE* v, TLevelRaster_BASE* l, int32_t c, int32_t r)
     : TCeldaRaster_BASE(v, l, c, r),
       queued(0),
+      final_failure(0),
       flag_thread_ahora(0),
       load_start(0),
       expected_load_time(0),
@@ -285,6 +287,10 @@ bool TCeldaRaster_GENERAL::Load_From_Source(TMonitorProc* monitor) {
             fuente->Generate_Sub_Bitmap(origen, TRectIG(0, 0, visor->cell_width, visor->cell_height), params);
   if (!ok) {
     Set_Error_Text(params.texto.strlen() > 0 ? params.texto.c_str() : "Error Reading Tile Image");
+    // The own file is read synchronously under its lock, so its failure is the cell's bytes; other
+    // sources may be downloading or busy and are asked again.
+    bool const parada = monitor != nullptr && monitor->HayStop();
+    final_failure.store(!parada && dynamic_cast<TVisorQuorvGPSFormat*>(fuente) != nullptr ? 1 : 0);
   } else {
     if ((destino.Height() > 0) != (visor->height > 0)) destino.SetYDirection(visor->height > 0, 0);
     imagen.Swap(destino);

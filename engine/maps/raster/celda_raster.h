@@ -126,6 +126,9 @@ class QUORV_API TCeldaRaster_GENERAL : public TCeldaRaster_BASE {
   bool Has_Failed();
 
   std::atomic<uint8_t> queued;
+  // Set when the load failed for a reason a new try cannot change: the own raster file's cell could
+  // not be read or decoded. A cancelled load, or a source that may answer later, leaves it 0.
+  std::atomic<uint8_t> final_failure;
   std::atomic<uint8_t> flag_thread_ahora;
   std::atomic<uint32_t> load_start;
   std::atomic<uint32_t> expected_load_time;

@@ -53,12 +53,22 @@ TDibIG* Imagen_Usable(TCeldaRaster_GENERAL* celda, TParamsSubTDib const& params)
 }
 
 // Whether the painting mirrors a positive-height raster's bottom-counted rows onto its cells, which
-// are cut from the top: into a bitmap, and onto a drawing context in plain 2D. The 3-D and
-// transformed placements are left to their matrices.
+// are cut from the top: into a bitmap, and onto a drawing context in 2D, plain or transformed (the
+// transform takes the picture's pixel grid, which is the same for both row orders). The 3-D
+// placements are left to their matrices.
 bool Filas_Espejadas(TVisorQuorvGPSFormat_BASE const& visor, TParamsSubTDib const& params) {
   if (visor.height <= 0) return false;
-  if (params.dc == nullptr) return true;
-  return params.modo_dibujo == 0 && !(params.usar_transformacion_2d != 0 && params.transformacion_2d != nullptr);
+  return params.dc == nullptr || params.modo_dibujo == 0;
+}
+
+// The rows of a bitmap `alto` rows high turned over: memory rows to picture rows and back. The
+// transformed blit samples each source pixel at its top-left corner, so row j's corner goes to the
+// corner of row alto - 1 - j.
+TMatriz3 Vuelta_Y(int32_t alto) {
+  TMatriz3 m;
+  m.m[1][1] = -1.0;
+  m.m[1][2] = static_cast<double>(alto - 1);
+  return m;
 }
 
 TMatriz3 Escala_XY(double sx, double sy) {
@@ -383,9 +393,15 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
   // The source rows are the cell's picture rows from its top: a bottom-up image holds them the other
   // way round in memory.
   bool const espejo = Filas_Espejadas(*mapa, params);
-  if (espejo && imagen->Height() > 0) {
-    s.bottom = std::min(s.bottom, imagen->AHeight());
-    s.FlipaY(imagen->AHeight());
+  bool const con_matriz = params.dc != nullptr && params.usar_transformacion_2d != 0 &&
+                          params.transformacion_2d != nullptr && !malla;
+  // A transformed blit turns a bitmap of another depth top-down before binding it, so there the
+  // memory rows are the picture rows; a 16-bit one is bound as it lies.
+  bool const filas_memoria = espejo && imagen->Height() > 0 && (!con_matriz || imagen->Bits_Per_Pixel() == 16);
+  int32_t const alto_imagen = imagen->AHeight();
+  if (filas_memoria) {
+    s.bottom = std::min(s.bottom, alto_imagen);
+    s.FlipaY(alto_imagen);
   }
   if (params.dc != nullptr) {
     if (mapa->height > 0) d.FlipaY(t.top + t.bottom);
@@ -403,6 +419,8 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
       matriz = *params.transformacion_2d;
       if (m != nullptr) matriz *= *m;
       if (con_correccion) matriz *= correccion;
+      // The source rectangle counts memory rows: the placement takes picture rows.
+      if (filas_memoria) matriz *= Vuelta_Y(alto_imagen);
       opciones.matriz = &matriz;
     }
     if (malla) {
@@ -413,9 +431,11 @@ bool TLevelRaster_BASE::Lee_Zona_Ex(TCeldaRaster_GENERAL* celda, TRectIG d, TRec
     } else {
       // The rasterizer blits a 16-bit bitmap's rows in memory order: a bottom-up one is drawn into
       // the target turned over, so that its last memory row lands at the top.
+      // Without flags the context draws a transformed cell into its target rectangle, as a plain one.
       TRectIG destino_blit = d;
-      if (espejo && imagen->Height() > 0 && imagen->Bits_Per_Pixel() == 16 && opciones.matriz == nullptr &&
-          !params.dc->OpenGLActivo() && params.dc->rasterizer != nullptr) {
+      bool const por_matriz = opciones.matriz != nullptr && opciones.flags != 0;
+      if (filas_memoria && imagen->Bits_Per_Pixel() == 16 && !por_matriz && !params.dc->OpenGLActivo() &&
+          params.dc->rasterizer != nullptr) {
         std::swap(destino_blit.top, destino_blit.bottom);
       }
       params.dc->StretchDIBits_Adv(destino_blit, s, *imagen, &opciones);

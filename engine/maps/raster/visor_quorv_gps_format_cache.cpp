@@ -238,6 +238,11 @@ TColorIG TVisorQuorvGPSFormat_Cache::GetPixel(int x, int y, int zoom) {
   if (nivel >= levels.Count()) nivel = levels.Count() - 1;
   x >>= nivel;
   y >>= nivel;
+  // Counted from the bottom for a positive height, as in the value reader below.
+  if (height > 0) {
+    y = std::abs(levels[nivel].height) - 1 - y;
+    if (y < 0) return TColorIG();
+  }
   int32_t const columna = x / cell_step_x;
   int32_t const fila = y / cell_step_y;
   TParamsSubTDib params;
@@ -246,12 +251,21 @@ TColorIG TVisorQuorvGPSFormat_Cache::GetPixel(int x, int y, int zoom) {
   if (celda == nullptr || !celda->Is_Loaded()) return TColorIG();
   TDibIG* imagen = celda->Get_Filtered_Image(false, nullptr, 1);
   if (imagen == nullptr) return TColorIG();
-  return imagen->GetPixel(x - columna * cell_step_x, y - fila * cell_step_y);
+  int32_t cy = y - fila * cell_step_y;
+  if (height > 0 && imagen->Height() > 0) cy = imagen->AHeight() - 1 - cy;
+  return imagen->GetPixel(x - columna * cell_step_x, cy);
 }
 
 int32_t TVisorQuorvGPSFormat_Cache::Get_Level_Value(TLevelRaster_BASE* level, int x, int y, bool encolar, bool cerca,
                                                     TPixelMemo* memo) {
   if (level == nullptr || CacheCeldas == nullptr || x < 0 || y < 0) return kSinValor;
+  // A positive height counts y from the bottom, as its bitmaps and zones do, while the cells are cut
+  // from the top: the cell row is chosen by the picture row, and read back in the cell's memory order.
+  bool const abajo_arriba = height > 0;
+  if (abajo_arriba) {
+    y = std::abs(level->height) - 1 - y;
+    if (y < 0) return kSinValor;
+  }
   int32_t columna = 0;
   int32_t fila = 0;
   int32_t cx = 0;
@@ -288,6 +302,8 @@ int32_t TVisorQuorvGPSFormat_Cache::Get_Level_Value(TLevelRaster_BASE* level, in
     memo->row = fila;
   }
   TDibIG const& imagen = celda->imagen;
+  if (abajo_arriba && imagen.Height() > 0) cy = imagen.AHeight() - 1 - cy;
+  if (cy < 0) return kSinValor;
   if (celda->direct16 != 0) {
     uint16_t const* bits = imagen.GetBitsMem16();
     if (bits == nullptr) return kSinValor;

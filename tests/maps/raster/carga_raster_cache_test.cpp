@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -319,6 +320,247 @@ TEST_F(CargaRasterCache, BothRowOrdersDrawOnAContextAsThePicture) {
       }
     }
     EXPECT_EQ(malas, 0) << "first wrong row " << primera;
+  }
+}
+
+// The level-0 cells of the viewer that have failed, each with its reason.
+int Celdas_Fallidas(TVisorQuorvGPSFormat_Cache& visor, bool& con_razon) {
+  int n = 0;
+  con_razon = true;
+  TLevelRaster_BASE* level = visor.Level(0);
+  for (int32_t r = 0; r < level->cells_down; ++r) {
+    for (int32_t c = 0; c < level->cells_across; ++c) {
+      TBlockerCelda b;
+      TCeldaRaster_GENERAL* celda = Global_Cell_Cache()->Find_Cell(level, r, c, b, false);
+      if (celda == nullptr || !celda->Has_Failed()) continue;
+      ++n;
+      con_razon = con_razon && !celda->Error_Text().IsEmpty();
+    }
+  }
+  return n;
+}
+
+// A cell whose bytes cannot be decoded fails for good: a painter that repaints while its cells are
+// pending settles, the purge of failed cells does not bring it back as pending nor load it again, and
+// only emptying the level makes it read afresh. In the background and synchronously.
+TEST_F(CargaRasterCache, ACellThatCannotBeDecodedStaysFailedUntilItsLevelIsEmptied) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 13);
+  TRmapOpciones o;
+  o.zlib_nivel = 1;
+  o.cell_width = o.cell_height = 128;
+  o.niveles = 1;
+  TRmapFichero f;
+  std::string e;
+  ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+  std::string const sana = rmap_test::Escribe(f, "sana.rmap");
+  // The middle fifth of the file: compressed bytes of the middle cells.
+  std::string bytes = quorv_test::ReadFileBytes(sana);
+  for (size_t i = bytes.size() * 4 / 10; i < bytes.size() * 6 / 10; ++i) bytes[i] = static_cast<char>(i * 7);
+  std::string const rota = rmap_test::Ruta("rota.rmap");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(rota, bytes));
+  for (int multihilo : {1, 0}) {
+    SCOPED_TRACE(multihilo != 0 ? "background" : "synchronous");
+    TDibIGformat dib;
+    DString error;
+    ASSERT_TRUE(dib.Lee(quorv_test::Nombre(rota).c_str(), error, nullptr, nullptr)) << error.c_str();
+    auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
+    ASSERT_NE(visor, nullptr);
+    g_cargadas.store(0);
+    Set_Cell_Loaded_Callback(&Cargada, nullptr);
+    auto pinta = [&] {
+      TDibIG salida;
+      TParamsSubTDib p;
+      p.dib = &salida;
+      p.multithread = multihilo;
+      TRectIG origen(0, 0, 1500, 1100);
+      EXPECT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 1500, 1100), p)) << p.texto.c_str();
+      return p.calidad_media;
+    };
+    auto reposa = [] { return celdas_prueba::Espera([] { return !Global_Loader_Busy(); }); };
+    // The painter's loop: again while some cell is pending.
+    ASSERT_TRUE(celdas_prueba::Espera([&] { return pinta() == 1.0; })) << "the painting never settles";
+    ASSERT_TRUE(reposa());
+    bool con_razon = false;
+    int const fallidas = Celdas_Fallidas(*visor, con_razon);
+    ASSERT_GT(fallidas, 0) << "the damage reached no cell";
+    EXPECT_TRUE(con_razon);
+    int const cargas = g_cargadas.load();
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+      SCOPED_TRACE(vuelta);
+      Global_Cell_Cache()->Purge_Failed_Cells();
+      EXPECT_EQ(pinta(), 1.0) << "a purged failed cell came back pending";
+      ASSERT_TRUE(reposa());
+      EXPECT_EQ(g_cargadas.load(), cargas);
+      EXPECT_EQ(Celdas_Fallidas(*visor, con_razon), fallidas);
+      EXPECT_TRUE(con_razon);
+    }
+    // Emptied, the level reads its cells again, and the damaged ones fail again.
+    Global_Cell_Cache()->VaciaCapa(visor->Level(0));
+    if (multihilo != 0) {
+      EXPECT_LT(pinta(), 1.0);
+    }
+    ASSERT_TRUE(celdas_prueba::Espera([&] { return pinta() == 1.0; })) << "the painting never settles";
+    ASSERT_TRUE(reposa());
+    if (multihilo != 0) {
+      EXPECT_GT(g_cargadas.load(), cargas);
+    }
+    EXPECT_EQ(Celdas_Fallidas(*visor, con_razon), fallidas);
+    Set_Cell_Loaded_Callback(nullptr, nullptr);
+  }
+}
+
+// How a cell reaches the context: plain, through a 2-D transform (without blending the context
+// draws it into its target rectangle) or through a transform with a global alpha (the blit follows
+// the matrix).
+enum ModoContexto { kPlano, kTransformada, kTransformadaAlpha };
+
+// A picture drawn on an 800 x 480 context from the zone at (100, 200), cut into cells of the given
+// size in one row order. The transform places the picture's pixel (100, 200) at the screen's corner
+// and is the same for both row orders: the map painter builds it from the picture's pixel grid alone.
+std::vector<uint16_t> Dibujo_En_Contexto(TRmapImagen const& im, int32_t celda_w, int32_t celda_h, bool abajo_arriba,
+                                         ModoContexto modo, std::string const& nombre) {
+  TRmapOpciones o;
+  o.zlib_nivel = 1;
+  o.cell_width = celda_w;
+  o.cell_height = celda_h;
+  o.niveles = 3;
+  o.bottom_up = abajo_arriba;
+  TRmapFichero f;
+  std::string e;
+  EXPECT_TRUE(Build_Rmap(im, o, f, e)) << e;
+  std::string const ruta = rmap_test::Escribe(f, nombre);
+  TDibIGformat dib;
+  DString error;
+  EXPECT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+  if (dib.visor == nullptr) return {};
+  Lienzo lienzo(800, 480);
+  IDC dc;
+  dc.rasterizer = &lienzo.r;
+  TParamsSubTDib p;
+  p.dc = &dc;
+  p.multithread = 0;
+  TMatriz3 t = TMatriz3::Translation(vector2D(-100.0, -200.0));
+  if (modo != kPlano) {
+    p.usar_transformacion_2d = 1;
+    p.transformacion_2d = &t;
+  }
+  if (modo == kTransformadaAlpha) p.valor_display = 200;
+  TRectIG origen(100, 200, 900, 680);
+  if (abajo_arriba) origen.FlipaY(im.height);
+  EXPECT_TRUE(dib.visor->Generate_Sub_Bitmap(origen, TRectIG(0, 0, 800, 480), p)) << p.texto.c_str();
+  std::vector<uint16_t> pixeles;
+  pixeles.reserve(800 * 480);
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 800; ++x) pixeles.push_back(lienzo.At(x, y));
+  }
+  return pixeles;
+}
+
+// The first screen row where two drawings differ; -1 when they agree.
+int32_t Primera_Fila_Distinta(std::vector<uint16_t> const& a, std::vector<uint16_t> const& b) {
+  if (a.size() != b.size()) return 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return static_cast<int32_t>(i / 800);
+  }
+  return -1;
+}
+
+// Every way a cell is drawn on a software context: 16- and 24-bit cells, plain and transformed. The
+// bottom-up file draws what the top-down file draws, and an unblended 16-bit top-down file draws the
+// picture.
+TEST_F(CargaRasterCache, BothRowOrdersDrawTheSamePixelsEveryWayOnAContext) {
+  struct {
+    int32_t w;
+    int32_t h;
+  } const celdas[] = {{256, 256}, {128, 64}, {300, 200}};
+  for (int bpp : {16, 24}) {
+    TRmapImagen const im = rmap_test::Imagen(1500, 1100, bpp, 14);
+    for (ModoContexto modo : {kPlano, kTransformada, kTransformadaAlpha}) {
+      for (auto const& c : celdas) {
+        std::string const que = std::to_string(bpp) + " bits " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                                (modo == kPlano ? " plain" : modo == kTransformada ? " transformed" : " blended");
+        SCOPED_TRACE(que);
+        std::string const base = "ctx_" + std::to_string(bpp) + "_" + std::to_string(c.w) + "_" +
+                                 std::to_string(c.h) + "_" + std::to_string(static_cast<int>(modo));
+        std::vector<uint16_t> const td = Dibujo_En_Contexto(im, c.w, c.h, false, modo, base + "_td.rmap");
+        std::vector<uint16_t> const bu = Dibujo_En_Contexto(im, c.w, c.h, true, modo, base + "_bu.rmap");
+        ASSERT_EQ(td.size(), 800u * 480u);
+        if (bpp == 16 && modo != kTransformadaAlpha) {
+          int32_t primera = -1;
+          for (size_t i = 0; i < td.size() && primera < 0; ++i) {
+            int32_t const x = static_cast<int32_t>(i % 800);
+            int32_t const y = static_cast<int32_t>(i / 800);
+            if (td[i] != im.Get(100 + x, 200 + y)) primera = y;
+          }
+          EXPECT_EQ(primera, -1) << "top-down against the picture";
+        }
+        EXPECT_EQ(Primera_Fila_Distinta(bu, td), -1) << "bottom-up against top-down";
+      }
+    }
+  }
+}
+
+// The value readers of both row orders at several cell sizes: y counts rows as the file's bitmaps
+// and zones do, from the top for a top-down file and from the bottom for a bottom-up one, so the two
+// files answer the same picture pixel. One cell was already read so; several cells were read with
+// each cell's rows reversed.
+TEST_F(CargaRasterCache, BothRowOrdersReadTheSameValues) {
+  TRmapImagen const im = rmap_test::Imagen(1500, 1100, 16, 15);
+  struct {
+    int32_t w;
+    int32_t h;
+  } const celdas[] = {{256, 256}, {128, 64}, {300, 200}, {1500, 1100}};
+  for (auto const& c : celdas) {
+    for (bool abajo_arriba : {false, true}) {
+      std::string const que = std::to_string(c.w) + "x" + std::to_string(c.h) + (abajo_arriba ? " bottom-up" : " top-down");
+      SCOPED_TRACE(que);
+      TRmapOpciones o;
+      o.zlib_nivel = 1;
+      o.cell_width = c.w;
+      o.cell_height = c.h;
+      o.niveles = 3;
+      o.bottom_up = abajo_arriba;
+      TRmapFichero f;
+      std::string e;
+      ASSERT_TRUE(Build_Rmap(im, o, f, e)) << e;
+      std::string const ruta = rmap_test::Escribe(f, "valores_" + std::to_string(c.w) + "_" + std::to_string(c.h) +
+                                                       (abajo_arriba ? "_bu" : "_td") + ".rmap");
+      TDibIGformat dib;
+      DString error;
+      ASSERT_TRUE(dib.Lee(quorv_test::Nombre(ruta).c_str(), error, nullptr, nullptr)) << error.c_str();
+      auto* visor = dynamic_cast<TVisorQuorvGPSFormat_Cache*>(dib.visor);
+      if (visor == nullptr) continue;
+      int malas = 0;
+      int32_t primera = -1;
+      for (int32_t y = 0; y < 1100; y += 13) {
+        for (int32_t x = 3; x < 1500; x += 211) {
+          int32_t const fila = abajo_arriba ? 1099 - y : y;
+          int32_t v = -1;
+          ASSERT_TRUE(celdas_prueba::Espera([&] {
+            int intentos = 1;
+            v = visor->GetPixel_Index(x, fila, 0, &intentos, nullptr);
+            return intentos == 0;
+          })) << x << "," << y;
+          TColorIG color;
+          ASSERT_TRUE(celdas_prueba::Espera([&] {
+            color = visor->GetPixel(x, fila, 0);
+            TBlockerCelda b;
+            TCeldaRaster_GENERAL* celda =
+                Global_Cell_Cache()->Find_Cell(visor->Level(0), y / c.h, x / c.w, b, false);
+            return celda != nullptr && celda->Is_Loaded();
+          }));
+          color = visor->GetPixel(x, fila, 0);
+          uint32_t const esperado = im.Get(x, y);
+          bool const mismo_color = color.Col16bits_565() == esperado;
+          // A 16-bit cell answers its word as a signed value.
+          if (static_cast<uint16_t>(v) != esperado || !mismo_color) {
+            ++malas;
+            if (primera < 0) primera = y;
+          }
+        }
+      }
+      EXPECT_EQ(malas, 0) << "first wrong picture row " << primera;
+    }
   }
 }
 
