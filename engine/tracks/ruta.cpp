@@ -21,6 +21,7 @@
 #include "engine/geo/constantes_geo.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/graphics/idc_coord.h"
 #include "engine/tracks/track_time_query.h"
 #include "engine/viewer/alt_server.h"
 #include "platform/tick_count.h"
@@ -1173,4 +1174,48 @@ bool TRuta::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& 
   }
   TeModifique();
   return true;
+}
+
+namespace {
+
+bool Vision_Nocturna() {
+  TConfig& config = TConfig::Global();
+  TCriticalSectionLock cerrojo(config.Seccion_Lecturas(), true);
+  return static_cast<int>(config.Vision_Nocturna) != 0;
+}
+
+}  // namespace
+
+void TRuta::Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  int32_t const n = lista_puntos->Numero();
+  if (i < 0 || i >= n) return;
+  dc.SetPen(Vision_Nocturna() ? TColoresIG::F_White() : TColoresIG::F_Black(), 1, 0);
+  auto linea = [&](int32_t k) {
+    if (k < 0 || k >= n || !lista_puntos->Existe(k)) return;
+    TPointIG pixel;
+    if (dc.CoordToPixel(lista_puntos->Waypoint(k).posicion, pixel)) dc.Line(pixel, cursor);
+  };
+  if (n == 1) {
+    linea(i);
+    return;
+  }
+  linea(modo == 1 ? i - 1 : i);
+  linea(i + 1);
+}
+
+void TRuta::Highlight_Waypoint(IDCcoord& dc, int32_t i) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  int32_t const n = lista_puntos->Numero();
+  if (i < 0 || i >= n || !lista_puntos->Existe(i)) return;
+  TPointIG centro;
+  if (!dc.CoordToPixel(lista_puntos->Waypoint(i).posicion, centro)) return;
+  dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
+  for (float r : {3.0f, 6.0f, 9.0f}) dc.Circle(centro, r);
+  if (i >= 1 && i + 1 < n && Tramo(i) == nullptr && lista_puntos->Existe(i + 1)) {
+    TPointIG siguiente;
+    if (!dc.CoordToPixel(lista_puntos->Waypoint(i + 1).posicion, siguiente)) return;
+    dc.SetPen(TColorIG(static_cast<int32_t>(color_linea)), 3, 0);
+    dc.Line(centro, siguiente);
+  }
 }

@@ -84,6 +84,12 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // index is above 0 and the given one was not the count.
   bool Click_Edit(TPuntoCoord& posicion, TTemps64_UTC& indice, TElementoGPS* elemento, DString& mensaje,
                   uint16_t tecla) override;
+  // While waypoint i is dragged: from waypoint i-1 (mode 1) or waypoint i (other modes) and from
+  // waypoint i+1 to the cursor, one pixel wide, black or white at night.
+  void Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) override;
+  // Circles of radius 3, 6 and 9 around waypoint i and, for an inner waypoint without a leg, the
+  // straight leg to waypoint i+1 in the route colour; nothing for a missing waypoint.
+  void Highlight_Waypoint(IDCcoord& dc, int32_t i);
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 
