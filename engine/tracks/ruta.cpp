@@ -18,8 +18,11 @@
 #include "engine/facade/config.h"
 #include "engine/facade/leg_info_text.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/geo/constantes_geo.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/graphics/idc_coord.h"
+#include "engine/tracks/track_time_query.h"
 #include "engine/viewer/alt_server.h"
 #include "platform/tick_count.h"
 
@@ -719,6 +722,11 @@ bool TRuta::Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord
   int32_t k = static_cast<int32_t>(posicion_ruta);
   if (k >= n) return false;
   if (k + 2 < n && distancia > Length_To(k + 1)) ++k;
+  return Punto_En_Tramo(k, distancia - Length_To(k), punto, rumbo);
+}
+
+bool TRuta::Punto_En_Tramo(int32_t k, double d, TPuntoCoord& punto, float& rumbo) {
+  int32_t const n = lista_puntos->Numero();
   TPolilineaCoords* tramo = Tramo(k);
   if (tramo == nullptr) return false;
   TPuntoCoord const* anterior = nullptr;
@@ -735,7 +743,44 @@ bool TRuta::Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord
     siguiente = &proximo->puntos[1];
   else if (k + 2 < n && lista_puntos->Existe(k + 2))
     siguiente = &lista_puntos->Waypoint(k + 2).posicion;
-  return tramo->Point_At_Distance(distancia - Length_To(k), punto, rumbo, anterior, siguiente);
+  return tramo->Point_At_Distance(d, punto, rumbo, anterior, siguiente);
+}
+
+bool TRuta::Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& q) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  q.rumbo = 0.0f;
+  q.inclinacion = 0.0f;
+  q.valor_campo = 0.0f;
+  q.adjuntos = nullptr;
+  q.tiempo_desde_tramo = 0.0;
+  q.tras_final = 0;
+  q.dentro = 0;
+  int32_t const n = lista_puntos->Numero();
+  double const t = tiempo.segundos;
+  int32_t k = 0;
+  for (; k + 1 < n; ++k) {
+    if (!lista_puntos->Existe(k) || !lista_puntos->Existe(k + 1)) continue;
+    if (lista_puntos->Waypoint(k).tiempo <= t && t <= lista_puntos->Waypoint(k + 1).tiempo) break;
+  }
+  if (k + 1 >= n) return false;
+  TPolilineaCoords* tramo = Tramo(k);
+  double const inicio = lista_puntos->Waypoint(k).tiempo;
+  double const duracion = lista_puntos->Waypoint(k + 1).tiempo - inicio;
+  // A leg that takes no time has no position inside it to answer.
+  if (tramo == nullptr || tramo->puntos.Count() < 2 || !(duracion >= 0.1)) return false;
+  tramo->Build_Cumulative_Distances(0);
+  double const largo = tramo->Distance_Between(0, tramo->puntos.Count() - 1);
+  TPuntoCoord punto;
+  float rumbo = 0.0f;
+  if (!Punto_En_Tramo(k, largo * (t - inicio) / duracion, punto, rumbo)) return false;
+  q.dentro = 1;
+  q.posicion = punto;
+  q.altitud = punto.altitud;
+  q.altitud2 = punto.altitud;
+  // The leg gives a bearing; the record holds an angle from east unless the caller asks for a bearing.
+  q.rumbo = (q.peticion & TTrackTimeQuery::kRumboGirado) != 0 ? rumbo : static_cast<float>(kPi / 2.0 - rumbo);
+  q.velocidad = duracion > 0.001 ? static_cast<float>(largo / duracion) : 0.0f;
+  return true;
 }
 
 TDibIGyMask* TRuta::Point_Icon(int32_t indice, int32_t /*no_usado*/, int32_t& bandera) {
@@ -1129,4 +1174,48 @@ bool TRuta::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& 
   }
   TeModifique();
   return true;
+}
+
+namespace {
+
+bool Vision_Nocturna() {
+  TConfig& config = TConfig::Global();
+  TCriticalSectionLock cerrojo(config.Seccion_Lecturas(), true);
+  return static_cast<int>(config.Vision_Nocturna) != 0;
+}
+
+}  // namespace
+
+void TRuta::Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  int32_t const n = lista_puntos->Numero();
+  if (i < 0 || i >= n) return;
+  dc.SetPen(Vision_Nocturna() ? TColoresIG::F_White() : TColoresIG::F_Black(), 1, 0);
+  auto linea = [&](int32_t k) {
+    if (k < 0 || k >= n || !lista_puntos->Existe(k)) return;
+    TPointIG pixel;
+    if (dc.CoordToPixel(lista_puntos->Waypoint(k).posicion, pixel)) dc.Line(pixel, cursor);
+  };
+  if (n == 1) {
+    linea(i);
+    return;
+  }
+  linea(modo == 1 ? i - 1 : i);
+  linea(i + 1);
+}
+
+void TRuta::Highlight_Waypoint(IDCcoord& dc, int32_t i) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  int32_t const n = lista_puntos->Numero();
+  if (i < 0 || i >= n || !lista_puntos->Existe(i)) return;
+  TPointIG centro;
+  if (!dc.CoordToPixel(lista_puntos->Waypoint(i).posicion, centro)) return;
+  dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
+  for (float r : {3.0f, 6.0f, 9.0f}) dc.Circle(centro, r);
+  if (i >= 1 && i + 1 < n && Tramo(i) == nullptr && lista_puntos->Existe(i + 1)) {
+    TPointIG siguiente;
+    if (!dc.CoordToPixel(lista_puntos->Waypoint(i + 1).posicion, siguiente)) return;
+    dc.SetPen(TColorIG(static_cast<int32_t>(color_linea)), 3, 0);
+    dc.Line(centro, siguiente);
+  }
 }

@@ -84,6 +84,12 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // index is above 0 and the given one was not the count.
   bool Click_Edit(TPuntoCoord& posicion, TTemps64_UTC& indice, TElementoGPS* elemento, DString& mensaje,
                   uint16_t tecla) override;
+  // While waypoint i is dragged: from waypoint i-1 (mode 1) or waypoint i (other modes) and from
+  // waypoint i+1 to the cursor, one pixel wide, black or white at night.
+  void Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) override;
+  // Circles of radius 3, 6 and 9 around waypoint i and, for an inner waypoint without a leg, the
+  // straight leg to waypoint i+1 in the route colour; nothing for a missing waypoint.
+  void Highlight_Waypoint(IDCcoord& dc, int32_t i);
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 
@@ -167,6 +173,10 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // On the leg of the route position's waypoint, or of the next one once past it; the neighbours
   // across the waypoints keep the direction continuous. False on a leg without geometry.
   bool Point_At_Distance(float posicion_ruta, double distancia, TPuntoCoord& punto, float& rumbo) override;
+  // On the first leg whose waypoint times hold the time, which needs a polyline and at least 0.1 s:
+  // the point at the elapsed share of its length, its direction (an angle from east, a bearing with
+  // `TTrackTimeQuery::kRumboGirado`) and length / duration as the speed. False outside every leg.
+  bool Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& consulta) override;
   DString Point_Name(int32_t indice) override;
   // The waypoint's own icon; `bandera` 0.
   TDibIGyMask* Point_Icon(int32_t indice, int32_t no_usado, int32_t& bandera) override;
@@ -220,6 +230,8 @@ class QUORV_API TRuta : public TTrackRutaBase {
 
  private:
   TPolilineaCoords* Tramo(int32_t i) const;
+  // Leg k's point at d metres along it, with the neighbours across its waypoints.
+  bool Punto_En_Tramo(int32_t k, double d, TPuntoCoord& punto, float& rumbo);
   void Borra_Tramo(int32_t i);
   // The straight distance from waypoint k to k+1 (great circle), 0 when either is missing.
   double Recta(int32_t k) const;

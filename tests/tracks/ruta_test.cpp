@@ -17,7 +17,9 @@
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/vector_hit_query.h"
+#include "engine/geo/constantes_geo.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/track_time_query.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/idioma_global.h"
@@ -1152,3 +1154,95 @@ TEST_F(Ruta, ChildrenOfARouteWithAndWithoutRoadData) {
 }
 
 }  // namespace
+
+TEST_F(Ruta, PositionAtTimeFollowsTheTimedLeg) {
+  TRuta r(nullptr);
+  TTrackTimeQuery vacia;
+  EXPECT_FALSE(r.Position_At_Time(TTemps64_UTC(1000.0), vacia)) << "no waypoints";
+
+  TBaliza& a = Agrega(r, Punto(1.5, 42.5, 100.0f), 1000.0);
+  Agrega(r, Punto(1.51, 42.5, 200.0f), 1100.0);
+  TBaliza& c = Agrega(r, Punto(1.52, 42.5), 1100.05);
+  Agrega(r, Punto(1.53, 42.5), 1200.0);
+  // Leg 0 goes north first, then east and down: its half-way point is not on the straight line.
+  a.polilinea = new TPolilineaCoords(&a);
+  a.polilinea->puntos.New_Item() = Punto(1.5, 42.5, 100.0f);
+  a.polilinea->puntos.New_Item() = Punto(1.5, 42.51, 100.0f);
+  a.polilinea->puntos.New_Item() = Punto(1.51, 42.51, 100.0f);
+  a.polilinea->puntos.New_Item() = Punto(1.51, 42.5, 200.0f);
+  a.polilinea->Update_Extent();
+  // Leg 1 lasts 0.05 s and has no polyline; leg 2 has a straight one.
+  c.polilinea = new TPolilineaCoords(&c);
+  c.polilinea->puntos.New_Item() = Punto(1.52, 42.5);
+  c.polilinea->puntos.New_Item() = Punto(1.53, 42.5);
+  c.polilinea->Update_Extent();
+
+  a.polilinea->Build_Cumulative_Distances(0);
+  double const largo = a.polilinea->Distance_Between(0, 3);
+  TPuntoCoord esperado;
+  float rumbo_esperado = 0;
+  ASSERT_TRUE(a.polilinea->Point_At_Distance(largo / 2, esperado, rumbo_esperado, nullptr, nullptr));
+
+  TTrackTimeQuery q;
+  q.rumbo = 9.0f;
+  q.adjuntos = reinterpret_cast<TContenedor*>(&r);
+  q.tiempo_desde_tramo = 5.0;
+  ASSERT_TRUE(r.Position_At_Time(TTemps64_UTC(1050.0), q));
+  EXPECT_EQ(q.dentro, 1);
+  EXPECT_EQ(q.tras_final, 0);
+  EXPECT_EQ(q.adjuntos, nullptr);
+  EXPECT_EQ(q.tiempo_desde_tramo, 0.0);
+  EXPECT_LT(q.posicion.Distance(esperado, 1), 0.01);
+  EXPECT_LT(q.posicion.Distance(Punto(1.505, 42.51), 1), 1.0) << "half way is the middle of the top side";
+  EXPECT_NEAR(q.velocidad, largo / 100.0, 1e-3);
+  // Heading east along the top side: angle 0 from east, bearing pi/2 when asked as a bearing.
+  EXPECT_NEAR(q.rumbo, 0.0, 0.02);
+  TTrackTimeQuery girada;
+  girada.peticion = TTrackTimeQuery::kRumboGirado;
+  ASSERT_TRUE(r.Position_At_Time(TTemps64_UTC(1050.0), girada));
+  EXPECT_NEAR(girada.rumbo, kPi / 2, 0.02);
+
+  struct Caso {
+    double t;
+    bool hay;
+    char const* por_que;
+  };
+  for (Caso const& k : std::vector<Caso>{
+           {999.9, false, "before the first time"},
+           {1200.1, false, "after the last time"},
+           {1000.0, true, "at the first waypoint"},
+           {1100.02, false, "a leg of 0.05 s"},
+           {1150.0, true, "the straight polyline of leg 2"},
+       }) {
+    TTrackTimeQuery e;
+    EXPECT_EQ(r.Position_At_Time(TTemps64_UTC(k.t), e), k.hay) << k.por_que;
+    EXPECT_EQ(e.dentro, k.hay ? 1 : 0) << k.por_que;
+  }
+  TTrackTimeQuery inicio;
+  ASSERT_TRUE(r.Position_At_Time(TTemps64_UTC(1000.0), inicio));
+  EXPECT_LT(inicio.posicion.Distance(Punto(1.5, 42.5), 1), 0.01);
+  EXPECT_NEAR(inicio.altitud, 100.0f, 0.01);
+
+  // Without a polyline on the timed leg there is no position.
+  TRuta recta(nullptr);
+  Agrega(recta, Punto(1.5, 42.5), 1000.0);
+  Agrega(recta, Punto(1.51, 42.5), 1100.0);
+  TTrackTimeQuery sin;
+  EXPECT_FALSE(recta.Position_At_Time(TTemps64_UTC(1050.0), sin));
+
+  // Timed from the on-road data, a two-waypoint route with a leg answers its positions.
+  TRuta dos(nullptr);
+  TBaliza& d0 = Agrega(dos, Punto(1.5, 42.5), 0.0);
+  Agrega(dos, Punto(1.51, 42.5), 0.0);
+  d0.polilinea = new TPolilineaCoords(&d0);
+  d0.polilinea->puntos.New_Item() = Punto(1.5, 42.5);
+  d0.polilinea->puntos.New_Item() = Punto(1.51, 42.5);
+  d0.polilinea->Update_Extent();
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 820.0f, 82.0f, 0, -1);
+  dos.Set_On_Road(o);
+  dos.Set_Times_From_Road_Data(TTempsUTC(TTemps64_UTC(5000.0)));
+  TTrackTimeQuery m;
+  ASSERT_TRUE(dos.Position_At_Time(TTemps64_UTC(5000.0 + o->Point(0)->tiempo / 2), m));
+  EXPECT_LT(m.posicion.Distance(Punto(1.505, 42.5), 1), 1.0);
+}

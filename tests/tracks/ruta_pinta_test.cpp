@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "engine/elements/baliza.h"
+#include "engine/facade/config.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/tracks/ruta.h"
+#include "tests/elements/mapa_prueba.h"
+#include "tests/geo/entorno_geo.h"
+#include "tests/graphics/rasterizer/lienzo.h"
+
+namespace {
+
+using elements_test::Mapa;
+using elements_test::Utm;
+
+constexpr int kLado = 200;
+constexpr double kX0 = 400000.0;
+constexpr double kY0 = 4700000.0;
+constexpr uint16_t kBlanco = 0xFFFF;
+constexpr uint16_t kNegro = 0x0000;
+constexpr uint16_t kRojo = 0xF800;
+constexpr uint16_t kVerde = 0x07E0;
+constexpr uint16_t kGris = 0x8410;
+
+// A 16-bit buffer under a plan view of UTM 31 T at one pixel per metre, the centre at pixel
+// (100, 100); waypoints in metres from the centre (x right, y up).
+class PintaRuta : public geo_test::ConDatums {
+ protected:
+  PintaRuta() : lienzo_(kLado, kLado), dc_(kLado, kLado) {}
+  void SetUp() override {
+    geo_test::ConDatums::SetUp();
+    lienzo_.Fill(kGris);
+    dc_.rasterizer = &lienzo_.r;
+    dc_.Plano(kX0, kY0, 1.0f);
+  }
+  void TearDown() override {
+    TConfig::Global().Vision_Nocturna = 0;
+    geo_test::ConDatums::TearDown();
+  }
+  // A tenth of a pixel right of and below the exact pixel, so that the compact position never
+  // truncates to the pixel before.
+  static void Agrega(TRuta& r, double dx, double dy) {
+    auto* b = new TBaliza(&r);
+    b->posicion = Utm(kX0 + dx + 0.1, kY0 + dy - 0.1);
+    r.Insert_Waypoint(b, -1, false);
+  }
+  Lienzo lienzo_;
+  Mapa dc_;
+};
+
+TEST_F(PintaRuta, DragLinesFollowTheModeAndNightVision) {
+  // Waypoints at pixels (50, 100), (100, 100) and (150, 100); the cursor at (100, 150). The middles
+  // of the three possible lines are (75, 125), (100, 125) and (125, 125).
+  TRuta r(nullptr);
+  for (double dx : {-50.0, 0.0, 50.0}) Agrega(r, dx, 0);
+  struct Caso {
+    int32_t i, modo;
+    bool noche;
+    // The middles of the lines from waypoints 0, 1 and 2.
+    uint16_t desde0, desde1, desde2;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{1, 2, false, kGris, kNegro, kNegro, "mode 2: from the waypoint and the next one"},
+           Caso{1, 1, false, kNegro, kGris, kNegro, "mode 1: from the previous and the next one"},
+           Caso{1, 0, true, kGris, kBlanco, kBlanco, "white at night"},
+           Caso{0, 1, false, kGris, kNegro, kGris, "mode 1 on the first waypoint: only from the next one"},
+           Caso{0, 2, false, kNegro, kNegro, kGris, "mode 2 on the first waypoint"},
+           Caso{2, 2, false, kGris, kGris, kNegro, "the last waypoint: only from itself"},
+           Caso{2, 1, false, kGris, kNegro, kGris, "mode 1 on the last waypoint: only from the previous one"},
+           Caso{5, 2, false, kGris, kGris, kGris, "no waypoint 5"},
+           Caso{-1, 2, false, kGris, kGris, kGris, "no waypoint -1"},
+       }) {
+    lienzo_.Fill(kGris);
+    TConfig::Global().Vision_Nocturna = c.noche ? 1 : 0;
+    r.Pinta_Drag(dc_, TPointIG(100, 150), c.i, c.modo);
+    EXPECT_EQ(lienzo_.At(75, 125), c.desde0) << c.por_que;
+    EXPECT_EQ(lienzo_.At(100, 125), c.desde1) << c.por_que;
+    EXPECT_EQ(lienzo_.At(125, 125), c.desde2) << c.por_que;
+  }
+  TConfig::Global().Vision_Nocturna = 0;
+
+  // A route of one waypoint draws only its line, whatever the mode.
+  TRuta una(nullptr);
+  Agrega(una, 0, 0);
+  for (int32_t modo : {1, 2}) {
+    lienzo_.Fill(kGris);
+    una.Pinta_Drag(dc_, TPointIG(150, 100), 0, modo);
+    EXPECT_EQ(lienzo_.At(125, 100), kNegro) << modo;
+    EXPECT_EQ(lienzo_.At(100, 101), kGris) << modo;
+  }
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(PintaRuta, HighlightCirclesAndTheStraightLegOfAnInnerWaypoint) {
+  TRuta r(nullptr);
+  r.color_linea = 0x00FF00;  // green, 0x00BBGGRR
+  for (double dx : {-60.0, 0.0, 60.0, 90.0}) Agrega(r, dx, 0);
+
+  struct Caso {
+    int32_t i;
+    int centro_x;
+    bool linea;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{1, 100, true, "inner waypoint without a leg"},
+           Caso{0, 40, false, "the first waypoint"},
+           Caso{3, 190, false, "the last waypoint"},
+       }) {
+    lienzo_.Fill(kGris);
+    r.Highlight_Waypoint(dc_, c.i);
+    // Left of the centre, where no leg line runs: the three rings and the gaps between them.
+    for (int radio : {3, 6, 9}) EXPECT_EQ(lienzo_.At(c.centro_x - radio, 100), kRojo) << c.por_que << " " << radio;
+    for (int hueco : {1, 5, 8, 12}) EXPECT_EQ(lienzo_.At(c.centro_x - hueco, 100), kGris) << c.por_que << " " << hueco;
+    EXPECT_EQ(lienzo_.At(c.centro_x, 100 - 9), kRojo) << c.por_que;
+    int const verdes = lienzo_.Cuenta(kVerde);
+    if (c.linea) {
+      for (int y : {99, 100, 101}) EXPECT_EQ(lienzo_.At(130, y), kVerde) << y;
+      EXPECT_EQ(lienzo_.At(130, 103), kGris) << "three pixels wide";
+      EXPECT_GT(verdes, 100);
+    } else {
+      EXPECT_EQ(verdes, 0) << c.por_que;
+    }
+  }
+
+  // With a leg of its own the inner waypoint draws only its rings.
+  TBaliza& b = r.Waypoint(2);
+  b.polilinea = new TPolilineaCoords(&b);
+  b.polilinea->puntos.New_Item() = b.posicion;
+  b.polilinea->puntos.New_Item() = r.Waypoint(3).posicion;
+  b.polilinea->Update_Extent();
+  lienzo_.Fill(kGris);
+  r.Highlight_Waypoint(dc_, 2);
+  EXPECT_EQ(lienzo_.At(160 - 3, 100), kRojo);
+  EXPECT_EQ(lienzo_.Cuenta(kVerde), 0);
+
+  for (int32_t fuera : {-1, 4}) {
+    lienzo_.Fill(kGris);
+    r.Highlight_Waypoint(dc_, fuera);
+    EXPECT_EQ(lienzo_.Cuenta(kGris), kLado * kLado) << fuera;
+  }
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+}  // namespace
