@@ -1,0 +1,69 @@
+#pragma once
+
+// The line-based serial protocols: the Terminal base and the NMEA family on it.
+
+#include <cstdint>
+
+#include "engine/gps/nmea.h"
+#include "engine/gps/protocolo.h"
+
+class QUORV_API TProtocolo_Terminal : public TProtocolo {
+ public:
+  // A start character of 0 means sentences have none.
+  TProtocolo_Terminal(char const* name, char start_char, int32_t read_timeout, char const* short_name);
+
+  // The sentence decoder's gates and memory. One object serves every connection of its protocol, so
+  // readers of several ports that share it share this state too (they take turns under Seccion).
+  TEstadoNmea Estado;
+  char Terminator = '\n';
+  // Milliseconds of each port read of a line.
+  int32_t Read_Timeout;
+  char Start_Char;
+  int32_t Lines_Read = 0;
+  int32_t Lines_Terminated = 0;
+};
+
+class QUORV_API TProtocoloNMEA : public TProtocolo_Terminal {
+ public:
+  TProtocoloNMEA();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  void Get_Baud_Rates(std::vector<int32_t>& speeds, int32_t& default_speed, DString& text) override;
+  bool Capability_45() override;
+};
+
+class QUORV_API TProtocolo_MLR_Nmea : public TProtocoloNMEA {
+ public:
+  TProtocolo_MLR_Nmea();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  // The MLR receivers talk at 4800 whatever the entry says.
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+};
+
+class QUORV_API TProtocolo_Kenwood_Nmea : public TProtocoloNMEA {
+ public:
+  TProtocolo_Kenwood_Nmea();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+};
+
+class QUORV_API TProtocoloMagellan : public TProtocolo_Terminal {
+ public:
+  TProtocoloMagellan();
+
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  bool Capability_45() override;
+
+  DString Magellan_Texts[4];
+};
+
+class QUORV_API TProtocolo_APRS : public TProtocolo_Terminal {
+ public:
+  TProtocolo_APRS();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  bool Capability_45() override;
+};
