@@ -21,6 +21,8 @@ class QUORV_API TProtocolList {
   void Fill();
   // One external protocol per GPS protocol the plug-in manager lists ("shown name|protocol name").
   void Add_Plugin_Protocols();
+  // Appends a protocol the list then owns.
+  void Add(TProtocolo* protocol) { protocols_.Insert(protocol); }
   // Index of the first protocol of that name, ignoring case; -1 when none.
   int32_t Find_By_Name(char const* name) const;
   // The protocol of the settings' port entry: by its name, or by its stored index when the name is
