@@ -15,6 +15,17 @@ class QUORV_API TProtocolo_Terminal : public TProtocolo {
   // The sentence decoder's gates and memory. One object serves every connection of its protocol, so
   // readers of several ports that share it share this state too (they take turns under Seccion).
   TEstadoNmea Estado;
+
+  // The real-time loop's sentence reader: the index of the sentence's LF in the port's pending
+  // bytes (which keep what follows it), or -1. A sentence runs from the last "$" before an LF to that
+  // LF, both included. Waiting, it reads until "Comm_NNEA_Timeout" passes without a sentence (bytes
+  // that come while fewer than 100 are pending start the wait again) and fills the error: the
+  // not-NMEA text (not retryable) past 100 bytes without a sentence, else the retryable silence text,
+  // or an empty retryable one on the virtual port. Without waiting it makes one pass of 1 ms and
+  // leaves the error alone. `read_time` is the milliseconds spent reading, plus 10000 for every extra
+  // device read within one port read.
+  int32_t Read_NMEA_Line(TPuertoCom& port, DString& sentence, bool wait, int32_t& read_time, TErrorPr& error);
+
   char Terminator = '\n';
   // Milliseconds of each port read of a line.
   int32_t Read_Timeout;
