@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/registra.h"
 #include "engine/facade/config.h"
 #include "engine/gps/puerto_com.h"
@@ -151,3 +152,47 @@ void TProtocolo_APRS::Get_NMEA_Flags(bool& flag1, bool& flag2) {
 }
 int32_t TProtocolo_APRS::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
 bool TProtocolo_APRS::Capability_45() { return false; }
+
+bool TProtocolo_Terminal::Read_Line(TPuertoCom& port, DString& line, int32_t& index, TErrorPr& error, bool report,
+                                    int32_t empty_limit, int32_t largest) {
+  std::string texto = Pendientes(port);
+  if (texto.find(Terminator) == std::string::npos) {
+    int32_t const maximo = largest > 0 ? largest : kLecturaNmea;
+    int32_t vacias = 0;
+    int32_t n = 0;
+    DString leido;
+    for (;;) {
+      n = port.Read(Read_Timeout, leido, maximo, true);
+      if (n > 0) break;
+      if (++vacias >= std::max<int32_t>(empty_limit, 1)) break;
+    }
+    if (n <= 0 && report) {
+      error = TErrorPr(true, TIdiomaDefGPS::Texto('M', 1), " Se han dejado de recibir paquetes");
+      return false;
+    }
+    if (n > 0) {
+      texto.append(leido.c_str(), static_cast<std::size_t>(n));
+      // A short read is usually the first part of a line still arriving.
+      if (n < 100) {
+        int32_t m = port.Read(Read_Timeout, leido, maximo, true);
+        if (m > 0) texto.append(leido.c_str(), static_cast<std::size_t>(m));
+      }
+    }
+    ++Lines_Read;
+  }
+  std::size_t fin = texto.find(Terminator);
+  if (fin != std::string::npos) {
+    ++Lines_Terminated;
+  } else if (texto.empty()) {
+    line.Empty();
+    index = -1;
+    Pon_Pendientes(port, texto);
+    return true;
+  } else {
+    fin = texto.size() - 1;
+  }
+  Pon_Bytes(line, texto.data(), fin);
+  index = static_cast<int32_t>(fin);
+  Pon_Pendientes(port, texto.substr(fin + 1));
+  return true;
+}

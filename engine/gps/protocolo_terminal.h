@@ -24,6 +24,15 @@ class QUORV_API TProtocolo_Terminal : public TProtocolo {
   // or an empty retryable one on the virtual port. Without waiting it makes one pass of 1 ms and
   // leaves the error alone. `read_time` is the milliseconds spent reading, plus 10000 for every extra
   // device read within one port read.
+  // The general line reader: pending bytes first; without a Terminator in them, reads of at most
+  // `largest` bytes (1000 when not positive) within Read_Timeout, a read of 1 to 99 bytes followed at
+  // once by one more, empty reads repeated up to `empty_limit` times. After a last empty read with
+  // `report`: text 1 with " Se han dejado de recibir paquetes" (retryable), false. A text without the
+  // Terminator ends at its last byte, taken as the terminator. `index` is the terminator's index in
+  // the text read (-1 for an empty one); the bytes after it stay pending.
+  bool Read_Line(TPuertoCom& port, DString& line, int32_t& index, TErrorPr& error, bool report,
+                 int32_t empty_limit, int32_t largest);
+
   int32_t Read_NMEA_Line(TPuertoCom& port, DString& sentence, bool wait, int32_t& read_time, TErrorPr& error);
 
   char Terminator = '\n';

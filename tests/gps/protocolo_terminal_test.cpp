@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include "engine/base/idioma_def_gps.h"
 
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/par_socat.h"
@@ -91,6 +95,42 @@ TEST(ReadNmeaLine, VirtualPortSilenceIsAnEmptyRetryableError) {
   Set_Virtual_Port_Input("");
   EXPECT_EQ(nmea.Read_NMEA_Line(port, s, true, t, error), -1);
   EXPECT_TRUE(error.Message.IsEmpty());
+  EXPECT_TRUE(error.Retryable);
+}
+
+TEST(ReadLine, TerminatorShortReadsAndSilence) {
+  ParSocat par(kCom);
+  ASSERT_TRUE(par.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+  TProtocoloNMEA nmea;
+  DString linea;
+  int32_t indice = 0;
+  TErrorPr error;
+
+  // A short first read is followed by one more: the line that arrives in two parts is whole.
+  ASSERT_TRUE(par.Escribe_Par("abc"));
+  std::thread resto([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    par.Escribe_Par("def\nnext");
+  });
+  EXPECT_TRUE(nmea.Read_Line(port, linea, indice, error, true, 3, 0));
+  resto.join();
+  EXPECT_STREQ(linea.c_str(), "abcdef");
+  EXPECT_EQ(indice, 6);
+  EXPECT_EQ(Pendiente(port), "next");
+  EXPECT_EQ(nmea.Lines_Read, 1);
+  EXPECT_EQ(nmea.Lines_Terminated, 1);
+
+  // Pending bytes without the terminator, then silence: the last byte ends the line.
+  EXPECT_TRUE(nmea.Read_Line(port, linea, indice, error, false, 2, 0));
+  EXPECT_STREQ(linea.c_str(), "nex");
+  EXPECT_EQ(Pendiente(port), "");
+
+  // M empty reads with the report flag.
+  EXPECT_FALSE(nmea.Read_Line(port, linea, indice, error, true, 2, 0));
+  EXPECT_STREQ(error.Detail.c_str(), " Se han dejado de recibir paquetes");
+  EXPECT_STREQ(error.Message.c_str(), TIdiomaDefGPS::Texto('M', 1).c_str());
   EXPECT_TRUE(error.Retryable);
 }
 
