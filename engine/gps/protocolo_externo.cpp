@@ -1,9 +1,11 @@
 #include "engine/gps/protocolo_externo.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/maps/lista_mapas_plugin.h"
 
 namespace {
 
@@ -42,3 +44,16 @@ TPlugInWaypointReception Plugin_Waypoint_Reception(TBalizasBase& lista) {
 }
 
 void Finish_Plugin_Waypoints(TBalizasBase& lista) { lista.TeModifique(); }
+
+TProtocolo_Externo::TProtocolo_Externo(char const* entry) : TProtocolo("Extern Source", nullptr) {
+  std::string texto = entry != nullptr ? entry : "";
+  std::size_t barra = texto.find('|');
+  if (barra == std::string::npos) return;
+  std::size_t fin = texto.find('|', barra + 1);
+  Name = texto.substr(0, barra).c_str();
+  Protocol_Name = texto.substr(barra + 1, fin == std::string::npos ? std::string::npos : fin - barra - 1).c_str();
+  Plugin = TListaMapasPlugIn::Global().Find_GPS_Protocol(Protocol_Name.c_str());
+}
+
+int32_t TProtocolo_Externo::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
+bool TProtocolo_Externo::Capability_45() { return false; }

@@ -1,0 +1,89 @@
+#pragma once
+
+// The line-based serial protocols: the Terminal base and the NMEA family on it.
+
+#include <cstdint>
+
+#include "engine/gps/nmea.h"
+#include "engine/gps/protocolo.h"
+
+class QUORV_API TProtocolo_Terminal : public TProtocolo {
+ public:
+  // A start character of 0 means sentences have none.
+  TProtocolo_Terminal(char const* name, char start_char, int32_t read_timeout, char const* short_name);
+
+  // The sentence decoder's gates and memory. One object serves every connection of its protocol, so
+  // readers of several ports that share it share this state too (they take turns under Seccion).
+  TEstadoNmea Estado;
+
+  // The real-time loop's sentence reader: the index of the sentence's LF in the port's pending
+  // bytes (which keep what follows it), or -1. A sentence runs from the last "$" before an LF to that
+  // LF, both included. Waiting, it reads until "Comm_NNEA_Timeout" passes without a sentence (bytes
+  // that come while fewer than 100 are pending start the wait again) and fills the error: the
+  // not-NMEA text (not retryable) past 100 bytes without a sentence, else the retryable silence text,
+  // or an empty retryable one on the virtual port. Without waiting it makes one pass of 1 ms and
+  // leaves the error alone. `read_time` is the milliseconds spent reading, plus 10000 for every extra
+  // device read within one port read.
+  // The general line reader: pending bytes first; without a Terminator in them, reads of at most
+  // `largest` bytes (1000 when not positive) within Read_Timeout, a read of 1 to 99 bytes followed at
+  // once by one more, empty reads repeated up to `empty_limit` times. After a last empty read with
+  // `report`: text 1 with " Se han dejado de recibir paquetes" (retryable), false. A text without the
+  // Terminator ends at its last byte, taken as the terminator. `index` is the terminator's index in
+  // the text read (-1 for an empty one); the bytes after it stay pending.
+  bool Read_Line(TPuertoCom& port, DString& line, int32_t& index, TErrorPr& error, bool report,
+                 int32_t empty_limit, int32_t largest);
+
+  int32_t Read_NMEA_Line(TPuertoCom& port, DString& sentence, bool wait, int32_t& read_time, TErrorPr& error);
+
+  char Terminator = '\n';
+  // Milliseconds of each port read of a line.
+  int32_t Read_Timeout;
+  char Start_Char;
+  int32_t Lines_Read = 0;
+  int32_t Lines_Terminated = 0;
+};
+
+class QUORV_API TProtocoloNMEA : public TProtocolo_Terminal {
+ public:
+  TProtocoloNMEA();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  void Get_Baud_Rates(std::vector<int32_t>& speeds, int32_t& default_speed, DString& text) override;
+  bool Capability_45() override;
+};
+
+class QUORV_API TProtocolo_MLR_Nmea : public TProtocoloNMEA {
+ public:
+  TProtocolo_MLR_Nmea();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  // The MLR receivers talk at 4800 whatever the entry says.
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+};
+
+class QUORV_API TProtocolo_Kenwood_Nmea : public TProtocoloNMEA {
+ public:
+  TProtocolo_Kenwood_Nmea();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+};
+
+class QUORV_API TProtocoloMagellan : public TProtocolo_Terminal {
+ public:
+  TProtocoloMagellan();
+
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  bool Capability_45() override;
+
+  DString Magellan_Texts[4];
+};
+
+class QUORV_API TProtocolo_APRS : public TProtocolo_Terminal {
+ public:
+  TProtocolo_APRS();
+
+  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  bool Capability_45() override;
+};
