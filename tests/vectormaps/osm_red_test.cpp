@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/maps/layers/capas_polilineas_main.h"
+#include "tests/support/datums_programa.h"
+#include "tools/writer/osm_reader.h"
+#include "tools/writer/osm_vmap.h"
+#include "tools/writer/red_writer.h"
+
+namespace {
+
+// Nodes on a 0.001-degree grid near Andorra la Vella: node n at column n % 100, row n / 100.
+std::string Nodo(int64_t id) {
+  char b[160];
+  std::snprintf(b, sizeof b, "<node id=\"%lld\" lon=\"%.7f\" lat=\"%.7f\"/>\n", static_cast<long long>(id),
+                1.5 + 0.001 * static_cast<double>(id % 100), 42.5 + 0.001 * static_cast<double>(id / 100));
+  return b;
+}
+
+struct TVia {
+  int64_t id;
+  std::vector<int64_t> nodos;
+  std::string tags;
+};
+
+struct TResultado {
+  std::vector<TRedW> redes;
+  TIdsCarretera ids;
+  std::map<std::pair<int32_t, int32_t>, int64_t> por_posicion;
+};
+
+TResultado Construye(std::vector<TVia> const& vias) {
+  std::string xml = "<osm>\n";
+  std::vector<int64_t> nodos;
+  for (TVia const& v : vias) nodos.insert(nodos.end(), v.nodos.begin(), v.nodos.end());
+  std::sort(nodos.begin(), nodos.end());
+  nodos.erase(std::unique(nodos.begin(), nodos.end()), nodos.end());
+  for (int64_t n : nodos) xml += Nodo(n);
+  for (TVia const& v : vias) {
+    xml += "<way id=\"" + std::to_string(v.id) + "\">";
+    for (int64_t n : v.nodos) xml += "<nd ref=\"" + std::to_string(n) + "\"/>";
+    xml += v.tags + "</way>\n";
+  }
+  xml += "</osm>\n";
+  TResultado r;
+  TOsmExtracto e;
+  std::string error;
+  EXPECT_TRUE(e.Read_Text(xml.data(), xml.size(), error)) << error;
+  TCapasPolilineasMain capas;
+  TVmapFichero m;
+  EXPECT_TRUE(Build_Vmap_From_Osm(e, TOsmVmapOpciones(), capas, m, error, &r.ids)) << error;
+  EXPECT_TRUE(Build_Road_Networks(e, r.ids, r.redes, error)) << error;
+  for (TOsmNodo const& n : e.nodos) {
+    r.por_posicion[{static_cast<int32_t>(std::lround(n.lon * (2147483648.0 / 360.0))),
+                    static_cast<int32_t>(std::lround(n.lat * (2147483648.0 / 360.0)))}] = n.id;
+  }
+  if (!r.redes.empty()) {
+    TRedStream s;
+    EXPECT_TRUE(Write_Network_Stream(r.redes, s, error)) << error;
+  }
+  return r;
+}
+
+std::string T(char const* k, char const* v) { return std::string("<tag k=\"") + k + "\" v=\"" + v + "\"/>"; }
+
+// One line per link, sorted: "from>to c<class> l<level> a<arterial> v<speed> u<usable> t<toll> <name>",
+// the nodes by their OpenStreetMap ids.
+std::vector<std::string> Enlaces(TResultado const& r, size_t red) {
+  std::vector<std::string> lineas;
+  TRedW const& w = r.redes.at(red);
+  size_t b = 0;
+  int32_t primero = 0;
+  for (size_t i = 0; i < w.nodos.size(); ++i) {
+    while (static_cast<int32_t>(i) > w.bloques[b].ultimo) primero = w.bloques[b++].ultimo + 1;
+    TRedBloqueW const& bloque = w.bloques[b];
+    TRedNodoW const& n = w.nodos[i];
+    for (size_t k = 0; k < n.enlaces.size(); ++k) {
+      TRedEnlaceW const& l = n.enlaces[k];
+      TRedNodoW const& d = w.nodos.at(static_cast<size_t>(l.destino));
+      TRedAristaW const& a = bloque.aristas.at(static_cast<size_t>(l.arista));
+      std::string nombre;
+      for (TRedNombreW const& nm : bloque.nombres) {
+        if (nm.nodo == static_cast<int32_t>(i) - primero && nm.enlace == static_cast<int32_t>(k)) nombre = nm.texto;
+      }
+      char s[200];
+      std::snprintf(s, sizeof s, "%lld>%lld c%d l%d a%d v%d u%d t%d %s",
+                    static_cast<long long>(r.por_posicion.at({n.x, n.y})),
+                    static_cast<long long>(r.por_posicion.at({d.x, d.y})), a.clase, a.nivel, a.arterial ? 1 : 0,
+                    a.velocidad, l.usable ? 1 : 0, a.peaje ? 1 : 0, nombre.c_str());
+      lineas.push_back(s);
+    }
+  }
+  std::sort(lineas.begin(), lineas.end());
+  return lineas;
+}
+
+class OsmRedTest : public ::testing::Test {
+ protected:
+  void SetUp() override { quorv_test::Carga_Datums_Del_Programa(); }
+};
+
+TEST_F(OsmRedTest, TheWayTableGivesEachLinkItsFields) {
+  struct {
+    char const* caso;
+    std::vector<TVia> vias;
+    std::vector<std::string> primaria, segunda;
+  } const casos[] = {
+      {"one-way residential, the middle node shared by no other way",
+       {{1, {1, 2, 3}, T("highway", "residential") + T("oneway", "yes") + T("name", "Carrer Major")}},
+       {"1>3 c1 l3 a0 v6 u1 t0 Carrer Major", "3>1 c1 l3 a0 v6 u0 t0 Carrer Major"},
+       {}},
+      {"reversed one-way, no name",
+       {{1, {1, 2}, T("highway", "service") + T("oneway", "-1")}},
+       {"1>2 c1 l3 a0 v4 u0 t0 ", "2>1 c1 l3 a0 v4 u1 t0 "},
+       {}},
+      {"roundabout split by the way that enters it; the main network holds it",
+       {{1, {4, 5, 106, 4}, T("highway", "primary") + T("junction", "roundabout")},
+        {2, {5, 205}, T("highway", "tertiary")}},
+       {"205>5 c1 l2 a0 v10 u1 t0 ", "4>5 c3 l1 a1 v14 u1 t0 ", "5>205 c1 l2 a0 v10 u1 t0 ",
+        "5>4 c3 l1 a1 v14 u0 t0 ", "4>5 c3 l1 a1 v14 u0 t0 ", "5>4 c3 l1 a1 v14 u1 t0 "},
+       // Alone in the main network, the roundabout is one piece from its end node round to it.
+       {"4>4 c3 l1 a1 v14 u1 t0 ", "4>4 c3 l1 a1 v14 u0 t0 "}},
+      {"maxspeed in km/h and mph; none and fast take the class default; toll",
+       {{1, {1, 2}, T("highway", "secondary") + T("maxspeed", "50")},
+        {2, {2, 3}, T("highway", "secondary") + T("maxspeed", "30 mph")},
+        {3, {3, 4}, T("highway", "motorway") + T("maxspeed", "none") + T("toll", "yes") + T("oneway", "no")},
+        {4, {4, 5}, T("highway", "trunk") + T("maxspeed", "fast")}},
+       {"1>2 c1 l1 a1 v10 u1 t0 ", "2>1 c1 l1 a1 v10 u1 t0 ", "2>3 c1 l1 a1 v10 u1 t0 ",
+        "3>2 c1 l1 a1 v10 u1 t0 ", "3>4 c2 l0 a1 v22 u1 t1 ", "4>3 c2 l0 a1 v22 u1 t1 ",
+        "4>5 c2 l0 a1 v18 u1 t0 ", "5>4 c2 l0 a1 v18 u1 t0 "},
+       {"1>2 c1 l1 a1 v10 u1 t0 ", "2>1 c1 l1 a1 v10 u1 t0 ", "2>3 c1 l1 a1 v10 u1 t0 ",
+        "3>2 c1 l1 a1 v10 u1 t0 ", "3>4 c2 l0 a1 v22 u1 t1 ", "4>3 c2 l0 a1 v22 u1 t1 ",
+        "4>5 c2 l0 a1 v18 u1 t0 ", "5>4 c2 l0 a1 v18 u1 t0 "}},
+      {"private and not for motor vehicles: speed code 0; footway, track and ferry classes",
+       {{1, {1, 2}, T("highway", "residential") + T("access", "private")},
+        {2, {2, 3}, T("highway", "unclassified") + T("motor_vehicle", "no")},
+        {3, {3, 4}, T("highway", "footway")},
+        {4, {4, 5}, T("highway", "track")},
+        {5, {5, 6}, T("highway", "unclassified") + T("route", "ferry")}},
+       {"1>2 c1 l3 a0 v0 u1 t0 ", "2>1 c1 l3 a0 v0 u1 t0 ", "2>3 c1 l3 a0 v0 u1 t0 ",
+        "3>2 c1 l3 a0 v0 u1 t0 ", "3>4 c5 l3 a0 v1 u1 t0 ", "4>3 c5 l3 a0 v1 u1 t0 ",
+        "4>5 c7 l3 a0 v4 u1 t0 ", "5>4 c7 l3 a0 v4 u1 t0 ", "5>6 c4 l3 a0 v8 u1 t0 ",
+        "6>5 c4 l3 a0 v8 u1 t0 "},
+       {}},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.caso);
+    TResultado r = Construye(c.vias);
+    ASSERT_EQ(r.redes.size(), 2u);
+    std::vector<std::string> p = c.primaria, s = c.segunda;
+    if (s.empty()) {
+      EXPECT_EQ(r.redes[1].nodos.size(), 1u);
+    }
+    std::sort(p.begin(), p.end());
+    std::sort(s.begin(), s.end());
+    EXPECT_EQ(Enlaces(r, 0), p);
+    EXPECT_EQ(Enlaces(r, 1), s);
+    EXPECT_EQ(r.redes[0].codificacion, 8);
+    EXPECT_NE(r.redes[1].codificacion, 8);
+    for (TRedW const& w : r.redes) EXPECT_EQ(w.version, 59);
+  }
+}
+
+TEST_F(OsmRedTest, AJunctionOfEightWaysIsTwoNodesJoinedByALengthZeroLink) {
+  std::vector<TVia> vias;
+  int64_t const centro = 505;
+  int64_t const puntas[8] = {404, 405, 406, 504, 506, 604, 605, 606};
+  for (int i = 0; i < 8; ++i) vias.push_back({i + 1, {puntas[i], centro}, T("highway", "residential")});
+  TResultado r = Construye(vias);
+  ASSERT_EQ(r.redes.size(), 2u);
+  TRedW const& w = r.redes[0];
+  EXPECT_EQ(w.nodos.size(), 10u);
+  int en_centro = 0, union_centro = 0;
+  for (TRedNodoW const& n : w.nodos) {
+    EXPECT_LE(n.enlaces.size(), 7u);
+    if (r.por_posicion.at({n.x, n.y}) != centro) continue;
+    ++en_centro;
+    for (TRedEnlaceW const& l : n.enlaces) {
+      TRedNodoW const& d = w.nodos[static_cast<size_t>(l.destino)];
+      if (r.por_posicion.at({d.x, d.y}) == centro) {
+        ++union_centro;
+        EXPECT_EQ(w.bloques[0].aristas[static_cast<size_t>(l.arista)].longitud, 0.0);
+      }
+    }
+  }
+  EXPECT_EQ(en_centro, 2);
+  EXPECT_EQ(union_centro, 2);
+  // Every spoke still reaches the centre and back.
+  std::vector<std::string> l = Enlaces(r, 0);
+  for (int64_t p : puntas) {
+    EXPECT_NE(std::find(l.begin(), l.end(), std::to_string(p) + ">505 c1 l3 a0 v6 u1 t0 "), l.end()) << p;
+    EXPECT_NE(std::find(l.begin(), l.end(), "505>" + std::to_string(p) + " c1 l3 a0 v6 u1 t0 "), l.end()) << p;
+  }
+  EXPECT_EQ(r.redes[1].nodos.size(), 1u);
+  EXPECT_TRUE(r.redes[1].nodos[0].enlaces.empty());
+}
+
+TEST_F(OsmRedTest, LinkLengthsAreTheWayPiecesGreatCircleLengths) {
+  TResultado r = Construye({{1, {1, 2, 102, 103}, T("highway", "residential")}});
+  ASSERT_EQ(r.redes.size(), 2u);
+  ASSERT_EQ(r.redes[0].bloques.size(), 1u);
+  ASSERT_EQ(r.redes[0].bloques[0].aristas.size(), 1u);
+  // Three steps of 0.001 degree: two along the parallel at 42.5 and 42.501, one along the meridian.
+  double const rad = M_PI / 180.0, radio = 6371000.0;
+  double esperado = 0.001 * rad * radio * (1 + std::cos(42.5 * rad) + std::cos(42.501 * rad));
+  EXPECT_NEAR(r.redes[0].bloques[0].aristas[0].longitud, esperado, esperado * 0.003);
+}
+
+TEST_F(OsmRedTest, AnExtractWithoutRoadsHasNoNetwork) {
+  TResultado r = Construye({{1, {1, 2}, T("waterway", "river")}});
+  EXPECT_TRUE(r.redes.empty());
+}
+
+}  // namespace
