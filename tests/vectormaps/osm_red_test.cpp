@@ -33,6 +33,7 @@ struct TResultado {
   std::vector<TRedW> redes;
   TIdsCarretera ids;
   std::map<std::pair<int32_t, int32_t>, int64_t> por_posicion;
+  bool con_red = false;
 };
 
 TResultado Construye(std::vector<TVia> const& vias) {
@@ -55,6 +56,7 @@ TResultado Construye(std::vector<TVia> const& vias) {
   TCapasPolilineasMain capas;
   TVmapFichero m;
   EXPECT_TRUE(Build_Vmap_From_Osm(e, TOsmVmapOpciones(), capas, m, error, &r.ids)) << error;
+  r.con_red = m.con_red;
   EXPECT_TRUE(Build_Road_Networks(e, r.ids, r.redes, error)) << error;
   for (TOsmNodo const& n : e.nodos) {
     r.por_posicion[{static_cast<int32_t>(std::lround(n.lon * (2147483648.0 / 360.0))),
@@ -215,6 +217,7 @@ TEST_F(OsmRedTest, LinkLengthsAreTheWayPiecesGreatCircleLengths) {
 TEST_F(OsmRedTest, AnExtractWithoutRoadsHasNoNetwork) {
   TResultado r = Construye({{1, {1, 2}, T("waterway", "river")}});
   EXPECT_TRUE(r.redes.empty());
+  EXPECT_FALSE(r.con_red);
 }
 
 }  // namespace

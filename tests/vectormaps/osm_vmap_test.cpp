@@ -253,7 +253,8 @@ TEST_F(OsmVmapTest, HeaderFieldsComeFromTheExtractAndTheOptions) {
   EXPECT_EQ(m.datum, "WGS 84");
   EXPECT_EQ(m.proyeccion, "0,UTM,31,N,");
   EXPECT_EQ(m.codepage, 1252);
-  EXPECT_FALSE(m.con_red);
+  // The secondary road makes the road networks.
+  EXPECT_TRUE(m.con_red);
   EXPECT_EQ(m.indice, 0);
   EXPECT_EQ(m.texto, "\xA9 OpenStreetMap contributors");
   EXPECT_EQ(m.anyo, 2000);

@@ -966,8 +966,20 @@ bool Build_Vmap_From_Osm(TOsmExtracto const& extracto, TOsmVmapOpciones const& o
   mapa = TVmapFichero();
   mapa.capas = &capas;
   TIdsCarretera propios;
-  TConversor c(extracto, opciones, mapa, error, ids != nullptr ? *ids : propios);
-  return c.Ejecuta();
+  TIdsCarretera& dados = ids != nullptr ? *ids : propios;
+  TConversor c(extracto, opciones, mapa, error, dados);
+  if (!c.Ejecuta()) return false;
+  std::vector<TRedW> redes;
+  if (!Build_Road_Networks(extracto, dados, redes, error)) return false;
+  // Without road ways the road flag stays clear.
+  if (redes.empty()) return true;
+  TRedStream flujo;
+  if (!Write_Network_Stream(redes, flujo, error)) {
+    error = "The road network does not fit the format: " + error;
+    return false;
+  }
+  Put_Road_Block(mapa, flujo);
+  return true;
 }
 
 bool Build_Vmap_With_Index(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones,
@@ -1162,10 +1174,21 @@ bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<
     bloque.fino = true;
     // Both links of a piece within one block share its edge; the edge holds nothing of the direction.
     std::map<int64_t, int32_t> aristas;
+    size_t texto_bloque = 0;
     size_t i = primero;
     for (; i < orden.size() && i - primero < static_cast<size_t>(kNodosBloqueRed); ++i) {
       size_t g = orden[i];
       if (bloque.aristas.size() + enlaces[g].size() > 4096) break;
+      // A block's name text holds at most 32767 bytes (each name with its terminating zero).
+      size_t texto = 0;
+      for (TEnlaceRed const& l : enlaces[g]) {
+        if (l.pieza < 0) continue;
+        if (std::string const* nombre = Tag(vias[piezas[static_cast<size_t>(l.pieza)].via]->tags, "name")) {
+          texto += Texto_Mapa(*nombre).size() + 1;
+        }
+      }
+      if (i > primero && texto_bloque + texto > 32767) break;
+      texto_bloque += texto;
       TRedNodoW& w = red.nodos[i];
       w.x = Angle_Units(origen[g]->lon);
       w.y = Angle_Units(origen[g]->lat);

@@ -21,6 +21,8 @@ class TCapasPolilineasMain;
 // page kCodepageMapa by Utf8_To_Codepage ("?" for a character it lacks); the header text carries the
 // attribution the OpenStreetMap licence asks for.
 //
+// The road block: the two road networks of Build_Road_Networks (the road flag clear without road ways).
+//
 // Features, level by level (the layer table in osm_vmap.cpp says which layer reaches which level):
 // roads (highway=*) as polylines with road data: a road id per kept way, numbered 1, 2, ... in the
 // extract's order, "oneway" (yes, true, 1; -1 and reverse also set the reverse flag; roundabouts and
