@@ -14,6 +14,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/navigation/red_mapa.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
@@ -719,6 +720,60 @@ TEST_F(MakeVmapTest, TheMapsCarryTheAddressIndexOfTheirExtract) {
         }
       }
       EXPECT_EQ(encontradas, 1) << calle;
+    }
+  }
+}
+
+// Both road networks of the made maps read back through the network reader: every node where the
+// writer put it (on the block's grid), with its links, and the named links with their names.
+TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
+  struct {
+    std::string osm, mapa;
+  } const casos[] = {
+      {kMonacoOsm, kMonacoMapa},
+      {std::string(QUORV_DATA_SOURCE_DIR) + "/osm/andorra.osm.gz", std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap"},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.mapa);
+    TOsmExtracto e;
+    std::string error;
+    ASSERT_TRUE(e.Read_File(c.osm, error)) << error;
+    TCapasPolilineasMain capas;
+    TVmapFichero m;
+    TIdsCarretera ids;
+    ASSERT_TRUE(Build_Vmap_From_Osm(e, TOsmVmapOpciones(), capas, m, error, &ids)) << error;
+    std::vector<TRedW> redes;
+    ASSERT_TRUE(Build_Road_Networks(e, ids, redes, error)) << error;
+    ASSERT_EQ(redes.size(), 2u);
+    TRedStream flujo;
+    ASSERT_TRUE(Write_Network_Stream(redes, flujo, error)) << error;
+
+    TMapaVectorialFast mapa(nullptr);
+    Abre(mapa, c.mapa);
+    ASSERT_NE(mapa.redes, nullptr);
+    for (int k = 0; k < 2; ++k) {
+      TRedMapa* r = mapa.redes->Select_Network(k == 1);
+      ASSERT_NE(r, nullptr);
+      ASSERT_TRUE(r->Is_Loaded());
+      r->Enable_Names(true);
+      ASSERT_EQ(r->num_nodos, static_cast<int32_t>(redes[k].nodos.size()));
+      size_t nombres = 0, leidos = 0;
+      for (TRedBloqueW const& b : redes[k].bloques) nombres += b.nombres.size();
+      for (int32_t i = 0; i < r->num_nodos; ++i) {
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(r->Node_Units(i, x, y)) << i;
+        EXPECT_EQ(x, flujo.cuantizadas[k][i][0]) << i;
+        EXPECT_EQ(y, flujo.cuantizadas[k][i][1]) << i;
+        TVistaNodo v;
+        ASSERT_TRUE(r->Open_Node(i, v)) << i;
+        EXPECT_EQ(v.enlaces, static_cast<int32_t>(redes[k].nodos[i].enlaces.size())) << i;
+        for (int32_t l = 0; l < v.enlaces; ++l) {
+          DString nombre;
+          if (r->Link_Name(i, l, nombre) && nombre.strlen() > 0) ++leidos;
+        }
+      }
+      EXPECT_EQ(leidos, nombres);
+      EXPECT_GT(nombres, 0u);
     }
   }
 }
