@@ -55,14 +55,14 @@ constexpr TCapaOsm kCapas[] = {
     {25, "Track", TTipo::Carretera, 1, 7, 3, 1, {153, 102, 51}, {240, 230, 200}},
     {24, "Pedestrian street", TTipo::Carretera, 1, 7, 6, 1, {170, 170, 170}, {221, 221, 232}},
     {23, "Service road", TTipo::Carretera, 1, 6, 4, 1, {187, 187, 187}, {255, 255, 255}},
-    {22, "Living street", TTipo::Carretera, 1, 6, 6, 1, {187, 187, 187}, {237, 237, 237}},
-    {21, "Residential street", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
-    {20, "Unclassified road", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
-    {18, "Tertiary road", TTipo::Carretera, 3, 6, 8, 3, {180, 180, 140}, {255, 255, 255}},
-    {16, "Secondary road", TTipo::Carretera, 7, 6, 10, 3, {160, 130, 20}, {247, 250, 191}},
-    {14, "Primary road", TTipo::Carretera, 7, 6, 12, 3, {160, 100, 20}, {252, 214, 164}},
-    {12, "Trunk road", TTipo::Carretera, 7, 6, 14, 5, {200, 90, 80}, {249, 178, 156}},
-    {10, "Motorway", TTipo::Carretera, 7, 6, 16, 5, {220, 40, 80}, {232, 146, 162}},
+    {7, "Living street", TTipo::Carretera, 1, 6, 6, 1, {187, 187, 187}, {237, 237, 237}},
+    {6, "Residential street", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
+    {5, "Unclassified road", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
+    {4, "Tertiary road", TTipo::Carretera, 3, 6, 8, 3, {180, 180, 140}, {255, 255, 255}},
+    {3, "Secondary road", TTipo::Carretera, 7, 6, 10, 3, {160, 130, 20}, {247, 250, 191}},
+    {2, "Primary road", TTipo::Carretera, 7, 6, 12, 3, {160, 100, 20}, {252, 214, 164}},
+    {1, "Trunk road", TTipo::Carretera, 7, 6, 14, 5, {200, 90, 80}, {249, 178, 156}},
+    {0, "Motorway", TTipo::Carretera, 7, 6, 16, 5, {220, 40, 80}, {232, 146, 162}},
     {40, "Railway", TTipo::Linea, 7, 0, 3, 1, {112, 112, 112}, {112, 112, 112}},
 };
 
@@ -95,6 +95,8 @@ bool Si(std::vector<TOsmTag> const& t, char const* k) {
   return v != nullptr && !v->empty() && *v != "no" && *v != "false" && *v != "0";
 }
 
+// Road layers 0-7 in the order junction classification ranks them (0 the motorway layer, smaller
+// numbers bigger roads); no other layer uses those numbers.
 int Capa_Carretera(std::vector<TOsmTag> const& tags) {
   std::string const* h = Tag(tags, "highway");
   if (h == nullptr) return -1;
@@ -104,8 +106,8 @@ int Capa_Carretera(std::vector<TOsmTag> const& tags) {
     char const* valor;
     int capa;
   } const tabla[] = {
-      {"motorway", 10},    {"trunk", 12},       {"primary", 14},        {"secondary", 16},    {"tertiary", 18},
-      {"unclassified", 20}, {"residential", 21}, {"living_street", 22}, {"service", 23},      {"pedestrian", 24},
+      {"motorway", 0},     {"trunk", 1},        {"primary", 2},         {"secondary", 3},     {"tertiary", 4},
+      {"unclassified", 5}, {"residential", 6},  {"living_street", 7},   {"service", 23},      {"pedestrian", 24},
       {"track", 25},       {"footway", 26},     {"path", 26},           {"cycleway", 26},     {"bridleway", 26},
       {"steps", 26},
   };
