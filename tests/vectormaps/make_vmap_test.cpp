@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -724,7 +726,9 @@ TEST_F(MakeVmapTest, TheMapsCarryTheAddressIndexOfTheirExtract) {
   }
 }
 
-// Both road networks of the made maps read back through the network reader: every node where the
+// Both road networks of the made maps hold what the lister counts in the extract (kept road ways,
+// junction nodes, a link each way of every piece, the one-way pieces' links not usable, the named
+// links), and read back through the network reader: every node where the
 // writer put it (on the block's grid), with its links, and the named links with their names.
 TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
   struct {
@@ -747,6 +751,34 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
     ASSERT_EQ(redes.size(), 2u);
     TRedStream flujo;
     ASSERT_TRUE(Write_Network_Stream(redes, flujo, error)) << error;
+
+    // The lister's count of the way table over the extract.
+    std::string const lista = quorv_test::TempDir() + "/red.json";
+    ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + std::string(QUORV_SOURCE_DIR) +
+                                     "/tests/vectormaps/osm_red_lister.py '" + c.osm + "' > " + lista),
+              0)
+        << "/usr/bin/python3 is needed";
+    std::ifstream f(lista);
+    std::string json((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto cuenta = [&json](char const* clave) {
+      size_t p = json.find(std::string("\"") + clave + "\": ");
+      return p == std::string::npos ? -1L : std::stol(json.substr(p + std::strlen(clave) + 4));
+    };
+    long unicos = 0, enlaces = 0;
+    std::set<uint32_t> carreteras;
+    for (size_t i = 0; i < redes[0].nodos.size(); ++i) enlaces += static_cast<long>(redes[0].nodos[i].enlaces.size());
+    for (TRedBloqueW const& b : redes[0].bloques) {
+      for (TRedAristaW const& a : b.aristas) carreteras.insert(a.carretera);
+    }
+    for (TRedNodoW const& n : redes[0].nodos) {
+      for (TRedEnlaceW const& l : n.enlaces) unicos += l.usable ? 0 : 1;
+    }
+    // Road id 0: the joins of split junctions.
+    carreteras.erase(0u);
+    EXPECT_EQ(static_cast<long>(carreteras.size()), cuenta("ways"));
+    EXPECT_EQ(static_cast<long>(redes[0].nodos.size()), cuenta("junctions") + cuenta("extra"));
+    EXPECT_EQ(enlaces, 2 * cuenta("pieces") + 2 * cuenta("extra"));
+    EXPECT_EQ(unicos, cuenta("one_way"));
 
     TMapaVectorialFast mapa(nullptr);
     Abre(mapa, c.mapa);
@@ -774,6 +806,9 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
       }
       EXPECT_EQ(leidos, nombres);
       EXPECT_GT(nombres, 0u);
+      if (k == 0) {
+        EXPECT_EQ(static_cast<long>(leidos), 2 * cuenta("named"));
+      }
     }
   }
 }
