@@ -36,7 +36,7 @@ struct TResultado {
   bool con_red = false;
 };
 
-TResultado Construye(std::vector<TVia> const& vias) {
+TResultado Construye(std::vector<TVia> const& vias, std::string const& relaciones = "") {
   std::string xml = "<osm>\n";
   std::vector<int64_t> nodos;
   for (TVia const& v : vias) nodos.insert(nodos.end(), v.nodos.begin(), v.nodos.end());
@@ -48,7 +48,7 @@ TResultado Construye(std::vector<TVia> const& vias) {
     for (int64_t n : v.nodos) xml += "<nd ref=\"" + std::to_string(n) + "\"/>";
     xml += v.tags + "</way>\n";
   }
-  xml += "</osm>\n";
+  xml += relaciones + "</osm>\n";
   TResultado r;
   TOsmExtracto e;
   std::string error;
@@ -166,6 +166,57 @@ TEST_F(OsmRedTest, TheWayTableGivesEachLinkItsFields) {
     EXPECT_EQ(r.redes[0].codificacion, 8);
     EXPECT_NE(r.redes[1].codificacion, 8);
     for (TRedW const& w : r.redes) EXPECT_EQ(w.version, 59);
+  }
+}
+
+// At node 5 from way 1 (from node 3, west): way 2 goes on east to node 7, way 3 turns north to node 105.
+// The mask of each link leaving node 5, by its target, as seen by a route arriving from node 3.
+std::map<int64_t, int> Giros_Desde_3(std::string const& restriccion) {
+  TResultado r = Construye({{1, {3, 5}, T("highway", "residential")},
+                            {2, {5, 7}, T("highway", "residential")},
+                            {3, {5, 105}, T("highway", "residential")}},
+                           restriccion);
+  std::map<int64_t, int> giros;
+  if (r.redes.empty()) return giros;
+  TRedW const& w = r.redes[0];
+  for (TRedNodoW const& n : w.nodos) {
+    if (r.por_posicion.at({n.x, n.y}) != 5) continue;
+    int m = -1;
+    for (size_t k = 0; k < n.enlaces.size(); ++k) {
+      TRedNodoW const& d = w.nodos[static_cast<size_t>(n.enlaces[k].destino)];
+      if (r.por_posicion.at({d.x, d.y}) == 3) m = static_cast<int>(k);
+    }
+    for (TRedEnlaceW const& l : n.enlaces) {
+      TRedNodoW const& d = w.nodos[static_cast<size_t>(l.destino)];
+      giros[r.por_posicion.at({d.x, d.y})] = (l.mascara >> (2 * m)) & 3;
+    }
+  }
+  return giros;
+}
+
+std::string Restriccion(char const* tipo, int64_t desde, int64_t por, int64_t hasta) {
+  return "<relation id=\"9\"><member type=\"way\" ref=\"" + std::to_string(desde) +
+         "\" role=\"from\"/><member type=\"node\" ref=\"" + std::to_string(por) +
+         "\" role=\"via\"/><member type=\"way\" ref=\"" + std::to_string(hasta) + "\" role=\"to\"/>" +
+         T("type", "restriction") + T("restriction", tipo) + "</relation>\n";
+}
+
+TEST_F(OsmRedTest, TurnRestrictionsClearTheirTurnsInTheLinksMasks) {
+  struct {
+    char const* caso;
+    std::string relacion;
+    std::map<int64_t, int> giros;
+  } const casos[] = {
+      {"no restriction", "", {{3, 3}, {7, 3}, {105, 3}}},
+      {"no_left_turn clears the one turn", Restriccion("no_left_turn", 1, 5, 3), {{3, 3}, {7, 3}, {105, 0}}},
+      {"only_straight_on clears every other turn", Restriccion("only_straight_on", 1, 5, 2), {{3, 0}, {7, 3}, {105, 0}}},
+      {"ways that do not meet at the via node: left out", Restriccion("no_left_turn", 1, 7, 3),
+       {{3, 3}, {7, 3}, {105, 3}}},
+      {"a way that is no kept road: left out", Restriccion("no_left_turn", 1, 5, 77), {{3, 3}, {7, 3}, {105, 3}}},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.caso);
+    EXPECT_EQ(Giros_Desde_3(c.relacion), c.giros);
   }
 }
 

@@ -1083,6 +1083,8 @@ struct TEnlaceRed {
   int64_t pieza;
   bool adelante;
   size_t destino;
+  // Two bits per arrival link of the node; 0 forbids leaving over this link after arriving over it.
+  uint16_t mascara = 0xFFFF;
 };
 
 bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<TOsmVia const*> const& vias,
@@ -1132,9 +1134,11 @@ bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<
     enlaces[a].push_back({static_cast<int64_t>(p), true, b});
     enlaces[b].push_back({static_cast<int64_t>(p), false, a});
   }
+  std::set<size_t> divididos;
   for (size_t n = 0, total = enlaces.size(); n < total; ++n) {
     // Chain of nodes at one position: 6 links on each end node, 5 on the middle ones, plus the joins.
     if (enlaces[n].size() <= 7) continue;
+    divididos.insert(n);
     std::vector<TEnlaceRed> todos = std::move(enlaces[n]);
     enlaces[n].assign(todos.begin(), todos.begin() + 6);
     size_t anterior = n, k = 6;
@@ -1156,6 +1160,43 @@ bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<
       }
       anterior = nuevo;
       k += toma;
+    }
+  }
+
+  // Turn restrictions with one from way, one via node and one to way, at a node that was not split;
+  // the others, and those whose ways do not meet at the via node, are left out.
+  std::map<int64_t, size_t> via_indice;
+  for (size_t i = 0; i < vias.size(); ++i) via_indice[vias[i]->id] = i;
+  for (TOsmRelacion const& rel : e.relaciones) {
+    if (!Es(rel.tags, "type", "restriction")) continue;
+    std::string const* tipo = Tag(rel.tags, "restriction");
+    if (tipo == nullptr) continue;
+    bool solo = tipo->rfind("only_", 0) == 0;
+    if (!solo && tipo->rfind("no_", 0) != 0) continue;
+    int64_t desde = 0, hasta = 0, por = 0;
+    int n_desde = 0, n_hasta = 0, n_por = 0;
+    for (TOsmMiembro const& mb : rel.miembros) {
+      if (mb.rol == "from" && mb.tipo == 'w') desde = mb.ref, ++n_desde;
+      else if (mb.rol == "to" && mb.tipo == 'w') hasta = mb.ref, ++n_hasta;
+      else if (mb.rol == "via") por = mb.tipo == 'n' ? mb.ref : 0, ++n_por;
+    }
+    if (n_desde != 1 || n_hasta != 1 || n_por != 1 || por == 0) continue;
+    auto it = indice.find(por);
+    auto vd = via_indice.find(desde), vh = via_indice.find(hasta);
+    if (it == indice.end() || vd == via_indice.end() || vh == via_indice.end() || divididos.count(it->second) != 0) continue;
+    std::vector<TEnlaceRed>& ls = enlaces[it->second];
+    std::vector<size_t> llegadas, salidas;
+    for (size_t k = 0; k < ls.size(); ++k) {
+      if (ls[k].pieza < 0) continue;
+      size_t v = piezas[static_cast<size_t>(ls[k].pieza)].via;
+      if (v == vd->second) llegadas.push_back(k);
+      if (v == vh->second) salidas.push_back(k);
+    }
+    if (llegadas.empty() || salidas.empty()) continue;
+    for (size_t j = 0; j < ls.size(); ++j) {
+      bool a_destino = std::find(salidas.begin(), salidas.end(), j) != salidas.end();
+      if (a_destino == solo) continue;
+      for (size_t m : llegadas) ls[j].mascara = static_cast<uint16_t>(ls[j].mascara & ~(3u << (2 * m)));
     }
   }
 
@@ -1197,6 +1238,7 @@ bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<
       for (TEnlaceRed const& l : enlaces[g]) {
         TRedEnlaceW el;
         el.destino = static_cast<int32_t>(posicion[l.destino]);
+        el.mascara = l.mascara;
         auto [it, nueva] = aristas.emplace(l.pieza, static_cast<int32_t>(bloque.aristas.size()));
         if (nueva) {
           TRedAristaW a;

@@ -110,6 +110,9 @@ int Road_Levels(std::vector<TOsmTag> const& tags);
 // - road level 0 motorway/trunk, 1 primary/secondary, 2 tertiary, 3 the rest; arterial on 0 and 1;
 // - one-way by Road_Attributes: the link against the allowed direction is written not usable;
 //   access=no/private and motor_vehicle=no give speed code 0;
+// - turn masks from restriction relations with one from way, one via node and one to way ("no_*" clears
+//   the one turn, "only_*" every other turn from the from way); others, those whose ways are not kept or
+//   do not meet at the via node, and those at a split junction are left out;
 // - the link name from the way's "name" in the map's code page;
 // - blocks of consecutive node indexes over a grid of the extract, at most kNodosBloqueRed nodes each.
 // Without main roads the second network is one node without links. Speed codes of the zlib network are even (it stores them halved). An empty `redes` when no kept road
