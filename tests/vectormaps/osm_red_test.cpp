@@ -272,3 +272,19 @@ TEST_F(OsmRedTest, AnExtractWithoutRoadsHasNoNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OsmRedTest, ARoadIdBeyondTwentyFourBitsIsRefusedWithNoNetwork) {
+  std::string const xml = "<osm>\n" + Nodo(1) + Nodo(2) + "<way id=\"4\"><nd ref=\"1\"/><nd ref=\"2\"/>" +
+                          T("highway", "residential") + "</way>\n</osm>\n";
+  TOsmExtracto e;
+  std::string error;
+  ASSERT_TRUE(e.Read_Text(xml.data(), xml.size(), error)) << error;
+  std::vector<TRedW> redes(1);
+  EXPECT_FALSE(Build_Road_Networks(e, TIdsCarretera{{4, 0x1000000}}, redes, error));
+  EXPECT_NE(error.find("24 bits"), std::string::npos) << error;
+  EXPECT_TRUE(redes.empty());
+}
+
+}  // namespace
