@@ -764,6 +764,18 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
       size_t p = json.find(std::string("\"") + clave + "\": ");
       return p == std::string::npos ? -1L : std::stol(json.substr(p + std::strlen(clave) + 4));
     };
+    // osmium counts the extract the lister starts from (the extracts' <osm> has no version, which it asks).
+    for (char const* clase : {"nodes", "ways"}) {
+      std::string const cuenta_osmium = quorv_test::TempDir() + "/osmium.txt";
+      ASSERT_EQ(quorv_test::RunCommand("zcat '" + c.osm + "' | sed '2s/<osm /<osm version=\"0.6\" /' | osmium fileinfo -e -F osm -g data.count." +
+                                       clase + " - > " + cuenta_osmium),
+                0)
+          << "osmium (osmium-tool) is needed";
+      std::ifstream fo(cuenta_osmium);
+      long n = -1;
+      fo >> n;
+      EXPECT_EQ(n, cuenta((std::string("osm_") + clase).c_str())) << clase;
+    }
     long unicos = 0, enlaces = 0;
     std::set<uint32_t> carreteras;
     for (size_t i = 0; i < redes[0].nodos.size(); ++i) enlaces += static_cast<long>(redes[0].nodos[i].enlaces.size());

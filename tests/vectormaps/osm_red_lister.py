@@ -3,7 +3,7 @@
 
 Prints one JSON object: kept road ways, junction nodes (way ends and nodes shared by kept ways),
 way pieces, one-way pieces, the extra nodes of junctions of more than 7 links and their joins,
-and the named pieces.
+and the named pieces; first the extract's node and way counts it starts from.
 """
 import gzip
 import json
@@ -21,12 +21,14 @@ def yes(v):
 def main():
     nodes = set()
     ways = []
+    all_ways = 0
     with gzip.open(sys.argv[1]) as f:
         for _, e in ET.iterparse(f):
             if e.tag == "node":
                 nodes.add(int(e.get("id")))
                 e.clear()
             elif e.tag == "way":
+                all_ways += 1
                 tags = {t.get("k"): t.get("v") for t in e.findall("tag")}
                 refs = [int(n.get("ref")) for n in e.findall("nd")]
                 h = tags.get("highway")
@@ -67,7 +69,7 @@ def main():
             while rest > 0:
                 extra += 1
                 rest -= rest if rest <= 6 else 5
-    print(json.dumps({"ways": len(ways), "junctions": len(degree), "pieces": pieces, "one_way": one_way,
+    print(json.dumps({"osm_nodes": len(nodes), "osm_ways": all_ways, "ways": len(ways), "junctions": len(degree), "pieces": pieces, "one_way": one_way,
                       "extra": extra, "named": named}))
 
 
