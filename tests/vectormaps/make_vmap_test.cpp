@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +16,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/navigation/red_mapa.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
@@ -719,6 +722,105 @@ TEST_F(MakeVmapTest, TheMapsCarryTheAddressIndexOfTheirExtract) {
         }
       }
       EXPECT_EQ(encontradas, 1) << calle;
+    }
+  }
+}
+
+// Both road networks of the made maps hold what the lister counts in the extract (kept road ways,
+// junction nodes, a link each way of every piece, the one-way pieces' links not usable, the named
+// links), and read back through the network reader: every node where the
+// writer put it (on the block's grid), with its links, and the named links with their names.
+TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
+  struct {
+    std::string osm, mapa;
+  } const casos[] = {
+      {kMonacoOsm, kMonacoMapa},
+      {std::string(QUORV_DATA_SOURCE_DIR) + "/osm/andorra.osm.gz", std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap"},
+  };
+  for (auto const& c : casos) {
+    SCOPED_TRACE(c.mapa);
+    TOsmExtracto e;
+    std::string error;
+    ASSERT_TRUE(e.Read_File(c.osm, error)) << error;
+    TCapasPolilineasMain capas;
+    TVmapFichero m;
+    TIdsCarretera ids;
+    ASSERT_TRUE(Build_Vmap_From_Osm(e, TOsmVmapOpciones(), capas, m, error, &ids)) << error;
+    std::vector<TRedW> redes;
+    ASSERT_TRUE(Build_Road_Networks(e, ids, redes, error)) << error;
+    ASSERT_EQ(redes.size(), 2u);
+    TRedStream flujo;
+    ASSERT_TRUE(Write_Network_Stream(redes, flujo, error)) << error;
+
+    // The lister's count of the way table over the extract.
+    std::string const lista = quorv_test::TempDir() + "/red.json";
+    ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + std::string(QUORV_SOURCE_DIR) +
+                                     "/tests/vectormaps/osm_red_lister.py '" + c.osm + "' > " + lista),
+              0)
+        << "/usr/bin/python3 is needed";
+    std::ifstream f(lista);
+    std::string json((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto cuenta = [&json](char const* clave) {
+      size_t p = json.find(std::string("\"") + clave + "\": ");
+      return p == std::string::npos ? -1L : std::stol(json.substr(p + std::strlen(clave) + 4));
+    };
+    // osmium counts the extract the lister starts from (the extracts' <osm> has no version, which it asks).
+    for (char const* clase : {"nodes", "ways"}) {
+      std::string const cuenta_osmium = quorv_test::TempDir() + "/osmium.txt";
+      ASSERT_EQ(quorv_test::RunCommand("zcat '" + c.osm + "' | sed '2s/<osm /<osm version=\"0.6\" /' | osmium fileinfo -e -F osm -g data.count." +
+                                       clase + " - > " + cuenta_osmium),
+                0)
+          << "osmium (osmium-tool) is needed";
+      std::ifstream fo(cuenta_osmium);
+      long n = -1;
+      fo >> n;
+      EXPECT_EQ(n, cuenta((std::string("osm_") + clase).c_str())) << clase;
+    }
+    long unicos = 0, enlaces = 0;
+    std::set<uint32_t> carreteras;
+    for (size_t i = 0; i < redes[0].nodos.size(); ++i) enlaces += static_cast<long>(redes[0].nodos[i].enlaces.size());
+    for (TRedBloqueW const& b : redes[0].bloques) {
+      for (TRedAristaW const& a : b.aristas) carreteras.insert(a.carretera);
+    }
+    for (TRedNodoW const& n : redes[0].nodos) {
+      for (TRedEnlaceW const& l : n.enlaces) unicos += l.usable ? 0 : 1;
+    }
+    // Road id 0: the joins of split junctions.
+    carreteras.erase(0u);
+    EXPECT_EQ(static_cast<long>(carreteras.size()), cuenta("ways"));
+    EXPECT_EQ(static_cast<long>(redes[0].nodos.size()), cuenta("junctions") + cuenta("extra"));
+    EXPECT_EQ(enlaces, 2 * cuenta("pieces") + 2 * cuenta("extra"));
+    EXPECT_EQ(unicos, cuenta("one_way"));
+
+    TMapaVectorialFast mapa(nullptr);
+    Abre(mapa, c.mapa);
+    ASSERT_NE(mapa.redes, nullptr);
+    for (int k = 0; k < 2; ++k) {
+      TRedMapa* r = mapa.redes->Select_Network(k == 1);
+      ASSERT_NE(r, nullptr);
+      ASSERT_TRUE(r->Is_Loaded());
+      r->Enable_Names(true);
+      ASSERT_EQ(r->num_nodos, static_cast<int32_t>(redes[k].nodos.size()));
+      size_t nombres = 0, leidos = 0;
+      for (TRedBloqueW const& b : redes[k].bloques) nombres += b.nombres.size();
+      for (int32_t i = 0; i < r->num_nodos; ++i) {
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(r->Node_Units(i, x, y)) << i;
+        EXPECT_EQ(x, flujo.cuantizadas[k][i][0]) << i;
+        EXPECT_EQ(y, flujo.cuantizadas[k][i][1]) << i;
+        TVistaNodo v;
+        ASSERT_TRUE(r->Open_Node(i, v)) << i;
+        EXPECT_EQ(v.enlaces, static_cast<int32_t>(redes[k].nodos[i].enlaces.size())) << i;
+        for (int32_t l = 0; l < v.enlaces; ++l) {
+          DString nombre;
+          if (r->Link_Name(i, l, nombre) && nombre.strlen() > 0) ++leidos;
+        }
+      }
+      EXPECT_EQ(leidos, nombres);
+      EXPECT_GT(nombres, 0u);
+      if (k == 0) {
+        EXPECT_EQ(static_cast<long>(leidos), 2 * cuenta("named"));
+      }
     }
   }
 }

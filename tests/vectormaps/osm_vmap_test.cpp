@@ -146,7 +146,7 @@ TEST_F(OsmVmapTest, LinesSplitAtCellEdgesAndIntoPiecesOf2047Points) {
   ASSERT_EQ(m.niveles.size(), 3u);
   ASSERT_EQ(m.niveles[0].columnas, 2);
 
-  auto piezas = Features(m, 14);
+  auto piezas = Features(m, 2);
   ASSERT_EQ(piezas.size(), 2u);
   TCeldaFeature const& a = *piezas[0].second;
   TCeldaFeature const& b = *piezas[1].second;
@@ -169,10 +169,10 @@ TEST_F(OsmVmapTest, LinesSplitAtCellEdgesAndIntoPiecesOf2047Points) {
     EXPECT_EQ(f->tipo, 0);
   }
   // The primary road reaches level 2, the residential street stays on level 0.
-  EXPECT_FALSE(Features(m, 14, 2).empty());
-  EXPECT_TRUE(Features(m, 21, 1).empty());
+  EXPECT_FALSE(Features(m, 2, 2).empty());
+  EXPECT_TRUE(Features(m, 6, 1).empty());
 
-  auto largas = Features(m, 21);
+  auto largas = Features(m, 6);
   ASSERT_EQ(largas.size(), 2u);
   EXPECT_EQ(largas[0].second->puntos.size(), 2047u);
   EXPECT_EQ(largas[0].second->puntos.back(), largas[1].second->puntos.front());
@@ -253,7 +253,8 @@ TEST_F(OsmVmapTest, HeaderFieldsComeFromTheExtractAndTheOptions) {
   EXPECT_EQ(m.datum, "WGS 84");
   EXPECT_EQ(m.proyeccion, "0,UTM,31,N,");
   EXPECT_EQ(m.codepage, 1252);
-  EXPECT_FALSE(m.con_red);
+  // The secondary road makes the road networks.
+  EXPECT_TRUE(m.con_red);
   EXPECT_EQ(m.indice, 0);
   EXPECT_EQ(m.texto, "\xA9 OpenStreetMap contributors");
   EXPECT_EQ(m.anyo, 2000);
@@ -307,7 +308,7 @@ TEST_F(OsmVmapTest, AHighwayTaggedAsAnAreaIsDrawnAsAnAreaAndIsNoRoad) {
   EXPECT_LT(Area2(plazas[0].second->puntos), 0);
   EXPECT_TRUE(Features(m, 68, 1).empty());
   ASSERT_NE(capas.Find_Layer_By_Id(68), nullptr);
-  auto calles = Features(m, 21);
+  auto calles = Features(m, 6);
   ASSERT_EQ(calles.size(), 1u);
   EXPECT_EQ(calles[0].second->carretera, 1u);
   auto peatonales = Features(m, 24);

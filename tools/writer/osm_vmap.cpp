@@ -55,14 +55,14 @@ constexpr TCapaOsm kCapas[] = {
     {25, "Track", TTipo::Carretera, 1, 7, 3, 1, {153, 102, 51}, {240, 230, 200}},
     {24, "Pedestrian street", TTipo::Carretera, 1, 7, 6, 1, {170, 170, 170}, {221, 221, 232}},
     {23, "Service road", TTipo::Carretera, 1, 6, 4, 1, {187, 187, 187}, {255, 255, 255}},
-    {22, "Living street", TTipo::Carretera, 1, 6, 6, 1, {187, 187, 187}, {237, 237, 237}},
-    {21, "Residential street", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
-    {20, "Unclassified road", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
-    {18, "Tertiary road", TTipo::Carretera, 3, 6, 8, 3, {180, 180, 140}, {255, 255, 255}},
-    {16, "Secondary road", TTipo::Carretera, 7, 6, 10, 3, {160, 130, 20}, {247, 250, 191}},
-    {14, "Primary road", TTipo::Carretera, 7, 6, 12, 3, {160, 100, 20}, {252, 214, 164}},
-    {12, "Trunk road", TTipo::Carretera, 7, 6, 14, 5, {200, 90, 80}, {249, 178, 156}},
-    {10, "Motorway", TTipo::Carretera, 7, 6, 16, 5, {220, 40, 80}, {232, 146, 162}},
+    {7, "Living street", TTipo::Carretera, 1, 6, 6, 1, {187, 187, 187}, {237, 237, 237}},
+    {6, "Residential street", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
+    {5, "Unclassified road", TTipo::Carretera, 1, 6, 7, 1, {187, 187, 187}, {255, 255, 255}},
+    {4, "Tertiary road", TTipo::Carretera, 3, 6, 8, 3, {180, 180, 140}, {255, 255, 255}},
+    {3, "Secondary road", TTipo::Carretera, 7, 6, 10, 3, {160, 130, 20}, {247, 250, 191}},
+    {2, "Primary road", TTipo::Carretera, 7, 6, 12, 3, {160, 100, 20}, {252, 214, 164}},
+    {1, "Trunk road", TTipo::Carretera, 7, 6, 14, 5, {200, 90, 80}, {249, 178, 156}},
+    {0, "Motorway", TTipo::Carretera, 7, 6, 16, 5, {220, 40, 80}, {232, 146, 162}},
     {40, "Railway", TTipo::Linea, 7, 0, 3, 1, {112, 112, 112}, {112, 112, 112}},
 };
 
@@ -95,6 +95,8 @@ bool Si(std::vector<TOsmTag> const& t, char const* k) {
   return v != nullptr && !v->empty() && *v != "no" && *v != "false" && *v != "0";
 }
 
+// Road layers 0-7 in the order junction classification ranks them (0 the motorway layer, smaller
+// numbers bigger roads); no other layer uses those numbers.
 int Capa_Carretera(std::vector<TOsmTag> const& tags) {
   std::string const* h = Tag(tags, "highway");
   if (h == nullptr) return -1;
@@ -104,8 +106,8 @@ int Capa_Carretera(std::vector<TOsmTag> const& tags) {
     char const* valor;
     int capa;
   } const tabla[] = {
-      {"motorway", 10},    {"trunk", 12},       {"primary", 14},        {"secondary", 16},    {"tertiary", 18},
-      {"unclassified", 20}, {"residential", 21}, {"living_street", 22}, {"service", 23},      {"pedestrian", 24},
+      {"motorway", 0},     {"trunk", 1},        {"primary", 2},         {"secondary", 3},     {"tertiary", 4},
+      {"unclassified", 5}, {"residential", 6},  {"living_street", 7},   {"service", 23},      {"pedestrian", 24},
       {"track", 25},       {"footway", 26},     {"path", 26},           {"cycleway", 26},     {"bridleway", 26},
       {"steps", 26},
   };
@@ -966,8 +968,20 @@ bool Build_Vmap_From_Osm(TOsmExtracto const& extracto, TOsmVmapOpciones const& o
   mapa = TVmapFichero();
   mapa.capas = &capas;
   TIdsCarretera propios;
-  TConversor c(extracto, opciones, mapa, error, ids != nullptr ? *ids : propios);
-  return c.Ejecuta();
+  TIdsCarretera& dados = ids != nullptr ? *ids : propios;
+  TConversor c(extracto, opciones, mapa, error, dados);
+  if (!c.Ejecuta()) return false;
+  std::vector<TRedW> redes;
+  if (!Build_Road_Networks(extracto, dados, redes, error)) return false;
+  // Without road ways the road flag stays clear.
+  if (redes.empty()) return true;
+  TRedStream flujo;
+  if (!Write_Network_Stream(redes, flujo, error)) {
+    error = "The road network does not fit the format: " + error;
+    return false;
+  }
+  Put_Road_Block(mapa, flujo);
+  return true;
 }
 
 bool Build_Vmap_With_Index(TOsmExtracto const& extracto, TOsmVmapOpciones const& opciones,
@@ -989,4 +1003,314 @@ bool Build_Vmap_With_Index(TOsmExtracto const& extracto, TOsmVmapOpciones const&
   }
   TIdxIndice indice;
   return Build_Index_From_Osm(extracto, io, indice, avisos, error) && Embed_Index(mapa, indice, error);
+}
+
+namespace {
+
+std::string Highway_Base(std::vector<TOsmTag> const& tags) {
+  std::string const* h = Tag(tags, "highway");
+  if (h == nullptr) return std::string();
+  std::string v = *h;
+  if (v.size() > 5 && v.compare(v.size() - 5, 5, "_link") == 0) v.resize(v.size() - 5);
+  return v;
+}
+
+int Road_Level(std::string const& h) {
+  if (h == "motorway" || h == "trunk") return 0;
+  if (h == "primary" || h == "secondary") return 1;
+  if (h == "tertiary") return 2;
+  return 3;
+}
+
+int Road_Class(std::vector<TOsmTag> const& tags, std::string const& h) {
+  if (Es(tags, "junction", "roundabout")) return 3;
+  if (Es(tags, "route", "ferry")) return 4;
+  for (char const* p : {"footway", "path", "steps", "pedestrian", "cycleway", "bridleway"}) {
+    if (h == p) return 5;
+  }
+  if (h == "track") return 7;
+  if (h == "motorway" || h == "trunk") return 2;
+  return 1;
+}
+
+double Default_Speed(std::string const& h) {
+  struct {
+    char const* valor;
+    double kmh;
+  } const tabla[] = {{"motorway", 110}, {"trunk", 90},       {"primary", 70},       {"secondary", 60},
+                     {"tertiary", 50},  {"unclassified", 40}, {"residential", 30},   {"living_street", 10},
+                     {"service", 20},   {"track", 20}};
+  for (auto const& e : tabla) {
+    if (h == e.valor) return e.kmh;
+  }
+  return 5;
+}
+
+// km/h, or a negative value for what is no speed ("none", "fast", "50 knots").
+double Max_Speed(std::string const& v) {
+  char const* s = v.c_str();
+  char* fin = nullptr;
+  double n = std::strtod(s, &fin);
+  if (fin == s || !(n > 0) || !std::isfinite(n)) return -1;
+  std::string resto(fin);
+  resto.erase(0, resto.find_first_not_of(' '));
+  if (resto.empty() || resto == "km/h" || resto == "kmh") return n;
+  if (resto == "mph") return n * 1.609344;
+  return -1;
+}
+
+int Speed_Code(std::vector<TOsmTag> const& tags, std::string const& h, bool pares) {
+  if (Es(tags, "access", "no") || Es(tags, "access", "private") || Es(tags, "motor_vehicle", "no")) return 0;
+  double kmh = -1;
+  if (std::string const* m = Tag(tags, "maxspeed")) kmh = Max_Speed(*m);
+  if (kmh < 0) kmh = Default_Speed(h);
+  int c = std::clamp(static_cast<int>(std::lround(kmh / 5.0)), 1, 31);
+  // The zlib blocks store the code halved.
+  if (pares) c = std::clamp((c + 1) & ~1, 2, 30);
+  return c;
+}
+
+int32_t Angle_Units(double grados) { return static_cast<int32_t>(std::lround(grados * (2147483648.0 / 360.0))); }
+
+struct TPiezaRed {
+  size_t via;
+  int64_t desde, hasta;
+  double longitud;
+};
+
+struct TEnlaceRed {
+  // Piece index, or -1 for the length-0 link of a split junction.
+  int64_t pieza;
+  bool adelante;
+  size_t destino;
+  // Two bits per arrival link of the node; 0 forbids leaving over this link after arriving over it.
+  uint16_t mascara = 0xFFFF;
+};
+
+bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<TOsmVia const*> const& vias,
+                   bool zlib, TRedW& red, std::string& error) {
+  std::map<int64_t, int> usos;
+  for (TOsmVia const* v : vias) {
+    for (int64_t id : v->nodos) {
+      if (e.Nodo(id) != nullptr) ++usos[id];
+    }
+  }
+  std::vector<TPiezaRed> piezas;
+  for (size_t i = 0; i < vias.size(); ++i) {
+    std::vector<TOsmNodo const*> pts;
+    std::vector<int64_t> refs;
+    for (int64_t id : vias[i]->nodos) {
+      if (TOsmNodo const* n = e.Nodo(id)) pts.push_back(n), refs.push_back(id);
+    }
+    if (pts.size() < 2) continue;
+    size_t inicio = 0;
+    double lon = 0;
+    for (size_t k = 1; k < pts.size(); ++k) {
+      lon += TPuntoGrados::Distance(TPuntoGrados(pts[k - 1]->lon, pts[k - 1]->lat), TPuntoGrados(pts[k]->lon, pts[k]->lat), 1);
+      if (k + 1 == pts.size() || usos[refs[k]] > 1) {
+        piezas.push_back({i, refs[inicio], refs[k], lon});
+        inicio = k;
+        lon = 0;
+      }
+    }
+  }
+  red = TRedW();
+  red.version = 59;
+  red.codificacion = zlib ? 1 : 8;
+  red.primaria = !zlib;
+  if (piezas.empty()) return true;
+
+  // Graph nodes; the first node of a split junction keeps the OpenStreetMap node.
+  std::map<int64_t, size_t> indice;
+  std::vector<TOsmNodo const*> origen;
+  std::vector<std::vector<TEnlaceRed>> enlaces;
+  auto nodo = [&](int64_t id) {
+    auto [it, nuevo] = indice.emplace(id, origen.size());
+    if (nuevo) origen.push_back(e.Nodo(id)), enlaces.emplace_back();
+    return it->second;
+  };
+  for (size_t p = 0; p < piezas.size(); ++p) {
+    size_t a = nodo(piezas[p].desde), b = nodo(piezas[p].hasta);
+    enlaces[a].push_back({static_cast<int64_t>(p), true, b});
+    enlaces[b].push_back({static_cast<int64_t>(p), false, a});
+  }
+  std::set<size_t> divididos;
+  for (size_t n = 0, total = enlaces.size(); n < total; ++n) {
+    // Chain of nodes at one position: 6 links on each end node, 5 on the middle ones, plus the joins.
+    if (enlaces[n].size() <= 7) continue;
+    divididos.insert(n);
+    std::vector<TEnlaceRed> todos = std::move(enlaces[n]);
+    enlaces[n].assign(todos.begin(), todos.begin() + 6);
+    size_t anterior = n, k = 6;
+    while (k < todos.size()) {
+      size_t resto = todos.size() - k;
+      size_t toma = resto <= 6 ? resto : 5;
+      size_t nuevo = origen.size();
+      origen.push_back(origen[n]);
+      enlaces.emplace_back(todos.begin() + static_cast<std::ptrdiff_t>(k),
+                           todos.begin() + static_cast<std::ptrdiff_t>(k + toma));
+      enlaces[anterior].push_back({-1, true, nuevo});
+      enlaces[nuevo].push_back({-1, true, anterior});
+      // The links moved to the new node are reached from their other ends by that node.
+      for (TEnlaceRed const& l : enlaces[nuevo]) {
+        if (l.pieza < 0) continue;
+        for (TEnlaceRed& v : enlaces[l.destino]) {
+          if (v.pieza == l.pieza && v.adelante != l.adelante && v.destino == n) v.destino = nuevo;
+        }
+      }
+      anterior = nuevo;
+      k += toma;
+    }
+  }
+
+  // Turn restrictions with one from way, one via node and one to way, at a node that was not split;
+  // the others, and those whose ways do not meet at the via node, are left out.
+  std::map<int64_t, size_t> via_indice;
+  for (size_t i = 0; i < vias.size(); ++i) via_indice[vias[i]->id] = i;
+  for (TOsmRelacion const& rel : e.relaciones) {
+    if (!Es(rel.tags, "type", "restriction")) continue;
+    std::string const* tipo = Tag(rel.tags, "restriction");
+    if (tipo == nullptr) continue;
+    bool solo = tipo->rfind("only_", 0) == 0;
+    if (!solo && tipo->rfind("no_", 0) != 0) continue;
+    int64_t desde = 0, hasta = 0, por = 0;
+    int n_desde = 0, n_hasta = 0, n_por = 0;
+    for (TOsmMiembro const& mb : rel.miembros) {
+      if (mb.rol == "from" && mb.tipo == 'w') desde = mb.ref, ++n_desde;
+      else if (mb.rol == "to" && mb.tipo == 'w') hasta = mb.ref, ++n_hasta;
+      else if (mb.rol == "via") por = mb.tipo == 'n' ? mb.ref : 0, ++n_por;
+    }
+    if (n_desde != 1 || n_hasta != 1 || n_por != 1 || por == 0) continue;
+    auto it = indice.find(por);
+    auto vd = via_indice.find(desde), vh = via_indice.find(hasta);
+    if (it == indice.end() || vd == via_indice.end() || vh == via_indice.end() || divididos.count(it->second) != 0) continue;
+    std::vector<TEnlaceRed>& ls = enlaces[it->second];
+    std::vector<size_t> llegadas, salidas;
+    for (size_t k = 0; k < ls.size(); ++k) {
+      if (ls[k].pieza < 0) continue;
+      size_t v = piezas[static_cast<size_t>(ls[k].pieza)].via;
+      if (v == vd->second) llegadas.push_back(k);
+      if (v == vh->second) salidas.push_back(k);
+    }
+    if (llegadas.empty() || salidas.empty()) continue;
+    for (size_t j = 0; j < ls.size(); ++j) {
+      bool a_destino = std::find(salidas.begin(), salidas.end(), j) != salidas.end();
+      if (a_destino == solo) continue;
+      for (size_t m : llegadas) ls[j].mascara = static_cast<uint16_t>(ls[j].mascara & ~(3u << (2 * m)));
+    }
+  }
+
+  // Blocks over a grid of the extract (cells of 0.01 degree), consecutive node indexes in each.
+  std::vector<size_t> orden(origen.size());
+  for (size_t i = 0; i < orden.size(); ++i) orden[i] = i;
+  auto celda = [&](size_t i) {
+    return std::pair<long, long>(std::lround(std::floor(origen[i]->lat * 100)), std::lround(std::floor(origen[i]->lon * 100)));
+  };
+  std::stable_sort(orden.begin(), orden.end(), [&](size_t a, size_t b) { return celda(a) < celda(b); });
+  std::vector<size_t> posicion(origen.size());
+  for (size_t i = 0; i < orden.size(); ++i) posicion[orden[i]] = i;
+
+  red.nodos.resize(orden.size());
+  size_t primero = 0;
+  while (primero < orden.size()) {
+    TRedBloqueW bloque;
+    bloque.fino = true;
+    // Both links of a piece within one block share its edge; the edge holds nothing of the direction.
+    std::map<int64_t, int32_t> aristas;
+    size_t texto_bloque = 0;
+    size_t i = primero;
+    for (; i < orden.size() && i - primero < static_cast<size_t>(kNodosBloqueRed); ++i) {
+      size_t g = orden[i];
+      if (bloque.aristas.size() + enlaces[g].size() > 4096) break;
+      // A block's name text holds at most 32767 bytes (each name with its terminating zero).
+      size_t texto = 0;
+      for (TEnlaceRed const& l : enlaces[g]) {
+        if (l.pieza < 0) continue;
+        if (std::string const* nombre = Tag(vias[piezas[static_cast<size_t>(l.pieza)].via]->tags, "name")) {
+          texto += Texto_Mapa(*nombre).size() + 1;
+        }
+      }
+      if (i > primero && texto_bloque + texto > 32767) break;
+      texto_bloque += texto;
+      TRedNodoW& w = red.nodos[i];
+      w.x = Angle_Units(origen[g]->lon);
+      w.y = Angle_Units(origen[g]->lat);
+      for (TEnlaceRed const& l : enlaces[g]) {
+        TRedEnlaceW el;
+        el.destino = static_cast<int32_t>(posicion[l.destino]);
+        el.mascara = l.mascara;
+        auto [it, nueva] = aristas.emplace(l.pieza, static_cast<int32_t>(bloque.aristas.size()));
+        if (nueva) {
+          TRedAristaW a;
+          if (l.pieza < 0) {
+            a.velocidad = zlib ? 2 : 1;
+            a.longitud = 0;
+          } else {
+            TPiezaRed const& p = piezas[static_cast<size_t>(l.pieza)];
+            TOsmVia const& v = *vias[p.via];
+            std::string h = Highway_Base(v.tags);
+            a.carretera = static_cast<uint32_t>(ids.at(v.id));
+            a.longitud = p.longitud;
+            a.velocidad = Speed_Code(v.tags, h, zlib);
+            a.clase = Road_Class(v.tags, h);
+            a.peaje = Es(v.tags, "toll", "yes");
+            a.nivel = Road_Level(h);
+            a.arterial = a.nivel <= 1;
+          }
+          bloque.aristas.push_back(a);
+        }
+        el.arista = it->second;
+        if (l.pieza >= 0) {
+          TPiezaRed const& p = piezas[static_cast<size_t>(l.pieza)];
+          TOsmVia const& v = *vias[p.via];
+          TAtributosVia at = Road_Attributes(v.tags);
+          el.usable = !at.sentido_unico || (l.adelante != at.inverso);
+          if (std::string const* nombre = Tag(v.tags, "name")) {
+            if (!nombre->empty()) {
+              bloque.nombres.push_back({static_cast<int32_t>(i - primero), static_cast<int32_t>(w.enlaces.size()), Texto_Mapa(*nombre)});
+            }
+          }
+        }
+        w.enlaces.push_back(el);
+      }
+    }
+    bloque.ultimo = static_cast<int32_t>(i - 1);
+    red.bloques.push_back(std::move(bloque));
+    primero = i;
+  }
+  (void)error;
+  return true;
+}
+
+}  // namespace
+
+bool Build_Road_Networks(TOsmExtracto const& extracto, TIdsCarretera const& ids, std::vector<TRedW>& redes,
+                         std::string& error) {
+  redes.clear();
+  std::vector<TOsmVia const*> todas, principales;
+  for (TOsmVia const& v : extracto.vias) {
+    auto it = ids.find(v.id);
+    if (it == ids.end()) continue;
+    if (it->second <= 0 || it->second > 0xFFFFFF) {
+      error = "The road id of way " + std::to_string(v.id) + " does not fit the network's 24 bits";
+      return false;
+    }
+    todas.push_back(&v);
+    if (Road_Level(Highway_Base(v.tags)) <= 1) principales.push_back(&v);
+  }
+  TRedW primaria, segunda;
+  if (!Build_Network(extracto, ids, todas, false, primaria, error)) return false;
+  if (primaria.nodos.empty()) return true;
+  if (!Build_Network(extracto, ids, principales, true, segunda, error)) return false;
+  if (segunda.nodos.empty()) {
+    // A network holds at least one block: without main roads, one node with no links, which the
+    // reader takes as a network not loaded.
+    segunda.nodos.push_back(primaria.nodos[0]);
+    segunda.nodos[0].enlaces.clear();
+    segunda.bloques.emplace_back();
+    segunda.bloques[0].fino = true;
+  }
+  redes.push_back(std::move(primaria));
+  redes.push_back(std::move(segunda));
+  return true;
 }

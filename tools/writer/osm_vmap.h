@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/writer/osm_reader.h"
+#include "tools/writer/red_writer.h"
 #include "tools/writer/vmap_writer.h"
 
 class TCapasPolilineasMain;
@@ -19,6 +20,8 @@ class TCapasPolilineasMain;
 // each level's grid makes an 800 x 480 view at the limit cover at most 3 x 3 cells. Texts are in code
 // page kCodepageMapa by Utf8_To_Codepage ("?" for a character it lacks); the header text carries the
 // attribution the OpenStreetMap licence asks for.
+//
+// The road block: the two road networks of Build_Road_Networks (the road flag clear without road ways).
 //
 // Features, level by level (the layer table in osm_vmap.cpp says which layer reaches which level):
 // roads (highway=*) as polylines with road data: a road id per kept way, numbered 1, 2, ... in the
@@ -93,3 +96,27 @@ struct TAtributosVia {
 TAtributosVia Road_Attributes(std::vector<TOsmTag> const& tags);
 // Whether the tool keeps a way with these tags as a road, and on which levels (bit i: level i).
 int Road_Levels(std::vector<TOsmTag> const& tags);
+
+// The road networks of the kept road ways (`ids`: the road id of each, as Build_Vmap_From_Osm gives).
+// Network 0 holds every kept road way (bit-packed); network 1 the ways of road level 0 and 1 only
+// (zlib blocks); both version 59, no crossings, no extra table. The way table:
+// - nodes at every way end and every node shared by two kept road ways; a junction of more than 7
+//   links is split into nodes at the same position joined by links of length 0 (3-bit link count);
+// - one edge per way piece between two nodes: the way's road id, its length in metres (great circle
+//   over the way's points), the speed code (5 km/h steps) from "maxspeed" (km/h, "mph" converted;
+//   "none" and what does not parse take the class default) or the class default;
+// - class 3 junction=roundabout, 4 route=ferry, 5 footway/path/steps/pedestrian/cycleway/bridleway,
+//   7 track, 2 motorway/trunk and their links, 1 otherwise; toll for toll=yes;
+// - road level 0 motorway/trunk, 1 primary/secondary, 2 tertiary, 3 the rest; arterial on 0 and 1;
+// - one-way by Road_Attributes: the link against the allowed direction is written not usable;
+//   access=no/private and motor_vehicle=no give speed code 0;
+// - turn masks from restriction relations with one from way, one via node and one to way ("no_*" clears
+//   the one turn, "only_*" every other turn from the from way); others, those whose ways are not kept or
+//   do not meet at the via node, and those at a split junction are left out;
+// - the link name from the way's "name" in the map's code page;
+// - blocks of consecutive node indexes over a grid of the extract, at most kNodosBloqueRed nodes each.
+// Without main roads the second network is one node without links. Speed codes of the zlib network are even (it stores them halved). An empty `redes` when no kept road
+// way makes a piece. False, with the reason, for what the format cannot hold.
+inline constexpr int kNodosBloqueRed = 2048;
+bool Build_Road_Networks(TOsmExtracto const& extracto, TIdsCarretera const& ids, std::vector<TRedW>& redes,
+                         std::string& error);
