@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_folder.h"
+#include "bench/datums_bench.h"
 #include "bench/informe_tiempos.h"
 #include "engine/base/dstring.h"
 #include "engine/geo/datum.h"
@@ -30,16 +31,6 @@ constexpr int kBusquedas = 1000;
 // times, scaled to 1000.
 constexpr int kBusquedasGpxpy = 20;
 constexpr double kT0 = 1714558830.0;
-
-bool Datums_Cargados() {
-  static bool const ok = [] {
-    DString error;
-    if (Datums_Engine().Load(error)) return true;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
-  }();
-  return ok;
-}
 
 struct Muestra {
   std::vector<double> lon, lat, alt;
@@ -76,10 +67,7 @@ void Llena(TVolGPS& t) {
 }
 
 void BM_Recalculate_Nuestro(benchmark::State& state) {
-  if (!Datums_Cargados()) {
-    state.SkipWithError("datumsb.dat is not beside the program");
-    return;
-  }
+  if (!Datums_O_Salta(state)) return;
   TVolGPS t;
   Llena(t);
   for (auto _ : state) {
@@ -90,10 +78,7 @@ void BM_Recalculate_Nuestro(benchmark::State& state) {
 }
 
 void BM_AltitudeGain_Nuestro(benchmark::State& state) {
-  if (!Datums_Cargados()) {
-    state.SkipWithError("datumsb.dat is not beside the program");
-    return;
-  }
+  if (!Datums_O_Salta(state)) return;
   TVolGPS t;
   Llena(t);
   t.Recalculate(true);
@@ -101,10 +86,7 @@ void BM_AltitudeGain_Nuestro(benchmark::State& state) {
 }
 
 void BM_IndexAtTime_Nuestro(benchmark::State& state) {
-  if (!Datums_Cargados()) {
-    state.SkipWithError("datumsb.dat is not beside the program");
-    return;
-  }
+  if (!Datums_O_Salta(state)) return;
   TVolGPS t;
   Llena(t);
   t.Recalculate(true);

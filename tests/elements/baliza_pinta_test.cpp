@@ -24,15 +24,7 @@ using elements_test::Mapa;
 using elements_test::Utm;
 
 constexpr char kConvert[] = "/usr/bin/convert";
-constexpr int kLado = 200;
-constexpr double kX0 = 400000.0;
-constexpr double kY0 = 4700000.0;
-constexpr uint16_t kBlanco = 0xFFFF;
-constexpr uint16_t kNegro = 0x0000;
-constexpr uint16_t kRojo = 0xF800;
-constexpr uint16_t kVerde = 0x07E0;
-constexpr uint16_t kAzul = 0x001F;
-constexpr uint16_t kGris = 0x8410;
+using namespace elements_test::plano;
 
 // A 16-bit buffer under a plan view of UTM 31 T at 0.05 pixels per metre, the centre at pixel
 // (100, 100); waypoints in metres from the centre.

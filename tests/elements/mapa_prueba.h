@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,20 @@
 #include "tests/support/suelo_prueba.h"
 
 namespace elements_test {
+
+// The painting tests' plan view: a square 16-bit buffer of kLado pixels whose centre is (kX0, kY0) of
+// UTM 31 T, and the 5-6-5 colours they look for in it.
+namespace plano {
+inline constexpr int kLado = 200;
+inline constexpr double kX0 = 400000.0;
+inline constexpr double kY0 = 4700000.0;
+inline constexpr uint16_t kBlanco = 0xFFFF;
+inline constexpr uint16_t kNegro = 0x0000;
+inline constexpr uint16_t kRojo = 0xF800;
+inline constexpr uint16_t kVerde = 0x07E0;
+inline constexpr uint16_t kAzul = 0x001F;
+inline constexpr uint16_t kGris = 0x8410;
+}  // namespace plano
 
 // A map view reduced to what painters read of it, on UTM zone 31 T: a north-up plan view or a tilted
 // camera, the scale and the interaction state set by the test.
