@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -71,6 +73,14 @@ TEST_F(MapaCeldasThreads, DeletingAMapWhileItsCellsLoad) {
       float const progreso = m->Load_Progress;
       EXPECT_GE(progreso, 0.0f);
       EXPECT_LE(progreso, 1.0f);
+    }
+    // The last map stays until a cell has loaded, so that the count below does not hang on how fast
+    // a busy machine's loaders run; the earlier ones are deleted with their loads still running.
+    for (int espera = 0; vez == 3 && contador.informes.load() == 0 && espera < 1000; ++espera) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      TParamsSubTDib params;
+      params.multithread = 1;
+      m->Paint(vista, nullptr, 0, false, nullptr, 0, &params, 0, 255);
     }
     // Loads may still run: the image and its cells go first, waiting for them.
     delete m;
