@@ -1229,8 +1229,8 @@ constexpr int32_t kMinCircuito = 4;
 constexpr int32_t kMaxFlechas = 20;
 // Screen units an on-road stretch needs before it is drawn.
 constexpr double kMinTramoPantalla = 5.0;
-// Pixels per metre above which the on-road arrows are legible.
-constexpr double kMinEscalaFlechas = 0.2;
+// Pixels per metre above which the on-road arrows are legible; a float, as the scale is.
+constexpr float kMinEscalaFlechas = 0.2f;
 // View scale above which a drawn leg counts as detailed on screen.
 constexpr double kMinEscalaDibujado = 0.025;
 // FAI distance (metres) from which the straight legs of a triangle are hidden.

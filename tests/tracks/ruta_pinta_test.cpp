@@ -264,9 +264,64 @@ TEST_F(PintaRuta, OnRoadLegsWaitForFiveScreenUnitsAndSetTheLastDrawn) {
   EXPECT_EQ(r.On_Road()->Last_Drawn, 3);
 
   // At a scale of 0.02 nothing reaches five units, and nothing counts as drawn.
-  dc_.escala = 0.02f;
+  dc_.Plano(kX0, kY0, 0.02f);
   r.Paint(dc_, false, -1, 0, INT32_MAX, false);
   EXPECT_EQ(r.On_Road()->Last_Drawn, -1);
+}
+
+TEST_F(PintaRuta, StraightLegsOfAnFaiTriangleHideFromTwoMetres) {
+  struct Caso {
+    int32_t tipo_fai;
+    float radio;
+    bool rectas;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{TRuta::kFaiNinguno, 0.0f, true, "no FAI type"},
+           Caso{TRuta::kFaiTriangulo, 0.0f, false, "FAI distance 120 m"},
+           Caso{TRuta::kFaiTriangulo, 100.0f, true, "radii larger than the legs: FAI distance below 2 m"},
+       }) {
+    TRuta r(nullptr);
+    r.color_linea = 0xFF0000;
+    for (double dx : {-60.0, -20.0, 20.0, 60.0}) Agrega(r, dx, 0);
+    for (int32_t i = 0; i < 4; ++i) r.Waypoint(i).radio.Set(c.radio);
+    r.tipo_fai = c.tipo_fai;
+    lienzo_.Fill(kGris);
+    r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+    EXPECT_EQ(lienzo_.At(100, 100), c.rectas ? kAzul : kGris) << c.por_que;
+  }
+}
+
+TEST_F(PintaRuta, OnRoadArrowsAreDrawnTwiceAboveAFifthOfAPixelPerMetre) {
+  uint16_t const fondo = Rgb565(0x0E1B27);
+  uint16_t const frente = Rgb565(0x24B4A1);
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-50.0, 50.0}) Agrega(r, dx, 0);
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 100.0f, 10.0f, 1, -1);
+  // The arrow of leg 0, vertical and away from the leg: pixel column 130 from row 20 to row 80.
+  auto* flecha = new TPolilineaCoords(nullptr);
+  flecha->puntos.New_Item() = Utm(kX0 + 30.1, kY0 + 80.0);
+  flecha->puntos.New_Item() = Utm(kX0 + 30.1, kY0 + 20.0);
+  flecha->Update_Extent();
+  o->Point(0)->Set_Arrow(flecha);
+  r.Set_On_Road(o);
+
+  lienzo_.Fill(kGris);
+  r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+  EXPECT_EQ(lienzo_.At(130, 50), frente) << "half width on top";
+  EXPECT_GT(lienzo_.Cuenta(fondo), 0) << "full width below";
+  EXPECT_GT(lienzo_.Cuenta(fondo), lienzo_.Cuenta(frente) / 4);
+
+  // At 0.2 px/m the leg (100 m, 20 units) is still drawn, its arrow no longer.
+  dc_.Plano(kX0, kY0, 0.2f);
+  lienzo_.Fill(kGris);
+  r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+  EXPECT_GT(lienzo_.Cuenta(kAzul), 0);
+  EXPECT_EQ(lienzo_.Cuenta(fondo), 0);
+  EXPECT_EQ(lienzo_.Cuenta(frente), 0);
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
 }
 
 }  // namespace
