@@ -324,4 +324,31 @@ TEST_F(PintaRuta, OnRoadArrowsAreDrawnTwiceAboveAFifthOfAPixelPerMetre) {
   EXPECT_TRUE(lienzo_.GuardaIntacta());
 }
 
+TEST_F(PintaRuta, TheSelectedWaypointIsPaintedOnTopOfTheLegs) {
+  // Waypoints at pixels (40, 100), (100, 100) and (160, 100): the selection rings of waypoint 1 (black
+  // at radii 10 and 14, white at 12 and 16) cross the legs at (88, 100) and (112, 100).
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-60.0, 0.0, 60.0}) Agrega(r, dx, 0);
+  struct Caso {
+    int32_t seleccionado;
+    bool simbolos;
+    uint16_t en_el_tramo;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{1, true, kBlanco, "the ring over the leg"},
+           Caso{-1, true, kAzul, "nothing selected"},
+           Caso{1, false, kAzul, "no symbols drawn"},
+           Caso{3, true, kAzul, "no waypoint 3"},
+       }) {
+    lienzo_.Fill(kGris);
+    r.Paint(dc_, false, c.seleccionado, 0, INT32_MAX, c.simbolos);
+    EXPECT_EQ(lienzo_.At(88, 100), c.en_el_tramo) << c.por_que;
+    EXPECT_EQ(lienzo_.At(112, 100), c.en_el_tramo) << c.por_que;
+    EXPECT_EQ(lienzo_.At(100, 100 - 10), c.en_el_tramo == kBlanco ? kNegro : kGris) << c.por_que;
+  }
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
 }  // namespace
