@@ -351,4 +351,17 @@ TEST_F(PintaRuta, TheSelectedWaypointIsPaintedOnTopOfTheLegs) {
   EXPECT_TRUE(lienzo_.GuardaIntacta());
 }
 
+TEST_F(PintaRuta, TheSlotPaintsHighlightedLegsTwoPixelsWider) {
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-60.0, 60.0}) Agrega(r, dx, 0);
+  for (int32_t modo : {0, 2}) {
+    lienzo_.Fill(kGris);
+    r.Pinta_Elemento(dc_, modo, TTemps64_UTC(), nullptr);
+    EXPECT_EQ(lienzo_.At(100, 101), kAzul) << modo;
+    EXPECT_EQ(lienzo_.At(100, 102), modo == 2 ? kAzul : kGris) << "5 pixels wide highlighted, else 3";
+    EXPECT_EQ(lienzo_.At(100, 104), kGris) << modo;
+  }
+}
+
 }  // namespace
