@@ -1219,3 +1219,153 @@ void TRuta::Highlight_Waypoint(IDCcoord& dc, int32_t i) {
     dc.Line(centro, siguiente);
   }
 }
+
+namespace {
+
+// Waypoints whose screen points the closed course keeps.
+constexpr int32_t kMaxCircuito = 10;
+constexpr int32_t kMinCircuito = 4;
+// Beyond this many waypoints the legs are plain lines: arrows would crowd the view.
+constexpr int32_t kMaxFlechas = 20;
+// Screen units an on-road stretch needs before it is drawn.
+constexpr double kMinTramoPantalla = 5.0;
+// Pixels per metre above which the on-road arrows are legible; a float, as the scale is.
+constexpr float kMinEscalaFlechas = 0.2f;
+// View scale above which a drawn leg counts as detailed on screen.
+constexpr double kMinEscalaDibujado = 0.025;
+// FAI distance (metres) from which the straight legs of a triangle are hidden.
+constexpr double kMaxDistanciaFaiRecta = 2.0;
+constexpr int32_t kColorCircuito = 0x00AA00;
+constexpr int32_t kColorFlechaFondo = 0x0E1B27;
+constexpr int32_t kColorFlechaFrente = 0x24B4A1;
+
+// Draws the polyline with the pen width and leg style value in its style record, leaving the record
+// as it was.
+void Dibuja_Con_Estilo(IDCcoord& dc, TPolilineaCoords& linea, int32_t modo, TColorIG const* color, int32_t ancho,
+                       float valor) {
+  linea.Ensure_Style();
+  TEstiloPolilinea const antes = *linea.estilo;
+  if (color != nullptr) linea.estilo->color_linea = *color;
+  linea.estilo->ancho_minimo = ancho;
+  linea.estilo->ancho = valor;
+  linea.Draw(dc, modo, 0, 0, nullptr, true);
+  *linea.estilo = antes;
+}
+
+}  // namespace
+
+void TRuta::Draw_Arrow_Segment(IDCcoord& dc, TPointIG const& a, TPointIG const& b) {
+  dc.Line(a, b);
+  double const dx = b.x - a.x;
+  double const dy = b.y - a.y;
+  double const largo = std::hypot(dx, dy);
+  if (largo <= 0.0) return;
+  bool const corto = std::abs(dx) + std::abs(dy) < 20.0;
+  double const cabeza = corto ? 10.0 : 20.0;
+  double const mitad = (corto ? 5.0 : 10.0) / 2.0;
+  double const ux = dx / largo, uy = dy / largo;
+  double const bx = b.x - ux * cabeza, by = b.y - uy * cabeza;
+  for (double lado : {1.0, -1.0}) {
+    TPointIG ala(static_cast<int32_t>(std::lround(bx - uy * mitad * lado)),
+                 static_cast<int32_t>(std::lround(by + ux * mitad * lado)));
+    dc.Line(b, ala);
+  }
+}
+
+void TRuta::Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC /*tiempo*/, TParamsSubTDib* /*params*/) {
+  bool const sin_on_road = on_road_ == nullptr || on_road_->Count() == 0;
+  Paint(dc, (modo & 2) != 0, -1, 0, INT32_MAX, sin_on_road);
+}
+
+void TRuta::Paint(IDCcoord& dc, bool resaltado, int32_t seleccionado, int32_t primero, int32_t ultimo,
+                  bool simbolos) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  int32_t const n = lista_puntos->Numero();
+  if ((flags & kFlagVisible) == 0 || n == 0) return;
+  primero = std::max(primero, 0);
+  ultimo = std::min(ultimo, n - 1);
+  TRutaOnRoad* const on_road = on_road_ != nullptr && on_road_->Count() > 0 ? on_road_.get() : nullptr;
+  if (on_road != nullptr) simbolos = false;
+  bool const flechas_on_road = on_road != nullptr && Draw_On_Road_Route_Arrows();
+  int32_t const pluma = dc.display_scale * (ancho_linea + (resaltado ? 2 : 0));
+  double const distancia_fai = tipo_fai == kFaiTriangulo ? FAI_Distance() : 0.0;
+  bool const rectas_visibles = tipo_fai != kFaiTriangulo || distancia_fai < kMaxDistanciaFaiRecta;
+  bool const con_flechas = n <= kMaxFlechas && on_road == nullptr;
+  double const escala = dc.GetScale();
+  TColorIG const color(static_cast<int32_t>(color_linea));
+
+  auto pixel = [&](int32_t k, TPointIG& p) {
+    return k >= 0 && k < n && lista_puntos->Existe(k) && dc.CoordToPixel(lista_puntos->Waypoint(k).posicion, p);
+  };
+
+  // Pass 1: the legs.
+  double acumulado = 0.0;
+  int32_t dibujado = -1;
+  for (int32_t k = primero; k < ultimo; ++k) {
+    if (on_road != nullptr) {
+      TPuntRutaOnRoad const* p = on_road->Point(k);
+      if (p != nullptr) acumulado += p->longitud;
+      if (acumulado * escala < kMinTramoPantalla) continue;
+      acumulado = 0.0;
+    }
+    bool pintado = false;
+    if (TPolilineaCoords* tramo = Tramo(k)) {
+      TRectCoord extension;
+      if (tramo->Incre_Extremos(extension) && extension.Intersects(dc.visible_area)) {
+        Dibuja_Con_Estilo(dc, *tramo, TPolilineaCoords::kModoNormal, nullptr, pluma, estilo_tramo);
+        pintado = true;
+      }
+    } else if (rectas_visibles) {
+      TPointIG a, b;
+      if (pixel(k, a) && pixel(k + 1, b)) {
+        dc.SetPen(color, pluma, 0);
+        if (con_flechas) {
+          Draw_Arrow_Segment(dc, a, b);
+        } else {
+          dc.Line(a, b);
+        }
+        pintado = true;
+      }
+    }
+    if (pintado && escala > kMinEscalaDibujado) dibujado = k + 1;
+  }
+
+  // Pass 2: symbols and labels, and the on-road arrows of the legs arriving at each waypoint.
+  if (simbolos || flechas_on_road) {
+    for (int32_t k = primero; k <= ultimo; ++k) {
+      if (!lista_puntos->Existe(k)) continue;
+      TBaliza& b = lista_puntos->Waypoint(k);
+      if (!dc.visible_area.Contains(b.posicion)) continue;
+      if (simbolos && !(b.simbolo.IsEmpty() && b.nom.IsEmpty())) b.Paint_Waypoint(dc, true, true, 0, true);
+      if (!flechas_on_road || k < 1) continue;
+      TPuntRutaOnRoad* p = on_road->Point(k - 1);
+      TPointIG px;
+      if (p == nullptr || p->flecha == nullptr || !dc.CoordToPixel(b.posicion, px)) continue;
+      if (dc.GetScaleAtRow(px.y) <= kMinEscalaFlechas) continue;
+      TColorIG const fondo(kColorFlechaFondo);
+      TColorIG const frente(kColorFlechaFrente);
+      Dibuja_Con_Estilo(dc, *p->flecha, TPolilineaCoords::kModoNormal, &fondo, pluma, estilo_tramo);
+      Dibuja_Con_Estilo(dc, *p->flecha, p->flag != 0 ? TPolilineaCoords::kModoFlecha : TPolilineaCoords::kModoNormal,
+                        &frente, pluma / 2, 0.7f * estilo_tramo);
+    }
+  }
+
+  // Pass 3: the closed course between the turnpoints, and the line joining start and finish.
+  if (circuito_cerrado != 0 && n >= kMinCircuito && n <= kMaxCircuito) {
+    TPointIG pts[kMaxCircuito];
+    bool todos = true;
+    for (int32_t k = 0; k < n; ++k) todos = pixel(k, pts[k]) && todos;
+    if (todos) {
+      dc.SetPen(TColorIG(kColorCircuito), pluma + 2, 0);
+      for (int32_t k = 1; k + 1 <= n - 2; ++k) Draw_Arrow_Segment(dc, pts[k], pts[k + 1]);
+      Draw_Arrow_Segment(dc, pts[n - 2], pts[1]);
+      dc.SetPen(TColoresIG::F_LtRed(), pluma + 1, 0);
+      dc.Line(pts[0], pts[n - 1]);
+    }
+  }
+
+  if (simbolos && seleccionado >= 0 && seleccionado < n && lista_puntos->Existe(seleccionado)) {
+    lista_puntos->Waypoint(seleccionado).Paint_Waypoint(dc, true, true, TBaliza::kResaltadoSeleccion, true);
+  }
+  if (on_road != nullptr) on_road->Last_Drawn = dibujado;
+}

@@ -90,6 +90,15 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // Circles of radius 3, 6 and 9 around waypoint i and, for an inner waypoint without a leg, the
   // straight leg to waypoint i+1 in the route colour; nothing for a missing waypoint.
   void Highlight_Waypoint(IDCcoord& dc, int32_t i);
+  // Slot 2: bit value 2 of the mode paints highlighted; the symbols go with routes without on-road
+  // data.
+  void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
+  // The legs from waypoint `primero` up to `ultimo`, then the symbols, the on-road arrows, the closed
+  // course and the selected waypoint on top; only a visible route with waypoints draws anything.
+  void Paint(IDCcoord& dc, bool resaltado, int32_t seleccionado, int32_t primero, int32_t ultimo, bool simbolos);
+  // A line with its head at `b`: 10 x 5 device units for a segment under 20 units (|dx| + |dy|),
+  // else 20 x 10, in the current pen.
+  static void Draw_Arrow_Segment(IDCcoord& dc, TPointIG const& a, TPointIG const& b);
   // Only into another route.
   bool Clonate(TTipoObjetoGPS tipo, void* destino) const override;
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
 #include "engine/geo/polilinea_coords.h"
@@ -134,6 +140,228 @@ TEST_F(PintaRuta, HighlightCirclesAndTheStraightLegOfAnInnerWaypoint) {
     EXPECT_EQ(lienzo_.Cuenta(kGris), kLado * kLado) << fuera;
   }
   EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+// The 16-bit form of a 0x00BBGGRR colour.
+constexpr uint16_t Rgb565(uint32_t c) {
+  return static_cast<uint16_t>((((c & 0xFF) >> 3) << 11) | ((((c >> 8) & 0xFF) >> 2) << 5) | (((c >> 16) & 0xFF) >> 3));
+}
+
+// Pixels of the colour at least three rows off row 100, where a horizontal leg three pixels wide never
+// reaches, and the leftmost column among them (kLado when none).
+struct FueraDeFila {
+  int cuenta = 0;
+  int x_minima = kLado;
+};
+FueraDeFila Fuera_De_Fila(Lienzo& l, uint16_t color) {
+  FueraDeFila f;
+  for (int y = 0; y < kLado; ++y) {
+    if (std::abs(y - 100) < 3) continue;
+    for (int x = 0; x < kLado; ++x) {
+      if (l.At(x, y) != color) continue;
+      ++f.cuenta;
+      f.x_minima = std::min(f.x_minima, x);
+    }
+  }
+  return f;
+}
+
+TEST_F(PintaRuta, LegsAreArrowsUpToTwentyWaypointsWithoutRoadData) {
+  struct Caso {
+    std::vector<double> dx;
+    bool on_road;
+    bool cabeza;
+    int x_minima_desde, x_minima_hasta;  // where the head's wings end
+    char const* por_que;
+  };
+  std::vector<double> veintiuno;
+  for (int k = 0; k < 21; ++k) veintiuno.push_back(-90.0 + 9.0 * k);
+  std::vector<double> veinte(veintiuno.begin(), veintiuno.end() - 1);
+  for (Caso const& c : {
+           Caso{{0.0, 15.0}, false, true, 103, 107, "15 units: a head 10 long, from pixel 115 back to 105"},
+           Caso{{-50.0, 50.0}, false, true, 127, 133, "100 units: a head 20 long, from pixel 150 back to 130"},
+           Caso{veinte, false, true, 0, kLado, "twenty waypoints still have arrows"},
+           Caso{veintiuno, false, false, 0, 0, "21 waypoints: plain lines"},
+           Caso{{-50.0, 50.0}, true, false, 0, 0, "on-road data: plain lines"},
+       }) {
+    TRuta r(nullptr);
+    r.color_linea = 0xFF0000;  // blue
+    for (double dx : c.dx) Agrega(r, dx, 0);
+    if (c.on_road) {
+      auto* o = new TRutaOnRoad();
+      o->Add_Point(1, 11, 100.0f, 10.0f, 1, -1);
+      r.Set_On_Road(o);
+    }
+    lienzo_.Fill(kGris);
+    r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+    EXPECT_EQ(lienzo_.At(static_cast<int>(100 + c.dx.back()) - 3, 100), kAzul) << c.por_que;
+    FueraDeFila const f = Fuera_De_Fila(lienzo_, kAzul);
+    if (c.cabeza) {
+      EXPECT_GT(f.cuenta, 0) << c.por_que;
+      EXPECT_GE(f.x_minima, c.x_minima_desde) << c.por_que;
+      EXPECT_LE(f.x_minima, c.x_minima_hasta) << c.por_que;
+    } else {
+      EXPECT_EQ(f.cuenta, 0) << c.por_que;
+    }
+  }
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(PintaRuta, HiddenOrEmptyRoutesDrawNothing) {
+  TRuta vacia(nullptr);
+  TRuta oculta(nullptr);
+  for (double dx : {-50.0, 50.0}) Agrega(oculta, dx, 0);
+  oculta.flags &= ~TElementoGPS::kFlagVisible;
+  for (TRuta* r : {&vacia, &oculta}) {
+    lienzo_.Fill(kGris);
+    r->Paint(dc_, false, -1, 0, INT32_MAX, true);
+    EXPECT_EQ(lienzo_.Cuenta(kGris), kLado * kLado);
+  }
+}
+
+TEST_F(PintaRuta, ClosedCourseOfFourToTenWaypoints) {
+  uint16_t const verde = Rgb565(0x00AA00);
+  for (int n : {4, 10, 11, 3}) {
+    TRuta r(nullptr);
+    r.color_linea = 0xFF0000;
+    r.circuito_cerrado = 1;
+    // Start and finish at the bottom, 20 px apart; the turnpoints on a circle of 70 px.
+    Agrega(r, -10, -80);
+    for (int k = 0; k < n - 2; ++k) {
+      double const a = 2.0 * M_PI * k / (n - 2);
+      Agrega(r, 70.0 * std::cos(a), 70.0 * std::sin(a));
+    }
+    Agrega(r, 10, -80);
+    lienzo_.Fill(kGris);
+    r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+    bool const circuito = n >= 4 && n <= 10;
+    if (circuito) {
+      EXPECT_GT(lienzo_.Cuenta(verde), 100) << n;
+      // The light red line from start (90, 180) to finish (110, 180), four pixels wide.
+      EXPECT_EQ(lienzo_.At(100, 180), kRojo) << n;
+    } else {
+      EXPECT_EQ(lienzo_.Cuenta(verde), 0) << n;
+      EXPECT_NE(lienzo_.At(100, 180), kRojo) << n;
+    }
+  }
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(PintaRuta, OnRoadLegsWaitForFiveScreenUnitsAndSetTheLastDrawn) {
+  // Four waypoints 40 px apart; on-road lengths of 2, 2 and 40 m at one pixel per metre: the first two
+  // legs add up to 4 units and are skipped, the third brings the sum past 5 and is drawn.
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-60.0, -20.0, 20.0, 60.0}) Agrega(r, dx, 0);
+  auto* o = new TRutaOnRoad();
+  for (float largo : {2.0f, 2.0f, 40.0f}) o->Add_Point(1, 11, largo, 10.0f, 1, -1);
+  r.Set_On_Road(o);
+  lienzo_.Fill(kGris);
+  r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+  EXPECT_EQ(lienzo_.At(60, 100), kGris) << "leg 0 skipped";
+  EXPECT_EQ(lienzo_.At(100, 100), kGris) << "leg 1 skipped, 4 units in all";
+  EXPECT_EQ(lienzo_.At(140, 100), kAzul) << "leg 2 drawn";
+  EXPECT_EQ(r.On_Road()->Last_Drawn, 3);
+
+  // At a scale of 0.02 nothing reaches five units, and nothing counts as drawn.
+  dc_.Plano(kX0, kY0, 0.02f);
+  r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+  EXPECT_EQ(r.On_Road()->Last_Drawn, -1);
+}
+
+TEST_F(PintaRuta, StraightLegsOfAnFaiTriangleHideFromTwoMetres) {
+  struct Caso {
+    int32_t tipo_fai;
+    float radio;
+    bool rectas;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{TRuta::kFaiNinguno, 0.0f, true, "no FAI type"},
+           Caso{TRuta::kFaiTriangulo, 0.0f, false, "FAI distance 120 m"},
+           Caso{TRuta::kFaiTriangulo, 100.0f, true, "radii larger than the legs: FAI distance below 2 m"},
+       }) {
+    TRuta r(nullptr);
+    r.color_linea = 0xFF0000;
+    for (double dx : {-60.0, -20.0, 20.0, 60.0}) Agrega(r, dx, 0);
+    for (int32_t i = 0; i < 4; ++i) r.Waypoint(i).radio.Set(c.radio);
+    r.tipo_fai = c.tipo_fai;
+    lienzo_.Fill(kGris);
+    r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+    EXPECT_EQ(lienzo_.At(100, 100), c.rectas ? kAzul : kGris) << c.por_que;
+  }
+}
+
+TEST_F(PintaRuta, OnRoadArrowsAreDrawnTwiceAboveAFifthOfAPixelPerMetre) {
+  uint16_t const fondo = Rgb565(0x0E1B27);
+  uint16_t const frente = Rgb565(0x24B4A1);
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-50.0, 50.0}) Agrega(r, dx, 0);
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 100.0f, 10.0f, 1, -1);
+  // The arrow of leg 0, vertical and away from the leg: pixel column 130 from row 20 to row 80.
+  auto* flecha = new TPolilineaCoords(nullptr);
+  flecha->puntos.New_Item() = Utm(kX0 + 30.1, kY0 + 80.0);
+  flecha->puntos.New_Item() = Utm(kX0 + 30.1, kY0 + 20.0);
+  flecha->Update_Extent();
+  o->Point(0)->Set_Arrow(flecha);
+  r.Set_On_Road(o);
+
+  lienzo_.Fill(kGris);
+  r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+  EXPECT_EQ(lienzo_.At(130, 50), frente) << "half width on top";
+  EXPECT_GT(lienzo_.Cuenta(fondo), 0) << "full width below";
+  EXPECT_GT(lienzo_.Cuenta(fondo), lienzo_.Cuenta(frente) / 4);
+
+  // At 0.2 px/m the leg (100 m, 20 units) is still drawn, its arrow no longer.
+  dc_.Plano(kX0, kY0, 0.2f);
+  lienzo_.Fill(kGris);
+  r.Paint(dc_, false, -1, 0, INT32_MAX, false);
+  EXPECT_GT(lienzo_.Cuenta(kAzul), 0);
+  EXPECT_EQ(lienzo_.Cuenta(fondo), 0);
+  EXPECT_EQ(lienzo_.Cuenta(frente), 0);
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(PintaRuta, TheSelectedWaypointIsPaintedOnTopOfTheLegs) {
+  // Waypoints at pixels (40, 100), (100, 100) and (160, 100): the selection rings of waypoint 1 (black
+  // at radii 10 and 14, white at 12 and 16) cross the legs at (88, 100) and (112, 100).
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-60.0, 0.0, 60.0}) Agrega(r, dx, 0);
+  struct Caso {
+    int32_t seleccionado;
+    bool simbolos;
+    uint16_t en_el_tramo;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{1, true, kBlanco, "the ring over the leg"},
+           Caso{-1, true, kAzul, "nothing selected"},
+           Caso{1, false, kAzul, "no symbols drawn"},
+           Caso{3, true, kAzul, "no waypoint 3"},
+       }) {
+    lienzo_.Fill(kGris);
+    r.Paint(dc_, false, c.seleccionado, 0, INT32_MAX, c.simbolos);
+    EXPECT_EQ(lienzo_.At(88, 100), c.en_el_tramo) << c.por_que;
+    EXPECT_EQ(lienzo_.At(112, 100), c.en_el_tramo) << c.por_que;
+    EXPECT_EQ(lienzo_.At(100, 100 - 10), c.en_el_tramo == kBlanco ? kNegro : kGris) << c.por_que;
+  }
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(PintaRuta, TheSlotPaintsHighlightedLegsTwoPixelsWider) {
+  TRuta r(nullptr);
+  r.color_linea = 0xFF0000;
+  for (double dx : {-60.0, 60.0}) Agrega(r, dx, 0);
+  for (int32_t modo : {0, 2}) {
+    lienzo_.Fill(kGris);
+    r.Pinta_Elemento(dc_, modo, TTemps64_UTC(), nullptr);
+    EXPECT_EQ(lienzo_.At(100, 101), kAzul) << modo;
+    EXPECT_EQ(lienzo_.At(100, 102), modo == 2 ? kAzul : kGris) << "5 pixels wide highlighted, else 3";
+    EXPECT_EQ(lienzo_.At(100, 104), kGris) << modo;
+  }
 }
 
 }  // namespace
