@@ -9,7 +9,9 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/tracks/ruta.h"
+#include "tests/elements/mapa_prueba.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 
 namespace {
 
@@ -55,6 +57,12 @@ TEST_F(RutaThreads, TheDetailingThreadWorksWhileTheUserInterfaceReadsTheRoute) {
     Detalla(r, kWaypoints - 1);
     fin = true;
   });
+  // The user interface also paints the route (under its own read lock) while the detailing goes on.
+  using namespace elements_test::plano;
+  Lienzo lienzo(kLado, kLado);
+  elements_test::Mapa dc(kLado, kLado);
+  dc.rasterizer = &lienzo.r;
+  dc.Plano(kX0, kY0, 0.002f);
   int32_t lecturas = 0;
   auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while ((!fin.load() || lecturas < 50) && std::chrono::steady_clock::now() < limite) {
@@ -72,6 +80,8 @@ TEST_F(RutaThreads, TheDetailingThreadWorksWhileTheUserInterfaceReadsTheRoute) {
     EXPECT_GT(r.Memory_Size(), 216);
     TDifTemps t, t_fin;
     r.Road_Time_Estimate(1, 100.0, t, t_fin);
+    lienzo.Fill(kGris);
+    r.Paint(dc, false, -1, 0, INT32_MAX, false);
     ++lecturas;
   }
   detalle.join();
