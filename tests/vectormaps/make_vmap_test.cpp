@@ -757,7 +757,7 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
     // The lister's count of the way table over the extract.
     std::string const lista = quorv_test::TempDir() + "/red.json";
     ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + std::string(QUORV_SOURCE_DIR) +
-                                     "/tests/vectormaps/osm_red_lister.py '" + c.osm + "' > " + lista),
+                                     "/tests/vectormaps/osm_red_lister.py '" + c.osm + "' " + lista + ".lengths > " + lista),
               0)
         << "/usr/bin/python3 is needed";
     std::ifstream f(lista);
@@ -822,6 +822,43 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
       EXPECT_GT(nombres, 0u);
       if (k == 0) {
         EXPECT_EQ(static_cast<long>(leidos), 2 * cuenta("named"));
+        // Each piece's length read back against the lister's great circle: both links of a piece carry
+        // it, stored as whole metres (cut down) and shifted right by up to 3 bits beyond 65535 m, so a
+        // read length lies up to 2^shift metres below; the rest allows the two formulas' rounding.
+        std::map<int32_t, double> leida;
+        for (int32_t i = 0; i < r->num_nodos; ++i) {
+          TVistaNodo v;
+          ASSERT_TRUE(r->Open_Node(i, v)) << i;
+          for (int32_t l = 0; l < v.enlaces; ++l) {
+            uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, l));
+            leida[TRedMapa::Edge_Road_Id(e)] += TRedMapa::Edge_Length(e);
+          }
+        }
+        struct Suma {
+          double metros = 0, corte = 0, holgura = 0;
+        };
+        std::map<int32_t, Suma> esperada;
+        std::ifstream fl(lista + ".lengths");
+        int64_t via = 0;
+        double metros = 0;
+        size_t piezas = 0;
+        while (fl >> via >> metros) {
+          ++piezas;
+          auto id = ids.find(via);
+          ASSERT_NE(id, ids.end()) << via;
+          uint32_t mantisa = 0, shift = 0;
+          TRedMapa::Encode_Length(metros, mantisa, shift);
+          Suma& x = esperada[id->second];
+          x.metros += 2 * metros;
+          x.corte += 2 * static_cast<double>(1u << shift);
+          x.holgura += 2 * (0.05 + 1e-5 * metros);
+        }
+        EXPECT_EQ(static_cast<long>(piezas), cuenta("pieces"));
+        for (auto const& [carretera, x] : esperada) {
+          SCOPED_TRACE(testing::Message() << "road " << carretera);
+          EXPECT_LE(leida[carretera], x.metros + x.holgura);
+          EXPECT_GT(leida[carretera], x.metros - x.corte - x.holgura);
+        }
       }
     }
   }
