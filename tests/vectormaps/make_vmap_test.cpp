@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/string_nom_fitx.h"
+#include "engine/geo/polilinea_coords.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/navigation/red_mapa.h"
@@ -755,7 +757,7 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
     // The lister's count of the way table over the extract.
     std::string const lista = quorv_test::TempDir() + "/red.json";
     ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + std::string(QUORV_SOURCE_DIR) +
-                                     "/tests/vectormaps/osm_red_lister.py '" + c.osm + "' > " + lista),
+                                     "/tests/vectormaps/osm_red_lister.py '" + c.osm + "' " + lista + ".lengths > " + lista),
               0)
         << "/usr/bin/python3 is needed";
     std::ifstream f(lista);
@@ -820,7 +822,102 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
       EXPECT_GT(nombres, 0u);
       if (k == 0) {
         EXPECT_EQ(static_cast<long>(leidos), 2 * cuenta("named"));
+        // Each piece's length read back against the lister's great circle: both links of a piece carry
+        // it, stored as whole metres (cut down) and shifted right by up to 3 bits beyond 65535 m, so a
+        // read length lies up to 2^shift metres below; the rest allows the two formulas' rounding.
+        std::map<int32_t, double> leida;
+        for (int32_t i = 0; i < r->num_nodos; ++i) {
+          TVistaNodo v;
+          ASSERT_TRUE(r->Open_Node(i, v)) << i;
+          for (int32_t l = 0; l < v.enlaces; ++l) {
+            uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, l));
+            leida[TRedMapa::Edge_Road_Id(e)] += TRedMapa::Edge_Length(e);
+          }
+        }
+        struct Suma {
+          double metros = 0, corte = 0, holgura = 0;
+        };
+        std::map<int32_t, Suma> esperada;
+        std::ifstream fl(lista + ".lengths");
+        int64_t via = 0;
+        double metros = 0;
+        size_t piezas = 0;
+        while (fl >> via >> metros) {
+          ++piezas;
+          auto id = ids.find(via);
+          ASSERT_NE(id, ids.end()) << via;
+          uint32_t mantisa = 0, shift = 0;
+          TRedMapa::Encode_Length(metros, mantisa, shift);
+          Suma& x = esperada[id->second];
+          x.metros += 2 * metros;
+          x.corte += 2 * static_cast<double>(1u << shift);
+          x.holgura += 2 * (0.05 + 1e-5 * metros);
+        }
+        EXPECT_EQ(static_cast<long>(piezas), cuenta("pieces"));
+        for (auto const& [carretera, x] : esperada) {
+          SCOPED_TRACE(testing::Message() << "road " << carretera);
+          EXPECT_LE(leida[carretera], x.metros + x.holgura);
+          EXPECT_GT(leida[carretera], x.metros - x.corte - x.holgura);
+        }
       }
     }
+  }
+}
+
+// A fixed sample of the main network's links on both real maps: the road's shape in the vector map
+// (slot 97, by the link's road id) passes through both of the link's nodes, and the stretch between
+// them starts and ends on them.
+// Disabled until make_vmap keeps junction nodes as shape vertices and the cells' edge points of a road
+// meet: today about one sampled link in six fails (the simplified shape passes 2-4 m from a node, so
+// the stretch cannot be found; or the whole road stops at a cell edge whose two points differ by a few
+// centimetres).
+TEST_F(MakeVmapTest, DISABLED_TheRoadShapeOfSampledLinksEndsOnBothNodes) {
+  // Metres: a node lies on the block grid and a shape vertex on its cell's grid, each a few
+  // decimetres at these maps' extents.
+  constexpr double kCerca = 2.0;
+  for (std::string const& nombre : {kMonacoMapa, std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap"}) {
+    SCOPED_TRACE(nombre);
+    TMapaVectorialFast mapa(nullptr);
+    Abre(mapa, nombre);
+    ASSERT_NE(mapa.redes, nullptr);
+    TRedMapa& r = *mapa.redes->Select_Network(false);
+    ASSERT_TRUE(r.Is_Loaded());
+    // A fixed linear congruential walk: the same sample on every machine.
+    uint32_t azar = 20261228u;
+    int probados = 0;
+    for (int intento = 0; intento < 4000 && probados < 300; ++intento) {
+      azar = azar * 1103515245u + 12345u;
+      int32_t const i = static_cast<int32_t>((azar >> 8) % static_cast<uint32_t>(r.num_nodos));
+      TVistaNodo v;
+      ASSERT_TRUE(r.Open_Node(i, v)) << i;
+      if (v.enlaces == 0) continue;
+      int32_t const l = static_cast<int32_t>((azar >> 3) % static_cast<uint32_t>(v.enlaces));
+      int32_t const carretera =
+          TRedMapa::Edge_Road_Id(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, l)));
+      int32_t const destino = TRedMapa::Link_Target(v.registro, l, i);
+      // Road id 0: the zero-length joins of a split junction have no shape.
+      if (carretera == 0 || destino == i) continue;
+      SCOPED_TRACE(testing::Message() << "node " << i << " link " << l << " road " << carretera);
+      TPuntoCoord desde, hasta;
+      ASSERT_TRUE(r.Node_Coordinate(i, desde));
+      ASSERT_TRUE(r.Node_Coordinate(destino, hasta));
+      TPolilineaCoords forma;
+      ASSERT_TRUE(r.Get_Link_Geometry(carretera, desde, hasta, forma, 1));
+      ASSERT_GT(forma.puntos.Count(), 1);
+      for (TPuntoCoord const* nodo : {&desde, &hasta}) {
+        double d2 = 1.0;
+        TPuntoCoord punto;
+        double indice = 0;
+        ASSERT_TRUE(TRedMapa::Nearest_On_Polyline(forma, 0, forma.puntos.Count() - 1, *nodo, d2, punto, indice));
+        EXPECT_LT(nodo->Distance(punto, 1), kCerca);
+      }
+      TPolilineaCoords tramo;
+      ASSERT_TRUE(r.Get_Link_Geometry(carretera, desde, hasta, tramo, 0));
+      ASSERT_GT(tramo.puntos.Count(), 1);
+      EXPECT_LT(tramo.puntos[0].Distance(desde, 1), kCerca);
+      EXPECT_LT(tramo.puntos[tramo.puntos.Count() - 1].Distance(hasta, 1), kCerca);
+      ++probados;
+    }
+    EXPECT_EQ(probados, 300);
   }
 }
