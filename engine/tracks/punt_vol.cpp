@@ -1,11 +1,15 @@
 #include "engine/tracks/punt_vol.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/temps.h"
 #include "engine/base/unidades.h"
+#include "engine/elements/balizas_ficheros.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
 #include "engine/elements/elemento_gps.h"
@@ -40,6 +44,30 @@ bool Componente_Seguro(char const* texto) {
   return std::strpbrk(texto, "\\/:") == nullptr;
 }
 
+
+// Sign, integer part, "." and exactly `decimales` digits, cut rather than rounded, so that a value
+// written and read back never grows. A value that is no number is written as the unset -1.
+void Pon_Truncado(DString& texto, double valor, int decimales) {
+  if (!std::isfinite(valor)) valor = -1.0;
+  double const entero = std::trunc(std::fabs(valor));
+  double const escala = std::pow(10.0, decimales);
+  double fraccion = std::floor((std::fabs(valor) - entero) * escala);
+  if (fraccion >= escala) fraccion = escala - 1.0;
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%s%.0f.%0*.0f", valor < 0.0 && (entero > 0.0 || fraccion > 0.0) ? "-" : "",
+                entero, decimales, fraccion);
+  texto += buffer;
+}
+
+bool Tramo_Vacio(TDatosTramoTrack const& t) {
+  return t.color == -1 && t.nombre.IsEmpty() && t.ancho <= 0 && !(t.ancho_metros > 0.0f) && t.tipo_linea < 0 &&
+         t.adjuntos == nullptr;
+}
+
+// Altitudes at or below this are written as the no-altitude mark.
+constexpr float kAltitudTRKMinima = -1000.0f;
+// The stored heading byte holds half the degrees; 255 is unset.
+constexpr double kRumboMaximo = 254.0;
 }  // namespace
 
 // ---- TDatosTramoTrack ----
@@ -226,6 +254,115 @@ bool TPuntVol::LeeStream(TFicheroStreamElementoGPS& stream, TElementoGPS* padre)
 }
 
 // ---- TCampoPuntVol ----
+
+void TPuntVol::Guarda_TRK(DString& linea, int32_t sistema) const {
+  linea = "T  ";
+  posicion.To_String(linea, " ", sistema);
+  TTemps t;
+  t.Set_Unix_Seconds(tiempo);
+  DString fecha;
+  t.Date_Time_Mon_Text_ms(fecha);
+  linea += ' ';
+  linea += fecha;
+  linea += Joined() ? " s " : " N ";
+  if (posicion.altitud < kAltitudTRKMinima || !std::isfinite(posicion.altitud)) {
+    linea += "-9999";
+  } else {
+    Pon_Truncado(linea, posicion.altitud, 6);
+  }
+  linea += " 0 0 0 0 -1000 -1 ";
+  linea << static_cast<int>(satelites);
+  linea += " -1 ";
+  linea << (rumbo == kSinRumbo ? -1 : static_cast<int>(rumbo) * 2);
+  if (tramo != nullptr && !Tramo_Vacio(*tramo)) {
+    linea += "\r\nt ";
+    linea << static_cast<int>(tramo->color);
+    linea += '|';
+    DString nombre(tramo->nombre);
+    // A bar in the name would shift the values after it, as a line break would end the record.
+    for (int32_t i = 0; i < nombre.strlen(); ++i) {
+      if (nombre[i] == '\r' || nombre[i] == '\n' || nombre[i] == '|') nombre[i] = ' ';
+    }
+    linea += nombre;
+    linea += '|';
+    linea << static_cast<int>(tramo->ancho);
+    linea += '|';
+    linea << static_cast<int>(tramo->tipo_linea);
+    linea += '|';
+    Pon_Truncado(linea, tramo->ancho_metros, 6);
+  }
+  bool const adjuntos_tramo = tramo != nullptr && tramo->adjuntos != nullptr;
+  if (adjuntos_tramo || adjuntos != nullptr) {
+    linea += "\r\n";
+    if (adjuntos_tramo) tramo->adjuntos->Append_Lines(linea, true);
+    if (adjuntos != nullptr) adjuntos->Append_Lines(linea, false);
+  }
+}
+
+bool TPuntVol::Lee_TRK(DString const& linea, int32_t sistema) {
+  posicion = TPuntoCoord();
+  posicion.altitud = TPuntoCoord::kSinAltitud;
+  if (linea.strlen() < 1 || linea[0] != 'T') return false;
+  Vector<DString> palabras(0, 20);
+  linea.Separa_En_Palabras(" \t", palabras, 20, false);
+  int32_t const n = palabras.Count();
+  if (n < 6) return false;
+  for (int32_t i = 0; i < 6; ++i) {
+    if (!palabras.Exists(i)) return false;
+  }
+  TPuntoCoord p;
+  if (!p.Parse_Words(palabras, 1, sistema) || !p.Rellenado()) return false;
+  double lon = 0;
+  double lat = 0;
+  p.Get_Position(lon, lat);
+  if (!Posicion_En_Rango(lon, lat)) return false;
+  TTemps t;
+  if (!t.Read_Date_Mon(palabras[4].c_str()) || !t.Read_Time(palabras[5].c_str())) return false;
+  posicion = p;
+  posicion.altitud = TPuntoCoord::kSinAltitud;
+  tiempo = t.Unix_Seconds();
+  flags |= kPosicionValida;
+  if (n >= 7 && palabras.Exists(6) && palabras[6].Strcmp("N") == 0) {
+    flags &= static_cast<uint8_t>(~kUnido);
+  } else {
+    flags |= kUnido;
+  }
+  if (n > 7 && palabras.Exists(7)) {
+    double const altitud = palabras[7].atof(false);
+    if (std::isfinite(altitud) && altitud > kAltitudTRKMinima && altitud < 1e7) {
+      Set_Altitude(static_cast<float>(altitud), TPuntoCoord::kSinAltitud);
+    }
+  }
+  if (n > 14 && palabras.Exists(14)) {
+    int const s = palabras[14].atoi();
+    satelites = static_cast<int8_t>(s >= -1 && s <= 127 ? s : -1);
+  }
+  if (n > 16 && palabras.Exists(16)) {
+    double const r = palabras[16].atof(false) / 2.0;
+    rumbo = std::isfinite(r) && r >= 0.0 && r <= kRumboMaximo ? static_cast<uint8_t>(r) : kSinRumbo;
+  }
+  return true;
+}
+
+bool TPuntVol::Lee_Datos_Tramo(DString const& linea) {
+  if (linea.strlen() < 1 || linea[0] != 't') return false;
+  DString resto(linea.strlen() > 2 ? linea.c_str() + 2 : "");
+  Vector<DString> palabras(0, 8);
+  resto.Separa_En_Palabras("|", palabras, 5, true);
+  if (tramo == nullptr) tramo = new TDatosTramoTrack();
+  auto valor = [&](int32_t i) -> DString const* {
+    return i < palabras.Count() && palabras.Exists(i) ? &palabras[i] : nullptr;
+  };
+  if (DString const* v = valor(0)) tramo->color = v->atoi();
+  if (DString const* v = valor(1)) tramo->nombre = *v;
+  if (DString const* v = valor(2)) tramo->ancho = static_cast<int16_t>(std::clamp(v->atoi(), -1, 32767));
+  if (DString const* v = valor(3)) tramo->tipo_linea = static_cast<int16_t>(std::clamp(v->atoi(), -1, 32767));
+  if (DString const* v = valor(4)) {
+    double const m = v->atof(false);
+    tramo->ancho_metros = std::isfinite(m) && std::fabs(m) < 1e7 ? static_cast<float>(m) : -1.0f;
+  }
+  return true;
+}
 
 bool TCampoPuntVol::Parse(char const* declaracion) {
   campo = -1;

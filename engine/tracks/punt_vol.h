@@ -82,6 +82,15 @@ class QUORV_API TPuntVol {
   bool Joined() const { return (flags & kUnido) != 0; }
   // The point record of the binary track stream; false for a text stream or a record cut short.
   bool LeeStream(TFicheroStreamElementoGPS& stream, TElementoGPS* padre = nullptr);
+  // The "T" line of the own track text in the coordinate kind (1 geographic, 0 UTM), then its "t"
+  // line and its "A" and "a" lines, each after CR LF. With attachments the text ends in CR LF, so the
+  // writer's own line end leaves a blank line.
+  void Guarda_TRK(DString& linea, int32_t sistema) const;
+  // A "T" line in the coordinate kind, the position in the file's datum. False for a line that is no
+  // point (fewer than six words, a position or time that does not read); the point is then unset.
+  bool Lee_TRK(DString const& linea, int32_t sistema);
+  // A "t" line into the segment data, made when missing; values missing at the end stay as they were.
+  bool Lee_Datos_Tramo(DString const& linea);
 
   TPuntoCoord posicion;
   uint8_t flags = 0xFF;

@@ -73,6 +73,20 @@ char Caracter_Numero(int32_t n) {
 
 }  // namespace
 
+bool Auto_Track_File_Name(TStringNomFitx& nombre, TStringNomFitx const& carpeta, TTemps const& fecha) {
+  // Two digits of the day's number; 99 and above would not sort after the others.
+  constexpr int kUltimoDelDia = 98;
+  char const* const ext = Ajustes().formato.Valor<int>() == kFormatoTrk ? ".TRK" : ".IGC";
+  for (int n = 1; n <= kUltimoDelDia; ++n) {
+    char base[64];
+    std::snprintf(base, sizeof base, "%04d-%02d-%02d-%02d%s", static_cast<int>(fecha.year), static_cast<int>(fecha.month),
+                  static_cast<int>(fecha.day), n, ext);
+    nombre.Set_Path_y_Fitx(carpeta.c_str(), base);
+    if (!nombre.Verifica_Existencia_Archivo_1()) return false;
+  }
+  return true;
+}
+
 void Bind_Track_Settings(TAjustesTracks const* a) {
   AjustesTrack& s = Ajustes();
   s.masa.Vincula(a != nullptr ? a->masa_objeto : nullptr);

@@ -26,6 +26,10 @@ class TstringConfig;
 // characters) become "_", and a name of dots only becomes "_", so that no such text reaches another
 // folder or fails on a storage card.
 QUORV_API DString Safe_Name_Component(char const* texto);
+// The file of a new recorded log in the folder: "YYYY-MM-DD-NN" of the date with NN from 1 to 98, then
+// ".TRK" when "DefaultTrackFormat" is 1, else ".IGC". The first name whose file does not exist, and
+// false; when all 98 exist, the name with 98 and true.
+QUORV_API bool Auto_Track_File_Name(TStringNomFitx& nombre, TStringNomFitx const& carpeta, TTemps const& fecha);
 
 // The track element (type 0): recorded points split into segments, the header texts of a flight or
 // trip log, its display properties and the signature state. The waypoint list of the line base holds
