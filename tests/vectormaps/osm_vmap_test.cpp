@@ -326,8 +326,9 @@ TEST_F(OsmVmapTest, AreasAreClockwiseBuildingsGet3DAndMultipolygonsTheirOuterRin
   EXPECT_FALSE(agua[0].second->con_3d);
 }
 
-// The header: version 26, UTM zone of the centre, a frame of whole 100 m, the corners around it,
-// the attribution, road and index flags 0, and the date from the options only.
+// The header: version 26, UTM zone of the centre, a frame of whole 100 m on the west and north and of
+// whole metres on the east and south (moved out for level 0's cells), the corners around it, the
+// attribution, road and index flags 0, and the date from the options only.
 TEST_F(OsmVmapTest, HeaderFieldsComeFromTheExtractAndTheOptions) {
   TExtracto x;
   x.Nodo(1, 1.5210, 42.5070, Tag("place", "town") + Tag("name", "Andorra la Vella"));
@@ -348,7 +349,8 @@ TEST_F(OsmVmapTest, HeaderFieldsComeFromTheExtractAndTheOptions) {
   EXPECT_EQ(m.indice, 0);
   EXPECT_EQ(m.texto, "\xA9 OpenStreetMap contributors");
   EXPECT_EQ(m.anyo, 2000);
-  for (double v : {m.oeste, m.este, m.sur, m.norte}) EXPECT_EQ(v, std::round(v / 100) * 100);
+  for (double v : {m.oeste, m.norte}) EXPECT_EQ(v, std::round(v / 100) * 100);
+  for (double v : {m.este, m.sur}) EXPECT_EQ(v, std::round(v));
   EXPECT_LE(m.esquina1[0], 1.5210);
   EXPECT_GE(m.esquina2[0], 1.5340);
   EXPECT_LE(m.esquina1[1], 42.5070);
