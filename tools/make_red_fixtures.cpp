@@ -12,54 +12,28 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/string_nom_fitx.h"
-#include "engine/geo/punto_coord.h"
 #include "engine/navigation/red_mapa.h"
 #include "tools/writer/red_dump.h"
+#include "tools/writer/red_registros.h"
 #include "tools/writer/red_writer.h"
 
 namespace {
 
-int32_t U(double g) { return static_cast<int32_t>(g / TPuntoCoord::kGradosPorUnidad + (g < 0 ? -0.5 : 0.5)); }
-
-TRedNodoW N(double x, double y, bool compacto, std::vector<TRedEnlaceW> enlaces) {
-  TRedNodoW n;
-  n.x = U(x);
-  n.y = U(y);
-  n.compacto = compacto;
-  n.enlaces = std::move(enlaces);
-  return n;
-}
-
-TRedEnlaceW L(int32_t destino, int32_t arista, uint16_t mascara = 0xFFFF, bool cruza = false) {
-  TRedEnlaceW e;
-  e.destino = destino;
-  e.arista = arista;
-  e.mascara = mascara;
-  e.cruza = cruza;
-  return e;
-}
-
-TRedAristaW A(int32_t velocidad, uint32_t carretera, double metros, int32_t clase, int32_t nivel) {
-  TRedAristaW a;
-  a.velocidad = velocidad;
-  a.carretera = carretera;
-  a.longitud = metros;
-  a.clase = clase;
-  a.nivel = nivel;
-  return a;
-}
+using red_registros::A;
+using red_registros::E;
+using red_registros::Nodo;
 
 // Two blocks of a crossroads west of Andorra la Vella.
 TRedW Red(int32_t version, int32_t codificacion) {
   TRedW r;
   r.version = version;
   r.codificacion = codificacion;
-  r.nodos = {N(1.5210, 42.5070, true, {L(1, 0), L(2, 1)}),
-             N(1.5222, 42.5071, false, {L(0, 0), L(3, 2, 0xFFFC), L(4, 3)}),
-             N(1.5209, 42.5083, true, {L(0, 1)}),
-             N(1.5224, 42.5086, false, {L(1, 2), L(0, 2, 0xFFFF, true)}),
-             N(1.5240, 42.5072, true, {L(1, 0), L(5, 1)}),
-             N(1.5251, 42.5079, false, {L(4, 1, 0xFFF3), L(4, 2)})};
+  r.nodos = {Nodo(1.5210, 42.5070, true, {E(1, 0), E(2, 1)}),
+             Nodo(1.5222, 42.5071, false, {E(0, 0), E(3, 2, 0xFFFC), E(4, 3)}),
+             Nodo(1.5209, 42.5083, true, {E(0, 1)}),
+             Nodo(1.5224, 42.5086, false, {E(1, 2), E(0, 2, 0xFFFF, true)}),
+             Nodo(1.5240, 42.5072, true, {E(1, 0), E(5, 1)}),
+             Nodo(1.5251, 42.5079, false, {E(4, 1, 0xFFF3), E(4, 2)})};
   TRedBloqueW b0;
   b0.ultimo = 3;
   b0.aristas = {A(18, 7001, 98, 1, 2), A(10, 7002, 65535.0 * 8, 2, 0), A(0, 7003, 70000, 3, 1), A(30, 7004, 150, 7, 3)};

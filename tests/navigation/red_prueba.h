@@ -13,41 +13,16 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/navigation/red_mapa.h"
 #include "tests/support/test_env.h"
+#include "tools/writer/red_registros.h"
 #include "tools/writer/red_writer.h"
 
 namespace red_prueba {
 
-inline int32_t U(double grados) { return static_cast<int32_t>(std::lround(grados / TPuntoCoord::kGradosPorUnidad)); }
-
-inline TRedNodoW Nodo(double x, double y, bool compacto, std::vector<TRedEnlaceW> enlaces) {
-  TRedNodoW n;
-  n.x = U(x);
-  n.y = U(y);
-  n.compacto = compacto;
-  n.enlaces = std::move(enlaces);
-  return n;
-}
-
-inline TRedEnlaceW E(int32_t destino, int32_t arista, uint16_t mascara = 0xFFFF, bool cruza = false,
-                     bool usable = true) {
-  TRedEnlaceW e;
-  e.destino = destino;
-  e.arista = arista;
-  e.mascara = mascara;
-  e.cruza = cruza;
-  e.usable = usable;
-  return e;
-}
-
-inline TRedAristaW A(int32_t velocidad, uint32_t carretera, double metros, int32_t clase = 1, int32_t nivel = 0) {
-  TRedAristaW a;
-  a.velocidad = velocidad;
-  a.carretera = carretera;
-  a.longitud = metros;
-  a.clase = clase;
-  a.nivel = nivel;
-  return a;
-}
+// The record builders the fixtures tool writes its networks with.
+using red_registros::A;
+using red_registros::E;
+using red_registros::Nodo;
+using red_registros::U;
 
 // Three blocks of a small town (0.001 degree steps): compact and normal nodes, a forbidden turn, a
 // crossing link, fine positions in block 1, values and names where the version holds them.

@@ -866,12 +866,9 @@ TEST_F(MakeVmapTest, TheRoadNetworksOfTheRealMapsReadBackNodeByNode) {
 
 // A fixed sample of the main network's links on both real maps: the road's shape in the vector map
 // (slot 97, by the link's road id) passes through both of the link's nodes, and the stretch between
-// them starts and ends on them.
-// Disabled until make_vmap keeps junction nodes as shape vertices and the cells' edge points of a road
-// meet: today about one sampled link in six fails (the simplified shape passes 2-4 m from a node, so
-// the stretch cannot be found; or the whole road stops at a cell edge whose two points differ by a few
-// centimetres).
-TEST_F(MakeVmapTest, DISABLED_TheRoadShapeOfSampledLinksEndsOnBothNodes) {
+// them starts and ends on them: the tool keeps every node as a vertex of level 0, and a road cut at a
+// cell edge has the same edge point in both cells, which the shape is followed by.
+TEST_F(MakeVmapTest, TheRoadShapeOfSampledLinksEndsOnBothNodes) {
   // Metres: a node lies on the block grid and a shape vertex on its cell's grid, each a few
   // decimetres at these maps' extents.
   constexpr double kCerca = 2.0;
@@ -901,6 +898,10 @@ TEST_F(MakeVmapTest, DISABLED_TheRoadShapeOfSampledLinksEndsOnBothNodes) {
       TPuntoCoord desde, hasta;
       ASSERT_TRUE(r.Node_Coordinate(i, desde));
       ASSERT_TRUE(r.Node_Coordinate(destino, hasta));
+      // The extract's road ways run on past its bounds, the map's frame; there the map holds no shape.
+      int32_t columna = 0, fila = 0;
+      if (!mapa.niveles[0].Cell_Of_Point(desde, columna, fila) || !mapa.niveles[0].Cell_Of_Point(hasta, columna, fila))
+        continue;
       TPolilineaCoords forma;
       ASSERT_TRUE(r.Get_Link_Geometry(carretera, desde, hasta, forma, 1));
       ASSERT_GT(forma.puntos.Count(), 1);

@@ -183,6 +183,96 @@ TEST_F(OsmVmapTest, LinesSplitAtCellEdgesAndIntoPiecesOf2047Points) {
   EXPECT_EQ(largas[1].second->carretera, 2u);
 }
 
+// Level 0's cells are whole metres, so a cell edge is one and the same 32-bit float in the frames of
+// the cells on both sides of it; a road cut at an edge has its edge point on the grid's edge in both
+// cells, and the two read back as the same point, across a column edge and across a row edge (where
+// a float's step at these northings is half a metre).
+TEST_F(OsmVmapTest, ARoadCutAtALevel0CellEdgeHasTheSameEdgePointInBothCells) {
+  TExtracto x;
+  x.Nodo(1, 7.4000, 43.7200);
+  x.Nodo(2, 7.4310, 43.7330);
+  x.Nodo(3, 7.4600, 43.7500);
+  x.Via(10, {1, 2, 3}, Tag("highway", "residential"));
+  TVmapFichero m;
+  TCapasPolilineasMain capas;
+  std::string error;
+  ASSERT_TRUE(x.Mapa(m, capas, error)) << error;
+  TVmapNivel const& n = m.niveles[0];
+  ASSERT_GT(n.columnas, 1);
+  ASSERT_GT(n.filas, 1);
+  double const ancho = (m.este - m.oeste) / n.columnas, alto = (m.norte - m.sur) / n.filas;
+  EXPECT_EQ(ancho, std::round(ancho));
+  EXPECT_EQ(alto, std::round(alto));
+  for (int fila = 0; fila < n.filas; ++fila) {
+    for (int columna = 0; columna < n.columnas; ++columna) {
+      TCeldaDescripcion const& c = n.celdas[static_cast<size_t>(fila * n.columnas + columna)];
+      EXPECT_EQ(static_cast<double>(c.oeste), m.oeste + columna * ancho);
+      EXPECT_EQ(static_cast<double>(c.este), m.oeste + (columna + 1) * ancho);
+      EXPECT_EQ(static_cast<double>(c.norte), m.norte - fila * alto);
+      EXPECT_EQ(static_cast<double>(c.sur), m.norte - (fila + 1) * alto);
+    }
+  }
+  // The pieces' ends as the reader decodes them (in doubles from the cell's float frame), and whether
+  // each lies on its cell's grid edge inside the map's frame: a cut.
+  struct TExtremo {
+    size_t celda;
+    double x, y;
+    bool corte;
+  };
+  std::vector<TExtremo> extremos;
+  for (auto const& [k, f] : Features(m, 6)) {
+    TCeldaDescripcion const& c = n.celdas[k];
+    for (std::pair<int, int> const& g : {f->puntos.front(), f->puntos.back()}) {
+      double const px = c.oeste + (g.first - 2) * (static_cast<double>(c.este) - c.oeste) / 4091.0;
+      double const py = c.sur + (g.second - 2) * (static_cast<double>(c.norte) - c.sur) / 4091.0;
+      bool const en_borde = g.first == 2 || g.first == 4093 || g.second == 2 || g.second == 4093;
+      bool const en_marco = px == m.oeste || px == m.este || py == m.sur || py == m.norte;
+      extremos.push_back({k, px, py, en_borde && !en_marco});
+    }
+  }
+  size_t cortes = 0;
+  for (TExtremo const& a : extremos) {
+    if (!a.corte) continue;
+    ++cortes;
+    int iguales = 0;
+    for (TExtremo const& b : extremos) iguales += b.celda != a.celda && b.corte && b.x == a.x && b.y == a.y;
+    EXPECT_EQ(iguales, 1) << "cut at " << a.x << " " << a.y;
+  }
+  // Both ends of every edge crossed: the road runs from the south-west corner to the north-east one.
+  EXPECT_EQ(cortes, 2u * static_cast<size_t>(n.columnas - 1 + n.filas - 1));
+}
+
+// A road network node stays a vertex of its roads on level 0 however little they bend there, so that
+// a link's stretch of the road shape starts and ends on its nodes; a node of one way only is
+// simplified away as before, and the levels above simplify past junctions too.
+TEST_F(OsmVmapTest, JunctionNodesStayVerticesOfTheirRoadsOnLevel0) {
+  TExtracto x;
+  // Two primaries 330 m long whose middle node lies about a metre off the line of their ends (under a
+  // pixel of level 0); a street leaves the first one at its middle node.
+  x.Nodo(1, 7.4200, 43.7300);
+  x.Nodo(2, 7.4220, 43.73001);
+  x.Nodo(3, 7.4240, 43.7300);
+  x.Nodo(4, 7.4220, 43.7320);
+  x.Nodo(5, 7.4200, 43.7310);
+  x.Nodo(6, 7.4220, 43.73101);
+  x.Nodo(7, 7.4240, 43.7310);
+  x.Via(10, {1, 2, 3}, Tag("highway", "primary"));
+  x.Via(11, {2, 4}, Tag("highway", "residential"));
+  x.Via(12, {5, 6, 7}, Tag("highway", "primary"));
+  TVmapFichero m;
+  TCapasPolilineasMain capas;
+  std::string error;
+  ASSERT_TRUE(x.Mapa(m, capas, error)) << error;
+  auto puntos = [&](int nivel, uint32_t carretera) {
+    size_t r = 0;
+    for (auto const& [k, f] : Features(m, 2, nivel)) r += f->carretera == carretera ? f->puntos.size() : 0;
+    return r;
+  };
+  EXPECT_EQ(puntos(0, 1), 3u) << "the junction with the street";
+  EXPECT_EQ(puntos(0, 3), 2u) << "a node of one way only";
+  EXPECT_EQ(puntos(1, 1), 2u) << "level 1";
+}
+
 // Areas are clockwise with y growing north whatever the way's order; a building with a height has a
 // 3D record; a multipolygon gives its outer ring only.
 TEST_F(OsmVmapTest, AreasAreClockwiseBuildingsGet3DAndMultipolygonsTheirOuterRing) {
@@ -236,8 +326,9 @@ TEST_F(OsmVmapTest, AreasAreClockwiseBuildingsGet3DAndMultipolygonsTheirOuterRin
   EXPECT_FALSE(agua[0].second->con_3d);
 }
 
-// The header: version 26, UTM zone of the centre, a frame of whole 100 m, the corners around it,
-// the attribution, road and index flags 0, and the date from the options only.
+// The header: version 26, UTM zone of the centre, a frame of whole 100 m on the west and north and of
+// whole metres on the east and south (moved out for level 0's cells), the corners around it, the
+// attribution, road and index flags 0, and the date from the options only.
 TEST_F(OsmVmapTest, HeaderFieldsComeFromTheExtractAndTheOptions) {
   TExtracto x;
   x.Nodo(1, 1.5210, 42.5070, Tag("place", "town") + Tag("name", "Andorra la Vella"));
@@ -258,7 +349,8 @@ TEST_F(OsmVmapTest, HeaderFieldsComeFromTheExtractAndTheOptions) {
   EXPECT_EQ(m.indice, 0);
   EXPECT_EQ(m.texto, "\xA9 OpenStreetMap contributors");
   EXPECT_EQ(m.anyo, 2000);
-  for (double v : {m.oeste, m.este, m.sur, m.norte}) EXPECT_EQ(v, std::round(v / 100) * 100);
+  for (double v : {m.oeste, m.norte}) EXPECT_EQ(v, std::round(v / 100) * 100);
+  for (double v : {m.este, m.sur}) EXPECT_EQ(v, std::round(v));
   EXPECT_LE(m.esquina1[0], 1.5210);
   EXPECT_GE(m.esquina2[0], 1.5340);
   EXPECT_LE(m.esquina1[1], 42.5070);

@@ -170,12 +170,20 @@ double Distancia_Segmento(P const& p, P const& a, P const& b) {
   return std::sqrt(ex * ex + ey * ey);
 }
 
-// Douglas-Peucker with the ends kept; an explicit stack, so a long line cannot exhaust the call stack.
-std::vector<P> Simplifica(std::vector<P> const& pts, double tolerancia) {
+// Douglas-Peucker with the ends and the points marked in `fijos` (when given, one mark a point) kept;
+// an explicit stack, so a long line cannot exhaust the call stack.
+std::vector<P> Simplifica(std::vector<P> const& pts, double tolerancia, std::vector<char> const* fijos = nullptr) {
   if (pts.size() < 3 || tolerancia <= 0) return pts;
   std::vector<char> guarda(pts.size(), 0);
+  if (fijos != nullptr) guarda = *fijos;
   guarda.front() = guarda.back() = 1;
-  std::vector<std::pair<size_t, size_t>> pila{{0, pts.size() - 1}};
+  // Each stretch between two kept points is simplified on its own.
+  std::vector<std::pair<size_t, size_t>> pila;
+  for (size_t a = 0, b = 1; b < pts.size(); ++b) {
+    if (!guarda[b]) continue;
+    if (b > a + 1) pila.push_back({a, b});
+    a = b;
+  }
   while (!pila.empty()) {
     auto [a, b] = pila.back();
     pila.pop_back();
@@ -310,20 +318,22 @@ struct TNivelOsm {
 };
 
 // A line's pieces per cell: split where it crosses a cell edge, the crossing point in both pieces.
+// `fijos` marks the line's points simplification must keep (the crossing points are piece ends).
 struct TPieza {
   int columna, fila;
   std::vector<P> pts;
+  std::vector<char> fijos;
 };
 
-std::vector<TPieza> Parte_Linea(std::vector<P> const& pts, TRejilla const& r) {
+std::vector<TPieza> Parte_Linea(std::vector<P> const& pts, std::vector<char> const& fijos, TRejilla const& r) {
   std::vector<TPieza> piezas;
   if (pts.empty()) return piezas;
   auto celda_de = [&](P const& a, P const& b) {
     P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
     return std::pair<int, int>(r.Columna(r.U(m.x)), r.Fila(r.V(m.y)));
   };
-  auto nueva = [&](std::pair<int, int> c, P const& inicio) {
-    piezas.push_back({c.first, c.second, {inicio}});
+  auto nueva = [&](std::pair<int, int> c, P const& inicio, char fijo) {
+    piezas.push_back({c.first, c.second, {inicio}, {fijo}});
   };
   auto en_marco = [&](P const& p) {
     double u = r.U(p.x), v = r.V(p.y);
@@ -333,7 +343,7 @@ std::vector<TPieza> Parte_Linea(std::vector<P> const& pts, TRejilla const& r) {
   bool alguno = false;
   for (P const& p : pts) alguno |= en_marco(p);
   if (pts.size() == 1 || !alguno) {
-    if (en_marco(pts[0])) piezas.push_back({r.Columna(r.U(pts[0].x)), r.Fila(r.V(pts[0].y)), {pts[0], pts[0]}});
+    if (en_marco(pts[0])) piezas.push_back({r.Columna(r.U(pts[0].x)), r.Fila(r.V(pts[0].y)), {pts[0], pts[0]}, {1, 1}});
     return piezas;
   }
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -355,13 +365,16 @@ std::vector<TPieza> Parte_Linea(std::vector<P> const& pts, TRejilla const& r) {
         continue;
       }
       auto c = celda_de(p, q);
-      if (fuera || piezas.empty() || piezas.back().columna != c.first || piezas.back().fila != c.second) nueva(c, p);
+      if (fuera || piezas.empty() || piezas.back().columna != c.first || piezas.back().fila != c.second)
+        nueva(c, p, ts[j] == 0.0 && !fijos.empty() && fijos[i]);
       fuera = false;
       piezas.back().pts.push_back(q);
+      piezas.back().fijos.push_back(ts[j + 1] == 1.0 && !fijos.empty() && fijos[i + 1]);
     }
   }
   // A line whose points all coincide.
-  if (piezas.empty() && en_marco(pts[0])) piezas.push_back({r.Columna(r.U(pts[0].x)), r.Fila(r.V(pts[0].y)), {pts[0], pts[0]}});
+  if (piezas.empty() && en_marco(pts[0]))
+    piezas.push_back({r.Columna(r.U(pts[0].x)), r.Fila(r.V(pts[0].y)), {pts[0], pts[0]}, {1, 1}});
   return piezas;
 }
 
@@ -445,12 +458,14 @@ class TConversor {
     return true;
   }
 
-  // The way's projected points; nodes the extract lacks are left out.
-  std::vector<P> Puntos_Via(TOsmVia const& v) {
+  // The way's projected points; nodes the extract lacks are left out. With `refs`, their node ids.
+  std::vector<P> Puntos_Via(TOsmVia const& v, std::vector<int64_t>* refs = nullptr) {
     std::vector<P> r;
     for (int64_t id : v.nodos) {
       P p;
-      if (Nodo(id, p)) r.push_back(p);
+      if (!Nodo(id, p)) continue;
+      r.push_back(p);
+      if (refs != nullptr) refs->push_back(id);
     }
     return r;
   }
@@ -515,6 +530,13 @@ class TConversor {
     norte_ = std::ceil(y1 / kRedondeoMarco) * kRedondeoMarco;
     if (este_ <= oeste_) este_ = oeste_ + kRedondeoMarco;
     if (norte_ <= sur_) norte_ = sur_ + kRedondeoMarco;
+    // Level 0's cells in whole metres: its cell edges are then exact 32-bit floats, so the frames of
+    // the two cells beside an edge share it, and a road cut there has one and the same edge point in
+    // both (the road's shape for routing is followed from cell to cell by it). The east and south
+    // edges move out by less than a metre a cell.
+    Celdas(este_ - oeste_, norte_ - sur_, kEscalasNiveles[0], columnas0_, filas0_);
+    este_ = oeste_ + columnas0_ * std::ceil((este_ - oeste_) / columnas0_);
+    sur_ = norte_ - filas0_ * std::ceil((norte_ - sur_) / filas0_);
     // The corners: the geographic box of the frame.
     double lon0 = INFINITY, lat0 = INFINITY, lon1 = -INFINITY, lat1 = -INFINITY;
     for (int i = 0; i <= kMuestras; ++i) {
@@ -539,18 +561,28 @@ class TConversor {
     return true;
   }
 
+  // The grid of a level over a frame of that size: as many cells as fit at their least size.
+  static void Celdas(double ancho, double alto, double escala, int& columnas, int& filas) {
+    // A view W wide at the limit covers at most 3 cells when a cell is at least W / 2 wide; a
+    // little more keeps a view that ends exactly on an edge within 3.
+    double minimo_x = kVistaAncho * escala / (kCeldasVista - 1) * 1.025;
+    double minimo_y = kVistaAlto * escala / (kCeldasVista - 1) * 1.025;
+    columnas = std::max(1, static_cast<int>(std::floor(ancho / minimo_x)));
+    filas = std::max(1, static_cast<int>(std::floor(alto / minimo_y)));
+  }
+
   void Niveles() {
     for (double escala : kEscalasNiveles) {
       TNivelOsm n;
       TRejilla& r = n.r;
       r.oeste = oeste_, r.este = este_, r.sur = sur_, r.norte = norte_;
       r.escala = escala;
-      // A view W wide at the limit covers at most 3 cells when a cell is at least W / 2 wide; a
-      // little more keeps a view that ends exactly on an edge within 3.
-      double minimo_x = kVistaAncho * escala / (kCeldasVista - 1) * 1.025;
-      double minimo_y = kVistaAlto * escala / (kCeldasVista - 1) * 1.025;
-      r.columnas = std::max(1, static_cast<int>(std::floor((este_ - oeste_) / minimo_x)));
-      r.filas = std::max(1, static_cast<int>(std::floor((norte_ - sur_) / minimo_y)));
+      if (niveles_.empty()) {
+        // The grid the frame was widened for (its cells a little larger than the least size).
+        r.columnas = columnas0_, r.filas = filas0_;
+      } else {
+        Celdas(este_ - oeste_, norte_ - sur_, escala, r.columnas, r.filas);
+      }
       r.ancho = (este_ - oeste_) / r.columnas;
       r.alto = (norte_ - sur_) / r.filas;
       n.celdas.resize(static_cast<size_t>(r.columnas) * r.filas);
@@ -564,13 +596,16 @@ class TConversor {
     return l;
   }
 
-  void Linea(std::vector<P> const& pts, TCeldaFeature const& modelo, int niveles, bool entera_en_0) {
+  // `fijos_0`: the points level 0 keeps through simplification (empty: none but the ends).
+  void Linea(std::vector<P> const& pts, std::vector<char> const& fijos_0, TCeldaFeature const& modelo, int niveles,
+             bool entera_en_0) {
+    std::vector<char> const ninguno;
     for (size_t k = 0; k < niveles_.size(); ++k) {
       if (!(niveles & (1 << k))) continue;
       TNivelOsm& n = niveles_[k];
       if (!(k == 0 && entera_en_0) && Longitud(pts) < n.r.escala) continue;
-      for (TPieza& pieza : Parte_Linea(pts, n.r)) {
-        std::vector<P> s = Simplifica(pieza.pts, n.r.escala);
+      for (TPieza& pieza : Parte_Linea(pts, k == 0 ? fijos_0 : ninguno, n.r)) {
+        std::vector<P> s = Simplifica(pieza.pts, n.r.escala, &pieza.fijos);
         // Pieces of at most 2047 points, each starting where the last ended.
         for (size_t inicio = 0; inicio + 1 < s.size() || inicio == 0;) {
           size_t fin = std::min(s.size(), inicio + kMaxPuntos);
@@ -590,6 +625,13 @@ class TConversor {
   }
 
   void Carreteras_Y_Lineas() {
+    struct TLineaOsm {
+      TCeldaFeature f;
+      bool carretera;
+      std::vector<P> pts;
+      std::vector<int64_t> refs;
+    };
+    std::vector<TLineaOsm> lineas;
     uint32_t siguiente_id = 1;
     for (TOsmVia const& v : e_.vias) {
       int capa = Capa_Carretera(v.tags);
@@ -598,9 +640,11 @@ class TConversor {
       if (carretera && Si(v.tags, "area")) continue;
       if (!carretera) capa = Capa_Linea(v.tags);
       if (capa < 0) continue;
-      std::vector<P> pts = Puntos_Via(v);
-      if (pts.size() < 2) continue;
-      TCeldaFeature f;
+      TLineaOsm l;
+      l.carretera = carretera;
+      l.pts = Puntos_Via(v, &l.refs);
+      if (l.pts.size() < 2) continue;
+      TCeldaFeature& f = l.f;
       f.capa = capa;
       if (std::string const* nombre = Tag(v.tags, "name")) f.nombre = Texto_Mapa(*nombre);
       if (carretera) {
@@ -617,7 +661,22 @@ class TConversor {
         f.tunel = a.tunel;
         f.nivel_inicio = f.nivel_fin = a.nivel;
       }
-      Linea(pts, f, Capa(capa)->niveles, carretera);
+      lineas.push_back(std::move(l));
+    }
+    // The road network's nodes within its ways: every node two kept road ways share (a way passing
+    // a node twice counts twice), as Build_Road_Networks makes them. Level 0 keeps them as vertices
+    // through simplification, so that a link's stretch of the road shape starts and ends on its nodes.
+    std::map<int64_t, int> usos;
+    for (TLineaOsm const& l : lineas) {
+      if (!l.carretera) continue;
+      for (int64_t id : l.refs) ++usos[id];
+    }
+    for (TLineaOsm const& l : lineas) {
+      std::vector<char> fijos;
+      if (l.carretera) {
+        for (int64_t id : l.refs) fijos.push_back(usos[id] > 1);
+      }
+      Linea(l.pts, fijos, l.f, Capa(l.f.capa)->niveles, l.carretera);
     }
   }
 
@@ -898,6 +957,7 @@ class TConversor {
   TProyeccion proy_;
   std::map<int64_t, P> proyectados_;
   double oeste_ = 0, norte_ = 0, este_ = 0, sur_ = 0;
+  int columnas0_ = 1, filas0_ = 1;
   std::vector<TNivelOsm> niveles_;
   std::string nombre_pais_;
 };

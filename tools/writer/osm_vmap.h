@@ -15,11 +15,12 @@ class TCapasPolilineasMain;
 // can check its rules on small extracts.
 //
 // The map: UTM in the zone of the extract's centre, datum "WGS 84", the frame the projected bounding box
-// of the extract (its <bounds>, else every node) rounded out to kRedondeoMarco metres, the corners the
-// geographic box of that frame. Three levels whose scale limits (metres per pixel) are kEscalasNiveles;
-// each level's grid makes an 800 x 480 view at the limit cover at most 3 x 3 cells. Texts are in code
-// page kCodepageMapa by Utf8_To_Codepage ("?" for a character it lacks); the header text carries the
-// attribution the OpenStreetMap licence asks for.
+// of the extract (its <bounds>, else every node) rounded out to kRedondeoMarco metres, its east and
+// south edges then moved out by less than a metre a cell so that level 0's cells are whole metres, the
+// corners the geographic box of that frame. Three levels whose scale limits (metres per pixel) are
+// kEscalasNiveles; each level's grid makes an 800 x 480 view at the limit cover at most 3 x 3 cells.
+// Texts are in code page kCodepageMapa by Utf8_To_Codepage ("?" for a character it lacks); the header
+// text carries the attribution the OpenStreetMap licence asks for.
 //
 // The road block: the two road networks of Build_Road_Networks (the road flag clear without road ways).
 //
@@ -33,13 +34,17 @@ class TCapasPolilineasMain;
 // "building:levels" (3 m a level) or "min_height"; points of interest (nodes, and closed ways at the
 // average of their nodes) in the sub-layer of their main category under "POIs"; place names in layer
 // 11500. Lines are split at cell edges (the edge point in both pieces) and into pieces of at most
-// 2047 points, then simplified at one pixel of the level's limit; areas are simplified, clipped to each
-// cell and written clockwise with y growing north; features smaller than a pixel of the level are
-// dropped, except roads on level 0, which the road network needs whole.
+// 2047 points, then simplified at one pixel of the level's limit (on level 0 a road keeps every node of
+// the road network as a vertex); areas are simplified, clipped to each cell and written clockwise with
+// y growing north; features smaller than a pixel of the level are dropped, except roads on level 0,
+// which the road network needs whole.
 //
 // Cell grid points: a cell's frame is its rectangle in 32-bit floats rounded outwards, and a point's
 // grid coordinate is rounded to the nearest of the 4091 steps across it, so a point read back lies
-// within half a grid step of its projected position.
+// within half a grid step of its projected position. Level 0's cell edges, whole metres, are exact
+// floats: the frames of the cells on both sides of an edge share it, and the edge point of a road cut
+// there is on the grid's edge in both cells and reads back as the same point (which the road's shape
+// for routing is followed by from cell to cell).
 
 inline constexpr int32_t kCodepageMapa = 1252;
 inline constexpr double kEscalasNiveles[3] = {4.0, 20.0, 100.0};
