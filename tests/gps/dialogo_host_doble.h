@@ -27,8 +27,9 @@ struct LlamadaHost {
 
 class DialogoHostDoble : public TDialogoCommHost {
  public:
-  DialogoHostDoble() { Set_Dialogo_Comm_Host(this); }
-  ~DialogoHostDoble() override { Set_Dialogo_Comm_Host(nullptr); }
+  // Registers itself; the host registered before comes back when this one goes.
+  DialogoHostDoble() : anterior_(Dialogo_Comm_Host()) { Set_Dialogo_Comm_Host(this); }
+  ~DialogoHostDoble() override { Set_Dialogo_Comm_Host(anterior_); }
 
   void Show(TDialogoComm& dialog) override {
     LlamadaHost l{"show"};
@@ -116,6 +117,7 @@ class DialogoHostDoble : public TDialogoCommHost {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.push_back(l);
   }
+  TDialogoCommHost* anterior_;
   std::mutex mutex_;
   std::vector<LlamadaHost> calls_;
 };
