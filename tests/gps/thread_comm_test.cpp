@@ -543,7 +543,7 @@ TEST(TrackName, TheAnswersOfTheQuestion) {
 
 // ---- Search ----
 
-TEST(SearchBytes, NmeaAndSirfAreToldApart) {
+TEST(PortSearchBytes, NmeaAndSirfAreToldApart) {
   std::string nmea40 = "$GPGGA,1,2,3,4,5,6,7,8,9,10,11,12,1314\r\n";
   ASSERT_EQ(nmea40.size(), 40u);
   std::string sirf20(20, 'x');
@@ -582,7 +582,7 @@ std::string Sirf_Bytes() {
   return s;
 }
 
-TEST(Search, NmeaInTheFirstSessionIsFound) {
+TEST(PortSearch, NmeaInTheFirstSessionIsFound) {
   DialogoHostDoble host;
   quorv_test::Bloquea_Puertos_Salvo({3});
   quorv_test::DispositivoPty pty(3, "$GPGGA,120000,4230.000,N,00130.000,E,1,05,1.5,1000,M,,,,*00\r\n", 1);
@@ -595,7 +595,7 @@ TEST(Search, NmeaInTheFirstSessionIsFound) {
   EXPECT_EQ(baud, 4800);
 }
 
-TEST(Search, SirfInTheSecondSessionIsFoundAt9600) {
+TEST(PortSearch, SirfInTheSecondSessionIsFoundAt9600) {
   DialogoHostDoble host;
   quorv_test::Bloquea_Puertos_Salvo({3});
   quorv_test::DispositivoPty pty(3, Sirf_Bytes(), 2);
@@ -608,7 +608,7 @@ TEST(Search, SirfInTheSecondSessionIsFoundAt9600) {
   EXPECT_EQ(baud, 9600);
 }
 
-TEST(Search, NoDeviceTriesEveryPortAndSpeedTwice) {
+TEST(PortSearch, NoDeviceTriesEveryPortAndSpeedTwice) {
   DialogoHostDoble host;
   quorv_test::Bloquea_Puertos_Salvo({3});
   quorv_test::DispositivoPty pty(3);
@@ -643,7 +643,7 @@ TEST(Search, NoDeviceTriesEveryPortAndSpeedTwice) {
   EXPECT_EQ(pty.Sessions(), 6);
 }
 
-TEST(Search, SearchAndStoreReplacesTheEntry) {
+TEST(PortSearch, SearchAndStoreReplacesTheEntry) {
   DialogoHostDoble host;
   Doble(1, 7, 4800);
   quorv_test::Bloquea_Puertos_Salvo({3});
