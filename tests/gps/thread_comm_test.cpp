@@ -290,6 +290,30 @@ TEST(TransferThreads, ASecondOperationWhileOneRunsIsRefused) {
   EXPECT_TRUE(Run_Comm_Operation(nullptr, 15, nullptr, 0));
 }
 
+TEST_F(Transfer, OneTrackGoesUpInAListThatDoesNotOwnIt) {
+  TVolGPS track;
+  track.nom = "\\data\\one.trk";
+  EXPECT_TRUE(TCommGPS().Upload_Tracks(track));
+  EXPECT_TRUE(Tiene(doble_.Calls(), "Upload_Tracks:1"));
+  EXPECT_STREQ(track.nom.c_str(), "\\data\\one.trk");  // still alive: ASan would report a free
+}
+
+TEST_F(Transfer, TheDefaultProtocolsTexts) {
+  doble_.Set_Further_Text(1, "text four");
+  doble_.Set_Further_Text(2, "text five");
+  DString t4, t5, nombre, corto;
+  TCommGPS comm;
+  comm.Get_Protocol_Text4(t4);
+  comm.Get_Protocol_Text5(t5);
+  comm.Get_Protocol_Name(nombre);
+  comm.Get_Protocol_Short_Name(corto);
+  EXPECT_STREQ(t4.c_str(), "text four");
+  EXPECT_STREQ(t5.c_str(), "text five");
+  EXPECT_STREQ(nombre.c_str(), "Doble");
+  EXPECT_STREQ(corto.c_str(), "DBL");
+  EXPECT_EQ(&TCommGPS::Global(), &TCommGPS::Global());
+}
+
 // ---- Track choice and download ----
 
 TEST_F(Transfer, AnEmptyDeviceListDownloadsWithoutAsking) {
