@@ -60,16 +60,35 @@ class DispositivoPty {
   bool Open_Now() const { return abierta_.load(); }
 
  private:
+  // The line speed the port set, read through the master (the pair shares one termios).
+  speed_t Velocidad() {
+    termios t;
+    return ::tcgetattr(master_, &t) == 0 ? ::cfgetospeed(&t) : 0;
+  }
+
   void Bucle() {
-    auto ultimo_envio = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    using Reloj = std::chrono::steady_clock;
+    auto ultimo_envio = Reloj::now() - std::chrono::seconds(1);
+    auto inicio = Reloj::now();
+    speed_t velocidad = 0;
     while (!fin_) {
       pollfd p = {master_, POLLIN | POLLOUT, 0};
-      ::poll(&p, 1, 10);
+      ::poll(&p, 1, 2);
       bool colgado = (p.revents & POLLHUP) != 0;
-      if (!colgado && !abierta_) {
-        abierta_ = true;
-        ++sesiones_;
-      } else if (colgado && abierta_) {
+      auto ahora = Reloj::now();
+      if (!colgado) {
+        speed_t v = Velocidad();
+        if (!abierta_) {
+          abierta_ = true;
+          ++sesiones_;
+          inicio = ahora;
+        } else if (v != velocidad && ahora - inicio > std::chrono::milliseconds(50)) {
+          // A close and reopen at another speed too quick for the hang-up to be seen.
+          ++sesiones_;
+          inicio = ahora;
+        }
+        velocidad = v;
+      } else if (abierta_) {
         abierta_ = false;
       }
       if (p.revents & POLLIN) {
@@ -77,13 +96,13 @@ class DispositivoPty {
         while (::read(master_, b, sizeof b) > 0) {
         }
       }
-      auto ahora = std::chrono::steady_clock::now();
-      if (abierta_ && !bytes_.empty() && sesiones_ == session_envio_ && ahora - ultimo_envio > std::chrono::milliseconds(100)) {
+      if (abierta_ && !bytes_.empty() && sesiones_ == session_envio_ &&
+          ahora - ultimo_envio > std::chrono::milliseconds(100)) {
         ssize_t k = ::write(master_, bytes_.data(), bytes_.size());
         (void)k;
         ultimo_envio = ahora;
       }
-      if (colgado) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (colgado) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
