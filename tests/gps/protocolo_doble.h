@@ -37,7 +37,7 @@ class ProtocoloDoble : public TProtocolo {
  public:
   static constexpr char const* kNombre = "Doble";
 
-  ProtocoloDoble() : TProtocolo(kNombre, "DBL") {}
+  explicit ProtocoloDoble(char const* name = kNombre) : TProtocolo(name, "DBL") {}
 
   // --- script ---
   Fin connect = Fin::kBien;
@@ -215,6 +215,23 @@ inline ProtocoloDoble& Doble(int32_t entry = 0, int32_t port_id = 2, int32_t spe
   e.Last_Detected_Port = port_id;
   e.Protocol_Name = ProtocoloDoble::kNombre;
   e.Speed = speed;
+  e.Aux_In_Port = -2;
+  e.Out_Port = -2;
+  puertos.Set_Port(entry, e);
+  return *doble;
+}
+
+// A second double under another name, for a test whose entries use two protocols.
+inline ProtocoloDoble& Doble2(int32_t entry, int32_t port_id = 2) {
+  static ProtocoloDoble* doble = [] {
+    auto* p = new ProtocoloDoble("Doble2");
+    Protocol_List().Add(p);
+    return p;
+  }();
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto e = puertos.Get_Port(entry);
+  e.Port_Id = port_id;
+  e.Protocol_Name = "Doble2";
   e.Aux_In_Port = -2;
   e.Out_Port = -2;
   puertos.Set_Port(entry, e);

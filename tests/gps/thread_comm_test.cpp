@@ -474,6 +474,23 @@ TEST_F(Transfer, AProtocolWithoutFixTestAnswersAtOnce) {
   EXPECT_TRUE(doble_.Calls().empty());
 }
 
+TEST_F(Transfer, TheFixWaitAsksTheEntrysOwnProtocol) {
+  // Entry 0 would wait for ever; entry 2's source needs no fix.
+  doble_.fixes = "n";
+  ProtocoloDoble& segundo = quorv_test::Doble2(2);
+  segundo.needs_fix = false;
+  EXPECT_TRUE(TCommGPS().Wait_GPS_Fix(2));
+  EXPECT_TRUE(host_.Calls().empty());
+  EXPECT_TRUE(doble_.Calls().empty());
+  EXPECT_TRUE(segundo.Calls().empty());
+  // With a fix test the wait runs on entry 2's protocol.
+  segundo.needs_fix = true;
+  segundo.fixes = "nv";
+  EXPECT_TRUE(TCommGPS().Wait_GPS_Fix(2));
+  EXPECT_EQ(segundo.fix_reads.load(), 2);
+  EXPECT_EQ(doble_.fix_reads.load(), 0);
+}
+
 TEST_F(Transfer, TheClockIsNeverSet) {
   doble_.fixes = "v";
   EXPECT_FALSE(TCommGPS().Set_Clock_From_GPS());
@@ -562,6 +579,15 @@ TEST(TrackName, TheAnswersOfTheQuestion) {
   }
   // Headless: cancelled.
   DString nombre;
+  EXPECT_FALSE(Pregunta_Nombre_Track(track, nombre));
+  // An installed question replaces the host's; null puts the host's back.
+  Set_Track_Name_Question([](bool& active_log) {
+    active_log = true;
+    return true;
+  });
+  EXPECT_TRUE(Pregunta_Nombre_Track(track, nombre));
+  EXPECT_STREQ(nombre.c_str(), "ACTIVE LOG");
+  Set_Track_Name_Question(nullptr);
   EXPECT_FALSE(Pregunta_Nombre_Track(track, nombre));
 }
 
