@@ -188,8 +188,9 @@ void TThreadComm::Search_GPS(TBusquedaGPS& record) {
       entrada.Aux_In_Port = -2;
       entrada.Out_Port = -2;
       TErrorPr error;
-      if (!Open_Port_For_Protocol(lista, kVelocidades[0], id, Port, -1, error, entrada)) continue;
       try {
+        // A port id without a device does not open: the search goes on with the next one.
+        if (!Open_Port_For_Protocol(lista, kVelocidades[0], id, Port, -1, error, entrada)) continue;
         for (int32_t k = 0; k < 3; ++k) {
           DString leido;
           int32_t n = Port.Read(espera, leido, 1000, false);
