@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/code_pages.h"
@@ -37,17 +38,26 @@ constexpr char const* kPrefijoCampos = "LXQV FIELD";
 
 DString Texto_Cancelado() { return DString(TIdiomaDefGPS::Formato('E', kLineaCancelado, "", "Reading cancelled")); }
 
-// Sign, integer part, "." and exactly `decimales` digits, cut rather than rounded.
-void Pon_Truncado(DString& texto, double valor, int decimales) {
+// Sign, integer part, "." and exactly `decimales` digits, cut rather than rounded. A float value is
+// cut from its own digits (the float 4.2 is 4.1999998 as a double and would write 4.1), and three
+// more digits than written are formed first, so that a double's last bit does not cut a whole digit.
+void Pon_Truncado(DString& texto, double valor, int decimales, bool es_float = true) {
   if (!std::isfinite(valor)) valor = 0.0;
-  double const entero = std::trunc(std::fabs(valor));
-  double const escala = std::pow(10.0, decimales);
-  double fraccion = std::floor((std::fabs(valor) - entero) * escala);
-  if (fraccion >= escala) fraccion = escala - 1.0;
   char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%s%.0f.%0*.0f", valor < 0.0 && (entero > 0.0 || fraccion > 0.0) ? "-" : "",
-                entero, decimales, fraccion);
-  texto += buffer;
+  if (es_float) {
+    std::snprintf(buffer, sizeof buffer, "%.7g", valor);
+    valor = std::strtod(buffer, nullptr);
+  }
+  int const n = std::snprintf(buffer, sizeof buffer, "%.*f", decimales + 3, valor);
+  if (n <= 3 || n >= static_cast<int>(sizeof buffer)) {
+    texto += "0";
+    return;
+  }
+  buffer[n - 3] = '\0';
+  char const* inicio = buffer;
+  // No "-0.0".
+  if (buffer[0] == '-' && std::strspn(buffer + 1, "0.") == std::strlen(buffer + 1)) ++inicio;
+  texto += inicio;
 }
 
 // A record letter, two blanks and the escaped text, when the text is not empty.
@@ -484,13 +494,13 @@ bool TVolGPS::Guarda_TRK_Fichero(TFicheroZKV& fichero, DString& error, TMonitorP
     double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
     extension.Get_WGS84(lon1, lat1, lon2, lat2);
     c += "z  ";
-    Pon_Truncado(c, lon1, 6);
+    Pon_Truncado(c, lon1, 6, false);
     c += ',';
-    Pon_Truncado(c, lat1, 6);
+    Pon_Truncado(c, lat1, 6, false);
     c += ',';
-    Pon_Truncado(c, lon2, 6);
+    Pon_Truncado(c, lon2, 6, false);
     c += ',';
-    Pon_Truncado(c, lat2, 6);
+    Pon_Truncado(c, lat2, 6, false);
     c += "\r\n";
   }
   ok = fichero.GuardaBytes(c.c_str(), c.strlen()) && ok;
