@@ -552,3 +552,53 @@ TEST(RegistroI, DeclarationsAndCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Fixture(char const* nombre) { return std::string(QUORV_FIXTURES_DIR) + "/tracks/" + nombre; }
+
+// Hand-made files of both code pages and both coordinate kinds, as a user's folder holds them.
+TEST_F(VolGPSTRK, ReadsTheFixtureFiles) {
+  Codepage(65001);
+  {
+    TVolGPS t;
+    DString error;
+    ASSERT_TRUE(t.LeeEx(Nombre(Fixture("vuelo_1252.trk")), error, nullptr, false, nullptr)) << error.c_str();
+    ASSERT_EQ(t.Num_Points(), 4);
+    EXPECT_STREQ(t.comentarios.c_str(), "first line\r\nsecond; line");
+    EXPECT_STREQ(t.despegue.c_str(), "Coll de Pal");
+    EXPECT_TRUE(t.zona_propia);
+    EXPECT_DOUBLE_EQ(t.zona_horaria.segundos, 3600.0);
+    EXPECT_EQ(t.numero_vuelo, 1);
+    EXPECT_EQ(t.alt_maxima_resumen, 2500);
+    EXPECT_EQ(t.reserva_resumen, 0);
+    EXPECT_EQ(t.alt_minima_resumen, 800);
+    ASSERT_EQ(t.campos_extension.Count(), 1);
+    EXPECT_EQ(t.campos_extension[0].campo, 10);
+    EXPECT_NEAR(t.Point(0)->tiempo, k20240501 + 0.125, 1e-4);
+    EXPECT_EQ(t.Point(1)->rumbo, 46);
+    ASSERT_NE(t.Point(2)->tramo, nullptr);
+    EXPECT_STREQ(t.Point(2)->tramo->nombre.c_str(), "Second leg");
+    ASSERT_NE(t.Point(2)->tramo->adjuntos, nullptr);
+    ASSERT_NE(t.Point(3)->adjuntos, nullptr);
+    EXPECT_STREQ(t.Point(3)->adjuntos->ficheros[0].descripcion.c_str(), "Sunset");
+
+    TVolGPS cabecera;
+    ASSERT_TRUE(cabecera.LeeEx(Nombre(Fixture("vuelo_1252.trk")), error, nullptr, true, nullptr));
+    EXPECT_EQ(cabecera.Num_Points(), 0);
+    EXPECT_STREQ(cabecera.piloto.c_str(), "Ann");
+  }
+  {
+    TVolGPS t;
+    DString error;
+    ASSERT_TRUE(t.LeeEx(Nombre(Fixture("utm_utf8.trk")), error, nullptr, false, nullptr)) << error.c_str();
+    ASSERT_EQ(t.Num_Points(), 2);
+    EXPECT_STREQ(t.piloto.c_str(), "Bag\xC3\xA0");
+    double lon, lat;
+    t.Point(1)->posicion.Get_Position(lon, lat);
+    EXPECT_NEAR(lon, 1.784133, 1e-5);
+    EXPECT_NEAR(lat, 42.445969, 1e-5);
+  }
+}
+
+}  // namespace
