@@ -1,6 +1,7 @@
 // Whole TRK files on any bytes, read as a whole and as a header alone. A header-only read never holds
 // more points than the file has point lines; a whole read that succeeds is saved and read again, and
 // the saved file gives back the same number of points.
+// Seeds: tests/fixtures/tracks
 
 #include <cstdio>
 #include <cstdlib>
