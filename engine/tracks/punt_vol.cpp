@@ -461,7 +461,7 @@ DString TCampoPuntVol::Texto_I(int32_t nombrado) const {
   std::snprintf(columnas, sizeof columnas, "%02d%02d", std::clamp(primera, 0, 99), std::clamp(ultima, 0, 99));
   DString texto(columnas);
   if (campo >= TCampoRegistrado::kPrimerCampo) {
-    char codigo[8];
+    char codigo[16];
     std::snprintf(codigo, sizeof codigo, ">%02d", std::clamp(nombrado, 0, 99));
     texto += codigo;
   } else {
@@ -485,7 +485,7 @@ DString Guarda_Registro_I(Vector<TCampoPuntVol> const& campos) {
     texto += "\r\n";
   }
   if (n == 0) return texto;
-  char cuenta[8];
+  char cuenta[16];
   std::snprintf(cuenta, sizeof cuenta, "I%02d", std::min(n, 99));
   texto += cuenta;
   int32_t nombrado = 0;
