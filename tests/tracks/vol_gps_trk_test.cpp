@@ -269,14 +269,42 @@ TEST_F(VolGPSTRK, AReferenceTrackWritesTheseBytes) {
   *Coord_Settings().sistema_guardar = 1;
   Codepage(1252);
   TVolGPS t;
+  // One text of each record, in an order unlike the file's.
+  t.id_usuario = "f1";
+  t.tipo_planeador = "e1";
+  t.id_planeador = "g1";
+  t.clase_competicion = "k1";
+  t.id_competicion = "j1";
+  t.texto_extension = "I013640VAR";
+  t.nombre_corto = "s1";
+  t.polar = "R1";
+  t.copiloto = "Z1";
+  t.comentarios = "x\r\ny";
+  t.zona_propia = true;
+  t.zona_horaria = TDifTemps(-5400.0);
+  t.aterrizaje = "d1";
+  t.despegue = "D1";
+  t.icono_3d = TStringNomFitx("b1");
+  t.nombre_icono = "I1";
   t.piloto = "Ann";
+  t.dispositivo_extra = "Q1";
+  t.dispositivo = "P1";
   t.color = TColorIG(255, 0, 128);
   t.ancho_metros = 1.99f;
   t.max_ascenso = 2.55f;
-  t.comentarios = "x";
-  t.nombre_corto = "s1";
+  t.max_descenso = -1.25f;
+  t.numero_vuelo = 3;
+  t.alt_maxima_resumen = 2000;
+  t.reserva_resumen = 5;
+  t.alt_minima_resumen = 100;
+  t.distancia_resumen = 10.05f;
+  t.energia_resumen = 7.0f;
+  t.resumen = true;
   t.fecha_log.Set_Unix_Seconds(k20240501);
-  t.Add_Copy(Punto_Track(1.123456789, -42.5, k20240501 + 0.0019, 1234.5678919f), -1, false);
+  t.diferencia_tiempo = TDifTemps(3600.0);
+  TPuntVol p0 = Punto_Track(1.123456789, -42.5, k20240501 + 0.0019, 1234.5678919f);
+  p0.flags &= static_cast<uint8_t>(~TPuntVol::kUnido);
+  t.Add_Copy(p0, -1, false);
   TPuntVol p = Punto_Track(-1.25, -42.75, k20240501 + 61.5, -2000.0f);
   p.satelites = 9;
   p.rumbo = 10;
@@ -287,15 +315,31 @@ TEST_F(VolGPSTRK, AReferenceTrackWritesTheseBytes) {
   std::string const esperado =
       "G  WGS 84\r\n"
       "U  1\r\n"
+      "P  P1\r\n"
+      "Q  Q1\r\n"
       "N  Ann\r\n"
+      "I  I1\r\n"
+      "b  b1\r\n"
+      "D  D1\r\n"
+      "d  d1\r\n"
       "C  255 0 128 2 1.9 0\r\n"
-      "V  0.0 2.5 0 0 0 0 0.0 0.0 0\r\n"
+      "L  -01:30:00\r\n"
+      "V  -1.2 2.5 3 2000 5 100 10.0 7.0 0\r\n"
       "M  x\r\n"
+      "M  y\r\n"
+      "Z  Z1\r\n"
+      "R  R1\r\n"
       "s  s1\r\n"
-      "E 0|1|01-MAY-24 10:20:30|00:00:00|0|2\r\n"
+      "E 0|1|01-MAY-24 10:20:30|01:00:00|1|2\r\n"
+      "i I013640VAR\r\n"
+      "j j1\r\n"
+      "k k1\r\n"
+      "g g1\r\n"
+      "e e1\r\n"
+      "f f1\r\n"
       // The compact point's units, seen through eight decimals.
       "z  -1.249999,-42.749999,1.123456,-42.499999\r\n"
-      "T  A 42.50000007\xBAS 1.12345674\xBA" "E 01-MAY-24 10:20:30.001 s 1234.567871 0 0 0 0 -1000 -1 -1 -1 -1\r\n"
+      "T  A 42.50000007\xBAS 1.12345674\xBA" "E 01-MAY-24 10:20:30.001 N 1234.567871 0 0 0 0 -1000 -1 -1 -1 -1\r\n"
       "T  A 42.75000005\xBAS 1.25000001\xBAW 01-MAY-24 10:21:31.500 s -9999 0 0 0 0 -1000 -1 9 -1 20\r\n";
   EXPECT_EQ(ReadFileBytes(f), esperado);
 }
