@@ -342,6 +342,13 @@ TEST_F(VolGPSTRK, AReferenceTrackWritesTheseBytes) {
       "T  A 42.50000007\xBAS 1.12345674\xBA" "E 01-MAY-24 10:20:30.001 N 1234.567871 0 0 0 0 -1000 -1 -1 -1 -1\r\n"
       "T  A 42.75000005\xBAS 1.25000001\xBAW 01-MAY-24 10:21:31.500 s -9999 0 0 0 0 -1000 -1 9 -1 20\r\n";
   EXPECT_EQ(ReadFileBytes(f), esperado);
+
+  // Without an extent there is no z record, and no E count to size by.
+  TVolGPS vacia;
+  std::string const g = Path("vacia.TRK");
+  ASSERT_TRUE(vacia.GravateComo(Nombre(g), error, nullptr, nullptr)) << error.c_str();
+  EXPECT_EQ(ReadFileBytes(g).find("\nz "), std::string::npos);
+  EXPECT_NE(ReadFileBytes(g).find("|0\r\n"), std::string::npos);
 }
 
 // A monitor whose user cancels at the first step.
