@@ -9,6 +9,8 @@
 
 #include "engine/base/color_ig.h"
 #include "engine/base/dustring.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/base/fichero_zkv_base.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/campo_registrado.h"
@@ -521,6 +523,30 @@ TEST_F(VolGPSTRK, FilesThatDoNotOpen) {
   EXPECT_EQ(std::string(error.c_str()), std::string("Cannot create file ") + Nombre(Path("kept.TRK")).c_str());
   EXPECT_EQ(ReadFileBytes(p), "old");
   EXPECT_STREQ(t.nom.c_str(), antes.c_str());
+}
+
+// A file whose every write fails, as a full storage card does.
+class EscrituraFallida : public TFicheroZKV {
+ public:
+  bool PonTokenBin(void const*, int, TMonitorProc*, int) override { return false; }
+};
+
+TEST_F(VolGPSTRK, AFailedWriteAbandonsTheSave) {
+  TVolGPS t;
+  Llena(t);
+  std::string const p = Path("lleno.TRK");
+  WriteFileBytes(p, "old");
+  {
+    EscrituraFallida f;
+    ASSERT_TRUE(f.Abre(Nombre(p), FZKV_WRITE | FZKV_TEXT | FZKV_SAFE_SAVE));
+    EXPECT_TRUE(std::filesystem::exists(p + ".$$$"));
+    DString error;
+    EXPECT_FALSE(t.Guarda_TRK_Fichero(f, error, nullptr));
+    EXPECT_EQ(std::string(error.c_str()), std::string("Cannot create file ") + Nombre(p).c_str());
+    EXPECT_FALSE(std::filesystem::exists(p + ".$$$")) << "abandoned at once, not when the object goes";
+  }
+  EXPECT_EQ(ReadFileBytes(p), "old");
+  EXPECT_FALSE(std::filesystem::exists(p + ".$$$"));
 }
 
 TEST_F(VolGPSTRK, SplitAtTimeGaps) {
