@@ -2,7 +2,6 @@
 // the split of a track at its time gaps.
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
