@@ -1,6 +1,7 @@
 #include "engine/tracks/punt_vol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -253,6 +254,45 @@ bool TPuntVol::LeeStream(TFicheroStreamElementoGPS& stream, TElementoGPS* padre)
   return false;
 }
 
+void TRK_Escape(DString& linea, char const* texto, bool barra) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char const* s = texto != nullptr ? texto : ""; *s != '\0'; ++s) {
+    char const c = *s;
+    if (c == '%' || c == ';' || c == '\r' || c == '\n' || (barra && c == '|')) {
+      auto const b = static_cast<unsigned char>(c);
+      linea += '%';
+      linea += kHex[b >> 4];
+      linea += kHex[b & 15];
+    } else {
+      linea += c;
+    }
+  }
+}
+
+DString TRK_Unescape(char const* texto) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  DString r;
+  for (char const* s = texto != nullptr ? texto : ""; *s != '\0'; ++s) {
+    if (*s == '%') {
+      int const alto = hex(s[1]);
+      int const bajo = alto < 0 ? -1 : hex(s[2]);
+      // "%00" is never written (a NUL ends a text) and stays as it is.
+      if (bajo >= 0 && (alto | bajo) != 0) {
+        r += static_cast<char>(alto * 16 + bajo);
+        s += 2;
+        continue;
+      }
+    }
+    r += *s;
+  }
+  return r;
+}
+
 // ---- TCampoPuntVol ----
 
 void TPuntVol::Guarda_TRK(DString& linea, int32_t sistema) const {
@@ -278,12 +318,8 @@ void TPuntVol::Guarda_TRK(DString& linea, int32_t sistema) const {
     linea += "\r\nt ";
     linea << static_cast<int>(tramo->color);
     linea += '|';
-    DString nombre(tramo->nombre);
-    // A bar in the name would shift the values after it, as a line break would end the record.
-    for (int32_t i = 0; i < nombre.strlen(); ++i) {
-      if (nombre[i] == '\r' || nombre[i] == '\n' || nombre[i] == '|') nombre[i] = ' ';
-    }
-    linea += nombre;
+    // A bar in the name would shift the values after it, as a line break or ";" would end the record.
+    TRK_Escape(linea, tramo->nombre.c_str(), true);
     linea += '|';
     linea << static_cast<int>(tramo->ancho);
     linea += '|';
@@ -294,8 +330,17 @@ void TPuntVol::Guarda_TRK(DString& linea, int32_t sistema) const {
   bool const adjuntos_tramo = tramo != nullptr && tramo->adjuntos != nullptr;
   if (adjuntos_tramo || adjuntos != nullptr) {
     linea += "\r\n";
-    if (adjuntos_tramo) tramo->adjuntos->Append_Lines(linea, true);
-    if (adjuntos != nullptr) adjuntos->Append_Lines(linea, false);
+    // The items escaped, so that a ";" of a description does not end the line for the line reader.
+    auto lineas = [&linea](TContenedor const& c, char const* letra) {
+      for (int32_t i = 0; i < c.ficheros.Count(); ++i) {
+        if (!c.ficheros.Exists(i)) continue;
+        linea += letra;
+        TRK_Escape(linea, c.ficheros[i].Text_Form().c_str(), false);
+        linea += "\r\n";
+      }
+    };
+    if (adjuntos_tramo) lineas(*tramo->adjuntos, "A ");
+    if (adjuntos != nullptr) lineas(*adjuntos, "a ");
   }
 }
 
@@ -354,7 +399,7 @@ bool TPuntVol::Lee_Datos_Tramo(DString const& linea) {
     return i < palabras.Count() && palabras.Exists(i) ? &palabras[i] : nullptr;
   };
   if (DString const* v = valor(0)) tramo->color = v->atoi();
-  if (DString const* v = valor(1)) tramo->nombre = *v;
+  if (DString const* v = valor(1)) tramo->nombre = TRK_Unescape(v->c_str());
   if (DString const* v = valor(2)) tramo->ancho = static_cast<int16_t>(std::clamp(v->atoi(), -1, 32767));
   if (DString const* v = valor(3)) tramo->tipo_linea = static_cast<int16_t>(std::clamp(v->atoi(), -1, 32767));
   if (DString const* v = valor(4)) {
@@ -409,4 +454,75 @@ TEnumCampo TCampoPuntVol::Add_To_Fields(DString const& linea, TCampos& lista) {
   }
   lista.Anyade(id);
   return id;
+}
+
+DString TCampoPuntVol::Texto_I(int32_t nombrado) const {
+  char columnas[16];
+  std::snprintf(columnas, sizeof columnas, "%02d%02d", std::clamp(primera, 0, 99), std::clamp(ultima, 0, 99));
+  DString texto(columnas);
+  if (campo >= TCampoRegistrado::kPrimerCampo) {
+    char codigo[16];
+    std::snprintf(codigo, sizeof codigo, ">%02d", std::clamp(nombrado, 0, 99));
+    texto += codigo;
+  } else {
+    DString codigo;
+    Field_To_Sensor_Code(campo, codigo);
+    texto += codigo;
+  }
+  return texto;
+}
+
+DString Guarda_Registro_I(Vector<TCampoPuntVol> const& campos) {
+  DString texto;
+  int32_t n = 0;
+  for (int32_t i = 0; i < campos.Count(); ++i) {
+    if (!campos.Exists(i)) continue;
+    ++n;
+    if (campos[i].campo < TCampoRegistrado::kPrimerCampo) continue;
+    DString linea;
+    Write_Field_Declaration(campos[i].campo, linea);
+    texto += linea;
+    texto += "\r\n";
+  }
+  if (n == 0) return texto;
+  char cuenta[16];
+  std::snprintf(cuenta, sizeof cuenta, "I%02d", std::min(n, 99));
+  texto += cuenta;
+  int32_t nombrado = 0;
+  for (int32_t i = 0; i < campos.Count(); ++i) {
+    if (!campos.Exists(i)) continue;
+    bool const es_nombrado = campos[i].campo >= TCampoRegistrado::kPrimerCampo;
+    texto += campos[i].Texto_I(nombrado);
+    if (es_nombrado) ++nombrado;
+  }
+  return texto;
+}
+
+int32_t Lee_Registro_I(char const* registro, TCampos const& nombrados, Vector<TCampoPuntVol>& campos) {
+  if (registro == nullptr || registro[0] != 'I') return 0;
+  int32_t const largo = static_cast<int32_t>(std::strlen(registro));
+  if (largo < 3 || !std::isdigit(static_cast<unsigned char>(registro[1])) ||
+      !std::isdigit(static_cast<unsigned char>(registro[2]))) {
+    return 0;
+  }
+  int32_t const n = (registro[1] - '0') * 10 + (registro[2] - '0');
+  int32_t anyadidos = 0;
+  for (int32_t k = 0; k < n && 3 + 7 * (k + 1) <= largo; ++k) {
+    char const* d = registro + 3 + 7 * k;
+    TCampoPuntVol c;
+    if (d[4] == '>') {
+      char dos[3] = {d[5], d[6], '\0'};
+      int32_t const indice = std::isdigit(static_cast<unsigned char>(dos[0])) ? std::atoi(dos) : -1;
+      c.Parse(d);
+      if (indice < 0 || indice >= nombrados.Count() || !nombrados.Exists(indice) || nombrados[indice].campo < 0) {
+        continue;
+      }
+      c.campo = nombrados[indice].campo;
+    } else if (!c.Parse(d)) {
+      continue;
+    }
+    campos.Add(&c);
+    ++anyadidos;
+  }
+  return anyadidos;
 }

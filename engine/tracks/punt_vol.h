@@ -5,6 +5,7 @@
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/base/vectores.h"
 #include "engine/elements/campos.h"
 #include "engine/geo/punto_coord.h"
 
@@ -124,8 +125,27 @@ class QUORV_API TCampoPuntVol {
   // Registers the run-time field of a declaration line ("LXQV FIELD", one separator, then key, display
   // name and magnitude) and appends its id to the list, -1 for a line that declares nothing.
   static TEnumCampo Add_To_Fields(DString const& linea, TCampos& lista);
+  // The declaration of the I record: first and last column as two digits each, then the code: ">"
+  // and the field's position among the named fields (`nombrado`, from 0) as two digits for a named
+  // run-time field, else the code of the extension code table, "XXX" for a field without one.
+  DString Texto_I(int32_t nombrado) const;
 
   TEnumCampo campo = -1;
   int32_t primera = -1;
   int32_t ultima = -1;
 };
+
+// The extension declaration of a flight log: for every named run-time field a "LXQV FIELD:" line and
+// CR LF, then "I", the number of declarations as two digits and each declaration's Texto_I. Empty
+// without fields.
+QUORV_API DString Guarda_Registro_I(Vector<TCampoPuntVol> const& campos);
+// The fields of an I record ("I", two digits of count, seven characters each), appended to `campos`;
+// a ">NN" code names entry NN of `nombrados` (the fields the declaration lines before it registered).
+// Declarations beyond the text or naming no field are skipped; the count appended.
+QUORV_API int32_t Lee_Registro_I(char const* registro, TCampos const& nombrados, Vector<TCampoPuntVol>& campos);
+
+// The own track text keeps each text one record of one line: "%", ";", CR and LF (and with `barra`
+// "|") become "%" and two upper-case hexadecimal digits. The reader turns "%" and two hexadecimal
+// digits back into the byte and keeps any other "%" (files written before the escapes).
+QUORV_API void TRK_Escape(DString& linea, char const* texto, bool barra);
+QUORV_API DString TRK_Unescape(char const* texto);

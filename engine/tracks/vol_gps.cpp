@@ -82,9 +82,9 @@ bool Auto_Track_File_Name(TStringNomFitx& nombre, TStringNomFitx const& carpeta,
     std::snprintf(base, sizeof base, "%04d-%02d-%02d-%02d%s", static_cast<int>(fecha.year), static_cast<int>(fecha.month),
                   static_cast<int>(fecha.day), n, ext);
     nombre.Set_Path_y_Fitx(carpeta.c_str(), base);
-    if (!nombre.Verifica_Existencia_Archivo_1()) return false;
+    if (!nombre.Verifica_Existencia_Archivo_1()) return true;
   }
-  return true;
+  return false;
 }
 
 void Bind_Track_Settings(TAjustesTracks const* a) {

@@ -13,7 +13,9 @@
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/track_ruta_base.h"
 
+class TFicheroZKV;
 class TItemXML;
+class TMonitorProc;
 class TBalizasBase;
 class vector2D;
 class TboolConfig;
@@ -28,7 +30,7 @@ class TstringConfig;
 QUORV_API DString Safe_Name_Component(char const* texto);
 // The file of a new recorded log in the folder: "YYYY-MM-DD-NN" of the date with NN from 1 to 98, then
 // ".TRK" when "DefaultTrackFormat" is 1, else ".IGC". The first name whose file does not exist, and
-// false; when all 98 exist, the name with 98 and true.
+// true; when all 98 exist, the name with 98 and false.
 QUORV_API bool Auto_Track_File_Name(TStringNomFitx& nombre, TStringNomFitx const& carpeta, TTemps const& fecha);
 
 // The track element (type 0): recorded points split into segments, the header texts of a flight or
@@ -194,6 +196,32 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // The speed at point i as recorded: 0 while the ring fills, the last accepted speed for a rejected
   // step. Mode 3 is a simulated source.
   float Filter_Step(float v, int32_t i, int32_t& motivo, int32_t modo);
+
+  // ---- Files ----
+  // By the extension, without case: "TRK" reads the own text format (only the header up to the extent
+  // with `solo_cabecera`). The name is the track's, and a successful read is followed by the full
+  // statistics pass. Other extensions: "Unknown file format opening track: " and the name.
+  bool LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_cabecera,
+             char const* opciones) override;
+  // By the extension, without case: "TRK" names the track after the file and saves it (a failed save
+  // keeps the old name); any other: "Unknown file format saving tracks: " and the name, the name kept.
+  bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
+                   char const* opciones) override;
+  // An empty name succeeds without reading; a file that does not open gives line 50 of "DivizADI".
+  bool Lee_TRK(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The records of an open TRK file. An unknown datum (line 56 and the name) and a cancel through the
+  // monitor (line 81) answer false, keeping what was read; a point line that does not read leaves a
+  // point without position and "There are some aberrant points in this track", and the read goes on.
+  bool Lee_TRK_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The track's name with the extension "TRK", saved safely: a failure leaves the old file and gives
+  // line 51 of "DivizADI".
+  bool Guarda_TRK(DString& error, TMonitorProc* monitor);
+  // Writes the records and the points and closes the file; a failed write or close abandons the save.
+  bool Guarda_TRK_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor);
+  // Appends new tracks (without parent, owned by the list's owner) that together hold the points, cut
+  // where a segment starts after a pause of more than 600 s either way; every piece but the last takes
+  // the next default colour. Without such a pause, one copy.
+  void Split_At_Time_Gaps(VectorP<TElementoGPS>& lista);
 
   // ---- Element slots ----
   void Nom__Elemento(DString& nombre) override;

@@ -150,7 +150,7 @@ TEST_F(PuntVolTRK, SegmentDataAndAttachmentLines) {
   EXPECT_EQ(Texto(linea).find('\r'), std::string::npos) << "empty segment data writes no t line";
 
   p.tramo->color = 0x00FF8040;
-  p.tramo->nombre = "Leg\r\none|two";
+  p.tramo->nombre = "Leg\r\none|two;50%";
   p.tramo->ancho = 3;
   p.tramo->tipo_linea = 2;
   p.tramo->ancho_metros = 12.5f;
@@ -158,7 +158,7 @@ TEST_F(PuntVolTRK, SegmentDataAndAttachmentLines) {
   ASSERT_TRUE(p.Attach_File(TStringNomFitx("foto.jpg"), nullptr, false));
   p.Guarda_TRK(linea, 1);
   std::string const t = Texto(linea);
-  std::string const tramo = "\r\nt 16744512|Leg  one two|3|2|12.500000\r\nA seg.wav";
+  std::string const tramo = "\r\nt 16744512|Leg%0D%0Aone%7Ctwo%3B50%25|3|2|12.500000\r\nA seg.wav";
   EXPECT_NE(t.find(tramo), std::string::npos) << t;
   size_t const a = t.find("\r\na foto.jpg");
   ASSERT_NE(a, std::string::npos) << t;
@@ -171,7 +171,7 @@ TEST_F(PuntVolTRK, SegmentDataAndAttachmentLines) {
   ASSERT_TRUE(q.Lee_Datos_Tramo(linea_t));
   ASSERT_NE(q.tramo, nullptr);
   EXPECT_EQ(q.tramo->color, 0x00FF8040);
-  EXPECT_STREQ(q.tramo->nombre.c_str(), "Leg  one two");
+  EXPECT_STREQ(q.tramo->nombre.c_str(), "Leg\r\none|two;50%") << "escaped and decoded";
   EXPECT_EQ(q.tramo->ancho, 3);
   EXPECT_EQ(q.tramo->tipo_linea, 2);
   EXPECT_FLOAT_EQ(q.tramo->ancho_metros, 12.5f);

@@ -645,26 +645,27 @@ TEST_F(VolGPS, AutomaticLogNamesTakeTheFirstFreeNumberOfTheDay) {
     std::string const t = n.c_str();
     return t.size() >= fin.size() && t.compare(t.size() - fin.size(), fin.size(), fin) == 0;
   };
-  TTemps const fecha(2024, 3, 5, 14, 7, 9);
-  crea("2024-03-05-01.TRK");
-  crea("2024-03-05-02.TRK");
+  TTemps const fecha(2024, 5, 1, 14, 7, 9);
   TStringNomFitx nombre;
-  EXPECT_FALSE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha));
-  EXPECT_TRUE(termina(nombre, "2024-03-05-03.TRK")) << nombre.c_str();
-  EXPECT_FALSE(std::filesystem::exists(carpeta + "/2024-03-05-03.TRK"));
+  EXPECT_TRUE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha));
+  EXPECT_TRUE(termina(nombre, "2024-05-01-01.TRK")) << nombre.c_str();
+  crea("2024-05-01-01.TRK");
+  EXPECT_TRUE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha));
+  EXPECT_TRUE(termina(nombre, "2024-05-01-02.TRK")) << nombre.c_str();
+  EXPECT_FALSE(std::filesystem::exists(carpeta + "/2024-05-01-02.TRK"));
 
   formato_ = 2;
-  EXPECT_FALSE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha));
-  EXPECT_TRUE(termina(nombre, "2024-03-05-01.IGC")) << "another format, its own numbers: " << nombre.c_str();
+  EXPECT_TRUE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha));
+  EXPECT_TRUE(termina(nombre, "2024-05-01-01.IGC")) << "another format, its own numbers: " << nombre.c_str();
 
   formato_ = 1;
   for (int n = 1; n <= 98; ++n) {
     char base[32];
-    std::snprintf(base, sizeof base, "2024-03-05-%02d.TRK", n);
+    std::snprintf(base, sizeof base, "2024-05-01-%02d.TRK", n);
     crea(base);
   }
-  EXPECT_TRUE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha)) << "the day is full";
-  EXPECT_TRUE(termina(nombre, "2024-03-05-98.TRK")) << nombre.c_str();
+  EXPECT_FALSE(Auto_Track_File_Name(nombre, quorv_test::Nombre(carpeta), fecha)) << "the day is full";
+  EXPECT_TRUE(termina(nombre, "2024-05-01-98.TRK")) << nombre.c_str();
 }
 
 }  // namespace
