@@ -90,6 +90,18 @@ bool Fallo(TErrorPr& error, bool retryable, char const* texto) {
 
 }  // namespace
 
+TPaqueteSirf& TPaqueteSirf::operator=(TPaqueteSirf const& otro) {
+  if (this != &otro) Set(otro.Payload.c_str(), otro.Length);
+  return *this;
+}
+
+void TPaqueteSirf::Set(char const* bytes, int32_t n) {
+  char* p = Payload.pchar(n + 1);
+  if (n > 0) std::memcpy(p, bytes, static_cast<std::size_t>(n));
+  p[n] = '\0';
+  Length = static_cast<uint16_t>(n);
+}
+
 double Sirf_Utc_Seconds(int32_t week, double time_of_week) {
   if (week >= 0 && week < 1024) week += kSemanaEraGps;
   double gps = week * kSegundosSemana + time_of_week + kOrigenGps;
@@ -145,10 +157,7 @@ bool TProtocolo_Sirf::Read_SiRF_Packet(TRscombase& port, TPaqueteSirf& packet, T
   for (char c : carga) suma += static_cast<uint8_t>(c);
   uint32_t recibida = (static_cast<uint32_t>(static_cast<uint8_t>(bytes[0])) << 8) | static_cast<uint8_t>(bytes[1]);
   if ((suma & 0x7FFF) != recibida) return Fallo(error, true, "Error in SiRF checksum");
-  packet.Length = static_cast<uint16_t>(longitud);
-  char* p = packet.Payload.pchar(longitud + 1);
-  if (longitud > 0) std::memcpy(p, carga.data(), carga.size());
-  p[longitud] = '\0';
+  packet.Set(carga.data(), longitud);
   return true;
 }
 
@@ -165,7 +174,9 @@ bool TProtocolo_Sirf::Decode_SiRF_Navigation(TPaqueteSirf const& packet, TListaD
   if (convertido) fix.Position.Set_Grados(g);
   fix.Position_Valid = convertido && static_cast<int8_t>(packet.Byte(19)) > 0;
   fix.HDOP = static_cast<int8_t>(packet.Byte(20));
-  fix.Time.Set_Unix_Seconds(Sirf_Utc_Seconds(Be16(packet, 22), Be32u(packet, 24) * 0.01));
+  // The time keeps whole milliseconds, cut: half a millisecond more keeps hundredths such as .99,
+  // which a double holds a little short, from becoming .989.
+  fix.Time.Set_Unix_Seconds(Sirf_Utc_Seconds(Be16(packet, 22), Be32u(packet, 24) * 0.01) + 0.0005);
   return true;
 }
 

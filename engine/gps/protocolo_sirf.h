@@ -11,7 +11,14 @@
 class TRscombase;
 
 // One packet as read: the payload's length and the payload, whose first byte is the message id.
+// The payload holds 0 bytes: copies go by Length, never by the text's end.
 struct QUORV_API TPaqueteSirf {
+  TPaqueteSirf() = default;
+  TPaqueteSirf(TPaqueteSirf const& otro) { *this = otro; }
+  TPaqueteSirf& operator=(TPaqueteSirf const& otro);
+  // The payload from n bytes.
+  void Set(char const* bytes, int32_t n);
+
   uint16_t Length = 0;
   DString Payload;
 
