@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/facade/datos_gps_actual.h"
@@ -407,6 +409,50 @@ TEST(NmeaRealTime, PacedStreamGivesGpsdecodesFixes) {
     ++comparadas;
   }
   EXPECT_GE(comparadas, 4);
+}
+
+// Two real-time readers on two ports share the one protocol object, taking turns under its lock as
+// the readers do; the decoder state is theirs in common.
+TEST(NmeaReadersThreads, TwoPortsShareOneProtocol) {
+  ParSocat a(5), b(6);
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  TProtocoloNMEA nmea;
+  constexpr int kLecturas = 12;
+  std::atomic<bool> fin{false};
+  auto receptor = [&fin](ParSocat& par, char const* lat) {
+    std::string gga = Con_Checksum(std::string("GPGGA,101530,") + lat + ",N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    std::string gsv = Con_Checksum("GPGSV,1,1,01,07,79,048,42");
+    while (!fin) {
+      par.Escribe_Par(gsv + gga);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  std::thread ra(receptor, std::ref(a), "4807.038");
+  std::thread rb(receptor, std::ref(b), "4100.000");
+  std::atomic<int> buenas[2] = {0, 0};
+  auto lector = [&](int i, double lat) {
+    TPuertoCom port;
+    if (!port.Open(4800, i == 0 ? 4 : 5, 4800, TConfigPuerto())) return;
+    TListaDatosGPS fixes;
+    for (int k = 0; k < kLecturas; ++k) {
+      TErrorPr error;
+      TCriticalSectionLock lock(&nmea.Seccion, true);
+      if (!nmea.Pregunta_Datos_Actual(fixes, port, nullptr, 0, error, 0)) continue;
+      TPuntoGrados g;
+      fixes[0].Position.Get_Grados(g);
+      if (std::fabs(g.lat - lat) < 1e-5) ++buenas[i];
+    }
+  };
+  std::thread la(lector, 0, 48.1173);
+  std::thread lb(lector, 1, 41.0);
+  la.join();
+  lb.join();
+  fin = true;
+  ra.join();
+  rb.join();
+  EXPECT_EQ(buenas[0].load(), kLecturas);
+  EXPECT_EQ(buenas[1].load(), kLecturas);
 }
 
 }  // namespace
