@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -19,6 +20,7 @@
 #include "engine/elements/balizas.h"
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/gps/error_pr.h"
+#include "engine/gps/protocolo_sirf.h"
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/tracks/punt_vol.h"
@@ -90,6 +92,67 @@ Identificacion Identifica(TProtocoloNMEA& nmea, TPuertoCom& port, bool seguir) {
   DString* textos[3] = {nullptr, nullptr, nullptr};
   r.ok = nmea.Identify(nullptr, r.nombre, port, producto, nullptr, seguir, textos, 14, r.error);
   return r;
+}
+
+// The slots in which the line and SiRF protocols differ from the base.
+TEST(LineAndSirfSlots, AnswerAsTheirTable) {
+  TProtocoloNMEA nmea;
+  TProtocolo_Kenwood_Nmea kenwood;
+  TProtocolo_MLR_Nmea mlr;
+  TProtocolo_APRS aprs;
+  TProtocolo_Sirf sirf;
+  TPuertoCom port;
+  struct Fila {
+    TProtocolo* p;
+    bool real_time, upload_wpt, cap45;
+    int32_t max_fallos;
+    bool flag1, flag2;
+    bool velocidades;
+  };
+  int32_t const sin_limite = std::numeric_limits<int32_t>::max();
+  Fila const filas[] = {
+      {&nmea, true, true, false, sin_limite, true, true, true},
+      {&kenwood, true, true, false, sin_limite, true, false, true},
+      {&mlr, true, true, false, sin_limite, true, false, true},
+      {&aprs, false, false, false, -1, true, false, false},
+      {&sirf, true, false, true, -1, false, false, true},
+  };
+  for (Fila const& f : filas) {
+    SCOPED_TRACE(f.p->Name.c_str());
+    EXPECT_EQ(f.p->Has_Real_Time(), f.real_time);
+    EXPECT_EQ(f.p->Can_Read_Time(), f.real_time);
+    EXPECT_EQ(f.p->Can_Upload_Waypoints(), f.upload_wpt);
+    EXPECT_EQ(f.p->Capability_45(), f.cap45);
+    EXPECT_EQ(f.p->Get_Max_Read_Failures(), f.max_fallos);
+    bool a = !f.flag1, b = !f.flag2;
+    f.p->Get_NMEA_Flags(a, b);
+    EXPECT_EQ(a, f.flag1);
+    EXPECT_EQ(b, f.flag2);
+    std::vector<int32_t> v;
+    int32_t defecto = 0;
+    DString texto;
+    f.p->Get_Baud_Rates(v, defecto, texto);
+    if (f.velocidades) {
+      EXPECT_EQ(v, (std::vector<int32_t>{4800, 9600, 19200, 38400, 57600, 115200}));
+      EXPECT_EQ(defecto, 4800);
+    } else {
+      EXPECT_TRUE(v.empty());
+    }
+    TDatosGPSActual fix;
+    if (f.p != &nmea && f.p != &kenwood && f.p != &mlr) EXPECT_FALSE(f.p->Envia_Punto(port, fix, 0));
+  }
+  EXPECT_EQ(mlr.Forced_Baud_Rate(port, 14), 4800);
+  EXPECT_EQ(nmea.Forced_Baud_Rate(port, 14), -1);
+  EXPECT_EQ(sirf.Forced_Baud_Rate(port, 14), -1);
+  TBalizas ruta;
+  try {
+    nmea.Upload_Routes(nullptr, ruta, port, nullptr);
+    ADD_FAILURE() << "routes upload";
+  } catch (TErrorPr const& e) {
+    EXPECT_STREQ(e.Message.c_str(), "NOP");
+    EXPECT_FALSE(e.Retryable);
+  }
+  sirf.Upload_Routes(nullptr, ruta, port, nullptr);
 }
 
 TEST(NmeaIdentify, FixedPortGsvOnlyAndOtherSentences) {
