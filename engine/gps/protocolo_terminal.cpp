@@ -255,8 +255,9 @@ void Escribe_Sentencia(TPuertoCom& port, TNmeaSentence const& s) {
 
 void Set_Upload_Sleep_For_Tests(void (*sleep_ms)(uint32_t ms)) { g_pausa.store(sleep_ms, std::memory_order_release); }
 
-bool TProtocolo_Terminal::ConectaP(TEventoGPS* post, TPuertoCom& port, DString&, TCancelFlag cancel, int32_t&,
-                                   int32_t operation, DString*[3], bool keep_trying, TErrorPr& error) {
+bool TProtocolo_Terminal::ConectaP(TEventoGPS* post, TPuertoCom& port, DString& device_name, TCancelFlag cancel,
+                                   int32_t& product_code, int32_t operation, DString* texts[3], bool keep_trying,
+                                   TErrorPr& error) {
   int32_t tr = 0;
   try {
     tr = 1;
@@ -302,6 +303,11 @@ bool TProtocolo_Terminal::ConectaP(TEventoGPS* post, TPuertoCom& port, DString&,
       return false;
     }
     RegistraComun("Terminal Protocol: Bytes received!", true);
+    // Without keep-trying (a search that starts at the remembered port) the connection needs the
+    // device's name, so the receiver is identified on the bytes that came.
+    if (!keep_trying && !bytes.empty()) {
+      return Identify(post, device_name, port, product_code, cancel, false, texts, operation, error);
+    }
     return true;
   } catch (...) {
     // A port that fails while we wait (it vanished, it will not raise DTR) ends this try; the

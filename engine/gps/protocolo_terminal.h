@@ -17,7 +17,8 @@ class QUORV_API TProtocolo_Terminal : public TProtocolo {
   // send-only operations 1, 3, 6 and 15 answer at once. A silent port clears the status word and
   // posts 5202 (wParam 4) on the fourth to sixth silent reads. Bytes before the start character are
   // dropped; 100 or more without it leave the not-NMEA text in the error and the bytes pending, for the
-  // first reading to report.
+  // first reading to report. Without keep-trying, bytes that came are identified (Identify) so that
+  // the device has a name.
   bool ConectaP(TEventoGPS* post, TPuertoCom& port, DString& device_name, TCancelFlag cancel,
                 int32_t& product_code, int32_t operation, DString* texts[3], bool keep_trying,
                 TErrorPr& error) override;

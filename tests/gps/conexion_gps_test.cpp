@@ -12,6 +12,7 @@
 #include "engine/facade/config.h"
 #include "engine/gps/protocol_list.h"
 #include "engine/gps/protocolo_sirf.h"
+#include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/evento_gps_doble.h"
 #include "tests/gps/generador_sirf.h"
@@ -264,6 +265,42 @@ TEST(ConnectGps, AutoDetectFindsASirfReceiverAndStartsThereNextTime) {
   EXPECT_TRUE(r.ok) << r.error.Message.c_str();
   EXPECT_EQ(port.Entry_Port_Id, 4);
   EXPECT_STREQ(port.Device_Name.c_str(), "Sirf");
+  EXPECT_TRUE(Textos_Estado(evento).empty());
+  fin = true;
+  receptor.join();
+}
+
+TEST(ConnectGps, AutoDetectedNmeaReceiverIsIdentifiedAtItsRememberedPort) {
+  TProtocolList lista;
+  lista.Add(new TProtocoloNMEA);
+  Bloquea_Puertos();
+  Pon_Entrada(kPuertoAutodetect, "NMEA");
+  ParSocat par(5);
+  ASSERT_TRUE(par.Start());
+  std::atomic<bool> fin{false};
+  // Paced with pauses longer than the ports' read interval, as a receiver's cycles are: a read of
+  // the connection wait ends at a pause.
+  std::thread receptor([&] {
+    std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    while (!fin) {
+      par.Escribe_Par(gga);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  });
+  TPuertoCom port;
+  EventoGPSDoble evento;
+  Resultado r = Conecta(lista, port, &evento, true);
+  EXPECT_TRUE(r.ok) << r.error.Message.c_str();
+  EXPECT_EQ(port.Entry_Port_Id, 4);
+  EXPECT_EQ(TConfig::Global().Puertos.Get_Port(1).Last_Detected_Port, 4);
+  port.Close();
+  Textos_Estado(evento);
+
+  // Keep-trying is off at the remembered port: the sentences that came name the receiver.
+  r = Conecta(lista, port, &evento, true);
+  EXPECT_TRUE(r.ok) << r.error.Message.c_str();
+  EXPECT_EQ(port.Entry_Port_Id, 4);
+  EXPECT_STREQ(port.Device_Name.c_str(), "NMEA");
   EXPECT_TRUE(Textos_Estado(evento).empty());
   fin = true;
   receptor.join();
