@@ -58,7 +58,7 @@ int32_t Lee(TRscombase& port, std::string& destino, int32_t n) {
   DString leido;
   int32_t k = port.Read(kTimeoutSirf, leido, n, true);
   if (k > 0) destino.assign(leido.c_str(), static_cast<std::size_t>(k));
-  if (static_cast<int32_t>(destino.size()) < n && k > 0) {
+  if (static_cast<int32_t>(destino.size()) < n) {
     k = port.Read(kTimeoutSirf, leido, n - static_cast<int32_t>(destino.size()), true);
     if (k > 0) destino.append(leido.c_str(), static_cast<std::size_t>(k));
   }
