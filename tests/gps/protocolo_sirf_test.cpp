@@ -112,6 +112,7 @@ TEST_F(SirfPuerto, FramingAsATable) {
   };
   Caso const casos[] = {
       {"mid-packet start", std::string("\x12\x34\xA0\x55\xB0\xB3", 6) + bueno, true, "", true},
+      {"A0 just before the start", std::string("\x33\xA0", 2) + bueno, true, "", true},
       {"lone A0 after 50 skipped bytes",
        std::string(50, '\x11') + "\xA0\x55" + bueno.substr(2), true, "", true},
       {"500 bytes without A0", std::string(500, '\x11'), false, "Error, received data is not SIRF protocol!", false},
