@@ -24,6 +24,12 @@ class TDatosGPSActual;
 class TListaDatosGPS;
 class TMonitorProc;
 
+// Messages of the link's workers: the reader's status (wParam 4: the receiver is silent), and a
+// transfer's progress range (wParam the count) and step (wParam 2, lParam the index).
+constexpr uint32_t kMensajeEstadoLectura = 5202;
+constexpr uint32_t kMensajeRangoProgreso = 5687;
+constexpr uint32_t kMensajePasoProgreso = 5688;
+
 // Where the link's workers post their window messages. Safe from any thread.
 class QUORV_API TEventoGPS {
  public:

@@ -11,8 +11,11 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/facade/config.h"
 #include "engine/gps/protocol_list.h"
+#include "engine/gps/protocolo_sirf.h"
+#include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/evento_gps_doble.h"
+#include "tests/gps/generador_sirf.h"
 #include "tests/gps/par_socat.h"
 
 namespace {
@@ -230,6 +233,77 @@ TEST(ConnectGps, AutoDetectWalksThePortsAndRemembersTheOneFound) {
   EXPECT_FALSE(r.ok);
   EXPECT_STREQ(r.error.Message.c_str(), TIdiomaDefGPS::Texto('M', 8).c_str());
   EXPECT_EQ(Textos_Estado(evento), std::vector<std::string>{Com(6)});
+}
+
+TEST(ConnectGps, AutoDetectFindsASirfReceiverAndStartsThereNextTime) {
+  TProtocolList lista;
+  lista.Add(new TProtocolo_Sirf);
+  Bloquea_Puertos();
+  Pon_Entrada(kPuertoAutodetect, "Sirf");
+  ParSocat par(5);
+  ASSERT_TRUE(par.Start());
+  std::atomic<bool> fin{false};
+  std::thread receptor([&] {
+    std::string paquete = quorv_test::Paquete_Sirf(quorv_test::Mensaje_Sirf_2(4789069, 181751, 4194688, 4, 5, 2350, 0));
+    while (!fin) {
+      par.Escribe_Par(paquete);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  TPuertoCom port;
+  EventoGPSDoble evento;
+  Resultado r = Conecta(lista, port, &evento, true);
+  EXPECT_TRUE(r.ok) << r.error.Message.c_str();
+  EXPECT_EQ(port.Entry_Port_Id, 4);
+  EXPECT_STREQ(r.device.c_str(), "Sirf");
+  EXPECT_EQ(TConfig::Global().Puertos.Get_Port(1).Last_Detected_Port, 4);
+  EXPECT_EQ(Textos_Estado(evento), (std::vector<std::string>{Com(1), Com(2), Com(4), Com(5)}));
+  port.Close();
+
+  // The remembered port first, identified without keep-trying: the device names itself again.
+  r = Conecta(lista, port, &evento, true);
+  EXPECT_TRUE(r.ok) << r.error.Message.c_str();
+  EXPECT_EQ(port.Entry_Port_Id, 4);
+  EXPECT_STREQ(port.Device_Name.c_str(), "Sirf");
+  EXPECT_TRUE(Textos_Estado(evento).empty());
+  fin = true;
+  receptor.join();
+}
+
+TEST(ConnectGps, AutoDetectedNmeaReceiverIsIdentifiedAtItsRememberedPort) {
+  TProtocolList lista;
+  lista.Add(new TProtocoloNMEA);
+  Bloquea_Puertos();
+  Pon_Entrada(kPuertoAutodetect, "NMEA");
+  ParSocat par(5);
+  ASSERT_TRUE(par.Start());
+  std::atomic<bool> fin{false};
+  // Paced with pauses longer than the ports' read interval, as a receiver's cycles are: a read of
+  // the connection wait ends at a pause.
+  std::thread receptor([&] {
+    std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    while (!fin) {
+      par.Escribe_Par(gga);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  });
+  TPuertoCom port;
+  EventoGPSDoble evento;
+  Resultado r = Conecta(lista, port, &evento, true);
+  EXPECT_TRUE(r.ok) << r.error.Message.c_str();
+  EXPECT_EQ(port.Entry_Port_Id, 4);
+  EXPECT_EQ(TConfig::Global().Puertos.Get_Port(1).Last_Detected_Port, 4);
+  port.Close();
+  Textos_Estado(evento);
+
+  // Keep-trying is off at the remembered port: the sentences that came name the receiver.
+  r = Conecta(lista, port, &evento, true);
+  EXPECT_TRUE(r.ok) << r.error.Message.c_str();
+  EXPECT_EQ(port.Entry_Port_Id, 4);
+  EXPECT_STREQ(port.Device_Name.c_str(), "NMEA");
+  EXPECT_TRUE(Textos_Estado(evento).empty());
+  fin = true;
+  receptor.join();
 }
 
 }  // namespace

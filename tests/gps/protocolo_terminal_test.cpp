@@ -2,17 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/idioma_def_gps.h"
-
+#include "engine/base/monitor_proc.h"
+#include "engine/gps/error_pr.h"
+#include "engine/facade/datos_gps_actual.h"
 #include "engine/gps/puerto_com.h"
+#include "tests/gps/evento_gps_doble.h"
 #include "tests/gps/par_socat.h"
+#include "tests/gps/sentencias_nmea.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
+using quorv_test::Con_Checksum;
+using quorv_test::EventoGPSDoble;
 using quorv_test::ParSocat;
 
 constexpr int kCom = 5;
@@ -21,6 +31,8 @@ constexpr int32_t kId = kCom - 1;
 std::string Pendiente(TRscombase const& p) { return std::string(p.Pending.c_str(), p.Pending_Length); }
 
 char const kGGA[] = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+char const kTextoNoNmeaEsperado[] =
+    "Error: Receiving no-nmea bytes. Perhaps the GPS is using an other protocol.";
 char const kRMC[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 
 TEST(ReadNmeaLine, SentencesCutFromTheStream) {
@@ -132,6 +144,229 @@ TEST(ReadLine, TerminatorShortReadsAndSilence) {
   EXPECT_STREQ(error.Detail.c_str(), " Se han dejado de recibir paquetes");
   EXPECT_STREQ(error.Message.c_str(), TIdiomaDefGPS::Texto('M', 1).c_str());
   EXPECT_TRUE(error.Retryable);
+}
+
+std::string Fichero_Log() { return quorv_test::TempDir() + "/quorvgps_log.txt"; }
+
+struct Conexion {
+  bool ok;
+  TErrorPr error;
+};
+
+Conexion Conecta(TProtocolo_Terminal& p, TPuertoCom& port, EventoGPSDoble* evento, int32_t operacion,
+                 TCancelFlag cancel = nullptr, bool seguir = true) {
+  Conexion c;
+  DString nombre;
+  int32_t producto = 0;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  c.ok = p.ConectaP(evento, port, nombre, cancel, producto, operacion, textos, seguir, c.error);
+  return c;
+}
+
+TEST(TerminalConectaP, BytesStartCharacterAndSendOnlyOperations) {
+  ParSocat par(kCom);
+  ASSERT_TRUE(par.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+  TProtocoloNMEA nmea;
+  EventoGPSDoble evento;
+
+  // Bytes before the "$" are dropped; what is left stays for the first reading.
+  ASSERT_TRUE(par.Escribe_Par(std::string("ab") + kGGA));
+  Conexion c = Conecta(nmea, port, &evento, 14);
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(Pendiente(port), kGGA);
+
+  // 99 bytes without "$" are dropped and the wait goes on; the sentence that follows connects.
+  ASSERT_TRUE(par.Escribe_Par(std::string(99, 'x')));
+  std::thread tarde([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    par.Escribe_Par(kRMC);
+  });
+  c = Conecta(nmea, port, &evento, 14);
+  tarde.join();
+  EXPECT_TRUE(c.ok);
+  EXPECT_TRUE(c.error.Message.IsEmpty());
+  EXPECT_EQ(Pendiente(port), kRMC);
+
+  // 100 bytes without "$" leave the not-NMEA text, not retryable, and the bytes for the reading.
+  ASSERT_TRUE(par.Escribe_Par(std::string(100, 'x')));
+  c = Conecta(nmea, port, &evento, 14);
+  EXPECT_TRUE(c.ok);
+  EXPECT_STREQ(c.error.Message.c_str(), kTextoNoNmeaEsperado);
+  EXPECT_FALSE(c.error.Retryable);
+  EXPECT_EQ(Pendiente(port), std::string(100, 'x'));
+  EXPECT_TRUE(evento.Take_All().empty());
+
+  // The operations that only send connect at once, even on a port that cannot be read; the others
+  // report the failure caught while waiting.
+  TPuertoCom cerrado;
+  for (int32_t op : {1, 3, 6, 15}) {
+    cerrado.Pending = "old";
+    cerrado.Pending_Length = 3;
+    c = Conecta(nmea, cerrado, &evento, op);
+    EXPECT_TRUE(c.ok) << op;
+    EXPECT_EQ(cerrado.Pending_Length, 0) << op;
+  }
+  c = Conecta(nmea, cerrado, &evento, 14);
+  EXPECT_FALSE(c.ok);
+  EXPECT_STREQ(c.error.Message.c_str(), "Undeferror en TProtocolo_Terminal::ConectaP, tr=2");
+}
+
+TEST(TerminalConectaP, SilentPortWarnsOnTheFourthToSixthReadAndCancels) {
+  ParSocat par(kCom);
+  ASSERT_TRUE(par.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+  int32_t estado = 7;
+  port.Status_Target = &estado;
+  TProtocoloNMEA nmea;
+  EventoGPSDoble evento;
+  std::atomic<int32_t> stop{0};
+  // Eight silent reads of 300 ms, then the cancel.
+  std::thread cancela([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    stop = 1;
+  });
+  Conexion c = Conecta(nmea, port, &evento, 14, &stop);
+  cancela.join();
+  EXPECT_FALSE(c.ok);
+  EXPECT_STREQ(c.error.Message.c_str(), TIdiomaDefGPS::Texto('M', 8).c_str());
+  EXPECT_FALSE(c.error.Retryable);
+  EXPECT_EQ(estado, 0);
+  std::vector<quorv_test::MensajeGPS> mensajes = evento.Take_All();
+  ASSERT_EQ(mensajes.size(), 3u);
+  for (auto const& m : mensajes) {
+    EXPECT_EQ(m.message, kMensajeEstadoLectura);
+    EXPECT_EQ(m.w_param, 4u);
+  }
+}
+
+// Writes the lines 30 ms apart, as a receiver sends them.
+void Pausado(ParSocat& par, std::vector<std::string> const& lineas) {
+  for (std::string const& l : lineas) {
+    par.Escribe_Par(l);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+TEST(TerminalPreguntaDatos, FixFromAPacedStreamWithAuxiliaryAndForwardingPorts) {
+  ParSocat par(kCom), aux(6), salida(7);
+  ASSERT_TRUE(par.Start());
+  ASSERT_TRUE(aux.Start());
+  ASSERT_TRUE(salida.Start());
+  TConfigPuerto entrada;
+  entrada.Aux_In_Port = 5;
+  entrada.Out_Port = 6;
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, kId, 4800, entrada));
+  ASSERT_NE(port.Aux_In, nullptr);
+  ASSERT_NE(port.Out, nullptr);
+  TProtocoloNMEA nmea;
+  TListaDatosGPS fixes;
+  TErrorPr error;
+
+  // The instruments' sentence waits on the auxiliary port before the receiver's lines come.
+  ASSERT_TRUE(aux.Escribe_Par(Con_Checksum("IIMTW,17.5,C")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string gsv = Con_Checksum("GPGSV,1,1,01,07,79,048,42");
+  std::string gga = Con_Checksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  std::thread receptor([&] { Pausado(par, {gsv, gga}); });
+  bool ok = nmea.Pregunta_Datos_Actual(fixes, port, nullptr, 0, error, 0);
+  receptor.join();
+  ASSERT_TRUE(ok) << error.Message.c_str();
+  TDatosGPSActual const& fix = fixes[0];
+  EXPECT_TRUE(fix.Position_Valid);
+  EXPECT_EQ(fix.Status, 1);
+  EXPECT_STREQ(fix.Source_Name.c_str(), "NMEA");
+  EXPECT_EQ(fix.Satellites, 8);
+  TPuntoGrados g;
+  fix.Position.Get_Grados(g);
+  EXPECT_NEAR(g.lat, 48.1173, 1e-6);
+  EXPECT_NEAR(g.lon, 11.516666, 1e-6);
+  EXPECT_TRUE(fix.Water_Temperature_Valid);
+  EXPECT_NEAR(fix.Water_Temperature, 17.5 + 273.15, 0.01);
+  // Every main line is forwarded as it came.
+  EXPECT_EQ(salida.Lee_Par(gsv.size() + gga.size(), 2000), gsv + gga);
+}
+
+TEST(TerminalPreguntaDatos, SentencesWithoutPositionEndTheReading) {
+  TConfigComm valores;
+  valores.Num_Mensajes_NMEA_Error = 4;
+  TConfig::Global().Set_Link_Settings(valores);
+  ParSocat par(kCom);
+  ASSERT_TRUE(par.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+  TProtocoloNMEA nmea;
+  nmea.Estado.Accept_GLL = false;
+  TListaDatosGPS fixes;
+  TErrorPr error;
+  std::string zda = Con_Checksum("GPZDA,201530.00,04,07,2002,00,00");
+  ASSERT_TRUE(par.Escribe_Par(zda + zda + zda + zda + kGGA));
+  EXPECT_FALSE(nmea.Pregunta_Datos_Actual(fixes, port, nullptr, 0, error, 0));
+  EXPECT_STREQ(error.Message.c_str(), "No se reciben mensajes NMEA de posicion");
+  EXPECT_TRUE(error.Retryable);
+  EXPECT_TRUE(nmea.Estado.Accept_GLL);
+  EXPECT_EQ(fixes[0].Status, 0);
+  // The position that followed is the next reading's.
+  EXPECT_TRUE(nmea.Pregunta_Datos_Actual(fixes, port, nullptr, 0, error, 0));
+  EXPECT_FALSE(nmea.Estado.Accept_GLL);
+
+  // A cancelled progress ends the reading with text 8.
+  TMonitorProc progreso;
+  progreso.Cancelar();
+  ASSERT_TRUE(par.Escribe_Par(zda));
+  EXPECT_FALSE(nmea.Pregunta_Datos_Actual(fixes, port, &progreso, 0, error, 0));
+  EXPECT_STREQ(error.Message.c_str(), TIdiomaDefGPS::Texto('M', 8).c_str());
+  TConfig::Global().Set_Link_Settings(TConfigComm());
+}
+
+TEST(ReadLineLogged, SecondTryAndTheLogOfEveryLine) {
+  TConfigComm valores;
+  valores.Comm_Register_All = true;
+  TConfig::Global().Set_Link_Settings(valores);
+  std::remove(Fichero_Log().c_str());
+  DString linea;
+  {
+    TRegistraGPS registro;
+    ParSocat par(kCom);
+    ASSERT_TRUE(par.Start());
+    TPuertoCom port;
+    ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+    TProtocoloNMEA nmea;
+    int32_t indice = 0;
+    TErrorPr error;
+    ASSERT_TRUE(par.Escribe_Par("PMLR noise\n$PMLR,answer\n"));
+    EXPECT_TRUE(nmea.Read_Line_Logged(port, linea, indice, error, true, 2, 0, true));
+    EXPECT_STREQ(linea.c_str(), "$PMLR,answer");
+    ASSERT_TRUE(par.Escribe_Par("plain\n"));
+    EXPECT_TRUE(nmea.Read_Line_Logged(port, linea, indice, error, true, 2, 0, false));
+    EXPECT_STREQ(linea.c_str(), "plain");
+  }
+  TConfig::Global().Set_Link_Settings(TConfigComm());
+  std::string log = quorv_test::ReadFileBytes(Fichero_Log());
+  EXPECT_NE(log.find("$PMLR,answer"), std::string::npos);
+  EXPECT_NE(log.find("plain"), std::string::npos);
+}
+
+TEST(ReadNmeaLine, NotNmeaBytesAreLoggedWithTheirAt) {
+  std::remove(Fichero_Log().c_str());
+  {
+    TRegistraGPS registro;
+    ParSocat par(kCom);
+    ASSERT_TRUE(par.Start());
+    TPuertoCom port;
+    ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+    TProtocoloNMEA nmea;
+    DString s;
+    int32_t t = 0;
+    TErrorPr error;
+    ASSERT_TRUE(par.Escribe_Par(std::string(150, 'q')));
+    EXPECT_EQ(nmea.Read_NMEA_Line(port, s, true, t, error), -1);
+  }
+  std::string log = quorv_test::ReadFileBytes(Fichero_Log());
+  EXPECT_NE(log.find(std::string(kTextoNoNmeaEsperado) + std::string(150, 'q') + "@"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/raster/level_raster.h"
 #include "engine/maps/raster/visor_quorv_gps_format_base.h"
+#include "platform/message_beep.h"
 #include "platform/tick_count.h"
 
 namespace {
@@ -36,8 +37,8 @@ TAjusteVinculado<TintConfig>& Ajuste_Megas_Cache() {
   return ajuste;
 }
 
-// A message beep of the platform: silent here until the sound output exists.
-void Beep_Mensaje() {}
+// The engine's one message beep.
+void Beep_Mensaje() { plat::MessageBeep(plat::kBeepSimple); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/message_beep.h"
 #include "tests/maps/raster/fuente_celdas_prueba.h"
 
 using namespace celdas_prueba;
@@ -141,20 +142,28 @@ TEST_F(CacheCeldas, OneEntryIsNeverEvictedAndPinnedCellsStay) {
   EXPECT_GE(Cuenta_Informes(1009), 1);
 }
 
+int g_pitidos_cache = 0;
+void Cuenta_Pitido_Cache(uint32_t) { ++g_pitidos_cache; }
+
 TEST_F(CacheCeldas, OverCachedIsReportedOncePerCacheForCellsAskedForInTheLastSecond) {
+  // The report sounds the engine's one message beep.
+  plat::Set_Beep_Handler(Cuenta_Pitido_Cache);
   for (uint32_t espera : {0u, 1500u}) {
     SCOPED_TRACE(espera);
     Prepara(false, 0);
     ganchos.megas = 1;
     Limpia_Informes();
+    g_pitidos_cache = 0;
     for (int i = 0; i < 20; ++i) {
       ASSERT_TRUE(Pide_Suelta(0, i / 8, i % 8, false));
       reloj.fetch_add(espera);
     }
     EXPECT_EQ(Cuenta_Informes(1080), espera == 0 ? 1 : 0);
+    EXPECT_EQ(g_pitidos_cache, espera == 0 ? 1 : 0);
     niveles.clear();
     cache.reset();
   }
+  plat::Set_Beep_Handler(nullptr);
 }
 
 TEST_F(CacheCeldas, SynchronousRequestForACellBeingLoadedWaitsForThatLoad) {
