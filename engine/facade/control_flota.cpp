@@ -60,6 +60,9 @@ void TControlFlota::Stop_Source(int32_t kind) {
     readers_[s] = nullptr;
     delete lector;
   }
+  // A reading that ended while the reader was waited for may have handed a fix since.
+  TCriticalSectionLock lock(&seccion_fix_, true);
+  fleet_fix_.Status = 0;
 }
 
 bool TControlFlota::Has_Source(int32_t kind) {
