@@ -7,6 +7,9 @@
 //   a black arrow pointing right with a white rim, so it reads on any road colour.
 // - "tunnel.png": the mark drawn at each tunnel mouth, turned so that its x axis points into the
 //   tunnel. An RGBA PNG: a dark grey arch open towards +x on a transparent ground.
+// - "satelites.bmp": the background of the satellites panel's sky plot, stretched over the square
+//   around the horizon circle. A 24-bit BMP: a pale sky ground and the horizon disc shaded from a
+//   deeper blue at the horizon to almost white at the zenith, light enough for black labels.
 //
 // The files are committed; run this again after changing the drawings.
 
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int kFlechaAncho = 16, kFlechaAlto = 16;
 constexpr int kTunelAncho = 10, kTunelAlto = 16;
+constexpr int kCieloLado = 128;
 
 // Inside the arrow: a shaft from x 1 to 8 over rows 6-9, then a head narrowing to its tip at x 14.
 bool En_Flecha(int x, int y) {
@@ -94,9 +98,35 @@ bool Escribe_Tunel(std::string const& ruta) {
 
 }  // namespace
 
+bool Escribe_Cielo(std::string const& ruta) {
+  TDibIG d;
+  if (!d.Crea(kCieloLado, kCieloLado, 24)) return false;
+  double const centro = (kCieloLado - 1) / 2.0;
+  double const radio = kCieloLado / 2.0;
+  for (int y = 0; y < kCieloLado; ++y) {
+    for (int x = 0; x < kCieloLado; ++x) {
+      double const r = std::hypot(x - centro, y - centro) / radio;
+      TColorIG c(225, 235, 245);
+      if (r <= 1.0) {
+        // 0 at the zenith, 1 at the horizon.
+        double const t = r * r;
+        c = TColorIG(static_cast<int>(250 - 70 * t), static_cast<int>(252 - 52 * t), 255);
+      }
+      d.SetPixel(x, y, c, -1);
+    }
+  }
+  DString error;
+  if (!d.SaveFile_BMP(ruta.c_str(), error)) {
+    std::fprintf(stderr, "make_symbols: %s: %s\n", ruta.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   std::string const carpeta = argc > 1 ? argv[1] : "data/symbols/internal";
   bool ok = Escribe_Flecha(carpeta + "/street_arrow.bmp");
   ok = Escribe_Tunel(carpeta + "/tunnel.png") && ok;
+  ok = Escribe_Cielo(carpeta + "/satelites.bmp") && ok;
   return ok ? 0 : 1;
 }
