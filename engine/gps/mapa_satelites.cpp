@@ -235,11 +235,13 @@ void TMapaSatelites::Pinta_Cielo_Satelites(IDC& dc, TRectIG const& rect) {
     DString nombre = TStringNomFitx::Ret_Path_Exe();
     nombre << "\\symbols\\internal\\satelites.bmp";
     DString error;
-    picture_loaded_ = ReadFile_BMP(nombre.c_str(), error);
+    // The rasterizer copies 16-bit pictures only, top row first.
+    picture_loaded_ = ReadFile_BMP(nombre.c_str(), error) && ConvertDIB_Bits(16, 565);
+    if (picture_loaded_) SetYDirection(false, 0);
     Picture_Failed = !picture_loaded_;
   }
-  if (picture_loaded_ && Width() > 0 && Height() > 0) {
-    dc.StretchDIBits(TRectIG(cx - r, cy - r, cx + r, cy + r), TRectIG(0, 0, Width(), Height()), *this, 0xCC0020);
+  if (picture_loaded_ && Width() > 0 && AHeight() > 0) {
+    dc.StretchDIBits(TRectIG(cx - r, cy - r, cx + r, cy + r), TRectIG(0, 0, Width(), AHeight()), *this, 0xCC0020);
   }
   dc.SetPen(TColoresIG::F_Black(), 1, 1);
   dc.Circle(TPointIG(cx, cy), static_cast<float>(r / 2));
