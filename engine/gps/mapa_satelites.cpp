@@ -41,7 +41,7 @@ bool Es_Sentencia(char const* p, char const* tipo) {
 
 float Limita_Senyal(double s) { return static_cast<float>(std::clamp(s, 0.0, 100.0)); }
 
-int Compara_PRN(TInfoSatelite const* a, TInfoSatelite const* b, void*) { return a->PRN - b->PRN; }
+int Compara_PRN(TInfoSatelite const* a, TInfoSatelite const* b, void*) { return (a->PRN > b->PRN) - (a->PRN < b->PRN); }
 
 DString Dos_Digitos(int32_t prn) {
   DString t;
