@@ -21,6 +21,7 @@
 #include "engine/gps/rscombase.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "platform/message_beep.h"
+#include "tests/gps/dispositivo_pty.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/sentencias_nmea.h"
 #include "tests/support/test_env.h"
@@ -346,6 +347,40 @@ TEST_F(LectorNmea, FailuresOnTheLine) {
     }
     par.Stop();
   }
+}
+
+// Stopping while the automatic search walks silent ports: label threads.
+class LectorNmeaThreads : public LectorNmea {};
+
+TEST_F(LectorNmeaThreads, StopDuringTheSearchOverSilentPortsReturnsAndPostsTheFailure) {
+  quorv_test::Bloquea_Puertos_Salvo({3, 4});
+  quorv_test::DispositivoPty uno(3), dos(4);
+  ASSERT_TRUE(uno.Start());
+  ASSERT_TRUE(dos.Start());
+  Entrada_NMEA(3, 2000);
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto e = puertos.Get_Port(0);
+  e.Port_Id = -101;
+  e.Last_Detected_Port = 2;
+  puertos.Set_Port(0, e);
+  FlotaRegistro flota;
+  Ventana ventana;
+  TThreadTiempoReal lector(0, &flota);
+  lector.Start(&ventana);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  auto const t0 = Reloj::now();
+  lector.Stop();
+  // The longest wait that cannot be cut short is a port's reopen (about 4 s).
+  EXPECT_LT(Reloj::now() - t0, std::chrono::milliseconds(6000));
+  EXPECT_TRUE(lector.Finished.load());
+  auto const errores = ventana.Errores();
+  ASSERT_EQ(errores.size(), 1u);
+  EXPECT_GT(errores[0].Message.strlen(), 0);
+  EXPECT_TRUE(flota.Nuevos().empty());
+  // Stopping a reader that has ended returns at once.
+  auto const t1 = Reloj::now();
+  lector.Stop();
+  EXPECT_LT(Reloj::now() - t1, std::chrono::milliseconds(50));
 }
 
 }  // namespace
