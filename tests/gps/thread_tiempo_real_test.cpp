@@ -532,6 +532,20 @@ TEST(FleetControl, NewFixJudgesValidityAndHasNoMobileYet) {
   EXPECT_NE(flota.Last_Data_Time().year, 0);
 }
 
+TEST(FleetControl, StaticNavigationFollowsTheCurrentProfilesSetting) {
+  TThreadTiempoReal lector(0, nullptr);
+  for (int32_t v : {-1, 0, 1}) {
+    TConfigComm ajustes;
+    ajustes.UseStaticNavigation_p = v;
+    TConfig::Global().Set_Link_Settings(ajustes);
+    EXPECT_EQ(lector.Static_Navigation_Enabled(), v != 0) << v;
+  }
+  // The record takes the per-profile value of the settings, -1 by default.
+  TConfig::Global().Refresh_Link_Settings();
+  EXPECT_EQ(TConfig::Global().Link_Settings()->UseStaticNavigation_p, -1);
+  TConfig::Global().Set_Link_Settings(TConfigComm());
+}
+
 TEST(SoundThread, StatusSoundsNeedTheirFileAndMuteQueuesNothing) {
   std::string const carpeta = quorv_test::TempDir() + "/symbols/sounds";
   std::filesystem::create_directories(carpeta);
