@@ -174,14 +174,22 @@ void TPointReducer::Build_List() {
   }
 }
 
-void TPointReducer::Ordena(bool por_angulo) {
-  if (por_angulo) {
-    std::stable_sort(orden_.begin(), orden_.end(),
-                     [](TPuntReduce const* a, TPuntReduce const* b) { return a->angulo > b->angulo; });
-  } else {
-    std::stable_sort(orden_.begin(), orden_.end(),
-                     [](TPuntReduce const* a, TPuntReduce const* b) { return a->largo > b->largo; });
-  }
+void TPointReducer::Order_By_Angle() {
+  std::stable_sort(orden_.begin(), orden_.end(),
+                   [](TPuntReduce const* a, TPuntReduce const* b) { return a->angulo > b->angulo; });
+}
+
+void TPointReducer::Order_By_Length() {
+  std::stable_sort(orden_.begin(), orden_.end(),
+                   [](TPuntReduce const* a, TPuntReduce const* b) { return a->largo > b->largo; });
+}
+
+bool TPointReducer::Vecinos_Juntos(int32_t i) const {
+  TPuntoCoord const* a = fuente.Coords(i - 1);
+  TPuntoCoord const* b = fuente.Coords(i + 1);
+  if (a == nullptr || b == nullptr) return false;
+  double const d = b->Distance(*a, 1);
+  return d >= 0.0 && d < kDistanciaMinima;
 }
 
 int32_t TPointReducer::Mark_Weakest(int32_t n) {
@@ -193,13 +201,16 @@ int32_t TPointReducer::Mark_Weakest(int32_t n) {
     if (r.protegido != 0 || r.marcado != 0) continue;
     if ((r.anterior != nullptr && r.anterior->marcado != 0) || (r.siguiente != nullptr && r.siguiente->marcado != 0))
       continue;
+    // Its neighbours stay in this pass and would meet: at a dead end that the line comes back from,
+    // they can sit on top of each other, and the next reduction would take one of them below the target.
+    if (Vecinos_Juntos(r.indice)) continue;
     r.marcado = 1;
     ++marcados;
   }
   return marcados;
 }
 
-bool TPointReducer::Quita_Marcados() {
+int32_t TPointReducer::Remove_Marked() {
   int32_t const n = fuente.Count();
   std::vector<uint8_t> marcas(static_cast<size_t>(n > 0 ? n : 0), 0);
   bool alguno = false;
@@ -210,8 +221,11 @@ bool TPointReducer::Quita_Marcados() {
       alguno = true;
     }
   }
-  if (alguno) fuente.Remove_Points(marcas.data());
-  return alguno;
+  if (!alguno) return 0;
+  // The records name the points as they were: they go with them.
+  registros.Clear(true);
+  orden_.clear();
+  return fuente.Remove_Points(marcas.data());
 }
 
 bool TPointReducer::Reduce(int32_t n) {
@@ -255,8 +269,12 @@ bool TPointReducer::Reduce(int32_t n) {
       antes = fuente.Count();
       for (bool por_angulo : {true, false}) {
         Build_List();
-        Ordena(por_angulo);
-        if (Mark_Weakest(n) > 0) Quita_Marcados();
+        if (por_angulo) {
+          Order_By_Angle();
+        } else {
+          Order_By_Length();
+        }
+        if (Mark_Weakest(n) > 0) Remove_Marked();
       }
     } while (fuente.Count() < antes && fuente.Count() > n);
   }

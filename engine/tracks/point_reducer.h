@@ -43,9 +43,9 @@ class QUORV_API TReduceSource {
   TPolilineaCoords* polilinea = nullptr;  // not owned; used when there is no track
 };
 
-// East and north metres from one position to the next in the UTM zone of the first. Beyond the UTM
-// domain, where the projection gives none, the great-circle distance and bearing stand in, so such
-// points still weigh by their real spacing; unset positions give (0, 0).
+// East and north metres from one position to the next in the UTM zone of the first. Where the UTM
+// conversion gives none (a position that is not plausible, such as (0, 0)), the great-circle distance
+// and bearing stand in, so such points still weigh by their real spacing; unset positions give (0, 0).
 QUORV_API void Reduce_Offset(TPuntoCoord const& desde, TPuntoCoord const& hasta, vector2D& offset);
 
 // How much an inner point shapes the line: the turn it makes and the length of the two segments that
@@ -96,18 +96,23 @@ class QUORV_API TPointReducer {
   // One record per inner point, in index order, each linked to its neighbours.
   void Build_List();
   // Marks up to min(count / 4, count - n) unprotected records, from the end of the current order
-  // backwards, never two neighbours; the number marked.
+  // backwards, never two neighbours, and never a point whose removal would leave its neighbours closer
+  // than kDistanciaMinima (the line doubling back on itself); the number marked.
   int32_t Mark_Weakest(int32_t n);
+  // The orders of a pass, largest key first; equal keys keep index order (the record met first stays
+  // in front). Stable n log n sorts: a reduction of 10^5 points stays within seconds.
+  void Order_By_Angle();
+  void Order_By_Length();
+  // Removes the points of the marked records (as from the highest index down), and the records with
+  // them; the number removed.
+  int32_t Remove_Marked();
 
   TReduceSource fuente;
   VectorP<TPuntReduce> registros{kCapacidad, kPaso, true};
 
  private:
-  // Orders the records by a key, largest first; equal keys keep index order (the record met first
-  // stays in front). A stable n log n sort: a reduction of 10^5 points stays within seconds.
-  void Ordena(bool por_angulo);
-  // Removes the marked points (the records' index order, highest first); whether any went.
-  bool Quita_Marcados();
+  // Points i - 1 and i + 1 are nearer than kDistanciaMinima.
+  bool Vecinos_Juntos(int32_t i) const;
 
   // The current order of the records, not owned. A scratch table of the implementation: the records
   // themselves stay in index order, which removal reads.
