@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <queue>
 #include <random>
 #include <set>
 #include <string>
@@ -176,10 +177,11 @@ inline Srtm const& El_Srtm(std::string const& fuente) {
 }  // namespace andorra_detalle
 
 // The track of the options; false with the reason when the extract or the tile cannot be read. The
-// chain starts at a node chosen by the seed and goes on along roads, taking at each junction a stretch
-// it has not yet used where it can, and turning back only at dead ends.
+// chain starts at a node chosen by the seed and goes on along roads,
+// along shortest road paths (below); `largo_hecho` says how long it is (metres), shorter than asked for
+// only when no road leads on.
 inline bool Track_Andorra(OpcionesAndorra const& o, std::vector<PuntoAndorra>& puntos, std::string& error,
-                          std::string const& fuente = QUORV_SOURCE_DIR) {
+                          double* largo_hecho = nullptr, std::string const& fuente = QUORV_SOURCE_DIR) {
   using namespace andorra_detalle;
   puntos.clear();
   Red const& red = La_Red(fuente);
@@ -195,25 +197,44 @@ inline bool Track_Andorra(OpcionesAndorra const& o, std::vector<PuntoAndorra>& p
     int32_t const k = static_cast<int32_t>(azar() % red.nodos.size());
     if (red.vecinos[static_cast<size_t>(k)].size() >= 2) actual = k;
   }
+  // Legs along the shortest road path from where the chain stands to the node furthest from it by
+  // road: a path never runs back along itself, which a recorded trip rarely does and which
+  // Douglas-Peucker with topology preserved cannot take. A chain longer than the first leg goes on
+  // with another from the end (and may then meet itself); it stops at the length asked for.
   std::vector<int32_t> cadena{actual};
-  std::set<std::pair<int32_t, int32_t>> usados;
-  int32_t anterior = -1;
   double largo = 0;
+  size_t const total = red.nodos.size();
   while (largo < o.largo) {
-    std::vector<int32_t> const& v = red.vecinos[static_cast<size_t>(actual)];
-    std::vector<int32_t> nuevos, otros;
-    for (int32_t w : v) {
-      if (w == anterior && v.size() > 1) continue;
-      (usados.count({std::min(actual, w), std::max(actual, w)}) ? otros : nuevos).push_back(w);
+    std::vector<double> d(total, -1.0);
+    std::vector<int32_t> de(total, -1);
+    std::priority_queue<std::pair<double, int32_t>, std::vector<std::pair<double, int32_t>>, std::greater<>> cola;
+    d[static_cast<size_t>(actual)] = 0;
+    cola.push({0.0, actual});
+    int32_t lejos = actual;
+    while (!cola.empty()) {
+      auto [dist, u] = cola.top();
+      cola.pop();
+      if (dist > d[static_cast<size_t>(u)]) continue;
+      if (dist > d[static_cast<size_t>(lejos)]) lejos = u;
+      for (int32_t w : red.vecinos[static_cast<size_t>(u)]) {
+        double const nd = dist + Metros(red.nodos[static_cast<size_t>(u)], red.nodos[static_cast<size_t>(w)]);
+        if (d[static_cast<size_t>(w)] < 0 || nd < d[static_cast<size_t>(w)]) {
+          d[static_cast<size_t>(w)] = nd;
+          de[static_cast<size_t>(w)] = u;
+          cola.push({nd, w});
+        }
+      }
     }
-    std::vector<int32_t> const& opciones = nuevos.empty() ? otros : nuevos;
-    int32_t const siguiente = opciones.empty() ? anterior : opciones[azar() % opciones.size()];
-    if (siguiente < 0) break;
-    usados.insert({std::min(actual, siguiente), std::max(actual, siguiente)});
-    largo += Metros(red.nodos[static_cast<size_t>(actual)], red.nodos[static_cast<size_t>(siguiente)]);
-    cadena.push_back(siguiente);
-    anterior = actual;
-    actual = siguiente;
+    if (lejos == actual) break;
+    std::vector<int32_t> tramo;
+    for (int32_t u = lejos; u != actual; u = de[static_cast<size_t>(u)]) tramo.push_back(u);
+    std::reverse(tramo.begin(), tramo.end());
+    for (int32_t u : tramo) {
+      if (largo >= o.largo) break;
+      largo += Metros(red.nodos[static_cast<size_t>(cadena.back())], red.nodos[static_cast<size_t>(u)]);
+      cadena.push_back(u);
+    }
+    actual = cadena.back();
   }
   // Densified along the chain; the receiver's error drifts slowly (a first-order process) with a
   // little white noise on top.
@@ -248,6 +269,7 @@ inline bool Track_Andorra(OpcionesAndorra const& o, std::vector<PuntoAndorra>& p
   }
   auto const& fin = red.nodos[static_cast<size_t>(cadena.back())];
   agrega(fin.first, fin.second, acumulado);
+  if (largo_hecho != nullptr) *largo_hecho = acumulado;
   return puntos.size() >= 2;
 }
 
