@@ -151,6 +151,20 @@ TEST_F(Reduccion, TheEdgeCases) {
   EXPECT_FALSE(r.Reduce(3));
 }
 
+// The tip of a dead end the line comes back from stays when its neighbours would meet: removing it
+// would leave a point on top of another, which a second reduction would take below the target.
+TEST_F(Reduccion, TheTipOfADeadEndStaysWhenItsNeighboursWouldMeet) {
+  TVolGPS t;
+  Llena(t, {En_Metros(0, 0), En_Metros(50, 0), En_Metros(55, 0), En_Metros(50, 0.1), En_Metros(0, 30)});
+  TPointReducer r{TReduceSource(&t)};
+  r.Build_List();
+  r.Order_By_Length();
+  ASSERT_EQ(r.registros.Count(), 3);
+  EXPECT_EQ(r.Mark_Weakest(3), 1);
+  EXPECT_EQ(r.registros[1].marcado, 0) << "the tip, shortest of all";
+  EXPECT_EQ(r.registros[0].marcado, 1);
+}
+
 // Protection: segment starts fewer than the target all stay; more than the target switch protection
 // off, so the target is reached.
 TEST_F(Reduccion, ProtectionYieldsOnlyToMoreStartsThanTheTarget) {
