@@ -52,7 +52,8 @@ class Geos {
     quedan = 0;
     for (int k = 0; k < 40; ++k) {
       double const t = (bajo + alto) / 2;
-      GEOSGeometry* s = topologia ? GEOSTopologyPreserveSimplify_r(ctx_, original, t) : GEOSSimplify_r(ctx_, original, t);
+      GEOSGeometry* s =
+          topologia ? GEOSTopologyPreserveSimplify_r(ctx_, original, t) : GEOSSimplify_r(ctx_, original, t);
       int const n = GEOSGeomGetNumPoints_r(ctx_, s);
       if (n <= puntos) {
         double const d = Hausdorff(s, original);
@@ -76,8 +77,9 @@ class Geos {
 // The track points gpsbabel keeps of the GPX with its simplify filter.
 std::vector<TPuntoCoord> Gpsbabel(std::string const& gpx, int puntos) {
   std::string salida;
-  EXPECT_TRUE(quorv_test::RunPeer("gpsbabel", "-t -i gpx -f - -x simplify,count=" + std::to_string(puntos) + " -o gpx -F -",
-                                  gpx, salida, "gpsbabel"));
+  EXPECT_TRUE(quorv_test::RunPeer("gpsbabel",
+                                  "-t -i gpx -f - -x simplify,count=" + std::to_string(puntos) + " -o gpx -F -", gpx,
+                                  salida, "gpsbabel"));
   std::vector<TPuntoCoord> v;
   for (size_t i = salida.find("<trkpt"); i != std::string::npos; i = salida.find("<trkpt", i + 1)) {
     size_t const la = salida.find("lat=\"", i), lo = salida.find("lon=\"", i);
@@ -143,9 +145,10 @@ TEST(ReduccionPeers, ShapeAgainstDouglasPeuckerAndGpsbabel) {
     GEOSGeometry* lb = g.Linea(Utm(babel));
     double const h_b = g.Hausdorff(lb, lo);
     GEOSGeom_destroy_r(g.ctx(), lb);
-    std::printf("%4d points: ours %.1f m, Douglas-Peucker %.1f m (%d points, ratio %.2f), topology-preserving %.1f m "
-                "(%d, %.2f), gpsbabel %.1f m (%zu, %.2f)\n",
-                n, h, h_dp, n_dp, h / h_dp, h_tp, n_tp, h / h_tp, h_b, babel.size(), h / h_b);
+    std::printf(
+        "%4d points: ours %.1f m, Douglas-Peucker %.1f m (%d points, ratio %.2f), topology-preserving %.1f m "
+        "(%d, %.2f), gpsbabel %.1f m (%zu, %.2f)\n",
+        n, h, h_dp, n_dp, h / h_dp, h_tp, n_tp, h / h_tp, h_b, babel.size(), h / h_b);
     EXPECT_LE(n_dp, n);
     EXPECT_LE(n_tp, n);
     EXPECT_LE(h / h_dp, r.dp * 1.25);

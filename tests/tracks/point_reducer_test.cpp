@@ -1,3 +1,5 @@
+#include "engine/tracks/point_reducer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/gl3d/vector2d.h"
-#include "engine/tracks/point_reducer.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/track_andorra.h"
@@ -76,7 +77,8 @@ class Reduccion : public geo_test::ConDatums {
   }
   // The invariants of any reduction of `antes` (times) to n: the ends stay, the result is an ordered
   // subset, and it reaches n or stops where no point can go; a second reduction removes nothing.
-  static void Invariantes(TVolGPS& t, std::vector<double> const& antes, int32_t n, std::vector<double> const& guardados) {
+  static void Invariantes(TVolGPS& t, std::vector<double> const& antes, int32_t n,
+                          std::vector<double> const& guardados) {
     std::vector<double> const despues = Tiempos(t);
     ASSERT_GE(despues.size(), 2u);
     EXPECT_EQ(despues.front(), antes.front());
@@ -128,8 +130,12 @@ TEST_F(Reduccion, TheEdgeCases) {
       {"the later of two close points goes", con_par, {}, 9, true, todos_menos_5},
       {"unless it is protected", con_par, {5}, 10, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"two points", {En_Metros(0, 0), En_Metros(10, 0)}, {}, 3, false, {0, 1}},
-      {"the last point stays beside its neighbour", {En_Metros(0, 0), En_Metros(10, 5), En_Metros(10.1, 5)}, {}, 3,
-       true, {0, 1, 2}},
+      {"the last point stays beside its neighbour",
+       {En_Metros(0, 0), En_Metros(10, 5), En_Metros(10.1, 5)},
+       {},
+       3,
+       true,
+       {0, 1, 2}},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -268,7 +274,8 @@ TEST_F(Reduccion, TheImportanceOfAPoint) {
     EXPECT_NEAR(r.largo, c.largo, 1e-3);
   }
   // A point without a UTM form (the origin counts as implausible), yet a right turn of 1 km legs.
-  TPuntoCoord const p0 = Punto(-1000.0 / kMetrosGrado, 0.0), p1 = Punto(0.0, 0.0), p2 = Punto(0.0, 1000.0 / kMetrosGrado);
+  TPuntoCoord const p0 = Punto(-1000.0 / kMetrosGrado, 0.0), p1 = Punto(0.0, 0.0),
+                    p2 = Punto(0.0, 1000.0 / kMetrosGrado);
   vector2D v;
   ASSERT_FALSE(p0.UTM_Offset_To(p1, v)) << "the case needs a point without UTM";
   TVolGPS t;

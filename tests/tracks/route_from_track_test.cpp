@@ -1,3 +1,5 @@
+#include "engine/tracks/route_from_track.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "engine/elements/contenedor.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/tracks/point_reducer.h"
-#include "engine/tracks/route_from_track.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
@@ -78,8 +79,10 @@ TEST_F(RutaDeTrack, NumbersFollowTheReducedPoints) {
     double dt;
     bool retrocede;
   };
-  std::vector<Caso> const casos = {
-      {"rising times", 3.0, false}, {"no times", 0.0, false}, {"under 2 s", 0.01, false}, {"times going back", 3.0, true}};
+  std::vector<Caso> const casos = {{"rising times", 3.0, false},
+                                   {"no times", 0.0, false},
+                                   {"under 2 s", 0.01, false},
+                                   {"times going back", 3.0, true}};
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
     TVolGPS t;
@@ -97,7 +100,8 @@ TEST_F(RutaDeTrack, NumbersFollowTheReducedPoints) {
     ASSERT_EQ(Nombres(r), esperado);
     std::vector<TPuntoCoord> const red = Reducidos(t, 10);
     ASSERT_EQ(red.size(), 10u);
-    for (int32_t i = 0; i < 10; ++i) EXPECT_TRUE(r.Waypoint(i).posicion.Same_Position(red[static_cast<size_t>(i)])) << i;
+    for (int32_t i = 0; i < 10; ++i)
+      EXPECT_TRUE(r.Waypoint(i).posicion.Same_Position(red[static_cast<size_t>(i)])) << i;
   }
 }
 
