@@ -12,9 +12,12 @@
 #include "engine/base/color_ig.h"
 #include "engine/elements/baliza.h"
 #include "engine/facade/datos_gps_actual.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
 #include "engine/gps/error_pr.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/support/datums_programa.h"
 
 namespace {
 
@@ -653,6 +656,44 @@ TEST(GarminRecords, DateTimeAndPosition) {
   }
   d700.f64(0, 2.0).f64(8, 0.5);  // beyond 90 degrees
   EXPECT_FALSE(Garmin_Read_Position(d700.d, p));
+}
+
+// Device positions are WGS 84; the engine holds them in the current datum, and writes them back in WGS 84.
+TEST(GarminRecords, PositionsThroughTheCurrentDatum) {
+  quorv_test::Carga_Datums_Del_Programa();
+  int const ed50 = Datums_Engine().Find_Datum("European 1950");
+  ASSERT_GT(ed50, 0);
+  *Coord_Settings().datum = ed50;
+  TPuntoGrados esperado(-3.7, 40.4);
+  DString error;
+  ASSERT_TRUE(Transforma_Grados_Datum(esperado, 0, ed50, error)) << error.c_str();
+  ASSERT_GT(std::fabs(esperado.lon + 3.7), 1e-4);
+
+  double const rad = 3.14159265358979323846 / 180.0;
+  Registro d700(16);
+  d700.f64(0, 40.4 * rad).f64(8, -3.7 * rad);
+  TPuntoCoord p;
+  EXPECT_TRUE(Garmin_Read_Position(d700.d, p));
+  EXPECT_NEAR(Lat(p), esperado.lat, kTolGrados);
+  EXPECT_NEAR(Lon(p), esperado.lon, kTolGrados);
+
+  Registro d100(58, ' ');
+  d100.pos(6, 40.4, -3.7);
+  TBaliza b;
+  Garmin_Read_Waypoint(d100.d, 100, b);
+  EXPECT_NEAR(Lat(b.posicion), esperado.lat, kTolGrados);
+  EXPECT_NEAR(Lon(b.posicion), esperado.lon, kTolGrados);
+  Bytes w;
+  Garmin_Write_Waypoint(b, 100, w);
+  for (int i = 0; i < 2; ++i) {
+    int32_t leido = static_cast<int32_t>(w[6 + 4 * i] | w[7 + 4 * i] << 8 | w[8 + 4 * i] << 16 |
+                                         static_cast<uint32_t>(w[9 + 4 * i]) << 24);
+    int32_t original = static_cast<int32_t>(d100.d[6 + 4 * i] | d100.d[7 + 4 * i] << 8 | d100.d[8 + 4 * i] << 16 |
+                                            static_cast<uint32_t>(d100.d[9 + 4 * i]) << 24);
+    // The shift there and back agrees within 30 semicircles (under 30 cm).
+    EXPECT_NEAR(leido, original, 30) << i;
+  }
+  *Coord_Settings().datum = 0;
 }
 
 Registro Pvt(int fix, double tow, int leap, uint32_t wn_days, float este, float norte) {
