@@ -142,6 +142,7 @@ struct CasoRx {
   std::vector<std::pair<int, Bytes>> guion;
   char const* mensaje;  // null: the packet arrives
   char const* detalle;  // a prefix of the detail, null not checked
+  TPaqueteRx esperado = TPaqueteRx(6, static_cast<uint16_t>(254));
 };
 
 TEST(GarminReceive, ScriptedPeer) {
@@ -158,7 +159,10 @@ TEST(GarminReceive, ScriptedPeer) {
       {"one byte", {{0, {0x10}}}, "Mensaje RX corto", "L=1 16,"},
       {"two bytes", {{0, {0x10, 0x06}}}, "Mensaje RX corto", "L=2 16,6,"},
       {"frame in pieces", {{0, Bytes(largo.begin(), largo.begin() + 4)}, {200, Bytes(largo.begin() + 4, largo.begin() + 12)},
-                           {200, Bytes(largo.begin() + 12, largo.end())}}, nullptr, nullptr},
+                           {200, Bytes(largo.begin() + 12, largo.end())}}, nullptr, nullptr, TPaqueteRx(34, datos14.data(), 14)},
+      // The size byte follows a stuffed id.
+      {"id 0x10", {{0, Trama(0x10, {1, 2, 3})}}, nullptr, nullptr, TPaqueteRx(0x10, Bytes{1, 2, 3}.data(), 3)},
+      {"size 0x10", {{0, Trama(34, Bytes(16, 0x10))}}, nullptr, nullptr, TPaqueteRx(34, Bytes(16, 0x10).data(), 16)},
       {"size does not match", {{0, {0x10, 0x06, 0x05, 0xFE, 0x00, 0xF7, 0x10, 0x03}}},
        "Paquete de longitud discordante 8 11", "L=8 16,6,5,"},
       {"checksum", {{0, {0x10, 0x06, 0x02, 0xFE, 0x00, 0xFB, 0x10, 0x03}}}, "Error de Checksum", "L=8 "},
@@ -181,12 +185,7 @@ TEST(GarminReceive, ScriptedPeer) {
     par.Espera();
     if (k.mensaje == nullptr) {
       EXPECT_TRUE(ok) << k.nombre << ": " << error.Message.c_str() << " " << error.Detail.c_str();
-      if (std::string(k.nombre) == "frame in pieces") {
-        EXPECT_EQ(p.Id, 34);
-        EXPECT_EQ(p.Data, datos14);
-      } else {
-        EXPECT_EQ(p, TPaqueteRx(6, static_cast<uint16_t>(254))) << k.nombre;
-      }
+      EXPECT_EQ(p, k.esperado) << k.nombre;
     } else {
       EXPECT_FALSE(ok) << k.nombre;
       EXPECT_EQ(std::string(error.Message.c_str()), k.mensaje) << k.nombre;
