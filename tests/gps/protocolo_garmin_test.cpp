@@ -174,6 +174,12 @@ TEST(GarminReceive, ScriptedPeer) {
        "No Calculo bien los faltan -2,6,0,8", "L=8 16,6,0,250,17,34,51,68,"},
       {"frame cut short", {{0, Bytes(largo.begin(), largo.begin() + 10)}}, "Mensaje RX corto, en bucle Transrec", nullptr},
       {"NAK", {{0, Trama(21, {0xFE, 0x00})}}, m67.c_str(), "Pid=21 datos.len=2"},
+      {"too short", {{0, {0x10, 0x10, 0x03}}}, "Paquete erroneo, demasiado corto", "L=3 16,16,3,"},
+      {"no DLE after the remains", {{0, {0x10, 0x03, 'A', 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x10, 0x03}}},
+       "Paquete no empieza por DLE", "L=8 65,6,"},
+      {"no closing DLE", {{0, {0x10, 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x11, 0x22}}}, "Paquete no acaba por DLE", nullptr},
+      {"no closing ETX", {{0, {0x10, 0x06, 0x02, 0xFE, 0x00, 0xFA, 0x10, 0x10, 0x22}}}, "Paquete no acaba por EOF",
+       "L=8 16,6,2,254,0,250,16,34,"},
   };
   for (auto const& k : casos) {
     Par par;
