@@ -28,9 +28,10 @@ constexpr int32_t kSimboloWaypoint = 18;
 constexpr double kPosicionCero = 1e-5;
 constexpr int32_t kSemicirculoInvalido = 0x7FFFFFFF;
 
-[[noreturn]] void Error_Tipo(char const* texto, int32_t tipo = -1) {
+[[noreturn]] void Error_Tipo(char const* texto) { TErrorPr::Throw_New(true, texto, ""); }
+[[noreturn]] void Error_Tipo(char const* texto, int32_t tipo) {
   DString m(texto);
-  if (tipo >= 0) m << tipo;
+  m << tipo;
   TErrorPr::Throw_New(true, m.c_str(), "");
 }
 

@@ -405,6 +405,7 @@ TEST(GarminRecords, ShortRecordsAndUnknownTypes) {
   EXPECT_EQ(Mensaje_De([&] { Garmin_Write_Track_Point(p, 305, d); }), "Error: estructura D3XX desconocida");
   EXPECT_EQ(Mensaje_De([&] { Garmin_Read_Track_Header(d, 313, track); }), "Error, Unknown D31X structure 313");
   EXPECT_EQ(Mensaje_De([&] { Garmin_Write_Track_Header(track, 313, d); }), "Error, Unknown D31X structure 313");
+  EXPECT_EQ(Mensaje_De([&] { Garmin_Write_Track_Header(track, -1, d); }), "Error, Unknown D31X structure -1");
   EXPECT_EQ(Mensaje_De([&] { Garmin_Read_Date_Time(d, 602, t); }), "Error: estructura D6XX desconocida");
   EXPECT_EQ(Mensaje_De([&] { Garmin_Write_Date_Time(t, 601, d); }), "Error: estructura D6XX desconocida");
   EXPECT_EQ(Mensaje_De([&] { Garmin_Read_Pvt(d, 801, fix); }), "Error: Unknown D8XX structure.");
