@@ -145,7 +145,7 @@ struct CasoRx {
   TPaqueteRx esperado = TPaqueteRx(6, static_cast<uint16_t>(254));
 };
 
-TEST(GarminReceive, ScriptedPeer) {
+TEST(GarminReceiveThreads, ScriptedPeer) {
   Bytes const datos14 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x10, 14};
   Bytes const largo = Trama(34, datos14);
   Bytes ruido(160, 'x');
@@ -204,7 +204,7 @@ TEST(GarminReceive, ScriptedPeer) {
   }
 }
 
-TEST(GarminReceive, PiecesReadExactlyWhatIsMissing) {
+TEST(GarminReceiveThreads, PiecesReadExactlyWhatIsMissing) {
   // The next frame follows the first in the same chunk: it must be left for the next receive.
   Bytes const primero = Trama(34, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   Par par;
@@ -219,7 +219,7 @@ TEST(GarminReceive, PiecesReadExactlyWhatIsMissing) {
   par.Espera();
 }
 
-TEST(GarminReceive, SilenceIsNoResponse) {
+TEST(GarminReceiveThreads, SilenceIsNoResponse) {
   struct { Bytes antes; char const* detalle; } const casos[] = {
       {{}, "No response TProtocoloGarmin::Recibe 1 0 0 300"},
       {Bytes(16, 'z'), "No response TProtocoloGarmin::Recibe 1 2 16 300"},
@@ -249,7 +249,7 @@ TEST(GarminReceive, SilenceIsNoResponse) {
   }
 }
 
-TEST(GarminReceive, RecibeTrans) {
+TEST(GarminReceiveThreads, RecibeTrans) {
   {
     Par par;
     ASSERT_TRUE(par.Start()) << "socat";
@@ -291,7 +291,7 @@ TEST(GarminReceive, RecibeTrans) {
   }
 }
 
-TEST(GarminSend, RefusesMoreThan255Bytes) {
+TEST(GarminSendThreads, RefusesMoreThan255Bytes) {
   Par par;
   ASSERT_TRUE(par.Start()) << "socat";
   Bytes grande(256, 1);
@@ -306,7 +306,7 @@ TEST(GarminSend, RefusesMoreThan255Bytes) {
   EXPECT_EQ(par.Lee(4096, 500).size(), 255u + 6);
 }
 
-TEST(GarminSend, EnviaConACKRetriesAfterPauses) {
+TEST(GarminSendThreads, EnviaConACKRetriesAfterPauses) {
   Par par;
   ASSERT_TRUE(par.Start()) << "socat";
   par.Responde({{}, {}, {}});
@@ -331,7 +331,7 @@ TEST(GarminSend, EnviaConACKRetriesAfterPauses) {
   }
 }
 
-TEST(GarminSend, EnviaConACKReadTwiceAndSecondTry) {
+TEST(GarminSendThreads, EnviaConACKReadTwiceAndSecondTry) {
   TPaqueteRx const orden(10, static_cast<uint16_t>(6));
   Bytes const ack = Trama(6, {10, 0});
   Bytes const extra = Trama(51, {1, 2});
