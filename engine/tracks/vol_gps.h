@@ -261,6 +261,29 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // Under the read lock; false for an empty track.
   bool Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& consulta) override;
 
+  // ---- Fields ----
+  // The global fields of the whole track; an unknown field answers an empty text and false.
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The fields of point i (cut into the points); other fields are the global ones. False for an empty
+  // track.
+  bool Retorna_Val_Campo_Punto(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario,
+                               bool con_unidad) override;
+  // The property page of groups 188 to 197; null for any other field.
+  TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  void Obten_Campos_Listas(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  // Numbers are clamped to the integer range before they are cut and a NaN is refused; a summary
+  // track of two points takes its summary values in the user's units.
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  // The line types for field 175, each numbered by its index.
+  bool Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) override;
+  // The fields of a property-page group, appended.
+  void Campos_Grupo(TEnumCampo grupo, TCampos& lista);
+  // Square metres enclosed, in a transverse Mercator of UTM constants on the first point's meridian;
+  // positive or negative by the direction of travel, 0 under three points.
+  double Area();
+
   // ---- Own slots ----
   // 1096 plus each point's size.
   virtual int32_t Memory_Size();
@@ -406,3 +429,5 @@ struct QUORV_API TAjustesTracks {
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
 // The statistics settings of the same record, bound by Bind_Track_Settings.
 QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
+// The field of "Colorear" (section "Campos") that colours track points, -1 for none.
+QUORV_API TEnumCampo Track_Colour_Field();

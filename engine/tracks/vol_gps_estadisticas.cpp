@@ -70,6 +70,8 @@ void Bind_Track_Statistics_Settings(TAjustesTracks const* a) {
   s.colorear.Vincula(a != nullptr ? a->colorear : nullptr);
 }
 
+TEnumCampo Track_Colour_Field() { return Ajustes().colorear.Valor<int>(); }
+
 // ---- Statistics pass ----
 
 void TVolGPS::Rebuild_Extent() {
