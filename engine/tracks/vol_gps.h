@@ -240,7 +240,24 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // The replay flag: a track that replays a route stands for it.
   bool Is_Route() override;
   bool Get_Description(DString& texto) override;
+  // The part of the track between marker waypoints i and i + 1 (or the end) nearest to the position,
+  // in the query's projection (the track's cached one for 0, else Mercator for a track never drawn).
+  // Fills the projection cache: the caller holds the read lock on the UI thread, or the write lock.
   bool Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) override;
+  // The segment name of point i, or the text of its attachments when it has some; empty for none.
+  DString Point_Name(int32_t i) override;
+  // The point's own icon.
+  TDibIGyMask* Point_Icon(int32_t i, int32_t no_usado, int32_t& bandera) override;
+  // The rubber band to the cursor while point i is dragged.
+  void Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) override;
+  // The track's commands for the context given by the flags (bit 3 a bar, bit 6 a tree, bit 0 the
+  // selected track, bit 1 list mode) and the point under the pointer.
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  // Every point's screen x back to "none".
+  void Reset_Screen_Cache();
+  // The points' projected positions in the projection of that stock id, computed only when it is not
+  // the cached one; false for id 0 or an unknown projection.
+  bool Compute_Projected(uint16_t id);
   // Every point, whatever the range.
   bool Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) override;
   int32_t Index_At_Time(TTemps64_UTC tiempo, bool permite_fuera) override;

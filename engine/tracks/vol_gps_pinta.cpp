@@ -1,0 +1,318 @@
+// What the map viewer asks of a track on the screen: the screen and projection caches, the rubber band
+// of a dragged point, the names and icons of points, the nearest point for navigation along a track
+// and the track's popup menu.
+//
+// The caches (screen and projected positions) are written under the element's read lock by the UI
+// thread, or by a thread that holds the write lock (the navigation's search along a followed track
+// fills the projection cache on the fix thread under the line's write lock). Every other writer of
+// points holds the write lock, so none of them meets a reader half-way.
+#include <cmath>
+
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/thread_zkv.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/campos.h"
+#include "engine/elements/campo_registrado.h"
+#include "engine/elements/contenedor.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/facade/config.h"
+#include "engine/facade/vector_comandas.h"
+#include "engine/geo/proyeccion.h"
+#include "engine/gl3d/vector2d.h"
+#include "engine/base/color_ig.h"
+#include "engine/graphics/idc_coord.h"
+#include "engine/maps/vector_hit_query.h"
+#include "engine/tracks/vol_gps.h"
+
+namespace {
+
+constexpr TComandasQuorvGPS kSeparador = 10;
+constexpr TComandasQuorvGPS kAbreAdjunto = 150;
+constexpr TComandasQuorvGPS kColorVariable = 711;
+// Above this many steps a range is searched by its points only.
+constexpr int32_t kMaxPasosSegmentos = 100;
+constexpr double kDistanciaNegativa = -0.0001;
+// The Mercator of the catalogue: the projection a track never drawn is searched in.
+constexpr int kProyeccionMercator = 2;
+constexpr uint32_t kFlagElementoBloqueado = 128;
+
+bool Vision_Nocturna_Activa() {
+  TConfig& config = TConfig::Global();
+  TCriticalSectionLock cerrojo(config.Seccion_Lecturas(), true);
+  return static_cast<int>(config.Vision_Nocturna) != 0;
+}
+
+}  // namespace
+
+void TVolGPS::Reset_Screen_Cache() {
+  for (int32_t i = 0; i < puntos.Count(); ++i) {
+    if (puntos.Exists(i)) puntos[i].pantalla_x = TPuntVol::kSinPantalla;
+  }
+}
+
+bool TVolGPS::Compute_Projected(uint16_t id) {
+  if (id == 0) return false;
+  if (id == id_proyeccion) return true;
+  TProyeccionStock const proyeccion(id);
+  if (proyeccion.Is_Empty()) return false;
+  for (int32_t i = 0; i < puntos.Count(); ++i) {
+    if (!puntos.Exists(i)) continue;
+    TPuntVol& p = puntos[i];
+    double x = 0.0;
+    double y = 0.0;
+    if (!proyeccion.Project_XY(p.posicion, x, y, -1)) continue;
+    p.proyectado_x = static_cast<float>(x);
+    p.proyectado_y = static_cast<float>(y);
+  }
+  id_proyeccion = static_cast<int16_t>(id);
+  return true;
+}
+
+DString TVolGPS::Point_Name(int32_t i) {
+  TPuntVol const* p = Point(i);
+  if (p == nullptr) return DString();
+  DString nombre;
+  if (p->tramo != nullptr) nombre = p->tramo->nombre;
+  if (p->adjuntos != nullptr) nombre = p->adjuntos->Get_Text();
+  return nombre;
+}
+
+TDibIGyMask* TVolGPS::Point_Icon(int32_t i, int32_t /*no_usado*/, int32_t& bandera) {
+  bandera = 0;
+  TPuntVol* p = Point(i);
+  if (p == nullptr) return nullptr;
+  int32_t indice = 0;
+  TStringNomFitx fichero;
+  return p->Point_Icon_Of_Attachments(indice, fichero);
+}
+
+void TVolGPS::Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  int32_t const n = puntos.Count();
+  if (Point(i) == nullptr) return;
+  dc.SetPen(Vision_Nocturna_Activa() ? TColoresIG::F_White() : TColoresIG::F_Black(), 1, 0);
+  auto linea = [&](int32_t k) {
+    TPuntVol const* p = Point(k);
+    if (p == nullptr) return;
+    TPointIG pixel;
+    if (dc.CoordToPixel(p->posicion, pixel)) dc.Line(pixel, cursor);
+  };
+  if (n == 1) {
+    linea(i);
+    return;
+  }
+  linea(modo == 1 && i >= 1 ? i - 1 : i);
+  if (i < n - 1) linea(i + 1);
+}
+
+bool TVolGPS::Nearest_Point(int32_t k, TPuntoCoord const& posicion, TVectorHitQuery& q) {
+  TBalizasBase* marcas = lista_puntos;
+  if (marcas == nullptr || k < 0 || k >= marcas->Numero() || !marcas->Existe(k)) return false;
+  int32_t const n = puntos.Count();
+  if (n == 0) return false;
+  int32_t primero = marcas->Waypoint(k).indice_spare;
+  int32_t ultimo = k + 1 < marcas->Numero() && marcas->Existe(k + 1) ? marcas->Waypoint(k + 1).indice_spare : n - 1;
+  if (primero < 0) primero = 0;
+  if (ultimo > n - 1) ultimo = n - 1;
+  q.primero = primero;
+  q.ultimo = ultimo;
+  q.vertice = -1;
+  q.segmento = -1;
+  if (ultimo < primero) return false;
+
+  if (q.id_proyeccion == 0) q.id_proyeccion = static_cast<uint16_t>(id_proyeccion);
+  if (q.id_proyeccion == 0) {
+    // A track that was never drawn (hidden, or not yet in view) is followed all the same: it is
+    // projected in Mercator, and the next paint in another projection recomputes the cache.
+    TProyeccion mercator;
+    if (!mercator.Create(kProyeccionMercator)) return false;
+    q.id_proyeccion = mercator.Stock_Id();
+    if (q.id_proyeccion == 0) return false;
+  }
+  TProyeccionStock const proyeccion(q.id_proyeccion);
+  vector2D v;
+  if (proyeccion.Is_Empty() || !proyeccion.Project_XY(posicion, v.x, v.y, -1)) return false;
+  q.Update_Tolerance();
+  if (!Compute_Projected(q.id_proyeccion)) return false;
+
+  auto xy = [this](int32_t i, vector2D& r) {
+    TPuntVol const* p = Point(i);
+    if (p == nullptr) return false;
+    r.x = p->proyectado_x;
+    r.y = p->proyectado_y;
+    return true;
+  };
+  double mejor2 = q.tolerancia_cuadrado;
+  bool encontrado = false;
+  if ((q.flags & TVectorHitQuery::kVertices) != 0) {
+    for (int32_t i = primero; i <= ultimo; ++i) {
+      vector2D r;
+      if (!xy(i, r)) continue;
+      double const d2 = (r.x - v.x) * (r.x - v.x) + (r.y - v.y) * (r.y - v.y);
+      if (d2 < mejor2) {
+        mejor2 = d2;
+        q.vertice = i - primero;
+        encontrado = true;
+      }
+    }
+  }
+  uint32_t peticion = q.flags;
+  if (ultimo - primero > kMaxPasosSegmentos) peticion &= ~TVectorHitQuery::kSegmentos;
+  bool const segmentos = (peticion & TVectorHitQuery::kSegmentos) != 0 ||
+                         ((peticion & TVectorHitQuery::kSegmentosSinVertice) != 0 && !encontrado);
+  double mejor = std::sqrt(mejor2);
+  vector2D pie;
+  if (segmentos && ultimo - primero >= 1) {
+    for (int32_t i = primero; i < ultimo; ++i) {
+      vector2D a;
+      vector2D b;
+      if (!xy(i, a) || !xy(i + 1, b)) continue;
+      if (v.x < std::fmin(a.x, b.x) - mejor || v.x > std::fmax(a.x, b.x) + mejor ||
+          v.y < std::fmin(a.y, b.y) - mejor || v.y > std::fmax(a.y, b.y) + mejor) {
+        continue;
+      }
+      vector2D f;
+      double const d = DistanceToSegment2D(v, a, b, &f);
+      if (d > kDistanciaNegativa && d < mejor) {
+        mejor = d;
+        q.segmento = i;
+        q.vertice = -1;
+        pie = f;
+        encontrado = true;
+      }
+    }
+  }
+  if (!encontrado) return false;
+
+  int32_t const indice = q.segmento >= 0 ? q.segmento : primero + q.vertice;
+  TPuntVol const* hit = Point(indice);
+  if (hit == nullptr) return false;
+  TPuntVol const* inicio = Point(primero);
+  double const base = inicio != nullptr ? inicio->distancia : 0.0;
+  double recorrido = hit->distancia - base;
+  if ((q.flags & (TVectorHitQuery::kPuntoCercano | TVectorHitQuery::kDistanciaRecorrida)) != 0) {
+    if (q.segmento >= 0) {
+      q.punto_xy = pie;
+      proyeccion.Unproject_XY(pie.x, pie.y, q.punto_cercano, -1);
+      recorrido += hit->posicion.Distance(q.punto_cercano, 0);
+    } else {
+      q.punto_xy = vector2D(hit->proyectado_x, hit->proyectado_y);
+      q.punto_cercano = hit->posicion;
+    }
+  }
+  if ((q.flags & TVectorHitQuery::kDistanciaRecorrida) != 0) q.distancia_recorrida = static_cast<float>(recorrido);
+  if ((q.flags & TVectorHitQuery::kSegmentosSinVertice) != 0) {
+    double const hasta = hit->distancia + q.anticipacion;
+    int32_t j = indice;
+    while (j < n - 1 && Point(j) != nullptr && Point(j)->distancia < hasta) ++j;
+    q.rumbo = static_cast<float>(Point_Heading(j > indice ? j - 1 : indice));
+  }
+  return true;
+}
+
+bool TVolGPS::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) {
+  auto anyade = [&menu](TComandasQuorvGPS c, bool defecto = false) {
+    menu.Anyade_Comanda(c, defecto, nullptr, nullptr, nullptr, -1);
+  };
+  bool const solo_lectura = (flags & kFlagSoloLectura) != 0;
+  bool const activo = es_log_activo;
+  bool const bloqueado = (flags & kFlagElementoBloqueado) != 0;
+  bool const lista = (contexto & 2) != 0;
+  auto analisis = [&]() {
+    if (solo_lectura || lista) return;
+    auto* sub = new TVectorComandas;
+    for (TComandasQuorvGPS c : {767, 768, 769, 788, kSeparador}) sub->Anyade_Comanda(c, false, nullptr, nullptr, nullptr, -1);
+    menu.Anyade_Popup(TIdiomaDefGPS::Texto('I', 216).c_str(), sub, 767);
+  };
+  auto color_variable = [&]() {
+    auto* sub = new TVectorComandas;
+    sub->Anyade_Comanda(kColorVariable, false, TIdiomaDefGPS::Texto('H', 66).c_str(), "-1", nullptr, -1);
+    TCampos campos;
+    campos.Set_Campos_Disponibles_Colorv();
+    for (int32_t i = 0; i < campos.Numero(); ++i) {
+      if (!campos.Existe(i)) continue;
+      DString nombre;
+      Nombre_Campo(campos[i].campo, nombre);
+      DString param;
+      param.Dsprintf("%d", static_cast<int>(campos[i].campo));
+      sub->Anyade_Comanda(kColorVariable, false, nombre.c_str(), param.c_str(), nullptr, -1);
+    }
+    menu.Anyade_Popup("Variable Color", sub, kColorVariable);
+  };
+
+  if ((contexto & 8) != 0) {
+    anyade(751, true);
+    anyade(853);
+    return true;
+  }
+  if ((contexto & 64) != 0) {
+    for (TComandasQuorvGPS c : {751, 755, 157}) anyade(c);
+    anyade(activo ? 750 : 853);
+    return true;
+  }
+  if ((contexto & 1) != 0) {
+    anyade(751, true);
+    if (!activo && !bloqueado) anyade(752);
+    anyade(750);
+    if (!solo_lectura) {
+      if (!activo) anyade(762);
+      anyade(760);
+    }
+    if (!activo) anyade(853);
+    analisis();
+    anyade(761);
+    color_variable();
+    return true;
+  }
+  anyade(751, true);
+  anyade(750);
+  anyade(598);
+  if (lista) anyade(786);
+  if (!activo && !bloqueado) anyade(753);
+  if (!bloqueado) anyade(599);
+  TPuntVol* p = Point(punto);
+  if (p != nullptr) {
+    TContenedor* c = p->adjuntos;
+    if ((c == nullptr || c->ficheros.Count() == 0) && p->tramo != nullptr) c = p->tramo->adjuntos;
+    if (c != nullptr && c->ficheros.Count() > 1) {
+      auto* sub = new TVectorComandas;
+      for (int32_t i = 0; i < c->ficheros.Count(); ++i) {
+        if (!c->ficheros.Exists(i)) continue;
+        sub->Anyade_Comanda(kAbreAdjunto, false, c->ficheros[i].nom.nom_fitx_ext(), nullptr, nullptr, -1);
+      }
+      menu.Anyade_Popup(TIdiomaDefGPS::Texto('E', 137).c_str(), sub, kAbreAdjunto);
+    } else if (c != nullptr && c->ficheros.Count() == 1 && c->ficheros.Exists(0)) {
+      DString texto(TIdiomaDefGPS::Texto('E', 137));
+      texto += c->ficheros[0].nom.nom_fitx_ext();
+      menu.Anyade_Comanda(kAbreAdjunto, false, texto.c_str(), nullptr, nullptr, -1);
+    }
+  }
+  anyade(kSeparador);
+  anyade(755);
+  if (lista) {
+    anyade(758);
+    anyade(157);
+  } else {
+    anyade(761);
+  }
+  anyade(kSeparador);
+  anyade(kSeparador);
+  if (!solo_lectura && !activo) anyade(762);
+  if (!lista) anyade(760);
+  anyade(kSeparador);
+  auto* mas = new TVectorComandas;
+  mas->Anyade_Comanda(756, false, nullptr, nullptr, nullptr, -1);
+  menu.Anyade_Popup(TIdiomaDefGPS::Texto('E', 96).c_str(), mas, 756);
+  analisis();
+  anyade(kSeparador);
+  if (!solo_lectura) {
+    auto* edicion = new TVectorComandas;
+    if (!lista) edicion->Anyade_Comanda(786, false, nullptr, nullptr, nullptr, -1);
+    for (TComandasQuorvGPS c : {2202, 2206, 2207, 2208, 2209, 754, 2215}) {
+      edicion->Anyade_Comanda(c, false, nullptr, nullptr, nullptr, -1);
+    }
+    menu.Anyade_Popup(TIdiomaDefGPS::Texto('H', 150).c_str(), edicion, lista ? 2202 : 786);
+  }
+  if (!activo) anyade(853);
+  return true;
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/idioma_def_gps.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/campos.h"
+#include "engine/elements/contenedor.h"
+#include "engine/facade/config.h"
+#include "engine/facade/vector_comandas.h"
+#include "engine/geo/proyeccion.h"
+#include "engine/maps/vector_hit_query.h"
+#include "engine/tracks/vol_gps.h"
+#include "tests/elements/mapa_prueba.h"
+#include "tests/geo/entorno_geo.h"
+#include "tests/graphics/rasterizer/lienzo.h"
+
+namespace {
+
+using elements_test::Mapa;
+using elements_test::Utm;
+
+using namespace elements_test::plano;
+
+constexpr double kT0 = 1714558830.0;
+
+// A 16-bit buffer under a plan view of UTM 31 T at one pixel per metre, the centre at pixel
+// (100, 100); points in metres from the centre (x right, y up).
+class PintaTrack : public geo_test::ConDatums {
+ protected:
+  PintaTrack() : lienzo_(kLado, kLado), dc_(kLado, kLado) {}
+  void SetUp() override {
+    geo_test::ConDatums::SetUp();
+    lienzo_.Fill(kGris);
+    dc_.rasterizer = &lienzo_.r;
+    dc_.Plano(kX0, kY0, 1.0f);
+  }
+  void TearDown() override {
+    TConfig::Global().Vision_Nocturna = 0;
+    geo_test::ConDatums::TearDown();
+  }
+  static void Agrega(TVolGPS& t, double dx, double dy, double tiempo = 0.0) {
+    TPuntVol& p = t.puntos.New_Item();
+    p.posicion = Utm(kX0 + dx + 0.1, kY0 + dy - 0.1);
+    p.posicion.altitud = 0.0f;
+    p.tiempo = tiempo;
+  }
+  Lienzo lienzo_;
+  Mapa dc_;
+};
+
+TEST_F(PintaTrack, DragLinesFollowTheModeAndNightVision) {
+  // Points at pixels (50, 100), (100, 100) and (150, 100); the cursor at (100, 150).
+  TVolGPS t;
+  for (double dx : {-50.0, 0.0, 50.0}) Agrega(t, dx, 0);
+  struct Caso {
+    int32_t i, modo;
+    bool noche;
+    uint16_t desde0, desde1, desde2;
+    char const* por_que;
+  };
+  for (Caso const& c : {
+           Caso{1, 1, false, kNegro, kGris, kNegro, "mode 1 in the middle: the previous and next point"},
+           Caso{1, 2, false, kGris, kNegro, kNegro, "other modes: the point itself and the next"},
+           Caso{0, 1, false, kNegro, kNegro, kGris, "at i = 0 the point itself"},
+           Caso{2, 2, false, kGris, kGris, kNegro, "the last point has no next"},
+           Caso{1, 1, true, kBlanco, kGris, kBlanco, "night vision draws white"},
+           Caso{3, 1, false, kGris, kGris, kGris, "no point 3"},
+       }) {
+    lienzo_.Fill(kGris);
+    TConfig::Global().Vision_Nocturna = c.noche ? 1 : 0;
+    t.Pinta_Drag(dc_, TPointIG(100, 150), c.i, c.modo);
+    EXPECT_EQ(lienzo_.At(75, 125), c.desde0) << c.por_que;
+    EXPECT_EQ(lienzo_.At(100, 125), c.desde1) << c.por_que;
+    EXPECT_EQ(lienzo_.At(125, 125), c.desde2) << c.por_que;
+  }
+  TVolGPS uno;
+  Agrega(uno, 0, 0);
+  lienzo_.Fill(kGris);
+  uno.Pinta_Drag(dc_, TPointIG(150, 100), 0, 1);
+  EXPECT_EQ(lienzo_.At(125, 100), kNegro);
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(PintaTrack, PointNamesAndTheScreenCache) {
+  TVolGPS t;
+  for (int k = 0; k < 3; ++k) Agrega(t, k, 0);
+  t.puntos[1].tramo = new TDatosTramoTrack;
+  t.puntos[1].tramo->nombre = "leg";
+  t.puntos[2].tramo = new TDatosTramoTrack;
+  t.puntos[2].tramo->nombre = "leg2";
+  t.puntos[2].Set_Icon("a.bmp", "the picture", &t);
+  EXPECT_STREQ(t.Point_Name(0).c_str(), "");
+  EXPECT_STREQ(t.Point_Name(1).c_str(), "leg");
+  EXPECT_STREQ(t.Point_Name(2).c_str(), t.puntos[2].adjuntos->Get_Text().c_str());
+  EXPECT_STREQ(t.Point_Name(7).c_str(), "");
+  for (int k = 0; k < 3; ++k) t.puntos[k].pantalla_x = 5;
+  t.Reset_Screen_Cache();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(t.puntos[k].pantalla_x, TPuntVol::kSinPantalla);
+}
+
+// A track east along 300 points one metre apart, markers at points 0, 150 and 190.
+class CercanoTrack : public PintaTrack {
+ protected:
+  void SetUp() override {
+    PintaTrack::SetUp();
+    for (int k = 0; k < 300; ++k) Agrega(t_, k - 150.0, 0.0, kT0 + k);
+    t_.recalcular = true;
+    t_.Recalculate(true);
+    t_.lista_puntos->balizas.Clear(true);
+    for (int i : {0, 150, 190}) {
+      auto* b = new TBaliza(t_.lista_puntos);
+      b->posicion = t_.puntos[i].posicion;
+      b->indice_spare = i;
+      t_.lista_puntos->balizas.Insert(b);
+    }
+    TProyeccion utm;
+    utm.Create(0);
+    utm.Set_Zone(('T' << 8) | 31);
+    id_utm_ = utm.Stock_Id();
+  }
+  TVolGPS t_;
+  uint16_t id_utm_ = 0;
+};
+
+TEST_F(CercanoTrack, PointsOnlyOverLongRangesSegmentsOverShortOnes) {
+  TVectorHitQuery q;
+  q.id_proyeccion = id_utm_;
+  q.flags = TVectorHitQuery::kVertices | TVectorHitQuery::kSegmentos | TVectorHitQuery::kPuntoCercano |
+            TVectorHitQuery::kDistanciaRecorrida;
+  q.tolerancia_metros = 5.0f;
+  // 10.6 m east of marker 0's point, 2 m north: 150 points, searched by points only.
+  TPuntoCoord const pos = Utm(kX0 - 150.0 + 10.6, kY0 + 2.0);
+  ASSERT_TRUE(t_.Nearest_Point(0, pos, q));
+  EXPECT_EQ(q.primero, 0);
+  EXPECT_EQ(q.ultimo, 150);
+  EXPECT_EQ(q.segmento, -1);
+  EXPECT_EQ(q.vertice, 11);
+  EXPECT_NEAR(q.distancia_recorrida, t_.puntos[11].distancia - t_.puntos[0].distancia, 1e-3);
+  // 40 points: the segment's foot.
+  TVectorHitQuery s;
+  s.id_proyeccion = id_utm_;
+  s.flags = q.flags;
+  s.tolerancia_metros = 5.0f;
+  TPuntoCoord const pos2 = Utm(kX0 + 10.6, kY0 + 2.0);
+  ASSERT_TRUE(t_.Nearest_Point(1, pos2, s));
+  EXPECT_EQ(s.primero, 150);
+  EXPECT_EQ(s.ultimo, 190);
+  EXPECT_EQ(s.segmento, 160);
+  EXPECT_EQ(s.vertice, -1);
+  // Projected positions are kept as floats: at a northing of 4700 km they hold half a metre.
+  EXPECT_NEAR(s.punto_cercano.Distance(Utm(kX0 + 10.6, kY0 - 0.1), 0), 0.0, 0.5);
+  EXPECT_NEAR(s.distancia_recorrida, t_.puntos[160].distancia - t_.puntos[150].distancia + 0.5, 0.5);
+  // The last marker runs to the last point.
+  TVectorHitQuery f;
+  f.id_proyeccion = id_utm_;
+  f.flags = TVectorHitQuery::kVertices;
+  EXPECT_TRUE(t_.Nearest_Point(2, Utm(kX0 + 149.1, kY0), f));
+  EXPECT_EQ(f.ultimo, 299);
+  EXPECT_FALSE(t_.Nearest_Point(3, pos, f));
+  EXPECT_FALSE(t_.Nearest_Point(-1, pos, f));
+}
+
+TEST_F(CercanoTrack, HeadingAfterTheLookAheadAndMercatorForATrackNeverDrawn) {
+  ASSERT_EQ(t_.id_proyeccion, 0);
+  TVectorHitQuery q;
+  q.flags = TVectorHitQuery::kSegmentosSinVertice | TVectorHitQuery::kVertices;
+  q.tolerancia_metros = 5.0f;
+  q.anticipacion = 20.0f;
+  ASSERT_TRUE(t_.Nearest_Point(1, Utm(kX0 + 5.1, kY0 + 1.0), q));
+  EXPECT_NE(t_.id_proyeccion, 0) << "the Mercator cache stays";
+  EXPECT_NE(q.id_proyeccion, 0);
+  EXPECT_EQ(q.vertice, 5);
+  // Steps are 0.9996 m long on the ground (the UTM scale), so 20 m beyond point 155 the walk stops
+  // at point 176, and the heading is that of the point before.
+  ASSERT_LT(t_.puntos[175].distancia, t_.puntos[155].distancia + 20.0f);
+  ASSERT_GE(t_.puntos[176].distancia, t_.puntos[155].distancia + 20.0f);
+  EXPECT_NEAR(q.rumbo, t_.Point_Heading(175), 1e-6);
+  TVolGPS vacio;
+  EXPECT_FALSE(vacio.Nearest_Point(0, Utm(kX0, kY0), q));
+}
+
+std::vector<int32_t> Comandas(TVectorComandas const& m) {
+  std::vector<int32_t> v;
+  for (int32_t i = 0; i < m.Count(); ++i) v.push_back(m[i].comanda);
+  return v;
+}
+
+TEST_F(PintaTrack, PopupMenus) {
+  TVolGPS t;
+  for (int k = 0; k < 3; ++k) Agrega(t, k, 0);
+  struct Caso {
+    int32_t flags;
+    bool activo, solo_lectura, bloqueado;
+    int32_t punto;
+    std::vector<int32_t> esperado;
+    char const* por_que;
+  } const casos[] = {
+      {8, false, false, false, -1, {751, 853}, "bar"},
+      {64, false, false, false, -1, {751, 755, 157, 853}, "tree"},
+      {64, true, false, false, -1, {751, 755, 157, 750}, "tree, active log"},
+      {1, false, false, false, -1, {751, 752, 750, 762, 760, 853, 767, 761, 711}, "selected"},
+      {1, true, true, false, -1, {751, 750, 761, 711}, "selected, active and read-only"},
+      {0, false, false, false, -1, {751, 750, 598, 753, 599, 10, 755, 761, 10, 10, 762, 760, 10, 756, 767, 10, 786, 853},
+       "plain"},
+      {2, false, false, false, -1, {751, 750, 598, 786, 753, 599, 10, 755, 758, 157, 10, 10, 762, 10, 756, 10, 2202, 853},
+       "list mode"},
+      {0, true, true, true, -1, {751, 750, 598, 10, 755, 761, 10, 10, 760, 10, 756, 10}, "active, read-only, locked"},
+  };
+  for (Caso const& c : casos) {
+    t.es_log_activo = c.activo;
+    t.flags = (t.flags & ~(TElementoGPS::kFlagSoloLectura | 128u)) | (c.solo_lectura ? TElementoGPS::kFlagSoloLectura : 0u) |
+              (c.bloqueado ? 128u : 0u);
+    TVectorComandas m;
+    EXPECT_TRUE(t.SetMenuPopup(m, c.flags, c.punto));
+    EXPECT_EQ(Comandas(m), c.esperado) << c.por_que;
+    if (c.flags != 64) EXPECT_TRUE(m[0].defecto) << c.por_que;
+  }
+  t.es_log_activo = false;
+  t.flags &= ~(TElementoGPS::kFlagSoloLectura | 128u);
+
+  // The variable-colour submenu: "no field" first, then every colourable field.
+  TVectorComandas m;
+  t.SetMenuPopup(m, 1, -1);
+  TItemComanda const& color = m.Last();
+  ASSERT_NE(color.submenu, nullptr);
+  EXPECT_STREQ(color.nombre.c_str(), "Variable Color");
+  TCampos campos;
+  campos.Set_Campos_Disponibles_Colorv();
+  ASSERT_EQ(color.submenu->Count(), campos.Numero() + 1);
+  for (int32_t i = 0; i < color.submenu->Count(); ++i) EXPECT_EQ((*color.submenu)[i].comanda, 711);
+
+  // Attachments of the point: one file is a command, two a submenu.
+  t.puntos[1].Create_Attachments(&t);
+  t.puntos[1].adjuntos->Add_File("/data/one.jpg", TFitxCont::kFoto, "");
+  TVectorComandas uno;
+  t.SetMenuPopup(uno, 0, 1);
+  std::vector<int32_t> const v1 = Comandas(uno);
+  ASSERT_EQ(v1[5], 150);
+  EXPECT_EQ(std::string(uno[5].nombre.c_str()), std::string(TIdiomaDefGPS::Texto('E', 137).c_str()) + "one.jpg");
+  EXPECT_EQ(uno[5].submenu, nullptr);
+  t.puntos[1].adjuntos->Add_File("/data/two.wav", TFitxCont::kSonido, "");
+  TVectorComandas dos;
+  t.SetMenuPopup(dos, 0, 1);
+  ASSERT_NE(dos[5].submenu, nullptr);
+  EXPECT_STREQ(dos[5].nombre.c_str(), TIdiomaDefGPS::Texto('E', 137).c_str());
+  ASSERT_EQ(dos[5].submenu->Count(), 2);
+  EXPECT_STREQ((*dos[5].submenu)[1].nombre.c_str(), "two.wav");
+  EXPECT_EQ((*dos[5].submenu)[1].comanda, 150);
+  TVectorComandas sin;
+  t.SetMenuPopup(sin, 0, 0);
+  EXPECT_EQ(Comandas(sin)[5], 10) << "a point with no file";
+}
+
+}  // namespace
