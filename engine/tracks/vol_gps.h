@@ -31,6 +31,35 @@ QUORV_API DString Safe_Name_Component(char const* texto);
 // false; when all 98 exist, the name with 98 and true.
 QUORV_API bool Auto_Track_File_Name(TStringNomFitx& nombre, TStringNomFitx const& carpeta, TTemps const& fecha);
 
+class IDCcoord;
+class TPointIG;
+
+// What the viewer asks of one paint of a track; the painter adjusts it as it goes.
+struct QUORV_API TTrackPaintParams {
+  // Pixels added to the width, from the flags (1 for bit 0, 0 for bit 2); cleared by the painter.
+  int32_t ancho_extra = 0;
+  // Pixels; -1 the track's width.
+  int32_t ancho = -1;
+  // The points drawn; -1 from the run start, or to the run end.
+  int32_t primero = -1;
+  int32_t ultimo = -1;
+  // Instead of every track and segment colour, and without per-point colours; not owned.
+  TColorIG* color = nullptr;
+  // Each drawn point keeps its pixel.
+  bool guarda_pantalla = false;
+  int32_t tipo_linea = -1;
+  uint8_t reserva = 0;
+  bool marcadores = false;
+  // Bit 0 highlight, bit 2 no highlight, bit 3 point markers.
+  int32_t flags = 0;
+  int32_t sobre = -1;
+  int32_t seleccion_primero = -1;
+  int32_t seleccion_ultimo = -1;
+  // 0 or above 255 is opaque.
+  int32_t alfa = 255;
+  bool suave = false;
+};
+
 // The track element (type 0): recorded points split into segments, the header texts of a flight or
 // trip log, its display properties and the signature state. The waypoint list of the line base holds
 // the track's marker waypoints.
@@ -253,6 +282,17 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // The track's commands for the context given by the flags (bit 3 a bar, bit 6 a tree, bit 0 the
   // selected track, bit 1 list mode) and the point under the pointer.
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  // Draws the visible track into the map under the read lock: the trail rule of logs, the width
+  // (metres over 2 pixels win), then its runs when its extent is in view, else the screen cache goes.
+  void Paint(IDCcoord& dc, TTrackPaintParams& params);
+  // The first and last points a log shows and its width in metres; false draws nothing.
+  bool Trail_Range(TTrackPaintParams& params, float& metros);
+  void Paint_Runs(IDCcoord& dc, TTrackPaintParams& params);
+  // The run from `inicio`; the start of the next run, -1 after the last.
+  int32_t Paint_Run(IDCcoord& dc, TTrackPaintParams& params, int32_t inicio);
+  // A 7 by 7 square on each point whose mask byte is not 0, in the point's colour when given.
+  void Paint_Markers(IDCcoord& dc, TPointIG const* pixeles, int32_t cuenta, uint8_t const* mascara,
+                     TColorIG const* colores);
   // Every point's screen x back to "none".
   void Reset_Screen_Cache();
   // The points' projected positions in the projection of that stock id, computed only when it is not
@@ -446,5 +486,18 @@ struct QUORV_API TAjustesTracks {
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
 // The statistics settings of the same record, bound by Bind_Track_Settings.
 QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
+// The painting settings: "Modo_Pintar_Track_MovingMap" (section "TiempoReal", 0),
+// "Tiempo_Cola_Track_Movingmap" (7200 s), "Animacion_Retardada" (0 s), "Espesor_m_Track_MovingMap"
+// (2.0 m), "Modo_Pintar_Puntos_Track" (section "Tracks", 0) and "Ignore_Error_Points2" (on). Null
+// goes back to the engine's own.
+struct QUORV_API TAjustesPintaTrack {
+  TintConfig* modo_pintar_track_moving_map = nullptr;
+  TintConfig* tiempo_cola_track_movingmap = nullptr;
+  TfloatConfig* animacion_retardada = nullptr;
+  TfloatConfig* espesor_m_track_movingmap = nullptr;
+  TintConfig* modo_pintar_puntos_track = nullptr;
+  TboolConfig* ignore_error_points2 = nullptr;
+};
+QUORV_API void Bind_Track_Paint_Settings(TAjustesPintaTrack const* ajustes);
 // The field of "Colorear" (section "Campos") that colours track points, -1 for none.
 QUORV_API TEnumCampo Track_Colour_Field();

@@ -7,9 +7,13 @@
 // fills the projection cache on the fix thread under the line's write lock). Every other writer of
 // points holds the write lock, so none of them meets a reader half-way.
 #include <cmath>
+#include <vector>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/temps.h"
 #include "engine/base/thread_zkv.h"
+#include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/campos.h"
 #include "engine/elements/campo_registrado.h"
@@ -315,4 +319,249 @@ bool TVolGPS::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS conte
   }
   if (!activo) anyade(853);
   return true;
+}
+
+// ---- Painting ----
+
+namespace {
+
+struct AjustesPintaTrack {
+  TAjusteVinculado<TintConfig> modo_moving_map{true, "TiempoReal", "Modo_Pintar_Track_MovingMap", nullptr, 0};
+  TAjusteVinculado<TintConfig> cola{true, "TiempoReal", "Tiempo_Cola_Track_Movingmap", nullptr, 7200};
+  TAjusteVinculado<TfloatConfig> retardo{true, "TiempoReal", "Animacion_Retardada", nullptr, 0.0f};
+  TAjusteVinculado<TfloatConfig> espesor{true, "TiempoReal", "Espesor_m_Track_MovingMap", nullptr, 2.0f};
+  TAjusteVinculado<TintConfig> modo_puntos{true, "Tracks", "Modo_Pintar_Puntos_Track", nullptr, 0};
+  TAjusteVinculado<TboolConfig> ignora_errores{true, "Tracks", "Ignore_Error_Points2", nullptr, true};
+};
+
+AjustesPintaTrack& Ajustes_Pinta() {
+  static AjustesPintaTrack ajustes;
+  return ajustes;
+}
+
+// Points are drawn in chunks of this many.
+constexpr int32_t kTrozo = 1000;
+// The squared pixel distance under which a point is thinned away, per pixel of width.
+constexpr int32_t kDistanciaMinima2 = 25;
+// Pixels beyond the client rectangle that still count as inside.
+constexpr int32_t kMargenPantalla = 10;
+// Widths in 3D perspective mode 2 stay below this.
+constexpr int32_t kAnchoMaximo3D = 6;
+constexpr float kMinimoPasoMarcadores = 7.0f;
+constexpr int32_t kLadoMarcador = 3;
+
+}  // namespace
+
+void Bind_Track_Paint_Settings(TAjustesPintaTrack const* a) {
+  AjustesPintaTrack& s = Ajustes_Pinta();
+  s.modo_moving_map.Vincula(a != nullptr ? a->modo_pintar_track_moving_map : nullptr);
+  s.cola.Vincula(a != nullptr ? a->tiempo_cola_track_movingmap : nullptr);
+  s.retardo.Vincula(a != nullptr ? a->animacion_retardada : nullptr);
+  s.espesor.Vincula(a != nullptr ? a->espesor_m_track_movingmap : nullptr);
+  s.modo_puntos.Vincula(a != nullptr ? a->modo_pintar_puntos_track : nullptr);
+  s.ignora_errores.Vincula(a != nullptr ? a->ignore_error_points2 : nullptr);
+}
+
+bool TVolGPS::Trail_Range(TTrackPaintParams& p, float& metros) {
+  metros = ancho_metros;
+  bool const log = es_log_activo || es_log;
+  if (log) {
+    if (movil != nullptr && (movil->flags & kFlagVisible) == 0) return false;
+    int32_t const modo = Ajustes_Pinta().modo_moving_map.Valor<int>();
+    double const ahora = Reloj_UTC_Ahora();
+    if (modo == 1 || modo == 2) {
+      int32_t const i = Index_At_Time(TTemps64_UTC(ahora - Ajustes_Pinta().cola.Valor<int>()), false);
+      if (i > p.primero) p.primero = i;
+    } else if (modo == 3) {
+      return false;
+    }
+    double const retardo = Ajustes_Pinta().retardo.Valor<float>();
+    if (retardo > 0.5) {
+      int32_t const i = Index_At_Time(TTemps64_UTC(ahora - retardo), true);
+      if (p.ultimo == -1 || i < p.ultimo) p.ultimo = i;
+    }
+  }
+  if ((log || modo_moving_map == 1) && metros < 0.0f) metros = Ajustes_Pinta().espesor.Valor<float>();
+  return true;
+}
+
+void TVolGPS::Paint(IDCcoord& dc, TTrackPaintParams& p) {
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  if ((flags & kFlagVisible) == 0 || puntos.Count() == 0) return;
+  if ((p.flags & 1) != 0) {
+    p.ancho_extra = 1;
+  } else if ((p.flags & 4) != 0) {
+    p.ancho_extra = 0;
+  }
+  if ((p.flags & 8) != 0) p.marcadores = true;
+  float metros = 0.0f;
+  if (!Trail_Range(p, metros)) return;
+  int32_t ancho_px = p.ancho >= 0 ? p.ancho : ancho;
+  int32_t const escala_px = dc.display_scale > 0 ? dc.display_scale : 1;
+  double const en_pixeles = metros * dc.GetScale() / escala_px;
+  if (en_pixeles > ancho_px && en_pixeles > 2.0) ancho_px = static_cast<int32_t>(en_pixeles);
+  int32_t total = ancho_px + p.ancho_extra;
+  if (!extension_track.Is_Valid() || !dc.IsRectVisible(extension_track)) {
+    Reset_Screen_Cache();
+    return;
+  }
+  p.ancho_extra = 0;
+  if (dc.mode == 2 && total > kAnchoMaximo3D) total = kAnchoMaximo3D;
+  p.ancho = total;
+  Paint_Runs(dc, p);
+}
+
+void TVolGPS::Paint_Runs(IDCcoord& dc, TTrackPaintParams& p) {
+  int32_t inicio = 0;
+  while (inicio >= 0) inicio = Paint_Run(dc, p, inicio);
+}
+
+int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
+  int32_t const n = puntos.Count();
+  if (inicio < 0 || inicio >= n) return -1;
+  int32_t fin = Segment_End(inicio);
+  if (fin < inicio) fin = inicio;
+  // A run that ends on a joined point opening a segment record hands that point to the next run, so
+  // the two colours meet.
+  TPuntVol const* ultimo_run = Point(fin);
+  bool const comparte = fin > inicio && ultimo_run != nullptr && ultimo_run->Joined() && ultimo_run->tramo != nullptr;
+  int32_t const siguiente = fin >= n - 1 ? -1 : (comparte ? fin : fin + 1);
+  TPuntVol* p0 = Point(inicio);
+  TDatosTramoTrack const* tramo = p0 != nullptr ? p0->tramo : nullptr;
+  if (tramo != nullptr && tramo->extension != nullptr && !dc.IsRectVisible(*tramo->extension)) return siguiente;
+
+  TColorIG color_run = color;
+  if (p.color != nullptr) {
+    color_run = *p.color;
+  } else if (tramo != nullptr && tramo->color != -1) {
+    color_run = TColorIG(tramo->color);
+  }
+  int32_t escala_px = dc.display_scale > 0 ? dc.display_scale : 1;
+  int32_t ancho_run = p.ancho;
+  if (p.color == nullptr && tramo != nullptr && p.ancho < 1) {
+    if (tramo->ancho > 0) ancho_run = tramo->ancho;
+    if (tramo->ancho_metros > 0.0f) {
+      int32_t const m = static_cast<int32_t>(tramo->ancho_metros * dc.GetScale() / escala_px);
+      if (m >= ancho_run) ancho_run = m;
+    }
+  }
+  int32_t tipo = tipo_linea;
+  if (tramo != nullptr && tramo->tipo_linea >= 0) tipo = tramo->tipo_linea;
+  if (p.tipo_linea >= 0) tipo = p.tipo_linea;
+  int32_t const alfa = p.alfa <= 0 || p.alfa > 255 ? 255 : p.alfa;
+  color_run.color = (color_run.color & 0x00FFFFFFu) | (static_cast<uint32_t>(alfa) << 24);
+  dc.SetPen(color_run, ancho_run * escala_px, tipo);
+
+  if (!Compute_Projected(dc.GetProjectionId())) return siguiente;
+  int32_t const modo_puntos = Ajustes_Pinta().modo_puntos.Valor<int>();
+  bool marcadores = p.marcadores;
+  if (modo_puntos > 0) marcadores = largo_paso * dc.GetScale() > kMinimoPasoMarcadores;
+  bool const colores = p.color == nullptr && escala_color != nullptr && Track_Colour_Field() >= 0;
+  int32_t const desde = p.primero >= inicio ? p.primero : inicio;
+  int32_t const hasta = p.ultimo >= 0 && p.ultimo <= fin ? p.ultimo : fin;
+  bool const ignora = Ajustes_Pinta().ignora_errores.Valor<bool>();
+  TRectIG const cliente = dc.GetClientRectV();
+  int32_t minimo2 = kDistanciaMinima2;
+  if (ancho > 0) minimo2 *= ancho;
+  if (tipo != 0) minimo2 *= 4;
+  bool const gl = dc.OpenGLActivo();
+
+  std::vector<TPointIG> linea;
+  std::vector<TColorIG> cols;
+  std::vector<uint8_t> mascara;
+  linea.reserve(kTrozo + 1);
+  auto dibuja = [&]() {
+    if (linea.size() >= 2) {
+      dc.Polyline(linea.data(), static_cast<int>(linea.size()), colores ? cols.data() : nullptr, ancho_run * escala_px,
+                  p.suave);
+      if (marcadores) Paint_Markers(dc, linea.data(), static_cast<int32_t>(linea.size()), mascara.data(),
+                                    colores ? cols.data() : nullptr);
+    }
+    linea.clear();
+    cols.clear();
+    mascara.clear();
+  };
+  auto dentro = [&](TPointIG const& q) {
+    return gl || (q.x > -kMargenPantalla && q.x < cliente.right + kMargenPantalla && q.y > -kMargenPantalla &&
+                  q.y < cliente.bottom + kMargenPantalla);
+  };
+  bool hay_fuera = false;
+  TPointIG ultimo_fuera;
+  uint32_t color_fuera = 0;
+  uint8_t mascara_fuera = 0;
+  bool anterior_dentro = false;
+  for (int32_t trozo = desde; trozo <= hasta; trozo += kTrozo) {
+    int32_t const tope = trozo + kTrozo - 1 < hasta ? trozo + kTrozo - 1 : hasta;
+    for (int32_t i = trozo; i <= tope; ++i) {
+      TPuntVol* q = Point(i);
+      if (q == nullptr) continue;
+      vector2D s;
+      if (!dc.cvar_3D_2D(vector3D(q->proyectado_x, q->proyectado_y, 0.0), s)) continue;
+      TPointIG const px(s);
+      if (p.guarda_pantalla) {
+        q->pantalla_x = px.x;
+        q->pantalla_y = px.y;
+      }
+      if (ignora && (q->flags & TPuntVol::kPosicionValida) == 0) continue;
+      uint8_t const m = modo_puntos == 2 ? (Vertical_Speed(i, 1) > 0.0 ? 1 : 0) : 1;
+      bool const in = dentro(px);
+      if (!in) {
+        if (anterior_dentro) {
+          // The leaving piece ends at its first outside point.
+          linea.push_back(px);
+          if (colores) cols.emplace_back(static_cast<int32_t>(q->color_punto));
+          mascara.push_back(0);
+          dibuja();
+        }
+        hay_fuera = true;
+        ultimo_fuera = px;
+        color_fuera = q->color_punto;
+        mascara_fuera = 0;
+        anterior_dentro = false;
+        continue;
+      }
+      if (!anterior_dentro && hay_fuera) {
+        // The entering piece starts at the last outside point.
+        linea.push_back(ultimo_fuera);
+        if (colores) cols.emplace_back(static_cast<int32_t>(color_fuera));
+        mascara.push_back(mascara_fuera);
+      }
+      anterior_dentro = true;
+      bool const ultimo_trozo = i == tope;
+      if (!linea.empty() && !ultimo_trozo) {
+        int32_t const dx = px.x - linea.back().x;
+        int32_t const dy = px.y - linea.back().y;
+        if (dx * dx + dy * dy < minimo2) continue;
+      }
+      linea.push_back(px);
+      if (colores) cols.emplace_back(static_cast<int32_t>(q->color_punto));
+      mascara.push_back(m);
+    }
+    TPointIG const cola = linea.empty() ? TPointIG() : linea.back();
+    bool const seguir = !linea.empty();
+    uint32_t const color_cola = colores && !cols.empty() ? cols.back().color : 0;
+    dibuja();
+    // The next chunk continues from the last point drawn, so no step is lost between chunks.
+    if (seguir && tope < hasta) {
+      linea.push_back(cola);
+      if (colores) cols.emplace_back(static_cast<int32_t>(color_cola));
+      mascara.push_back(0);
+    }
+  }
+  dibuja();
+  return siguiente;
+}
+
+void TVolGPS::Paint_Markers(IDCcoord& dc, TPointIG const* pixeles, int32_t cuenta, uint8_t const* mascara,
+                            TColorIG const* colores) {
+  for (int32_t i = 0; i < cuenta; ++i) {
+    if (mascara != nullptr && mascara[i] == 0) continue;
+    TRectIG const r(pixeles[i].x - kLadoMarcador, pixeles[i].y - kLadoMarcador, pixeles[i].x + kLadoMarcador + 1,
+                    pixeles[i].y + kLadoMarcador + 1);
+    if (colores != nullptr) {
+      dc.SetPen(colores[i], 1, 0);
+      dc.SetBrush(colores[i], 0);
+    }
+    dc.Rectangle(r);
+  }
 }

@@ -256,3 +256,164 @@ TEST_F(PintaTrack, PopupMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+double g_ahora = 0.0;
+double Reloj_Prueba() { return g_ahora; }
+
+// A red track east along row 100, from pixel 50 to 150, one point a metre (a pixel).
+class DibujoTrack : public PintaTrack {
+ protected:
+  void SetUp() override {
+    PintaTrack::SetUp();
+    g_ahora = kT0 + 1000.0;
+    Set_Reloj(&Reloj_Prueba);
+    TAjustesPintaTrack a;
+    a.modo_pintar_track_moving_map = &modo_;
+    a.tiempo_cola_track_movingmap = &cola_;
+    a.animacion_retardada = &retardo_;
+    a.espesor_m_track_movingmap = &espesor_;
+    a.ignore_error_points2 = &ignora_;
+    Bind_Track_Paint_Settings(&a);
+    t_.color = TColorIG(0x0000FF);  // red, 0x00BBGGRR
+    t_.ancho = 1;
+    t_.flags |= TElementoGPS::kFlagVisible;
+    // Times one a second up to g_ahora.
+    for (int k = 0; k <= 100; ++k) Agrega(t_, k - 50.0, 0.0, g_ahora - 1000.0 + k * 10.0);
+    t_.recalcular = true;
+    t_.Recalculate(true);
+  }
+  void TearDown() override {
+    Bind_Track_Paint_Settings(nullptr);
+    Set_Reloj(nullptr);
+    PintaTrack::TearDown();
+  }
+  // The red columns of row 100.
+  std::pair<int, int> Rojo() { return lienzo_.Extension(100, kRojo); }
+  void Pinta() {
+    lienzo_.Fill(kGris);
+    TTrackPaintParams p;
+    p.guarda_pantalla = true;
+    t_.Paint(dc_, p);
+  }
+  TVolGPS t_;
+  TintConfig modo_{0};
+  TintConfig cola_{7200};
+  TfloatConfig retardo_{0.0f};
+  TfloatConfig espesor_{2.0f};
+  TboolConfig ignora_{true};
+};
+
+TEST_F(DibujoTrack, VisibilityCachesAndTrails) {
+  Pinta();
+  // The rasterizer leaves out the first pixel of a line.
+  EXPECT_EQ(Rojo(), std::make_pair(51, 150));
+  EXPECT_EQ(t_.puntos[50].pantalla_x, 100);
+  EXPECT_EQ(lienzo_.At(100, 103), kGris) << "one pixel wide";
+
+  // Hidden: nothing drawn, the cache kept.
+  t_.flags &= ~TElementoGPS::kFlagVisible;
+  Pinta();
+  EXPECT_EQ(lienzo_.Cuenta(kRojo), 0);
+  EXPECT_EQ(t_.puntos[50].pantalla_x, 100);
+  t_.flags |= TElementoGPS::kFlagVisible;
+
+  // Off the view: the cache goes.
+  dc_.Plano(kX0 + 5000.0, kY0, 1.0f);
+  Pinta();
+  EXPECT_EQ(lienzo_.Cuenta(kRojo), 0);
+  EXPECT_EQ(t_.puntos[50].pantalla_x, TPuntVol::kSinPantalla);
+  dc_.Plano(kX0, kY0, 1.0f);
+
+  // The active log: mode 3 draws nothing; mode 1 with 600 s only the last ten minutes (points 40 on).
+  t_.es_log_activo = true;
+  modo_ = 3;
+  Pinta();
+  EXPECT_EQ(lienzo_.Cuenta(kRojo), 0);
+  modo_ = 1;
+  cola_ = 600;
+  Pinta();
+  EXPECT_EQ(Rojo(), std::make_pair(91, 150));
+  // A delayed animation of 30 s stops three points before the end.
+  modo_ = 0;
+  retardo_ = 30.0f;
+  Pinta();
+  EXPECT_EQ(Rojo(), std::make_pair(51, 147));
+  retardo_ = 0.0f;
+  // An invisible moving object hides its log.
+  TElementoGPS movil(TipoObj_Generico, nullptr);
+  movil.flags &= ~TElementoGPS::kFlagVisible;
+  t_.movil = &movil;
+  Pinta();
+  EXPECT_EQ(lienzo_.Cuenta(kRojo), 0);
+  t_.movil = nullptr;
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+TEST_F(DibujoTrack, WidthsInPixelsAndMetres) {
+  struct Caso {
+    int32_t ancho;
+    float metros;
+    bool activo;
+    int32_t flags;
+    bool a2, a4;  // red at 2 and 4 pixels below the line
+    char const* por_que;
+  } const casos[] = {
+      {1, -1.0f, false, 0, false, false, "one pixel"},
+      {6, -1.0f, false, 0, true, false, "the track's width"},
+      {1, 10.0f, false, 0, true, true, "ten metres at a pixel a metre"},
+      {1, 1.5f, false, 0, false, false, "metres under 2 pixels do not count"},
+      {1, -1.0f, true, 0, false, false, "the active log's 2 m"},
+      {1, -1.0f, false, 1, false, false, "the highlight's extra pixel"},
+  };
+  for (Caso const& c : casos) {
+    t_.ancho = c.ancho;
+    t_.ancho_metros = c.metros;
+    t_.es_log_activo = c.activo;
+    espesor_ = c.activo ? 9.0f : 2.0f;
+    lienzo_.Fill(kGris);
+    TTrackPaintParams p;
+    p.flags = c.flags;
+    t_.Paint(dc_, p);
+    EXPECT_EQ(lienzo_.At(100, 102) == kRojo, c.a2 || c.activo) << c.por_que;
+    EXPECT_EQ(lienzo_.At(100, 104) == kRojo, c.a4 || c.activo) << c.por_que;
+    EXPECT_EQ(lienzo_.At(100, 100), kRojo) << c.por_que;
+  }
+}
+
+TEST_F(DibujoTrack, SegmentsGapsAndInvalidPoints) {
+  // A boundary without segment data leaves a gap; one with segment data changes the colour.
+  t_.puntos[50].flags &= ~TPuntVol::kUnido;
+  Pinta();
+  // The rasterizer leaves out the first pixel of a line: the second run starts at pixel 101.
+  EXPECT_EQ(lienzo_.Fila(100, kRojo).substr(98, 4), "##?#");
+  t_.puntos[50].flags |= TPuntVol::kUnido;
+  t_.puntos[50].tramo = new TDatosTramoTrack;
+  t_.puntos[50].tramo->color = 0x00FF00;  // green
+  Pinta();
+
+  EXPECT_EQ(lienzo_.Extension(100, kRojo), std::make_pair(51, 100));
+  EXPECT_EQ(lienzo_.Extension(100, kVerde), std::make_pair(101, 150));
+  EXPECT_EQ(lienzo_.Cuenta(kGris) + lienzo_.Cuenta(kRojo) + lienzo_.Cuenta(kVerde), kLado * kLado);
+  // A segment whose extent is off the view is skipped.
+  t_.puntos[50].tramo->extension = new TRectCoord;
+  t_.puntos[50].tramo->extension->Extend(Utm(kX0 + 9000.0, kY0));
+  t_.puntos[50].tramo->extension->Extend(Utm(kX0 + 9010.0, kY0 + 10.0));
+  Pinta();
+  EXPECT_EQ(lienzo_.Cuenta(kVerde), 0);
+  EXPECT_GT(lienzo_.Cuenta(kRojo), 40);
+  delete t_.puntos[50].tramo;
+  t_.puntos[50].tramo = nullptr;
+
+  // A point without a valid position is skipped while "Ignore_Error_Points2" is on; the points are
+  // thinned to one in five pixels, so the line then ends at point 95.
+  t_.puntos[100].flags &= ~TPuntVol::kPosicionValida;
+  Pinta();
+  EXPECT_EQ(Rojo().second, 145);
+  ignora_ = false;
+  Pinta();
+  EXPECT_EQ(Rojo().second, 150);
+}
+
+}  // namespace
