@@ -290,9 +290,15 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   void Paint_Runs(IDCcoord& dc, TTrackPaintParams& params);
   // The run from `inicio`; the start of the next run, -1 after the last.
   int32_t Paint_Run(IDCcoord& dc, TTrackPaintParams& params, int32_t inicio);
-  // A 7 by 7 square on each point whose mask byte is not 0, in the point's colour when given.
+  // "PuntTrack.png" on each point whose mask byte is not 0 for a polyline under 1000 points without
+  // colours, else a 7 by 7 square, in the point's colour when given.
   void Paint_Markers(IDCcoord& dc, TPointIG const* pixeles, int32_t cuenta, uint8_t const* mascara,
                      TColorIG const* colores);
+  // The pictures of the points with attachments in the range ("shortcut.bmp" for one that does not
+  // load), with a description of fewer than 12 characters beside them above scale 0.2.
+  void Paint_Icons(IDCcoord& dc, int32_t primero, int32_t ultimo);
+  // An arrow every 500 pixels of track, on points whose speed exceeds "Stopped_Points_Speed".
+  void Paint_Arrows(IDCcoord& dc, int32_t primero, int32_t ultimo, int32_t ancho_px);
   // Every point's screen x back to "none".
   void Reset_Screen_Cache();
   // The points' projected positions in the projection of that stock id, computed only when it is not
@@ -486,6 +492,8 @@ struct QUORV_API TAjustesTracks {
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
 // The statistics settings of the same record, bound by Bind_Track_Settings.
 QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
+// "Stopped_Points_Speed" (section "Tracks"), m/s.
+QUORV_API float Track_Stopped_Speed();
 // The painting settings: "Modo_Pintar_Track_MovingMap" (section "TiempoReal", 0),
 // "Tiempo_Cola_Track_Movingmap" (7200 s), "Animacion_Retardada" (0 s), "Espesor_m_Track_MovingMap"
 // (2.0 m), "Modo_Pintar_Puntos_Track" (section "Tracks", 0) and "Ignore_Error_Points2" (on). Null
@@ -497,6 +505,8 @@ struct QUORV_API TAjustesPintaTrack {
   TfloatConfig* espesor_m_track_movingmap = nullptr;
   TintConfig* modo_pintar_puntos_track = nullptr;
   TboolConfig* ignore_error_points2 = nullptr;
+  // Section "Tracks", off.
+  TboolConfig* draw_track_arrows = nullptr;
 };
 QUORV_API void Bind_Track_Paint_Settings(TAjustesPintaTrack const* ajustes);
 // The field of "Colorear" (section "Campos") that colours track points, -1 for none.

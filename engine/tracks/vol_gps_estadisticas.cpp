@@ -71,6 +71,7 @@ void Bind_Track_Statistics_Settings(TAjustesTracks const* a) {
 }
 
 TEnumCampo Track_Colour_Field() { return Ajustes().colorear.Valor<int>(); }
+float Track_Stopped_Speed() { return Ajustes().parado.Valor<float>(); }
 
 // ---- Statistics pass ----
 

@@ -15,6 +15,7 @@
 #include "engine/base/var_config.h"
 #include "engine/elements/ajuste_vinculado.h"
 #include "engine/elements/baliza.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campos.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
@@ -332,6 +333,7 @@ struct AjustesPintaTrack {
   TAjusteVinculado<TfloatConfig> espesor{true, "TiempoReal", "Espesor_m_Track_MovingMap", nullptr, 2.0f};
   TAjusteVinculado<TintConfig> modo_puntos{true, "Tracks", "Modo_Pintar_Puntos_Track", nullptr, 0};
   TAjusteVinculado<TboolConfig> ignora_errores{true, "Tracks", "Ignore_Error_Points2", nullptr, true};
+  TAjusteVinculado<TboolConfig> flechas{true, "Tracks", "DrawTrackArrows", nullptr, false};
 };
 
 AjustesPintaTrack& Ajustes_Pinta() {
@@ -349,6 +351,15 @@ constexpr int32_t kMargenPantalla = 10;
 constexpr int32_t kAnchoMaximo3D = 6;
 constexpr float kMinimoPasoMarcadores = 7.0f;
 constexpr int32_t kLadoMarcador = 3;
+// Polylines of this many points or more are marked by squares.
+constexpr int32_t kMaxMarcadoresSimbolo = 1000;
+// An arrow every 500 pixels of track.
+constexpr double kFlechasPorPixel = 0.002;
+// Descriptions of this length or more are not written beside a point's picture.
+constexpr int32_t kMaxDescripcion = 12;
+constexpr float kEscalaMinimaTexto = 0.2f;
+constexpr int32_t kSeparacionTexto = 10;
+constexpr int kFuenteDescripcion = 2;
 
 }  // namespace
 
@@ -360,6 +371,7 @@ void Bind_Track_Paint_Settings(TAjustesPintaTrack const* a) {
   s.espesor.Vincula(a != nullptr ? a->espesor_m_track_movingmap : nullptr);
   s.modo_puntos.Vincula(a != nullptr ? a->modo_pintar_puntos_track : nullptr);
   s.ignora_errores.Vincula(a != nullptr ? a->ignore_error_points2 : nullptr);
+  s.flechas.Vincula(a != nullptr ? a->draw_track_arrows : nullptr);
 }
 
 bool TVolGPS::Trail_Range(TTrackPaintParams& p, float& metros) {
@@ -549,13 +561,99 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
     }
   }
   dibuja();
+
+  auto pixel = [&](int32_t i, TPointIG& px) {
+    TPuntVol const* q = Point(i);
+    vector2D v;
+    if (q == nullptr || !dc.cvar_3D_2D(vector3D(q->proyectado_x, q->proyectado_y, 0.0), v)) return false;
+    px = TPointIG(v);
+    return true;
+  };
+  bool adjuntos = false;
+  for (int32_t i = desde; i <= hasta && !adjuntos; ++i) adjuntos = Point(i) != nullptr && Point(i)->adjuntos != nullptr;
+  if (adjuntos && dc.mode != 2) Paint_Icons(dc, desde, hasta);
+  if (Ajustes_Pinta().flechas.Valor<bool>() && dc.mode == 0) Paint_Arrows(dc, inicio, fin, ancho_run);
+  TCacheBMP& cache = TCacheBMP::Global();
+  if (p.sobre >= desde && p.sobre <= hasta) {
+    TPointIG px;
+    TDibIGyMask* s = cache.Over_Symbol(0);
+    if (s != nullptr && pixel(p.sobre, px)) dc.DrawSymbol(px, *s, false);
+  }
+  if (p.seleccion_primero >= 0) {
+    int32_t const ultimo_sel = p.seleccion_ultimo < 0 ? p.seleccion_primero : p.seleccion_ultimo;
+    TDibIGyMask* s = cache.Selected_Symbol(0);
+    for (int32_t i = p.seleccion_primero > desde ? p.seleccion_primero : desde; i <= ultimo_sel && i <= hasta; ++i) {
+      TPointIG px;
+      if (s != nullptr && pixel(i, px)) dc.DrawSymbol(px, *s, false);
+    }
+  }
   return siguiente;
+}
+
+void TVolGPS::Paint_Icons(IDCcoord& dc, int32_t primero, int32_t ultimo) {
+  TCacheBMP& cache = TCacheBMP::Global();
+  for (int32_t i = primero; i <= ultimo; ++i) {
+    TPuntVol* q = Point(i);
+    if (q == nullptr || q->adjuntos == nullptr) continue;
+    TFitxCont* f = q->adjuntos->Find_File(TFitxCont::kIcono);
+    if (f == nullptr) continue;
+    TDibIGyMask* bmp = cache.Load_DIB_File(f->nom, false);
+    if (bmp == nullptr) bmp = cache.Shortcut_Bitmap();
+    if (bmp == nullptr) continue;
+    vector2D v;
+    if (!dc.cvar_3D_2D(vector3D(q->proyectado_x, q->proyectado_y, 0.0), v)) continue;
+    TPointIG const centro(v);
+    dc.DrawSymbol(centro, *bmp, false);
+    if (!f->descripcion.IsEmpty() && f->descripcion.strlen() < kMaxDescripcion && dc.GetScale() > kEscalaMinimaTexto) {
+      dc.SetFontStock(kFuenteDescripcion);
+      dc.SetBkColor(TColorIG(255, 255, 255));
+      dc.SetBkMode(2);
+      dc.TextOut(centro.x + bmp->Width() / 2 + kSeparacionTexto, centro.y - bmp->Height() / 2, f->descripcion.c_str(),
+                 65001);
+    }
+  }
+}
+
+void TVolGPS::Paint_Arrows(IDCcoord& dc, int32_t primero, int32_t ultimo, int32_t ancho_px) {
+  int32_t const n = static_cast<int32_t>(largo_2d * dc.GetScale() * kFlechasPorPixel);
+  if (n <= 0) return;
+  int32_t s = puntos.Count() / n;
+  if (s < 1) s = 1;
+  int32_t const raiz = static_cast<int32_t>(std::sqrt(static_cast<double>(s)));
+  s = raiz * raiz;
+  if (s < 1) s = 1;
+  int32_t largo = 5 * ancho_px > 15 ? 5 * ancho_px : 15;
+  int32_t anchura = 3 * ancho_px > 9 ? 3 * ancho_px : 9;
+  if (dc.display_scale > 2) {
+    largo = largo * dc.display_scale / 2;
+    anchura = anchura * dc.display_scale / 2;
+  }
+  double const parado = Track_Stopped_Speed();
+  for (int32_t i = primero + 1; i < ultimo - 2; ++i) {
+    if (i % s != 0) continue;
+    if (Horizontal_Speed(i, 2) <= parado) continue;
+    TPuntVol const* a = Point(i);
+    TPuntVol const* b = Point(i + 1);
+    vector2D va;
+    vector2D vb;
+    if (a == nullptr || b == nullptr || !dc.cvar_3D_2D(vector3D(a->proyectado_x, a->proyectado_y, 0.0), va) ||
+        !dc.cvar_3D_2D(vector3D(b->proyectado_x, b->proyectado_y, 0.0), vb)) {
+      continue;
+    }
+    dc.Flecha(TPointIG(va), TPointIG(vb), largo, anchura, true, 0, 0, 0.25f);
+  }
 }
 
 void TVolGPS::Paint_Markers(IDCcoord& dc, TPointIG const* pixeles, int32_t cuenta, uint8_t const* mascara,
                             TColorIG const* colores) {
+  TDibIGyMask* simbolo = colores == nullptr && cuenta < kMaxMarcadoresSimbolo ? TCacheBMP::Global().Track_Point_Symbol()
+                                                                              : nullptr;
   for (int32_t i = 0; i < cuenta; ++i) {
     if (mascara != nullptr && mascara[i] == 0) continue;
+    if (simbolo != nullptr) {
+      dc.DrawSymbol(pixeles[i], *simbolo, false);
+      continue;
+    }
     TRectIG const r(pixeles[i].x - kLadoMarcador, pixeles[i].y - kLadoMarcador, pixeles[i].x + kLadoMarcador + 1,
                     pixeles[i].y + kLadoMarcador + 1);
     if (colores != nullptr) {

@@ -12,6 +12,7 @@
 #include "engine/facade/config.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/proyeccion.h"
+#include "engine/maps/elevation/color_variable_params.h"
 #include "engine/maps/vector_hit_query.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/elements/mapa_prueba.h"
@@ -414,6 +415,86 @@ TEST_F(DibujoTrack, SegmentsGapsAndInvalidPoints) {
   ignora_ = false;
   Pinta();
   EXPECT_EQ(Rojo().second, 150);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DibujoTrack, PerPointColoursAndSquareMarkers) {
+  TintConfig colorear{3};
+  TAjustesTracks a;
+  a.colorear = &colorear;
+  Bind_Track_Settings(&a);
+  TColorVariableParams escala;
+  t_.escala_color = &escala;
+  for (int k = 0; k <= 100; ++k) t_.puntos[k].color_punto = k < 50 ? 0x00FF00u : 0xFF0000u;  // green, blue
+  lienzo_.Fill(kGris);
+  TTrackPaintParams p;
+  p.flags = 8;
+  t_.Paint(dc_, p);
+  EXPECT_EQ(lienzo_.Cuenta(kRojo), 0) << "the points' colours, not the track's";
+  EXPECT_GT(lienzo_.Cuenta(kVerde), 0);
+  EXPECT_GT(lienzo_.Cuenta(kAzul), 0);
+  // Squares 7 pixels high on the marked points (with colours: squares, whatever the count).
+  EXPECT_EQ(lienzo_.At(60, 103), kVerde);
+  EXPECT_EQ(lienzo_.At(60, 104), kGris);
+  // The colour override disables them.
+  TColorIG negro(0, 0, 0);
+  lienzo_.Fill(kGris);
+  TTrackPaintParams q;
+  q.color = &negro;
+  t_.Paint(dc_, q);
+  EXPECT_EQ(lienzo_.Cuenta(kVerde), 0);
+  EXPECT_GT(lienzo_.Cuenta(kNegro), 90);
+  t_.escala_color = nullptr;
+  Bind_Track_Settings(nullptr);
+}
+
+TEST_F(DibujoTrack, ArrowsWhereTheTrackMoves) {
+  // 600 points a metre and a second apart: one arrow wanted, at the step 576 (24 squared).
+  TVolGPS t;
+  t.color = TColorIG(0x0000FF);
+  t.ancho = 1;
+  t.flags |= TElementoGPS::kFlagVisible;
+  for (int k = 0; k < 600; ++k) Agrega(t, k - 50.0, 0.0, kT0 + k);
+  t.recalcular = true;
+  t.Recalculate(true);
+  dc_.Plano(kX0 + 500.0, kY0, 1.0f);
+  TboolConfig flechas{false};
+  TAjustesPintaTrack a;
+  a.draw_track_arrows = &flechas;
+  Bind_Track_Paint_Settings(&a);
+  auto fuera_de_linea = [&] {
+    int n = 0;
+    for (int y = 0; y < kLado; ++y) {
+      if (y >= 99 && y <= 101) continue;
+      for (int x = 0; x < kLado; ++x) n += lienzo_.At(x, y) != kGris;
+    }
+    return n;
+  };
+  lienzo_.Fill(kGris);
+  TTrackPaintParams p;
+  t.Paint(dc_, p);
+  EXPECT_EQ(fuera_de_linea(), 0);
+  flechas = true;
+  lienzo_.Fill(kGris);
+  TTrackPaintParams q;
+  t.Paint(dc_, q);
+  EXPECT_GT(fuera_de_linea(), 4) << "the arrow at point 576 (pixel 126)";
+  // Only near the arrow's point: column 60 holds the line alone.
+  for (int y = 0; y < kLado; ++y) {
+    if (y != 100) EXPECT_EQ(lienzo_.At(60, y), kGris) << y;
+  }
+  // Standing still: no arrows.
+  for (int k = 0; k < 600; ++k) t.puntos[k].tiempo = kT0 + 100.0 * k;
+  t.recalcular = true;
+  t.Recalculate(true);
+  lienzo_.Fill(kGris);
+  TTrackPaintParams r;
+  t.Paint(dc_, r);
+  EXPECT_EQ(fuera_de_linea(), 0);
+  Bind_Track_Paint_Settings(nullptr);
 }
 
 }  // namespace
