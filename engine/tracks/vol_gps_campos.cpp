@@ -23,7 +23,6 @@ constexpr int kLineaSinDatos = 20;
 constexpr int kLineaZonaGeneral = 29;
 constexpr int kLineaSinTiempos = 102;
 constexpr int kLineaColorearActivo = 319;
-constexpr char kSeccionVuelos = 'I';
 // Divisions by durations or differences up to this size give 0.
 constexpr double kDivisorMinimo = 1.0;
 // A summary value this small with a text beside it came as text only.
@@ -55,7 +54,7 @@ DString Palabra_No() {
 }
 
 void Respuesta_Linea(TValCampo& valor, int linea) {
-  valor.SetString(TIdiomaDefGPS::Texto(kSeccionVuelos, linea).c_str());
+  valor.SetString(TIdiomaDefGPS::Texto('I', linea).c_str());
   valor.numero = 0;
 }
 
@@ -288,7 +287,7 @@ bool TVolGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
       zona.Format(t, true, true, false, false);
       if (!zona_propia) {
         DString s(" ");
-        s += TIdiomaDefGPS::Texto(kSeccionVuelos, kLineaZonaGeneral);
+        s += TIdiomaDefGPS::Texto('I', kLineaZonaGeneral);
         s += t;
         s += " ";
         t = s;
@@ -930,7 +929,7 @@ bool TVolGPS::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
     }
     case 169: {
       if (Track_Colour_Field() != -1) {
-        error = TIdiomaDefGPS::Texto(kSeccionVuelos, kLineaColorearActivo);
+        error = TIdiomaDefGPS::Texto('I', kLineaColorearActivo);
         return false;
       }
       if (std::isnan(valor.numero)) return false;
