@@ -68,9 +68,23 @@ void Texto_Dif(TValCampo& valor, double segundos) {
   valor.tipo = TValCampo::kTexto;
 }
 
-void Texto_Entero(TValCampo& valor, double numero) { valor.SetInteger(static_cast<int32_t>(numero)); }
+// Cut toward zero within the integer range (NaN gives 0), as stored values may hold anything.
+int32_t Entero_Acotado(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
 
-int32_t Entero(float v) { return static_cast<int32_t>(v); }
+// A number stored in a float field: within the float range.
+float Float_Acotado(double v) {
+  double const m = static_cast<double>(std::numeric_limits<float>::max());
+  return static_cast<float>(v > m ? m : (v < -m ? -m : v));
+}
+
+void Texto_Entero(TValCampo& valor, double numero) { valor.SetInteger(Entero_Acotado(numero)); }
+
+int32_t Entero(float v) { return Entero_Acotado(v); }
 
 // The time of day alone when both ends of the track fall on one date, else the date, three blanks and
 // the time of day.
@@ -162,7 +176,7 @@ bool TPuntVol::Set_Field(TEnumCampo campo, TValCampo const& valor) {
     case 6:
     case 43:
     case 336:
-      posicion.altitud = static_cast<float>(valor.numero);
+      if (!std::isnan(valor.numero)) posicion.altitud = Float_Acotado(valor.numero);
       break;
     case 13: {
       int32_t const s = valor.AsInteger();
@@ -243,8 +257,9 @@ bool TVolGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
   bool const con_alturas = Has_Altitudes();
   TPuntVol const* p0 = Point(0);
   TPuntVol const* pn = Point(ultimo);
-  int32_t const alt0 = p0 != nullptr ? Entero(p0->posicion.altitud) : 0;
-  int32_t const altn = pn != nullptr ? Entero(pn->posicion.altitud) : 0;
+  // Altitudes cut to integers; their differences are taken in double, away from integer overflow.
+  double const alt0 = p0 != nullptr ? Entero(p0->posicion.altitud) : 0;
+  double const altn = pn != nullptr ? Entero(pn->posicion.altitud) : 0;
   double const dist_extremos = p0 != nullptr && pn != nullptr ? p0->posicion.Distance(pn->posicion, 0) : 0.0;
 
   switch (campo) {
@@ -352,7 +367,7 @@ bool TVolGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
       if (tiempo_paso < 2.5f) {
         std::snprintf(texto, sizeof texto, "%.1f", static_cast<double>(tiempo_paso));
       } else {
-        std::snprintf(texto, sizeof texto, "%d", static_cast<int>(tiempo_paso));
+        std::snprintf(texto, sizeof texto, "%d", static_cast<int>(Entero_Acotado(tiempo_paso)));
       }
       valor.SetString(texto);
       valor.numero = tiempo_paso;
@@ -375,7 +390,7 @@ bool TVolGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
       Texto_Entero(valor, altn - alt0);
       return true;
     case 123:
-      Texto_Entero(valor, Entero(alt_max) - Entero(alt_min));
+      Texto_Entero(valor, static_cast<double>(Entero(alt_max)) - Entero(alt_min));
       return true;
     case 124:
       Texto_Entero(valor, Altitude_Gain(-1, -1, true));
@@ -385,7 +400,7 @@ bool TVolGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool 
         Respuesta_Linea(valor, kLineaSinDatos);
         return true;
       }
-      Texto_Entero(valor, con_alturas ? Entero(alt_max) - alt0 : 0);
+      Texto_Entero(valor, con_alturas ? Entero(alt_max) - alt0 : 0.0);
       return true;
     case 126:
       valor.SetDouble(velocidad_maxima);
@@ -816,17 +831,6 @@ bool TVolGPS::Campo_Global_Editable(TEnumCampo campo) const {
   }
 }
 
-namespace {
-
-// The number of an edit cut to an integer without leaving the integer range.
-int32_t Entero_Acotado(double v) {
-  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
-}  // namespace
-
 bool TVolGPS::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) {
   bool const resumen_dos = resumen && puntos.Count() == 2;
   DString* texto = nullptr;
@@ -887,18 +891,18 @@ bool TVolGPS::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
         alt_minima_resumen = Entero_Acotado(v);
         break;
       case 104:
-        max_ascenso = static_cast<float>(v);
+        max_ascenso = Float_Acotado(v);
         break;
       case 105:
-        max_descenso = static_cast<float>(v);
+        max_descenso = Float_Acotado(v);
         break;
       case 107:
-        distancia_resumen = static_cast<float>(v);
+        distancia_resumen = Float_Acotado(v);
         break;
       case 137:
       case 138: {
         TPuntVol* p = Point(campo == 137 ? 0 : 1);
-        if (p != nullptr) p->posicion.altitud = static_cast<float>(v);
+        if (p != nullptr) p->posicion.altitud = Float_Acotado(v);
         break;
       }
       case 108: {
@@ -940,7 +944,7 @@ bool TVolGPS::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString
     }
     case 172:
       if (std::isnan(valor.numero)) return false;
-      ancho_metros = static_cast<float>(valor.numero);
+      ancho_metros = Float_Acotado(valor.numero);
       break;
     case kCampoTipoLinea:
       if (std::isnan(valor.numero)) return false;
