@@ -482,8 +482,25 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
   std::vector<TColorIG> cols;
   std::vector<uint8_t> mascara;
   linea.reserve(kTrozo + 1);
+  std::vector<vector3D> mundo;
+  bool const perspectiva = dc.mode != 0;
   auto dibuja = [&]() {
-    if (linea.size() >= 2) {
+    if (linea.size() >= 2 && perspectiva) {
+      // A view in perspective: the points through the camera, clipped at the row behind it, and a
+      // line whose width follows the depth (the track's pixels at the view's scale).
+      int cuenta = static_cast<int>(mundo.size());
+      TPointIG* pts = dc.SetBufferPoints(cuenta + 1);
+      uint8_t* res = dc.SetBufferAuxW(cuenta + 1);
+      if (pts != nullptr && res != nullptr) {
+        for (int k = 0; k < cuenta; ++k) res[k] = dc.cvar_3D_Pt(mundo[static_cast<size_t>(k)], pts[k]) ? 1 : 0;
+        cuenta = dc.ProjectPolyline(cuenta, 2 * dc.GetClientRect().Height(), 0);
+        float const escala = dc.GetScale() > 0.0f ? dc.GetScale() : 1.0f;
+        dc.SetPen(color_run, ancho_run * escala_px, tipo);
+        dc.PolylinePerspective(pts, cuenta, static_cast<float>(ancho_run * escala_px) / escala, 1);
+      }
+      if (marcadores) Paint_Markers(dc, linea.data(), static_cast<int32_t>(linea.size()), mascara.data(),
+                                    colores ? cols.data() : nullptr);
+    } else if (linea.size() >= 2) {
       dc.Polyline(linea.data(), static_cast<int>(linea.size()), colores ? cols.data() : nullptr, ancho_run * escala_px,
                   p.suave);
       if (marcadores) Paint_Markers(dc, linea.data(), static_cast<int32_t>(linea.size()), mascara.data(),
@@ -492,6 +509,13 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
     linea.clear();
     cols.clear();
     mascara.clear();
+    mundo.clear();
+  };
+  auto pon = [&](TPointIG const& px, TPuntVol const* q, uint32_t color_q, uint8_t m) {
+    linea.push_back(px);
+    if (colores) cols.emplace_back(static_cast<int32_t>(color_q));
+    mascara.push_back(m);
+    if (perspectiva && q != nullptr) mundo.emplace_back(q->proyectado_x, q->proyectado_y, q->posicion.altitud);
   };
   auto dentro = [&](TPointIG const& q) {
     return gl || (q.x > -kMargenPantalla && q.x < cliente.right + kMargenPantalla && q.y > -kMargenPantalla &&
@@ -499,6 +523,7 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
   };
   bool hay_fuera = false;
   TPointIG ultimo_fuera;
+  TPuntVol const* punto_fuera = nullptr;
   uint32_t color_fuera = 0;
   uint8_t mascara_fuera = 0;
   bool anterior_dentro = false;
@@ -520,13 +545,12 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
       if (!in) {
         if (anterior_dentro) {
           // The leaving piece ends at its first outside point.
-          linea.push_back(px);
-          if (colores) cols.emplace_back(static_cast<int32_t>(q->color_punto));
-          mascara.push_back(0);
+          pon(px, q, q->color_punto, 0);
           dibuja();
         }
         hay_fuera = true;
         ultimo_fuera = px;
+        punto_fuera = q;
         color_fuera = q->color_punto;
         mascara_fuera = 0;
         anterior_dentro = false;
@@ -534,9 +558,7 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
       }
       if (!anterior_dentro && hay_fuera) {
         // The entering piece starts at the last outside point.
-        linea.push_back(ultimo_fuera);
-        if (colores) cols.emplace_back(static_cast<int32_t>(color_fuera));
-        mascara.push_back(mascara_fuera);
+        pon(ultimo_fuera, punto_fuera, color_fuera, mascara_fuera);
       }
       anterior_dentro = true;
       bool const ultimo_trozo = i == tope;
@@ -545,19 +567,17 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
         int32_t const dy = px.y - linea.back().y;
         if (dx * dx + dy * dy < minimo2) continue;
       }
-      linea.push_back(px);
-      if (colores) cols.emplace_back(static_cast<int32_t>(q->color_punto));
-      mascara.push_back(m);
+      pon(px, q, q->color_punto, m);
     }
     TPointIG const cola = linea.empty() ? TPointIG() : linea.back();
     bool const seguir = !linea.empty();
     uint32_t const color_cola = colores && !cols.empty() ? cols.back().color : 0;
+    vector3D const mundo_cola = mundo.empty() ? vector3D() : mundo.back();
     dibuja();
     // The next chunk continues from the last point drawn, so no step is lost between chunks.
     if (seguir && tope < hasta) {
-      linea.push_back(cola);
-      if (colores) cols.emplace_back(static_cast<int32_t>(color_cola));
-      mascara.push_back(0);
+      pon(cola, nullptr, color_cola, 0);
+      if (perspectiva) mundo.push_back(mundo_cola);
     }
   }
   dibuja();

@@ -498,3 +498,17 @@ TEST_F(DibujoTrack, ArrowsWhereTheTrackMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DibujoTrack, PerspectiveModeDrawsThroughTheCameraWithinSixPixels) {
+  dc_.Plano_3D(kX0, kY0, 1.0f);
+  t_.ancho = 20;
+  Pinta();
+  EXPECT_EQ(lienzo_.At(100, 100), kRojo);
+  EXPECT_GT(lienzo_.Cuenta(kRojo), 90);
+  EXPECT_NE(lienzo_.At(100, 105), kRojo) << "at most 6 pixels in mode 2";
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
+}  // namespace
