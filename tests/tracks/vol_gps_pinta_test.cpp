@@ -512,3 +512,21 @@ TEST_F(DibujoTrack, PerspectiveModeDrawsThroughTheCameraWithinSixPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DibujoTrack, PointsAddedAfterAPaintLandInTheCachedProjection) {
+  Pinta();
+  ASSERT_NE(t_.id_proyeccion, 0);
+  for (int k = 1; k <= 20; ++k) {
+    auto* p = new TPuntVol;
+    p->posicion = Utm(kX0 + 50.0 + k + 0.1, kY0 - 0.1);
+    p->posicion.altitud = 0.0f;
+    p->tiempo = g_ahora + k;
+    t_.Add_Point(p, -1, true);
+  }
+  Pinta();
+  EXPECT_EQ(Rojo(), std::make_pair(51, 170));
+}
+
+}  // namespace
