@@ -104,7 +104,9 @@ void TRouteSearch::Release_Chain(TSearchNode* n) {
     TSearchNode* p = Parent(n);
     Free_Node(n);
     if (p == nullptr) return;
-    if (p->hijos_expandidos >= 2) --Branches;
+    // The count went up when a parent reached 2 expanded children; it comes down when it drops below
+    // 2 again, so that it stays the number of parents with two or more.
+    if (p->hijos_expandidos == 2) --Branches;
     if (p->hijos_expandidos > 0) --p->hijos_expandidos;
     if (!Muerto(p)) return;
     n = p;

@@ -318,7 +318,7 @@ TEST(RouteSearch, MonitorTextsAndStop) {
     EXPECT_GE(t.Steps, 256);
     EXPECT_EQ(m.posiciones, t.Steps / 128);
     EXPECT_STREQ(m.texto_proceso.c_str(), "....");
-    EXPECT_EQ(m.GetTotal(), TRouteSearch::Heuristic(0, 0, 0, 0) + m.GetTotal());
+    EXPECT_GT(m.GetTotal(), 20000);
     EXPECT_EQ(datos.Count(), 39);
   }
   {
@@ -393,14 +393,17 @@ TEST(RouteSearch, StopAfterTheFirstPassRunsNoOther) {
 }
 
 TEST(RouteSearch, FullPoolThrows) {
-  TRejilla g{200, 200};
+  // A long strip searched from one end for the lone node 0, which no link reaches: the nodes alive
+  // behind the front outgrow the pool's 39 000. Blocks of 16 rows keep the front within the block cache.
+  TRejilla g{60, 1200};
+  g.paso = 0.0007;
+  g.filas_por_bloque = 16;
   TRedLeida l;
   ASSERT_TRUE(l.Lee(g.Red(), "lleno.bin")) << l.error.c_str();
   TRouteJob job(l.motor, Perfil(28, 1, 2));
   TRutaOnRoad datos;
   DString error;
-  EXPECT_THROW(job.Search(g.Id(0, 0), g.Id(199, 199), -1.0f, nullptr, datos, nullptr, error, 1.39f, false, true, nullptr,
-                          nullptr),
+  EXPECT_THROW(job.Search(g.Id(0, 0), 0, -1.0f, nullptr, datos, nullptr, error, 1.39f, false, true, nullptr, nullptr),
                TXErrorLimitesCaminoCorto);
 }
 
