@@ -6,6 +6,7 @@
 #include "engine/base/export.h"
 #include "engine/facade/perfil_ruta.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/graphics/rect_ig.h"
 #include "engine/navigation/route_open_list.h"
 
 class TRoutingEngine;
@@ -32,11 +33,6 @@ struct TSearchNode {
 };
 #pragma pack(pop)
 static_assert(sizeof(TSearchNode) == 27, "the search node is 27 packed bytes");
-
-// An axis-aligned box in angle units.
-struct TRectIG {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
 
 // One pass of the least-cost search between two node identifiers of the routing engine: a uniform-cost
 // search on the accumulated link cost, pruned by straight-line distances on long routes, shaped by
@@ -93,7 +89,8 @@ class QUORV_API TRouteSearch {
   TPolilineaCoords const* Corridor = nullptr;
   void const* Corridor_Grid = nullptr;
   float Start_Radius = 0.0f, Goal_Radius = 0.0f;
-  TRectIG Small_Start, Small_Goal, Large_Start, Large_Goal;
+  // Angle units; the corridor's.
+  TRectIG Small_Start{0, 0, 0, 0}, Small_Goal{0, 0, 0, 0}, Large_Start{0, 0, 0, 0}, Large_Goal{0, 0, 0, 0};
   int32_t Closest = 0, Closest_Again = 0, Goal_Ceiling = 0;
   float Last_Cost = 0.0f;
   int32_t Branches = 1;
