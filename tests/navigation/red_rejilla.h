@@ -79,6 +79,7 @@ struct TRejilla {
 // One network read from a writer stream, and an engine whose start network it is.
 struct TRedLeida {
   TRedStream s;
+  std::string ruta;
   TFicheroZKV f;
   DString error;
   TRedMapa red{true};
@@ -86,7 +87,8 @@ struct TRedLeida {
 
   bool Lee(TRedW const& r, std::string const& nombre) {
     s = red_prueba::Flujo({r});
-    if (!red_prueba::Abre(f, red_prueba::Escribe(s, nombre))) return false;
+    ruta = red_prueba::Escribe(s, nombre);
+    if (!red_prueba::Abre(f, ruta)) return false;
     uint32_t cabecera[3];
     f.LeeBytes(cabecera, 12);
     if (!red.Read_Network(f, true, 0, nullptr, error)) return false;

@@ -15,6 +15,7 @@
 #include "engine/tracks/ruta_on_road.h"
 #include "tests/navigation/red_rejilla.h"
 #include "tests/support/idioma_global.h"
+#include "tests/support/test_env.h"
 
 using red_rejilla::TEnlaceRejilla;
 using red_rejilla::TRedLeida;
@@ -405,6 +406,109 @@ TEST(RouteSearch, FullPoolThrows) {
   DString error;
   EXPECT_THROW(job.Search(g.Id(0, 0), 0, -1.0f, nullptr, datos, nullptr, error, 1.39f, false, true, nullptr, nullptr),
                TXErrorLimitesCaminoCorto);
+}
+
+TEST(RouteSearch, UnreadableBlockThrowsOutOfTheSearch) {
+  TRejilla g{5, 5};
+  TRedLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "ilegible.bin")) << l.error.c_str();
+  // The file gone short after the reading: no block header can be read.
+  l.f.Cierra();
+  ASSERT_TRUE(quorv_test::WriteFileBytes(l.ruta, std::string(static_cast<size_t>(l.red.pos_cabeceras) + 10, '\0')));
+  ASSERT_TRUE(red_prueba::Abre(l.f, l.ruta));
+  l.red.Release_Blocks();
+  TRouteJob job(l.motor, Perfil(28, 1, 2));
+  TRutaOnRoad datos;
+  DString error;
+  try {
+    job.Search(g.Id(0, 0), g.Id(4, 4), -1.0f, nullptr, datos, nullptr, error, 1.39f, false, true, nullptr, nullptr);
+    ADD_FAILURE() << "searched";
+  } catch (TXErrorRouting const& e) {
+    EXPECT_EQ(e.codigo, 1);
+  }
+  EXPECT_EQ(datos.Count(), 0);
+}
+
+TEST(RouteSearch, EngineNodeServices) {
+  TRejilla g{3, 1};
+  TRedLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "servicios.bin")) << l.error.c_str();
+  TRoutingEngine& m = l.motor;
+  // Without the multi-network flag every positive identifier is the start network's.
+  int32_t n = 2 | (5 << 25);
+  EXPECT_EQ(m.Network_Of(n), &l.red);
+  EXPECT_EQ(n, 2);
+  n = -5;
+  EXPECT_EQ(m.Network_Of(n), nullptr);
+  // With it, identifiers 0 and 1 are the start network; one no map set holds is none.
+  m.Multi_Network = 1;
+  n = 2 | (1 << 25);
+  EXPECT_EQ(m.Network_Of(n), &l.red);
+  n = 2 | (9 << 25);
+  EXPECT_EQ(m.Network_Of(n), nullptr);
+  TVistaNodo v;
+  EXPECT_FALSE(m.Open_Node(2 | (9 << 25), v));
+  EXPECT_EQ(m.Block_Of(2 | (9 << 25)), -1);
+  ASSERT_TRUE(m.Open_Node(2, v));
+  EXPECT_EQ(m.Block_Of(2), 1);
+  EXPECT_EQ(m.Link_Target(v, 0), 3);
+  EXPECT_EQ(m.Link_Target(v, 1), 1);
+  EXPECT_EQ(m.Link_Target(v, 7), 0);
+  float largo = 0;
+  EXPECT_GE(m.Road_Between(3, 2, largo), 1000);
+  EXPECT_FLOAT_EQ(largo, 100.0f);
+  EXPECT_EQ(m.Road_Between(1, 3, largo), -1);
+  // Primary networks close per arriving link; the node's own bit otherwise.
+  EXPECT_FALSE(m.Is_Closed(3, 2, 0));
+  m.Mark_Closed(3, 2, 0);
+  EXPECT_TRUE(m.Is_Closed(3, 2, 0));
+  EXPECT_FALSE(m.Is_Closed(3, 2, 1));
+  EXPECT_FALSE(m.Is_Closed(3, -1, -1));
+  m.Mark_Closed(3, -1, -1);
+  EXPECT_TRUE(m.Is_Closed(3, -1, -1));
+  m.Release_Closure();
+  EXPECT_FALSE(m.Is_Closed(3, 2, 0));
+  EXPECT_FALSE(m.Is_Closed(3, -1, -1));
+}
+
+TEST(RouteSearch, LinkTargetFollowsNetworkCrossings) {
+  // Network 2's node 2 leaves by a crossing link for node 1 of network 3, and node 3 for a network that
+  // is not loaded.
+  TRejilla g{3, 1};
+  TRedW a = g.Red();
+  a.nodos[2].enlaces.push_back(red_prueba::E(0, 0, 0xFFFF, true));
+  a.nodos[3].enlaces.push_back(red_prueba::E(0, 0, 0xFFFF, true));
+  a.cruces = {{2, 3, 1}, {3, 9, 1}};
+  TRedLeida la, lb;
+  ASSERT_TRUE(la.Lee(a, "cruce_a.bin")) << la.error.c_str();
+  ASSERT_TRUE(lb.Lee(g.Red(), "cruce_b.bin")) << lb.error.c_str();
+  la.red.id_red = 2;
+  lb.red.id_red = 3;
+  TRoutingEngine& m = la.motor;
+  m.Select_Networks(0, &la.red, &lb.red);
+  TVistaNodo v;
+  ASSERT_TRUE(m.Open_Node(2 | (2 << 25), v));
+  EXPECT_EQ(m.Link_Target(v, v.enlaces - 1), 1 | (3 << 25));
+  EXPECT_EQ(m.Link_Target(v, 0), 3 | (2 << 25));
+  ASSERT_TRUE(m.Open_Node(3 | (2 << 25), v));
+  EXPECT_EQ(m.Link_Target(v, v.enlaces - 1), 0);
+  int32_t n = 1 | (3 << 25);
+  EXPECT_EQ(m.Network_Of(n), &lb.red);
+  // The search crosses into the other network: 3 -> 2 -> (network 3) 1 -> 2 -> 3. A crossing's turn
+  // mask is 3: it is taken only when the node was reached by its link 0 (here from node 3), so from
+  // node 1 there is no way across.
+  TRouteJob job(m, Perfil(28, 1, 2));
+  TRutaOnRoad datos;
+  DString error;
+  EXPECT_FALSE(job.Search(1 | (2 << 25), 3 | (3 << 25), -1.0f, nullptr, datos, nullptr, error, 1.39f, false, true,
+                          nullptr, nullptr));
+  ASSERT_TRUE(job.Search(3 | (2 << 25), 3 | (3 << 25), -1.0f, nullptr, datos, nullptr, error, 1.39f, false, true,
+                         nullptr, nullptr))
+      << error.c_str();
+  ASSERT_EQ(datos.Count(), 5);
+  EXPECT_EQ(datos.Point(2)->nodo, 1 | (3 << 25));
+  // A crossing counts as a level 0 link.
+  EXPECT_EQ(datos.Point(1)->nivel, 0);
 }
 
 TEST(RouteSearch, VehicleTopSpeeds) {
