@@ -511,6 +511,73 @@ TEST(RouteSearch, LinkTargetFollowsNetworkCrossings) {
   EXPECT_EQ(datos.Point(1)->nivel, 0);
 }
 
+// Start S, goal G straight north of it `h` metres (L1) away, and D east of the middle with d1 + d2 given:
+// a direct link S-G of 300 km and a detour S-D-G of two 1 km links of the given level and class.
+TRedW Rombo(double h, double d1_mas_d2, int32_t nivel, int32_t clase) {
+  double const grados_por_metro = 1.0 / (TPuntoCoord::kUnidadesPorGrado * 0.018640501);
+  double const dy = h * grados_por_metro;
+  double const dx = (d1_mas_d2 - h) / 2 * grados_por_metro * 16.0 / 11.0;
+  TRedW r;
+  r.nodos = {red_prueba::Nodo(1.4, 42.4, false, {}),
+             red_prueba::Nodo(1.5, 42.5, false, {red_prueba::E(2, 0), red_prueba::E(3, 1)}),
+             red_prueba::Nodo(1.5, 42.5 + dy, false, {red_prueba::E(1, 0), red_prueba::E(3, 2)}),
+             red_prueba::Nodo(1.5 + dx, 42.5 + dy / 2, false, {red_prueba::E(1, 1), red_prueba::E(2, 2)})};
+  TRedBloqueW b;
+  b.ultimo = 3;
+  b.aristas = {red_prueba::A(10, 100, 300000), red_prueba::A(10, 101, 1000, clase, nivel),
+               red_prueba::A(10, 102, 1000, clase, nivel)};
+  r.bloques = {b};
+  return r;
+}
+
+TEST(RouteSearch, RegionAndHierarchyRules) {
+  struct Caso {
+    double h, d1_mas_d2;
+    int32_t nivel, clase;
+    bool jerarquia;
+    int32_t mascara;
+    float factor;
+    int32_t coste;
+  };
+  Caso const casos[] = {
+      // 1.39 x 120000 + 10000 = 176800 < 180000: D is closed, the direct link remains.
+      {120000, 180000, 0, 1, true, 28, 1.39f, 30000},
+      {120000, 170000, 0, 1, true, 28, 1.39f, 200},
+      // A wider factor keeps it.
+      {120000, 180000, 0, 1, true, 28, 2.0f, 200},
+      // Not a long route: no distance pruning.
+      {100000, 180000, 0, 1, true, 28, 1.39f, 200},
+      // Far from both ends a level above 2 is skipped; above 1 when the mask has bits 0 and 1.
+      {120000, 120000, 3, 1, true, 28, 1.39f, 30000},
+      {120000, 120000, 2, 1, true, 28, 1.39f, 200},
+      {120000, 120000, 2, 1, true, 31, 1.39f, 30000},
+      {120000, 120000, 1, 1, true, 31, 1.39f, 200},
+      // Ferries are exempt, and so is every link without the hierarchy rules or beside a wide factor.
+      {120000, 120000, 3, 4, true, 28, 1.39f, 200},
+      {120000, 120000, 3, 1, false, 28, 1.39f, 200},
+      {120000, 120000, 3, 1, true, 28, 1.9f, 200},
+  };
+  for (Caso const& c : casos) {
+    TRedLeida l;
+    ASSERT_TRUE(l.Lee(Rombo(c.h, c.d1_mas_d2, c.nivel, c.clase), "rombo.bin")) << l.error.c_str();
+    TPerfilRuta const p = Perfil(c.mascara, 1, 2);
+    l.motor.Release_Closure();
+    TRouteSearch s(l.motor, 32, p);
+    s.Hierarchy_Rules = c.jerarquia ? 1 : 0;
+    s.Init(1, 2, -1.0f, nullptr, nullptr, c.factor, 0);
+    EXPECT_NEAR(s.H, c.h, 20);
+    int32_t coste = -1;
+    for (int32_t id; (id = s.Step()) != -1;) {
+      if (id == 2) {
+        coste = static_cast<int32_t>(s.Find_Node(2)->coste);
+        break;
+      }
+    }
+    EXPECT_EQ(coste, c.coste) << "h " << c.h << " d1+d2 " << c.d1_mas_d2 << " level " << c.nivel << " class " << c.clase
+                              << " hierarchy " << c.jerarquia << " mask " << c.mascara << " factor " << c.factor;
+  }
+}
+
 TEST(RouteSearch, VehicleTopSpeeds) {
   struct Caso {
     int32_t vehiculo, kmh;
