@@ -334,6 +334,25 @@ TEST(RouteSearch, MonitorTextsAndStop) {
   }
 }
 
+TEST(RouteSearch, StepLimitOnceWithinAKilometre) {
+  // The goal is a lone node beside the start: the first step comes within 1000 m, so the search ends
+  // 12 500 steps later instead of exploring the whole grid (about 14 000 links).
+  TRejilla g{60, 60};
+  g.define = [&](int32_t desde, int32_t hasta, TEnlaceRejilla& e) { e.existe = desde != g.Id(1, 0) && hasta != g.Id(1, 0); };
+  TRedLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "limite.bin")) << l.error.c_str();
+  TRouteJob job(l.motor, Perfil(28, 1, 2));
+  TMonitorApuntes m;
+  TRutaOnRoad datos;
+  DString error;
+  EXPECT_FALSE(job.Search(g.Id(0, 0), g.Id(1, 0), -1.0f, nullptr, datos, &m, error, 1.39f, false, true, nullptr, nullptr));
+  EXPECT_EQ(m.posiciones, (1 + TRouteJob::kPasosCerca) / 128);
+  // Far from the goal the whole grid is searched.
+  TMonitorApuntes lejos;
+  EXPECT_FALSE(job.Search(g.Id(0, 0), 0, -1.0f, nullptr, datos, &lejos, error, 1.39f, false, true, nullptr, nullptr));
+  EXPECT_GT(lejos.posiciones, (1 + TRouteJob::kPasosCerca) / 128 + 5);
+}
+
 TEST(RouteSearch, FerryOnlyInTheThirdPass) {
   // A 61 x 62 grid whose last row is reached only by a ferry from the middle of the row before, 1 km
   // per step; the search starts in the middle, so it has branched more than 50 times, far from the
