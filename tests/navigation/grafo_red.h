@@ -51,7 +51,8 @@ class TGrafoRed {
     }
     primero_[static_cast<size_t>(red.num_nodos)] = static_cast<int32_t>(enlaces_.size());
     fuente_ = static_cast<int32_t>(enlaces_.size());
-    g_ = TGrafo(enlaces_.size() + 1);
+    // Grown in place: assigning a whole graph trips a maybe-uninitialized warning inside Boost.
+    for (size_t i = 0; i <= enlaces_.size(); ++i) boost::add_vertex(g_);
     for (size_t i = 0; i < enlaces_.size(); ++i) {
       TEnlaceG const& a = enlaces_[i];
       if (a.coste < 0 || a.hasta <= 0 || a.hasta >= red.num_nodos) continue;
