@@ -13,6 +13,14 @@
 #include "engine/tracks/ruta_on_road.h"
 #include "platform/tick_count.h"
 
+namespace {
+
+// "MovingMap" lines: no route within the rules, and none between ends under 2000 m apart.
+constexpr int kLineaSinRuta = 129;
+constexpr int kLineaExtremosCerca = 157;
+
+}  // namespace
+
 TRouteJob::TRouteJob(TRoutingEngine& motor) : TRouteJob(motor, TPerfilRuta::Current()) {}
 
 TRouteJob::TRouteJob(TRoutingEngine& motor, TPerfilRuta const& perfil)
@@ -104,7 +112,7 @@ bool TRouteJob::Search(int32_t inicio, int32_t objetivo, float rumbo, TRuta* /*r
   TPuntoCoord a, b;
   bool const cerca_extremos = Engine.Node_Coordinate(inicio, a) && Engine.Node_Coordinate(objetivo, b) &&
                               a.Distance(b, 1) < 2000.0;
-  error = TIdiomaDefGPS::Texto('R', cerca_extremos ? 157 : 129).c_str();
+  error = TIdiomaDefGPS::Texto('R', cerca_extremos ? kLineaExtremosCerca : kLineaSinRuta).c_str();
   return false;
 }
 
