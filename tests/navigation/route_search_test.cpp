@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
@@ -181,6 +183,23 @@ TEST(RouteSearch, ForbiddenTurnGoesRoundTheBlock) {
   EXPECT_EQ(Coste(l, g.Id(1, 0), g.Id(1, 1), Perfil(28, 1, 2)), 10);
 }
 
+TEST(RouteSearch, NodeExpandedOncePerArrivingLink) {
+  // The goal cannot be reached, so every link is taken: the middle of a 3 x 3 grid once per link
+  // arriving at it, a corner twice.
+  TRejilla g{3, 3};
+  TRedLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "veces.bin")) << l.error.c_str();
+  TRouteSearch s(l.motor, 32, Perfil(28, 1, 2));
+  s.Init(g.Id(0, 0), 0, -1.0f, nullptr, nullptr, 1.39f, 0);
+  int32_t medio = 0, esquina = 0;
+  for (int32_t id; (id = s.Step()) != -1;) {
+    if (id == g.Id(1, 1)) ++medio;
+    if (id == g.Id(2, 2)) ++esquina;
+  }
+  EXPECT_EQ(medio, 4);
+  EXPECT_EQ(esquina, 2);
+}
+
 TEST(RouteSearch, StartHeading) {
   TRejilla g{3, 3};
   TRedLeida l;
@@ -298,8 +317,11 @@ class TMonitorApuntes : public TMonitorProc {
  public:
   void SetNpasos(int32_t pasos) override {
     TMonitorProc::SetNpasos(pasos);
+    // The text of the position before this one.
+    if (posiciones > 0) textos.push_back(texto_proceso.c_str());
     if (++posiciones == parar_en) stop = 1;
   }
+  std::vector<std::string> textos;
   int32_t posiciones = 0;
   int32_t parar_en = 0;
 };
@@ -319,6 +341,10 @@ TEST(RouteSearch, MonitorTextsAndStop) {
     EXPECT_GE(t.Steps, 256);
     EXPECT_EQ(m.posiciones, t.Steps / 128);
     EXPECT_STREQ(m.texto_proceso.c_str(), "....");
+    // The closest remaining distance in whole kilometres.
+    ASSERT_FALSE(m.textos.empty());
+    for (std::string const& t : m.textos) EXPECT_TRUE(t.size() > 3 && t.substr(t.size() - 3) == "Km ") << t;
+    EXPECT_NE(m.textos.front(), m.textos.back());
     EXPECT_GT(m.GetTotal(), 20000);
     EXPECT_EQ(datos.Count(), 39);
   }
