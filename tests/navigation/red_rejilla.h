@@ -76,13 +76,15 @@ struct TRejilla {
   }
 };
 
-// One network read from a writer stream, and an engine whose start network it is.
-struct TRedLeida {
+// One network (of class R, made with the primary flag) read from a writer stream, and an engine whose
+// start network it is.
+template <class R>
+struct TRedLeidaDe {
   TRedStream s;
   std::string ruta;
   TFicheroZKV f;
   DString error;
-  TRedMapa red{true};
+  R red{true};
   TRoutingEngine motor{nullptr};
 
   bool Lee(TRedW const& r, std::string const& nombre) {
@@ -97,5 +99,7 @@ struct TRedLeida {
     return true;
   }
 };
+
+using TRedLeida = TRedLeidaDe<TRedMapa>;
 
 }  // namespace red_rejilla

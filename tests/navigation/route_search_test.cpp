@@ -8,6 +8,7 @@
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
+#include "engine/geo/polilinea_coords.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/route_open_list.h"
 #include "engine/navigation/route_request.h"
@@ -222,6 +223,48 @@ TEST(RouteSearch, StartHeading) {
   EXPECT_NEAR(r, kPi / 2, 0.01);
   ASSERT_TRUE(l.motor.Link_Bearing(v, 1, r, nullptr, nullptr));
   EXPECT_NEAR(r, 0.0, 0.01);
+}
+
+// Road shapes from a table (slot 97): a shape that leaves eastwards for 10 m and then turns north.
+class TRedConFormas : public TRedMapa {
+ public:
+  explicit TRedConFormas(bool primaria) : TRedMapa(primaria) {}
+  bool Get_Link_Geometry(int32_t, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
+                         int32_t) override {
+    if (puntos < 0) return false;
+    p.puntos.Clear(true);
+    p.nom = "Forma";
+    if (puntos >= 1) p.puntos.New_Item() = desde;
+    if (puntos >= 2) {
+      TPuntoCoord codo;
+      codo.Set_Raw(desde.lon + red_prueba::U(10.0 / 82000.0), desde.lat);
+      p.puntos.New_Item() = codo;
+      p.puntos.New_Item() = hasta;
+    }
+    return true;
+  }
+  int32_t puntos = 2;
+};
+
+TEST(RouteSearch, LinkBearingFromTheRoadShape) {
+  TRejilla g{3, 3};
+  red_rejilla::TRedLeidaDe<TRedConFormas> l;
+  ASSERT_TRUE(l.Lee(g.Red(), "formas.bin")) << l.error.c_str();
+  TVistaNodo v;
+  ASSERT_TRUE(l.motor.Open_Node(g.Id(0, 0), v));
+  struct Caso {
+    int32_t puntos;
+    double rumbo;
+  };
+  // Link 1 leads north; its shape leaves east. Fewer than two points, or no shape: the straight line.
+  for (Caso c : {Caso{2, kPi / 2}, Caso{1, 0.0}, Caso{0, 0.0}, Caso{-1, 0.0}}) {
+    l.red.puntos = c.puntos;
+    float r = -5;
+    DString nombre;
+    ASSERT_TRUE(l.motor.Link_Bearing(v, 1, r, &nombre, nullptr));
+    EXPECT_NEAR(r, c.rumbo, 0.05) << c.puntos;
+    EXPECT_STREQ(nombre.c_str(), c.puntos >= 0 ? "Forma" : "") << c.puntos;
+  }
 }
 
 TEST(RouteSearch, PathInTravelOrder) {
