@@ -666,6 +666,41 @@ TEST(RouteSearch, RegionAndHierarchyRules) {
   }
 }
 
+TEST(RouteSearch, GoalCeilingBelowFactor14) {
+  // S, then A 50 km short of G (300 km north): the ceiling becomes 50000 + 200000. E, 40 km north of S
+  // and reached from A, lies 260 km from G: inside the ellipse, above the ceiling. G is reached through E
+  // (3 short links) or over a 500 km link from A.
+  double const m = 1.0 / (TPuntoCoord::kUnidadesPorGrado * 0.018640501);
+  TRedW r;
+  r.nodos = {red_prueba::Nodo(1.4, 42.4, false, {}),
+             red_prueba::Nodo(1.5, 42.5, false, {red_prueba::E(2, 0)}),
+             red_prueba::Nodo(1.5, 42.5 + 250000 * m, false, {red_prueba::E(1, 0), red_prueba::E(3, 1), red_prueba::E(4, 3)}),
+             red_prueba::Nodo(1.5, 42.5 + 40000 * m, false, {red_prueba::E(2, 1), red_prueba::E(4, 2)}),
+             red_prueba::Nodo(1.5, 42.5 + 300000 * m, false, {red_prueba::E(3, 2), red_prueba::E(2, 3)})};
+  TRedBloqueW b;
+  b.ultimo = 4;
+  b.aristas = {red_prueba::A(10, 100, 1000), red_prueba::A(10, 101, 1000), red_prueba::A(10, 102, 1000),
+               red_prueba::A(10, 103, 500000)};
+  r.bloques = {b};
+  TRedLeida l;
+  ASSERT_TRUE(l.Lee(r, "techo.bin")) << l.error.c_str();
+  for (bool techo : {false, true}) {
+    l.motor.Release_Closure();
+    TRouteSearch s(l.motor, 32, Perfil(28, 1, 2));
+    s.Init(1, 4, -1.0f, nullptr, nullptr, 1.39f, 0);
+    s.Goal_Ceiling_On = techo ? 1 : 0;
+    EXPECT_NEAR(s.H, 300000, 50);
+    int32_t coste = -1;
+    for (int32_t id; (id = s.Step()) != -1;) {
+      if (id == 4) {
+        coste = static_cast<int32_t>(s.Find_Node(4)->coste);
+        break;
+      }
+    }
+    EXPECT_EQ(coste, techo ? 50100 : 300) << techo;
+  }
+}
+
 TEST(RouteSearch, VehicleTopSpeeds) {
   struct Caso {
     int32_t vehiculo, kmh;
