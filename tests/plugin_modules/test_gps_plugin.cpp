@@ -290,7 +290,7 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_Save_Data_NewPoint(TPlugInGPSConnect
   bool cero = p->longitude == 0 && p->latitude == 0 && p->altitude == 0 && p->altitude2 == 0 && p->time == 0;
   for (int32_t v : p->reserved) cero = cero && v == 0;
   char posicion[128];
-  std::snprintf(posicion, sizeof posicion, "%.7f,%.7f,%.1f", w->longitude, w->latitude, w->altitude);
+  std::snprintf(posicion, sizeof posicion, "%.5f,%.5f,%.1f", w->longitude, w->latitude, w->altitude);
   Anota("NewPoint:point=" + std::to_string(p->size) + (cero ? ":zero" : ":notzero") + ":wpt=" +
         std::to_string(w->size) + ":" + Texto_De(w->name) + "," + Texto_De(w->description) + "," +
         Texto_De(w->symbol) + "," + posicion);
