@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,7 +255,7 @@ Conexion Conecta(TProtocolo_Externo& p, TPuertoCom& port) {
 
 TEST_F(ProtocoloPlugIn, TheSessionTalksToThePeerThroughThePortFunctions) {
   quorv_test::ParSocat par(6);
-  ASSERT_TRUE(par.Start()) << "socat";
+  ASSERT_TRUE(par.Start()) << "the peer socat is missing or made no pty pair (Debian package socat)";
   TPuertoCom port;
   TConfigPuerto entrada;
   entrada.Aux_In_Port = -2;
@@ -653,7 +654,7 @@ TEST_F(ProtocoloPlugIn, ExceptionsOfThePlugInNeverLeaveTheEngine) {
   }
 }
 
-TEST_F(ProtocoloPlugIn, TrackListItemsWithAShortSizeWordAreRefused) {
+TEST_F(ProtocoloPlugIn, TrackListItemsThatAreNoNumbersAreDropped) {
   TProtocolo_Externo p("Test receiver|testrcv");
   TPuertoCom port;
   ASSERT_TRUE(Conecta(p, port).ok);
@@ -667,6 +668,60 @@ TEST_F(ProtocoloPlugIn, TrackListItemsWithAShortSizeWordAreRefused) {
   Set("fail", "GetTrackList");
   p.Get_Track_List(nullptr, lista);
   EXPECT_EQ(lista.Count(), 1);
+}
+
+TEST_F(ProtocoloPlugIn, AMissingEntryFailsWithItsNotPresentText) {
+  TFormatMapaPlugIn::Entradas& e = Gps().record->entradas;
+  TFormatMapaPlugIn::Entradas const guardadas = e;
+  struct Restaura {
+    TFormatMapaPlugIn::Entradas& e;
+    TFormatMapaPlugIn::Entradas g;
+    ~Restaura() { e = g; }
+  } restaura{e, guardadas};
+  TProtocolo_Externo p("Test receiver|testrcv");
+  TPuertoCom port;
+  e.GPS_Open = nullptr;
+  Conexion c = Conecta(p, port);
+  EXPECT_FALSE(c.ok);
+  EXPECT_STREQ(c.error.Message.c_str(), "QuorvPlugIn_GPS_Open not present");
+  e = guardadas;
+  ASSERT_TRUE(Conecta(p, port).ok);
+  e.GPS_Delete_Data = nullptr;
+  e.GPS_Download_Data = nullptr;
+  std::string texto;
+  try {
+    p.Delete_Tracks(port);
+  } catch (TErrorPr const& error) {
+    texto = error.Message.c_str();
+  }
+  EXPECT_EQ(texto, "QuorvPlugIn_GPS_Delete_Data not present");
+  VectorP<TBalizasBase> rutas(2, 2, true);
+  try {
+    p.Download_Routes(nullptr, rutas, port, nullptr);
+  } catch (TErrorPr const& error) {
+    texto = error.Message.c_str();
+  }
+  EXPECT_EQ(texto, "QuorvPlugIn_GPS_Download_Data not present");
+  e = guardadas;
+  // Routes are asked of the plug-in with kind 3; what it sends is not taken.
+  p.Download_Routes(nullptr, rutas, port, nullptr);
+  EXPECT_EQ(Gps().Count("Download_Data:item=0:size=32:kind=3"), 1);
+  EXPECT_EQ(rutas.Count(), 0);
+  // The operations the plug-ins have no entry for fail with the base's text.
+  TListaVolGPS tracks(1, 1, true);
+  for (auto const& operacion : std::vector<std::function<void()>>{
+           [&] { p.Upload_Tracks(nullptr, tracks, port, nullptr); },
+           [&] { p.Turn_Off_Device(port); },
+           [&] { p.Send_Waypoint(port, TBaliza(nullptr)); }}) {
+    texto.clear();
+    try {
+      operacion();
+    } catch (TErrorPr const& error) {
+      texto = error.Message.c_str();
+    }
+    EXPECT_EQ(texto, "NOP");
+  }
+  p.Disconnect(port);
 }
 
 TEST(PlugInGpsRecords, ThePlugInAgreesWithTheEngineOnEveryOffset) {
