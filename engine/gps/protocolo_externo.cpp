@@ -248,14 +248,12 @@ TProtocolo_Externo::TCapacidades const& TProtocolo_Externo::Capabilities() {
     auto c = std::make_unique<TCapacidades>();
     c->registro.size = static_cast<int32_t>(sizeof c->registro);
     if (Plugin != nullptr) {
-      TPlugInGPSCapabilities leido = c->registro;
-      if (Plugin->GPS_GetProtocolData(Protocol_Name.c_str(), &leido) != 0) {
-        c->registro = leido;
-        // The texts are the plug-in's: copied now, read no further than the bound.
-        c->velocidades = Texto_Acotado(leido.speeds);
-        c->texto = Texto_Acotado(leido.speeds_text);
-      }
+      // What the plug-in filled counts whatever it answers.
+      Plugin->GPS_GetProtocolData(Protocol_Name.c_str(), &c->registro);
       c->registro.size = static_cast<int32_t>(sizeof c->registro);
+      // The texts are the plug-in's: copied now, read no further than the bound.
+      c->velocidades = Texto_Acotado(c->registro.speeds);
+      c->texto = Texto_Acotado(c->registro.speeds_text);
     }
     c->registro.speeds = c->velocidades.c_str();
     c->registro.speeds_text = c->texto.c_str();
