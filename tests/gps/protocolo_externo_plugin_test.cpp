@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -524,13 +525,16 @@ class TiempoRealPlugIn : public ProtocoloPlugIn {
  protected:
   void SetUp() override {
     ProtocoloPlugIn::SetUp();
-    ASSERT_TRUE(Conecta(protocolo_, port_).ok);
+    // Made here, after the base has loaded the plug-in: a protocol finds its plug-in when it is made,
+    // and a test run in a process of its own has loaded none before.
+    protocolo_ = std::make_unique<TProtocolo_Externo>("Test receiver|testrcv");
+    ASSERT_TRUE(Conecta(*protocolo_, port_).ok);
   }
   void TearDown() override {
-    protocolo_.Disconnect(port_);
+    if (protocolo_) protocolo_->Disconnect(port_);
     ProtocoloPlugIn::TearDown();
   }
-  TProtocolo_Externo protocolo_{"Test receiver|testrcv"};
+  std::unique_ptr<TProtocolo_Externo> protocolo_;
   TPuertoCom port_;
 };
 
@@ -561,7 +565,7 @@ TEST_F(TiempoRealPlugIn, ReadingsFromTheSentencesThePlugInGives) {
     TListaDatosGPS fijos;
     TErrorPr error;
     TMonitorProc monitor;
-    EXPECT_EQ(protocolo_.Pregunta_Datos_Actual(fijos, port_, &monitor, 0, error, 0), c.ok) << c.answers;
+    EXPECT_EQ(protocolo_->Pregunta_Datos_Actual(fijos, port_, &monitor, 0, error, 0), c.ok) << c.answers;
     EXPECT_STREQ(error.Message.c_str(), c.error) << c.answers;
     if (!c.ok) continue;
     TDatosGPSActual& f = fijos.Last();
@@ -578,7 +582,7 @@ TEST_F(TiempoRealPlugIn, ReadingsFromTheSentencesThePlugInGives) {
   Set("throw", "GetRealTimeData");
   TListaDatosGPS fijos;
   TErrorPr error;
-  EXPECT_FALSE(protocolo_.Pregunta_Datos_Actual(fijos, port_, nullptr, 0, error, 0));
+  EXPECT_FALSE(protocolo_->Pregunta_Datos_Actual(fijos, port_, nullptr, 0, error, 0));
   EXPECT_STREQ(error.Message.c_str(), "Exception in QuorvPlugIn_GPS_GetRealTimeData");
 }
 
@@ -596,7 +600,7 @@ TEST_F(TiempoRealPlugInThreads, APlugInWithNothingToSayIsLeftAtTheStop) {
     parada_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
     monitor.Cancelar();
   });
-  bool ok = protocolo_.Pregunta_Datos_Actual(fijos, port_, &monitor, 0, error, 0);
+  bool ok = protocolo_->Pregunta_Datos_Actual(fijos, port_, &monitor, 0, error, 0);
   int64_t fin_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
   parador.join();
   EXPECT_FALSE(ok);
