@@ -300,6 +300,17 @@ TEST_F(GpxTrack, TwoTracksBesideAnExistingTrkFileAskForAName) {
   ASSERT_TRUE(t.LeeEx(Nombre(p), error, nullptr, false, nullptr)) << error.c_str();
   EXPECT_NE(t.flags & TElementoGPS::kFlagVacio, 0u);
   EXPECT_EQ(ReadFileBytes(Path("pair.trk")), "unrelated");
+
+  // Without such a file a plain save under the track's name writes TRK beside the GPX file.
+  std::string const q = Path("solo.gpx");
+  WriteFileBytes(q, Gpx("<trk><trkseg>" + Pt(1, 2) + "</trkseg></trk><wpt lat=\"5\" lon=\"5\"/>"));
+  TVolGPS u;
+  ASSERT_TRUE(u.LeeEx(Nombre(q), error, nullptr, false, nullptr)) << error.c_str();
+  EXPECT_EQ(u.flags & TElementoGPS::kFlagVacio, 0u);
+  ASSERT_TRUE(u.GravateComo(u.nom, error, nullptr, nullptr)) << error.c_str();
+  EXPECT_EQ(ReadFileBytes(Path("solo.TRK")).find("<gpx"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(Path("solo.TRK")).size(), 0u);
+  EXPECT_NE(ReadFileBytes(q).find("<wpt"), std::string::npos) << "the GPX file stays";
 }
 
 TEST_F(GpxTrack, PostProcessingOfWaypoints) {

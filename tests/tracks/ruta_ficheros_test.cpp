@@ -303,6 +303,12 @@ TEST_F(RutaFicheros, GpxRouteFiles) {
   EXPECT_NE(salida.find("Middle"), std::string::npos) << salida;
   EXPECT_NE(salida.find("40.4"), std::string::npos) << salida;
   EXPECT_NE(ReadFileBytes(p).find("<name>ruta</name>"), std::string::npos);
+  ASSERT_TRUE(quorv_test::HavePeer("ogr2ogr"));
+  std::string const ogr = Path("ruta_ogr.csv");
+  ASSERT_EQ(RunCommand("ogr2ogr -f CSV '" + ogr + "' '" + p + "' route_points -select name,ele"), 0);
+  std::string const puntos = ReadFileBytes(ogr);
+  EXPECT_NE(puntos.find("Start, here"), std::string::npos) << puntos;
+  EXPECT_NE(puntos.find("End,300"), std::string::npos) << puntos;
 
   TXMLDocument doc;
   VectorP<TElementoGPS> elementos(2, 2, false);
