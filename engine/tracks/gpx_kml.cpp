@@ -223,6 +223,8 @@ void Cierra_Ruta(TElementosGPSLoading& carga) {
 // or a track.
 void Cierra(TElementosGPSLoading& carga, void* handle) {
   if (handle == nullptr) return;
+  // The TCX mode reads its own children.
+  if (carga.modo != TElementosGPSLoading::kModoGPX) return;
   if (handle == carga.punto) {
     Cierra_Punto(carga);
   } else if (handle == carga.baliza) {
@@ -355,6 +357,8 @@ void XML_Element_Text(void* usuario, void* handle, TItemXML& item) {
     return;
   }
   if (handle == nullptr) return;
+  // The TCX mode reads its own children.
+  if (carga.modo != TElementosGPSLoading::kModoGPX) return;
   if (handle == carga.punto) {
     carga.punto->Lee_GPX_Child(item, carga);
   } else if (handle == carga.baliza) {
