@@ -19,6 +19,7 @@
 #include "engine/elements/balizas_ficheros.h"
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
+#include "engine/geo/datum.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
@@ -206,7 +207,8 @@ void Cierra_Track(TElementosGPSLoading& carga) {
   carga.track = nullptr;
   carga.nuevo_tramo = false;
   if (t == nullptr) return;
-  t->Cambia_Datums_Todo(0, -1);
+  // In WGS 84 itself there is nothing to move, and the statistics pass of the move is saved.
+  if (Datums_Engine().Current_Index() != 0) t->Cambia_Datums_Todo(0, -1);
   // A course point still pending belongs to the TCX mode, which completes it here.
   t->Drop_Attachments_If_Many();
   t->recalcular = true;

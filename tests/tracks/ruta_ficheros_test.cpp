@@ -258,6 +258,15 @@ TEST_F(RutaFicheros, NamesFoldersAndFailures) {
   EXPECT_EQ(guardado.substr(guardado.size() - 6), "\r\n\r\n\r\n");
   EXPECT_EQ(guardado.find("W  "), std::string::npos);
 
+  // A comma of the name would shift the width and the spare value.
+  TRuta coma(nullptr);
+  coma.ancho_linea = 4;
+  ASSERT_TRUE(coma.GravateComo(Nombre(Path("a,b.rte")), error, nullptr, nullptr)) << error.c_str();
+  EXPECT_NE(ReadFileBytes(Path("a,b.rte")).find(",a b,4,-1\r\n"), std::string::npos) << ReadFileBytes(Path("a,b.rte"));
+  TRuta coma_leida(nullptr);
+  ASSERT_TRUE(coma_leida.LeeEx(Nombre(Path("a,b.rte")), error, nullptr, false, nullptr)) << error.c_str();
+  EXPECT_EQ(coma_leida.ancho_linea, 4);
+
   for (bool guarda : {false, true}) {
     error = "";
     std::string const txt = Path("route.txt");
