@@ -297,6 +297,42 @@ TEST_F(RutaFicheros, NamesFoldersAndFailures) {
   std::filesystem::remove_all(viejo + ".$$$");
 }
 
+// A file whose writes fail from the n-th on, as a storage card that fills up.
+class EscrituraFallida : public TFicheroZKV {
+ public:
+  explicit EscrituraFallida(int n) : quedan_(n) {}
+  bool PonTokenBin(void const* datos, int n, TMonitorProc* monitor, int trozo) override {
+    if (quedan_-- <= 0) return false;
+    return TFicheroZKV::PonTokenBin(datos, n, monitor, trozo);
+  }
+  int quedan_;
+};
+
+TEST_F(RutaFicheros, AWriteThatFailsAnywhereFailsTheSave) {
+  TRuta r(nullptr);
+  Llena(r);
+  std::string const p = Path("full_card.rte");
+  for (int n = 0; n < 40; ++n) {
+    SCOPED_TRACE(n);
+    WriteFileBytes(p, "old");
+    EscrituraFallida f(n);
+    ASSERT_TRUE(f.Abre(Nombre(p), FZKV_WRITE | FZKV_TEXT | FZKV_SAFE_SAVE));
+    DString error;
+    bool const ok = r.Write_RTE(f, error, nullptr);
+    if (ok) {
+      // Only once every write went through.
+      EXPECT_GT(f.quedan_, -1);
+      EXPECT_GT(n, 10) << "every record is a write";
+      f.Abandona();
+      break;
+    }
+    EXPECT_FALSE(error.IsEmpty());
+    f.Abandona();
+    EXPECT_EQ(ReadFileBytes(p), "old");
+    EXPECT_FALSE(std::filesystem::exists(p + ".$$$"));
+  }
+}
+
 TEST_F(RutaFicheros, GpxRouteFiles) {
   ASSERT_TRUE(quorv_test::HavePeer("xmllint"));
   ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
