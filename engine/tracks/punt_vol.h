@@ -13,6 +13,8 @@ class TCampos;
 class TContenedor;
 class TDibIGyMask;
 class TElementoGPS;
+class TElementosGPSLoading;
+class TItemXML;
 class TFicheroStreamElementoGPS;
 class TRectCoord;
 
@@ -81,6 +83,13 @@ class QUORV_API TPuntVol {
   // 'A' for a fix the flight-log reader takes as valid, else 'V'.
   char Fix_Validity() const;
   bool Joined() const { return (flags & kUnido) != 0; }
+  // The point's own fields: 6 the altitude, 13 the satellites ("-" when unknown), 24 the position as
+  // text (the point as the value's object), 43 and 44 the altitude (at least -1000), 2706 the memory
+  // size; always true.
+  bool Retorna_Val_Campo(TEnumCampo campo, TValCampo& valor);
+  // Stores a field into the point (a flight-log reader's extension values, the editors); fields it
+  // does not know are ignored. Always true.
+  bool Set_Field(TEnumCampo campo, TValCampo const& valor);
   // The point record of the binary track stream; false for a text stream or a record cut short.
   bool LeeStream(TFicheroStreamElementoGPS& stream, TElementoGPS* padre = nullptr);
   // The "T" line of the own track text in the coordinate kind (1 geographic, 0 UTM), then its "t"
@@ -92,6 +101,10 @@ class QUORV_API TPuntVol {
   bool Lee_TRK(DString const& linea, int32_t sistema);
   // A "t" line into the segment data, made when missing; values missing at the end stay as they were.
   bool Lee_Datos_Tramo(DString const& linea);
+  // One child or attribute of a GPX "trkpt": "lat" and "lon" (kept in the load until both are seen),
+  // "ele", "time", "sat", and "cmt" and "sym" for the kind-3 attachment the load gives the point at its
+  // end. A value that is no number in range leaves its property unset. False for other children.
+  bool Lee_GPX_Child(TItemXML const& item, TElementosGPSLoading& carga);
 
   TPuntoCoord posicion;
   uint8_t flags = 0xFF;

@@ -533,8 +533,6 @@ bool TVolGPS::Get_Description(DString& texto) {
   return !piloto.IsEmpty();
 }
 
-bool TVolGPS::Nearest_Point(int32_t, TPuntoCoord const&, TVectorHitQuery&) { return false; }
-
 int32_t TVolGPS::Memory_Size() {
   int64_t tam = kTamTrack;
   for (int32_t i = 0; i < puntos.Count(); ++i) {

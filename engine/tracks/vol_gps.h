@@ -33,6 +33,35 @@ QUORV_API DString Safe_Name_Component(char const* texto);
 // true; when all 98 exist, the name with 98 and false.
 QUORV_API bool Auto_Track_File_Name(TStringNomFitx& nombre, TStringNomFitx const& carpeta, TTemps const& fecha);
 
+class IDCcoord;
+class TPointIG;
+
+// What the viewer asks of one paint of a track; the painter adjusts it as it goes.
+struct QUORV_API TTrackPaintParams {
+  // Pixels added to the width, from the flags (1 for bit 0, 0 for bit 2); cleared by the painter.
+  int32_t ancho_extra = 0;
+  // Pixels; -1 the track's width.
+  int32_t ancho = -1;
+  // The points drawn; -1 from the run start, or to the run end.
+  int32_t primero = -1;
+  int32_t ultimo = -1;
+  // Instead of every track and segment colour, and without per-point colours; not owned.
+  TColorIG* color = nullptr;
+  // Each drawn point keeps its pixel.
+  bool guarda_pantalla = false;
+  int32_t tipo_linea = -1;
+  uint8_t reserva = 0;
+  bool marcadores = false;
+  // Bit 0 highlight, bit 2 no highlight, bit 3 point markers.
+  int32_t flags = 0;
+  int32_t sobre = -1;
+  int32_t seleccion_primero = -1;
+  int32_t seleccion_ultimo = -1;
+  // 0 or above 255 is opaque.
+  int32_t alfa = 255;
+  bool suave = false;
+};
+
 // The track element (type 0): recorded points split into segments, the header texts of a flight or
 // trip log, its display properties and the signature state. The waypoint list of the line base holds
 // the track's marker waypoints.
@@ -218,6 +247,14 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Guarda_TRK(DString& error, TMonitorProc* monitor);
   // Writes the records and the points and closes the file; a failed write or close abandons the save.
   bool Guarda_TRK_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor);
+  // The first track of an exchange file (GPX; KML and TCX by the loader's modes), through the loader
+  // with its post-processing: "No trk sections in this file!" without one. The file name names the
+  // track; the track is marked saved when it was all the file held, else its name takes the extension
+  // "trk" (and it is marked as without a file of its own when that file exists), so that a plain save
+  // never replaces the richer file. A failed read leaves the track as it was.
+  bool Lee_XML(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  // A GPX name writes the track's GPX document safely; other names go to Write_XML_Elements.
+  bool Guarda_XML(TStringNomFitx const& nombre, DString& error);
   // Appends new tracks (without parent, owned by the list's owner) that together hold the points, cut
   // where a segment starts after a pause of more than 600 s either way; every piece but the last takes
   // the next default colour. Without such a pause, one copy.
@@ -268,7 +305,41 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // The replay flag: a track that replays a route stands for it.
   bool Is_Route() override;
   bool Get_Description(DString& texto) override;
+  // The part of the track between marker waypoints i and i + 1 (or the end) nearest to the position,
+  // in the query's projection (the track's cached one for 0, else Mercator for a track never drawn).
+  // Fills the projection cache: the caller holds the read lock on the UI thread, or the write lock.
   bool Nearest_Point(int32_t i, TPuntoCoord const& posicion, TVectorHitQuery& consulta) override;
+  // The segment name of point i, or the text of its attachments when it has some; empty for none.
+  DString Point_Name(int32_t i) override;
+  // The point's own icon.
+  TDibIGyMask* Point_Icon(int32_t i, int32_t no_usado, int32_t& bandera) override;
+  // The rubber band to the cursor while point i is dragged.
+  void Pinta_Drag(IDCcoord& dc, TPointIG const& cursor, int32_t i, int32_t modo) override;
+  // The track's commands for the context given by the flags (bit 3 a bar, bit 6 a tree, bit 0 the
+  // selected track, bit 1 list mode) and the point under the pointer.
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  // Draws the visible track into the map under the read lock: the trail rule of logs, the width
+  // (metres over 2 pixels win), then its runs when its extent is in view, else the screen cache goes.
+  void Paint(IDCcoord& dc, TTrackPaintParams& params);
+  // The first and last points a log shows and its width in metres; false draws nothing.
+  bool Trail_Range(TTrackPaintParams& params, float& metros);
+  void Paint_Runs(IDCcoord& dc, TTrackPaintParams& params);
+  // The run from `inicio`; the start of the next run, -1 after the last.
+  int32_t Paint_Run(IDCcoord& dc, TTrackPaintParams& params, int32_t inicio);
+  // "PuntTrack.png" on each point whose mask byte is not 0 for a polyline under 1000 points without
+  // colours, else a 7 by 7 square, in the point's colour when given.
+  void Paint_Markers(IDCcoord& dc, TPointIG const* pixeles, int32_t cuenta, uint8_t const* mascara,
+                     TColorIG const* colores);
+  // The pictures of the points with attachments in the range ("shortcut.bmp" for one that does not
+  // load), with a description of fewer than 12 characters beside them above scale 0.2.
+  void Paint_Icons(IDCcoord& dc, int32_t primero, int32_t ultimo);
+  // An arrow every 500 pixels of track, on points whose speed exceeds "Stopped_Points_Speed".
+  void Paint_Arrows(IDCcoord& dc, int32_t primero, int32_t ultimo, int32_t ancho_px);
+  // Every point's screen x back to "none".
+  void Reset_Screen_Cache();
+  // The points' projected positions in the projection of that stock id, computed only when it is not
+  // the cached one; false for id 0 or an unknown projection.
+  bool Compute_Projected(uint16_t id);
   // Every point, whatever the range.
   bool Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) override;
   int32_t Index_At_Time(TTemps64_UTC tiempo, bool permite_fuera) override;
@@ -288,6 +359,29 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   float Length_Between(int32_t a, int32_t b) override;
   // Under the read lock; false for an empty track.
   bool Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& consulta) override;
+
+  // ---- Fields ----
+  // The global fields of the whole track; an unknown field answers an empty text and false.
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The fields of point i (cut into the points); other fields are the global ones. False for an empty
+  // track.
+  bool Retorna_Val_Campo_Punto(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario,
+                               bool con_unidad) override;
+  // The property page of groups 188 to 197; null for any other field.
+  TElementoGPS* Retorna_Val_Campo_Elemento(TEnumCampo campo) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  void Obten_Campos_Listas(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  // Numbers are clamped to the integer range before they are cut and a NaN is refused; a summary
+  // track of two points takes its summary values in the user's units.
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  // The line types for field 175, each numbered by its index.
+  bool Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) override;
+  // The fields of a property-page group, appended.
+  void Campos_Grupo(TEnumCampo grupo, TCampos& lista);
+  // Square metres enclosed, in a transverse Mercator of UTM constants on the first point's meridian;
+  // positive or negative by the direction of travel, 0 under three points.
+  double Area();
 
   // ---- Own slots ----
   // 1096 plus each point's size.
@@ -434,3 +528,22 @@ struct QUORV_API TAjustesTracks {
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
 // The statistics settings of the same record, bound by Bind_Track_Settings.
 QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
+// "Stopped_Points_Speed" (section "Tracks"), m/s.
+QUORV_API float Track_Stopped_Speed();
+// The painting settings: "Modo_Pintar_Track_MovingMap" (section "TiempoReal", 0),
+// "Tiempo_Cola_Track_Movingmap" (7200 s), "Animacion_Retardada" (0 s), "Espesor_m_Track_MovingMap"
+// (2.0 m), "Modo_Pintar_Puntos_Track" (section "Tracks", 0) and "Ignore_Error_Points2" (on). Null
+// goes back to the engine's own.
+struct QUORV_API TAjustesPintaTrack {
+  TintConfig* modo_pintar_track_moving_map = nullptr;
+  TintConfig* tiempo_cola_track_movingmap = nullptr;
+  TfloatConfig* animacion_retardada = nullptr;
+  TfloatConfig* espesor_m_track_movingmap = nullptr;
+  TintConfig* modo_pintar_puntos_track = nullptr;
+  TboolConfig* ignore_error_points2 = nullptr;
+  // Section "Tracks", off.
+  TboolConfig* draw_track_arrows = nullptr;
+};
+QUORV_API void Bind_Track_Paint_Settings(TAjustesPintaTrack const* ajustes);
+// The field of "Colorear" (section "Campos") that colours track points, -1 for none.
+QUORV_API TEnumCampo Track_Colour_Field();

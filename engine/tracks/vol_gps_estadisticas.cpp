@@ -11,6 +11,7 @@
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/geo/lista_proyecciones.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/geo/proyeccion_virtual.h"
 #include "engine/gl3d/vector2d.h"
 #include "engine/maps/elevation/color_variable_params.h"
@@ -69,6 +70,9 @@ void Bind_Track_Statistics_Settings(TAjustesTracks const* a) {
   s.pendiente.Vincula(a != nullptr ? a->slope_distance_to_use : nullptr);
   s.colorear.Vincula(a != nullptr ? a->colorear : nullptr);
 }
+
+TEnumCampo Track_Colour_Field() { return Ajustes().colorear.Valor<int>(); }
+float Track_Stopped_Speed() { return Ajustes().parado.Valor<float>(); }
 
 // ---- Statistics pass ----
 
@@ -900,12 +904,14 @@ bool TVolGPS::Position_At_Time(TTemps64_UTC tiempo, TTrackTimeQuery& q) {
 
 void TVolGPS::Project_Point(TPuntVol& p) {
   if (id_proyeccion == 0) return;
-  TProyeccionVirtual* proy = Proyecciones_Engine().Find_By_Id(id_proyeccion);
-  TPuntoGrados g;
-  vector3D v;
-  if (proy == nullptr || !p.posicion.Get_Grados(g) || !proy->Forward(g, v, -1)) return;
-  p.proyectado_x = static_cast<float>(v.x);
-  p.proyectado_y = static_cast<float>(v.y);
+  // The cache's id is a stock id (the painter's and the hit query's), so a new point lands in the
+  // same projection as the points the painter projected.
+  TProyeccionStock const proy(static_cast<uint16_t>(id_proyeccion));
+  double x = 0.0;
+  double y = 0.0;
+  if (proy.Is_Empty() || !proy.Project_XY(p.posicion, x, y, -1)) return;
+  p.proyectado_x = static_cast<float>(x);
+  p.proyectado_y = static_cast<float>(y);
 }
 
 int32_t TVolGPS::Add_Point(TPuntVol* p, int32_t indice, bool actualiza) {

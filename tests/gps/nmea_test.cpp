@@ -588,17 +588,25 @@ TEST(NmeaDispatch, ChecksumFilterAndSentencesWithoutPosition) {
 }
 
 TEST(NmeaDispatch, LogSwitchWritesEverySentence) {
-  Registro_GPS();
   Lector l;
   std::string buena = Frase({"GPZDA", "101010"});
   std::string mala = Frase({"GPZDA", "202020"});
   mala[mala.find('*') + 1] ^= 1;
-  TConfig::Global().Log_NMEA = true;
-  l.Da(buena);
-  l.Da(mala);
-  TConfig::Global().Log_NMEA = false;
-  l.Da(Frase({"GPZDA", "303030"}));
-  std::string log = quorv_test::ReadFileBytes(quorv_test::TempDir() + "/quorvgps_log.txt");
+  // A log of this test's own is the common log while it lives, whatever earlier tests of the program
+  // did to the engine's (the error tests remove its file); only what this test adds is looked at.
+  const std::string ruta_log = quorv_test::TempDir() + "/quorvgps_log.txt";
+  const std::size_t antes = quorv_test::ReadFileBytes(ruta_log).size();
+  {
+    TRegistraGPS registro;
+    TConfig::Global().Log_NMEA = true;
+    l.Da(buena);
+    l.Da(mala);
+    TConfig::Global().Log_NMEA = false;
+    l.Da(Frase({"GPZDA", "303030"}));
+  }
+  std::string log = quorv_test::ReadFileBytes(ruta_log);
+  ASSERT_GE(log.size(), antes);
+  log.erase(0, antes);
   std::size_t b = log.find(buena.substr(0, buena.size() - 2));
   std::size_t m = log.find(mala.substr(0, mala.size() - 2));
   ASSERT_NE(b, std::string::npos);

@@ -66,8 +66,8 @@ TEST(TProtocolList, FillGivesTheOrderOfTheSettings) {
       {"APRS", "XXX", typeid(TProtocolo_APRS), true, false, -1, false},
       {"MLR nmea mode", "MLR", typeid(TProtocolo_MLR_Nmea), true, false, 4800, false},
       {"Kenwood nmea", "NMEA", typeid(TProtocolo_Kenwood_Nmea), true, false, -1, false},
-      {"My receiver", "XXX", typeid(TProtocolo_Externo), false, false, -1, false},
-      {"Other", "XXX", typeid(TProtocolo_Externo), false, false, -1, false},
+      {"My receiver", "XXX", typeid(TProtocolo_Externo), false, false, -1, true},
+      {"Other", "XXX", typeid(TProtocolo_Externo), false, false, -1, true},
       {"Quorv-Friends", "Friends", typeid(TProtocolo_KPL), false, false, -1, false},
       {"Quorv-Broadcast", "Brod", typeid(TProtocolo_KPL_Broadcast), false, false, -1, false},
   };

@@ -493,9 +493,9 @@ TEST_F(Edicion, ColourByFieldNeedsAFieldAndAScale) {
   EXPECT_EQ(t.puntos[4].color_punto, 0u) << "no scale";
   t.escala_color = &escala;
   t.Colour_By_Field(2);
-  // The track answers no point values yet: the track's colour stands for them, on the last two.
-  EXPECT_EQ(t.puntos[4].color_punto, 0x123456u);
-  EXPECT_EQ(t.puntos[3].color_punto, 0x123456u);
+  // The scale's colour of the previous point's altitude, on the last two.
+  EXPECT_EQ(t.puntos[4].color_punto, escala.Get_Color(t.puntos[3].posicion.altitud).color);
+  EXPECT_EQ(t.puntos[3].color_punto, escala.Get_Color(t.puntos[2].posicion.altitud).color);
   EXPECT_EQ(t.puntos[2].color_punto, 0u);
   t.escala_color = nullptr;
   Bind_Track_Settings(nullptr);
