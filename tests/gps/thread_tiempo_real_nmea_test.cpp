@@ -185,7 +185,7 @@ void Reproduce(ParSocat& par, std::string const& flujo, int pausa_ms) {
   }
 }
 
-class LectorNmea : public ::testing::Test {
+class NmeaReaderThreads : public ::testing::Test {
  protected:
   void SetUp() override {
     g_pitidos = 0;
@@ -197,7 +197,7 @@ class LectorNmea : public ::testing::Test {
   }
 };
 
-TEST_F(LectorNmea, EveryValidFixOfAGpsbabelStreamReachesTheFleetAsGpsdecodeReadsIt) {
+TEST_F(NmeaReaderThreads, EveryValidFixOfAGpsbabelStreamReachesTheFleetAsGpsdecodeReadsIt) {
   ASSERT_TRUE(quorv_test::HavePeer("gpsbabel")) << "peer tool missing: gpsbabel";
   ASSERT_TRUE(quorv_test::HavePeer("gpsdecode")) << "peer tool missing: gpsdecode";
   std::string const dir = quorv_test::TempDir();
@@ -276,7 +276,7 @@ TEST_F(LectorNmea, EveryValidFixOfAGpsbabelStreamReachesTheFleetAsGpsdecodeReads
   }
 }
 
-TEST_F(LectorNmea, FailuresOnTheLine) {
+TEST_F(NmeaReaderThreads, FailuresOnTheLine) {
   struct Caso {
     char const* nombre;
     int com;
@@ -349,10 +349,10 @@ TEST_F(LectorNmea, FailuresOnTheLine) {
   }
 }
 
-// Stopping while the automatic search walks silent ports: label threads.
-class LectorNmeaThreads : public LectorNmea {};
+// Stopping while the automatic search walks silent ports.
+class NmeaReaderSearchThreads : public NmeaReaderThreads {};
 
-TEST_F(LectorNmeaThreads, StopDuringTheSearchOverSilentPortsReturnsAndPostsTheFailure) {
+TEST_F(NmeaReaderSearchThreads, StopDuringTheSearchOverSilentPortsReturnsAndPostsTheFailure) {
   quorv_test::Bloquea_Puertos_Salvo({3, 4});
   quorv_test::DispositivoPty uno(3), dos(4);
   ASSERT_TRUE(uno.Start());

@@ -212,7 +212,7 @@ std::vector<TErrorTiempoReal> Errores(std::vector<MensajeGPS> const& ms) {
   return r;
 }
 
-class Lectura : public ::testing::Test {
+class ReaderThreads : public ::testing::Test {
  protected:
   void SetUp() override {
     lector_.script = "v";
@@ -246,7 +246,7 @@ class Lectura : public ::testing::Test {
   ProtocoloLector& lector_ = Lector(0);
 };
 
-TEST_F(Lectura, ConnectingHandsStatusTwoThenEveryValidFixInOrderWithTheEntryIndex) {
+TEST_F(ReaderThreads, ConnectingHandsStatusTwoThenEveryValidFixInOrderWithTheEntryIndex) {
   Lector(1);
   lector_.script = "vvnvv";
   lector_.max_fallos = -1;
@@ -283,7 +283,7 @@ TEST_F(Lectura, ConnectingHandsStatusTwoThenEveryValidFixInOrderWithTheEntryInde
   EXPECT_EQ(Errores(ms).size(), 0u);
 }
 
-TEST_F(Lectura, WithoutPositionAStatusMessageGoesAtMostOncePerOneAndAHalfReceiverSeconds) {
+TEST_F(ReaderThreads, WithoutPositionAStatusMessageGoesAtMostOncePerOneAndAHalfReceiverSeconds) {
   lector_.script = "n";
   lector_.paso_s = 0.5;
   FlotaDoble flota;
@@ -300,7 +300,7 @@ TEST_F(Lectura, WithoutPositionAStatusMessageGoesAtMostOncePerOneAndAHalfReceive
   EXPECT_GE(datos, 1 + (lecturas - 4) / 4);
 }
 
-TEST_F(Lectura, StatusSoundsComeOnceEachInOrderAndOnlyWhenAskedAndUnnamed) {
+TEST_F(ReaderThreads, StatusSoundsComeOnceEachInOrderAndOnlyWhenAskedAndUnnamed) {
   std::string const carpeta = quorv_test::TempDir() + "/symbols/sounds";
   std::filesystem::create_directories(carpeta);
   for (char const* n : {"conngps", "posokgps", "noposgps", "discgps"})
@@ -334,7 +334,7 @@ TEST_F(Lectura, StatusSoundsComeOnceEachInOrderAndOnlyWhenAskedAndUnnamed) {
   }
 }
 
-TEST_F(Lectura, FailuresEndOrRetryAsTheirKindSays) {
+TEST_F(ReaderThreads, FailuresEndOrRetryAsTheirKindSays) {
   quorv_test::DispositivoPty silencioso(7);
   ASSERT_TRUE(silencioso.Start());
   struct Caso {
@@ -397,7 +397,7 @@ TEST_F(Lectura, FailuresEndOrRetryAsTheirKindSays) {
   }
 }
 
-TEST_F(Lectura, AFailedConnectionPostsItsMessageAndEnds) {
+TEST_F(ReaderThreads, AFailedConnectionPostsItsMessageAndEnds) {
   lector_.connect = quorv_test::Fin::kFalla;
   lector_.connect_error = "no device here";
   FlotaDoble flota;
@@ -411,10 +411,10 @@ TEST_F(Lectura, AFailedConnectionPostsItsMessageAndEnds) {
   EXPECT_EQ(lector_.fix_reads.load(), 0);
 }
 
-// Stopping and the shared fix: label threads.
-class LecturaThreads : public Lectura {};
+// Stopping and the shared fix.
+class ReaderStopThreads : public ReaderThreads {};
 
-TEST_F(LecturaThreads, StopReturnsWithinItsBoundWhileConnectingReadingAndAfterTheEnd) {
+TEST_F(ReaderStopThreads, StopReturnsWithinItsBoundWhileConnectingReadingAndAfterTheEnd) {
   struct Caso {
     char const* nombre;
     bool conexion_espera;
@@ -450,7 +450,7 @@ TEST_F(LecturaThreads, StopReturnsWithinItsBoundWhileConnectingReadingAndAfterTh
   }
 }
 
-TEST_F(LecturaThreads, RequestStopOnlyRaisesTheFlagAndAStoppedReaderStartsAgain) {
+TEST_F(ReaderStopThreads, RequestStopOnlyRaisesTheFlagAndAStoppedReaderStartsAgain) {
   lector_.script = "vw";
   FlotaDoble flota;
   EventoGPSDoble evento;
@@ -471,7 +471,7 @@ TEST_F(LecturaThreads, RequestStopOnlyRaisesTheFlagAndAStoppedReaderStartsAgain)
   (void)Errores(evento.Take_All());
 }
 
-TEST_F(LecturaThreads, TheFleetFixIsReadWholeWhileTheReaderWritesIt) {
+TEST_F(ReaderStopThreads, TheFleetFixIsReadWholeWhileTheReaderWritesIt) {
   lector_.script = "vn";
   lector_.paso_s = 0.1;
   TControlFlota flota;
@@ -490,7 +490,7 @@ TEST_F(LecturaThreads, TheFleetFixIsReadWholeWhileTheReaderWritesIt) {
   (void)Errores(evento.Take_All());
 }
 
-TEST_F(LecturaThreads, TheFleetControlStartsOneReaderPerKindAndStopsThem) {
+TEST_F(ReaderStopThreads, TheFleetControlStartsOneReaderPerKindAndStopsThem) {
   Lector(1);
   TControlFlota flota;
   EventoGPSDoble evento;
