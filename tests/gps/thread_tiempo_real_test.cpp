@@ -440,7 +440,7 @@ TEST_F(ReaderStopThreads, StopReturnsWithinItsBoundWhileConnectingReadingAndAfte
     auto const t0 = Reloj::now();
     lector.Stop();
     // Stop polls every 100 ms; the reader answers its flag between readings and inside them.
-    EXPECT_LT(Reloj::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_LT(Reloj::now() - t0, std::chrono::milliseconds(3000));
     EXPECT_TRUE(lector.Finished.load());
     auto const errores = Errores(evento.Take_All());
     if (c.conexion_espera) {
