@@ -130,10 +130,14 @@ void TProtocoloMagellan::Send_Waypoint_Sentence(TPuertoCom& port, TBaliza const&
   Upload_Sleep(kPausaWaypoint);
 }
 
-void TProtocoloMagellan::Lee_Sentencia(TPuertoCom& port, TNmeaSentence& s, DString& linea) {
+void TProtocoloMagellan::Lee_Sentencia(TPuertoCom& port, TNmeaSentence& s, DString& linea, TCancelFlag cancel) {
   TErrorPr error;
   int32_t indice = -1;
-  if (!Read_Line(port, linea, indice, error, true, kLecturasVacias, 0)) throw error;
+  if (!Read_Line(port, linea, indice, error, true, kLecturasVacias, 0)) {
+    // A user who gave up while the receiver was silent sees the cancel, not the silence.
+    Comprueba_Cancel(cancel);
+    throw error;
+  }
   linea.Saca_Returns_AntesDespues();
   if (!s.Parse(linea.c_str(), error)) throw error;
 }
@@ -200,7 +204,7 @@ void TProtocoloMagellan::Download_Waypoints(TEventoGPS* post, TBalizas& waypoint
     Comprueba_Cancel(cancel);
     TNmeaSentence s;
     DString linea;
-    Lee_Sentencia(port, s, linea);
+    Lee_Sentencia(port, s, linea, cancel);
     if (Es_Dato(s, "PMGNWPL")) {
       std::unique_ptr<TBaliza> baliza(new (std::nothrow) TBaliza(nullptr));
       Verifica_Ptr(baliza.get(), sizeof(TBaliza), 1);
@@ -231,7 +235,7 @@ void TProtocoloMagellan::Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>
     Comprueba_Cancel(cancel);
     TNmeaSentence s;
     DString linea;
-    Lee_Sentencia(port, s, linea);
+    Lee_Sentencia(port, s, linea, cancel);
     if (Es_Dato(s, "PMGNRTE")) {
       std::unique_ptr<TRuta> ruta(new (std::nothrow) TRuta(nullptr));
       Verifica_Ptr(ruta.get(), sizeof(TRuta), 1);
@@ -273,7 +277,7 @@ void TProtocoloMagellan::Download_Tracks(TEventoGPS* post, TListaVolGPS& tracks,
     Comprueba_Cancel(cancel);
     TNmeaSentence s;
     DString linea;
-    Lee_Sentencia(port, s, linea);
+    Lee_Sentencia(port, s, linea, cancel);
     if (Es_Dato(s, "PMGNTRK")) {
       std::unique_ptr<TPuntVol> punto(new (std::nothrow) TPuntVol());
       Verifica_Ptr(punto.get(), sizeof(TPuntVol), 1);

@@ -78,5 +78,5 @@ class QUORV_API TProtocoloMagellan : public TProtocolo_Terminal {
 
  private:
   // The next line, parsed; a silent receiver (8 empty reads) and a line that does not parse throw.
-  void Lee_Sentencia(TPuertoCom& port, TNmeaSentence& s, DString& linea);
+  void Lee_Sentencia(TPuertoCom& port, TNmeaSentence& s, DString& linea, TCancelFlag cancel);
 };

@@ -16,12 +16,16 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/gps/conexion_gps.h"
+#include "engine/gps/protocol_list.h"
+#include "engine/gps/thread_comm.h"
+#include "engine/facade/config.h"
 #include "engine/gps/nmea_sentence.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/simbolos_garmin.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/evento_gps_doble.h"
 #include "tests/gps/receptor_magellan.h"
 #include "tests/support/test_env.h"
@@ -541,6 +545,70 @@ TEST(MagellanSlots, AnswerAsTheirTable) {
   EXPECT_EQ(defecto, 4800);
   TBaliza w;
   EXPECT_THROW(m.Send_Waypoint(port, w), TErrorPr);
+}
+
+// ---- Through the transfer worker ----
+
+// Entry 0 on the fake receiver with the Magellan protocol of the engine's list.
+void Entrada_Magellan(int com) {
+  if (Protocol_List().Find_By_Name("Magellan") < 0) Protocol_List().Add(new TProtocoloMagellan());
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto e = puertos.Get_Port(0);
+  e.Port_Id = com - 1;
+  e.Last_Detected_Port = com - 1;
+  e.Protocol_Name = "Magellan";
+  e.Speed = 4800;
+  e.Aux_In_Port = -2;
+  e.Out_Port = -2;
+  puertos.Set_Port(0, e);
+}
+
+std::vector<std::string> Cajas(quorv_test::DialogoHostDoble& host) {
+  std::vector<std::string> r;
+  for (auto const& c : host.Calls("box")) r.push_back(c.text);
+  return r;
+}
+
+TEST(MagellanTransferThreads, IdentifyAndDownloadThroughTheWorker) {
+  SinPausas sin_pausas;
+  ReceptorMagellan rx(kCom + 40);
+  rx.script["VERSION"] = {Sentencia_Magellan("PMGNVER,19,1.00,FAKE")};
+  rx.script["WAYPOINT"] = Con_Fin(Gpsbabel_Magellan("-w"));
+  ASSERT_TRUE(rx.Start());
+  Entrada_Magellan(kCom + 40);
+  quorv_test::DialogoHostDoble host;
+  DString nombre, t2, t3, t4;
+  ASSERT_TRUE(TCommGPS().Identify(nombre, t3, t2, t4)) << ::testing::PrintToString(Cajas(host));
+  EXPECT_STREQ(nombre.c_str(), "1.00 FAKE");
+  TBalizas lista;
+  ASSERT_TRUE(TCommGPS().Download_Waypoints(lista)) << ::testing::PrintToString(Cajas(host));
+  ASSERT_EQ(lista.Numero(), 3);
+  EXPECT_STREQ(lista.Waypoint(2).nom.c_str(), "MONACO");
+}
+
+TEST(MagellanTransferThreads, ACancelDuringADownloadGivesTextEight) {
+  SinPausas sin_pausas;
+  ReceptorMagellan rx(kCom + 41);
+  rx.script["VERSION"] = {Sentencia_Magellan("PMGNVER,19,1.00,FAKE")};
+  // A receiver that sends one waypoint and then stays silent while the user gives up.
+  rx.script["WAYPOINT"] = {Gpsbabel_Magellan("-w")[0]};
+  ASSERT_TRUE(rx.Start());
+  Entrada_Magellan(kCom + 41);
+  quorv_test::DialogoHostDoble host;
+  std::atomic<bool> pulsado{false};
+  host.on_pump = [&] {
+    bool llegada = false;
+    for (std::string const& l : rx.Received()) llegada = llegada || l.rfind("$PMGNCSM", 0) == 0;
+    if (llegada && !pulsado && host.dialogo != nullptr) {
+      pulsado = true;
+      host.dialogo->Cancel();
+    }
+  };
+  TBalizas lista;
+  EXPECT_FALSE(TCommGPS().Download_Waypoints(lista));
+  std::vector<std::string> cajas = Cajas(host);
+  ASSERT_FALSE(cajas.empty());
+  EXPECT_EQ(cajas.back(), TIdiomaDefGPS::Texto('M', 8).c_str());
 }
 
 }  // namespace
