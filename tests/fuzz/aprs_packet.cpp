@@ -1,6 +1,6 @@
 // TNC lines as a terminal node controller prints received APRS packets: each line goes through the
 // packet decoder with the port's datum shifted and unshifted. A decoded position lies on the globe and
-// names its source; a packet that decodes nothing leaves the fix as it was.
+// names its source (a raw sentence without a fix may leave it unset); a packet that decodes nothing leaves the fix as it was.
 //
 // Input: lines.
 
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
       if (ok) {
         double lon = 0, lat = 0;
         fix.Position.Get_Position(lon, lat);
-        if (!(std::fabs(lat) <= 90.5) || !(std::fabs(lon) <= 180.5)) std::abort();
+        // A "$" sentence without a fix may leave the position unset.
+        if (fix.Position.Rellenado() && (!(std::fabs(lat) <= 90.5) || !(std::fabs(lon) <= 180.5))) std::abort();
         if (linea.find('>') == std::string::npos) std::abort();
       } else if (fix.Name != "before") {
         std::abort();

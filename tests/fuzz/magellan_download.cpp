@@ -24,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   // Without the end commands the download would wait for the silence of the port.
   std::string bytes(reinterpret_cast<char const*>(datos + 1), n - 1);
   bytes += "\r\n$PMGNCMD,END*3D\r\n$PMGNCMD,END*3D\r\n";
+  // Pending bytes that begin with a 0 read as none, and the port would be read (100 ms a try on the
+  // virtual port): the 0 bytes become blanks so that every input runs from memory.
+  for (char& c : bytes) {
+    if (c == '\0') c = ' ';
+  }
   char* p = port->Pending.pchar(static_cast<int>(bytes.size() + 1));
   std::copy(bytes.begin(), bytes.end(), p);
   p[bytes.size()] = '\0';
