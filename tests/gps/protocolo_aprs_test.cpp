@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include "engine/base/monitor_proc.h"
 #include "engine/elements/balizas.h"
 #include "engine/facade/datos_gps_actual.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/par_socat.h"
 #include "tests/support/test_env.h"
@@ -83,8 +86,9 @@ TEST(AprsPackets, PositionsAgreeWithDecodeAprs) {
       {"N0CALL>S32U6T,WIDE2-1:`(_f l\\>/", "N0CALL", ">/"},
       {"N0CALL>S3RUPT:`(_f l\\>/", "N0CALL", ">/"},
       {"N0CALL>T2SP00:`|_f l\\>/", "N0CALL", ">/"},
-      {"N0CALL>32SP0P:`|_f l\\>/", "N0CALL", ">/"},
-      {"N0CALL>3B2UPP:'4_f l\\>/", "N0CALL", ">/"},
+      {"N0CALL>S32060:`(_f l\\>/", "N0CALL", ">/"},
+      {"N0CALL>S320PP:'4_f l\\>/", "N0CALL", ">/"},
+      {"N0CALL>S320P0:`|_f l\\>/", "N0CALL", ">/"},
       // Standard compressed after "!", "=", "/" and "@".
       {"N0CALL>APRS:!/5L!!<*e7>7P[", "N0CALL", ">7P["},
       {"N0CALL>APRS:=/5L!!<*e7>7P[", "N0CALL", ">7P["},
@@ -156,6 +160,36 @@ TEST(AprsPackets, MalformedPacketsGiveNoFixAndNoError) {
   EXPECT_TRUE(error.Message.IsEmpty());
   EXPECT_FALSE(TProtocolo_APRS::Parse_APRS_Packet("N0CALL>APRS:$GPGGA,1,2*4", fix, Entrada_Sin_Datum(), error));
   EXPECT_FALSE(error.Message.IsEmpty());
+}
+
+TEST(AprsPackets, EveryFormIsShiftedFromThePortsDatum) {
+  std::string const destino = quorv_test::TempDir() + "/datumsb.dat";
+  std::filesystem::remove_all(destino);
+  std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/datumsb.dat", destino);
+  DString texto;
+  ASSERT_TRUE(Datums_Engine().Load(texto)) << texto.c_str();
+  *Coord_Settings().datum = 0;
+  int const ed50 = Datums_Engine().Find_Datum("European 1950");
+  ASSERT_GE(ed50, 0);
+  TConfigPuerto entrada;
+  entrada.Datum = ed50;
+  char const* const lineas[] = {
+      "N0CALL>APRS:!4903.50N/07201.75W-Test",
+      "N0CALL>S32U6T:`(_fn\"Oj/]\"4-}",
+      "N0CALL>APRS:!/5L!!<*e7>7P[",
+      "N0CALL>APRS:x5L!!<*e7>7P[}",
+  };
+  for (char const* l : lineas) {
+    SCOPED_TRACE(l);
+    TDatosGPSActual sin, con;
+    TErrorPr error;
+    ASSERT_TRUE(TProtocolo_APRS::Parse_APRS_Packet(l, sin, Entrada_Sin_Datum(), error));
+    ASSERT_TRUE(TProtocolo_APRS::Parse_APRS_Packet(l, con, entrada, error));
+    TPuntoCoord esperado = sin.Position;
+    esperado.Change_Datum(ed50, -1);
+    EXPECT_FALSE(esperado.Same_Position(sin.Position));
+    EXPECT_TRUE(esperado.Same_Position(con.Position));
+  }
 }
 
 TEST(AprsPackets, TheBraceLayoutDecodes) {
