@@ -20,7 +20,7 @@
 
 namespace {
 
-// Milliseconds of each line read of the NMEA family, Magellan and APRS.
+// Milliseconds of each line read of the NMEA family.
 constexpr int32_t kReadTimeoutLineas = 500;
 
 constexpr int32_t kNmeaSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
@@ -149,18 +149,6 @@ void TProtocolo_Kenwood_Nmea::Get_NMEA_Flags(bool& flag1, bool& flag2) {
   flag2 = false;
 }
 
-TProtocoloMagellan::TProtocoloMagellan() : TProtocolo_Terminal("Magellan", '$', kReadTimeoutLineas, "MAG") {}
-int32_t TProtocoloMagellan::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
-bool TProtocoloMagellan::Capability_45() { return false; }
-
-TProtocolo_APRS::TProtocolo_APRS() : TProtocolo_Terminal("APRS", '\0', kReadTimeoutLineas, nullptr) {}
-void TProtocolo_APRS::Get_NMEA_Flags(bool& flag1, bool& flag2) {
-  flag1 = true;
-  flag2 = false;
-}
-int32_t TProtocolo_APRS::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
-bool TProtocolo_APRS::Capability_45() { return false; }
-
 bool TProtocolo_Terminal::Read_Line(TPuertoCom& port, DString& line, int32_t& index, TErrorPr& error, bool report,
                                     int32_t empty_limit, int32_t largest) {
   std::string texto = Pendientes(port);
@@ -254,6 +242,7 @@ void Escribe_Sentencia(TPuertoCom& port, TNmeaSentence const& s) {
 }  // namespace
 
 void Set_Upload_Sleep_For_Tests(void (*sleep_ms)(uint32_t ms)) { g_pausa.store(sleep_ms, std::memory_order_release); }
+void Upload_Sleep(uint32_t ms) { Pausa(ms); }
 
 bool TProtocolo_Terminal::ConectaP(TEventoGPS* post, TPuertoCom& port, DString& device_name, TCancelFlag cancel,
                                    int32_t& product_code, int32_t operation, DString* texts[3], bool keep_trying,
