@@ -38,9 +38,12 @@ char const kTextoNoNmea[] = "Error: Receiving no-nmea bytes. Perhaps the GPS is 
 char const kTextoSinNmea[] = " Error receiving NMEA, no message received! ";
 
 std::string Pendientes(TRscombase const& port) {
-  // The pending bytes may hold a 0 byte: the length is what tells.
-  int32_t n = port.Pending.IsEmpty() ? 0 : port.Pending_Length;
-  return std::string(port.Pending.c_str(), static_cast<std::size_t>(std::max<int32_t>(n, 0)));
+  // The pending bytes may hold a 0 byte, the first one too: the length is what tells, bounded by the
+  // buffer so that a length left behind by a cleared text never reads past it.
+  int32_t const capacidad = port.Pending.clentot();
+  int32_t const n = std::min<int32_t>(std::max<int32_t>(port.Pending_Length, 0), std::max(capacidad - 1, 0));
+  if (n == 0) return std::string();
+  return std::string(port.Pending.c_str(), static_cast<std::size_t>(n));
 }
 
 void Pon_Bytes(DString& texto, char const* bytes, std::size_t n) {
