@@ -181,7 +181,9 @@ TEST(ManoeuvreTables, DistanceWordsRoundToTheSpokenSteps) {
     ASSERT_EQ(lista.Count(), metros ? 3 : 2) << c.metros;
     EXPECT_EQ(std::string(lista[0].c_str()), Sonido("after"));
     EXPECT_EQ(std::string(lista[1].c_str()), Sonido(c.palabra)) << c.metros;
-    if (metros) EXPECT_EQ(std::string(lista[2].c_str()), Sonido("Meters"));
+    if (metros) {
+      EXPECT_EQ(std::string(lista[2].c_str()), Sonido("Meters"));
+    }
   }
 }
 

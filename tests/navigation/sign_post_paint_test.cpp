@@ -250,7 +250,9 @@ TEST_F(SignPost, LabelsCarryTheirBackgroundsAndPlainWordsLeaveTheGround) {
     }
     // Most of the label's box is its background; the glyphs take the rest.
     EXPECT_GT(del_fondo * 2, total);
-    if (e.tipo != 'x') EXPECT_EQ(de_fuera, 0);
+    if (e.tipo != 'x') {
+      EXPECT_EQ(de_fuera, 0);
+    }
     // The 11 pixels after a word keep the ground.
     for (int px = x + w; px < x + w + 11; ++px) EXPECT_EQ(s.lienzo.At(px, 5), fondo) << px;
     x += w + 11;
