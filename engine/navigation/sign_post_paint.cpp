@@ -176,11 +176,10 @@ void TSignPostPaint::Recorre(IDC& dc, bool pinta, TPointIG const& origen, TColor
   int y = 0;
   int linea = 0;
   char const* base = partido_.c_str();
+  int lineas_cerradas = 0;
   auto cierra = [&]() {
-    if (!pinta) {
-      ancho = std::max(ancho, x);
-      alto = Suma(alto, alto_linea + kEntreLineas);
-    }
+    if (!pinta) ancho = std::max(ancho, x);
+    ++lineas_cerradas;
     y = Suma(y, alto_linea + kEntreLineas);
     x = 0;
   };
@@ -232,7 +231,12 @@ void TSignPostPaint::Recorre(IDC& dc, bool pinta, TPointIG const& origen, TColor
     }
     x = Suma(x, Suma(w, kTrasTexto));
   }
-  if (!pinta && n > 0) cierra();
+  if (!pinta && n > 0) {
+    cierra();
+    // Every line is painted at the sign's one line height, raised by an icon on any line, so the
+    // height counts each line at that height: a tall icon on a later line never paints past the frame.
+    alto = static_cast<int>(std::min<int64_t>(int64_t{lineas_cerradas} * (alto_linea + kEntreLineas), INT32_MAX));
+  }
 }
 
 void TSignPostPaint::Pinta(IDC& dc, TPointIG const& punto, bool translucido, bool marco, int alto_fuente, int negrita,

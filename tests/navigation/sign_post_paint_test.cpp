@@ -100,6 +100,15 @@ TEST_F(SignPost, OneLineIsTheSumOfItsWordsAndIcons) {
   EXPECT_EQ(pequeno.alto_linea, kAltoFuente);
   EXPECT_EQ(pequeno.Size().cx, 10 + 8 + Ancho(s.dc, pequeno, "ab") + 11);
   EXPECT_EQ(pequeno.Size().cy, kAltoFuente + 2);
+
+  // A tall icon on the second line raises the first line too: both are painted at one line height.
+  TSignPostPaint dos;
+  dos.NewSignPost(s.dc, "Aab@6big", nullptr, kAltoFuente, false, TColoresIG::F_Black(), 0);
+  EXPECT_EQ(dos.alto_linea, 16);
+  EXPECT_EQ(dos.Size().cy, 2 * (16 + 2));
+  Superficie lienzo(100, 60, 0x0000);
+  dos.Pinta(lienzo.dc, TPointIG(0, 0), false, false, kAltoFuente, 0, TColoresIG::F_White(), 0);
+  EXPECT_TRUE(lienzo.lienzo.SoloDentro(TRectIG(0, 0, dos.Size().cx, dos.Size().cy)));
 }
 
 TEST_F(SignPost, NewLinesAtTheAtSignAndTheNumberSignCutByTheLineLimit) {
