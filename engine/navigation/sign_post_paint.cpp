@@ -1,6 +1,7 @@
 #include "engine/navigation/sign_post_paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/idioma_def_gps.h"
@@ -168,7 +169,8 @@ void TSignPostPaint::NewSignPost(IDC& dc, char const* nuevo, TDibIG* nuevo_dibuj
 void TSignPostPaint::Recorre(IDC& dc, bool pinta, TPointIG const& origen, TColorIG const& color, int max_lineas) {
   int const escala = std::max(dc.display_scale, 1);
   if (!pinta) {
-    alto_linea = static_cast<int>(std::min<int64_t>(int64_t{alto_fuente_} * escala, kMaxIcono * 64));
+    // A font height given as a negative character height still measures its lines downwards.
+    alto_linea = static_cast<int>(std::min<int64_t>(std::abs(int64_t{alto_fuente_}) * escala, kMaxIcono * 64));
     ancho = alto = 0;
   }
   int const n = palabras.n > 0 ? palabras.n : 0;
