@@ -215,9 +215,11 @@ P Suma(P a, P d, double l) { return {a.x + d.x * l, a.y + d.y * l}; }
 
 // A turn of `grados` to the right from straight on.
 void Giro(Icono& i, double grados) {
-  // A sharp turn bends higher, so that its head comes back down clear of the stem.
-  P const codo{16, grados > 90.0 ? 9.0 : 17.0};
-  i.Flecha({{16, 28}, codo, Suma(codo, Dir(grados), grados > 90.0 ? 15.0 : 10.0)}, i.pal.flecha);
+  // A sharp turn bends high on a stem moved to the side, so that its head comes back down clear of it.
+  bool const cerrado = grados > 90.0;
+  double const x = cerrado ? 10.0 : 16.0;
+  P const codo{x, cerrado ? 7.0 : 17.0};
+  i.Flecha({{x, 28}, codo, Suma(codo, Dir(grados), cerrado ? 19.0 : 10.0)}, i.pal.flecha);
 }
 
 // A roundabout entered from below, left by exit `salida` (1-8) counted in the driving direction:
