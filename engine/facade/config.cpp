@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/base/fitx_utils.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 
@@ -29,6 +30,37 @@ DString TConfig::Get_Data_Folder() {
   return TStringNomFitx::Ret_Path_Exe();
 }
 
+void TConfig::Resolve_Folder(TstringConfig& carpeta, char const* defecto, int32_t modo) {
+  if (carpeta.c_str()[0] != '.') return;
+  DString candidato;
+  if (modo == 0 || modo == 3) {
+    TStringNomFitx raiz;
+    raiz.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), defecto);
+    if (modo == 3) {
+      // Into the application-data folder when one is set; otherwise the program folder stands.
+      raiz = defecto;
+      raiz.Set_Path_AppData();
+    }
+    candidato = raiz.c_str();
+    candidato += "\\";
+  } else if (modo != 2) {
+    candidato = defecto;
+  }
+  if (candidato.IsEmpty()) {
+    carpeta = "";
+    return;
+  }
+  TStringNomFitx nombre(candidato.c_str());
+  bool const hay = nombre.Verifica_Existencia_Carpeta(false) || TFitxUtils::Create_Folder(nombre, false);
+  carpeta = hay ? candidato.c_str() : "";
+}
+
+DString TConfig::Icons_Folder() {
+  TCriticalSectionLock lock(&seccion_lecturas_, true);
+  Resolve_Folder(IconosBalizas_Tot_2, "symbols", 0);
+  return DString(IconosBalizas_Tot_2.c_str());
+}
+
 TConfig::TConfig()
     : TConfiguracion("gps.ini", kModoIni),
       DrawMapsShadingRelief(true, "Mapa", "DrawMapsShadingRelief", this, false),
@@ -41,6 +73,7 @@ TConfig::TConfig()
       Scan_forMaps_NextTime(true, "Mapa", "Scan_forMaps_NextTime", this, false),
       Maps2(true, "Directorios", "Maps2", this, ""),
       Data(true, "Directorios", "Data", this, ""),
+      IconosBalizas_Tot_2(false, "Directorios", "IconosBalizas_Tot_2", this, "."),
       Color_Fondo_Mapa_tn(true, "Colores", "Color_Fondo_Mapa_tn", this, TColorIG(204, 204, 153)),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),

@@ -154,6 +154,9 @@ class QUORV_API TConfig : public TConfiguracion {
   TConfigFolderList Maps2;
   // The data folders; the first is where new tracks are named.
   TConfigFolderList Data;
+  // Not stored: the folder of the icon sets the engine draws itself (the manoeuvre arrows). "." until
+  // resolved to the program folder's "symbols" folder.
+  TstringConfig IconosBalizas_Tot_2;
   // [Colores]
   TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
@@ -203,6 +206,13 @@ class QUORV_API TConfig : public TConfiguracion {
 
   // The first of the data folders, else the program folder (where the default data is laid).
   DString Get_Data_Folder();
+  // A folder setting whose text begins with "." becomes, by mode, the program folder (0) or the
+  // application-data folder (3) joined with `defecto` and "\", empty (2), or `defecto` itself (other
+  // modes); the folder is made when missing, and the setting is empty when it cannot be. Any other
+  // text is left alone.
+  static void Resolve_Folder(TstringConfig& carpeta, char const* defecto, int32_t modo);
+  // "IconosBalizas_Tot_2", resolved on first use with "symbols" in the program folder.
+  DString Icons_Folder();
 
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 
