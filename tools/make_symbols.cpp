@@ -8,6 +8,9 @@
 //   a black arrow pointing right with a white rim, so it reads on any road colour.
 // - "tunnel.png": the mark drawn at each tunnel mouth, turned so that its x axis points into the
 //   tunnel. An RGBA PNG: a dark grey arch open towards +x on a transparent ground.
+// - "satelites.bmp": the background of the satellites panel's sky plot, stretched over the square
+//   around the horizon circle. A 24-bit BMP: a pale sky ground and the horizon disc shaded from a
+//   deeper blue at the horizon to almost white at the zenith, light enough for black labels.
 //
 // Beside it, the manoeuvre arrows of calculated routes, one 32 x 32 BMP per icon name, zipped (with
 // Info-ZIP's zip) into "navigation.zip" (dark arrows on a white panel) and "navigation_night.zip"
@@ -36,6 +39,7 @@ namespace {
 
 constexpr int kFlechaAncho = 16, kFlechaAlto = 16;
 constexpr int kTunelAncho = 10, kTunelAlto = 16;
+constexpr int kCieloLado = 128;
 
 // Inside the arrow: a shaft from x 1 to 8 over rows 6-9, then a head narrowing to its tip at x 14.
 bool En_Flecha(int x, int y) {
@@ -403,12 +407,38 @@ bool Escribe_Navegacion(std::string const& carpeta, char const* zip, Paleta cons
   return ok;
 }
 
+bool Escribe_Cielo(std::string const& ruta) {
+  TDibIG d;
+  if (!d.Crea(kCieloLado, kCieloLado, 24)) return false;
+  double const centro = (kCieloLado - 1) / 2.0;
+  double const radio = kCieloLado / 2.0;
+  for (int y = 0; y < kCieloLado; ++y) {
+    for (int x = 0; x < kCieloLado; ++x) {
+      double const r = std::hypot(x - centro, y - centro) / radio;
+      TColorIG c(225, 235, 245);
+      if (r <= 1.0) {
+        // 0 at the zenith, 1 at the horizon.
+        double const t = r * r;
+        c = TColorIG(static_cast<int>(250 - 70 * t), static_cast<int>(252 - 52 * t), 255);
+      }
+      d.SetPixel(x, y, c, -1);
+    }
+  }
+  DString error;
+  if (!d.SaveFile_BMP(ruta.c_str(), error)) {
+    std::fprintf(stderr, "make_symbols: %s: %s\n", ruta.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string const carpeta = argc > 1 ? argv[1] : "data/symbols";
   bool ok = Escribe_Flecha(carpeta + "/internal/street_arrow.bmp");
   ok = Escribe_Tunel(carpeta + "/internal/tunnel.png") && ok;
+  ok = Escribe_Cielo(carpeta + "/internal/satelites.bmp") && ok;
   ok = Escribe_Navegacion(carpeta, "navigation.zip", kDia) && ok;
   ok = Escribe_Navegacion(carpeta, "navigation_night.zip", kNoche) && ok;
   return ok ? 0 : 1;

@@ -4,11 +4,19 @@
 #include <cmath>
 
 #include "engine/base/fitx_utils.h"
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 
 namespace {
 
 std::atomic<int32_t> contador_logs{0};
+
+// The profile that per-profile values of the link are read for: until the profile settings bind
+// theirs, the default profile of an unbound selector.
+TintConfig g_modo_enlace(0);
+TintConfig g_usa_perfiles_enlace(1);
+TintConfigRtngMode g_vehiculo_enlace(false, "TiempoReal", "Vehicle_Type", nullptr, "0,0,0,0,2,2,2,2", g_modo_enlace,
+                                     g_usa_perfiles_enlace);
 
 }  // namespace
 
@@ -81,6 +89,9 @@ TConfig::TConfig()
       Num_Mensajes_NMEA_Error(true, "TiempoReal", "Num_Mensajes_NMEA_Error", this, 50),
       Use_Checksum_NMEA(true, "TiempoReal", "Use_Checksum_NMEA", this, true),
       Voice_Message_GPS_Connect(true, "TiempoReal", "Voice_Message_GPS_Connect", this, true),
+      UseStaticNavigation_p(true, "TiempoReal", "UseStaticNavigation_p", this, "-1,-1,-1,-1,-1,-1,-1,-1,",
+                            g_vehiculo_enlace, g_modo_enlace, g_usa_perfiles_enlace, false),
+      Volumen_Mute(true, "Vistas", "Volumen_Mute", this, false),
       Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0),
       RasterizationMode(true, "3D", "RasterizationMode", this, 0),
       Tipo_Fondo_3D(true, "3D", "Tipo_Fondo_3D", this, 0),
@@ -102,6 +113,9 @@ void TConfig::Refresh_Link_Settings() {
   v.Num_Mensajes_NMEA_Error = Num_Mensajes_NMEA_Error;
   v.Use_Checksum_NMEA = Use_Checksum_NMEA;
   v.Voice_Message_GPS_Connect = Voice_Message_GPS_Connect;
+  v.UseStaticNavigation_p = UseStaticNavigation_p;
+  v.Volumen_Mute = Volumen_Mute;
+  v.Num_Idioma = Num_Idioma_Setting();
   Set_Link_Settings(v);
 }
 

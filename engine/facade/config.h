@@ -9,6 +9,7 @@
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/facade/config_folder_list.h"
+#include "engine/facade/config_rtng.h"
 
 // One GPS port entry of the settings (section "Com", text "config" and its number).
 //
@@ -111,6 +112,13 @@ struct QUORV_API TConfigComm {
   int32_t Num_Mensajes_NMEA_Error = 50;
   bool Use_Checksum_NMEA = true;
   bool Voice_Message_GPS_Connect = true;
+  // The value of the per-profile "UseStaticNavigation_p" for the current profile; not 0: static
+  // navigation.
+  int32_t UseStaticNavigation_p = -1;
+  // [Vistas]
+  bool Volumen_Mute = false;
+  // [General] "num_idioma": the configured language, which names the spoken sound files.
+  int32_t Num_Idioma = -1;
 };
 // The engine's log counter: 0 when the engine starts, one more for every new recorded log.
 QUORV_API int32_t Engine_Log_Counter();
@@ -170,6 +178,10 @@ class QUORV_API TConfig : public TConfiguracion {
   TintConfig Num_Mensajes_NMEA_Error;
   TboolConfig Use_Checksum_NMEA;
   TboolConfig Voice_Message_GPS_Connect;
+  // One value per routing profile; the link reads the current profile's through its record.
+  TintConfigRtng UseStaticNavigation_p;
+  // [Vistas]
+  TboolConfig Volumen_Mute;
 
   // [Windows]
   // Night colours when not 0.
