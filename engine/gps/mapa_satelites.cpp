@@ -171,14 +171,14 @@ void TMapaSatelites::Pinta(IDC& dc, TRectIG const& rect, bool /*flag*/) {
 void TMapaSatelites::Pintar_Visor_Valores(IDC& dc, TRectIG const& rect) {
   dc.SetBrush(TColoresIG::F_White(), 0);
   dc.Rectangle(rect);
-  TIdiomaMovingmap const& textos = TIdiomaDefGPS::Global().MovingMap;
+  TIdiomaMovingmap const& MovingMap = TIdiomaDefGPS::Global().MovingMap;
   DString t;
   if (!Receiving) {
-    t = textos[60];
+    t = MovingMap[60];
   } else if (!Fix_Ok) {
-    t = textos[61];
+    t = MovingMap[61];
   } else {
-    t = textos[62];
+    t = MovingMap[62];
     t << (Fix_3D ? " 3D" : " 2D");
   }
   t << "\r\nPDOP=" << PDOP;
