@@ -12,6 +12,7 @@
 
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/gps/conexion_gps.h"
 #include "engine/gps/protocolo_garmin.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/gps/thread_comm.h"
@@ -270,6 +271,77 @@ TEST_P(GarminGpsbabelThreads, PeerUploadsAGpx) {
   Sin_Enlaces(subido);
   // D201 carries a route's name only as its comment, which gpsbabel's upload leaves blank.
   Iguales(subido, muestra, GetParam() != 108);
+}
+
+bool Nombre_Propio(bool& active_log) {
+  active_log = false;
+  return true;
+}
+
+// Serves the track-name question at once.
+class DestinoUI : public TEventoGPS {
+ public:
+  void Post(uint32_t message, WPARAM, LPARAM l) override {
+    if (message == kMensajeLlamadaUI) Serve_UI_Call(l, true);
+  }
+  void Post_Once(uint32_t message, WPARAM w, LPARAM l) override { Post(message, w, l); }
+};
+
+TEST_P(GarminGpsbabelThreads, RoundTripThroughOurTransfers) {
+  ContenidoGpx const muestra = Muestra();
+  std::string const primero = TempDir() + "/first.gpx";
+  ASSERT_TRUE(WriteFileBytes(primero, Escribe_Gpx(muestra)));
+  ASSERT_EQ(Babel("-w -r -t -i gpx -f " + primero + " -o garmin -F " + Pty()), 0)
+      << ReadFileBytes(TempDir() + "/babel.err");
+  {
+    // gpsbabel's nameless A200 link entries are its own artefact, not part of the routes.
+    std::lock_guard<std::mutex> lock(fake->Store_Lock());
+    ContenidoGpx c;
+    c.routes = fake->routes;
+    Sin_Enlaces(c);
+    fake->routes = c.routes;
+  }
+
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(9600, kComBabel - 1, 9600, TConfigPuerto()));
+  TProtocoloGarmin proto;
+  DString nombre, serie, t2, detalles;
+  DString* textos[3] = {&serie, &t2, &detalles};
+  int32_t codigo = 0;
+  TErrorPr e;
+  ASSERT_TRUE(proto.Identify(nullptr, nombre, port, codigo, nullptr, false, textos, comm_op::kIdentify, e))
+      << e.Message.c_str();
+  TBalizas balizas;
+  VectorP<TBalizasBase> rutas(4, 4, true);
+  TListaVolGPS tracks(4, 4, true);
+  tracks.Insert(new TVolGPS());
+  proto.Download_Waypoints(nullptr, balizas, port, nullptr);
+  proto.Download_Routes(nullptr, rutas, port, nullptr);
+  proto.Download_Tracks(nullptr, tracks, port, nullptr, true, nullptr);
+  ASSERT_EQ(balizas.Numero(), 3);
+  ASSERT_EQ(rutas.Count(), 2);
+  ASSERT_EQ(tracks.Count(), 2);
+
+  {
+    std::lock_guard<std::mutex> lock(fake->Store_Lock());
+    fake->waypoints.clear();
+    fake->routes.clear();
+    fake->tracks.clear();
+  }
+  Set_Track_Name_Question(&Nombre_Propio);
+  DestinoUI ui;
+  proto.Upload_Waypoints(&ui, balizas, port, nullptr);
+  for (int32_t i = 0; i < rutas.Count(); ++i) proto.Upload_Routes(&ui, rutas[i], port, nullptr);
+  proto.Upload_Tracks(&ui, tracks, port, nullptr);
+  Set_Track_Name_Question(nullptr);
+  port.Close();
+
+  std::string const ultimo = TempDir() + "/last.gpx";
+  ASSERT_EQ(Babel("-w -r -t -i garmin -f " + Pty() + " -o gpx -F " + ultimo), 0)
+      << ReadFileBytes(TempDir() + "/babel.err");
+  ContenidoGpx vuelta = Lee_Gpx(ReadFileBytes(ultimo));
+  Sin_Enlaces(vuelta);
+  Iguales(vuelta, muestra, GetParam() != 108);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GarminGpsbabelThreads, ::testing::Values(108, 110));
