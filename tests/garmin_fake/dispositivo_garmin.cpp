@@ -217,6 +217,16 @@ bool DispositivoGarmin::Lee(TPaqueteRx& paquete, int ms) {
 }
 
 bool DispositivoGarmin::Envia_Esperando(TPaqueteRx const& p) {
+  while (nak_download > 0 && !fin_) {
+    --nak_download;
+    Envia(TPaqueteRx(garmin_pid::Nak_Byte, p.Id));
+    TPaqueteRx r;
+    if (!Lee(r, kEsperaAck)) return false;
+    if (r.Id != garmin_pid::Ack_Byte) {
+      pendientes_.push_back(r);
+      return false;
+    }
+  }
   for (int envio = 0; envio < 5 && !fin_; ++envio) {
     if (bad_frames > 0) {
       --bad_frames;

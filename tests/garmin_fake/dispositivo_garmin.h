@@ -108,6 +108,7 @@ class DispositivoGarmin {
   std::atomic<int> stray_identify{0};   // a stray packet after the first ACK of Product_Rqst
   std::atomic<int> stray_pvt{0};        // stray packets instead of the next PVT records
   std::atomic<int> bad_frames{0};       // corrupted frames at the start of a track download
+  std::atomic<int> nak_download{0};     // NAKs sent in place of the next packets of a download
   std::atomic<bool> ignore_rqst{false}; // answers Product_Rqst with another packet, never its ACK
 
   // ---- What happened ----

@@ -476,6 +476,47 @@ TEST_F(GarminFalsoThreads, DownloadFaults) {
   EXPECT_EQ(std::string(e.Detail.c_str()).rfind("Error en un paquete, Bajar Balizas Pid=35 ", 0), 0u) << e.Detail.c_str();
 }
 
+TEST_F(GarminFalsoThreads, DownloadRoutesNaksAndIds) {
+  Arranca(Device_D110());
+  Identifica_Bien();
+  fake->routes = {{"ONE", {W("A1", 42, 1, 10), W("A2", 42.1, 1.1, 20)}}, {"TWO", {W("B1", 41, 2, 0)}}};
+  // Two NAKs: the previous packet is acknowledged again and the download goes on; links are dropped.
+  fake->nak_download = 2;
+  VectorP<TBalizasBase> rutas(4, 4, true);
+  proto.Download_Routes(&destino, rutas, port, nullptr);
+  ASSERT_EQ(rutas.Count(), 2);
+  EXPECT_EQ(rutas[0].Numero(), 2);
+  EXPECT_EQ(rutas[1].Numero(), 1);
+  EXPECT_STREQ(rutas[1].Waypoint(0).nom.c_str(), "B1");
+  EXPECT_GT(destino.Cuenta(kMensajePasoProgreso, 2), 0);
+  // Three end it.
+  fake->nak_download = 3;
+  VectorP<TBalizasBase> otras(4, 4, true);
+  TErrorPr e = Falla([&] { proto.Download_Routes(&destino, otras, port, nullptr); });
+  EXPECT_STREQ(e.Message.c_str(), T(1).c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // An id that is not a route's.
+  proto.Caps.Link_Protocol = 2;
+  e = Falla([&] { proto.Download_Routes(&destino, otras, port, nullptr); });
+  EXPECT_EQ(std::string(e.Detail.c_str()).rfind("Error en un paquete, Bajar Rutas Pid=30 ", 0), 0u) << e.Detail.c_str();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The cancel flag.
+  std::atomic<int32_t> cancel{1};
+  e = Falla([&] { proto.Download_Routes(&destino, otras, port, &cancel); });
+  EXPECT_STREQ(e.Message.c_str(), T(8).c_str());
+  // A waypoint upload cancelled may be tried again; a route upload not.
+  TBalizas dos;
+  dos.Insert_Waypoint(new TBaliza(), -1, false);
+  proto.Caps.Link_Protocol = 1;
+  e = Falla([&] { proto.Upload_Waypoints(&destino, dos, port, &cancel); });
+  EXPECT_STREQ(e.Message.c_str(), T(8).c_str());
+  EXPECT_TRUE(e.Retryable);
+  TRuta ruta(nullptr);
+  ruta.Insert_Waypoint(new TBaliza(), -1, false);
+  e = Falla([&] { proto.Upload_Routes(&destino, ruta, port, &cancel); });
+  EXPECT_FALSE(e.Retryable);
+}
+
 TEST_F(GarminFalsoThreads, PositionPvtAndPlain) {
   Arranca(Device_D108());
   Identifica_Bien();
@@ -521,6 +562,19 @@ TEST_F(GarminFalsoThreads, PositionPvtAndPlain) {
   g.Position.Get_Position(lon, lat);
   EXPECT_NEAR(lat, 42.5, 1e-6);
   EXPECT_NEAR(g.Time.To_Temps64().segundos, kT0 + 77, 1.0);
+}
+
+TEST_F(GarminFalsoThreads, PositionWithoutFix) {
+  ConfigFalso c = Con_Tags(Device_D108(), {{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}, {'A', 700}, {'D', 700}});
+  c.lat = 0.0;
+  c.lon = 0.0;
+  Arranca(c);
+  Identifica_Bien();
+  TListaDatosGPS fijos;
+  TErrorPr e;
+  TErrorPr f = Falla([&] { proto.Pregunta_Datos_Actual(fijos, port, nullptr, 1, e, 0); });
+  EXPECT_STREQ(f.Message.c_str(), T(1).c_str());
+  EXPECT_STREQ(f.Detail.c_str(), "Latitud 0!");
 }
 
 TEST_F(GarminFalsoThreads, TurnOffAndClock) {
