@@ -144,6 +144,32 @@ class GarminFalsoThreads : public ::testing::Test {
   DestinoGrabador destino;
 };
 
+TEST(GarminSlots, SpeedsAndCapabilities) {
+  TProtocoloGarmin g;
+  TPuertoCom port;
+  EXPECT_EQ(g.Forced_Baud_Rate(port, comm_op::kIdentify), 9600);
+  std::vector<int32_t> velocidades;
+  int32_t defecto = 0;
+  DString texto;
+  g.Get_Baud_Rates(velocidades, defecto, texto);
+  EXPECT_EQ(velocidades, std::vector<int32_t>{9600});
+  EXPECT_EQ(defecto, 9600);
+  EXPECT_EQ(g.Get_Max_Read_Failures(), -1);
+  bool const si[] = {g.Uses_Serial_Port(), g.Capability_26(), g.Can_Identify(), g.Has_Real_Time(),
+                     g.Can_Download_Tracks(), g.Can_Upload_Tracks(), g.Can_Upload_Waypoints(),
+                     g.Can_Download_Waypoints(), g.Can_Turn_Off(), g.Can_Upload_Routes(), g.Can_Download_Routes(),
+                     g.Can_Send_Waypoint(), g.Can_Read_Time(), g.Needs_Fix_Test(), g.Capability_45(),
+                     g.Route_Upload_Flag()};
+  for (size_t i = 0; i < std::size(si); ++i) EXPECT_TRUE(si[i]) << i;
+  DString t;
+  bool const no[] = {g.Capability_23(), g.Can_Delete_Tracks(), g.Can_Delete_Waypoints(), g.Can_Delete_Routes(),
+                     g.Capability_36(), g.Capability_41(), g.Get_Operation_Instructions(1, t),
+                     g.Get_Operation_Warning(1, t), g.Admits_USB(), g.Capability_54()};
+  for (size_t i = 0; i < std::size(no); ++i) EXPECT_FALSE(no[i]) << i;
+  EXPECT_FALSE(g.Pvt_Started);
+  EXPECT_EQ(g.Caps.Waypoint_Type, 100);
+}
+
 TEST_F(GarminFalsoThreads, IdentifyCases) {
   struct Caso {
     char const* nombre;
