@@ -294,7 +294,7 @@ void DispositivoGarmin::Atiende(TPaqueteRx const& p) {
     Envia(TPaqueteRx(garmin_pid::Nak_Byte, p.Id));
     return;
   }
-  if (lose_ack > 0) {
+  if (lose_ack > 0 && (lose_ack_id < 0 || lose_ack_id == p.Id)) {
     --lose_ack;
     return;
   }

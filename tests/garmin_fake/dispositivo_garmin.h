@@ -104,7 +104,8 @@ class DispositivoGarmin {
   std::atomic<int> nak_next{0};         // NAKs the next n packets of the host
   std::atomic<int> refuse_id{-1};       // NAKs packets of this id ...
   std::atomic<int> refuse_count{0};     // ... this many times
-  std::atomic<int> lose_ack{0};         // leaves the next n packets of the host unanswered
+  std::atomic<int> lose_ack{0};         // leaves the next n packets of the host unanswered ...
+  std::atomic<int> lose_ack_id{-1};     // ... of this id only (-1 any)
   std::atomic<int> stray_identify{0};   // a stray packet after the first ACK of Product_Rqst
   std::atomic<int> stray_pvt{0};        // stray packets instead of the next PVT records
   std::atomic<int> bad_frames{0};       // corrupted frames at the start of a track download

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
@@ -601,6 +602,42 @@ TEST_F(GarminFalsoThreads, PositionWithoutFix) {
   TErrorPr f = Falla([&] { proto.Pregunta_Datos_Actual(fijos, port, nullptr, 1, e, 0); });
   EXPECT_STREQ(f.Message.c_str(), T(1).c_str());
   EXPECT_STREQ(f.Detail.c_str(), "Latitud 0!");
+}
+
+TEST_F(GarminFalsoThreads, LostAcknowledgementAndLock) {
+  Arranca(Device_D108());
+  Identifica_Bien();
+  TBalizas balizas;
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new TBaliza();
+    b->nom = ("L" + std::to_string(i)).c_str();
+    Garmin_Position_From_Degrees(40.0, 3.0 + i, b->posicion);
+    balizas.Insert_Waypoint(b, -1, false);
+  }
+  // The first waypoint's answer is lost: it is sent again and the upload completes.
+  fake->lose_ack_id = garmin_pid::Wpt_Data_L001;
+  fake->lose_ack = 1;
+  fake->Clear_Received();
+  proto.Upload_Waypoints(&destino, balizas, port, nullptr);
+  EXPECT_EQ(Enviados(garmin_pid::Wpt_Data_L001), 3);
+  ASSERT_EQ(fake->waypoints.size(), 2u);
+  EXPECT_EQ(fake->waypoints[1].name, "L1");
+  EXPECT_EQ(destino.Cuenta(kMensajeRangoProgreso, 2), 1);
+  EXPECT_EQ(destino.Cuenta(kMensajePasoProgreso, 2), 2);
+
+  // An operation waits for the connection that holds the protocol.
+  std::atomic<bool> tomado{false};
+  std::thread otro([&] {
+    TCriticalSectionLock lock(&proto.Seccion, true);
+    tomado = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  });
+  while (!tomado) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto const inicio = std::chrono::steady_clock::now();
+  proto.Turn_Off_Device(port);
+  auto const espera = std::chrono::steady_clock::now() - inicio;
+  otro.join();
+  EXPECT_GE(espera, std::chrono::milliseconds(300));
 }
 
 TEST_F(GarminFalsoThreads, TurnOffAndClock) {
