@@ -309,8 +309,9 @@ void DispositivoGarmin::Atiende(TPaqueteRx const& p) {
     Orden(comando);
     return;
   }
-  Envia(TPaqueteRx(garmin_pid::Ack_Byte, p.Id));
+  // Stored before the answer, so that a host that has its ACK finds it in the store.
   Toma_Subida(p);
+  Envia(TPaqueteRx(garmin_pid::Ack_Byte, p.Id));
 }
 
 void DispositivoGarmin::Identificacion() {
