@@ -497,6 +497,11 @@ TEST_F(GarminFalsoThreads, DownloadFaults) {
   fake->waypoints = {W("A", 1, 1, 0)};
   TErrorPr e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, &cancel); });
   EXPECT_STREQ(e.Message.c_str(), T(8).c_str());
+  // A NAK from the device.
+  fake->nak_download = 1;
+  e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, nullptr); });
+  EXPECT_STREQ(e.Message.c_str(), T(67).c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   // Waypoints announced as route waypoints are an unexpected id.
   proto.Caps.Link_Protocol = 2;
   e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, nullptr); });
