@@ -214,6 +214,7 @@ void Iguales(ContenidoGpx const& a, ContenidoGpx const& b, bool nombres_ruta = t
 
 // The fake's store in the GPX form: a track point that opens a segment starts an entry.
 ContenidoGpx Del_Falso(DispositivoGarmin& f) {
+  std::lock_guard<std::mutex> lock(f.Store_Lock());
   ContenidoGpx c;
   c.waypoints = f.waypoints;
   c.routes = f.routes;
@@ -252,9 +253,12 @@ class GarminGpsbabelThreads : public ::testing::TestWithParam<int> {
 
 TEST_P(GarminGpsbabelThreads, PeerDownloadsTheStore) {
   ContenidoGpx const muestra = Muestra();
-  fake->waypoints = muestra.waypoints;
-  fake->routes = muestra.routes;
-  fake->tracks = muestra.tracks;
+  {
+    std::lock_guard<std::mutex> lock(fake->Store_Lock());
+    fake->waypoints = muestra.waypoints;
+    fake->routes = muestra.routes;
+    fake->tracks = muestra.tracks;
+  }
   std::string const gpx = TempDir() + "/down.gpx";
   ASSERT_EQ(Babel("-w -r -t -i garmin -f " + Pty() + " -o gpx -F " + gpx), 0)
       << ReadFileBytes(TempDir() + "/babel.err");
