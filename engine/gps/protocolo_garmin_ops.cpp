@@ -44,9 +44,17 @@ constexpr double kJuliosPorKcal = 1000.0 * 4.186;
 // 1 January 1990 00:00 UTC.
 constexpr double k1990 = 631152000.0;
 
-DString Texto(int numero) { return TIdiomaDefGPS::Texto('M', numero); }
+// Lines of "Comunicaciones".
+constexpr int32_t kLineaError = 1;
+constexpr int32_t kLineaCancelado = 8;
+constexpr int32_t kLineaEco = 19;
+constexpr int32_t kLineaNak = 67;
 
-[[noreturn]] void Cancelado(bool retryable = false) { TErrorPr::Throw_New(retryable, Texto(8).c_str(), ""); }
+DString Texto(int32_t linea) { return TIdiomaDefGPS::Texto('M', linea); }
+
+[[noreturn]] void Cancelado(bool retryable = false) {
+  TErrorPr::Throw_New(retryable, Texto(kLineaCancelado).c_str(), "");
+}
 
 // A pause that ends early when the cancel flag is set.
 void Pausa(int32_t ms, TCancelFlag cancel = nullptr) {
@@ -150,7 +158,7 @@ bool TProtocoloGarmin::Identify(TEventoGPS*, DString& device_name, TPuertoCom& p
       TPaqueteRx r;
       Envia_Y_Recibe(port, peticion, r);
       if (r == ack_peticion) break;
-      if (r == peticion) TErrorPr::Throw_New(true, Texto(19).c_str(), Pid_Texto(r).c_str());
+      if (r == peticion) TErrorPr::Throw_New(true, Texto(kLineaEco).c_str(), Pid_Texto(r).c_str());
       if (++otras >= kMaxRespuestasProducto) No_Responde_Error("No ACK for Product_Rqst").Throw();
     }
 
@@ -236,7 +244,7 @@ bool TProtocoloGarmin::Identify(TEventoGPS*, DString& device_name, TPuertoCom& p
         TPaqueteRx r;
         Recibe_Paquete(port, r, 0);
         if (r.Id != garmin_pid::Unit_Id || r.Length() < 4) {
-          TErrorPr::Throw_New(true, Texto(1).c_str(), "Error en la recepción del número de serie",
+          TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), "Error en la recepción del número de serie",
                               Pid_Texto(r).c_str());
         }
         serie.Empty();
@@ -342,7 +350,7 @@ void TProtocoloGarmin::Lee_Record_Track(TEventoGPS* post, TPuertoCom& port, TLis
   }
   Envia(port, nak34, false);
   if (++estado.Malos >= kMaxMalosTrack) {
-    TErrorPr::Throw_New(true, Texto(1).c_str(), malo.c_str(), Pid_Texto(p).c_str());
+    TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), malo.c_str(), Pid_Texto(p).c_str());
   }
 }
 
@@ -532,7 +540,7 @@ void TProtocoloGarmin::Download_Waypoints(TEventoGPS* post, TBalizas& waypoints,
       return;
     }
     if (p.Id != pid) {
-      TErrorPr::Throw_New(true, Texto(1).c_str(), "Error en un paquete, Bajar Balizas", Pid_Texto(p).c_str());
+      TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), "Error en un paquete, Bajar Balizas", Pid_Texto(p).c_str());
     }
     auto baliza = std::make_unique<TBaliza>();
     Garmin_Read_Waypoint(p.Data, Caps.Waypoint_Type, *baliza);
@@ -546,7 +554,7 @@ void TProtocoloGarmin::Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>& 
                                        TCancelFlag cancel) {
   TCriticalSectionLock lock(&Seccion, true);
   uint16_t const pid = Caps.Link_Protocol == 2 ? garmin_pid::Rte_Wpt_Data_L002 : garmin_pid::Rte_Wpt_Data_L001;
-  DString const nak = Texto(67);
+  DString const nak = Texto(kLineaNak);
   Envia_Con_ACK(port, Orden(garmin_cmnd::Transfer_Rte), true, 1);
   uint16_t anterior = garmin_pid::Command_Data;
   int32_t malos = 0;
@@ -558,7 +566,7 @@ void TProtocoloGarmin::Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>& 
     if (!Recibe(port, p, e, 0)) {
       if (e.Message != nak) e.Throw();
       // A NAK counts toward the bad packets, so a device that keeps refusing ends the download.
-      if (++malos >= kMaxMalosRuta) TErrorPr::Throw_New(true, Texto(1).c_str(), e.Message.c_str(), e.Detail.c_str());
+      if (++malos >= kMaxMalosRuta) TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), e.Message.c_str(), e.Detail.c_str());
       Envia_Ack(port, anterior);
       continue;
     }
@@ -588,7 +596,7 @@ void TProtocoloGarmin::Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>& 
     } else if (p.Id == garmin_pid::Xfer_Cmplt) {
       fin = true;
     } else {
-      TErrorPr::Throw_New(true, Texto(1).c_str(), "Error en un paquete, Bajar Rutas", Pid_Texto(p).c_str());
+      TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), "Error en un paquete, Bajar Rutas", Pid_Texto(p).c_str());
     }
     Envia_Ack(port, p.Id);
     anterior = p.Id;
@@ -637,7 +645,7 @@ bool TProtocoloGarmin::Pregunta_Datos_Actual(TListaDatosGPS& fixes, TPuertoCom& 
           fix.Position_Valid = false;
           return true;
         }
-        TErrorPr::Throw_New(true, Texto(1).c_str(), "Error, no se recibe paquete PVT (1)", Pid_Texto(p).c_str());
+        TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), "Error, no se recibe paquete PVT (1)", Pid_Texto(p).c_str());
       }
     }
   }
@@ -649,7 +657,7 @@ bool TProtocoloGarmin::Pregunta_Datos_Actual(TListaDatosGPS& fixes, TPuertoCom& 
   TPaqueteRx p;
   Recibe_Paquete(port, p, 0);
   if (p.Id != garmin_pid::Position_Data) {
-    TErrorPr::Throw_New(true, Texto(1).c_str(), "Error en el Pid, != L001::Pid_Position_Data", Pid_Texto(p).c_str());
+    TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), "Error en el Pid, != L001::Pid_Position_Data", Pid_Texto(p).c_str());
   }
   Envia_Ack(port, p.Id);
   bool const valida = Garmin_Read_Position(p.Data, fix.Position);
@@ -657,7 +665,7 @@ bool TProtocoloGarmin::Pregunta_Datos_Actual(TListaDatosGPS& fixes, TPuertoCom& 
   Envia_Con_ACK(port, Orden(garmin_cmnd::Transfer_Time), false, 1);
   Recibe_Paquete(port, p, 0);
   if (p.Id != garmin_pid::Date_Time_Data) {
-    TErrorPr::Throw_New(true, Texto(1).c_str(), "Error en el Pid, != Pid_Date_Time_Data", Pid_Texto(p).c_str());
+    TErrorPr::Throw_New(true, Texto(kLineaError).c_str(), "Error en el Pid, != Pid_Date_Time_Data", Pid_Texto(p).c_str());
   }
   Envia_Ack(port, p.Id);
   Garmin_Read_Date_Time(p.Data, Caps.Date_Time_Type, fix.Time);
@@ -679,15 +687,15 @@ void TProtocoloGarmin::Send_Waypoint(TPuertoCom& port, TBaliza const& waypoint) 
   std::vector<uint8_t> datos;
   Garmin_Write_Date_Time(TTempsUTC(TTemps64_UTC(segundos)), Caps.Date_Time_Type, datos);
   TPaqueteRx const paquete(garmin_pid::Date_Time_Data, datos.data(), static_cast<int32_t>(datos.size()));
-  TErrorPr ultimo(true, Texto(1).c_str(), "No hay respuesta al enviar baliza");
+  TErrorPr ultimo(true, Texto(kLineaError).c_str(), "No hay respuesta al enviar baliza");
   for (int32_t k = 0; k < kEnviosFecha; ++k) {
     try {
       TPaqueteRx r;
       Envia_Y_Recibe(port, paquete, r);
       if (r == Ack(garmin_pid::Date_Time_Data)) return;
-      ultimo = TErrorPr(true, Texto(1).c_str(), "No hay respuesta al enviar baliza", Pid_Texto(r).c_str());
+      ultimo = TErrorPr(true, Texto(kLineaError).c_str(), "No hay respuesta al enviar baliza", Pid_Texto(r).c_str());
     } catch (TErrorPr const&) {
-      ultimo = TErrorPr(true, Texto(1).c_str(), "No hay respuesta al enviar baliza");
+      ultimo = TErrorPr(true, Texto(kLineaError).c_str(), "No hay respuesta al enviar baliza");
     }
   }
   ultimo.Throw();
