@@ -400,6 +400,12 @@ TEST_F(GarminFalsoThreads, UploadTracks) {
   EXPECT_EQ(Enviados(garmin_pid::Trk_Hdr), 0);
   EXPECT_EQ(Enviados(garmin_pid::Trk_Data), 12);
 
+  // A refused Xfer_Cmplt is only logged: the points are on the device.
+  fake->refuse_id = garmin_pid::Xfer_Cmplt;
+  fake->refuse_count = 1;
+  proto.Upload_Tracks(&destino, lista, port, nullptr);
+  EXPECT_EQ(fake->refuse_count.load(), 0);
+
   // A point that is never acknowledged ends the upload, naming it.
   fake->refuse_id = garmin_pid::Trk_Data;
   fake->refuse_count = 10;
