@@ -61,7 +61,7 @@ TEST(TProtocolList, FillGivesTheOrderOfTheSettings) {
   lista.Fill();
   Esperado const filas[] = {
       {"Auto-Detect", "Auto", typeid(TProtocoloGlobal), false, false, -1, false},
-      {"Garmin", "GAR", typeid(TProtocoloGarmin), false, false, -1, false},
+      {"Garmin", "GAR", typeid(TProtocoloGarmin), false, false, 9600, true},
       {"Magellan", "MAG", typeid(TProtocoloMagellan), false, false, -1, true},
       {"NMEA", "NMEA", typeid(TProtocoloNMEA), true, true, -1, false},
       {"Sirf", "Sirf", typeid(TProtocolo_Sirf), false, false, -1, true},
