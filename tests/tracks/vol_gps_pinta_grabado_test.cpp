@@ -186,6 +186,46 @@ TEST_F(TrackGrabado, ChunksOfAThousandPointsAndThinning) {
   EXPECT_EQ(puntos.back(), "125,100");
 }
 
+TEST_F(TrackGrabado, ThePenOfARun) {
+  for (int k = 0; k < 5; ++k) Agrega(k * 10.0, 0.0);
+  Calcula();
+  struct Caso {
+    int32_t ancho_track, alfa, ancho_tramo;
+    uint32_t color_tramo;
+    bool anula;
+    std::string color, ancho;
+    char const* por_que;
+  } const casos[] = {
+      {1, 255, 0, 0xFFFFFFFFu, false, "SetColor 4278190335", "SetLineWidth 1", "the track's colour, opaque"},
+      {1, 128, 0, 0xFFFFFFFFu, false, "SetColor 2147483903", "SetLineWidth 1", "the alpha in the pen"},
+      {1, 0, 0, 0x00FF00u, false, "SetColor 4278255360", "SetLineWidth 1", "the segment's colour; alpha 0 is opaque"},
+      {0, 255, 4, 0xFFFFFFFFu, false, "SetColor 4278190335", "SetLineWidth 4", "no width: the segment's"},
+      {3, 255, 4, 0xFFFFFFFFu, false, "SetColor 4278190335", "SetLineWidth 3", "the track's width stands"},
+      {0, 255, 4, 0x00FF00u, true, "SetColor 4278190080", "SetLineWidth 0", "the override: no segment width"},
+  };
+  TColorIG negro(0, 0, 0);
+  for (Caso const& c : casos) {
+    t_.ancho = c.ancho_track;
+    delete t_.puntos[0].tramo;
+    t_.puntos[0].tramo = new TDatosTramoTrack;
+    t_.puntos[0].tramo->ancho = c.ancho_tramo;
+    t_.puntos[0].tramo->color = static_cast<int32_t>(c.color_tramo);
+    dc_.Graba();
+    TTrackPaintParams p;
+    p.alfa = c.alfa;
+    if (c.anula) p.color = &negro;
+    Pinta(p);
+    std::vector<std::string> const colores = dc_.Con("SetColor");
+    std::vector<std::string> const anchos = dc_.Con("SetLineWidth");
+    ASSERT_FALSE(colores.empty()) << c.por_que;
+    ASSERT_FALSE(anchos.empty()) << c.por_que;
+    EXPECT_EQ(colores[0], c.color) << c.por_que;
+    EXPECT_EQ(anchos[0], c.ancho) << c.por_que;
+  }
+  delete t_.puntos[0].tramo;
+  t_.puntos[0].tramo = nullptr;
+}
+
 TEST_F(TrackGrabado, ALineThatLeavesAndComesBackIsDrawnInTwoPieces) {
   // In pixels: (100, 100) east to (190, 100), out to (250, 100), round above the view at y = -30 and
   // back down at x = 50 to (50, 30) and (50, 60).
@@ -250,10 +290,14 @@ TEST_F(TrackGrabado, MarkersSymbolsOrSquares) {
     ASSERT_EQ(Polilineas(), std::vector<size_t>{static_cast<size_t>(c.puntos)}) << c.por_que;
     std::vector<std::string> const simbolos = dc_.Con("DrawBitmap");
     EXPECT_EQ(simbolos.size(), c.simbolos) << c.por_que;
-    if (!simbolos.empty()) EXPECT_EQ(simbolos[0], "DrawBitmap 99,99") << c.por_que;
+    if (!simbolos.empty()) {
+      EXPECT_EQ(simbolos[0], "DrawBitmap 99,99") << c.por_que;
+    }
     std::vector<std::string> const cuadrados = dc_.Con("ShortArray 6");
     EXPECT_EQ(cuadrados.size(), c.cuadrados) << c.por_que;
-    if (!cuadrados.empty()) EXPECT_EQ(cuadrados[1], "ShortArray 6 102,97 109,97 109,104 102,104") << c.por_que;
+    if (!cuadrados.empty()) {
+      EXPECT_EQ(cuadrados[1], "ShortArray 6 102,97 109,97 109,104 102,104") << c.por_que;
+    }
     if (c.colores) {
       // Each square in its point's colour: the pen and brush of point 1 are blue.
       EXPECT_GE(dc_.Con("SetColor 16711680").size(), 2u) << c.por_que;
