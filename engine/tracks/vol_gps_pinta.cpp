@@ -89,6 +89,9 @@ DString TVolGPS::Point_Name(int32_t i) {
 }
 
 TDibIGyMask* TVolGPS::Point_Icon(int32_t i, int32_t /*no_usado*/, int32_t& bandera) {
+  // The lock keeps the route-detailing thread's reset of the cache (under the write lock) apart from
+  // the point index resolved here on the UI thread, as the painter's caches are.
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   bandera = 0;
   TPuntVol* p = Point(i);
   if (p == nullptr) return nullptr;
