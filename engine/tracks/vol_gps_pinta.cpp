@@ -6,6 +6,7 @@
 // thread, or by a thread that holds the write lock (the navigation's search along a followed track
 // fills the projection cache on the fix thread under the line's write lock). Every other writer of
 // points holds the write lock, so none of them meets a reader half-way.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -398,8 +399,7 @@ double Altitud_3D(TPuntVol const& q) {
 vector3D Punto_3D(TPuntVol const& q) { return vector3D(q.proyectado_x, q.proyectado_y, Altitud_3D(q)); }
 
 int16_t Entero16(double v) {
-  double const r = std::round(v);
-  return static_cast<int16_t>(r > kMaxDesplazamiento16 ? kMaxDesplazamiento16 : r < -kMaxDesplazamiento16 ? -kMaxDesplazamiento16 : r);
+  return static_cast<int16_t>(std::clamp(std::round(v), -kMaxDesplazamiento16, kMaxDesplazamiento16));
 }
 
 // The track's line strip in the perspective view with heights, through the OpenGL driver. The strip
