@@ -429,6 +429,13 @@ TEST_F(TrackGL3D, OneLineStripOfPositionsAndAltitudes) {
   Pinta();
   EXPECT_EQ(Palabras(dc_.Con("FloatArray")[0]).size(), 6u);
   ignora_ = true;
+
+  // A point without altitude stands on 0, not 9999 m below.
+  t_.puntos[2].flags |= TPuntVol::kPosicionValida;
+  t_.puntos[4].posicion.altitud = TPuntoCoord::kSinAltitud;
+  dc_.log.clear();
+  Pinta();
+  EXPECT_EQ(dc_.Con("FloatArray"), std::vector<std::string>{"FloatArray 3 0,0,100 1,0,101 2,0,102 3,0,103 4,0,0"});
 }
 
 TEST_F(TrackGL3D, ColoursAndBlending) {
