@@ -190,7 +190,7 @@ void Iguales(ContenidoGpx const& a, ContenidoGpx const& b, bool nombres_ruta = t
   ASSERT_EQ(a.routes.size(), b.routes.size());
   for (size_t i = 0; i < a.routes.size(); ++i) {
     SCOPED_TRACE("route " + std::to_string(i));
-    if (nombres_ruta) EXPECT_EQ(Recorta(a.routes[i].name), Recorta(b.routes[i].name));
+    if (nombres_ruta) { EXPECT_EQ(Recorta(a.routes[i].name), Recorta(b.routes[i].name)); }
     ASSERT_EQ(a.routes[i].wpts.size(), b.routes[i].wpts.size());
     for (size_t k = 0; k < a.routes[i].wpts.size(); ++k) {
       EXPECT_EQ(a.routes[i].wpts[k].name, b.routes[i].wpts[k].name);

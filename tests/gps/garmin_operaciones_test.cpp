@@ -453,7 +453,7 @@ TEST_F(GarminFalsoThreads, UploadWaypointsAndRoutes) {
     ruta.nom = "TOUR";
     for (int i = 0; i < 3; ++i) {
       auto* b = new TBaliza();
-      b->nom = ("R" + std::to_string(i)).c_str();
+      b->nom = (std::string("R") + std::to_string(i)).c_str();
       Garmin_Position_From_Degrees(41.0, 2.0 + i, b->posicion);
       ruta.Insert_Waypoint(b, -1, false);
     }

@@ -200,7 +200,7 @@ TEST(NmeaPeers, OurGgaAndWplReadByThePeers) {
     s.Compose(t);
     gga += t.c_str();
     TBaliza b;
-    b.nom = ("P" + std::to_string(f.hora * 100 + f.minuto)).c_str();
+    b.nom = (std::string("P") + std::to_string(f.hora * 100 + f.minuto)).c_str();
     b.posicion = fix.Position;
     TNmeaSentence w("WPL");
     Write_WPL(w, b);
@@ -248,7 +248,7 @@ TEST(NmeaPeers, OurGgaAndWplReadByThePeers) {
   for (std::size_t i = 0; i < balizas.size(); ++i) {
     EXPECT_NEAR(std::stod(balizas[i]["Latitude"]), filas[i].lat, 1e-5);
     EXPECT_NEAR(std::stod(balizas[i]["Longitude"]), filas[i].lon, 1e-5);
-    EXPECT_EQ(balizas[i]["Name"], "P" + std::to_string(filas[i].hora * 100 + filas[i].minuto));
+    EXPECT_EQ(balizas[i]["Name"], std::string("P") + std::to_string(filas[i].hora * 100 + filas[i].minuto));
   }
 }
 

@@ -227,7 +227,7 @@ void Mlr_Casos() {
   TBalizas recibidas;
   std::vector<std::string> nombres;
   for (int i = 0; i < 7; ++i) {
-    nombres.push_back("W" + std::to_string(i));
+    nombres.push_back(std::string("W") + std::to_string(i));
     recibidas.Insert_Waypoint(new TBaliza(Baliza(nombres.back().c_str(), i, i, 0, "", "")), -1, false);
   }
   TBalizas ruta;

@@ -139,7 +139,7 @@ TEST(LineAndSirfSlots, AnswerAsTheirTable) {
       EXPECT_TRUE(v.empty());
     }
     TDatosGPSActual fix;
-    if (f.p != &nmea && f.p != &kenwood && f.p != &mlr) EXPECT_FALSE(f.p->Envia_Punto(port, fix, 0));
+    if (f.p != &nmea && f.p != &kenwood && f.p != &mlr) { EXPECT_FALSE(f.p->Envia_Punto(port, fix, 0)); }
   }
   EXPECT_EQ(mlr.Forced_Baud_Rate(port, 14), 4800);
   EXPECT_EQ(nmea.Forced_Baud_Rate(port, 14), -1);
@@ -465,9 +465,9 @@ TEST(NmeaRealTime, PacedStreamGivesGpsdecodesFixes) {
     EXPECT_NEAR(p.lat, std::stod(t[1]), kUnidad);
     EXPECT_NEAR(p.lon, std::stod(t[2]), kUnidad);
     std::string alt = t.size() > 7 && !t[7].empty() ? t[7] : t[3];
-    if (!alt.empty()) EXPECT_NEAR(f.Position.altitud, std::stod(alt), 1e-3);
-    if (!t[4].empty()) EXPECT_NEAR(f.Speed, std::stod(t[4]), 5e-3);
-    if (!t[5].empty()) EXPECT_NEAR(f.Course, std::stod(t[5]) * kRad, 1e-4);
+    if (!alt.empty()) { EXPECT_NEAR(f.Position.altitud, std::stod(alt), 1e-3); }
+    if (!t[4].empty()) { EXPECT_NEAR(f.Speed, std::stod(t[4]), 5e-3); }
+    if (!t[5].empty()) { EXPECT_NEAR(f.Course, std::stod(t[5]) * kRad, 1e-4); }
     EXPECT_EQ(f.Position_Valid, t[6] == "2" || t[6] == "3");
     ++comparadas;
   }

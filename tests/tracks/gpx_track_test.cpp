@@ -199,7 +199,7 @@ TEST_F(GpxTrack, PointChildrenFollowTheSchemaOrder) {
   for (char const* e : {"<ele>", "<time>", "<cmt>", "<sym>", "<sat>"}) pos.push_back(texto.find(e, pt));
   for (size_t i = 0; i < pos.size(); ++i) {
     ASSERT_NE(pos[i], std::string::npos) << i << texto;
-    if (i > 0) EXPECT_LT(pos[i - 1], pos[i]) << texto;
+    if (i > 0) { EXPECT_LT(pos[i - 1], pos[i]) << texto; }
   }
   // The bounds in their order, each within the cut of the sixth decimal.
   size_t const b = texto.find("<bounds maxlat=\"");
@@ -347,13 +347,13 @@ TEST_F(GpxTrack, PostProcessingOfWaypoints) {
     DString error;
     ASSERT_TRUE(Lee(p, e, error)) << error.c_str();
     EXPECT_EQ(e.Cuenta(TipoObj_Balizas), c.listas);
-    if (c.listas > 0) EXPECT_EQ(e.Primero<TBalizas>(TipoObj_Balizas)->Numero(), c.balizas);
+    if (c.listas > 0) { EXPECT_EQ(e.Primero<TBalizas>(TipoObj_Balizas)->Numero(), c.balizas); }
     if (TVolGPS* t = e.Primero<TVolGPS>(TipoObj_Track)) {
       int iconos = 0;
       for (int32_t i = 0; i < t->puntos.Count(); ++i) iconos += t->puntos[i].adjuntos != nullptr ? 1 : 0;
       EXPECT_EQ(iconos, c.iconos);
     }
-    if (TRuta* r = e.Primero<TRuta>(TipoObj_Ruta)) EXPECT_EQ(r->Numero(), 2);
+    if (TRuta* r = e.Primero<TRuta>(TipoObj_Ruta)) { EXPECT_EQ(r->Numero(), 2); }
     // Without post-processing every element stays.
     Elementos todo;
     ASSERT_TRUE(Lee(p, todo, error, false));

@@ -454,7 +454,7 @@ TEST_F(TrackGL3D, ColoursAndBlending) {
   ASSERT_EQ(tiras.size(), 1u);
   uint32_t const alfa = 128u << 24;
   std::string esperado = "ShortArray 3";
-  for (int k = 0; k < 5; ++k) esperado += " " + std::to_string(k) + ",0#" + std::to_string(alfa | (0x00FF00u + k));
+  for (int k = 0; k < 5; ++k) esperado += std::string(" ") + std::to_string(k) + ",0#" + std::to_string(alfa | (0x00FF00u + k));
   EXPECT_EQ(tiras[0], esperado);
   ASSERT_EQ(driver_->vertices.size(), 1u);
   EXPECT_EQ(driver_->vertices[0][2], 100);

@@ -218,7 +218,7 @@ TEST_F(PintaTrack, PopupMenus) {
     TVectorComandas m;
     EXPECT_TRUE(t.SetMenuPopup(m, c.flags, c.punto));
     EXPECT_EQ(Comandas(m), c.esperado) << c.por_que;
-    if (c.flags != 64) EXPECT_TRUE(m[0].defecto) << c.por_que;
+    if (c.flags != 64) { EXPECT_TRUE(m[0].defecto) << c.por_que; }
   }
   t.es_log_activo = false;
   t.flags &= ~(TElementoGPS::kFlagSoloLectura | 128u);
@@ -484,7 +484,7 @@ TEST_F(DibujoTrack, ArrowsWhereTheTrackMoves) {
   EXPECT_GT(fuera_de_linea(), 4) << "the arrow at point 576 (pixel 126)";
   // Only near the arrow's point: column 60 holds the line alone.
   for (int y = 0; y < kLado; ++y) {
-    if (y != 100) EXPECT_EQ(lienzo_.At(60, y), kGris) << y;
+    if (y != 100) { EXPECT_EQ(lienzo_.At(60, y), kGris) << y; }
   }
   // Standing still: no arrows.
   for (int k = 0; k < 600; ++k) t.puntos[k].tiempo = kT0 + 100.0 * k;

@@ -158,7 +158,7 @@ TEST_F(DemTest, FailedOpensLeaveNoReader) {
     DString error;
     EXPECT_FALSE(Abre(dem, c.ruta, error));
     EXPECT_EQ(dem.Reader, nullptr);
-    if (c.error.empty()) EXPECT_EQ(Texto(error), "");
+    if (c.error.empty()) { EXPECT_EQ(Texto(error), ""); }
     else if (c.error.back() == ' ') EXPECT_EQ(Texto(error), c.error + quorv_test::Nombre(c.ruta).c_str());
     else EXPECT_EQ(Texto(error), c.error);
   }
