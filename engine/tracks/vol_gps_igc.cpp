@@ -487,7 +487,10 @@ bool TPuntVol::Guarda_IGC(TVolGPS& track, int32_t indice, DString& linea, Vector
     c.Change_Datum(-1, 0);
     double lon = 0, lat = 0;
     c.Get_Position(lon, lat);
-    TPuntoGrados(lon, lat).Format_IGC(b);
+    // The writer of the form cuts its last digit: half a thousandth of a minute more makes it the
+    // nearest one, so that a position read from a file is written back as it was.
+    constexpr double kMedioMilesimo = 0.5 / 60000.0;
+    TPuntoGrados(lon + std::copysign(kMedioMilesimo, lon), lat + std::copysign(kMedioMilesimo, lat)).Format_IGC(b);
     paso = 4;
     b += Fix_Validity();
     b += "00000";
@@ -840,7 +843,11 @@ bool TVolGPS::Lee_IGC_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc
       }
     }
   }
-  if (firma_primera_linea) firmado = false;
+  if (firma_primera_linea) {
+    // Nothing before the line to sign: no signature at all.
+    firmado = false;
+    linea_firma = "";
+  }
   if (firmado && Has_Version_Prefix()) {
     firma_propia = true;
     etiqueta_firma = kEtiquetaPropia;
