@@ -48,8 +48,10 @@ constexpr int kLargoB = 35;
 // One B record and its line end: what the rest of a file can hold bounds the store a count asks for.
 constexpr int64_t kLargoMinimoB = kLargoB + 2;
 constexpr int32_t kMagnitudVario = 4;
+constexpr int32_t kMagnitudAngulo = 6;
 constexpr double kFactorVario = 0.1;
 constexpr TEnumCampo kCampoDistancia = 14;
+constexpr TEnumCampo kCampoSatelites = 13;
 constexpr double kDia = 86400.0;
 constexpr double kMedioDia = 43200.0;
 constexpr double kUnaHora = 3600.0;
@@ -518,7 +520,8 @@ bool TPuntVol::Guarda_IGC(TVolGPS& track, int32_t indice, DString& linea, Vector
         v = Unidades_Engine().Convierte(v, magnitud, TUnidades::Unidad_Internacional(magnitud),
                                         TUnidades::Unidad_Standard_IGC(magnitud));
       }
-      if (!std::isfinite(v)) v = 0.0;
+      // An unknown heading (a negative angle) or satellite count has no place in the columns.
+      if (!std::isfinite(v) || ((magnitud == kMagnitudAngulo || d.campo == kCampoSatelites) && v < 0.0)) v = 0.0;
       char columnas[TCampoPuntVol::kAnchoMaximo + 8];
       if (magnitud == kMagnitudVario) {
         // The sign, then the magnitude of the value kept in its tenths.
@@ -924,6 +927,12 @@ bool TPuntVol::Lee_IGC(DString const& linea, double& fecha, Vector<TCampoPuntVol
     if (!campos.Exists(k)) continue;
     double v = 0.0;
     if (!campos[k].Value_In_Line(l, v)) continue;
+    // The point keeps its heading in degrees, as its setter takes it.
+    TEnumTipoMagnitudes const magnitud = Magnitud_Campo(campos[k].campo);
+    if (magnitud == kMagnitudAngulo) {
+      v = Unidades_Engine().Convierte(v, magnitud, TUnidades::Unidad_Internacional(magnitud),
+                                      TUnidades::Unidad_Standard_IGC(magnitud));
+    }
     TValCampo valor;
     valor.SetDouble(v);
     Set_Field(campos[k].campo, valor);

@@ -8,6 +8,10 @@
 
 #include "engine/base/registra.h"
 #include "engine/base/var_config.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/campo_registrado.h"
+#include "engine/elements/tipo_objeto_gps.h"
+#include "engine/tracks/ruta.h"
 #include "engine/tracks/firma_igc.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/file_system.h"
@@ -328,6 +332,212 @@ TEST_F(VolGPSIGC, PeerGpsbabelReadsOurFile) {
   EXPECT_TRUE(Tiene(csv, "2024/05/01,23:59:58")) << csv;
   EXPECT_TRUE(Tiene(csv, "2024/05/02,00:00:01")) << csv;
   EXPECT_TRUE(Tiene(csv, "42.250000,1.503000,1003")) << csv;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VolGPSIGC, ExtensionColumnsAttachmentsAndTask) {
+  TEnumCampo const nombrado = Register_Named_Field("TrkPnt:T8Flow", "Flow", 3, TipoObj_PuntoTrack);
+  TVolGPS t;
+  t.nom = Nombre(Path("columns.IGC"));
+  for (int i = 0; i < 3; ++i) Anyade(t, 1.5, 42.25 + 0.001 * i, k20240501 + i, 100.0f + i);
+  t.puntos[0].satelites = 7;
+  t.puntos[1].satelites = 123;
+  t.puntos[1].Attach_File(TStringNomFitx("photo.jpg"), &t, false);
+  t.puntos[2].tramo = new TDatosTramoTrack();
+  t.puntos[2].tramo->ancho = 3;
+  t.puntos[2].Attach_File(TStringNomFitx("leg.txt"), &t, true);
+  struct Columnas {
+    TEnumCampo campo;
+    int primera;
+    int ultima;
+  } const columnas[] = {{nombrado, 36, 38}, {13, 39, 40}, {6, 41, 43}, {10, 44, 47}};
+  for (Columnas const& c : columnas) {
+    TCampoPuntVol d;
+    d.campo = c.campo;
+    d.primera = c.primera;
+    d.ultima = c.ultima;
+    t.campos_extension.Add(&d);
+  }
+  auto* tarea = new TRuta(&t);
+  tarea->nom = "Task";
+  tarea->hora_creacion = TTempsUTC(2024, 4, 3, 10, 11, 12);
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new TBaliza(tarea);
+    b->nom = i == 0 ? "Start" : "Goal";
+    b->posicion = Punto(1.5 + i, 42.25);
+    tarea->Insert_Waypoint(b, -1, false);
+  }
+  t.tarea = tarea;
+  t.Recalculate(true);
+  std::string const f = Guarda(t);
+  EXPECT_TRUE(Tiene(f, "\r\nLXQV FIELD:TrkPnt:T8Flow,Flow,3\r\nI043638>003940SIU4143XXX4447VAR\r\n")) << f;
+  // Satellites clamped to the two columns, the vertical speed of 1 m/s in the sign form.
+  // The first point has no climb yet; unknown satellites are 0.
+  EXPECT_TRUE(Tiene(f, "EA000000010000007100+000\r\n")) << f;
+  EXPECT_TRUE(Tiene(f, "EA000000010100099101+010\r\nLXQV     TRAphoto.jpg")) << f;
+  EXPECT_TRUE(Tiene(f, "EA000000010200000102+010\r\n")) << f;
+  EXPECT_TRUE(Tiene(f, "\r\nLXQV     TRX1,-1,3,-1,-1.0\r\nLXQV     TTAleg.txt")) << f;
+  size_t const c = f.find("\r\nC");
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(c, f.find("LXQV POINTSCOUNT:3"));
+  for (size_t k = f.find("\r\nB"); k != std::string::npos; k = f.find("\r\nB", k + 1)) {
+    EXPECT_EQ(f.find("\r\n", k + 2) - (k + 2), 47u);
+  }
+
+  TVolGPS r;
+  DString error;
+  ASSERT_TRUE(r.LeeEx(t.nom, error, nullptr, false, nullptr)) << error.c_str();
+  ASSERT_EQ(r.puntos.Count(), 3);
+  EXPECT_EQ(r.puntos[0].satelites, 7);
+  ASSERT_EQ(r.campos_extension.Count(), 3);  // the field without a code declares nothing
+  EXPECT_EQ(r.campos_extension[0].campo, nombrado);
+  ASSERT_NE(r.puntos[1].adjuntos, nullptr);
+  ASSERT_NE(r.puntos[2].tramo, nullptr);
+  EXPECT_EQ(r.puntos[2].tramo->ancho, 3);
+  ASSERT_NE(r.puntos[2].tramo->adjuntos, nullptr);
+  ASSERT_NE(r.tarea, nullptr);
+  ASSERT_EQ(r.tarea->Tipo_Obj(), TipoObj_Ruta);
+  EXPECT_STREQ(r.tarea->nom.c_str(), "Task");
+  // The extension text read is written back as read.
+  std::string const copia = Path("columns2.IGC");
+  ASSERT_TRUE(r.GravateComo(Nombre(copia), error, nullptr, nullptr)) << error.c_str();
+  EXPECT_TRUE(Tiene(ReadFileBytes(copia), "\r\nI043638>003940SIU4143XXX4447VAR\r\n"));
+}
+
+TEST_F(VolGPSIGC, HeaderFormsAndBothKeyForms) {
+  std::string const comun =
+      "HFDTE010524\r\nHFCIDCOMPETITIONID:X1\r\nHFCCLCOMPETITIONCLASS:Club\r\nHFSCMSecondCrewMember:Al\r\n"
+      "HFPRSPRESSALTSENSOR:Baro\r\n";
+  struct Caso {
+    char const* nombre;
+    std::string texto;
+  } const casos[] = {
+      {"xqv", "AXQVdev|more\r\n" + comun +
+                  "LXQV     ICON:glider\r\nLXQV     EMAIL:a@b\r\nLXQV     USERID:u1\r\nLXQV     COLOR:001002003\r\n"
+                  "LXQV     WIDTH:5\r\nB1020304215000N00130000EA0000001200\r\nLXQV     TRX0\r\n"
+                  "B1020314215000N00130000EA0000001200\r\nLXQV     TRCName\r\n"},
+      {"quorvgps", "AXXXdev|more\r\n" + comun +
+                       "LQUORVGPSICON:glider\r\nLQUORVGPSEMAIL:a@b\r\nLQUORVGPSUSERID:u1\r\nLQUORVGPSCOLOR:001002003\r\n"
+                       "LQUORVGPSWIDTH:5\r\nB1020304215000N00130000EA0000001200\r\nLQUORVGPSTRX0\r\n"
+                       "B1020314215000N00130000EA0000001200\r\nLQUORVGPSTRCName\r\n"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string const n = Path(std::string(c.nombre) + ".IGC");
+    WriteFileBytes(n, c.texto);
+    TVolGPS t;
+    DString error;
+    ASSERT_TRUE(t.Lee_IGC(Nombre(n), error, nullptr, false)) << error.c_str();
+    EXPECT_STREQ(t.dispositivo.c_str(), "dev");
+    EXPECT_STREQ(t.dispositivo_extra.c_str(), "more");
+    EXPECT_STREQ(t.id_competicion.c_str(), "X1");
+    EXPECT_STREQ(t.clase_competicion.c_str(), "Club");
+    EXPECT_STREQ(t.copiloto.c_str(), "Al");
+    EXPECT_STREQ(t.sensor_presion.c_str(), "Baro");
+    EXPECT_STREQ(t.nombre_icono.c_str(), "glider");
+    EXPECT_STREQ(t.email.c_str(), "a@b");
+    EXPECT_STREQ(t.id_usuario.c_str(), "u1");
+    EXPECT_EQ(t.color, TColorIG(1, 2, 3));
+    EXPECT_EQ(t.ancho, 5);
+    ASSERT_EQ(t.puntos.Count(), 2);
+    EXPECT_FALSE(t.puntos[0].Joined());
+    ASSERT_NE(t.puntos[1].tramo, nullptr);
+    EXPECT_STREQ(t.puntos[1].tramo->nombre.c_str(), "Name");
+    EXPECT_FALSE(t.Modificado());
+    // Written back: the A record and the header records with their conditions.
+    t.comentarios = "";
+    std::string const f = Guarda(t);
+    EXPECT_EQ(f.substr(0, 14), c.texto.substr(0, 14));
+    EXPECT_TRUE(Tiene(f, "HFCIDCOMPETITIONID:X1\r\nHFCCLCOMPETITIONCLASS:Club\r\nHFSCMSecondCrewMember:Al\r\n"
+                         "HFPRSPRESSALTSENSOR:Baro\r\n"));
+  }
+  // Another A record gives its text after the letter; a date that is no real day is refused.
+  std::string const n = Path("other.IGC");
+  WriteFileBytes(n, "AFLA6NG\r\nHFDTE310224\r\nB1020304215000N00130000EA0000001200\r\n");
+  TVolGPS t;
+  DString error;
+  EXPECT_FALSE(t.Lee_IGC(Nombre(n), error, nullptr, false));
+  EXPECT_STREQ(t.dispositivo.c_str(), "FLA6NG");
+  EXPECT_STREQ(error.c_str(), "Record HFDTE is necesary in the file to select a date");
+}
+
+TEST_F(VolGPSIGC, OwnSignatureFieldAndFilesThatDoNotOpen) {
+  auto t = Track("own.IGC");
+  Guarda(*t);
+  TVolGPS r;
+  DString error;
+  ASSERT_TRUE(r.LeeEx(t->nom, error, nullptr, false, nullptr));
+  EXPECT_EQ(r.Tipo_Firma(), 1);
+  TValCampo v;
+  r.Retorna_Val_Campo_Global(139, v, false, false);
+  EXPECT_TRUE(Tiene(v.texto.c_str(), "(QuorvGPS)")) << v.texto.c_str();
+  // An edit that renews the own signature saves an own file again.
+  r.Cancela_Firma(1);
+  EXPECT_EQ(r.Tipo_Firma(), 1);
+
+  TVolGPS x;
+  EXPECT_FALSE(x.Lee_IGC(Nombre(Path("missing.IGC")), error, nullptr, false));
+  EXPECT_TRUE(Tiene(error.c_str(), "missing.IGC")) << error.c_str();
+  x.nom = Nombre(Path("no_folder/x.IGC"));
+  EXPECT_FALSE(x.Guarda_IGC_Temporal(error, true, nullptr));
+  EXPECT_TRUE(Tiene(error.c_str(), "x.IGC")) << error.c_str();
+}
+
+TEST_F(VolGPSIGC, PeerGpsbabelTaskAndItsOwnIgc) {
+  ASSERT_EQ(Sh("command -v gpsbabel >/dev/null && echo si"), "si\n") << "gpsbabel is missing";
+  std::string const gpx = Path("peer.gpx");
+  WriteFileBytes(gpx,
+                 "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                 "<rte><name>TASK</name><rtept lat=\"42.25\" lon=\"1.5\"><name>START</name></rtept>"
+                 "<rtept lat=\"42.5\" lon=\"1.75\"><name>GOAL</name></rtept></rte>\n"
+                 "<trk><name>F</name><trkseg>"
+                 "<trkpt lat=\"42.25\" lon=\"1.5\"><ele>-12</ele><time>2024-05-01T23:59:58Z</time></trkpt>"
+                 "<trkpt lat=\"42.26\" lon=\"1.51\"><ele>150</ele><time>2024-05-01T23:59:59Z</time></trkpt>"
+                 "<trkpt lat=\"42.27\" lon=\"1.52\"><ele>160</ele><time>2024-05-02T00:00:01Z</time></trkpt>"
+                 "</trkseg></trk>\n</gpx>\n");
+  std::string const igc = Path("babel.IGC");
+  Sh("gpsbabel -t -r -i gpx -f '" + gpx + "' -o igc -F '" + igc + "' 2>&1");
+  std::string const f = ReadFileBytes(igc);
+  ASSERT_TRUE(Tiene(f, "HFDTE")) << f;
+  EXPECT_TRUE(Tiene(f, "-0012")) << f;
+  TVolGPS t;
+  DString error;
+  ASSERT_TRUE(t.LeeEx(Nombre(igc), error, nullptr, false, nullptr)) << error.c_str();
+  ASSERT_EQ(t.puntos.Count(), 3);
+  EXPECT_NEAR(t.puntos[0].posicion.altitud, -12.0, 1.0);
+  EXPECT_NEAR(t.puntos[2].tiempo, 1714608001.0, 0.5);
+  double lon = 0, lat = 0;
+  t.puntos[1].posicion.Get_Position(lon, lat);
+  EXPECT_NEAR(lat, 42.26, 1.0 / 60000.0);
+  EXPECT_NEAR(lon, 1.51, 1.0 / 60000.0);
+  ASSERT_NE(t.tarea, nullptr);
+  // Its own G record makes it a foreign signed log, written back byte for byte.
+  EXPECT_EQ(t.Tipo_Firma(), 2);
+  ASSERT_TRUE(t.GravateComo(Nombre(igc), error, nullptr, nullptr)) << error.c_str();
+  EXPECT_EQ(ReadFileBytes(igc), f);
+
+  // Our task through gpsbabel -r.
+  TVolGPS n;
+  n.nom = Nombre(Path("ours_task.IGC"));
+  n.tarea = t.tarea;
+  t.tarea = nullptr;
+  n.tarea->SetPadre(&n);
+  Anyade(n, 1.5, 42.25, k20240501, 100.0f);
+  Anyade(n, 1.5, 42.26, k20240501 + 5, 100.0f);
+  n.Recalculate(true);
+  Guarda(n);
+  std::string const csv = Sh("gpsbabel -r -i igc -f '" + Host(n.nom) + "' -o unicsv -F - 2>&1");
+  // The turnpoints within a thousandth of a minute and a bit: the task writer cuts its last digit.
+  double tlat = 0, tlon = 0;
+  size_t const goal = csv.find("\"GOAL\"");
+  ASSERT_NE(goal, std::string::npos) << csv;
+  size_t const inicio = csv.rfind('\n', goal) + 1;
+  ASSERT_EQ(std::sscanf(csv.c_str() + csv.find(',', inicio) + 1, "%lf,%lf", &tlat, &tlon), 2) << csv;
+  EXPECT_NEAR(tlat, 42.5, 2e-5);
+  EXPECT_NEAR(tlon, 1.75, 2e-5);
 }
 
 }  // namespace
