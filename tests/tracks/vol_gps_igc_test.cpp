@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/registra.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/baliza.h"
@@ -538,6 +539,57 @@ TEST_F(VolGPSIGC, PeerGpsbabelTaskAndItsOwnIgc) {
   ASSERT_EQ(std::sscanf(csv.c_str() + csv.find(',', inicio) + 1, "%lf,%lf", &tlat, &tlon), 2) << csv;
   EXPECT_NEAR(tlat, 42.5, 2e-5);
   EXPECT_NEAR(tlon, 1.75, 2e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// A monitor whose user cancels at the first step.
+class Cancela : public TMonitorProc {
+ public:
+  void SetNpasos(int32_t pasos) override {
+    TMonitorProc::SetNpasos(pasos);
+    if (pasos > 0) Cancelar();
+  }
+};
+
+TEST_F(VolGPSIGC, BadInputAndTheEndOfRecords) {
+  std::string const b = "B1020304215000N00130000EA0000001200\r\n";
+  struct Caso {
+    char const* nombre;
+    std::string texto;
+    bool ok;
+    int puntos;
+    char const* error;
+  } const casos[] = {
+      // The count sizes the store only for what the rest of the file holds.
+      {"huge count", "HFDTE010524\r\nLXQV POINTSCOUNT:2000000000\r\n" + b, true, 1, ""},
+      {"one empty line skipped", "HFDTE010524\r\n" + b + "\r\n" + b, true, 2, ""},
+      {"two empty lines end", "HFDTE010524\r\n" + b + "\r\n\r\n" + b, true, 1, ""},
+      {"letters in the time", "HFDTE010524\r\nB10X0304215000N00130000EA0000001200\r\n" + b, true, 1,
+       "Error reading IGC points"},
+      {"minutes out of range", "HFDTE010524\r\nB1020304275000N00130000EA0000001200\r\n" + b, true, 1,
+       "Error reading IGC points"},
+      {"altitude no number", "HFDTE010524\r\nB1020304215000N00130000EA00000012x0\r\n", true, 0,
+       "Error reading IGC points"},
+      {"short line", "HFDTE010524\r\nB1020304215000N00130000EA000000120\r\n", true, 0, "Error reading IGC points"},
+      {"bad hemisphere", "HFDTE010524\r\nB1020304215000X00130000EA0000001200\r\n", true, 0, "Error reading IGC points"},
+      {"B record without a date", b, false, 0, "Record HFDTE is necesary in the file to select a date"},
+      {"huge I count", "HFDTE010524\r\nI993638SIU\r\n" + b, true, 1, ""},
+      {"cancel", "HFDTE010524\r\n" + b + b, false, -1, "Reading cancelled"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string const n = Path("bad.IGC");
+    WriteFileBytes(n, c.texto);
+    TVolGPS t;
+    DString error;
+    Cancela monitor;
+    EXPECT_EQ(t.Lee_IGC(Nombre(n), error, c.puntos < 0 ? &monitor : nullptr, false), c.ok);
+    if (c.puntos >= 0) EXPECT_EQ(t.puntos.Count(), c.puntos);
+    EXPECT_STREQ(error.c_str(), c.error);
+  }
 }
 
 }  // namespace
