@@ -291,6 +291,16 @@ TEST_F(VolGPSIGC, ForeignSignatureKeptUntilTheTrackChanges) {
   ASSERT_TRUE(d.LeeEx(Nombre(nombre), error, nullptr, false, nullptr));
   d.Cancela_Firma(2);
   EXPECT_TRUE(d.texto_fichero_ajeno.empty());
+  // An edit of the points drops the foreign signature: the save keeps the edit.
+  TVolGPS e;
+  WriteFileBytes(nombre, fichero);
+  ASSERT_TRUE(e.LeeEx(Nombre(nombre), error, nullptr, false, nullptr));
+  e.Delete_First(1);
+  ASSERT_TRUE(e.GravateComo(Nombre(nombre), error, nullptr, nullptr));
+  std::string const editado = ReadFileBytes(nombre);
+  EXPECT_TRUE(Tiene(editado, "LXQV POINTSCOUNT:1\r\n")) << editado;
+  EXPECT_FALSE(Tiene(editado, "B102030"));
+  EXPECT_TRUE(Tiene(editado, "GAA23DE96"));
   // A G line as the first line leaves the track unsigned.
   WriteFileBytes(nombre, "G123\r\nAXXX\r\nHFDTE010524\r\n");
   TVolGPS p;
@@ -311,10 +321,18 @@ TEST_F(VolGPSIGC, SafeSaveKeepsTheOldFile) {
   Caso const casos[] = {{"write", plat::FileFault::kWrite, "safe"}, {"rename", plat::FileFault::kRename, "Error renaming the tmp file to igc"}};
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
+    std::string const log_nombre = Path(std::string("safe_") + c.nombre + ".log");
+    TRegistra log(plat::InternalName(log_nombre.c_str()).c_str(), true, true, true, true);
+    TRegistra* const anterior = TRegistra::Comun();
+    TRegistra::Set_Comun(&log);
     plat::ArmFileFault(c.fallo, 1);
     DString error;
     EXPECT_FALSE(t->Guarda_IGC_Temporal(error, true, nullptr));
     plat::ArmFileFault(c.fallo, 0);
+    TRegistra::Set_Comun(anterior);
+    if (c.fallo == plat::FileFault::kRename) {
+      EXPECT_TRUE(Tiene(ReadFileBytes(log_nombre), "Error renaming the tmp file to igc"));
+    }
     EXPECT_TRUE(Tiene(error.c_str(), c.error)) << error.c_str();
     EXPECT_EQ(ReadFileBytes(Host(t->nom)), antes);
     EXPECT_FALSE(std::ifstream(Host(t->nom) + ".$$$").good());
