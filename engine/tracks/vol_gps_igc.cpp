@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -637,6 +638,7 @@ bool TVolGPS::Lee_IGC_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc
   bool firma_primera_linea = false;
   bool algo_tras_firma = false;
   bool primera_linea = true;
+  bool tarea_leida = false;
   int32_t vacias = 0;
   int64_t const tam = fichero.FileSize64();
   if (monitor != nullptr) {
@@ -704,10 +706,12 @@ bool TVolGPS::Lee_IGC_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc
         linea_firma += "\r\n";
         break;
       case 'C': {
-        bool const primera = tarea == nullptr;
+        // The file's task replaces any the track held.
+        bool const primera = !tarea_leida;
         if (primera) {
-          auto* ruta = new TRuta(this);
-          tarea = ruta;
+          delete tarea;
+          tarea = new TRuta(this);
+          tarea_leida = true;
         }
         if (tarea->Tipo_Obj() == TipoObj_Ruta) static_cast<TRuta*>(tarea)->Read_IGC_Declaration(linea.c_str(), primera);
         break;
@@ -855,8 +859,9 @@ bool TVolGPS::Lee_IGC_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc
     firma_propia = true;
     etiqueta_firma = kEtiquetaPropia;
     // The digest covers the bytes before the first G line, read again from the file.
-    std::string bytes(static_cast<size_t>(std::max<int64_t>(0, tam)), '\0');
-    bool const leido = tam > 0 && fichero.LeeBytesPos(0, bytes.data(), static_cast<int>(tam));
+    bool const cabe = tam > 0 && tam <= INT32_MAX;
+    std::string bytes(cabe ? static_cast<size_t>(tam) : 0u, '\0');
+    bool const leido = cabe && fichero.LeeBytesPos(0, bytes.data(), static_cast<int>(tam));
     size_t inicio_g = std::string::npos;
     for (size_t k = 0; leido && k < bytes.size(); ++k) {
       if (bytes[k] == 'G' && (k == 0 || bytes[k - 1] == '\n' || bytes[k - 1] == '\r')) {
@@ -881,8 +886,9 @@ bool TVolGPS::Lee_IGC_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc
     }
   } else if (firmado) {
     // Another recorder's signature holds only for the file as it is: it is kept whole.
-    texto_fichero_ajeno.assign(static_cast<size_t>(std::max<int64_t>(0, tam)), '\0');
-    if (tam <= 0 || !fichero.LeeBytesPos(0, texto_fichero_ajeno.data(), static_cast<int>(tam))) texto_fichero_ajeno.clear();
+    bool const cabe = tam > 0 && tam <= INT32_MAX;
+    texto_fichero_ajeno.assign(cabe ? static_cast<size_t>(tam) : 0u, '\0');
+    if (!cabe || !fichero.LeeBytesPos(0, texto_fichero_ajeno.data(), static_cast<int>(tam))) texto_fichero_ajeno.clear();
   }
   Recalculate(true);
   TeGuarde();

@@ -420,6 +420,9 @@ TEST_F(VolGPSIGC, ExtensionColumnsAttachmentsAndTask) {
   ASSERT_NE(r.tarea, nullptr);
   ASSERT_EQ(r.tarea->Tipo_Obj(), TipoObj_Ruta);
   EXPECT_STREQ(r.tarea->nom.c_str(), "Task");
+  // Read again, the file's task replaces the one the track held.
+  ASSERT_TRUE(r.LeeEx(t.nom, error, nullptr, false, nullptr)) << error.c_str();
+  EXPECT_EQ(static_cast<TRuta*>(r.tarea)->Numero(), 2);
   // The extension text read is written back as read.
   std::string const copia = Path("columns2.IGC");
   ASSERT_TRUE(r.GravateComo(Nombre(copia), error, nullptr, nullptr)) << error.c_str();
