@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -44,6 +45,11 @@ std::string Sh(std::string const& orden) {
 }
 
 std::string Host(TStringNomFitx const& n) { return plat::SystemName(n.c_str()); }
+
+std::string Minusculas(std::string t) {
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
 
 bool Tiene(std::string const& texto, std::string const& parte) { return texto.find(parte) != std::string::npos; }
 
@@ -181,6 +187,12 @@ TEST_F(VolGPSIGC, ReadingFixtures) {
   EXPECT_NEAR(t.puntos[1].posicion.altitud, 1100.0, 1e-3);
   ASSERT_NE(t.puntos[1].tramo, nullptr);
   EXPECT_STREQ(t.puntos[1].tramo->nombre.c_str(), "Segment one");
+  // Satellites and heading come back, the unknown header line is written back as stored.
+  EXPECT_EQ(t.puntos[0].rumbo, 90);
+  std::string const escrito = Guarda(t);
+  EXPECT_TRUE(Tiene(escrito, "\r\nHFXYZOther:thing\r\n")) << escrito;
+  EXPECT_TRUE(Tiene(escrito, "\r\nI023638SIU3941HDT\r\n"));
+  EXPECT_TRUE(Tiene(escrito, "EA0000001200008180\r\n")) << escrito;
 
   WriteFileBytes(nombre, "AXQVdev\r\nB1020304215000N00130000EA0000001200\r\n");
   TVolGPS sin;
@@ -238,6 +250,7 @@ TEST_F(VolGPSIGC, RoundTripAndSignatures) {
   struct Caso {
     char const* nombre;
     std::string texto;
+    char const* clave = nullptr;
   };
   size_t const g = f.rfind("GAA23DE96");
   std::string cambiado = f;
@@ -247,6 +260,8 @@ TEST_F(VolGPSIGC, RoundTripAndSignatures) {
       {"record_appended", f + "\r\nB1020304215000N00130000EA0000001200"},
       {"old_tag", f.substr(0, g) + "GAA23DE95" + f.substr(g + 9)},
       {"short_digest", f.substr(0, f.size() - 1)},
+      {"lower_case_digest", f.substr(0, g + 9) + Minusculas(f.substr(g + 9))},
+      {"another_key", f, "another key"},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -255,9 +270,12 @@ TEST_F(VolGPSIGC, RoundTripAndSignatures) {
     TRegistra log(plat::InternalName(Path(std::string(c.nombre) + ".log").c_str()).c_str(), true, true, true, true);
     TRegistra* const anterior = TRegistra::Comun();
     TRegistra::Set_Comun(&log);
+    TstringConfig clave(c.clave != nullptr ? c.clave : "");
+    Bind_IGC_Settings(c.clave != nullptr ? &clave : nullptr);
     TVolGPS m;
     ASSERT_TRUE(m.Lee_IGC(Nombre(n), error, nullptr, false));
     TRegistra::Set_Comun(anterior);
+    Bind_IGC_Settings(nullptr);
     EXPECT_EQ(m.Tipo_Firma(), 0);
     EXPECT_FALSE(m.Has_Signature());
     std::string const texto = ReadFileBytes(Path(std::string(c.nombre) + ".log"));
