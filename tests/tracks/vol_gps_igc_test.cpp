@@ -14,6 +14,7 @@
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/tracks/ruta.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/tracks/firma_igc.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/file_system.h"
@@ -246,6 +247,15 @@ TEST_F(VolGPSIGC, RoundTripAndSignatures) {
   ASSERT_TRUE(cab.Lee_IGC(t->nom, error, nullptr, true));
   EXPECT_EQ(cab.puntos.Count(), 0);
   EXPECT_TRUE(cab.extension_track.Is_Valid());
+  TVolGPS cab2;
+  ASSERT_TRUE(cab2.LeeEx(t->nom, error, nullptr, true, nullptr));
+  EXPECT_EQ(cab2.puntos.Count(), 0);
+  TRectCoord caja;
+  ASSERT_TRUE(cab2.Incre_Extremos(caja));
+  double lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
+  caja.Get_WGS84(lon1, lat1, lon2, lat2);
+  EXPECT_NEAR(lon1, 1.5, 1e-6);
+  EXPECT_NEAR(lat2, 42.27, 1e-6);
 
   struct Caso {
     char const* nombre;
