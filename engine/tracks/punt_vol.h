@@ -17,6 +17,8 @@ class TElementosGPSLoading;
 class TItemXML;
 class TFicheroStreamElementoGPS;
 class TRectCoord;
+class TVolGPS;
+class TCampoPuntVol;
 
 // The data of one track segment, owned by the segment's first point. -1 (below 1 for the width)
 // leaves a property to the track.
@@ -105,6 +107,16 @@ class QUORV_API TPuntVol {
   // "ele", "time", "sat", and "cmt" and "sym" for the kind-3 attachment the load gives the point at its
   // end. A value that is no number in range leaves its property unset. False for other children.
   bool Lee_GPX_Child(TItemXML const& item, TElementosGPSLoading& carga);
+  // The IGC lines of point `indice` of the track, appended: a date record when needed by the running
+  // date (UTC seconds, 0 unset; it becomes the point's time), the B record with its extension columns,
+  // the segment and attachment L records, each ending in CR LF. False with the error text on failure.
+  bool Guarda_IGC(TVolGPS& track, int32_t indice, DString& linea, Vector<TCampoPuntVol> const& campos,
+                  double& fecha, DString& error) const;
+  // A B record at the running date (UTC seconds of the day's start or of the previous point); false,
+  // the point unchanged, for a record that does not read.
+  bool Lee_IGC(DString const& linea, double& fecha, Vector<TCampoPuntVol> const& campos);
+  // The text of a "TRX" record: joined flag, colour, width, line type, width in metres.
+  bool Lee_TRX(DString const& texto);
 
   TPuntoCoord posicion;
   uint8_t flags = 0xFF;

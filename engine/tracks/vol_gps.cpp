@@ -268,6 +268,8 @@ bool TVolGPS::Has_Signature() const {
 
 void TVolGPS::Drop_Signature() {
   linea_firma = "";
+  // The foreign file goes with its signature: written back, it would replace every later change.
+  texto_fichero_ajeno.clear();
   etiqueta_firma = "";
   for (DString& l : cabecera_igc) l = "";
   firmado = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/base/color_ig.h"
@@ -22,6 +23,7 @@ class TboolConfig;
 class TfloatConfig;
 class TintConfig;
 class TstringConfig;
+struct TMD5Context;
 
 // A name component made from outside text (a device's log name, a file's "name"): the separators
 // and the characters no file system takes ("\", "/", ":", "*", "?", '"', "<", ">", "|" and control
@@ -259,6 +261,26 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // where a segment starts after a pause of more than 600 s either way; every piece but the last takes
   // the next default colour. Without such a pause, one copy.
   void Split_At_Time_Gaps(VectorP<TElementoGPS>& lista);
+  // IGC flight logs. The file name names the track; a gzip-compressed file is refused with
+  // "Unknown file format opening track: " and the name; a file that does not open gives line 50 of
+  // "DivizADI".
+  bool Lee_IGC(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The records of an open IGC file. A B record before any date ends the read with the points read so
+  // far; unreadable B records are skipped with "Error reading IGC points". A file this system signed
+  // whose bytes changed loads unsigned, logged; one signed by another recorder is kept whole, so that
+  // a save writes it back unchanged while it keeps that signature and is not modified.
+  bool Lee_IGC_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor, bool solo_cabecera);
+  // The track's name with the extension "IGC", saved safely (the old file kept until the new one is in
+  // place); with `firma` the file ends with this system's signature line.
+  bool Guarda_IGC_Temporal(DString& error, bool firma, TMonitorProc* monitor);
+  // The file content: the kept foreign file, or the records and, with `firma`, the signature line.
+  bool Guarda_IGC(TFicheroZKV& fichero, DString& error, bool firma);
+  // Every record but the signature line.
+  bool Guarda_IGC_2(TFicheroZKV& fichero, DString& error);
+  // Feeds written bytes into the digest of the save that signs; true.
+  bool Sign_Update(char const* texto, int32_t largo);
+  // Whether the signature line begins with one of this system's two tags.
+  bool Has_Version_Prefix() const;
 
   // ---- Element slots ----
   void Nom__Elemento(DString& nombre) override;
@@ -420,7 +442,13 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   TTempsUTC fecha_log;
   TDifTemps diferencia_tiempo;
   DString linea_firma;
+  // The IGC header texts read, written back unchanged: 0 the A record, 1 the kept H lines, 2 a second
+  // header text.
   DString cabecera_igc[6];
+  // The whole file of a flight log signed by another recorder, as read.
+  std::string texto_fichero_ajeno;
+  // The digest of a save that signs, while it runs; not owned.
+  TMD5Context* digest_firma = nullptr;
   DString texto_extension;
   DString polar;
   TElementoGPS* tarea = nullptr;  // owned
@@ -526,6 +554,9 @@ struct QUORV_API TAjustesTracks {
   TintConfig* colorear = nullptr;
 };
 QUORV_API void Bind_Track_Settings(TAjustesTracks const* ajustes);
+// "IGC_Signature_Salt" (section "Tracks", text): the key of this system's IGC signature line. Null goes
+// back to the engine's own; an empty value means the default.
+QUORV_API void Bind_IGC_Settings(TstringConfig* igc_signature_salt);
 // The statistics settings of the same record, bound by Bind_Track_Settings.
 QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
 // "Stopped_Points_Speed" (section "Tracks"), m/s.

@@ -104,6 +104,8 @@ bool TVolGPS::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* 
   } else if (nombre.es_extension("GPX") || nombre.es_extension("KML") || nombre.es_extension("TCX") ||
              nombre.es_extension("CRS")) {
     ok = Lee_XML(nombre, error, monitor);
+  } else if (nombre.es_extension("IGC") || nombre.es_extension("IGZ")) {
+    ok = Lee_IGC(nombre, error, monitor, solo_cabecera);
   } else {
     // The binary, OziExplorer and flight-log readers have their own rows; until a format's reader is
     // in place, and for KMZ, which is never read, the file is refused.
@@ -132,6 +134,13 @@ bool TVolGPS::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitor
       TeGuarde();
       return true;
     }
+    nom = anterior;
+    return false;
+  }
+  if (nombre.es_extension("IGC") || nombre.es_extension("IGZ")) {
+    TStringNomFitx const anterior = nom;
+    nom = nombre;
+    if (Guarda_IGC_Temporal(error, true, monitor)) return true;
     nom = anterior;
     return false;
   }

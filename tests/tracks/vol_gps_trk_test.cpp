@@ -488,14 +488,14 @@ TEST_F(VolGPSTRK, DispatchByExtension) {
     EXPECT_FALSE(r.recalcular) << "the statistics pass ran";
     EXPECT_GT(r.Total_Length(), 1.0f);
   }
-  // The exchange names reach the XML loader: "data" is no XML, and KML waits for its reader.
+  // The exchange names reach the XML loader: "data" is no XML, and KML waits for its reader. IGC and
+  // IGZ reach the flight-log reader and writer (their own tests).
   struct Fila {
     char const* ext;
     char const* lectura;
     bool guarda;
   } const filas[] = {
       {"BTRK", "Unknown file format opening track: ", false}, {"plt", "Unknown file format opening track: ", false},
-      {"IGC", "Unknown file format opening track: ", false},  {"igz", "Unknown file format opening track: ", false},
       {"kmz", "Unknown file format opening track: ", false},  {"XYZ", "Unknown file format opening track: ", false},
       {"KML", "Unknown file format: ", false},                {"TCX", nullptr, false},
       {"CRS", nullptr, false},                                {"GPX", nullptr, true},
