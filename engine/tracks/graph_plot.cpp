@@ -10,6 +10,7 @@
 #include "engine/elements/campo_registrado.h"
 #include "engine/facade/config.h"
 #include "engine/tracks/track_ruta_base.h"
+#include "engine/tracks/vol_gps.h"
 #include "platform/wintypes.h"
 
 namespace {
@@ -64,7 +65,14 @@ double Offset_Local(double utc) {
   TTemps u;
   u.Set_Unix_Seconds(utc);
   TTempsLocal l(u);
-  return utc - l.Unix_Seconds();
+  // Zones are whole minutes; the float seconds of the calendar fields would leave a fraction.
+  return std::round(utc - l.Unix_Seconds());
+}
+
+// A line's own colour: a track keeps it in its drawing colour.
+TColorIG Color_Linea(TTrackRutaBase const* l) {
+  if (auto const* t = dynamic_cast<TVolGPS const*>(l)) return t->color;
+  return TColorIG(static_cast<int>(l->color_linea));
 }
 
 // Bounded so that no value from a broken point takes the loops or the casts outside their range.
@@ -145,7 +153,7 @@ void TGraphPlot::Inicia(TEnumCampo x_campo) {
   if (modo_frame) {
     una_curva = true;
     auto* c = new TVisualizacionY(kCampoAltitudGrafica, *this);
-    if (linea != nullptr) c->color = TColorIG(static_cast<int>(linea->color_linea));
+    if (linea != nullptr) c->color = Color_Linea(linea);
     curvas.Insert(c);
   } else {
     TCampos lista;
@@ -385,7 +393,8 @@ void TGraphPlot::Calcula_Rangos_Curvas() {
       double a = 0, b = 0;
       TTrackRutaBase* l = Linea(k);
       if (l == nullptr || !l->Field_Range(c.campo, a, b, true, -1, -1)) continue;
-      if (!std::isfinite(a) || !std::isfinite(b)) continue;
+      // An empty track answers its statistics' starting values, the minimum above the maximum.
+      if (!std::isfinite(a) || !std::isfinite(b) || a > b) continue;
       mn = hay ? std::min(mn, a) : a;
       mx = hay ? std::max(mx, b) : b;
       hay = true;
@@ -753,7 +762,7 @@ void TGraphPlot::Pinta_Curva(TVisualizacionY& c, int32_t modo) {
     if (c.campo == kCampoAltitudTerreno) {
       pluma = TColoresIG::F_Brown();
     } else if (n_lineas > 1 || modo_frame) {
-      pluma = TColorIG(static_cast<int>(l->color_linea));
+      pluma = Color_Linea(l);
       width = k == 0 ? 2 : 1;
     }
     if (estilo == 4) dc.SetTextColor(TColoresIG::F_White());
