@@ -387,3 +387,49 @@ TEST_F(Plotter, SeveralLinesWithTheirOwnColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plotter, CaptionStandsUprightBesideTheAxis) {
+  auto t = Track(21, 60.0, {100, 400});
+  TGraphPlot g(t.get(), nullptr, false);
+  g.eje_x.tipo = 1;
+  Pinta(g, 300, 200, 0);
+  TVisualizacionY& c = g.curvas[0];
+  int const xa = static_cast<int>(c.ancho_etiquetas);
+  int const x0 = std::max(0, xa - static_cast<int>(c.ancho_etiquetas));
+  int const x1 = x0 + static_cast<int>(1.2f * g.alto_texto);
+  int minx = 1 << 20, maxx = -1, miny = 1 << 20, maxy = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (At(x, y) != kBlanco) {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+      }
+  ASSERT_GE(maxx, 0) << "no caption drawn";
+  EXPECT_GT(maxy - miny, 3 * (maxx - minx));
+  int const medio = (g.ValueToScreenY(c.minimo) + g.ValueToScreenY(c.maximo)) / 2;
+  EXPECT_NEAR((miny + maxy) / 2.0, medio, g.alto_texto);
+}
+
+TEST_F(Plotter, GradientFadesToTheBackground) {
+  TConfig::Global().Graficas_Gradient = 1;
+  auto t = Track(21, 60.0, {480, 300});
+  TGraphPlot g(t.get(), nullptr, true);
+  g.eje_x.tipo = 1;
+  g.fondo = TColorIG(0xFFFFFF);
+  Pinta(g, 200, 100);
+  int const x = g.PositionToScreenX(t->Distance_At_Point(10));
+  int const arriba = g.ValueToScreenY(480) + 2;
+  int const abajo = g.ValueToScreenY(g.curvas[0].minimo) - 1;
+  ASSERT_GT(abajo - arriba, 10);
+  TColorIG const a = dib_.GetPixel(x, arriba);
+  TColorIG const b = dib_.GetPixel(x, abajo);
+  // Near the curve close to the fill, near the bottom close to white.
+  EXPECT_LT(std::abs(a.Red() - 0x8C), 60);
+  EXPECT_GT(b.Red() + b.Green() + b.Blue(), a.Red() + a.Green() + a.Blue() + 150);
+}
+
+}  // namespace
