@@ -18,6 +18,10 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/support/test_env.h"
+#include "tests/support/track_andorra.h"
+
+#include <png.h>
 
 namespace {
 
@@ -377,6 +381,64 @@ TEST_F(Frame, DeletedLineIsForgotten) {
   fr.Actualiza();
   EXPECT_FALSE(fr.HayRuta());
   EXPECT_FALSE(fr.Activado());
+}
+
+// The profile of a real track (Andorra's roads, SRTM altitudes) at 320 x 60, written as a PNG in the
+// test's folder for a person to look at; its pixels are checked as the other tests check them.
+TEST_F(Frame, AndorraProfileAsAPicture) {
+  quorv_test::OpcionesAndorra o;
+  o.largo = 12000.0;
+  o.paso = 10.0;
+  o.velocidad = quorv_test::kVelocidadCoche;
+  std::vector<quorv_test::PuntoAndorra> puntos;
+  std::string error;
+  ASSERT_TRUE(quorv_test::Track_Andorra(o, puntos, error)) << error;
+  auto* t = new TVolGPS();
+  quorv_test::Llena_Track(*t, puntos);
+  doc_.tracks.Insert(t);
+  ASSERT_TRUE(t->Has_Altitudes());
+  FrameTrack f;
+  f.Init(&doc_);
+  ASSERT_TRUE(f.Activado());
+  TRectIG const r(0, 0, 320, 60);
+  Repinta(f, r);
+  ASSERT_NE(f.bitmap, nullptr);
+
+  // Written as 8-bit RGB from the 5-6-5 pixels.
+  std::vector<uint8_t> rgb(320 * 60 * 3);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 320; ++x) {
+      TColorIG const c = pantalla_.GetPixel(x, y);
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * 320 + x) * 3];
+      p[0] = static_cast<uint8_t>(c.Red());
+      p[1] = static_cast<uint8_t>(c.Green());
+      p[2] = static_cast<uint8_t>(c.Blue());
+    }
+  std::string const nombre = quorv_test::TempDir() + "/perfil_andorra.png";
+  png_image img;
+  std::memset(&img, 0, sizeof(img));
+  img.version = PNG_IMAGE_VERSION;
+  img.width = 320;
+  img.height = 60;
+  img.format = PNG_FORMAT_RGB;
+  ASSERT_NE(png_image_write_to_file(&img, nombre.c_str(), 0, rgb.data(), 0, nullptr), 0) << img.message;
+  std::printf("profile picture: %s\n", nombre.c_str());
+
+  // Under the curve the profile colour (the gradient off), above it the background.
+  TGraphPlot& g = *f.plot;
+  int bajo = 0, encima = 0, vistos = 0;
+  for (size_t i = 0; i < puntos.size(); i += puntos.size() / 40) {
+    int const x = g.PositionToScreenX(t->Distance_At_Point(static_cast<int32_t>(i)));
+    int const y = g.ValueToScreenY(t->puntos[static_cast<int32_t>(i)].posicion.altitud);
+    if (x <= g.margen_izq + 1 || x >= 318 || y < 3 || g.ValueToScreenY(g.curvas[0].minimo) - y < 4) continue;
+    ++vistos;
+    bajo += pantalla_.GetPixel(x, y + 3).Col16bits_565() == TColorIG(0x39628C).Col16bits_565();
+    encima += pantalla_.GetPixel(x, y - 3).Col16bits_565() == TColorIG(0xFFFFFF).Col16bits_565();
+  }
+  ASSERT_GT(vistos, 10);
+  // A steep stretch may put a neighbour's line within 3 pixels; nearly all columns agree.
+  EXPECT_GE(bajo, vistos - 2);
+  EXPECT_GE(encima, vistos - 4);
 }
 
 }  // namespace
