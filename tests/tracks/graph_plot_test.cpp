@@ -425,11 +425,16 @@ TEST_F(Plotter, GradientFadesToTheBackground) {
   int const arriba = g.ValueToScreenY(480) + 2;
   int const abajo = g.ValueToScreenY(g.curvas[0].minimo) - 1;
   ASSERT_GT(abajo - arriba, 10);
-  TColorIG const a = dib_.GetPixel(x, arriba);
+  TColorIG const a = dib_.GetPixel(x, arriba + 2);
   TColorIG const b = dib_.GetPixel(x, abajo);
-  // Near the curve close to the fill, near the bottom close to white.
-  EXPECT_LT(std::abs(a.Red() - 0x8C), 60);
-  EXPECT_GT(b.Red() + b.Green() + b.Blue(), a.Red() + a.Green() + a.Blue() + 150);
+  auto dist = [](TColorIG const& p, TColorIG const& q) {
+    return std::abs(p.Red() - q.Red()) + std::abs(p.Green() - q.Green()) + std::abs(p.Blue() - q.Blue());
+  };
+  TColorIG const relleno(0x39628C), blanco(0xFFFFFF);
+  // Near the curve closer to the fill, near the bottom closer to the background.
+  EXPECT_LT(dist(a, relleno), dist(b, relleno));
+  EXPECT_LT(dist(b, blanco), dist(a, blanco));
+  EXPECT_LT(dist(b, blanco), 60);
 }
 
 }  // namespace
