@@ -263,8 +263,35 @@ void TGraphPlot::Etiqueta_Tiempo(double t, double paso, bool marcado, DString& t
 
 // ---- Values of points ----
 
+namespace {
+
+// The numeric fields a track point answers itself: read from the point, the track's field answer
+// would only add the text that a graph never shows.
+bool Campo_Del_Punto(TEnumCampo c) {
+  switch (c) {
+    case 4: case 5: case 6: case 11: case 12: case 14: case 24: case 36: case 38: case 43: case 44: case 50:
+    case 51: case 52: case 56: case 94: case 97: case 331: case 332:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool TGraphPlot::Valor_Punto(TTrackRutaBase& l, TEnumCampo campo, int32_t i, double& v) {
   TValCampo valor;
+  if (&l != cache_linea_) {
+    cache_linea_ = &l;
+    cache_track_ = dynamic_cast<TVolGPS*>(&l);
+  }
+  if (cache_track_ != nullptr && Campo_Del_Punto(campo)) {
+    TPuntVol* p = cache_track_->Point(i);
+    if (p == nullptr || !p->Retorna_Val_Campo(campo, valor)) return false;
+    if (valor.tipo != TValCampo::kNumero || !std::isfinite(valor.AsDouble())) return false;
+    v = Acota(valor.AsDouble());
+    return true;
+  }
   int32_t tramo = 0;
   int32_t j = i;
   bool ok = false;
@@ -311,6 +338,7 @@ bool TGraphPlot::X_De_Distancia(double metros, double& x) {
 // ---- Ranges ----
 
 void TGraphPlot::Calcula_Rango_X() {
+  cache_linea_ = nullptr;
   eje_x.origen = 0.0f;
   eje_x.span = 0.0f;
   eje_x.reloj = false;
@@ -382,6 +410,8 @@ void TGraphPlot::Calcula_Rango_X() {
 }
 
 void TGraphPlot::Calcula_Rangos_Curvas() {
+  // A line may have gone and another taken its address since the last paint.
+  cache_linea_ = nullptr;
   bool hay_total = false;
   double mn_total = 0, mx_total = 0;
   bool misma_magnitud = true;

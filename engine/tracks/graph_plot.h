@@ -15,6 +15,7 @@
 class TElementoGPS;
 class TTrackRutaBase;
 class TGraphPlot;
+class TVolGPS;
 
 // The horizontal axis of a graph: what x measures and where it starts.
 struct QUORV_API TEjeX {
@@ -149,6 +150,9 @@ class QUORV_API TGraphPlot {
   void Pinta_Fondo_Imagen(TVisualizacionY& c);
   float Ancho_Etiquetas(TVisualizacionY& c);
   bool Valor_Punto(TTrackRutaBase& l, TEnumCampo campo, int32_t i, double& v);
+  // The line last read and, when it is a track, the track (one type test per line, not per point).
+  TTrackRutaBase* cache_linea_ = nullptr;
+  TVolGPS* cache_track_ = nullptr;
   // Pixels per unit of the context's pixel scale.
   float Escala_Px() const { return dc.pixel_scale; }
   // The axis pass's pen: black, one pixel.
