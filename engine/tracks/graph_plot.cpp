@@ -485,6 +485,8 @@ void TGraphPlot::Paint(TRectIG const& rect) {
   if (curvas.Count() == 0 || Num_Lineas() == 0) return;
   ancho = rect.Width();
   alto = rect.Height();
+  etiquetas_valor = 0;
+  ticks_tiempo = 0;
   if (ancho <= 0 || alto <= 0) return;
   Ajustes const a = Lee_Ajustes();
   if (!modo_frame) {
@@ -615,6 +617,7 @@ void TGraphPlot::Pinta_Eje_Tiempo(bool etiquetas) {
   for (double t = Primer_Tick(t0, f.paso); t <= t1 && dibujados < ancho; t += f.paso) {
     if (t < t0) continue;
     ++dibujados;
+    if (!etiquetas) ++ticks_tiempo;
     int32_t const x = PositionToScreenX(t - t0);
     double const local = t - Offset_Local(t);
     bool const marcado = f.marca > 0 && f.marca < 86400 && std::fmod(local, f.marca) == 0.0;
@@ -720,6 +723,7 @@ void TGraphPlot::Pinta_Eje_Valor(TVisualizacionY& c, bool etiquetas, bool solo_l
         dc.DrawTextW(texto.c_str(), -1, r, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP, 0);
         ultima_top = top;
         hay_ultima = true;
+        ++etiquetas_valor;
       }
     }
     if (step <= 0) break;

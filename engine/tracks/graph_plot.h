@@ -139,6 +139,9 @@ class QUORV_API TGraphPlot {
   bool compacto = false;
   // What a gradient fill fades to: the colour the caller filled the area with.
   TColorIG fondo = TColorIG(255, 255, 255);
+  // Value labels and time ticks placed by the last paint (for tests and the log).
+  int32_t etiquetas_valor = 0;
+  int32_t ticks_tiempo = 0;
   // Counts the loads of the style-4 picture (for tests: it is tried once).
   int32_t cargas_fondo = 0;
 

@@ -438,3 +438,50 @@ TEST_F(Plotter, GradientFadesToTheBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plotter, CrowdedValueLabelsAreLeftOut) {
+  // 0 to 1500 m in steps of 100: 16 ticks on an axis a few text heights tall.
+  auto t = Track(21, 60.0, {0, 1450});
+  TGraphPlot g(t.get(), nullptr, true);
+  g.eje_x.tipo = 1;
+  Pinta(g, 200, 60);
+  TVisualizacionY& c = g.curvas[0];
+  int const px = g.ValueToScreenY(c.minimo) - g.ValueToScreenY(c.maximo);
+  EXPECT_GT(g.etiquetas_valor, 1);
+  EXPECT_LE(g.etiquetas_valor, px / g.alto_texto + 1);
+  EXPECT_LT(g.etiquetas_valor, static_cast<int>(c.span / c.step) + 1);
+  // A tall graph has room for every label.
+  TGraphPlot h(t.get(), nullptr, true);
+  h.eje_x.tipo = 1;
+  Pinta(h, 200, 600);
+  EXPECT_EQ(h.etiquetas_valor, static_cast<int>(h.curvas[0].span / h.curvas[0].step) + 1);
+}
+
+TEST_F(Plotter, TimeAxisTicksOverTwoHours) {
+  auto t = Track(121, 60.0, {100, 300});
+  TGraphPlot g(t.get(), nullptr, true);
+  g.eje_x.tipo = 0;
+  Pinta(g, 320, 80);
+  EXPECT_FLOAT_EQ(g.eje_x.span, 7200.0f);
+  // Ticks every 1800 s from the first half hour on or after the start: 4 or 5 in two hours.
+  EXPECT_GE(g.ticks_tiempo, 4);
+  EXPECT_LE(g.ticks_tiempo, 5);
+}
+
+TEST_F(Plotter, StyleFourTitle) {
+  auto t = Track(21, 60.0, {100, 300});
+  t->nom = "\\tracks\\Vuelta al lago.trk";
+  TGraphPlot g(t.get(), nullptr, false);
+  g.eje_x.tipo = 1;
+  Pinta(g, 300, 200, 4);
+  uint16_t const titulo = TColorIG(0x5C3206).Col16bits_565();
+  // In the top band, centred.
+  int const n = Cuenta(titulo, 0, 0, 300, 40);
+  EXPECT_GT(n, 20);
+  EXPECT_GT(Cuenta(titulo, 100, 0, 200, 40), n / 2);
+  EXPECT_EQ(Cuenta(titulo, 0, 45, 300, 200), 0);
+}
+
+}  // namespace
