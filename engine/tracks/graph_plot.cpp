@@ -311,7 +311,7 @@ double TGraphPlot::Valor_X(TTrackRutaBase& l, int32_t i) {
       return l.Distance_At_Point(i) - eje_x.origen;
     default: {
       double v = 0;
-      return Valor_Punto(l, eje_x.campo, i, v) ? v : 0.0;
+      return Valor_Punto(l, eje_x.campo, i, v) ? v - eje_x.origen : 0.0;
     }
   }
 }
@@ -355,6 +355,9 @@ void TGraphPlot::Calcula_Rango_X() {
         mx = hay ? std::max(mx, b) : b;
         hay = true;
       }
+      // The origin is the field's minimum, as the distance kind's is its first distance: from 0 a
+      // field whose values start far above it would be drawn off the right edge.
+      eje_x.origen = hay ? static_cast<float>(Acota(mn)) : 0.0f;
       eje_x.span = hay ? static_cast<float>(Acota(mx - mn)) : 0.0f;
       break;
     }

@@ -291,6 +291,11 @@ TEST_F(Frame, InactiveWithoutALine) {
   EXPECT_FALSE(f.HayRuta());
   Repinta(f, TRectIG(0, 0, 200, 60));
   EXPECT_EQ(Cuenta(TColorIG(0, 0, 0).Col16bits_565(), 0, 0, kAncho, kAlto), kAncho * kAlto);
+  // An empty track leaves the frame inactive.
+  doc_.tracks.Insert(new TVolGPS());
+  EXPECT_FALSE(f.Activado());
+  Repinta(f, TRectIG(0, 0, 200, 60));
+  doc_.tracks.Delete_At(0);
   FrameTrack sin_documento;
   EXPECT_FALSE(sin_documento.Activado());
   Repinta(sin_documento, TRectIG(0, 0, 200, 60));

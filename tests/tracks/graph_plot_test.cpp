@@ -216,7 +216,10 @@ TEST_F(Plotter, XRangeOfEachKindWithAndWithoutAVisibleRange) {
   TGraphPlot h(rampa.get(), nullptr, false, 6);
   h.Calcula_Rango_X();
   EXPECT_NEAR(h.eje_x.span, 200.0f, 0.01);
-  EXPECT_EQ(h.eje_x.origen, 0.0f);
+  // From the field's minimum, so that the points stand inside the drawing.
+  EXPECT_EQ(h.eje_x.origen, 100.0f);
+  EXPECT_DOUBLE_EQ(h.Valor_X(*rampa, 0), 0.0);
+  EXPECT_DOUBLE_EQ(h.Valor_X(*rampa, 4), 200.0);
   // A negative x kind in the settings is stored back as time.
   TConfig::Global().ParamX_Graficas = -1;
   TGraphPlot k(t.get(), nullptr, true);
@@ -482,6 +485,26 @@ TEST_F(Plotter, StyleFourTitle) {
   EXPECT_GT(n, 20);
   EXPECT_GT(Cuenta(titulo, 100, 0, 200, 40), n / 2);
   EXPECT_EQ(Cuenta(titulo, 0, 45, 300, 200), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plotter, EmptyAndSinglePointLinesPaintSafely) {
+  TVolGPS vacio;
+  auto uno = Track(1, 60.0, {250});
+  auto sin_tiempos = Track(5, 0.0, {250, 260});
+  for (TVolGPS* l : {&vacio, uno.get(), sin_tiempos.get()}) {
+    for (int32_t tipo : {0, 1, 2}) {
+      TGraphPlot g(l, nullptr, true, tipo == 2 ? 6 : 0);
+      if (tipo != 2) g.eje_x.tipo = tipo;
+      Pinta(g, 200, 60);
+      EXPECT_TRUE(std::isfinite(g.dc.scale_x)) << tipo;
+      EXPECT_TRUE(std::isfinite(g.dc.scale_y)) << tipo;
+      EXPECT_GT(g.dc.scale_x, 0.0f) << tipo;
+    }
+  }
 }
 
 }  // namespace
