@@ -18,6 +18,8 @@ namespace {
 constexpr TEnumCampo kCampoAltitudGrafica = 6;
 constexpr TEnumCampo kCampoAltitudTerreno = 12;
 constexpr TEnumCampo kCampoXDefecto = 35;
+// Altitudes below this are the mark of a point without one (as the track's statistics read them).
+constexpr double kAltitudSinValor = -990.0;
 constexpr TEnumTipoMagnitudes kMagnitudTiempo = 10;
 constexpr int32_t kModoResalte = 100;
 // The fill of the profile frame and of the terrain curve.
@@ -289,6 +291,8 @@ bool TGraphPlot::Valor_Punto(TTrackRutaBase& l, TEnumCampo campo, int32_t i, dou
     TPuntVol* p = cache_track_->Point(i);
     if (p == nullptr || !p->Retorna_Val_Campo(campo, valor)) return false;
     if (valor.tipo != TValCampo::kNumero || !std::isfinite(valor.AsDouble())) return false;
+    // A point without altitude holds a mark far below any ground; the statistics skip it too.
+    if (campo == kCampoAltitudGrafica && valor.AsDouble() < kAltitudSinValor) return false;
     v = Acota(valor.AsDouble());
     return true;
   }

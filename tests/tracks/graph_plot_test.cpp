@@ -508,3 +508,25 @@ TEST_F(Plotter, EmptyAndSinglePointLinesPaintSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plotter, PointsWithoutAltitudeAreLeftOut) {
+  auto t = Track(21, 60.0, {400, 420, 440});
+  t->puntos[10].posicion.altitud = TPuntoCoord::kSinAltitud;
+  t->recalcular = true;
+  t->Recalculate(true);
+  TGraphPlot g(t.get(), nullptr, true);
+  // By time: the track's distances count the missing altitude's climb.
+  g.eje_x.tipo = 0;
+  Pinta(g, 200, 60);
+  EXPECT_FLOAT_EQ(g.curvas[0].minimo, 400.0f);
+  // No stroke falls to the bottom: the gap's neighbours are joined at their own heights.
+  int const fondo = g.ValueToScreenY(g.curvas[0].minimo);
+  int const x = g.PositionToScreenX(600.0);
+  EXPECT_EQ(At(x, fondo - 2), kPerfil);
+  EXPECT_EQ(At(x, g.ValueToScreenY(480)), kBlanco);
+  for (int y = fondo + 1; y < 60; ++y) EXPECT_NE(At(x, y), kPerfil) << y;
+}
+
+}  // namespace
