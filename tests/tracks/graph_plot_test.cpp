@@ -13,6 +13,9 @@
 #include "engine/graphics/imagen_ig.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/support/test_env.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -527,6 +530,57 @@ TEST_F(Plotter, PointsWithoutAltitudeAreLeftOut) {
   EXPECT_EQ(At(x, fondo - 2), kPerfil);
   EXPECT_EQ(At(x, g.ValueToScreenY(480)), kBlanco);
   for (int y = fondo + 1; y < 60; ++y) EXPECT_NE(At(x, y), kPerfil) << y;
+}
+
+}  // namespace
+
+namespace {
+
+// A w x h 24-bit bitmap file of one colour (bottom-up rows padded to 4 bytes).
+std::string Bmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  int const fila = (w * 3 + 3) / 4 * 4;
+  int const datos = fila * h;
+  std::string f(54 + static_cast<size_t>(datos), '\0');
+  auto u32 = [&f](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) f[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  u32(2, 54 + datos);
+  u32(10, 54);
+  u32(14, 40);
+  u32(18, static_cast<uint32_t>(w));
+  u32(22, static_cast<uint32_t>(h));
+  f[26] = 1;
+  f[28] = 24;
+  u32(34, static_cast<uint32_t>(datos));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      size_t const at = 54 + static_cast<size_t>(y) * fila + static_cast<size_t>(x) * 3;
+      f[at] = static_cast<char>(b);
+      f[at + 1] = static_cast<char>(g);
+      f[at + 2] = static_cast<char>(r);
+    }
+  return f;
+}
+
+TEST_F(Plotter, StyleFourPictureFillsTheCurveArea) {
+  std::string const carpeta = quorv_test::TempDir() + "/symbols/internal";
+  std::filesystem::create_directories(carpeta);
+  std::string const fichero = carpeta + "/MorvexGraphs.bmp";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(fichero, Bmp(8, 8, 255, 0, 255)));
+  auto t = Track(21, 60.0, {100, 300});
+  TConfig::Global().Graficas_Estilo = 4;
+  TGraphPlot g(t.get(), nullptr, false);
+  g.eje_x.tipo = 1;
+  Pinta(g, 300, 200, 4);
+  Pinta(g, 300, 200, 4);
+  std::filesystem::remove(fichero);
+  EXPECT_EQ(g.cargas_fondo, 1);
+  EXPECT_FALSE(g.curvas[0].fondo_fallido);
+  // Magenta above the curve inside its band, no light green anywhere.
+  EXPECT_GT(Cuenta(TColorIG(255, 0, 255).Col16bits_565(), 0, 0, 300, 200), 100);
+  EXPECT_EQ(Cuenta(TColorIG(0, 255, 0).Col16bits_565(), 0, 0, 300, 200), 0);
 }
 
 }  // namespace
