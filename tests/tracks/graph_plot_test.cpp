@@ -584,3 +584,42 @@ TEST_F(Plotter, StyleFourPictureFillsTheCurveArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plotter, ConstructionBySettings) {
+  auto t = Track(5, 60.0, {100, 200});
+  TConfig& c = TConfig::Global();
+  c.Graficas_Autosize = 0;
+  c.Graficas_Campos = "6,3,11,";
+  TColoresIG::Lee_Predeterminados("0000FF,00FF00,FF0000");
+  TGraphPlot marco(t.get(), nullptr, true);
+  EXPECT_TRUE(marco.autosize);
+  EXPECT_TRUE(marco.una_curva);
+  EXPECT_TRUE(marco.modo_frame);
+  EXPECT_FALSE(marco.margen_extra);
+  EXPECT_EQ(marco.estilo, -1);
+  EXPECT_EQ(marco.gap_der, 6.0f);
+  ASSERT_EQ(marco.curvas.Count(), 1);
+  EXPECT_EQ(marco.curvas[0].campo, 6);
+
+  TGraphPlot g(t.get(), nullptr, false);
+  EXPECT_FALSE(g.autosize);
+  EXPECT_FALSE(g.una_curva);
+  ASSERT_EQ(g.curvas.Count(), 3);
+  std::vector<uint32_t> colores;
+  for (int i = 0; i < 3; ++i) colores.push_back(g.curvas[i].color.color);
+  EXPECT_EQ(g.curvas[0].campo, 6);
+  EXPECT_EQ(g.curvas[1].campo, 3);
+  EXPECT_EQ(g.curvas[2].campo, 11);
+  EXPECT_EQ(g.curvas[2].factor, 70.0f);
+  // Three successive colours of the cycle, whichever it stood at.
+  std::vector<uint32_t> const ciclo = {0x0000FF, 0x00FF00, 0xFF0000};
+  size_t k = 0;
+  while (k < 3 && ciclo[k] != colores[0]) ++k;
+  ASSERT_LT(k, 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(colores[i], ciclo[(k + i) % 3]) << i;
+  TColoresIG::Lee_Predeterminados("");
+}
+
+}  // namespace
