@@ -570,7 +570,11 @@ void TGraphPlot::Paint(TRectIG const& rect) {
   if (!compacto) {
     Pluma_Ejes();
     if (eje_x.tipo == 0) Pinta_Eje_Tiempo(false);
-    for (int32_t i = 0; i < curvas.Count(); ++i) Pinta_Eje_Valor(curvas[i], false, false);
+    for (int32_t i = 0; i < curvas.Count(); ++i) {
+      Pinta_Eje_Valor(curvas[i], false, false);
+      // The titled style labels its axes under the curves; above them it draws the axis line only.
+      if (estilo == 4) Pinta_Eje_Valor(curvas[i], true, false);
+    }
   }
   for (int32_t i = 0; i < curvas.Count(); ++i) {
     TVisualizacionY& c = curvas[i];
