@@ -204,25 +204,134 @@ typedef int32_t (*QuorvPlugIn_Read_Data_t)(char const* name, TPlugInWaypointRece
                                            TPlugInStringCallback* error);
 typedef int32_t (*QuorvPlugIn_Read_Wpts_t)(char const* name, TPlugInStringCallback* text,
                                            TPlugInStringCallback* error);
-/* The GPS entries; the connection, transfer, item and capability records belong to the GPS link. */
-typedef int32_t (*QuorvPlugIn_GPS_GetProtocolData_t)(char const* protocol, void* capabilities);
-typedef int32_t (*QuorvPlugIn_GPS_Open_t)(char const* protocol, void* connection, TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_Close_t)(void* connection);
-typedef int32_t (*QuorvPlugIn_GPS_GetVersion_t)(void* connection, TPlugInStringCallback* text,
+/* ---- The GPS link ---- */
+
+/* The longest text the engine reads from a GPS record, terminator excluded; a longer one is cut. */
+#define QUORV_PLUGIN_GPS_TEXT_BOUND 1024
+
+/* Transfer kinds. */
+#define QUORV_PLUGIN_GPS_TRACKS 1
+#define QUORV_PLUGIN_GPS_WAYPOINTS 2
+#define QUORV_PLUGIN_GPS_ROUTES 3
+
+/* Item kinds, the second argument of the transfer's item callback. */
+#define QUORV_PLUGIN_GPS_ITEM_TRACK_POINT 1
+#define QUORV_PLUGIN_GPS_ITEM_WAYPOINT 2
+#define QUORV_PLUGIN_GPS_ITEM_ROUTE_POINT 3
+#define QUORV_PLUGIN_GPS_ITEM_TRACK 4
+
+/* Answers of QuorvPlugIn_GPS_GetRealTimeData. */
+#define QUORV_PLUGIN_GPS_REALTIME_FAILED 0
+#define QUORV_PLUGIN_GPS_REALTIME_SENTENCE 1
+#define QUORV_PLUGIN_GPS_REALTIME_NOTHING_YET 2
+
+/* What a protocol can do, filled by QuorvPlugIn_GPS_GetProtocolData. The engine zeroes the record and
+ * sets the size; each flag is nonzero for yes. The texts stay the plug-in's: the engine copies them
+ * during the call's return. */
+typedef struct TPlugInGPSCapabilities TPlugInGPSCapabilities;
+struct TPlugInGPSCapabilities {
+  int32_t size;
+  uint8_t opens_serial_port;
+  uint8_t can_identify;
+  uint8_t downloads_tracks;
+  uint8_t reserved1;
+  uint8_t downloads_waypoints;
+  /* Not taken: the engine sends no tracks to a plug-in. */
+  uint8_t uploads_tracks;
+  uint8_t reserved2;
+  uint8_t uploads_waypoints;
+  uint8_t deletes_tracks;
+  uint8_t reserved3[2];
+  uint8_t real_time;
+  /* Decimal speeds separated by ","; null or empty: none offered. */
+  char const* speeds;
+  int32_t default_speed;
+  /* Shown with the speeds. */
+  char const* speeds_text;
+};
+
+/* One session with a device, made by the engine for QuorvPlugIn_GPS_Open and valid until
+ * QuorvPlugIn_GPS_Close. The port functions run on the calling thread and never throw: `write`
+ * answers nonzero when every byte went out, `read` the number of bytes it put into the buffer (0 when
+ * none came within the time-out, negative on failure). */
+typedef struct TPlugInGPSConnection TPlugInGPSConnection;
+typedef int32_t (*TPlugInGPSWrite)(TPlugInGPSConnection* connection, uint8_t const* bytes, int32_t length);
+typedef int32_t (*TPlugInGPSRead)(TPlugInGPSConnection* connection, int32_t timeout_ms, uint8_t* buffer,
+                                  int32_t maximum);
+struct TPlugInGPSConnection {
+  int32_t size;
+  int32_t reserved;
+  /* The engine's port; opaque to the plug-in. */
+  void* port;
+  int32_t port_id;
+  int32_t speed;
+  TPlugInGPSWrite write;
+  TPlugInGPSRead read;
+};
+
+/* One transfer: the plug-in calls `item` with `user`, an item kind and the item record once per item;
+ * a zero answer means the engine wants no more (or refused that record). */
+typedef int32_t (*TPlugInGPSItemCallback)(void* user, int32_t item_kind, void const* item);
+typedef struct TPlugInGPSTransfer TPlugInGPSTransfer;
+struct TPlugInGPSTransfer {
+  int32_t size;
+  void* user;
+  TPlugInGPSItemCallback item;
+  int32_t reserved;
+  int32_t kind;
+};
+
+/* A track point (item kind 1), and the zeroed point of QuorvPlugIn_GPS_Save_Data_NewPoint. Degrees in
+ * WGS 84, metres; `altitude` -999 or below means unknown, and `altitude2` is taken instead; `time` in
+ * seconds since 1970-01-01 UTC. */
+typedef struct TPlugInGPSTrackPoint TPlugInGPSTrackPoint;
+struct TPlugInGPSTrackPoint {
+  int32_t size;
+  double longitude;
+  double latitude;
+  double altitude;
+  double altitude2;
+  double time;
+  int32_t reserved[6];
+};
+
+/* A track the device holds (item kind 4): the plug-in's number for it, its start in seconds since
+ * 1970-01-01 UTC and its duration in seconds (0 unknown). */
+typedef struct TPlugInGPSTrack TPlugInGPSTrack;
+struct TPlugInGPSTrack {
+  int32_t size;
+  int32_t number;
+  double start_time;
+  double duration;
+};
+
+/* The GPS entries. A waypoint item (kind 2) is a TPlugInWaypoint. `item` of Download_Data is the number
+ * of the chosen track (-1: none chosen, 0 for waypoints and routes); Delete_Data's -1 means all. */
+typedef int32_t (*QuorvPlugIn_GPS_GetProtocolData_t)(char const* protocol, TPlugInGPSCapabilities* capabilities);
+typedef int32_t (*QuorvPlugIn_GPS_Open_t)(char const* protocol, TPlugInGPSConnection* connection,
+                                          TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Close_t)(TPlugInGPSConnection* connection);
+/* The text: lines "key=value" (version, SN, user). */
+typedef int32_t (*QuorvPlugIn_GPS_GetVersion_t)(TPlugInGPSConnection* connection, TPlugInStringCallback* text,
                                                 TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_GetTrackList_t)(void* connection, void* transfer, TMonitorProcessPlugIn* monitor,
-                                                  TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_Download_Data_t)(void* connection, int32_t item, void* transfer,
-                                                   TMonitorProcessPlugIn* monitor, TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_Save_Data_Open_t)(void* connection, char const* name, void* transfer,
-                                                    TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_Save_Data_NewPoint_t)(void* connection, void* transfer, void* track_point,
-                                                        void* waypoint, TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_Save_Data_Close_t)(void* connection, void* transfer);
-typedef int32_t (*QuorvPlugIn_GPS_Delete_Data_t)(void* connection, int32_t item, void* transfer,
-                                                 TPlugInStringCallback* error);
-typedef int32_t (*QuorvPlugIn_GPS_GetRealTimeData_t)(void* connection, TPlugInStringCallback* data, int32_t a,
-                                                     TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_GetTrackList_t)(TPlugInGPSConnection* connection, TPlugInGPSTransfer* transfer,
+                                                  TMonitorProcessPlugIn* monitor, TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Download_Data_t)(TPlugInGPSConnection* connection, int32_t item,
+                                                   TPlugInGPSTransfer* transfer, TMonitorProcessPlugIn* monitor,
+                                                   TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Save_Data_Open_t)(TPlugInGPSConnection* connection, char const* name,
+                                                    TPlugInGPSTransfer* transfer, TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Save_Data_NewPoint_t)(TPlugInGPSConnection* connection,
+                                                        TPlugInGPSTransfer* transfer,
+                                                        TPlugInGPSTrackPoint const* track_point,
+                                                        TPlugInWaypoint const* waypoint,
+                                                        TPlugInStringCallback* error);
+typedef int32_t (*QuorvPlugIn_GPS_Save_Data_Close_t)(TPlugInGPSConnection* connection, TPlugInGPSTransfer* transfer);
+typedef int32_t (*QuorvPlugIn_GPS_Delete_Data_t)(TPlugInGPSConnection* connection, int32_t item,
+                                                 TPlugInGPSTransfer* transfer, TPlugInStringCallback* error);
+/* 1 with one NMEA 0183 sentence in `data`, 2 when nothing came yet, 0 on failure. */
+typedef int32_t (*QuorvPlugIn_GPS_GetRealTimeData_t)(TPlugInGPSConnection* connection, TPlugInStringCallback* data,
+                                                     int32_t a, TPlugInStringCallback* error);
 
 #if defined(__GNUC__)
 #define QUORV_PLUGIN_EXPORT __attribute__((visibility("default")))
@@ -253,6 +362,31 @@ static_assert(sizeof(void*) != 8 || offsetof(TPlugInFetchRequest, content_type) 
 static_assert(sizeof(void*) != 8 || sizeof(TPlugInFetchRequest) == 344);
 static_assert(offsetof(TPlugInDownloadService, fetch) == sizeof(void*));
 static_assert(sizeof(TPlugInDownloadService) == 4 * sizeof(void*));
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInWaypoint, longitude) == 8);
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInWaypoint, name) == 32);
+static_assert(offsetof(TPlugInGPSCapabilities, opens_serial_port) == 4);
+static_assert(offsetof(TPlugInGPSCapabilities, downloads_waypoints) == 8);
+static_assert(offsetof(TPlugInGPSCapabilities, uploads_waypoints) == 11);
+static_assert(offsetof(TPlugInGPSCapabilities, deletes_tracks) == 12);
+static_assert(offsetof(TPlugInGPSCapabilities, real_time) == 15);
+static_assert(offsetof(TPlugInGPSCapabilities, speeds) == 16);
+static_assert(offsetof(TPlugInGPSCapabilities, default_speed) == 16 + sizeof(void*));
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInGPSCapabilities) == 40);
+static_assert(offsetof(TPlugInGPSConnection, port) == 8);
+static_assert(offsetof(TPlugInGPSConnection, port_id) == 8 + sizeof(void*));
+static_assert(offsetof(TPlugInGPSConnection, speed) == 12 + sizeof(void*));
+static_assert(offsetof(TPlugInGPSConnection, write) == 16 + sizeof(void*));
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInGPSConnection) == 40);
+static_assert(offsetof(TPlugInGPSTransfer, user) == sizeof(void*));
+static_assert(offsetof(TPlugInGPSTransfer, item) == 2 * sizeof(void*));
+static_assert(offsetof(TPlugInGPSTransfer, reserved) == 3 * sizeof(void*));
+static_assert(offsetof(TPlugInGPSTransfer, kind) == 3 * sizeof(void*) + 4);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInGPSTransfer) == 32);
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInGPSTrackPoint, longitude) == 8);
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInGPSTrackPoint, time) == 40);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInGPSTrackPoint) == 72);
+static_assert(sizeof(void*) != 8 || offsetof(TPlugInGPSTrack, start_time) == 8);
+static_assert(sizeof(void*) != 8 || sizeof(TPlugInGPSTrack) == 24);
 #endif
 
 #endif /* QUORV_PLUGIN_H */

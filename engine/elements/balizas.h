@@ -78,6 +78,9 @@ class QUORV_API TBalizasBase : public TElementoGPS {
   bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
   // Every waypoint; without waypoints the kept extent of a list read only up to its extent.
   bool Incre_Extremos(TRectCoord& rect) override;
+  // Each waypoint as a GPX item of that name ("wpt", "rtept") under the parent, in WGS 84; false with
+  // the waypoint's text at the first without a position.
+  bool Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const;
   // Ground heights for the waypoints and their polylines, once the retry time has come, the ground
   // source has heights and the frame's budget allows; a height the source lacks leaves the altitude.
   // While the source is still loading some of them, the list asks again 3000 ms later.
@@ -171,7 +174,6 @@ class QUORV_API TBalizas : public TBalizasBase {
   bool Read_Plugin(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Read_GPX_KMZ(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Write_GPX(DString& error);
-  bool Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const;
   // The binary file: read locked and read-only; written with "/version=N" in the options.
   bool Lee_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   bool Grava_BWPT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones);

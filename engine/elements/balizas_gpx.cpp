@@ -100,14 +100,16 @@ bool TBaliza::To_GPX_Item(TItemXML& padre, char const* nombre_item, DString& err
   return true;
 }
 
-// ---- TBalizas ----
+// ---- TBalizasBase ----
 
-bool TBalizas::Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const {
+bool TBalizasBase::Write_GPX_Waypoints(TItemXML& padre, char const* nombre_item, DString& error) const {
   for (int32_t i = 0; i < balizas.Count(); ++i) {
     if (balizas.Exists(i) && !balizas[i].To_GPX_Item(padre, nombre_item, error)) return false;
   }
   return true;
 }
+
+// ---- TBalizas ----
 
 bool TBalizas::Write_GPX(DString& error) {
   TItemXML raiz("gpx");

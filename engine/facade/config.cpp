@@ -3,11 +3,20 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/base/fitx_utils.h"
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 
 namespace {
 
 std::atomic<int32_t> contador_logs{0};
+
+// The profile that per-profile values of the link are read for: until the profile settings bind
+// theirs, the default profile of an unbound selector.
+TintConfig g_modo_enlace(0);
+TintConfig g_usa_perfiles_enlace(1);
+TintConfigRtngMode g_vehiculo_enlace(false, "TiempoReal", "Vehicle_Type", nullptr, "0,0,0,0,2,2,2,2", g_modo_enlace,
+                                     g_usa_perfiles_enlace);
 
 }  // namespace
 
@@ -19,6 +28,37 @@ DString TConfig::Get_Data_Folder() {
   DString carpeta = Data.Folder(0);
   if (carpeta.strlen() > 0) return carpeta;
   return TStringNomFitx::Ret_Path_Exe();
+}
+
+void TConfig::Resolve_Folder(TstringConfig& carpeta, char const* defecto, int32_t modo) {
+  if (carpeta.c_str()[0] != '.') return;
+  DString candidato;
+  if (modo == 0 || modo == 3) {
+    TStringNomFitx raiz;
+    raiz.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), defecto);
+    if (modo == 3) {
+      // Into the application-data folder when one is set; otherwise the program folder stands.
+      raiz = defecto;
+      raiz.Set_Path_AppData();
+    }
+    candidato = raiz.c_str();
+    candidato += "\\";
+  } else if (modo != 2) {
+    candidato = defecto;
+  }
+  if (candidato.IsEmpty()) {
+    carpeta = "";
+    return;
+  }
+  TStringNomFitx nombre(candidato.c_str());
+  bool const hay = nombre.Verifica_Existencia_Carpeta(false) || TFitxUtils::Create_Folder(nombre, false);
+  carpeta = hay ? candidato.c_str() : "";
+}
+
+DString TConfig::Icons_Folder() {
+  TCriticalSectionLock lock(&seccion_lecturas_, true);
+  Resolve_Folder(IconosBalizas_Tot_2, "symbols", 0);
+  return DString(IconosBalizas_Tot_2.c_str());
 }
 
 TConfig::TConfig()
@@ -33,6 +73,7 @@ TConfig::TConfig()
       Scan_forMaps_NextTime(true, "Mapa", "Scan_forMaps_NextTime", this, false),
       Maps2(true, "Directorios", "Maps2", this, ""),
       Data(true, "Directorios", "Data", this, ""),
+      IconosBalizas_Tot_2(false, "Directorios", "IconosBalizas_Tot_2", this, "."),
       Color_Fondo_Mapa_tn(true, "Colores", "Color_Fondo_Mapa_tn", this, TColorIG(204, 204, 153)),
       Salto_Color_Todo_DEM(true, "DEM", "Salto_Color_Todo_DEM", this, 0.0f),
       Sombreado_Todo_DEM(true, "DEM", "Sombreado_Todo_DEM", this, true),
@@ -48,6 +89,9 @@ TConfig::TConfig()
       Num_Mensajes_NMEA_Error(true, "TiempoReal", "Num_Mensajes_NMEA_Error", this, 50),
       Use_Checksum_NMEA(true, "TiempoReal", "Use_Checksum_NMEA", this, true),
       Voice_Message_GPS_Connect(true, "TiempoReal", "Voice_Message_GPS_Connect", this, true),
+      UseStaticNavigation_p(true, "TiempoReal", "UseStaticNavigation_p", this, "-1,-1,-1,-1,-1,-1,-1,-1,",
+                            g_vehiculo_enlace, g_modo_enlace, g_usa_perfiles_enlace, false),
+      Volumen_Mute(true, "Vistas", "Volumen_Mute", this, false),
       Graficas_Fuente(true, "Graficas", "Fuente", this),
       Graficas_Estilo(true, "Graficas", "Estilo", this, 0),
       Graficas_Autosize(true, "Graficas", "Autosize", this, 1),
@@ -83,6 +127,9 @@ void TConfig::Refresh_Link_Settings() {
   v.Num_Mensajes_NMEA_Error = Num_Mensajes_NMEA_Error;
   v.Use_Checksum_NMEA = Use_Checksum_NMEA;
   v.Voice_Message_GPS_Connect = Voice_Message_GPS_Connect;
+  v.UseStaticNavigation_p = UseStaticNavigation_p;
+  v.Volumen_Mute = Volumen_Mute;
+  v.Num_Idioma = Num_Idioma_Setting();
   Set_Link_Settings(v);
 }
 

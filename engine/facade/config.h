@@ -9,6 +9,7 @@
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/facade/config_folder_list.h"
+#include "engine/facade/config_rtng.h"
 
 // One GPS port entry of the settings (section "Com", text "config" and its number).
 //
@@ -111,6 +112,13 @@ struct QUORV_API TConfigComm {
   int32_t Num_Mensajes_NMEA_Error = 50;
   bool Use_Checksum_NMEA = true;
   bool Voice_Message_GPS_Connect = true;
+  // The value of the per-profile "UseStaticNavigation_p" for the current profile; not 0: static
+  // navigation.
+  int32_t UseStaticNavigation_p = -1;
+  // [Vistas]
+  bool Volumen_Mute = false;
+  // [General] "num_idioma": the configured language, which names the spoken sound files.
+  int32_t Num_Idioma = -1;
 };
 // The engine's log counter: 0 when the engine starts, one more for every new recorded log.
 QUORV_API int32_t Engine_Log_Counter();
@@ -146,6 +154,9 @@ class QUORV_API TConfig : public TConfiguracion {
   TConfigFolderList Maps2;
   // The data folders; the first is where new tracks are named.
   TConfigFolderList Data;
+  // Not stored: the folder of the icon sets the engine draws itself (the manoeuvre arrows). "." until
+  // resolved to the program folder's "symbols" folder.
+  TstringConfig IconosBalizas_Tot_2;
   // [Colores]
   TcolorConfig Color_Fondo_Mapa_tn;
   // [DEM]
@@ -167,6 +178,10 @@ class QUORV_API TConfig : public TConfiguracion {
   TintConfig Num_Mensajes_NMEA_Error;
   TboolConfig Use_Checksum_NMEA;
   TboolConfig Voice_Message_GPS_Connect;
+  // One value per routing profile; the link reads the current profile's through its record.
+  TintConfigRtng UseStaticNavigation_p;
+  // [Vistas]
+  TboolConfig Volumen_Mute;
 
   // [Graficas]: the profile graphs. "Background", "Background2", "IgnorarDia", "CamposExtra",
   // "Leyenda", "ActivaBackImage" and "BackImage" are kept for the graph views and read by none yet.
@@ -210,6 +225,13 @@ class QUORV_API TConfig : public TConfiguracion {
 
   // The first of the data folders, else the program folder (where the default data is laid).
   DString Get_Data_Folder();
+  // A folder setting whose text begins with "." becomes, by mode, the program folder (0) or the
+  // application-data folder (3) joined with `defecto` and "\", empty (2), or `defecto` itself (other
+  // modes); the folder is made when missing, and the setting is empty when it cannot be. Any other
+  // text is left alone.
+  static void Resolve_Folder(TstringConfig& carpeta, char const* defecto, int32_t modo);
+  // "IconosBalizas_Tot_2", resolved on first use with "symbols" in the program folder.
+  DString Icons_Folder();
 
   TCriticalSection* Seccion_Lecturas() { return &seccion_lecturas_; }
 

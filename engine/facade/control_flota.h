@@ -1,32 +1,78 @@
 #pragma once
 
+// The fleet control: the document member that holds the moving objects on the map and starts and
+// stops the real-time position readers that feed them.
+
 #include <cstdint>
 
 #include "engine/base/export.h"
+#include "engine/base/temps.h"
 #include "engine/base/vectores.h"
+#include "engine/base/thread_zkv.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/facade/datos_gps_actual.h"
 
 class TDatosMovilMovingMap;
+class TEventoGPS;
+class TThreadTiempoReal;
 
-// The fleet of moving objects of the document: it owns every moving object and knows which one is
-// current (the one the map follows and the profile graph marks).
 class QUORV_API TControlFlota : public TElementoGPS {
  public:
+  static constexpr int32_t kReaders = 3;
+
   explicit TControlFlota(TElementoGPS* padre = nullptr);
+  // Stops every reader.
+  ~TControlFlota() override;
   TControlFlota(TControlFlota const&) = delete;
   TControlFlota& operator=(TControlFlota const&) = delete;
-  ~TControlFlota() override;
 
-  // The current moving object, or null.
+  // Called by the readers on their own threads. Virtual so that tests can record what a reader hands
+  // over. Copies the fix into the fleet fix under its lock.
+  virtual void Set_GPS_Fix(TDatosGPSActual const& fix);
+  // Stamps the last data time and judges the fix (position valid, connection state not 0, year 2008 or
+  // later); the mobile of the source takes it. False when no mobile results: mobiles arrive with the
+  // moving object, so always false for now.
+  virtual bool New_Fix(int32_t source_id, TDatosGPSActual const& fix);
+  // Whether New_Fix would hand this fix to a mobile as a valid position.
+  static bool Fix_Valid(TDatosGPSActual const& fix);
+
+  // A copy of the fleet fix, taken under the same lock as the writes, so no half-copied fix is seen.
+  TDatosGPSActual Get_GPS_Fix();
+  TTempsUTC Last_Data_Time();
+
+  // UI thread. Publishes the link settings for the new reader, stops the kind's reader and starts a new
+  // one with the event target. Kinds 0 and 1 have their own slots; any other kind uses slot 2.
+  void Start_Reader(int32_t kind, TEventoGPS* target);
+  // -1: every kind. The fleet fix's connection state becomes 0 first; the reader's thread is waited
+  // for (holding no lock) and the reader deleted.
+  void Stop_Source(int32_t kind);
+  // A negative kind asks whether any source is active; kinds 0 to 2 whether that reader exists.
+  bool Has_Source(int32_t kind);
+  bool Is_Active();
+  // The reader of a kind, or null (tests, the viewer's state).
+  TThreadTiempoReal* Reader(int32_t kind);
+
+  // The current moving object (the one the map follows and the profile graph marks), or null.
   TDatosMovilMovingMap* Get_Current_Mobile();
   // Takes ownership; the first object added becomes current.
   TDatosMovilMovingMap* Anyade_Movil(TDatosMovilMovingMap* movil);
   // Deletes the object; the current one becomes none when it was that one.
   void Elimina_Movil(TDatosMovilMovingMap* movil);
+  // Null, or one of the fleet's objects.
   void Set_Current_Mobile(TDatosMovilMovingMap* movil);
 
+  TEventoGPS* Event_Target = nullptr;
+  int32_t Last_Started_Kind = -1;
+  // Every moving object of the fleet, owned.
   VectorP<TDatosMovilMovingMap> moviles;
 
  private:
+  static int32_t Slot(int32_t kind) { return kind == 0 || kind == 1 ? kind : 2; }
+
+  // A leaf: held for the whole copy in and every read of the fleet fix and the last data time.
+  TCriticalSection seccion_fix_;
+  TTempsUTC last_data_time_;
+  TDatosGPSActual fleet_fix_;
+  TThreadTiempoReal* readers_[kReaders] = {};
   TDatosMovilMovingMap* actual_ = nullptr;
 };

@@ -19,8 +19,6 @@ namespace {
 constexpr int32_t kVelocidadDefecto = 4800;
 constexpr uint32_t kLimiteLlamadaUI = 5000;
 
-char const kTextoUSB[] = "This protocol does not admit USB connections. Try a serial COM port connection.";
-
 std::atomic<uint32_t> limite_llamada_ui{kLimiteLlamadaUI};
 
 std::mutex& Seccion_Textos_Estado() {

@@ -19,6 +19,9 @@ class TPuertoCom;
 constexpr uint32_t kMensajeTextoEstado = 5697;
 constexpr uint32_t kMensajeLlamadaUI = 5702;
 
+// The refusal of a USB connection by a protocol that does not admit it.
+inline constexpr char kTextoUSB[] = "This protocol does not admit USB connections. Try a serial COM port connection.";
+
 
 // A text that may travel in a posted message: the receiver does not free it, so each distinct text
 // is kept once for the life of the engine (they are few: ports, protocols, speeds).

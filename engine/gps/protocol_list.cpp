@@ -9,6 +9,8 @@
 #include "engine/gps/protocolo_global.h"
 #include "engine/gps/protocolo_kpl.h"
 #include "engine/gps/protocolo_sirf.h"
+#include "engine/gps/protocolo_aprs.h"
+#include "engine/gps/protocolo_magellan.h"
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/maps/lista_mapas_plugin.h"
 

@@ -38,8 +38,13 @@ int32_t Lee(TPuertoCom& port, int32_t timeout, int32_t maximo, std::vector<uint8
 
 TProtocoloGarmin::TProtocoloGarmin() : TProtocolo("Garmin", "GAR") {}
 
-int32_t TProtocoloGarmin::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
-bool TProtocoloGarmin::Capability_45() { return false; }
+int32_t TProtocoloGarmin::Forced_Baud_Rate(TPuertoCom&, int32_t) { return 9600; }
+bool TProtocoloGarmin::Capability_45() { return true; }
+
+void TProtocoloGarmin::Get_Baud_Rates(std::vector<int32_t>& speeds, int32_t& default_speed, DString&) {
+  speeds.assign(1, 9600);
+  default_speed = 9600;
+}
 
 std::vector<uint8_t> TProtocoloGarmin::Frame(TPaqueteRx const& paquete) {
   uint8_t const id = static_cast<uint8_t>(paquete.Id & 0xFF);

@@ -10,6 +10,7 @@
 #include "engine/gps/error_pr.h"
 #include "engine/gps/paquete_rx.h"
 #include "engine/gps/protocolo.h"
+#include "engine/gps/registros_garmin.h"
 
 // Packet ids with the names of the Garmin interface specification. The L001 ids serve whatever link
 // protocol the device announces; only waypoints and route waypoints have L002 ids of their own.
@@ -68,8 +69,62 @@ class QUORV_API TProtocoloGarmin : public TProtocolo {
 
   TProtocoloGarmin();
 
+  // ---- The device operations. Each runs under Seccion; errors are thrown as TErrorPr, except for
+  // Identify, which answers false with the error filled. The cancel flag is polled between packets
+  // and during every pause. ----
+
+  // texts[0] receives the serial number ("NA" when the device gives none), texts[1] stays empty and
+  // texts[2] receives the details (product texts, Ext_Product_Data texts and the capability tags).
+  bool Identify(TEventoGPS* post, DString& device_name, TPuertoCom& port, int32_t& product_code,
+                TCancelFlag cancel, bool keep_trying, DString* texts[3], int32_t operation,
+                TErrorPr& error) override;
+  void Download_Tracks(TEventoGPS* post, TListaVolGPS& tracks, TPuertoCom& port, TCancelFlag cancel,
+                       bool request_flag, TTracksDisp const* chosen) override;
+  void Upload_Waypoints(TEventoGPS* post, TBalizas& waypoints, TPuertoCom& port, TCancelFlag cancel) override;
+  void Upload_Tracks(TEventoGPS* post, TListaVolGPS& tracks, TPuertoCom& port, TCancelFlag cancel) override;
+  void Download_Waypoints(TEventoGPS* post, TBalizas& waypoints, TPuertoCom& port, TCancelFlag cancel) override;
+  void Upload_Routes(TEventoGPS* post, TBalizasBase& route, TPuertoCom& port, TCancelFlag cancel) override;
+  void Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>& routes, TPuertoCom& port,
+                       TCancelFlag cancel) override;
+  // Fills the last fix of the list: the PVT stream when the device announced A800, else the position
+  // and the time asked one by one. The monitor's stop word cancels.
+  bool Pregunta_Datos_Actual(TListaDatosGPS& fixes, TPuertoCom& port, TMonitorProc* progress, int32_t word,
+                             TErrorPr& error, int32_t word2) override;
+  void Turn_Off_Device(TPuertoCom& port) override;
+  // Sets the device clock: a date and time record of the waypoint's time (now when it has none).
+  void Send_Waypoint(TPuertoCom& port, TBaliza const& waypoint) override;
+
   int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  void Get_Baud_Rates(std::vector<int32_t>& speeds, int32_t& default_speed, DString& text) override;
+  bool Uses_Serial_Port() override { return true; }
+  bool Capability_26() override { return true; }
+  bool Can_Identify() override { return true; }
+  bool Has_Real_Time() override { return true; }
+  bool Can_Download_Tracks() override { return true; }
+  bool Can_Upload_Tracks() override { return true; }
+  bool Can_Upload_Waypoints() override { return true; }
+  bool Can_Download_Waypoints() override { return true; }
+  bool Can_Turn_Off() override { return true; }
+  bool Can_Upload_Routes() override { return true; }
+  bool Can_Download_Routes() override { return true; }
+  bool Can_Send_Waypoint() override { return true; }
+  bool Can_Read_Time() override { return true; }
+  bool Needs_Fix_Test() override { return true; }
   bool Capability_45() override;
+  bool Route_Upload_Flag() override { return true; }
+  int32_t Get_Max_Read_Failures() override { return -1; }
+
+  // The packet ids of waypoints and route waypoints for the announced link protocol; another link
+  // protocol fails.
+  int32_t Pid_Wpt_Data() const;
+  int32_t Pid_Rte_Wpt_Data() const;
+
+  // The device's protocol and data-type numbers; defaults until an identification fills them.
+  TProtCaps Caps;
+  // The product id of the last identification.
+  int32_t Product_Id = 0;
+  // The PVT stream has been started on the device; every identification clears it.
+  bool Pvt_Started = false;
 
   // ---- The link layer. The port is used only by the thread that owns it; port failures arrive as
   // the port's own exceptions and pass through unchanged. ----
@@ -103,6 +158,17 @@ class QUORV_API TProtocoloGarmin : public TProtocolo {
   }
 
  private:
+  // The state of one track-log download between its steps.
+  struct TLecturaTrack {
+    // The last packet awaits its ACK, which the fast mode sends with the next receive.
+    bool Pendiente = false;
+    int32_t Malos = 0;
+  };
+  // One step of the track log; `fin` set at its end.
+  void Lee_Record_Track(TEventoGPS* post, TPuertoCom& port, TListaVolGPS& tracks, bool& fin, bool split,
+                        TLecturaTrack& estado);
+  void Lee_Vueltas(TEventoGPS* post, TPuertoCom& port, TListaVolGPS& tracks, TCancelFlag cancel);
+
   // Steps shared by Recibe and RecibeTrans once the frame's start is held: completion, unstuffing,
   // checks and the NAK.
   static void Completa_Y_Decodifica(TPuertoCom& port, std::vector<uint8_t>& bytes, int32_t timeout,

@@ -20,7 +20,7 @@
 
 namespace {
 
-// Milliseconds of each line read of the NMEA family, Magellan and APRS.
+// Milliseconds of each line read of the NMEA family.
 constexpr int32_t kReadTimeoutLineas = 500;
 
 constexpr int32_t kNmeaSpeeds[] = {4800, 9600, 19200, 38400, 57600, 115200};
@@ -38,9 +38,12 @@ char const kTextoNoNmea[] = "Error: Receiving no-nmea bytes. Perhaps the GPS is 
 char const kTextoSinNmea[] = " Error receiving NMEA, no message received! ";
 
 std::string Pendientes(TRscombase const& port) {
-  // The pending bytes may hold a 0 byte: the length is what tells.
-  int32_t n = port.Pending.IsEmpty() ? 0 : port.Pending_Length;
-  return std::string(port.Pending.c_str(), static_cast<std::size_t>(std::max<int32_t>(n, 0)));
+  // The pending bytes may hold a 0 byte, the first one too: the length is what tells, bounded by the
+  // buffer so that a length left behind by a cleared text never reads past it.
+  int32_t const capacidad = port.Pending.clentot();
+  int32_t const n = std::min<int32_t>(std::max<int32_t>(port.Pending_Length, 0), std::max(capacidad - 1, 0));
+  if (n == 0) return std::string();
+  return std::string(port.Pending.c_str(), static_cast<std::size_t>(n));
 }
 
 void Pon_Bytes(DString& texto, char const* bytes, std::size_t n) {
@@ -149,18 +152,6 @@ void TProtocolo_Kenwood_Nmea::Get_NMEA_Flags(bool& flag1, bool& flag2) {
   flag2 = false;
 }
 
-TProtocoloMagellan::TProtocoloMagellan() : TProtocolo_Terminal("Magellan", '$', kReadTimeoutLineas, "MAG") {}
-int32_t TProtocoloMagellan::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
-bool TProtocoloMagellan::Capability_45() { return false; }
-
-TProtocolo_APRS::TProtocolo_APRS() : TProtocolo_Terminal("APRS", '\0', kReadTimeoutLineas, nullptr) {}
-void TProtocolo_APRS::Get_NMEA_Flags(bool& flag1, bool& flag2) {
-  flag1 = true;
-  flag2 = false;
-}
-int32_t TProtocolo_APRS::Forced_Baud_Rate(TPuertoCom&, int32_t) { return -1; }
-bool TProtocolo_APRS::Capability_45() { return false; }
-
 bool TProtocolo_Terminal::Read_Line(TPuertoCom& port, DString& line, int32_t& index, TErrorPr& error, bool report,
                                     int32_t empty_limit, int32_t largest) {
   std::string texto = Pendientes(port);
@@ -254,6 +245,7 @@ void Escribe_Sentencia(TPuertoCom& port, TNmeaSentence const& s) {
 }  // namespace
 
 void Set_Upload_Sleep_For_Tests(void (*sleep_ms)(uint32_t ms)) { g_pausa.store(sleep_ms, std::memory_order_release); }
+void Upload_Sleep(uint32_t ms) { Pausa(ms); }
 
 bool TProtocolo_Terminal::ConectaP(TEventoGPS* post, TPuertoCom& port, DString& device_name, TCancelFlag cancel,
                                    int32_t& product_code, int32_t operation, DString* texts[3], bool keep_trying,

@@ -98,6 +98,8 @@ class QUORV_API TProtocoloNMEA : public TProtocolo_Terminal {
 
 // Tests only: the pause of the uploads (null: the platform's sleep).
 QUORV_API void Set_Upload_Sleep_For_Tests(void (*sleep_ms)(uint32_t ms));
+// The pauses of the line protocols' transfers, through that hook.
+QUORV_API void Upload_Sleep(uint32_t ms);
 
 class QUORV_API TProtocolo_MLR_Nmea : public TProtocoloNMEA {
  public:
@@ -113,23 +115,4 @@ class QUORV_API TProtocolo_Kenwood_Nmea : public TProtocoloNMEA {
   TProtocolo_Kenwood_Nmea();
 
   void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
-};
-
-class QUORV_API TProtocoloMagellan : public TProtocolo_Terminal {
- public:
-  TProtocoloMagellan();
-
-  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
-  bool Capability_45() override;
-
-  DString Magellan_Texts[4];
-};
-
-class QUORV_API TProtocolo_APRS : public TProtocolo_Terminal {
- public:
-  TProtocolo_APRS();
-
-  void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
-  int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
-  bool Capability_45() override;
 };

@@ -61,7 +61,18 @@ bool TPuertoCom::Open(int32_t speed, int32_t port_id, int32_t configured_speed, 
   }
 }
 
+void TPuertoCom::End_Plugin_Session() {
+  if (Plugin_Connection == nullptr) return;
+  if (Plugin_Session_End != nullptr) {
+    Plugin_Session_End(*this);
+  }
+  Plugin_Connection = nullptr;
+  Plugin_Session_End = nullptr;
+}
+
 void TPuertoCom::Close() {
+  // The plug-in may still talk to the device while it closes its session.
+  End_Plugin_Session();
   TRscombase::Close();
   Libera_Laterales();
 }

@@ -10,6 +10,8 @@
 #include "engine/facade/config.h"
 #include "engine/gps/rscombase.h"
 
+struct TPlugInGPSConnection;
+
 class QUORV_API TPuertoCom : public TRscombase {
  public:
   // As TRscombase, with an entry of the defaults and no side ports.
@@ -24,8 +26,10 @@ class QUORV_API TPuertoCom : public TRscombase {
   // escapes comes out as a retryable TErrorPr whose message is its Get_Text. Whenever the open fails
   // the main port is left closed, so that the connection loop's next try opens it whole.
   bool Open(int32_t speed, int32_t port_id, int32_t configured_speed, TConfigPuerto const& entry);
-  // Closes the main port and destroys the side ports.
+  // Ends the plug-in session, closes the main port and destroys the side ports.
   void Close();
+  // Ends the plug-in session the port holds, if any: its end function closes it and frees the record.
+  void End_Plugin_Session();
   // Reopens the device of Entry_Port_Id at the new speed (300 ms after closing before 4800); true at
   // once for USB, false when the device does not open again.
   bool Change_Baud_Rate(int32_t speed, bool lanza);
@@ -46,6 +50,11 @@ class QUORV_API TPuertoCom : public TRscombase {
   // The candidate of the automatic detection that answers the forwarded calls of this port's
   // connection.
   int32_t Candidate_Index = 0;
+
+  // The session of a GPS plug-in on this port, from its successful open until the protocol ends it;
+  // null when none. `Plugin_Session_End` closes it with its plug-in, frees it and clears both fields.
+  TPlugInGPSConnection* Plugin_Connection = nullptr;
+  void (*Plugin_Session_End)(TPuertoCom& port) = nullptr;
 
  private:
   void Libera_Laterales();

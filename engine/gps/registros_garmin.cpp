@@ -540,7 +540,8 @@ void Garmin_Read_Track_Point(std::vector<uint8_t> const& d, int32_t tipo, TPuntV
     case 301: Exige(d, 21, tipo); nuevo = 20; break;
     case 302: Exige(d, 25, tipo); nuevo = 24; break;
     case 303: Exige(d, 20, tipo); nuevo = 17; break;
-    case 304: Exige(d, 24, tipo); nuevo = 22; break;
+    // The standard D304 ends with its sensor byte (23 bytes); the byte after it is ours.
+    case 304: Exige(d, 23, tipo); nuevo = 22; break;
     default: Error_Tipo("Error: estructura D3XX desconocida D", tipo);
   }
   p.flags = 0xFF;

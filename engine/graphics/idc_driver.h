@@ -89,8 +89,8 @@ class QUORV_API IDCDriver {
   // A line strip; a filled polygon (the last int is not used by the 2D context).
   virtual void DrawPolyline3D(vector3D const* pts, int n) = 0;
   virtual void DrawPolygon3D(vector3D const* pts, int n, int) = 0;
-  // n vertices of 16-bit x, y, z in the primitive mode (kTriangleFan), with one colour per vertex
-  // when colours is not null.
+  // n vertices of 16-bit x, y, z in the primitive mode (kTriangleFan; kLineStrip for a track's strip
+  // with per-point colours), with one colour per vertex when colours is not null.
   static constexpr int kTriangleFan = 6;
   virtual void DrawShortArray(int16_t const* xyz, TColorIG const* colours, int n, int mode) = 0;
   // n vertices of float x, y, z in a primitive mode (kLineStrip or kTriangleFan), without texture

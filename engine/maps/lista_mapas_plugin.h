@@ -96,20 +96,24 @@ class QUORV_API TFormatMapaPlugIn : public TElementoGPS {
   // The list of a kind; null for a kind that is not declared.
   Vector<TTipotFitxPlugIn>* Lista_Tipo(int32_t tipo);
 
-  // GPS wrappers: 0 without calling anything when the entry is not bound, or when it throws
-  // ("Exception in " and the entry's name in the error).
-  int32_t GPS_GetProtocolData(char const* protocolo, void* capacidades);
-  int32_t GPS_Open(char const* protocolo, void* conexion, DString& error);
-  void GPS_Close(void* conexion);
-  int32_t GPS_GetVersion(void* conexion, DString& version, DString& error);
-  int32_t GPS_GetTrackList(void* conexion, void* transferencia, TMonitorProc* monitor, DString& error);
-  int32_t GPS_Download_Data(void* conexion, int32_t item, void* transferencia, TMonitorProc* monitor,
-                            DString& error);
-  int32_t GPS_Save_Data_Open(void* conexion, char const* nombre, void* transferencia, DString& error);
-  int32_t GPS_Save_Data_NewPoint(void* conexion, void* transferencia, void* punto, void* baliza, DString& error);
-  int32_t GPS_Save_Data_Close(void* conexion, void* transferencia);
-  int32_t GPS_Delete_Data(void* conexion, int32_t item, void* transferencia, DString& error);
-  int32_t GPS_GetRealTimeData(void* conexion, DString& datos, int32_t a3, DString& error);
+  // GPS wrappers: 0 without calling anything when the entry is not bound (with "<entry> not present"
+  // in the error), or when it throws ("Exception in " and the entry's name in the error).
+  int32_t GPS_GetProtocolData(char const* protocolo, TPlugInGPSCapabilities* capacidades);
+  int32_t GPS_Open(char const* protocolo, TPlugInGPSConnection* conexion, DString& error);
+  void GPS_Close(TPlugInGPSConnection* conexion);
+  int32_t GPS_GetVersion(TPlugInGPSConnection* conexion, DString& version, DString& error);
+  int32_t GPS_GetTrackList(TPlugInGPSConnection* conexion, TPlugInGPSTransfer* transferencia, TMonitorProc* monitor,
+                           DString& error);
+  int32_t GPS_Download_Data(TPlugInGPSConnection* conexion, int32_t item, TPlugInGPSTransfer* transferencia,
+                            TMonitorProc* monitor, DString& error);
+  int32_t GPS_Save_Data_Open(TPlugInGPSConnection* conexion, char const* nombre, TPlugInGPSTransfer* transferencia,
+                             DString& error);
+  int32_t GPS_Save_Data_NewPoint(TPlugInGPSConnection* conexion, TPlugInGPSTransfer* transferencia,
+                                 TPlugInGPSTrackPoint const* punto, TPlugInWaypoint const* baliza, DString& error);
+  int32_t GPS_Save_Data_Close(TPlugInGPSConnection* conexion, TPlugInGPSTransfer* transferencia);
+  int32_t GPS_Delete_Data(TPlugInGPSConnection* conexion, int32_t item, TPlugInGPSTransfer* transferencia,
+                          DString& error);
+  int32_t GPS_GetRealTimeData(TPlugInGPSConnection* conexion, DString& datos, int32_t a3, DString& error);
 
   // Name and extension of the library, without folder.
   DString nom_libreria;

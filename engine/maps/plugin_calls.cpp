@@ -509,33 +509,39 @@ int32_t Llama_GPS(char const* entrada, DString* error, F&& llamada) {
   }
 }
 
+int32_t No_Presente(char const* entrada, DString& error) {
+  error = entrada;
+  error += " not present";
+  return 0;
+}
+
 void Copia_Error(int32_t resultado, TPlugInStringCallbackHost const& cb, DString& error) {
   if (resultado == 0 && !cb.Texto().IsEmpty()) error = cb.Texto();
 }
 
 }  // namespace
 
-int32_t TFormatMapaPlugIn::GPS_GetProtocolData(char const* protocolo, void* capacidades) {
+int32_t TFormatMapaPlugIn::GPS_GetProtocolData(char const* protocolo, TPlugInGPSCapabilities* capacidades) {
   if (entradas.GPS_GetProtocolData == nullptr) return 0;
   return Llama_GPS("QuorvPlugIn_GPS_GetProtocolData", nullptr,
                    [&] { return entradas.GPS_GetProtocolData(protocolo, capacidades); });
 }
 
-int32_t TFormatMapaPlugIn::GPS_Open(char const* protocolo, void* conexion, DString& error) {
-  if (entradas.GPS_Open == nullptr) return 0;
+int32_t TFormatMapaPlugIn::GPS_Open(char const* protocolo, TPlugInGPSConnection* conexion, DString& error) {
+  if (entradas.GPS_Open == nullptr) return No_Presente("QuorvPlugIn_GPS_Open", error);
   TPlugInStringCallbackHost cb;
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_Open", &error, [&] { return entradas.GPS_Open(protocolo, conexion, cb.Record()); });
   Copia_Error(r, cb, error);
   return r;
 }
 
-void TFormatMapaPlugIn::GPS_Close(void* conexion) {
+void TFormatMapaPlugIn::GPS_Close(TPlugInGPSConnection* conexion) {
   if (entradas.GPS_Close == nullptr) return;
   Llama_GPS("QuorvPlugIn_GPS_Close", nullptr, [&] { return entradas.GPS_Close(conexion); });
 }
 
-int32_t TFormatMapaPlugIn::GPS_GetVersion(void* conexion, DString& version_texto, DString& error) {
-  if (entradas.GPS_GetVersion == nullptr) return 0;
+int32_t TFormatMapaPlugIn::GPS_GetVersion(TPlugInGPSConnection* conexion, DString& version_texto, DString& error) {
+  if (entradas.GPS_GetVersion == nullptr) return No_Presente("QuorvPlugIn_GPS_GetVersion", error);
   TPlugInStringCallbackHost texto;
   TPlugInStringCallbackHost cb;
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_GetVersion", &error,
@@ -545,8 +551,8 @@ int32_t TFormatMapaPlugIn::GPS_GetVersion(void* conexion, DString& version_texto
   return r;
 }
 
-int32_t TFormatMapaPlugIn::GPS_GetTrackList(void* conexion, void* transferencia, TMonitorProc* monitor, DString& error) {
-  if (entradas.GPS_GetTrackList == nullptr) return 0;
+int32_t TFormatMapaPlugIn::GPS_GetTrackList(TPlugInGPSConnection* conexion, TPlugInGPSTransfer* transferencia, TMonitorProc* monitor, DString& error) {
+  if (entradas.GPS_GetTrackList == nullptr) return No_Presente("QuorvPlugIn_GPS_GetTrackList", error);
   TPlugInStringCallbackHost cb;
   TMonitorProcessPlugInPriv mon(monitor);
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_GetTrackList", &error,
@@ -555,9 +561,9 @@ int32_t TFormatMapaPlugIn::GPS_GetTrackList(void* conexion, void* transferencia,
   return r;
 }
 
-int32_t TFormatMapaPlugIn::GPS_Download_Data(void* conexion, int32_t item, void* transferencia, TMonitorProc* monitor,
+int32_t TFormatMapaPlugIn::GPS_Download_Data(TPlugInGPSConnection* conexion, int32_t item, TPlugInGPSTransfer* transferencia, TMonitorProc* monitor,
                                              DString& error) {
-  if (entradas.GPS_Download_Data == nullptr) return 0;
+  if (entradas.GPS_Download_Data == nullptr) return No_Presente("QuorvPlugIn_GPS_Download_Data", error);
   TPlugInStringCallbackHost cb;
   TMonitorProcessPlugInPriv mon(monitor);
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_Download_Data", &error, [&] {
@@ -567,8 +573,8 @@ int32_t TFormatMapaPlugIn::GPS_Download_Data(void* conexion, int32_t item, void*
   return r;
 }
 
-int32_t TFormatMapaPlugIn::GPS_Save_Data_Open(void* conexion, char const* nombre, void* transferencia, DString& error) {
-  if (entradas.GPS_Save_Data_Open == nullptr) return 0;
+int32_t TFormatMapaPlugIn::GPS_Save_Data_Open(TPlugInGPSConnection* conexion, char const* nombre, TPlugInGPSTransfer* transferencia, DString& error) {
+  if (entradas.GPS_Save_Data_Open == nullptr) return No_Presente("QuorvPlugIn_GPS_Save_Data_Open", error);
   TPlugInStringCallbackHost cb;
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_Save_Data_Open", &error,
                         [&] { return entradas.GPS_Save_Data_Open(conexion, nombre, transferencia, cb.Record()); });
@@ -576,9 +582,9 @@ int32_t TFormatMapaPlugIn::GPS_Save_Data_Open(void* conexion, char const* nombre
   return r;
 }
 
-int32_t TFormatMapaPlugIn::GPS_Save_Data_NewPoint(void* conexion, void* transferencia, void* punto, void* baliza,
+int32_t TFormatMapaPlugIn::GPS_Save_Data_NewPoint(TPlugInGPSConnection* conexion, TPlugInGPSTransfer* transferencia, TPlugInGPSTrackPoint const* punto, TPlugInWaypoint const* baliza,
                                                   DString& error) {
-  if (entradas.GPS_Save_Data_NewPoint == nullptr) return 0;
+  if (entradas.GPS_Save_Data_NewPoint == nullptr) return No_Presente("QuorvPlugIn_GPS_Save_Data_NewPoint", error);
   TPlugInStringCallbackHost cb;
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_Save_Data_NewPoint", &error, [&] {
     return entradas.GPS_Save_Data_NewPoint(conexion, transferencia, punto, baliza, cb.Record());
@@ -587,14 +593,14 @@ int32_t TFormatMapaPlugIn::GPS_Save_Data_NewPoint(void* conexion, void* transfer
   return r;
 }
 
-int32_t TFormatMapaPlugIn::GPS_Save_Data_Close(void* conexion, void* transferencia) {
+int32_t TFormatMapaPlugIn::GPS_Save_Data_Close(TPlugInGPSConnection* conexion, TPlugInGPSTransfer* transferencia) {
   if (entradas.GPS_Save_Data_Close == nullptr) return 0;
   return Llama_GPS("QuorvPlugIn_GPS_Save_Data_Close", nullptr,
                    [&] { return entradas.GPS_Save_Data_Close(conexion, transferencia); });
 }
 
-int32_t TFormatMapaPlugIn::GPS_Delete_Data(void* conexion, int32_t item, void* transferencia, DString& error) {
-  if (entradas.GPS_Delete_Data == nullptr) return 0;
+int32_t TFormatMapaPlugIn::GPS_Delete_Data(TPlugInGPSConnection* conexion, int32_t item, TPlugInGPSTransfer* transferencia, DString& error) {
+  if (entradas.GPS_Delete_Data == nullptr) return No_Presente("QuorvPlugIn_GPS_Delete_Data", error);
   TPlugInStringCallbackHost cb;
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_Delete_Data", &error,
                         [&] { return entradas.GPS_Delete_Data(conexion, item, transferencia, cb.Record()); });
@@ -602,8 +608,8 @@ int32_t TFormatMapaPlugIn::GPS_Delete_Data(void* conexion, int32_t item, void* t
   return r;
 }
 
-int32_t TFormatMapaPlugIn::GPS_GetRealTimeData(void* conexion, DString& datos, int32_t a3, DString& error) {
-  if (entradas.GPS_GetRealTimeData == nullptr) return 0;
+int32_t TFormatMapaPlugIn::GPS_GetRealTimeData(TPlugInGPSConnection* conexion, DString& datos, int32_t a3, DString& error) {
+  if (entradas.GPS_GetRealTimeData == nullptr) return No_Presente("QuorvPlugIn_GPS_GetRealTimeData", error);
   TPlugInStringCallbackHost texto;
   TPlugInStringCallbackHost cb;
   int32_t r = Llama_GPS("QuorvPlugIn_GPS_GetRealTimeData", &error,

@@ -7,8 +7,11 @@
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/vectores.h"
+#include "engine/navigation/red_mapa.h"
 
+class DString;
 class TAlternativaRuta;
+class TCapaPolilineas;
 class TCjtoCharts;
 class TElementoGPS;
 class TRedMapa;
@@ -60,6 +63,30 @@ class QUORV_API TRoutingEngine {
   TRedMapa* End_Network = nullptr;
   // The current network's identifier (2..63 when several networks take part), 0 inside one network.
   int32_t Current_Network_Id = 0;
+  // ---- Node services of the route search, on real nodes ----
+  // Node identifiers carry the network identifier in bits 25-30 (with the multi-network flag); the
+  // identifier is stripped to its node index. Null for a node no loaded network holds.
+  TRedMapa* Network_Of(int32_t& nodo);
+  // The node's view, its block kept alive; false for a node no network holds.
+  bool Open_Node(int32_t nodo, TVistaNodo& vista);
+  // -1 when no network holds the node.
+  int32_t Block_Of(int32_t nodo);
+  // The global identifier link k of the view leads to, following a network crossing; 0 when none or
+  // when the other network is missing.
+  int32_t Link_Target(TVistaNodo const& vista, int32_t k);
+  bool Node_Units(int32_t nodo, int32_t& x, int32_t& y);
+  bool Node_Coordinate(int32_t nodo, TPuntoCoord& punto);
+  // Radians clockwise from north over the first 5 m of the link's road shape (slot 97), with the
+  // shape's name and layer; the straight line to the target when the network gives no shape.
+  bool Link_Bearing(TVistaNodo const& vista, int32_t k, float& rumbo, DString* nombre, TCapaPolilineas** capa);
+  // Whether the node reached from `desde` over its link `enlace` was closed by the search.
+  bool Is_Closed(int32_t nodo, int32_t desde, int32_t enlace);
+  void Mark_Closed(int32_t nodo, int32_t desde, int32_t enlace);
+  // The road joining the nodes (either way) and its length in metres; -1 when none.
+  int32_t Road_Between(int32_t a, int32_t b, float& longitud);
+  // The search's closure marks of every network.
+  void Release_Closure();
+
   // Not owned: the set owns the engine.
   TCjtoCharts* Map_Set;
   // Node identifiers carry network identifiers.
@@ -70,7 +97,12 @@ class QUORV_API TRoutingEngine {
  private:
   void Entra_En_Tabla(TRedMapa* red);
 
+  // Where the closure mark of (node, from, link) lives: a bit of a byte. False when nowhere.
+  bool Marca_De(int32_t nodo, int32_t desde, int32_t enlace, uint8_t*& byte, uint8_t& bit);
+
   TCriticalSection seccion_;
+  // Entries looked up in the map set and not found.
+  bool buscada_[kEntradasTabla] = {};
   // Indexed by network identifier 2..63; the networks are not owned.
   std::unique_ptr<TRedMapa*[]> tabla_;
   std::chrono::steady_clock::time_point inicio_timers_;

@@ -1,33 +1,94 @@
 #pragma once
 
-// The GPX document pieces that every GPX writer shares, and the common loader of GPX files into
-// engine elements.
+// The GPX document pieces that every GPX writer shares, and the common loader of the exchange files
+// (GPX, TCX, KML) into engine elements.
+
+#include <cstdint>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
 
+class TBaliza;
+class TBalizas;
 class TElementoGPS;
 class TItemXML;
 class TMonitorProc;
+class TPuntVol;
+class TRuta;
+class TVolGPS;
 class TXMLDocument;
 
 // A UTC time (seconds since 1970) as YYYY-MM-DDTHH:MM:SSZ, the fraction of the seconds dropped.
 QUORV_API DString GPX_Time_Text(double segundos);
-// Year, month, day, hour, minute and second separated by "T", "Z", ":" and "-"; a fraction and a
-// time-zone suffix after the seconds are ignored and the time taken as UTC. Two-digit years below 51
-// are 20xx, others 19xx. False for fewer than six fields, a month outside 1 to 12 or a day outside 1
-// to 31.
+// Year, month, day, hour, minute and second separated by "T", "Z", ":" and "-", a fraction of the
+// seconds dropped. A time-zone offset after the seconds ("+hh:mm", "-hh:mm", "+hhmm", "+hh") is
+// taken off to give UTC; "Z" or no suffix is UTC. Two-digit years below 51 are 20xx, others 19xx.
+// False for fewer than six fields, a month outside 1 to 12, a day outside 1 to 31, an hour above 23,
+// a minute or second above 59, or an offset above 14 hours or with minutes above 59.
 QUORV_API bool GPX_Parse_Time(char const* texto, double& segundos);
 // The "gpx" root's namespace, creator, version and schema attributes.
 QUORV_API void GPX_Root_Attributes(TItemXML& raiz);
 // A "metadata" item with the link of the maker, the time of writing and the WGS 84 bounds.
 QUORV_API void GPX_Metadata(TItemXML& raiz, double segundos, double lon1, double lat1, double lon2, double lat2);
+// Whether the GPX file holds tracks (kind 0, "<trk"), routes (1, "<rte") or waypoints (3, "<wpt");
+// false for any other kind and for a file that does not open. A text split by the boundary of two
+// read chunks is found.
+QUORV_API bool GPX_File_Contains(TStringNomFitx const& nombre, int32_t tipo);
 
-// Reads a GPX file as a stream into new elements appended to `elementos` (the caller owns them): one
-// waypoint list (element type 3) for the file's "wpt" items, each waypoint moved from WGS 84 to the
-// current datum as its item ends. A KMZ name answers false with no text; a file with nothing usable
-// gives "QuorvGPS could not read any usefull data from " and the name.
+// The state of one load of an exchange file, handed to the reader's three callbacks.
+class QUORV_API TElementosGPSLoading {
+ public:
+  // The course point of a TCX or CRS file being read; the TCX mode fills it.
+  class TGarminCoursePoint;
+
+  static constexpr int32_t kModoGPX = 0;
+  static constexpr int32_t kModoTCX = 2;
+  // The position-seen flags of the current point.
+  static constexpr uint8_t kVistaLat = 1;
+  static constexpr uint8_t kVistaLon = 2;
+
+  explicit TElementosGPSLoading(VectorP<TElementoGPS>& lista) : elementos(&lista) {}
+
+  int32_t modo = kModoGPX;
+  // The list the new elements are appended to; the caller owns them.
+  VectorP<TElementoGPS>* elementos;
+  // The one waypoint list of the file's "wpt" items, made at the first.
+  TBalizas* balizas = nullptr;
+  // The element whose items are being read: a track or a route, and its point or waypoint.
+  TVolGPS* track = nullptr;
+  TRuta* ruta = nullptr;
+  TPuntVol* punto = nullptr;
+  TBaliza* baliza = nullptr;
+  // A "trkseg" came after points of the track: the next point opens a segment.
+  bool nuevo_tramo = false;
+  uint8_t vistas = 0;
+  // The point's "lat" and "lon" as read, set on the point only when both were seen.
+  int32_t lat = 0;
+  int32_t lon = 0;
+  // The point's "cmt" and "sym", its kind-3 attachment when either is not empty.
+  DString comentario;
+  DString simbolo;
+  TGarminCoursePoint* punto_curso = nullptr;
+};
+
+// The reader's callbacks: an element start answers the object that takes the element's children
+// (null for none), a complete child or attribute goes to that object, and an element end closes it.
+QUORV_API void* XML_Element_Start(void* usuario, void* padre, char const* nombre);
+QUORV_API void XML_Element_Text(void* usuario, void* handle, TItemXML& item);
+QUORV_API void XML_Element_End(void* usuario, void* handle);
+
+// Reads an exchange file into new elements appended to `elementos` (the caller owns them): GPX as a
+// stream into tracks ("trk"), routes ("rte") and one waypoint list ("wpt"), positions moved from WGS
+// 84 to the current datum. TCX and CRS names read in the TCX mode; KML and KMZ names answer "Unknown
+// file format: " and the name. A file with nothing usable gives "QuorvGPS could not read any usefull
+// data from " and the name. With `post_proceso`, waypoints that repeat the one route's points leave
+// the one waypoint list, and a list whose waypoints all lie near the one track become its points'
+// icons; an emptied list goes.
 QUORV_API bool Read_XML_Elements(TXMLDocument& documento, TStringNomFitx const& nombre,
-                                 VectorP<TElementoGPS>& elementos, DString& error, TMonitorProc* monitor);
+                                 VectorP<TElementoGPS>& elementos, DString& error, TMonitorProc* monitor,
+                                 bool post_proceso = false);
+// Writes the elements to an exchange file by its extension; every extension but the ones with a
+// writer answers "Unknown file format saving tracks: " and the name.
+QUORV_API bool Write_XML_Elements(VectorP<TElementoGPS>& elementos, TStringNomFitx const& nombre, DString& error);

@@ -13,6 +13,8 @@ class TCampos;
 class TContenedor;
 class TDibIGyMask;
 class TElementoGPS;
+class TElementosGPSLoading;
+class TItemXML;
 class TFicheroStreamElementoGPS;
 class TRectCoord;
 
@@ -99,6 +101,10 @@ class QUORV_API TPuntVol {
   bool Lee_TRK(DString const& linea, int32_t sistema);
   // A "t" line into the segment data, made when missing; values missing at the end stay as they were.
   bool Lee_Datos_Tramo(DString const& linea);
+  // One child or attribute of a GPX "trkpt": "lat" and "lon" (kept in the load until both are seen),
+  // "ele", "time", "sat", and "cmt" and "sym" for the kind-3 attachment the load gives the point at its
+  // end. A value that is no number in range leaves its property unset. False for other children.
+  bool Lee_GPX_Child(TItemXML const& item, TElementosGPSLoading& carga);
 
   TPuntoCoord posicion;
   uint8_t flags = 0xFF;

@@ -661,7 +661,11 @@ TTempsUTC TRuta::End_Time() {
   return TTempsUTC(TTemps64_UTC(lista_puntos->Waypoint(n - 1).tiempo));
 }
 
-float TRuta::Total_Length() { return Length_Between(0, lista_puntos->Numero() - 1); }
+float TRuta::Total_Length() {
+  // The waypoint count is read under the lock too: the route-detailing thread deletes waypoints.
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
+  return Length_Between(0, lista_puntos->Numero() - 1);
+}
 
 double TRuta::Largo_Tramo(int32_t k) const {
   TPolilineaCoords const* tramo = Tramo(k);

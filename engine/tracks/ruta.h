@@ -10,6 +10,9 @@
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/tracks/track_ruta_base.h"
 
+class TFicheroZKV;
+class TItemXML;
+class TMonitorProc;
 class TPolilineaCoords;
 class TAltServer;
 class TboolConfig;
@@ -158,6 +161,41 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // For two waypoints whose places were exchanged: the legs that no longer join their waypoints go;
   // neighbours keep their leg, reversed.
   virtual void Reset_Legs(int32_t i, int32_t j);
+
+  // ---- Files ----
+
+  // A name without folder goes into the data folder. "GPX" and "RTE" name the route after the file and
+  // save it; another extension: "Unknown file format: " and the name given.
+  bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, char const* opciones) override;
+  bool Lee(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor) override;
+  // "RTE" only (with `solo_extension` the reading stops at the extent line); another extension:
+  // "Unknown file format: " and the name.
+  bool LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_extension,
+             char const* opciones) override;
+  // Names the route after the file and reads it; a file that does not open gives line 50 of
+  // "DivizADI" with the name.
+  bool Load_RTE(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_extension);
+  // The records of an open route file, which it closes. An OziExplorer route is refused ("Pocket
+  // version does not read ozi routes"), an unknown datum ends the read (line 56 and the name), a
+  // cancel answers false; a "W" line that does not read fails the load (with the file and the line)
+  // while the rest is read; "m" and "p" lines that do not read are dropped. What was read stays.
+  bool Read_RTE(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor, bool solo_extension);
+  // Saved safely: a failure or a cancel leaves the old file (line 51 of "DivizADI" when it does not
+  // open).
+  bool Save_RTE(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  // "B", "G", "U" (unless "Sistema_Guardar" is 0), "R", "z", then each waypoint with its "w", "a" and
+  // "p" lines, and two empty lines; false for a failed write or a cancel.
+  bool Write_RTE(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor);
+  // The GPX document of one "rte", written safely.
+  bool Save_GPX(TStringNomFitx const& nombre, DString& error);
+  // The "name" (the file name without folder and extension) and one "rtept" per waypoint.
+  bool Write_GPX_Route(TItemXML& rte, DString& error) const;
+  // One C record of a flight file's task: the first (`primera`) gives the creation date and time, the
+  // task code and the name; each other a turnpoint in WGS 84, skipped when both coordinates are zero.
+  void Read_IGC_Declaration(char const* registro, bool primera);
+  // The task's C records: the creation date and time, the flight date, the task code in four
+  // characters, the waypoint count in two and the name, then one record per waypoint.
+  bool Write_IGC_Declaration(TFicheroZKV& fichero, TTemps const& fecha_vuelo) const;
 
   // ---- Line slots ----
   // The ones that walk legs and on-road data take the route's read lock: the detailing thread replaces

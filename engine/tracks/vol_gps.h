@@ -247,6 +247,14 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Guarda_TRK(DString& error, TMonitorProc* monitor);
   // Writes the records and the points and closes the file; a failed write or close abandons the save.
   bool Guarda_TRK_Fichero(TFicheroZKV& fichero, DString& error, TMonitorProc* monitor);
+  // The first track of an exchange file (GPX; KML and TCX by the loader's modes), through the loader
+  // with its post-processing: "No trk sections in this file!" without one. The file name names the
+  // track; the track is marked saved when it was all the file held, else its name takes the extension
+  // "trk" (and it is marked as without a file of its own when that file exists), so that a plain save
+  // never replaces the richer file. A failed read leaves the track as it was.
+  bool Lee_XML(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  // A GPX name writes the track's GPX document safely; other names go to Write_XML_Elements.
+  bool Guarda_XML(TStringNomFitx const& nombre, DString& error);
   // Appends new tracks (without parent, owned by the list's owner) that together hold the points, cut
   // where a segment starts after a pause of more than 600 s either way; every piece but the last takes
   // the next default colour. Without such a pause, one copy.

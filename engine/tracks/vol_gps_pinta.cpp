@@ -6,6 +6,7 @@
 // thread, or by a thread that holds the write lock (the navigation's search along a followed track
 // fills the projection cache on the fix thread under the line's write lock). Every other writer of
 // points holds the write lock, so none of them meets a reader half-way.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,9 +24,11 @@
 #include "engine/facade/config.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/proyeccion.h"
+#include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/vector2d.h"
 #include "engine/base/color_ig.h"
 #include "engine/graphics/idc_coord.h"
+#include "engine/graphics/idc_driver.h"
 #include "engine/maps/vector_hit_query.h"
 #include "engine/tracks/vol_gps.h"
 
@@ -40,6 +43,10 @@ constexpr double kDistanciaNegativa = -0.0001;
 // The Mercator of the catalogue: the projection a track never drawn is searched in.
 constexpr int kProyeccionMercator = 2;
 constexpr uint32_t kFlagElementoBloqueado = 128;
+// The entries of the next-point cache that may put an icon on a track point, and how far from the
+// track their element may lie.
+constexpr int32_t kEntradasIconoSiguiente = 5;
+constexpr double kLimiteIconoSiguiente = 10000.0;
 
 bool Vision_Nocturna_Activa() {
   TConfig& config = TConfig::Global();
@@ -83,11 +90,30 @@ DString TVolGPS::Point_Name(int32_t i) {
 }
 
 TDibIGyMask* TVolGPS::Point_Icon(int32_t i, int32_t /*no_usado*/, int32_t& bandera) {
+  // The lock keeps the route-detailing thread's reset of the cache (under the write lock) apart from
+  // the point index resolved here on the UI thread, as the painter's caches are.
+  TThreadBlockElem lectura(this, BlockElem_Lectura);
   bandera = 0;
   TPuntVol* p = Point(i);
   if (p == nullptr) return nullptr;
   int32_t indice = 0;
   TStringNomFitx fichero;
+  // What the viewer found ahead on the line (waypoints and the point-of-interest types) is drawn on
+  // the track point nearest to it, with the element's own icon.
+  if (TEntradaSiguiente* cache = Search_Cache(false)) {
+    for (int32_t k = 0; k < kEntradasIconoSiguiente; ++k) {
+      TEntradaSiguiente& e = cache[k];
+      if (e.estado != 1 || e.elemento == nullptr) continue;
+      if (e.indice == -1) {
+        TPuntoCoord const* donde = e.elemento->CoordPtr(0);
+        int32_t const j = donde != nullptr ? Index_Of_Nearest_Within(0, *donde, kLimiteIconoSiguiente, false) : -1;
+        e.indice = j >= 0 ? j : -2;
+      }
+      if (e.indice != i) continue;
+      bandera = 1;
+      return e.elemento->GetIcon(indice, fichero);
+    }
+  }
   return p->Point_Icon_Of_Attachments(indice, fichero);
 }
 
@@ -360,6 +386,85 @@ constexpr int32_t kMaxDescripcion = 12;
 constexpr float kEscalaMinimaTexto = 0.2f;
 constexpr int32_t kSeparacionTexto = 10;
 constexpr int kFuenteDescripcion = 2;
+// The size the hovered point, the selection and the pictures of points are drawn at as billboards.
+constexpr int kTamanyoSimbolo3D = 7;
+// 16-bit vertices of the strip with per-point colours: offsets in metres from the piece's first point.
+constexpr double kMaxDesplazamiento16 = 32767.0;
+
+// The altitude a point stands at in the 3D view; a point without one stands at 0.
+double Altitud_3D(TPuntVol const& q) {
+  return q.posicion.altitud > TPuntoCoord::kSinAltitud + 1.0f ? q.posicion.altitud : 0.0;
+}
+
+vector3D Punto_3D(TPuntVol const& q) { return vector3D(q.proyectado_x, q.proyectado_y, Altitud_3D(q)); }
+
+int16_t Entero16(double v) {
+  return static_cast<int16_t>(std::clamp(std::round(v), -kMaxDesplazamiento16, kMaxDesplazamiento16));
+}
+
+// The track's line strip in the perspective view with heights, through the OpenGL driver. The strip
+// is drawn in a local frame at its first point: offsets keep the precision that absolute projected
+// metres lose in floats. Per-point colours need the driver's 16-bit vertices, so a strip with colours
+// that reaches beyond 32 km of its origin goes on from its last point in a new frame.
+void Tira_3D(IDCDriver& d, TVolGPS& t, int32_t desde, int32_t hasta, bool colores, bool ignora, uint32_t alfa) {
+  std::vector<TPuntVol const*> puntos;
+  for (int32_t i = desde; i <= hasta; ++i) {
+    TPuntVol const* q = t.Point(i);
+    if (q == nullptr || (ignora && (q->flags & TPuntVol::kPosicionValida) == 0)) continue;
+    puntos.push_back(q);
+  }
+  size_t const n = puntos.size();
+  if (n < 2) return;
+  auto marco = [&d](TPuntVol const& o) {
+    TMatriz4 local;
+    local.SetRow(0, 1.0, 0.0, 0.0, o.proyectado_x);
+    local.SetRow(1, 0.0, 1.0, 0.0, o.proyectado_y);
+    d.PushMultMatrix(local);
+  };
+  if (!colores) {
+    TPuntVol const& o = *puntos[0];
+    std::vector<float> v;
+    v.reserve(3 * n);
+    for (TPuntVol const* q : puntos) {
+      v.push_back(static_cast<float>(static_cast<double>(q->proyectado_x) - o.proyectado_x));
+      v.push_back(static_cast<float>(static_cast<double>(q->proyectado_y) - o.proyectado_y));
+      v.push_back(static_cast<float>(Altitud_3D(*q)));
+    }
+    marco(o);
+    d.DrawFloatArray(v.data(), static_cast<int>(n), IDCDriver::kLineStrip);
+    d.PopModelView();
+    return;
+  }
+  std::vector<int16_t> v;
+  std::vector<TColorIG> c;
+  size_t k = 0;
+  while (k + 1 < n) {
+    TPuntVol const& o = *puntos[k];
+    v.clear();
+    c.clear();
+    size_t j = k;
+    for (; j < n; ++j) {
+      TPuntVol const& q = *puntos[j];
+      double const dx = static_cast<double>(q.proyectado_x) - o.proyectado_x;
+      double const dy = static_cast<double>(q.proyectado_y) - o.proyectado_y;
+      if (std::fabs(dx) > kMaxDesplazamiento16 || std::fabs(dy) > kMaxDesplazamiento16) break;
+      v.push_back(Entero16(dx));
+      v.push_back(Entero16(dy));
+      v.push_back(Entero16(Altitud_3D(q)));
+      c.emplace_back((q.color_punto & 0x00FFFFFFu) | (alfa << 24));
+    }
+    if (j - k >= 2) {
+      marco(o);
+      d.DrawShortArray(v.data(), c.data(), static_cast<int>(j - k), IDCDriver::kLineStrip);
+      d.PopModelView();
+      k = j - 1;
+    } else {
+      // A step longer than the 16-bit range cannot be drawn with colours: the strip goes on after it.
+      k = j;
+    }
+    if (j >= n) break;
+  }
+}
 
 }  // namespace
 
@@ -477,6 +582,13 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
   if (ancho > 0) minimo2 *= ancho;
   if (tipo != 0) minimo2 *= 4;
   bool const gl = dc.OpenGLActivo();
+  bool const gl_3d = dc.OpenGL_3D();
+  if (gl_3d) {
+    bool const mezcla = (alfa >= 1 && alfa <= 254) || p.suave;
+    if (mezcla) dc.driver->SetBlend(true);
+    Tira_3D(*dc.driver, *this, desde, hasta, colores, ignora, static_cast<uint32_t>(alfa));
+    if (mezcla) dc.driver->SetBlend(false);
+  }
 
   std::vector<TPointIG> linea;
   std::vector<TColorIG> cols;
@@ -527,8 +639,12 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
   uint32_t color_fuera = 0;
   uint8_t mascara_fuera = 0;
   bool anterior_dentro = false;
-  for (int32_t trozo = desde; trozo <= hasta; trozo += kTrozo) {
-    int32_t const tope = trozo + kTrozo - 1 < hasta ? trozo + kTrozo - 1 : hasta;
+  int32_t trozo = gl_3d ? hasta + 1 : desde;
+  while (trozo <= hasta) {
+    // A polyline holds at most a chunk of points, counting the point it goes on from and the outside
+    // point an entering piece starts at.
+    int32_t const reservado = !linea.empty() || (!anterior_dentro && hay_fuera) ? 1 : 0;
+    int32_t const tope = trozo + kTrozo - 1 - reservado < hasta ? trozo + kTrozo - 1 - reservado : hasta;
     for (int32_t i = trozo; i <= tope; ++i) {
       TPuntVol* q = Point(i);
       if (q == nullptr) continue;
@@ -579,6 +695,7 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
       pon(cola, nullptr, color_cola, 0);
       if (perspectiva) mundo.push_back(mundo_cola);
     }
+    trozo = tope + 1;
   }
   dibuja();
 
@@ -591,20 +708,26 @@ int32_t TVolGPS::Paint_Run(IDCcoord& dc, TTrackPaintParams& p, int32_t inicio) {
   };
   bool adjuntos = false;
   for (int32_t i = desde; i <= hasta && !adjuntos; ++i) adjuntos = Point(i) != nullptr && Point(i)->adjuntos != nullptr;
-  if (adjuntos && dc.mode != 2) Paint_Icons(dc, desde, hasta);
+  if (adjuntos && (gl_3d || dc.mode != 2)) Paint_Icons(dc, desde, hasta);
   if (Ajustes_Pinta().flechas.Valor<bool>() && dc.mode == 0) Paint_Arrows(dc, inicio, fin, ancho_run);
   TCacheBMP& cache = TCacheBMP::Global();
-  if (p.sobre >= desde && p.sobre <= hasta) {
+  auto simbolo = [&](int32_t i, TDibIGyMask const& s) {
+    if (gl_3d) {
+      if (TPuntVol const* q = Point(i)) dc.DrawSymbol3D(Punto_3D(*q), s, kTamanyoSimbolo3D);
+      return;
+    }
     TPointIG px;
-    TDibIGyMask* s = cache.Over_Symbol(0);
-    if (s != nullptr && pixel(p.sobre, px)) dc.DrawSymbol(px, *s, false);
+    if (pixel(i, px)) dc.DrawSymbol(px, s, false);
+  };
+  if (p.sobre >= desde && p.sobre <= hasta) {
+    if (TDibIGyMask* s = cache.Over_Symbol(0)) simbolo(p.sobre, *s);
   }
   if (p.seleccion_primero >= 0) {
     int32_t const ultimo_sel = p.seleccion_ultimo < 0 ? p.seleccion_primero : p.seleccion_ultimo;
-    TDibIGyMask* s = cache.Selected_Symbol(0);
-    for (int32_t i = p.seleccion_primero > desde ? p.seleccion_primero : desde; i <= ultimo_sel && i <= hasta; ++i) {
-      TPointIG px;
-      if (s != nullptr && pixel(i, px)) dc.DrawSymbol(px, *s, false);
+    if (TDibIGyMask* s = cache.Selected_Symbol(0)) {
+      for (int32_t i = p.seleccion_primero > desde ? p.seleccion_primero : desde; i <= ultimo_sel && i <= hasta; ++i) {
+        simbolo(i, *s);
+      }
     }
   }
   return siguiente;
@@ -620,6 +743,10 @@ void TVolGPS::Paint_Icons(IDCcoord& dc, int32_t primero, int32_t ultimo) {
     TDibIGyMask* bmp = cache.Load_DIB_File(f->nom, false);
     if (bmp == nullptr) bmp = cache.Shortcut_Bitmap();
     if (bmp == nullptr) continue;
+    if (dc.OpenGL_3D()) {
+      dc.DrawSymbol3D(Punto_3D(*q), *bmp, kTamanyoSimbolo3D);
+      continue;
+    }
     vector2D v;
     if (!dc.cvar_3D_2D(vector3D(q->proyectado_x, q->proyectado_y, 0.0), v)) continue;
     TPointIG const centro(v);

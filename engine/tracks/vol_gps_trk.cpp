@@ -101,9 +101,12 @@ bool TVolGPS::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* 
   bool ok = false;
   if (nombre.es_extension("TRK")) {
     ok = Lee_TRK(nombre, error, monitor, solo_cabecera);
+  } else if (nombre.es_extension("GPX") || nombre.es_extension("KML") || nombre.es_extension("TCX") ||
+             nombre.es_extension("CRS")) {
+    ok = Lee_XML(nombre, error, monitor);
   } else {
-    // The binary, OziExplorer, flight-log and exchange readers have their own rows; until a format's
-    // reader is in place, and for KMZ, which is never read, the file is refused.
+    // The binary, OziExplorer and flight-log readers have their own rows; until a format's reader is
+    // in place, and for KMZ, which is never read, the file is refused.
     error = kFormatoDesconocidoLectura;
     error += nombre.c_str();
     return false;
@@ -122,8 +125,23 @@ bool TVolGPS::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitor
     nom = anterior;
     return false;
   }
-  // PLT is read only; KMZ, TCX and CRS are not written; the rows of the flight-log, binary and
-  // exchange writers refuse the save until their writer is in place. The track keeps its name.
+  if (nombre.es_extension("GPX")) {
+    TStringNomFitx const anterior = nom;
+    nom = nombre;
+    if (Guarda_XML(nombre, error)) {
+      TeGuarde();
+      return true;
+    }
+    nom = anterior;
+    return false;
+  }
+  // An export: the track keeps its name. KML has its writer to come; KMZ, TCX and CRS are refused.
+  if (nombre.es_extension("KML") || nombre.es_extension("KMZ") || nombre.es_extension("TCX") ||
+      nombre.es_extension("CRS")) {
+    return Guarda_XML(nombre, error);
+  }
+  // PLT is read only; the rows of the flight-log and binary writers refuse the save until their
+  // writer is in place. The track keeps its name.
   error = kFormatoDesconocidoGuardado;
   error += nombre.c_str();
   return false;

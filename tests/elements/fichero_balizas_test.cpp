@@ -319,7 +319,8 @@ TEST_F(FicheroBalizas, GpxRoundTripAndReaderRules) {
   ASSERT_EQ(reglas.Numero(), 1);
   EXPECT_STREQ(reglas.Waypoint(0).descripcion.c_str(), "d");
   EXPECT_STREQ(reglas.Waypoint(0).simbolo.c_str(), "Closed Box");
-  EXPECT_DOUBLE_EQ(reglas.Waypoint(0).tiempo, TTemps(2009, 3, 27, 10, 12, 45).Unix_Seconds());
+  // The offset is taken off: 08:12:45 UTC.
+  EXPECT_DOUBLE_EQ(reglas.Waypoint(0).tiempo, TTemps(2009, 3, 27, 8, 12, 45).Unix_Seconds());
 
   WriteFileBytes(p, "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>");
   TBalizas pistas;

@@ -12,6 +12,8 @@
 #include "engine/gps/protocolo_global.h"
 #include "engine/gps/protocolo_kpl.h"
 #include "engine/gps/protocolo_sirf.h"
+#include "engine/gps/protocolo_aprs.h"
+#include "engine/gps/protocolo_magellan.h"
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/maps/lista_mapas_plugin.h"
@@ -59,15 +61,15 @@ TEST(TProtocolList, FillGivesTheOrderOfTheSettings) {
   lista.Fill();
   Esperado const filas[] = {
       {"Auto-Detect", "Auto", typeid(TProtocoloGlobal), false, false, -1, false},
-      {"Garmin", "GAR", typeid(TProtocoloGarmin), false, false, -1, false},
-      {"Magellan", "MAG", typeid(TProtocoloMagellan), false, false, -1, false},
+      {"Garmin", "GAR", typeid(TProtocoloGarmin), false, false, 9600, true},
+      {"Magellan", "MAG", typeid(TProtocoloMagellan), false, false, -1, true},
       {"NMEA", "NMEA", typeid(TProtocoloNMEA), true, true, -1, false},
       {"Sirf", "Sirf", typeid(TProtocolo_Sirf), false, false, -1, true},
-      {"APRS", "XXX", typeid(TProtocolo_APRS), true, false, -1, false},
+      {"APRS", "XXX", typeid(TProtocolo_APRS), true, false, -1, true},
       {"MLR nmea mode", "MLR", typeid(TProtocolo_MLR_Nmea), true, false, 4800, false},
       {"Kenwood nmea", "NMEA", typeid(TProtocolo_Kenwood_Nmea), true, false, -1, false},
-      {"My receiver", "XXX", typeid(TProtocolo_Externo), false, false, -1, false},
-      {"Other", "XXX", typeid(TProtocolo_Externo), false, false, -1, false},
+      {"My receiver", "XXX", typeid(TProtocolo_Externo), false, false, -1, true},
+      {"Other", "XXX", typeid(TProtocolo_Externo), false, false, -1, true},
       {"Quorv-Friends", "Friends", typeid(TProtocolo_KPL), false, false, -1, false},
       {"Quorv-Broadcast", "Brod", typeid(TProtocolo_KPL_Broadcast), false, false, -1, false},
   };

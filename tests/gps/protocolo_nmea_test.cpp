@@ -21,6 +21,8 @@
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/protocolo_sirf.h"
+#include "engine/gps/protocolo_aprs.h"
+#include "engine/gps/protocolo_magellan.h"
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/tracks/punt_vol.h"
@@ -99,7 +101,6 @@ TEST(LineAndSirfSlots, AnswerAsTheirTable) {
   TProtocoloNMEA nmea;
   TProtocolo_Kenwood_Nmea kenwood;
   TProtocolo_MLR_Nmea mlr;
-  TProtocolo_APRS aprs;
   TProtocolo_Sirf sirf;
   TPuertoCom port;
   struct Fila {
@@ -114,7 +115,6 @@ TEST(LineAndSirfSlots, AnswerAsTheirTable) {
       {&nmea, true, true, false, sin_limite, true, true, true},
       {&kenwood, true, true, false, sin_limite, true, false, true},
       {&mlr, true, true, false, sin_limite, true, false, true},
-      {&aprs, false, false, false, -1, true, false, false},
       {&sirf, true, false, true, -1, false, false, true},
   };
   for (Fila const& f : filas) {

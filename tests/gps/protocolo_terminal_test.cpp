@@ -61,6 +61,15 @@ TEST(ReadNmeaLine, SentencesCutFromTheStream) {
   EXPECT_GE(nmea.Read_NMEA_Line(port, s, true, t, error), 0);
   EXPECT_STREQ(s.c_str(), kGGA);
 
+  // Pending bytes that begin with a 0 byte (line noise) are kept: the sentence after them is whole.
+  ASSERT_TRUE(par.Escribe_Par(std::string(kGGA) + std::string(1, '\0') + rmc.substr(0, 10)));
+  EXPECT_GE(nmea.Read_NMEA_Line(port, s, true, t, error), 0);
+  EXPECT_STREQ(s.c_str(), kGGA);
+  EXPECT_EQ(Pendiente(port), std::string(1, '\0') + rmc.substr(0, 10));
+  ASSERT_TRUE(par.Escribe_Par(rmc.substr(10)));
+  EXPECT_GE(nmea.Read_NMEA_Line(port, s, true, t, error), 0);
+  EXPECT_STREQ(s.c_str(), kRMC);
+
   // Without waiting, one pass: nothing complete, the error left alone.
   error = TErrorPr(true, "before", "");
   ASSERT_TRUE(par.Escribe_Par("$GPGSV,1"));

@@ -379,7 +379,7 @@ TEST(GarminRecords, ShortRecordsAndUnknownTypes) {
               "Garmin record too short D" + std::to_string(k.tipo));
   }
   TPuntVol p;
-  for (auto const& k : {std::pair<int, size_t>{300, 12}, {301, 20}, {302, 24}, {303, 19}, {304, 23}}) {
+  for (auto const& k : {std::pair<int, size_t>{300, 12}, {301, 20}, {302, 24}, {303, 19}, {304, 22}}) {
     Bytes d(k.second, 0);
     EXPECT_EQ(Mensaje_De([&] { Garmin_Read_Track_Point(d, k.first, p); }),
               "Garmin record too short D" + std::to_string(k.first));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -15,10 +16,13 @@
 #include "engine/facade/config.h"
 #include "engine/gps/conexion_gps.h"
 #include "engine/gps/dialogo_comm.h"
+#include "engine/gps/protocol_list.h"
+#include "engine/gps/protocolo_terminal.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/thread.h"
 #include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/dispositivo_pty.h"
+#include "tests/gps/par_socat.h"
 #include "tests/gps/protocolo_doble.h"
 
 namespace {
@@ -503,6 +507,120 @@ TEST_F(Transfer, TheClockIsNeverSet) {
   doble_.fix_reads = 0;
   EXPECT_FALSE(TCommGPS().Set_Clock_From_GPS());
   EXPECT_EQ(Cajas(host2), std::vector<std::string>{Texto('M', 49)});
+}
+
+// ---- Fix wait and clock with the NMEA protocol on a line ----
+
+// gpsbabel's NMEA of the fixture: two points without a fix (quality 0, RMC "V"), then two with one.
+std::vector<std::string> Nmea_Gpsbabel() {
+  std::string salida = quorv_test::TempDir() + "/fix_wait.nmea";
+  std::string orden = std::string("gpsbabel -t -i gpx -f '") + QUORV_FIXTURES_DIR + "/gps/fix_wait.gpx' -o nmea -F '" +
+                      salida + "'";
+  EXPECT_EQ(quorv_test::RunCommand(orden), 0) << "gpsbabel: " << orden;
+  std::vector<std::string> r;
+  std::ifstream f(salida);
+  std::string l;
+  while (std::getline(f, l)) {
+    while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    if (!l.empty()) r.push_back(l + "\r\n");
+  }
+  return r;
+}
+
+// A receiver on a socat pair that replays sentences, again and again, until the test ends; entry 0
+// reads it with the engine's NMEA protocol.
+class ReceptorNmea {
+ public:
+  static constexpr int kCom = 9;
+  explicit ReceptorNmea(std::vector<std::string> lineas) : par_(kCom), lineas_(std::move(lineas)) {}
+  ~ReceptorNmea() {
+    fin_ = true;
+    if (hilo_.joinable()) hilo_.join();
+  }
+  bool Start() {
+    if (!par_.Start()) return false;
+    if (Protocol_List().Find_By_Name("NMEA") < 0) Protocol_List().Add(new TProtocoloNMEA());
+    TConfigPuertos& puertos = TConfig::Global().Puertos;
+    TConfigPuerto e = puertos.Get_Port(0);
+    e.Port_Id = kCom - 1;
+    e.Last_Detected_Port = kCom - 1;
+    e.Protocol_Name = "NMEA";
+    e.Speed = 4800;
+    e.Aux_In_Port = -2;
+    e.Out_Port = -2;
+    puertos.Set_Port(0, e);
+    hilo_ = std::thread([this] {
+      // One cycle of sentences (RMC, GGA, GSA) at a time, then a pause, as a receiver sends its
+      // second's burst: a line that never pauses would hold the port's reads to their byte limit.
+      while (!fin_) {
+        for (std::size_t i = 0; i < lineas_.size() && !fin_; i += 3) {
+          std::string ciclo;
+          for (std::size_t j = i; j < i + 3 && j < lineas_.size(); ++j) ciclo += lineas_[j];
+          par_.Escribe_Par(ciclo);
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+      }
+    });
+    return true;
+  }
+
+ private:
+  quorv_test::ParSocat par_;
+  std::vector<std::string> lineas_;
+  std::thread hilo_;
+  std::atomic<bool> fin_{false};
+};
+
+std::vector<std::string> Parte(std::vector<std::string> const& v, std::size_t desde, std::size_t hasta) {
+  return std::vector<std::string>(v.begin() + static_cast<long>(desde), v.begin() + static_cast<long>(hasta));
+}
+
+TEST(FixWaitNmeaThreads, TheWaitShowsItsTextThenEndsOnAFix) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel")) << "peer tool missing: gpsbabel";
+  std::vector<std::string> nmea = Nmea_Gpsbabel();
+  ASSERT_EQ(nmea.size(), 12u);
+  ReceptorNmea rx(nmea);
+  ASSERT_TRUE(rx.Start());
+  DialogoHostDoble host;
+  EXPECT_TRUE(TCommGPS().Wait_GPS_Fix(0)) << ::testing::PrintToString(Cajas(host));
+  EXPECT_TRUE(Tiene(Textos_Progreso(host), Texto('M', 50)));
+  EXPECT_TRUE(Cajas(host).empty());
+}
+
+TEST(FixWaitNmeaThreads, ACancelEndsTheWaitWithoutAFix) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel")) << "peer tool missing: gpsbabel";
+  ReceptorNmea rx(Parte(Nmea_Gpsbabel(), 0, 6));
+  ASSERT_TRUE(rx.Start());
+  DialogoHostDoble host;
+  auto inicio = std::chrono::steady_clock::now();
+  host.on_pump = [&] {
+    if (std::chrono::steady_clock::now() - inicio > std::chrono::milliseconds(1500) && host.dialogo != nullptr) {
+      host.dialogo->Cancel();
+    }
+  };
+  EXPECT_FALSE(TCommGPS().Wait_GPS_Fix(0));
+  EXPECT_EQ(Cajas(host), std::vector<std::string>{Texto('M', 8)});
+}
+
+TEST(FixWaitNmeaThreads, TheClockStepWithAndWithoutAFix) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel")) << "peer tool missing: gpsbabel";
+  std::vector<std::string> nmea = Nmea_Gpsbabel();
+  {
+    ReceptorNmea rx(Parte(nmea, 6, 12));
+    ASSERT_TRUE(rx.Start());
+    DialogoHostDoble host;
+    EXPECT_FALSE(TCommGPS().Set_Clock_From_GPS());
+    ASSERT_EQ(Cajas(host).size(), 1u);
+    EXPECT_EQ(Cajas(host)[0].rfind("The system clock is not set here. GPS time (UTC): 05-MAR-2024 14:07:0", 0), 0u)
+        << Cajas(host)[0];
+  }
+  {
+    ReceptorNmea rx(Parte(nmea, 0, 6));
+    ASSERT_TRUE(rx.Start());
+    DialogoHostDoble host;
+    EXPECT_FALSE(TCommGPS().Set_Clock_From_GPS());
+    EXPECT_EQ(Cajas(host), std::vector<std::string>{Texto('M', 49)});
+  }
 }
 
 // ---- Synchronous calls ----

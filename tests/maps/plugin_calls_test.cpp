@@ -367,7 +367,8 @@ TEST_F(PlugInCalls, WaypointsPreferTheReceptionRecord) {
 TEST_F(PlugInCalls, GpsWrappers) {
   TFormatMapaPlugIn& p = lista_.plugins[0];
   DString texto, error;
-  int conexion = 0;
+  TPlugInGPSConnection conexion{};
+  TPlugInGPSCapabilities capacidades{};
   EXPECT_EQ(p.GPS_GetVersion(&conexion, texto, error), 1);
   EXPECT_EQ(texto, "version=Test 1\r\nSN=123");
   EXPECT_EQ(p.GPS_GetVersion(nullptr, texto, error), 0);
@@ -375,8 +376,9 @@ TEST_F(PlugInCalls, GpsWrappers) {
   EXPECT_EQ(p.GPS_Open("myrcv", &conexion, error), 0);
   EXPECT_EQ(error, "Exception in QuorvPlugIn_GPS_Open");
   // Entries the plug-in does not export answer 0 without a call.
-  EXPECT_EQ(p.GPS_GetProtocolData("myrcv", &conexion), 0);
+  EXPECT_EQ(p.GPS_GetProtocolData("myrcv", &capacidades), 0);
   EXPECT_EQ(p.GPS_Download_Data(&conexion, 0, nullptr, nullptr, error), 0);
+  EXPECT_EQ(error, "QuorvPlugIn_GPS_Download_Data not present");
   EXPECT_EQ(p.GPS_Save_Data_Open(&conexion, "n", nullptr, error), 0);
   EXPECT_EQ(p.GPS_Save_Data_NewPoint(&conexion, nullptr, nullptr, nullptr, error), 0);
   EXPECT_EQ(p.GPS_Save_Data_Close(&conexion, nullptr), 0);

@@ -408,10 +408,10 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_Read_Wpts(char const* nombre, TPlugInStr
   return 1;
 }
 
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_Open(char const*, void*, TPlugInStringCallback*) {
+QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_Open(char const*, TPlugInGPSConnection*, TPlugInStringCallback*) {
   throw std::runtime_error("gps");
 }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_GetVersion(void* conexion, TPlugInStringCallback* texto,
+QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_GetVersion(TPlugInGPSConnection* conexion, TPlugInStringCallback* texto,
                                                        TPlugInStringCallback* error) {
   if (conexion == nullptr) {
     Texto(error, "no connection");
@@ -420,7 +420,7 @@ QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_GetVersion(void* conexion, TPlugInSt
   Texto(texto, "version=Test 1\r\nSN=123");
   return 1;
 }
-QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_GetTrackList(void*, void*, TMonitorProcessPlugIn* monitor,
+QUORV_PLUGIN_EXPORT int32_t QuorvPlugIn_GPS_GetTrackList(TPlugInGPSConnection*, TPlugInGPSTransfer*, TMonitorProcessPlugIn* monitor,
                                                          TPlugInStringCallback*) {
   if (monitor->table->stop_requested(monitor, monitor->host) != 0) return 0;
   monitor->table->start(monitor, monitor->host, 4);

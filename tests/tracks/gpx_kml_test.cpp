@@ -11,18 +11,33 @@ namespace {
 TEST(GpxTime, TextAndParsing) {
   double const t = TTemps(2009, 3, 27, 10, 12, 45).Unix_Seconds();
   EXPECT_STREQ(GPX_Time_Text(t + 0.75).c_str(), "2009-03-27T10:12:45Z");
+  double const h = 3600.0;
   struct Caso {
     char const* texto;
     bool ok;
     double esperado;
   } const casos[] = {
       {"2009-03-27T10:12:45Z", true, t},
-      {"2009-03-27T10:12:45.5+02:00", true, t},
+      {"2009-03-27T10:12:45", true, t},
+      {"2009-03-27T10:12:45.5Z", true, t},
+      {"2009-03-27T10:12:45.5+02:00", true, t - 2 * h},
+      {"2009-03-27T10:12:45+0200", true, t - 2 * h},
+      {"2009-03-27T10:12:45+02", true, t - 2 * h},
+      {"2009-03-27T10:12:45-03:30", true, t + 3.5 * h},
+      {"2009-03-27T23:30:00-01:00", true, TTemps(2009, 3, 28, 0, 30, 0).Unix_Seconds()},
+      {"2009-03-27T10:12:45+14:00", true, t - 14 * h},
       {"09-03-27T10:12:45Z", true, t},
       {"50-01-01T00:00:00Z", true, TTemps(2050, 1, 1, 0, 0, 0).Unix_Seconds()},
       {"51-01-01T00:00:00Z", true, TTemps(1951, 1, 1, 0, 0, 0).Unix_Seconds()},
       {"2009-13-27T10:12:45Z", false, 0},
       {"2009-03-00T10:12:45Z", false, 0},
+      {"2009-03-32T10:12:45Z", false, 0},
+      {"2009-03-27T24:00:00Z", false, 0},
+      {"2009-03-27T10:60:00Z", false, 0},
+      {"2009-03-27T10:12:60Z", false, 0},
+      {"2009-03-27T10:12:45+15:00", false, 0},
+      {"2009-03-27T10:12:45+02:60", false, 0},
+      {"2009-03-27T10:12:45+2", false, 0},
       {"2009-03-27T10:12", false, 0},
       {"", false, 0},
   };

@@ -488,14 +488,31 @@ TEST_F(VolGPSTRK, DispatchByExtension) {
     EXPECT_FALSE(r.recalcular) << "the statistics pass ran";
     EXPECT_GT(r.Total_Length(), 1.0f);
   }
-  for (char const* ext : {"BTRK", "plt", "IGC", "igz", "GPX", "KML", "kmz", "TCX", "CRS", "XYZ"}) {
-    SCOPED_TRACE(ext);
-    std::string const otro = Path(std::string("x.") + ext);
+  // The exchange names reach the XML loader: "data" is no XML, and KML waits for its reader.
+  struct Fila {
+    char const* ext;
+    char const* lectura;
+    bool guarda;
+  } const filas[] = {
+      {"BTRK", "Unknown file format opening track: ", false}, {"plt", "Unknown file format opening track: ", false},
+      {"IGC", "Unknown file format opening track: ", false},  {"igz", "Unknown file format opening track: ", false},
+      {"kmz", "Unknown file format opening track: ", false},  {"XYZ", "Unknown file format opening track: ", false},
+      {"KML", "Unknown file format: ", false},                {"TCX", nullptr, false},
+      {"CRS", nullptr, false},                                {"GPX", nullptr, true},
+  };
+  for (Fila const& f : filas) {
+    SCOPED_TRACE(f.ext);
+    std::string const otro = Path(std::string("x.") + f.ext);
     WriteFileBytes(otro, "data");
     TVolGPS r;
     error = "";
     EXPECT_FALSE(r.LeeEx(Nombre(otro), error, nullptr, false, nullptr));
-    EXPECT_EQ(std::string(error.c_str()), std::string("Unknown file format opening track: ") + Nombre(otro).c_str());
+    if (f.lectura != nullptr) {
+      EXPECT_EQ(std::string(error.c_str()), std::string(f.lectura) + Nombre(otro).c_str());
+    } else {
+      EXPECT_EQ(std::string(error.c_str()), "EOF at line 1, byte 4");
+    }
+    if (f.guarda) continue;
     error = "";
     TStringNomFitx const antes = t.nom;
     EXPECT_FALSE(t.GravateComo(Nombre(otro), error, nullptr, nullptr));

@@ -1,0 +1,126 @@
+// Our route lengths on the Andorra sample map beside Routino's shortest motorcar routes between the
+// same positions, on Routino's own database of the same OpenStreetMap extract.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/string_nom_fitx.h"
+#include "engine/navigation/red_mapa.h"
+#include "engine/navigation/route_job.h"
+#include "engine/navigation/routing_engine.h"
+#include "engine/tracks/ruta_on_road.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "tests/support/datums_programa.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+bool Hay(char const* programa) { return quorv_test::RunCommand(std::string("command -v ") + programa + " >/dev/null 2>&1") == 0; }
+
+// Routino's distance in metres of its shortest motorcar route, -1 when it finds none.
+double Routino(std::string const& dir, TPuntoCoord const& a, TPuntoCoord const& b) {
+  double x0, y0, x1, y1;
+  a.Get_Position(x0, y0);
+  b.Get_Position(x1, y1);
+  std::string const salida = dir + "/ruta.txt";
+  char orden[1024];
+  std::snprintf(orden, sizeof orden,
+                "cd '%s' && routino-router --dir='%s' --profiles=/usr/share/routino/profiles.xml --transport=motorcar "
+                "--shortest --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all --output-stdout --quiet "
+                "> '%s' 2>/dev/null",
+                dir.c_str(), dir.c_str(), x0, y0, x1, y1, salida.c_str());
+  if (quorv_test::RunCommand(orden) != 0) return -1;
+  std::ifstream f(salida);
+  std::string linea, ultima;
+  while (std::getline(f, linea))
+    if (!linea.empty() && linea[0] != '#') ultima = linea;
+  std::vector<std::string> campos;
+  std::stringstream s(ultima);
+  for (std::string c; std::getline(s, c, '\t');) campos.push_back(c);
+  if (campos.size() < 7) return -1;
+  return std::stod(campos[6]) * 1000.0;
+}
+
+TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
+  ASSERT_TRUE(Hay("planetsplitter") && Hay("routino-router")) << "planetsplitter and routino-router (package routino) are missing";
+  std::string const dir = quorv_test::TempDir() + "/routino";
+  // Routino's reader wants the version in the extract's osm tag, which osmconvert left out.
+  ASSERT_EQ(quorv_test::RunCommand("mkdir -p '" + dir + "' && zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
+                                   "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + dir +
+                                   "/andorra.osm' && planetsplitter --dir='" + dir +
+                                   "' --tagging=/usr/share/routino/tagging.xml '" + dir + "/andorra.osm' > '" + dir +
+                                   "/planetsplitter.log' 2>&1"),
+            0)
+      << "planetsplitter failed";
+
+  quorv_test::Carga_Datums_Del_Programa();
+  std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  ASSERT_NE(mapa.redes, nullptr);
+  TRedMapa& red = *mapa.redes->Select_Network(false);
+  TRoutingEngine motor(nullptr);
+  motor.Start_Network = motor.End_Network = &red;
+  motor.Multi_Network = 0;
+  // A car's classes (walking paths penalised), the shortest model.
+  TPerfilRuta perfil;
+  perfil.Params_Shortest_Route = 23;
+  perfil.Algorithm_Shortest_Route = 0;
+  perfil.Vehicle_Type = 2;
+  TRouteJob job(motor, perfil);
+  // Every class, speed code 0 too: the roads our network forbids a car or penalises.
+  TPerfilRuta todo = perfil;
+  todo.Params_Shortest_Route = 63;
+  TRouteJob libre(motor, todo);
+  auto largo_de = [](TRutaOnRoad const& d) {
+    double l = 0;
+    for (int32_t k = 0; k < d.Count(); ++k) l += d.Point(k)->longitud;
+    return l;
+  };
+
+  std::mt19937 azar(20261229u);
+  std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
+  int32_t comparados = 0, distintos = 0;
+  for (int32_t i = 0; i < 30; ++i) {
+    int32_t const a = nodo(azar), b = nodo(azar);
+    TPuntoCoord pa, pb;
+    ASSERT_TRUE(motor.Node_Coordinate(a, pa) && motor.Node_Coordinate(b, pb));
+    TRutaOnRoad datos;
+    DString texto;
+    bool const nuestro = job.Search(a, b, -1.0f, nullptr, datos, nullptr, texto, 1.39f, false, true, nullptr, nullptr);
+    double const suyo = Routino(dir, pa, pb);
+    if (!nuestro || suyo < 0) {
+      std::printf("pair %d -> %d: %s\n", a, b,
+                  !nuestro ? (std::string("ours found none: ") + texto.c_str()).c_str() : "Routino found none");
+      continue;
+    }
+    double const largo = largo_de(datos);
+    double const tolerancia = 0.05 * suyo + 100.0;
+    ++comparados;
+    if (std::fabs(largo - suyo) <= tolerancia) continue;
+    // Routino may drive a road that the map tool gave a walking class or no speed: then Routino's
+    // length lies between ours with every road allowed and ours with a car's roads.
+    TRutaOnRoad todos;
+    ASSERT_TRUE(libre.Search(a, b, -1.0f, nullptr, todos, nullptr, texto, 1.39f, false, true, nullptr, nullptr));
+    double const minimo = largo_de(todos);
+    std::printf("pair %d -> %d: ours %.0f m (every road %.0f m), Routino %.0f m\n", a, b, largo, minimo, suyo);
+    if (!(minimo - tolerancia <= suyo && suyo <= largo + tolerancia)) {
+      // The search itself matches Boost.Graph exactly on our network (the oracle test), so a pair here
+      // is a difference of the two road graphs made from the extract.
+      std::printf("pair %d -> %d: the two road graphs differ here\n", a, b);
+      ++distintos;
+    }
+  }
+  EXPECT_GE(comparados, 15);
+  EXPECT_LE(distintos * 10, comparados) << distintos << " of " << comparados << " pairs differ beyond the tolerance";
+}
+
+}  // namespace
