@@ -8,6 +8,7 @@
 
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/campo_registrado.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/vol_gps.h"
@@ -748,13 +749,17 @@ void TGraphPlot::Pinta_Curva(TVisualizacionY& c, int32_t modo) {
   for (int32_t k = 0; k < n_lineas; ++k) {
     TTrackRutaBase* l = Linea(k);
     if (l == nullptr) continue;
-    int32_t const n = l->Num_Points();
     std::vector<vector2D> puntos;
-    puntos.reserve(static_cast<size_t>(std::max(0, n)) + 2);
-    for (int32_t i = 0; i < n; ++i) {
-      double v = 0;
-      if (!Valor_Punto(*l, c.campo, i, v)) continue;
-      puntos.emplace_back(Valor_X(*l, i) + scroll_h, c.top - (v - c.minimo) * c.factor);
+    {
+      // A recorded track grows on the reader's thread: its points are read under its lock.
+      TThreadBlockElem lectura(l, BlockElem_Lectura);
+      int32_t const n = l->Num_Points();
+      puntos.reserve(static_cast<size_t>(std::max(0, n)) + 2);
+      for (int32_t i = 0; i < n; ++i) {
+        double v = 0;
+        if (!Valor_Punto(*l, c.campo, i, v)) continue;
+        puntos.emplace_back(Valor_X(*l, i) + scroll_h, c.top - (v - c.minimo) * c.factor);
+      }
     }
     if (puntos.empty()) continue;
     bool relleno = true;
