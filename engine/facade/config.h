@@ -183,6 +183,25 @@ class QUORV_API TConfig : public TConfiguracion {
   // [Vistas]
   TboolConfig Volumen_Mute;
 
+  // [Graficas]: the profile graphs. "Background", "Background2", "IgnorarDia", "CamposExtra",
+  // "Leyenda", "ActivaBackImage" and "BackImage" are kept for the graph views and read by none yet.
+  TFontConfig Graficas_Fuente;
+  TintConfig Graficas_Estilo;
+  TintConfig Graficas_Autosize;
+  TintConfig ParamX_Graficas;
+  TcolorConfig Graficas_Background;
+  TcolorConfig Graficas_Background2;
+  TintConfig Graficas_IgnorarDia;
+  TintConfig Graficas_CamposExtra;
+  TintConfig Graficas_Leyenda;
+  TintConfig Graficas_Gradient;
+  TintConfig Graficas_ActivaBackImage;
+  TstringConfig Graficas_BackImage;
+  // The fields drawn as curves.
+  TstringConfig Graficas_Campos;
+  // [Tracks]: a curve of the terrain's altitude under the points is drawn.
+  TboolConfig Draw_LandAltitude_Graph;
+
   // [Windows]
   // Night colours when not 0.
   TintConfig Vision_Nocturna;

@@ -7,10 +7,12 @@
 
 #include "engine/base/export.h"
 #include "engine/base/temps.h"
+#include "engine/base/vectores.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/datos_gps_actual.h"
 
+class TDatosMovilMovingMap;
 class TEventoGPS;
 class TThreadTiempoReal;
 
@@ -50,8 +52,19 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // The reader of a kind, or null (tests, the viewer's state).
   TThreadTiempoReal* Reader(int32_t kind);
 
+  // The current moving object (the one the map follows and the profile graph marks), or null.
+  TDatosMovilMovingMap* Get_Current_Mobile();
+  // Takes ownership; the first object added becomes current.
+  TDatosMovilMovingMap* Anyade_Movil(TDatosMovilMovingMap* movil);
+  // Deletes the object; the current one becomes none when it was that one.
+  void Elimina_Movil(TDatosMovilMovingMap* movil);
+  // Null, or one of the fleet's objects.
+  void Set_Current_Mobile(TDatosMovilMovingMap* movil);
+
   TEventoGPS* Event_Target = nullptr;
   int32_t Last_Started_Kind = -1;
+  // Every moving object of the fleet, owned.
+  VectorP<TDatosMovilMovingMap> moviles;
 
  private:
   static int32_t Slot(int32_t kind) { return kind == 0 || kind == 1 ? kind : 2; }
@@ -61,4 +74,5 @@ class QUORV_API TControlFlota : public TElementoGPS {
   TTempsUTC last_data_time_;
   TDatosGPSActual fleet_fix_;
   TThreadTiempoReal* readers_[kReaders] = {};
+  TDatosMovilMovingMap* actual_ = nullptr;
 };

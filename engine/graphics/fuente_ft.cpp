@@ -184,6 +184,7 @@ TFuenteFT* TFuenteFT::Crea(LOGFONTW const& lf) {
                                  (static_cast<int64_t>(face->units_per_EM) * 64));
   f->subrayado_ = lf.lfUnderline != 0;
   f->tachado_ = lf.lfStrikeOut != 0;
+  f->escapement_ = static_cast<int>(((static_cast<int64_t>(lf.lfEscapement) % 3600) + 3600) % 3600);
   return f;
 }
 
@@ -306,6 +307,10 @@ void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int
   if (r.pixels == nullptr) return;
   FT_Face const face = static_cast<FT_Face>(face_);
   TRectIG const clip = *r.active_clip;
+  if (int const cuartos = Cuartos(); cuartos != 0) {
+    DibujaGirado(r, x, y, t, n, valor, cuartos);
+    return;
+  }
   // In 64 bits: a text placed far off the buffer must not wrap its positions around.
   int64_t const base = static_cast<int64_t>(y) + ascent_;
   int64_t pen = x;
@@ -347,4 +352,47 @@ void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int
   };
   if (subrayado_) barra(base - Redondea26_6(FT_MulFix(face->underline_position, face->size->metrics.y_scale)));
   if (tachado_) barra(base - ascent_ / 3);
+}
+
+void TFuenteFT::DibujaGirado(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor,
+                             int cuartos) const {
+  TRectIG const clip = *r.active_clip;
+  // An offset (dx, dy) of the upright text from (x, y) lands, turned counter-clockwise on a screen
+  // whose y grows downwards, at (x + dy, y - dx) for a quarter turn.
+  auto destino = [&](int64_t dx, int64_t dy, int64_t& px, int64_t& py) {
+    switch (cuartos) {
+      case 1:
+        px = x + dy;
+        py = y - dx;
+        break;
+      case 2:
+        px = x - dx;
+        py = y - dy;
+        break;
+      default:
+        px = x - dy;
+        py = y + dx;
+        break;
+    }
+  };
+  int64_t pen = 0;
+  int i = 0;
+  while (i < n) {
+    char32_t const cp = Siguiente(t, n, i);
+    Glifo const* g = Busca(cp, true);
+    if (g == nullptr) continue;
+    for (int fy = 0; fy < g->alto; ++fy) {
+      uint8_t const* fila = g->cobertura.data() + static_cast<size_t>(fy) * g->ancho;
+      for (int fx = 0; fx < g->ancho; ++fx) {
+        int const a = fila[fx];
+        if (a == 0) continue;
+        int64_t px = 0, py = 0;
+        destino(pen + g->izquierda + fx, int64_t{ascent_} - g->arriba + fy, px, py);
+        if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+        uint16_t& d = r.Row(static_cast<int>(py))[px];
+        d = a == 255 ? valor : Blend565(valor, d, a);
+      }
+    }
+    pen += g->avance;
+  }
 }

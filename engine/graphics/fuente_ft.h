@@ -45,19 +45,27 @@ class QUORV_API TFuenteFT {
   int Ascent() const { return ascent_; }
   int Descent() const { return descent_; }
   int AltoCelda() const { return ascent_ + descent_; }
+  // The description's escapement in tenths of a degree counter-clockwise, brought into 0 to 3599.
+  // Text turned by a quarter, a half or three quarters is drawn turned about its starting point;
+  // other angles are drawn upright.
+  int Escapement() const { return escapement_; }
+  // The quarter turns the glyphs are drawn with (0 to 3).
+  int Cuartos() const { return escapement_ % 900 == 0 ? escapement_ / 900 : 0; }
 
   // Sum of the glyph advances and the cell height. Surrogate pairs are one character.
   TSizeIG Mide(char16_t const* t, int n) const;
   // The advance of each character (n entries, 0 for the low half of a surrogate pair).
   void Avances(char16_t const* t, int n, int* avances) const;
   // The glyphs with the top of their cell at y and the first pen position at x, through the
-  // rasterizer's clip; underline and strike-out as the description asks.
+  // rasterizer's clip; underline and strike-out as the description asks. Turned text turns about
+  // (x, y): at a quarter turn it reads upwards from there.
   void Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor) const;
 
  private:
   TFuenteFT() = default;
   struct Glifo;
   struct Cache;
+  void DibujaGirado(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor, int cuartos) const;
   // The glyph of a code point, loaded into the face's slot; false when it cannot be loaded.
   bool Carga(uint32_t cp, bool render) const;
   // The cached glyph of a code point, its coverage rendered when `render` asks for it; null when the
@@ -72,5 +80,6 @@ class QUORV_API TFuenteFT {
   int descent_ = 0;
   bool subrayado_ = false;
   bool tachado_ = false;
+  int escapement_ = 0;
   mutable std::unique_ptr<Cache> cache_;
 };

@@ -240,7 +240,8 @@ class QUORV_API IDC {
   void SetFont(TFontIG& font);
   // A font of the context's own, made from the description; the bool is not used.
   void SetFont(LOGFONTW const& lf, bool);
-  // Face ("Arial" when null), height and weight; the other values are accepted and not used.
+  // Face ("Arial" when null), height, weight, and the escapement and orientation (tenths of a degree)
+  // the text is drawn turned by; the other values are accepted and not used.
   void SetFont(char const* face, int height, int width, int escapement, int orientation, int weight, bool italic,
                bool underline, float scale);
   // 1, 2, 3: the built-in fonts; 10 and up: the stock list; anything else leaves the font alone.

@@ -108,13 +108,16 @@ void IDC::SetFont(LOGFONTW const& lf, bool) {
   own_font_flag = 1;
 }
 
-void IDC::SetFont(char const* face, int height, int, int, int, int weight, bool, bool, float) {
+void IDC::SetFont(char const* face, int height, int, int escapement, int orientation, int weight, bool, bool,
+                  float) {
   current_font_height = height;
   LOGFONTW lf;
   std::memset(&lf, 0, sizeof(lf));
   Describe_Face(lf.lfFaceName, face != nullptr ? face : "Arial");
   lf.lfHeight = height;
   lf.lfWeight = weight;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
   lf.lfCharSet = static_cast<uint8_t>(charset_idc);
   SetFont(lf, true);
 }
@@ -216,7 +219,8 @@ void IDC::TextoGDI(TRasterizerZKV16& r, int x0, int y0, char16_t const* w, int n
     y -= s.cy;
   }
   TRectIG const& clip = *r.active_clip;
-  if (bk_mode != 1) {
+  // The opaque box is that of upright text.
+  if (bk_mode != 1 && f->Cuartos() == 0) {
     uint16_t const fondo = Color565(bk_color);
     int64_t const x1 = std::min<int64_t>(x + s.cx, clip.right);
     int64_t const y1 = std::min<int64_t>(y + s.cy, clip.bottom);
@@ -237,6 +241,20 @@ void IDC::TextOut(int x, int y, char const* text, int codepage) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
   };
   TRectIG rect(x, y, suma(x, s.cx), suma(y, s.cy));
+  // Turned text takes the turned box about its starting point.
+  if (TFuenteFT const* f = FuenteActual(); f != nullptr && f->Cuartos() != 0) {
+    switch (f->Cuartos()) {
+      case 1:
+        rect = TRectIG(x, suma(y, -s.cx), suma(x, s.cy), y);
+        break;
+      case 2:
+        rect = TRectIG(suma(x, -s.cx), suma(y, -s.cy), x, y);
+        break;
+      default:
+        rect = TRectIG(suma(x, -s.cy), y, x, suma(y, s.cx));
+        break;
+    }
+  }
   if (!InsertLabel(rect)) return;
   int const n = static_cast<int>(std::strlen(text));
   if (text_draw_callback != nullptr) {

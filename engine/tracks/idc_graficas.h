@@ -39,6 +39,8 @@ class QUORV_API IDCgraficas : public IDCvector2D {
   // The graph's own fixed scale, for the plotter's marks.
   float fixed_scale = 0.25f;
   float offset_y = 0.0f;
+  // Pixels per nominal pixel of the device: the plotter's marks, margins and font heights grow by it.
+  float pixel_scale = 1.0f;
 
  private:
   // The pixels of n graph points in a new array, or null.

@@ -459,3 +459,49 @@ TEST(IDCTextoFastTest, FastExtentsFromTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quarter turn of escapement draws each glyph pixel of the upright text turned about the starting
+// point, reading upwards; the placed label is the turned box.
+TEST_F(IDCTextoTest, EscapementTurnsTheTextAboutItsStart) {
+  int const x0 = 150, y0 = 100;
+  dc_.SetFont("Arial", 16, 0, 0, 0, 400, false, false, 1.0f);
+  dc_.TextOut(x0, y0, "Andorra", 0);
+  std::vector<uint16_t> recto(320 * 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 320; ++x) recto[static_cast<size_t>(y) * 320 + x] = lienzo_.At(x, y);
+  TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
+  ASSERT_LT(s.cx, 95);
+
+  lienzo_.Fill(kBlanco);
+  dc_.ClearLabels();
+  dc_.SetFont("Arial", 16, 0, 900, 900, 400, false, false, 1.0f);
+  dc_.TextOut(x0, y0, "Andorra", 0);
+  int tinta = 0;
+  for (int dy = 0; dy < s.cy; ++dy)
+    for (int dx = 0; dx < s.cx; ++dx) {
+      uint16_t const a = recto[static_cast<size_t>(y0 + dy) * 320 + x0 + dx];
+      tinta += a != kBlanco;
+      ASSERT_EQ(lienzo_.At(x0 + dy, y0 - dx), a) << dx << "," << dy;
+    }
+  EXPECT_GT(tinta, 50);
+  // Everything drawn lies in the turned box (a glyph may overhang its advance by a pixel).
+  EXPECT_TRUE(SoloDentro(TRectIG(x0, y0 - s.cx - 2, x0 + s.cy, y0 + 2)));
+  // The turned box is taken: the same text there again is refused, beside it is drawn.
+  int const antes = Tinta();
+  dc_.TextOut(x0, y0, "Andorra", 0);
+  EXPECT_EQ(Tinta(), antes);
+  dc_.TextOut(x0 + s.cy + 1, y0, "Andorra", 0);
+  EXPECT_GT(Tinta(), antes);
+
+  // An angle that is no quarter turn is drawn upright.
+  lienzo_.Fill(kBlanco);
+  dc_.ClearLabels();
+  dc_.SetFont("Arial", 16, 0, 450, 450, 400, false, false, 1.0f);
+  dc_.TextOut(x0, y0, "Andorra", 0);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(lienzo_.At(x, y), recto[static_cast<size_t>(y) * 320 + x]);
+}
+
+}  // namespace
