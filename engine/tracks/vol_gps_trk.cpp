@@ -104,6 +104,10 @@ bool TVolGPS::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* 
   } else if (nombre.es_extension("GPX") || nombre.es_extension("KML") || nombre.es_extension("TCX") ||
              nombre.es_extension("CRS")) {
     ok = Lee_XML(nombre, error, monitor);
+  } else if (nombre.es_extension("PLT")) {
+    ok = Lee_PLT(nombre, error, monitor);
+  } else if (nombre.es_extension("BTRK")) {
+    ok = Lee_BTRK(nombre, error);
   } else {
     // The binary, OziExplorer and flight-log readers have their own rows; until a format's reader is
     // in place, and for KMZ, which is never read, the file is refused.
@@ -135,12 +139,15 @@ bool TVolGPS::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitor
     nom = anterior;
     return false;
   }
+  // The binary file holds less than the track (no names, segments or header records): an export, the
+  // track keeps its name and stays unsaved.
+  if (nombre.es_extension("BTRK")) return Guarda_BTRK(nombre, error);
   // An export: the track keeps its name. KML has its writer to come; KMZ, TCX and CRS are refused.
   if (nombre.es_extension("KML") || nombre.es_extension("KMZ") || nombre.es_extension("TCX") ||
       nombre.es_extension("CRS")) {
     return Guarda_XML(nombre, error);
   }
-  // PLT is read only; the rows of the flight-log and binary writers refuse the save until their
+  // PLT is read only; the row of the flight-log writer refuses the save until its
   // writer is in place. The track keeps its name.
   error = kFormatoDesconocidoGuardado;
   error += nombre.c_str();
