@@ -9,6 +9,7 @@
 #include "engine/base/export.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
+#include "engine/elements/elemento_gps.h"
 
 class TBaliza;
 class TBalizas;
@@ -73,6 +74,23 @@ class QUORV_API TElementosGPSLoading {
   TGarminCoursePoint* punto_curso = nullptr;
 };
 
+// The course point of a TCX or CRS file while it is read: the track point at its time (-1 for none),
+// its name and type; the track it belongs to is its parent.
+class QUORV_API TElementosGPSLoading::TGarminCoursePoint : public TElementoGPS {
+ public:
+  explicit TGarminCoursePoint(TElementoGPS* track) : TElementoGPS(TipoObj_Generico, track) {}
+  // "Time" (the index of the track point at that time, none outside the track), "Name", "PointType"
+  // (0, "Generic", for an unknown type). False for other children.
+  bool Read_Child(TItemXML const& item);
+  // The track point at the index gets the icon of the type in "garmin_edge.zip" with the name as its
+  // text; then the course point is empty again.
+  void Attach();
+
+  DString nombre;
+  int32_t tipo = 0;
+  int32_t indice = -1;
+};
+
 // The reader's callbacks: an element start answers the object that takes the element's children
 // (null for none), a complete child or attribute goes to that object, and an element end closes it.
 QUORV_API void* XML_Element_Start(void* usuario, void* padre, char const* nombre);
@@ -81,8 +99,9 @@ QUORV_API void XML_Element_End(void* usuario, void* handle);
 
 // Reads an exchange file into new elements appended to `elementos` (the caller owns them): GPX as a
 // stream into tracks ("trk"), routes ("rte") and one waypoint list ("wpt"), positions moved from WGS
-// 84 to the current datum. TCX and CRS names read in the TCX mode; KML and KMZ names answer "Unknown
-// file format: " and the name. A file with nothing usable gives "QuorvGPS could not read any usefull
+// 84 to the current datum. TCX and CRS names read in the TCX mode: each "Activity" or "Course" a
+// track, its laps segments, its course points icons of the points at their times. KML and KMZ names
+// answer "Unknown file format: " and the name. A file with nothing usable gives "QuorvGPS could not read any usefull
 // data from " and the name. With `post_proceso`, waypoints that repeat the one route's points leave
 // the one waypoint list, and a list whose waypoints all lie near the one track become its points'
 // icons; an emptied list goes.
