@@ -523,13 +523,17 @@ bool TPuntVol::Lee_GPX_Child(TItemXML const& item, TElementosGPSLoading& carga) 
 }
 
 bool Read_XML_Elements(TXMLDocument& documento, TStringNomFitx const& nombre, VectorP<TElementoGPS>& elementos,
-                       DString& error, TMonitorProc* monitor, bool post_proceso) {
-  // KML (and KMZ, its packed form) are read as a whole tree by the KML reader, which is not part of
-  // this system yet.
-  if (nombre.es_extension("KMZ") || nombre.es_extension("KML")) {
+                       DString& error, TMonitorProc* monitor, bool post_proceso, bool sigue_enlaces) {
+  // KMZ, KML's packed form, is not read.
+  if (nombre.es_extension("KMZ")) {
     error = kFormatoDesconocido;
     error += nombre.c_str();
     return false;
+  }
+  if (nombre.es_extension("KML")) {
+    TItemXML arbol;
+    if (!documento.Read_File(nombre, arbol, error, monitor)) return false;
+    return KML_Read_Document(arbol, nombre, elementos, error, monitor, sigue_enlaces);
   }
   int32_t const antes = elementos.Count();
   TElementosGPSLoading carga(elementos);
@@ -571,8 +575,9 @@ bool Read_XML_Elements(TXMLDocument& documento, TStringNomFitx const& nombre, Ve
   return true;
 }
 
-bool Write_XML_Elements(VectorP<TElementoGPS>& /*elementos*/, TStringNomFitx const& nombre, DString& error) {
-  // KML has its own writer to come; KMZ, TCX and CRS are never written.
+bool Write_XML_Elements(VectorP<TElementoGPS>& elementos, TStringNomFitx const& nombre, DString& error) {
+  if (nombre.es_extension("KML")) return KML_Write(elementos, nombre, error);
+  // KMZ, TCX and CRS are never written.
   error = kFormatoDesconocidoGuardado;
   error += nombre.c_str();
   return false;

@@ -489,7 +489,7 @@ TEST_F(VolGPSTRK, DispatchByExtension) {
     EXPECT_FALSE(r.recalcular) << "the statistics pass ran";
     EXPECT_GT(r.Total_Length(), 1.0f);
   }
-  // The exchange names reach the XML loader: "data" is no XML, and KML waits for its reader. The
+  // The exchange names reach the XML loader: "data" is no XML. The
   // binary and OziExplorer readers answer with their own texts (no name after them).
   std::string const sin_datum = Texto_Datum_Desconocido("").c_str();
   struct Fila {
@@ -501,7 +501,7 @@ TEST_F(VolGPSTRK, DispatchByExtension) {
       {"BTRK", "QuorvGPS Binary file: File is corrupted", true, true}, {"plt", sin_datum.c_str(), false, true},
       {"IGC", "Unknown file format opening track: ", false},  {"igz", "Unknown file format opening track: ", false},
       {"kmz", "Unknown file format opening track: ", false},  {"XYZ", "Unknown file format opening track: ", false},
-      {"KML", "Unknown file format: ", false},                {"TCX", nullptr, false},
+      {"KML", nullptr, true},                                 {"TCX", nullptr, false},
       {"CRS", nullptr, false},                                {"GPX", nullptr, true},
   };
   for (Fila const& f : filas) {
