@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/xml_document.h"
+#include "engine/base/zip_member_file.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
+#include "engine/tracks/gpx_kml.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
+#include "platform/file_system.h"
+#include "tests/geo/entorno_geo.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using quorv_test::Nombre;
+using quorv_test::ReadFileBytes;
+using quorv_test::WriteFileBytes;
+
+std::string Path(std::string const& nombre) { return quorv_test::TempDir() + "/" + nombre; }
+
+std::string Kml(std::string const& cuerpo) {
+  return "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>" + cuerpo +
+         "</Document></kml>\n";
+}
+
+std::string Marca(std::string const& nombre, std::string const& geometria) {
+  return "<Placemark><name>" + nombre + "</name>" + geometria + "</Placemark>";
+}
+
+std::string Linea(std::string const& c) { return "<LineString><coordinates>" + c + "</coordinates></LineString>"; }
+
+struct Elementos {
+  VectorP<TElementoGPS> lista{4, 4, false};
+  ~Elementos() {
+    for (int32_t i = 0; i < lista.Count(); ++i) {
+      if (lista.Exists(i)) delete &lista[i];
+    }
+  }
+  template <class T>
+  std::vector<T*> De(TTipoObjetoGPS tipo) {
+    std::vector<T*> v;
+    for (int32_t i = 0; i < lista.Count(); ++i) {
+      if (lista.Exists(i) && lista[i].Tipo_Obj() == tipo) v.push_back(static_cast<T*>(&lista[i]));
+    }
+    return v;
+  }
+  std::vector<TVolGPS*> Tracks() { return De<TVolGPS>(TipoObj_Track); }
+  std::vector<TBalizas*> Listas() { return De<TBalizas>(TipoObj_Balizas); }
+};
+
+bool Lee(std::string const& p, Elementos& e, DString& error, bool sigue = true) {
+  TXMLDocument doc;
+  return Read_XML_Elements(doc, Nombre(p), e.lista, error, nullptr, false, sigue);
+}
+
+void Grados(TPuntoCoord const& p, double& lon, double& lat) {
+  TPuntoCoord c = p;
+  c.Change_Datum(-1, 0);
+  c.Get_Position(lon, lat);
+}
+
+// The linked files the tests serve, by URL, and the URLs asked for.
+std::map<std::string, std::string>& Servidos() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+std::vector<std::string>& Pedidos() {
+  static std::vector<std::string> v;
+  return v;
+}
+std::string& Ultima_Descarga() {
+  static std::string s;
+  return s;
+}
+
+bool Sirve(char const* url, char const* fichero, DString& error) {
+  Pedidos().push_back(url);
+  auto const i = Servidos().find(url);
+  if (i == Servidos().end()) {
+    error = "HTTP status 404";
+    return false;
+  }
+  TStringNomFitx f(fichero);
+  std::string const nativo = plat::SystemName(f.Nombre_Sistema().c_str());
+  Ultima_Descarga() = nativo;
+  return WriteFileBytes(nativo, i->second);
+}
+
+class Kml_ : public geo_test::ConDatums {
+ protected:
+  void SetUp() override {
+    ConDatums::SetUp();
+    Set_KML_Link_Fetcher(Sirve);
+    Servidos().clear();
+    Pedidos().clear();
+  }
+  void TearDown() override {
+    Set_KML_Link_Fetcher(nullptr);
+    ConDatums::TearDown();
+  }
+};
+
+// The reader's cases, each a small document: the answer, the text, the tracks (points and segments
+// each) and the lists (waypoints each, and names).
+TEST_F(Kml_, ReaderCases) {
+  struct Caso {
+    char const* por_que;
+    std::string cuerpo;
+    bool ok;
+    char const* error;
+    std::vector<int> puntos_tracks;
+    std::vector<int> segmentos_tracks;
+    std::vector<std::string> nombres_listas;
+  };
+  std::vector<Caso> const casos = {
+      {"a point", Marca("P", "<Point><coordinates>8.5,47.3</coordinates></Point>"), true, "", {}, {}, {"case.kml"}},
+      {"two points", Marca("L", Linea("8.5,47.3,400 8.6,47.4,410")), true, "", {2}, {1}, {}},
+      {"one value", Marca("L", Linea("8.5,47.3,400 8.5")), false, "Error in <coordinates> tag", {}, {}, {}},
+      {"no number", Marca("L", Linea("8.5,north")), false, "Error in <coordinates> tag", {}, {}, {}},
+      {"point and line", Marca("B", "<Point><coordinates>1,2</coordinates></Point>" + Linea("8.5,47.3 8.6,47.4")),
+       true, "", {2}, {1}, {}},
+      {"multigeometry", Marca("M", "<MultiGeometry>" + Linea("1,1 1.1,1.1") + Linea("2,2") + Linea("3,3 3.1,3.1") +
+                                        "</MultiGeometry>"),
+       true, "", {5}, {3}, {}},
+      {"polygon", Marca("G", "<Polygon><outerBoundaryIs><LinearRing><coordinates>1,1 1,2 2,2 1,1</coordinates>"
+                             "</LinearRing></outerBoundaryIs><innerBoundaryIs><LinearRing><coordinates>1.2,1.2 1.3,1.3"
+                             "</coordinates></LinearRing></innerBoundaryIs></Polygon>"),
+       true, "", {4}, {1}, {}},
+      {"folders", Marca("D", "<Point><coordinates>1,1</coordinates></Point>") +
+                      "<Folder><name>x</name><name>Outer</name>" + Marca("O", "<Point><coordinates>2,2</coordinates></Point>") +
+                      "<Folder><name>In/ner</name>" + Marca("I", "<Point><coordinates>3,3</coordinates></Point>") +
+                      "</Folder></Folder>",
+       true, "", {}, {}, {"case.kml", "Outer", "In_ner"}},
+      {"nothing", "<name>empty</name>", true, "", {}, {}, {}},
+  };
+  for (Caso const& c : casos) {
+    std::string const p = Path("case.kml");
+    ASSERT_TRUE(WriteFileBytes(p, Kml(c.cuerpo)));
+    Elementos e;
+    DString error;
+    EXPECT_EQ(Lee(p, e, error), c.ok) << c.por_que << " " << error.c_str();
+    EXPECT_STREQ(error.c_str(), c.error) << c.por_que;
+    auto const tracks = e.Tracks();
+    ASSERT_EQ(tracks.size(), c.puntos_tracks.size()) << c.por_que;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      EXPECT_EQ(tracks[i]->Num_Points(), c.puntos_tracks[i]) << c.por_que;
+      int segmentos = 0;
+      for (int k = 0; k < tracks[i]->Num_Points(); ++k) {
+        segmentos += k == 0 || !tracks[i]->puntos[k].Joined() ? 1 : 0;
+        EXPECT_LT(tracks[i]->puntos[k].tiempo, 1.0) << c.por_que;
+        if (k > 0) EXPECT_EQ(tracks[i]->puntos[k].tramo, nullptr) << c.por_que;
+      }
+      EXPECT_EQ(segmentos, c.segmentos_tracks[i]) << c.por_que;
+      EXPECT_NE(tracks[i]->flags & TElementoGPS::kFlagVacio, 0u) << c.por_que;
+    }
+    auto const listas = e.Listas();
+    ASSERT_EQ(listas.size(), c.nombres_listas.size()) << c.por_que;
+    for (size_t i = 0; i < listas.size(); ++i) {
+      EXPECT_STREQ(listas[i]->nom.nom_fitx_ext(), c.nombres_listas[i].c_str()) << c.por_que;
+      EXPECT_EQ(listas[i]->Numero(), 1) << c.por_que;
+    }
+  }
+}
+
+TEST_F(Kml_, ValuesOfPointsLinesAndColours) {
+  std::string const p = Path("values.kml");
+  std::string const cuerpo =
+      Marca("P", "<description>a hut</description><Point><coordinates>8.5,47.3</coordinates></Point>") +
+      Marca("Q", "<Point><coordinates> 8.25 , 47.5 , 1200 </coordinates></Point>") +
+      Marca("L", Linea("8.5,47.3,400\n8.6,47.4,410")) +
+      Marca("H", "<Style><LineStyle><color>7f0000ff</color></LineStyle></Style>" + Linea("1,1 2,2")) +
+      Marca("O", "<Style><LineStyle><color>ff0000ff</color><width>4</width></LineStyle></Style>" + Linea("1,1 2,2")) +
+      Marca("N", "<Style><LineStyle><color>zz</color></LineStyle></Style>" + Linea("1,1 2,2")) +
+      Marca("T", "<Point><coordinates>8.5</coordinates></Point>");
+  ASSERT_TRUE(WriteFileBytes(p, Kml(cuerpo)));
+  Elementos e;
+  DString error;
+  ASSERT_TRUE(Lee(p, e, error)) << error.c_str();
+  auto const listas = e.Listas();
+  ASSERT_EQ(listas.size(), 1u);
+  ASSERT_EQ(listas[0]->Numero(), 2) << "a Point that does not read notes no waypoint";
+  TBaliza& w = listas[0]->Waypoint(0);
+  double lon = 0;
+  double lat = 0;
+  Grados(w.posicion, lon, lat);
+  EXPECT_NEAR(lon, 8.5, 1e-6);
+  EXPECT_NEAR(lat, 47.3, 1e-6);
+  EXPECT_EQ(w.posicion.altitud, TPuntoCoord::kSinAltitud);
+  EXPECT_STREQ(w.nom.c_str(), "P");
+  EXPECT_STREQ(w.descripcion.c_str(), "a hut");
+  EXPECT_NEAR(listas[0]->Waypoint(1).posicion.altitud, 1200, 1e-3);
+  auto const tracks = e.Tracks();
+  ASSERT_EQ(tracks.size(), 4u);
+  EXPECT_STREQ(tracks[0]->nom.c_str(), "L");
+  EXPECT_NEAR(tracks[0]->puntos[1].posicion.altitud, 410, 1e-3);
+  Grados(tracks[0]->puntos[1].posicion, lon, lat);
+  EXPECT_NEAR(lon, 8.6, 1e-6);
+  EXPECT_NEAR(lat, 47.4, 1e-6);
+  // Both colours are red without their alpha byte; a colour that does not read leaves the default.
+  EXPECT_EQ(tracks[1]->color.color, 0x0000FFu);
+  EXPECT_EQ(tracks[2]->color.color, 0x0000FFu);
+  EXPECT_NE(tracks[3]->color.color, 0u);
+  EXPECT_GT(tracks[0]->Total_Length(), 1000.0f) << "the full statistics pass ran";
+}
+
+// The one link of a Document is read instead of the rest; a link in the linked file is not followed,
+// its own placemarks are read; refused hrefs never reach the fetch; the download goes after the read.
+TEST_F(Kml_, NetworkLinks) {
+  auto enlace = [](std::string const& href) {
+    return "<NetworkLink><name>n</name></NetworkLink><NetworkLink><Link><href>" + href + "</href></Link></NetworkLink>";
+  };
+  Servidos()["http://example.test/a.kml"] =
+      Kml(enlace("http://example.test/b.kml") + Marca("A", "<Point><coordinates>1,1</coordinates></Point>"));
+  Servidos()["http://example.test/b.kml"] = Kml(Marca("B", "<Point><coordinates>2,2</coordinates></Point>"));
+  std::string const p = Path("link.kml");
+  ASSERT_TRUE(WriteFileBytes(p, Kml(enlace("http://example.test/a.kml") + Marca("R", Linea("1,1 2,2")))));
+  {
+    Elementos e;
+    DString error;
+    ASSERT_TRUE(Lee(p, e, error)) << error.c_str();
+    EXPECT_EQ(Pedidos(), std::vector<std::string>{"http://example.test/a.kml"});
+    EXPECT_TRUE(e.Tracks().empty()) << "the rest of the document is not read";
+    ASSERT_EQ(e.Listas().size(), 1u);
+    EXPECT_STREQ(e.Listas()[0]->Waypoint(0).nom.c_str(), "A");
+    EXPECT_STREQ(e.Listas()[0]->nom.nom_fitx_ext(), "link.kml");
+    EXPECT_FALSE(Ultima_Descarga().empty());
+    EXPECT_FALSE(std::filesystem::exists(Ultima_Descarga()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Ultima_Descarga()).parent_path()));
+  }
+  {
+    Pedidos().clear();
+    Elementos e;
+    DString error;
+    ASSERT_TRUE(Lee(p, e, error, false)) << error.c_str();
+    EXPECT_TRUE(Pedidos().empty()) << "without the follow flag nothing is fetched";
+    EXPECT_EQ(e.Tracks().size(), 1u);
+  }
+  struct Caso {
+    std::string href;
+    std::string error;
+    bool pide;
+  };
+  std::vector<Caso> const casos = {
+      {"http://example.test/missing.kml", "HTTP status 404: http://example.test/missing.kml", true},
+      {"file:///etc/passwd", "KML network link refused: file:///etc/passwd", false},
+      {"ftp://example.test/a.kml", "KML network link refused: ftp://example.test/a.kml", false},
+      {"http://example.test/a b.kml", "KML network link refused: http://example.test/a b.kml", false},
+      {"http://example.test/a&#13;&#10;Host: x", "KML network link refused: http://example.test/a\r\nHost: x", false},
+  };
+  for (Caso const& c : casos) {
+    Pedidos().clear();
+    ASSERT_TRUE(WriteFileBytes(p, Kml(enlace(c.href))));
+    Elementos e;
+    DString error;
+    EXPECT_FALSE(Lee(p, e, error)) << c.href;
+    EXPECT_EQ(std::string(error.c_str()), c.error) << c.href;
+    EXPECT_EQ(Pedidos().size(), c.pide ? 1u : 0u) << c.href;
+  }
+}
+
+}  // namespace
