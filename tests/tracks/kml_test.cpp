@@ -268,3 +268,180 @@ TEST_F(Kml_, NetworkLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr char kGpx[] =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"46.5\" lon=\"7.5\"><ele>1000.5</ele><name>Hut</name></wpt>\n"
+    "<trk><name>Walk</name><trkseg>"
+    "<trkpt lat=\"47.1\" lon=\"8.1\"><ele>400.25</ele><time>2024-05-01T10:20:30Z</time></trkpt>"
+    "<trkpt lat=\"47.2\" lon=\"8.2\"><ele>401.5</ele><time>2024-05-01T10:20:31Z</time></trkpt></trkseg><trkseg>"
+    "<trkpt lat=\"47.3\" lon=\"8.3\"><ele>410.5</ele><time>2024-05-01T10:21:30Z</time></trkpt>"
+    "<trkpt lat=\"47.4\" lon=\"8.4\"><ele>-5</ele><time>2024-05-01T10:22:30Z</time></trkpt></trkseg></trk>\n</gpx>\n";
+
+struct Esperado {
+  double lon, lat, alt;
+};
+std::vector<Esperado> const kTrack = {{8.1, 47.1, 400.25}, {8.2, 47.2, 401.5}, {8.3, 47.3, 410.5}, {8.4, 47.4, -5}};
+
+void Comprueba_Track(TVolGPS& t, bool con_altitud, std::string const& que) {
+  ASSERT_EQ(t.Num_Points(), 4) << que;
+  for (int i = 0; i < 4; ++i) {
+    double lon = 0;
+    double lat = 0;
+    Grados(t.puntos[i].posicion, lon, lat);
+    EXPECT_NEAR(lon, kTrack[i].lon, 1e-6) << que << i;
+    EXPECT_NEAR(lat, kTrack[i].lat, 1e-6) << que << i;
+    if (con_altitud) {
+      EXPECT_NEAR(t.puntos[i].posicion.altitud, kTrack[i].alt, 0.01) << que << i;
+    } else {
+      EXPECT_EQ(t.puntos[i].posicion.altitud, TPuntoCoord::kSinAltitud) << que << i;
+    }
+  }
+  EXPECT_TRUE(t.puntos[1].Joined()) << que;
+  EXPECT_FALSE(t.puntos[2].Joined()) << que << ": the second segment";
+  EXPECT_TRUE(t.puntos[3].Joined()) << que;
+}
+
+// gpsbabel's and ogr2ogr's KML of one GPX: the tracks in their segments and the waypoint lists.
+TEST_F(Kml_, PeersKml) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  ASSERT_TRUE(quorv_test::HavePeer("ogr2ogr"));
+  std::string const dir = quorv_test::NewTempSubdir("kml_peers");
+  ASSERT_TRUE(WriteFileBytes(dir + "/in.gpx", kGpx));
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + dir + "/in.gpx' -o kml -F '" + dir + "/babel.kml'"), 0);
+  ASSERT_EQ(quorv_test::RunCommand("ogr2ogr -f KML '" + dir + "/ogr.kml' '" + dir +
+                                   "/in.gpx' waypoints tracks 2>/dev/null"),
+            0);
+  {
+    Elementos e;
+    DString error;
+    ASSERT_TRUE(Lee(dir + "/babel.kml", e, error)) << error.c_str();
+    auto const tracks = e.Tracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_STREQ(tracks[0]->nom.c_str(), "Path");
+    Comprueba_Track(*tracks[0], true, "gpsbabel");
+    std::vector<std::string> nombres;
+    for (TBalizas* l : e.Listas()) nombres.push_back(l->nom.nom_fitx_ext());
+    EXPECT_EQ(nombres, (std::vector<std::string>{"Waypoints", "Points"}));
+    TBalizas* puntos = e.Listas()[1];
+    ASSERT_EQ(puntos->Numero(), 4);
+    EXPECT_NEAR(puntos->Waypoint(3).posicion.altitud, -5, 0.01);
+    TBalizas* waypoints = e.Listas()[0];
+    ASSERT_EQ(waypoints->Numero(), 1);
+    EXPECT_STREQ(waypoints->Waypoint(0).nom.c_str(), "Hut");
+    EXPECT_NEAR(waypoints->Waypoint(0).posicion.altitud, 1000.5, 0.01);
+  }
+  {
+    Elementos e;
+    DString error;
+    ASSERT_TRUE(Lee(dir + "/ogr.kml", e, error)) << error.c_str();
+    auto const tracks = e.Tracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_STREQ(tracks[0]->nom.c_str(), "Walk");
+    EXPECT_EQ(tracks[0]->color.color, 0x0000FFu) << "red";
+    Comprueba_Track(*tracks[0], false, "ogr2ogr");
+    ASSERT_EQ(e.Listas().size(), 1u);
+    EXPECT_STREQ(e.Listas()[0]->Waypoint(0).nom.c_str(), "Hut");
+  }
+}
+
+// Our KML of a track, a waypoint list and a route: well-formed, read by gpsbabel and ogrinfo, and
+// read back by us.
+TEST_F(Kml_, PeersReadOurKml) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  ASSERT_TRUE(quorv_test::HavePeer("ogrinfo"));
+  ASSERT_TRUE(quorv_test::HavePeer("xmllint"));
+  std::string const dir = quorv_test::NewTempSubdir("kml_ours");
+  Elementos e;
+  auto* t = new TVolGPS(nullptr);
+  t->nom = Nombre(dir + "/walk.trk");
+  t->comentarios = "evening & more";
+  t->color = TColorIG(0x0000FF);
+  for (size_t i = 0; i < kTrack.size(); ++i) {
+    auto* p = new TPuntVol();
+    p->posicion.Set_Grados(TPuntoGrados(kTrack[i].lon, kTrack[i].lat, static_cast<float>(kTrack[i].alt)));
+    if (i == 1) p->posicion.altitud = TPuntoCoord::kSinAltitud;
+    t->Add_Point(p, -1, false);
+  }
+  e.lista.Insert(t);
+  auto* l = new TBalizas(nullptr);
+  l->nom = Nombre(dir + "/huts.wpt");
+  auto* b = new TBaliza(l);
+  b->nom = "Hut";
+  b->descripcion = "wooden";
+  b->posicion.Set_Grados(TPuntoGrados(7.5, 46.5, 1000.7f));
+  l->Insert_Waypoint(b, -1, false);
+  e.lista.Insert(l);
+  auto* r = new TRuta(nullptr);
+  r->nom = Nombre(dir + "/tour.rte");
+  r->color_linea = 0x00FF00;
+  for (int i = 0; i < 2; ++i) {
+    auto* w = new TBaliza(r);
+    w->nom = i == 0 ? "Start" : "End";
+    w->posicion.Set_Grados(TPuntoGrados(9 + i, 45, 100));
+    r->Insert_Waypoint(w, -1, false);
+  }
+  e.lista.Insert(r);
+  std::string const p = dir + "/ours.kml";
+  DString error;
+  ASSERT_TRUE(Write_XML_Elements(e.lista, Nombre(p), error)) << error.c_str();
+  std::string const texto = ReadFileBytes(p);
+  // Fifteen decimals, whole metres, two values for a point without altitude, a blank after each tuple.
+  EXPECT_NE(texto.find("<coordinates>8.099999986588955,47.099999841302633,400 8.199999947100878,47.199999969452620 "
+                       "8.299999907612801,47.299999929964542,410 8.399999868124723,47.399999890476465,-5&#32;"),
+            std::string::npos)
+      << texto;
+  EXPECT_NE(texto.find("<color>ff0000ff</color>"), std::string::npos);
+  EXPECT_NE(texto.find("<color>ff00ff00</color>"), std::string::npos);
+  EXPECT_EQ(quorv_test::RunCommand("xmllint --noout '" + p + "'"), 0);
+
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPeer("gpsbabel", "-i kml -f '" + p + "' -o unicsv -F -", "", salida, "gpsbabel"));
+  for (char const* s : {"Hut", "Start", "End", "46.500000,7.500000", "45.000000,9.000000", "1000"}) {
+    EXPECT_NE(salida.find(s), std::string::npos) << s << "\n" << salida;
+  }
+  ASSERT_TRUE(quorv_test::RunPeer("ogrinfo", "-ro -al '" + p + "'", "", salida, "gdal-bin"));
+  for (char const* s : {"Name (String) = walk", "Name (String) = Hut", "Name (String) = tour", "PEN(c:#FF0000FF)",
+                        "PEN(c:#00FF00FF)"}) {
+    EXPECT_NE(salida.find(s), std::string::npos) << s << "\n" << salida;
+  }
+  // The track's line as ogrinfo reads it, within the stored angle's unit; altitudes as whole metres.
+  size_t const i = salida.find("LINESTRING Z (");
+  ASSERT_NE(i, std::string::npos) << salida;
+  std::string linea = salida.substr(i + 14, salida.find(')', i) - i - 14);
+  for (char& c : linea) c = c == ',' ? ' ' : c;
+  std::istringstream numeros(linea);
+  std::vector<double> v;
+  for (double x; numeros >> x;) v.push_back(x);
+  ASSERT_EQ(v.size(), 12u) << linea;
+  double const alturas[] = {400, 0, 410, -5};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(v[3 * k], kTrack[k].lon, 1e-6) << k;
+    EXPECT_NEAR(v[3 * k + 1], kTrack[k].lat, 1e-6) << k;
+    EXPECT_NEAR(v[3 * k + 2], alturas[k], 0.01) << k;
+  }
+
+  Elementos leidos;
+  ASSERT_TRUE(Lee(p, leidos, error)) << error.c_str();
+  auto const tracks = leidos.Tracks();
+  ASSERT_EQ(tracks.size(), 2u) << "the track and the route's line";
+  EXPECT_STREQ(tracks[0]->nom.c_str(), "walk");
+  EXPECT_STREQ(tracks[0]->comentarios.c_str(), "evening & more");
+  EXPECT_EQ(tracks[0]->color.color, 0x0000FFu);
+  ASSERT_EQ(tracks[0]->Num_Points(), 4);
+  EXPECT_EQ(tracks[0]->puntos[0].posicion.altitud, 400.0f);
+  EXPECT_EQ(tracks[0]->puntos[1].posicion.altitud, TPuntoCoord::kSinAltitud);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(tracks[0]->puntos[i].posicion.Same_Position(t->puntos[i].posicion)) << i;
+  EXPECT_EQ(tracks[1]->color.color, 0x00FF00u);
+  auto const listas = leidos.Listas();
+  ASSERT_EQ(listas.size(), 2u);
+  EXPECT_STREQ(listas[0]->nom.nom_fitx_ext(), "huts.wpt");
+  EXPECT_STREQ(listas[0]->Waypoint(0).descripcion.c_str(), "wooden");
+  EXPECT_EQ(listas[0]->Waypoint(0).posicion.altitud, 1000.0f);
+  EXPECT_STREQ(listas[1]->nom.nom_fitx_ext(), "tour.rte");
+  EXPECT_EQ(listas[1]->Numero(), 2);
+}
+
+}  // namespace
