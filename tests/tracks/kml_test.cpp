@@ -445,3 +445,53 @@ TEST_F(Kml_, PeersReadOurKml) {
 }
 
 }  // namespace
+
+namespace {
+
+// A network link fetched by the HTTP client from a loopback python3 http.server serving a folder.
+TEST_F(Kml_, NetworkLinkOverLoopbackHttp) {
+  ASSERT_TRUE(quorv_test::HavePeer("python3"));
+  Set_KML_Link_Fetcher(nullptr);
+  std::string const dir = quorv_test::NewTempSubdir("kml_http");
+  ASSERT_TRUE(WriteFileBytes(dir + "/linked.kml", Kml(Marca("Far", "<Point><coordinates>3,4</coordinates></Point>"))));
+  // The server takes a free port itself and says which on its first line.
+  std::string const pid = dir + "/pid";
+  std::string const puerto = dir + "/port";
+  std::string const servidor =
+      "import http.server,functools,sys\n"
+      "h=functools.partial(http.server.SimpleHTTPRequestHandler,directory=sys.argv[1])\n"
+      "s=http.server.HTTPServer(('127.0.0.1',0),h)\n"
+      "open(sys.argv[2],'w').write(str(s.server_address[1]))\n"
+      "s.serve_forever()\n";
+  ASSERT_TRUE(WriteFileBytes(dir + "/server.py", servidor));
+  ASSERT_EQ(quorv_test::RunCommand("python3 '" + dir + "/server.py' '" + dir + "' '" + puerto +
+                                   ".tmp' >/dev/null 2>&1 & echo $! > '" + pid + "'"),
+            0);
+  struct Para {
+    std::string pid;
+    ~Para() { quorv_test::RunCommand("kill $(cat '" + pid + "') 2>/dev/null"); }
+  } para{pid};
+  std::string numero;
+  for (int i = 0; i < 100 && numero.empty(); ++i) {
+    numero = ReadFileBytes(puerto + ".tmp");
+    if (numero.empty()) quorv_test::RunCommand("sleep 0.1");
+  }
+  ASSERT_FALSE(numero.empty()) << "the loopback server did not start";
+  std::string const p = dir + "/link.kml";
+  ASSERT_TRUE(WriteFileBytes(p, Kml("<NetworkLink><Link><href>http://127.0.0.1:" + numero +
+                                    "/linked.kml</href></Link></NetworkLink>")));
+  Elementos e;
+  DString error;
+  ASSERT_TRUE(Lee(p, e, error)) << error.c_str();
+  ASSERT_EQ(e.Listas().size(), 1u);
+  EXPECT_STREQ(e.Listas()[0]->Waypoint(0).nom.c_str(), "Far");
+  ASSERT_TRUE(WriteFileBytes(p, Kml("<NetworkLink><Link><href>http://127.0.0.1:" + numero +
+                                    "/missing.kml</href></Link></NetworkLink>")));
+  Elementos f;
+  EXPECT_FALSE(Lee(p, f, error));
+  std::string const texto = error.c_str();
+  EXPECT_NE(texto.find("404"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("/missing.kml"), std::string::npos) << texto;
+}
+
+}  // namespace
