@@ -230,6 +230,22 @@ bool KML_Read_Placemark(TItemXML const& placemark, TBaliza*& baliza, TVolGPS*& t
     } else if (c == "description") {
       descripcion = c.valor;
     } else if (c == "Point") {
+      // Values that are no numbers fail as in a line; fewer than two values only note no point.
+      if (c.Has_Child(0) && c.Child(0) == "coordinates") {
+        DString texto(c.Child(0).valor);
+        texto.Saca_EspaciosTabs_AntesDespues();
+        Vector<DString> v(0, 3);
+        texto.Separa_En_Palabras(",", v, -1, true);
+        double x = 0;
+        for (int32_t k = 0; ok && v.Count() >= 2 && k < v.Count() && k < 3; ++k) {
+          DString valor = v.Exists(k) ? v[k] : DString();
+          valor.Saca_EspaciosTabs_AntesDespues();
+          if (!Decimal(valor.c_str(), x)) {
+            error = kErrorCoordenadas;
+            ok = false;
+          }
+        }
+      }
       int32_t vistos = 0;
       bool descender = true;
       punto->Set_From_GPX_Child(c, vistos, descender);

@@ -126,6 +126,10 @@ TEST_F(Kml_, ReaderCases) {
       {"two points", Marca("L", Linea("8.5,47.3,400 8.6,47.4,410")), true, "", {2}, {1}, {}},
       {"one value", Marca("L", Linea("8.5,47.3,400 8.5")), false, "Error in <coordinates> tag", {}, {}, {}},
       {"no number", Marca("L", Linea("8.5,north")), false, "Error in <coordinates> tag", {}, {}, {}},
+      {"a point of no number", Marca("P", "<Point><coordinates>east,47</coordinates></Point>"), false,
+       "Error in <coordinates> tag", {}, {}, {}},
+      {"kept before a failure", Marca("A", "<Point><coordinates>1,1</coordinates></Point>") + Marca("L", Linea("1,1 x,y")),
+       false, "Error in <coordinates> tag", {}, {}, {"case.kml"}},
       {"point and line", Marca("B", "<Point><coordinates>1,2</coordinates></Point>" + Linea("8.5,47.3 8.6,47.4")),
        true, "", {2}, {1}, {}},
       {"multigeometry", Marca("M", "<MultiGeometry>" + Linea("1,1 1.1,1.1") + Linea("2,2") + Linea("3,3 3.1,3.1") +
