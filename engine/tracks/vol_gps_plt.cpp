@@ -93,9 +93,8 @@ bool TPuntVol::Lee_PLT(DString const& linea, bool en_pies, int32_t datum, int32_
   TPuntoGrados g(lon, lat, 0.0f);
   DString error;
   if (!Transforma_Grados_Datum(g, datum, Datums_Engine().Current_Index(), error)) return false;
-  float const altitud_anterior = posicion.altitud;
   posicion.Set_Grados(g);
-  posicion.altitud = altitud_anterior;
+  if (!posicion.Rellenado()) flags &= static_cast<uint8_t>(~kPosicionValida);
   if (version == kVersion10) {
     posicion.altitud = TPuntoCoord::kSinAltitud;
     return true;

@@ -70,6 +70,7 @@ TEST_F(Plt_, ReaderCases) {
       {"missing code", Plt("  47.5 , 8.25 ,, 1000 ,0\r\n"), true, nullptr, 1, 304.8f, true},
       {"blank lines skipped", Plt("\r\n47.5,8.25,0,1000\r\n\r\n  \r\n47.6,8.3,0,0\r\n"), true, nullptr, 2, 304.8f,
        true},
+      {"off the globe", Plt("47.5,8.25,0,1000\r\n400,8.3,0,0\r\n"), true, nullptr, 2, 304.8f, true},
       {"other header text reads as 2.0", Plt("47.5,8.25,1,1000\r\n47.6,8.3,0,0\r\n", "WGS 84",
                                                  "OziExplorer Track Point File Version 2.1"),
        true, nullptr, 2, 304.8f, false},
@@ -89,6 +90,10 @@ TEST_F(Plt_, ReaderCases) {
     Grados(p.posicion, lon, lat);
     EXPECT_NEAR(lat, 47.5, 1e-6) << c.por_que;
     EXPECT_NEAR(lon, 8.25, 1e-6) << c.por_que;
+    if (c.puntos > 1 && std::string(c.por_que) == "off the globe") {
+      EXPECT_FALSE(t.puntos[1].posicion.Rellenado());
+      EXPECT_EQ(t.puntos[1].flags & TPuntVol::kPosicionValida, 0);
+    }
   }
 }
 
