@@ -18,6 +18,7 @@
 #include "engine/base/zip_member_file.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/gps/http_client.h"
 #include "engine/tracks/gpx_kml.h"
 #include "engine/tracks/punt_vol.h"
@@ -181,7 +182,9 @@ void Reserva(DString& texto, int32_t n) {
   texto.pchar(n * kCaracteresPorPunto)[0] = '\0';
 }
 
+// A position that is not set has no coordinates to write.
 void Anyade_Coordenada(DString& texto, TPuntoCoord const& p) {
+  if (!p.Rellenado()) return;
   DString una;
   KML_Coordinate_Text(p, una);
   texto += una;
@@ -409,6 +412,7 @@ void KML_Coordinate_Text(TPuntoCoord const& posicion, DString& texto) {
 DString KML_Color_Text(uint32_t color) { return Texto_Color(color); }
 
 void KML_Write_Waypoint(TItemXML& padre, TBaliza const& baliza) {
+  if (!baliza.posicion.Rellenado()) return;
   TItemXML* placemark = padre.New_Child("Placemark");
   placemark->atributo = false;
   placemark->Add_Child("name", baliza.nom.c_str(), false);
@@ -429,6 +433,7 @@ bool KML_Write(VectorP<TElementoGPS>& elementos, TStringNomFitx const& nombre, D
   for (int32_t i = 0; i < elementos.Count(); ++i) {
     if (!elementos.Exists(i)) continue;
     TElementoGPS& e = elementos[i];
+    TThreadBlockElem lectura(&e, BlockElem_Lectura);
     if (e.Tipo_Obj() == TipoObj_Balizas) {
       auto& lista = static_cast<TBalizas&>(e);
       TItemXML* carpeta = documento->New_Child("Folder");

@@ -377,6 +377,10 @@ TEST_F(Kml_, PeersReadOurKml) {
   b->descripcion = "wooden";
   b->posicion.Set_Grados(TPuntoGrados(7.5, 46.5, 1000.7f));
   l->Insert_Waypoint(b, -1, false);
+  // A waypoint without a position has nothing to write.
+  auto* sin = new TBaliza(l);
+  sin->nom = "Nowhere";
+  l->Insert_Waypoint(sin, -1, false);
   e.lista.Insert(l);
   auto* r = new TRuta(nullptr);
   r->nom = Nombre(dir + "/tour.rte");
@@ -443,6 +447,8 @@ TEST_F(Kml_, PeersReadOurKml) {
   ASSERT_EQ(listas.size(), 2u);
   EXPECT_STREQ(listas[0]->nom.nom_fitx_ext(), "huts.wpt");
   EXPECT_STREQ(listas[0]->Waypoint(0).descripcion.c_str(), "wooden");
+  EXPECT_EQ(listas[0]->Numero(), 1);
+  EXPECT_EQ(texto.find("Nowhere"), std::string::npos);
   EXPECT_EQ(listas[0]->Waypoint(0).posicion.altitud, 1000.0f);
   EXPECT_STREQ(listas[1]->nom.nom_fitx_ext(), "tour.rte");
   EXPECT_EQ(listas[1]->Numero(), 2);
