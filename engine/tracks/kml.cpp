@@ -1,15 +1,12 @@
 // KML documents: placemarks read into waypoint lists and tracks, network links followed one level,
 // and waypoint lists, tracks and routes written as a Document.
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/fitx_utils.h"
@@ -268,8 +265,8 @@ bool KML_Read_Placemark(TItemXML const& placemark, TBaliza*& baliza, TVolGPS*& t
     } else if (c == "Polygon") {
       for (int k = 0; ok && k < c.Num_Children(); ++k) {
         if (!c.Has_Child(k) || c.Child(k) != "outerBoundaryIs") continue;
-        TItemXML const* anillo = const_cast<TItemXML&>(c.Child(k)).Find("LinearRing");
-        TItemXML const* coordenadas = anillo != nullptr ? const_cast<TItemXML*>(anillo)->Find("coordinates") : nullptr;
+        TItemXML const* anillo = c.Child(k).Find("LinearRing");
+        TItemXML const* coordenadas = anillo != nullptr ? anillo->Find("coordinates") : nullptr;
         if (coordenadas != nullptr) ok = Anyade_Linea(coordenadas->valor.c_str(), track, error);
       }
     } else if (c == "MultiGeometry") {
