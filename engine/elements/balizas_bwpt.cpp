@@ -22,8 +22,6 @@ constexpr uint32_t kFinDatos = 1;
 constexpr uint32_t kBloqueDatos = 2;
 // Words of a block header after its kind.
 constexpr int64_t kCabeceraBloque = 20;
-// The smallest waypoint record: two angle words, three empty strings and two bytes.
-constexpr uint32_t kMinRegistro = 8 + 3 + 3 + 2;
 // zlib never inflates more than about 1032 bytes out of one.
 constexpr uint64_t kMaxInflado = 1032;
 // The fewest file bytes a stored waypoint is taken to need when the packed block is sized.
@@ -204,7 +202,9 @@ bool TLectorBWPT::Abre(TStringNomFitx const& nombre, DString& error) {
   return true;
 }
 
-bool TLectorBWPT::Lee_Cabecera(TElementoGPS& elemento, DString& error, uint32_t& cuenta) {
+bool TLectorBWPT::Lee_Cabecera(TElementoGPS& elemento, DString& error, uint32_t& cuenta,
+                               TOpcionesCabeceraBWPT const& opciones) {
+  registro_minimo_ = opciones.registro_minimo < 1 ? 1 : opciones.registro_minimo;
   DString firma;
   if (!Lee_Cadena(fichero_, firma) || firma.Strcmp(kFirmaBWPT) != 0) {
     error = "QuorvGPS Binary file: File is corrupted";
@@ -215,7 +215,7 @@ bool TLectorBWPT::Lee_Cabecera(TElementoGPS& elemento, DString& error, uint32_t&
     return false;
   }
   fichero_ >> version_;
-  if (version_ < 1 || version_ > kVersionBWPT) {
+  if (version_ < opciones.version_minima || version_ > kVersionBWPT) {
     error = "QuorvGPS Binary file: version error.";
     return false;
   }
@@ -228,7 +228,7 @@ bool TLectorBWPT::Lee_Cabecera(TElementoGPS& elemento, DString& error, uint32_t&
   int64_t const maximo = Quedan(fichero_);
   if (static_cast<int64_t>(cuenta_) > maximo) cuenta_ = static_cast<uint32_t>(maximo);
   cuenta = cuenta_;
-  elemento.flags |= TElementoGPS::kFlagBloqueado | TElementoGPS::kFlagSoloLectura;
+  if (opciones.bloquea) elemento.flags |= TElementoGPS::kFlagBloqueado | TElementoGPS::kFlagSoloLectura;
   return true;
 }
 
@@ -250,7 +250,7 @@ bool TLectorBWPT::Siguiente_Bloque(DString& error) {
   uint32_t flags = 0, reservado = 0, comprimido = 0, datos = 0, registros = 0;
   fichero_ >> flags >> reservado >> comprimido >> datos >> registros;
   if (comprimido > kMaxComprimidoBWPT || comprimido > Quedan(fichero_) || registros == 0 ||
-      static_cast<uint64_t>(datos) > static_cast<uint64_t>(comprimido) * kMaxInflado + 64 || datos < kMinRegistro) {
+      static_cast<uint64_t>(datos) > static_cast<uint64_t>(comprimido) * kMaxInflado + 64 || datos < registro_minimo_) {
     error = "Error reading BWPT file";
     return false;
   }
@@ -269,7 +269,7 @@ bool TLectorBWPT::Siguiente_Bloque(DString& error) {
   bloque_ = std::make_unique<TFicheroZKVdatos>(FZKV_READ | FZKV_BINARY, destino, static_cast<int>(datos));
   bloque_->Set_Datos_Lectura(destino, static_cast<int>(datos), true);
   // A count the data cannot hold is cut to what it can.
-  quedan_ = registros < datos / kMinRegistro ? registros : datos / kMinRegistro;
+  quedan_ = registros < datos / registro_minimo_ ? registros : datos / registro_minimo_;
   return true;
 }
 
@@ -334,13 +334,25 @@ bool TGrabadorBWPT::Escribe_Bloque(char const* datos, uint32_t n, uint32_t regis
   return fichero_.GuardaBytes(comprimido.get(), static_cast<int>(capacidad));
 }
 
+namespace {
+
+bool Escribe_Elemento(void const* origen, TFicheroStreamElementoGPS& stream) {
+  return static_cast<TElementoGPS*>(const_cast<void*>(origen))->GravaStream(stream);
+}
+
+}  // namespace
+
 bool TGrabadorBWPT::Anyade_Elemento(TElementoGPS& elemento, DString& error) {
+  return Anyade_Registro(Escribe_Elemento, &elemento, error);
+}
+
+bool TGrabadorBWPT::Anyade_Registro(TEscritorRegistro escritor, void const* origen, DString& error) {
   TFicheroZKVdatos registro(FZKV_WRITE | FZKV_BINARY, static_cast<int>(kBloqueBWPT));
   TFicheroStreamElementoGPS_BFP stream(&registro, &nombres_);
   stream.tipo = TFicheroStreamElementoGPS::kBinario;
   stream.version = static_cast<int32_t>(version_);
   stream.carpeta = carpeta_;
-  if (!elemento.GravaStream(stream)) {
+  if (!escritor(origen, stream)) {
     if (error.IsEmpty()) error = "QuorvGPS Binary file: a waypoint record could not be written";
     return false;
   }

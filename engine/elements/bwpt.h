@@ -20,6 +20,15 @@ inline constexpr uint32_t kVersionBWPT = 5;
 inline constexpr uint32_t kBloqueBWPT = 65535;
 inline constexpr uint32_t kMaxComprimidoBWPT = 300000;
 
+// What a header reading accepts: waypoint files take versions 1 to 5 and lock the list; track files
+// take 0 to 5, leave the track's flags, and have records as short as the track record.
+// The smallest waypoint record is two angle words, three empty strings and two bytes.
+struct TOpcionesCabeceraBWPT {
+  uint32_t version_minima = 1;
+  bool bloquea = true;
+  uint32_t registro_minimo = 8 + 3 + 3 + 2;
+};
+
 class QUORV_API TLectorBWPT {
  public:
   using TLectorRegistro = bool (*)(void* destino, TFicheroStreamElementoGPS& stream);
@@ -32,7 +41,8 @@ class QUORV_API TLectorBWPT {
   // The archive member "main.data" inside the path, else the path itself.
   bool Abre(TStringNomFitx const& nombre, DString& error);
   // Checks signature and version (1 to 5); the element becomes locked and read-only.
-  bool Lee_Cabecera(TElementoGPS& elemento, DString& error, uint32_t& cuenta);
+  bool Lee_Cabecera(TElementoGPS& elemento, DString& error, uint32_t& cuenta,
+                    TOpcionesCabeceraBWPT const& opciones = TOpcionesCabeceraBWPT());
   bool Lee_Elemento(TElementoGPS& elemento, DString& error);
   bool Lee_Registro(TLectorRegistro lector, void* destino, DString& error);
   // True when a block with records is ready; false with an empty error at the end marker and with
@@ -50,6 +60,7 @@ class QUORV_API TLectorBWPT {
   uint32_t leidos_ = 0;
   std::unique_ptr<TFicheroZKVdatos> bloque_;
   uint32_t quedan_ = 0;
+  uint32_t registro_minimo_ = 8 + 3 + 3 + 2;
 };
 
 // The record stream of the writer: its table of file names gives each attached path a number.
@@ -72,6 +83,9 @@ class QUORV_API TGrabadorBWPT {
   // "/version=N" in the options replaces version 5; a version outside 1 to 5 is refused.
   bool Inicia(TElementoGPS& lista, char const* opciones, uint32_t cuenta, DString& error);
   bool Anyade_Elemento(TElementoGPS& elemento, DString& error);
+  // A record that is not an element's (a track point): the writer fills the record's stream.
+  using TEscritorRegistro = bool (*)(void const* origen, TFicheroStreamElementoGPS& stream);
+  bool Anyade_Registro(TEscritorRegistro escritor, void const* origen, DString& error);
   bool Termina(DString& error);
 
  private:

@@ -22,6 +22,7 @@
 #include "engine/geo/datum.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/simbolos_garmin.h"
 #include "engine/tracks/vol_gps.h"
 
 namespace {
@@ -209,7 +210,7 @@ void Cierra_Track(TElementosGPSLoading& carga) {
   if (t == nullptr) return;
   // In WGS 84 itself there is nothing to move, and the statistics pass of the move is saved.
   if (Datums_Engine().Current_Index() != 0) t->Cambia_Datums_Todo(0, -1);
-  // A course point still pending belongs to the TCX mode, which completes it here.
+  if (carga.punto_curso != nullptr && carga.punto_curso->GetPadre() == t) carga.punto_curso->Attach();
   t->Drop_Attachments_If_Many();
   t->recalcular = true;
   t->Recalculate(true);
@@ -225,8 +226,10 @@ void Cierra_Ruta(TElementosGPSLoading& carga) {
 // or a track.
 void Cierra(TElementosGPSLoading& carga, void* handle) {
   if (handle == nullptr) return;
-  // The TCX mode reads its own children.
-  if (carga.modo != TElementosGPSLoading::kModoGPX) return;
+  if (carga.punto_curso != nullptr && handle == carga.punto_curso) {
+    carga.punto_curso->Attach();
+    return;
+  }
   if (handle == carga.punto) {
     Cierra_Punto(carga);
   } else if (handle == carga.baliza) {
@@ -238,23 +241,28 @@ void Cierra(TElementosGPSLoading& carga, void* handle) {
   }
 }
 
+// A new point of the current track, opening a segment when one is pending.
+TPuntVol* Nuevo_Punto(TElementosGPSLoading& carga) {
+  auto* p = new TPuntVol();
+  if (carga.nuevo_tramo) {
+    p->tramo = new TDatosTramoTrack;
+    p->tramo->color = static_cast<int32_t>(TColoresIG::Siguiente_Color_Predeterminado_NoW().color);
+    p->flags &= static_cast<uint8_t>(~TPuntVol::kUnido);
+    carga.nuevo_tramo = false;
+  }
+  carga.track->Add_Point(p, -1, false);
+  carga.punto = p;
+  carga.vistas = 0;
+  carga.comentario = "";
+  carga.simbolo = "";
+  return p;
+}
+
 void* Abre_GPX(TElementosGPSLoading& carga, char const* nombre) {
   DString const n(nombre);
   if (n.Strcmp("trkpt") == 0) {
     if (carga.track == nullptr || carga.punto != nullptr) return nullptr;
-    auto* p = new TPuntVol();
-    if (carga.nuevo_tramo) {
-      p->tramo = new TDatosTramoTrack;
-      p->tramo->color = static_cast<int32_t>(TColoresIG::Siguiente_Color_Predeterminado_NoW().color);
-      p->flags &= static_cast<uint8_t>(~TPuntVol::kUnido);
-      carga.nuevo_tramo = false;
-    }
-    carga.track->Add_Point(p, -1, false);
-    carga.punto = p;
-    carga.vistas = 0;
-    carga.comentario = "";
-    carga.simbolo = "";
-    return p;
+    return Nuevo_Punto(carga);
   }
   if (n.Strcmp("trkseg") == 0) {
     if (carga.track != nullptr && carga.track->puntos.Count() > 0) carga.nuevo_tramo = true;
@@ -287,6 +295,36 @@ void* Abre_GPX(TElementosGPSLoading& carga, char const* nombre) {
     carga.ruta = new TRuta(nullptr);
     carga.elementos->Insert(carga.ruta);
     return carga.ruta;
+  }
+  return nullptr;
+}
+
+// Activities and courses become tracks; laps open segments; elements outside an activity or course,
+// and every other element, make nothing.
+void* Abre_TCX(TElementosGPSLoading& carga, char const* nombre) {
+  DString const n(nombre);
+  if (n.Strcmp("Activity") == 0 || n.Strcmp("Course") == 0) {
+    if (carga.track != nullptr) return nullptr;
+    carga.track = new TVolGPS(nullptr);
+    carga.track->nom = "";
+    carga.nuevo_tramo = false;
+    carga.elementos->Insert(carga.track);
+    return carga.track;
+  }
+  if (carga.track == nullptr) return nullptr;
+  if (n.Strcmp("Lap") == 0) {
+    carga.nuevo_tramo = carga.track->puntos.Count() > 0;
+    return nullptr;
+  }
+  if (n.Strcmp("Trackpoint") == 0) {
+    if (carga.punto != nullptr) return nullptr;
+    return Nuevo_Punto(carga);
+  }
+  if (n.Strcmp("CoursePoint") == 0) {
+    if (carga.punto != nullptr || carga.punto_curso == nullptr) return nullptr;
+    carga.punto_curso->Attach();
+    carga.punto_curso->SetPadre(carga.track);
+    return carga.punto_curso;
   }
   return nullptr;
 }
@@ -348,6 +386,7 @@ void Post_Proceso(VectorP<TElementoGPS>& elementos) {
 void* XML_Element_Start(void* usuario, void* /*padre*/, char const* nombre) {
   TElementosGPSLoading& carga = Carga(usuario);
   if (carga.modo == TElementosGPSLoading::kModoGPX) return Abre_GPX(carga, nombre);
+  if (carga.modo == TElementosGPSLoading::kModoTCX) return Abre_TCX(carga, nombre);
   return nullptr;
 }
 
@@ -359,7 +398,15 @@ void XML_Element_Text(void* usuario, void* handle, TItemXML& item) {
     return;
   }
   if (handle == nullptr) return;
-  // The TCX mode reads its own children.
+  if (carga.modo == TElementosGPSLoading::kModoTCX) {
+    // A track reads nothing of its own in this mode.
+    if (handle == carga.punto) {
+      carga.punto->Lee_GPX_Child(item, carga);
+    } else if (carga.punto_curso != nullptr && handle == carga.punto_curso) {
+      carga.punto_curso->Read_Child(item);
+    }
+    return;
+  }
   if (carga.modo != TElementosGPSLoading::kModoGPX) return;
   if (handle == carga.punto) {
     carga.punto->Lee_GPX_Child(item, carga);
@@ -376,7 +423,72 @@ void XML_Element_Text(void* usuario, void* handle, TItemXML& item) {
 
 void XML_Element_End(void* usuario, void* handle) { Cierra(Carga(usuario), handle); }
 
+namespace {
+
+// A "Trackpoint" child: the position only when both its degrees read.
+bool Lee_Hijo_TCX(TPuntVol& p, TItemXML const& item, TElementosGPSLoading& carga) {
+  DString const& valor = item.valor;
+  if (item == "Time") {
+    double segundos = 0;
+    if (GPX_Parse_Time(valor.c_str(), segundos)) p.tiempo = segundos;
+  } else if (item == "Position") {
+    TItemXML const* lat = item.Find("LatitudeDegrees");
+    TItemXML const* lon = item.Find("LongitudeDegrees");
+    double g_lat = 0;
+    double g_lon = 0;
+    if (lat != nullptr && lon != nullptr && Grados(lat->valor.c_str(), 90.0, g_lat) &&
+        Grados(lon->valor.c_str(), 180.0, g_lon)) {
+      carga.lat = static_cast<int32_t>(g_lat * TPuntoCoord::kUnidadesPorGrado);
+      carga.lon = static_cast<int32_t>(g_lon * TPuntoCoord::kUnidadesPorGrado);
+      carga.vistas |= TElementosGPSLoading::kVistaLat | TElementosGPSLoading::kVistaLon;
+    }
+  } else if (item == "AltitudeMeters") {
+    double altitud = 0;
+    if (Grados(valor.c_str(), 1e7, altitud)) p.Set_Altitude(static_cast<float>(altitud), TPuntoCoord::kSinAltitud);
+  } else if (item == "DistanceMeters") {
+    double d = 0;
+    // The statistics pass at the track's end puts the computed distance in its place.
+    if (Grados(valor.c_str(), 1e12, d)) p.distancia = static_cast<float>(d);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TElementosGPSLoading::TGarminCoursePoint::Read_Child(TItemXML const& item) {
+  if (item == "Time") {
+    double segundos = 0;
+    auto* track = padre != nullptr && padre->Tipo_Obj() == TipoObj_Track ? static_cast<TVolGPS*>(padre) : nullptr;
+    indice = -1;
+    if (track != nullptr && GPX_Parse_Time(item.valor.c_str(), segundos)) {
+      indice = track->Index_At_Time(TTemps64_UTC(segundos), false);
+    }
+  } else if (item == "Name") {
+    nombre = item.valor;
+  } else if (item == "PointType") {
+    tipo = Course_Point_Type_Id(item.valor.c_str());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TElementosGPSLoading::TGarminCoursePoint::Attach() {
+  auto* track = padre != nullptr && padre->Tipo_Obj() == TipoObj_Track ? static_cast<TVolGPS*>(padre) : nullptr;
+  if (track != nullptr && indice >= 0 && indice < track->puntos.Count() && track->puntos.Exists(indice)) {
+    char simbolo[16];
+    std::snprintf(simbolo, sizeof simbolo, "%d", static_cast<int>(tipo));
+    track->puntos[indice].Set_Icon_Symbol(simbolo, nombre.c_str(), "garmin_edge.zip", track);
+  }
+  indice = -1;
+  nombre = "";
+  tipo = 0;
+}
+
 bool TPuntVol::Lee_GPX_Child(TItemXML const& item, TElementosGPSLoading& carga) {
+  if (carga.modo == TElementosGPSLoading::kModoTCX) return Lee_Hijo_TCX(*this, item, carga);
   if (carga.modo != TElementosGPSLoading::kModoGPX) return false;
   DString const& valor = item.valor;
   if (item == "lat" || item == "lon") {
@@ -411,17 +523,25 @@ bool TPuntVol::Lee_GPX_Child(TItemXML const& item, TElementosGPSLoading& carga) 
 }
 
 bool Read_XML_Elements(TXMLDocument& documento, TStringNomFitx const& nombre, VectorP<TElementoGPS>& elementos,
-                       DString& error, TMonitorProc* monitor, bool post_proceso) {
-  // KML (and KMZ, its packed form) are read as a whole tree by the KML reader, which is not part of
-  // this system yet.
-  if (nombre.es_extension("KMZ") || nombre.es_extension("KML")) {
+                       DString& error, TMonitorProc* monitor, bool post_proceso, bool sigue_enlaces) {
+  // KMZ, KML's packed form, is not read.
+  if (nombre.es_extension("KMZ")) {
     error = kFormatoDesconocido;
     error += nombre.c_str();
     return false;
   }
+  if (nombre.es_extension("KML")) {
+    TItemXML arbol;
+    if (!documento.Read_File(nombre, arbol, error, monitor)) return false;
+    return KML_Read_Document(arbol, nombre, elementos, error, monitor, sigue_enlaces);
+  }
   int32_t const antes = elementos.Count();
   TElementosGPSLoading carga(elementos);
-  if (nombre.es_extension("TCX") || nombre.es_extension("CRS")) carga.modo = TElementosGPSLoading::kModoTCX;
+  TElementosGPSLoading::TGarminCoursePoint punto_curso(nullptr);
+  if (nombre.es_extension("TCX") || nombre.es_extension("CRS")) {
+    carga.modo = TElementosGPSLoading::kModoTCX;
+    carga.punto_curso = &punto_curso;
+  }
   documento.usuario = &carga;
   documento.callback_open = XML_Element_Start;
   documento.callback_child = XML_Element_Text;
@@ -455,8 +575,9 @@ bool Read_XML_Elements(TXMLDocument& documento, TStringNomFitx const& nombre, Ve
   return true;
 }
 
-bool Write_XML_Elements(VectorP<TElementoGPS>& /*elementos*/, TStringNomFitx const& nombre, DString& error) {
-  // KML has its own writer to come; KMZ, TCX and CRS are never written.
+bool Write_XML_Elements(VectorP<TElementoGPS>& elementos, TStringNomFitx const& nombre, DString& error) {
+  if (nombre.es_extension("KML")) return KML_Write(elementos, nombre, error);
+  // KMZ, TCX and CRS are never written.
   error = kFormatoDesconocidoGuardado;
   error += nombre.c_str();
   return false;

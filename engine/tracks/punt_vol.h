@@ -94,6 +94,14 @@ class QUORV_API TPuntVol {
   bool Set_Field(TEnumCampo campo, TValCampo const& valor);
   // The point record of the binary track stream; false for a text stream or a record cut short.
   bool LeeStream(TFicheroStreamElementoGPS& stream, TElementoGPS* padre = nullptr);
+  // The point record written as LeeStream reads it, the attachments through the stream's file table.
+  bool GravaStream(TFicheroStreamElementoGPS& stream) const;
+  // One OziExplorer point line: latitude, longitude (converted from the file's datum), then in version
+  // 2 files (version not 10) the segment code (not 0 starts a segment), the altitude (in feet with
+  // `en_pies`; -777 ft and below -300 m give none) and the day count since 30 December 1899 as the UTC
+  // time when above 0. False for fewer than two fields, a coordinate that is no number or a failing
+  // datum conversion.
+  bool Lee_PLT(DString const& linea, bool en_pies, int32_t datum, int32_t version);
   // The "T" line of the own track text in the coordinate kind (1 geographic, 0 UTM), then its "t"
   // line and its "A" and "a" lines, each after CR LF. With attachments the text ends in CR LF, so the
   // writer's own line end leaves a blank line.

@@ -407,11 +407,19 @@ bool TVolGPS::LeeStream(TFicheroStreamElementoGPS& stream) {
   if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
   TFicheroZKV& f = *stream.fichero;
   int32_t c = 0;
-  int32_t w = 0;
-  if (!f.LeeTokenBin(&c, 4, nullptr, 0) || !f.LeeTokenBin(&w, 4, nullptr, 0)) return false;
+  int8_t w = 0;
+  if (!f.LeeTokenBin(&c, 4, nullptr, 0) || !f.LeeTokenBin(&w, 1, nullptr, 0)) return false;
   color = TColorIG(c);
   ancho = w;
   return true;
+}
+
+bool TVolGPS::GravaStream(TFicheroStreamElementoGPS& stream) {
+  if (stream.fichero == nullptr || stream.tipo != TFicheroStreamElementoGPS::kBinario) return false;
+  TFicheroZKV& f = *stream.fichero;
+  int32_t const ancho_guardado = ancho < 1 ? 1 : (ancho > 127 ? 127 : ancho);
+  f << static_cast<int>(color.color) << static_cast<char>(ancho_guardado);
+  return !f.eof();
 }
 
 TStringNomFitx TVolGPS::Get_Nom_Guardar_Como() {

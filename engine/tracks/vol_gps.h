@@ -231,11 +231,13 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // ---- Files ----
   // By the extension, without case: "TRK" reads the own text format (only the header up to the extent
   // with `solo_cabecera`). The name is the track's, and a successful read is followed by the full
-  // statistics pass. Other extensions: "Unknown file format opening track: " and the name.
+  // statistics pass. "PLT" and "BTRK" read those formats. Other extensions: "Unknown file format opening
+  // track: " and the name.
   bool LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor, bool solo_cabecera,
              char const* opciones) override;
   // By the extension, without case: "TRK" names the track after the file and saves it (a failed save
-  // keeps the old name); any other: "Unknown file format saving tracks: " and the name, the name kept.
+  // keeps the old name); "BTRK" writes the binary file, the track keeping its name; any other: "Unknown
+  // file format saving tracks: " and the name, the name kept.
   bool GravateComo(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor,
                    char const* opciones) override;
   // An empty name succeeds without reading; a file that does not open gives line 50 of "DivizADI".
@@ -257,6 +259,20 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Lee_XML(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   // A GPX name writes the track's GPX document safely; other names go to Write_XML_Elements.
   bool Guarda_XML(TStringNomFitx const& nombre, DString& error);
+  // An OziExplorer track point file (versions 1.0 and 2.x): the file's datum, the track line's width,
+  // colour and description, then one point per line to the end of the file, each appended. A file that
+  // does not open (line 50 of "DivizADI"), an unknown datum (line 56 and the name), a cancel (line 81)
+  // and a point line that does not read ("Error reading coordinates") answer false, keeping the points
+  // read before.
+  bool Lee_PLT(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
+  // The binary track file (the archive member "main.data" or the plain file): the container's header
+  // (versions 0 to 5), the track record, then one point record each. Success only at the container's
+  // end marker; a damaged block or record, or a file without the marker, gives "Error reading BWPT
+  // file" and keeps the points read before.
+  bool Lee_BTRK(TStringNomFitx const& nombre, DString& error);
+  // The track under the name as a binary track file (version 5): colour, width, and each point with its
+  // position, altitude, time and attachments. Saved safely: a failure leaves an existing file as it was.
+  bool Guarda_BTRK(TStringNomFitx const& nombre, DString& error);
   // Appends new tracks (without parent, owned by the list's owner) that together hold the points, cut
   // where a segment starts after a pause of more than 600 s either way; every piece but the last takes
   // the next default colour. Without such a pause, one copy.
@@ -286,8 +302,10 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   void Nom__Elemento(DString& nombre) override;
   // The points, short name and comments go, under the write lock.
   void Vacia() override;
-  // The track record: colour, then width.
+  // The track record: colour (32 bits), then width (8 bits).
   bool LeeStream(TFicheroStreamElementoGPS& stream) override;
+  // The same record, the width clamped to 1 ... 127.
+  bool GravaStream(TFicheroStreamElementoGPS& stream) override;
   TStringNomFitx Get_Nom_Guardar_Como() override;
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
   bool Incre_Extremos(TRectCoord& rect) override;

@@ -106,9 +106,12 @@ bool TVolGPS::LeeEx(TStringNomFitx const& nombre, DString& error, TMonitorProc* 
     ok = Lee_XML(nombre, error, monitor);
   } else if (nombre.es_extension("IGC") || nombre.es_extension("IGZ")) {
     ok = Lee_IGC(nombre, error, monitor, solo_cabecera);
+  } else if (nombre.es_extension("PLT")) {
+    ok = Lee_PLT(nombre, error, monitor);
+  } else if (nombre.es_extension("BTRK")) {
+    ok = Lee_BTRK(nombre, error);
   } else {
-    // The binary, OziExplorer and flight-log readers have their own rows; until a format's reader is
-    // in place, and for KMZ, which is never read, the file is refused.
+    // KMZ is never read, and a name of no known format is refused.
     error = kFormatoDesconocidoLectura;
     error += nombre.c_str();
     return false;
@@ -144,13 +147,15 @@ bool TVolGPS::GravateComo(TStringNomFitx const& nombre, DString& error, TMonitor
     nom = anterior;
     return false;
   }
-  // An export: the track keeps its name. KML has its writer to come; KMZ, TCX and CRS are refused.
+  // The binary file holds less than the track (no names, segments or header records): an export, the
+  // track keeps its name and stays unsaved.
+  if (nombre.es_extension("BTRK")) return Guarda_BTRK(nombre, error);
+  // An export: the track keeps its name. KML is written; KMZ, TCX and CRS are refused.
   if (nombre.es_extension("KML") || nombre.es_extension("KMZ") || nombre.es_extension("TCX") ||
       nombre.es_extension("CRS")) {
     return Guarda_XML(nombre, error);
   }
-  // PLT is read only; the rows of the flight-log and binary writers refuse the save until their
-  // writer is in place. The track keeps its name.
+  // PLT is read only. The track keeps its name.
   error = kFormatoDesconocidoGuardado;
   error += nombre.c_str();
   return false;

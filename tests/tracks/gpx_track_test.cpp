@@ -412,7 +412,7 @@ TEST_F(GpxTrack, ExchangeNamesWithoutAReaderOrWriter) {
   TVolGPS t;
   t.Add_Copy(TPuntVol(), -1, false);
   DString error;
-  for (char const* n : {"x.kmz", "x.tcx", "x.crs", "x.kml"}) {
+  for (char const* n : {"x.kmz", "x.tcx", "x.crs"}) {
     EXPECT_FALSE(t.Guarda_XML(Nombre(Path(n)), error));
     EXPECT_EQ(std::string(error.c_str()), std::string("Unknown file format saving tracks: ") + Nombre(Path(n)).c_str());
   }

@@ -373,15 +373,16 @@ TEST_F(VolGPS, DatumChangeMovesEveryPointAndTheWaypoints) {
 }
 
 TEST_F(VolGPS, TrackRecordOfTheBinaryStream) {
-  int32_t const datos[2] = {0x00112233, 5};
-  TFicheroZKVdatos f(FZKV_READ | FZKV_BINARY, datos, 8);
+  // A colour word and a width byte.
+  unsigned char const datos[5] = {0x33, 0x22, 0x11, 0x00, 5};
+  TFicheroZKVdatos f(FZKV_READ | FZKV_BINARY, datos, 5);
   TFicheroStreamElementoGPS s(&f);
   s.tipo = TFicheroStreamElementoGPS::kBinario;
   TVolGPS t;
   ASSERT_TRUE(t.LeeStream(s));
   EXPECT_EQ(t.color.color, 0x00112233u);
   EXPECT_EQ(t.ancho, 5);
-  for (int n : {0, 4, 7}) {
+  for (int n : {0, 3, 4}) {
     TFicheroZKVdatos corto(FZKV_READ | FZKV_BINARY, datos, n);
     TFicheroStreamElementoGPS sc(&corto);
     sc.tipo = TFicheroStreamElementoGPS::kBinario;
@@ -389,7 +390,7 @@ TEST_F(VolGPS, TrackRecordOfTheBinaryStream) {
     EXPECT_FALSE(u.LeeStream(sc)) << n;
     EXPECT_EQ(u.ancho, 2);
   }
-  TFicheroZKVdatos g(FZKV_READ | FZKV_BINARY, datos, 8);
+  TFicheroZKVdatos g(FZKV_READ | FZKV_BINARY, datos, 5);
   TFicheroStreamElementoGPS texto(&g);
   EXPECT_FALSE(TVolGPS().LeeStream(texto));
 }

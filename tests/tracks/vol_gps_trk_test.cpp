@@ -13,6 +13,7 @@
 #include "engine/base/fichero_zkv_base.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/var_config.h"
+#include "engine/elements/balizas_ficheros.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/contenedor.h"
 #include "engine/geo/ajustes_coordenadas.h"
@@ -488,16 +489,19 @@ TEST_F(VolGPSTRK, DispatchByExtension) {
     EXPECT_FALSE(r.recalcular) << "the statistics pass ran";
     EXPECT_GT(r.Total_Length(), 1.0f);
   }
-  // The exchange names reach the XML loader: "data" is no XML, and KML waits for its reader. IGC and
-  // IGZ reach the flight-log reader and writer (their own tests).
+  // The exchange names reach the XML loader: "data" is no XML. The binary and OziExplorer readers
+  // answer with their own texts (no name after them). IGC and IGZ reach the flight-log reader and
+  // writer (their own tests).
+  std::string const sin_datum = Texto_Datum_Desconocido("").c_str();
   struct Fila {
     char const* ext;
     char const* lectura;
     bool guarda;
+    bool texto_entero = false;
   } const filas[] = {
-      {"BTRK", "Unknown file format opening track: ", false}, {"plt", "Unknown file format opening track: ", false},
+      {"BTRK", "QuorvGPS Binary file: File is corrupted", true, true}, {"plt", sin_datum.c_str(), false, true},
       {"kmz", "Unknown file format opening track: ", false},  {"XYZ", "Unknown file format opening track: ", false},
-      {"KML", "Unknown file format: ", false},                {"TCX", nullptr, false},
+      {"KML", nullptr, true},                                 {"TCX", nullptr, false},
       {"CRS", nullptr, false},                                {"GPX", nullptr, true},
   };
   for (Fila const& f : filas) {
@@ -507,7 +511,9 @@ TEST_F(VolGPSTRK, DispatchByExtension) {
     TVolGPS r;
     error = "";
     EXPECT_FALSE(r.LeeEx(Nombre(otro), error, nullptr, false, nullptr));
-    if (f.lectura != nullptr) {
+    if (f.texto_entero) {
+      EXPECT_EQ(std::string(error.c_str()), f.lectura);
+    } else if (f.lectura != nullptr) {
       EXPECT_EQ(std::string(error.c_str()), std::string(f.lectura) + Nombre(otro).c_str());
     } else {
       EXPECT_EQ(std::string(error.c_str()), "EOF at line 1, byte 4");
