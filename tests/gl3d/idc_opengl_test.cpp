@@ -322,3 +322,105 @@ TEST_F(IDCOpenGLPictureTest, TooFewOrNoPointsDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t Pixel(HDC dc, int x, int y) {
+  return reinterpret_cast<uint16_t const*>(static_cast<uint8_t const*>(dc->pixels) + static_cast<int64_t>(y) * dc->stride)[x];
+}
+
+void Llena(HDC dc, uint16_t color) {
+  for (int y = 0; y < dc->height; ++y)
+    for (int x = 0; x < dc->width; ++x)
+      reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(dc->pixels) + static_cast<int64_t>(y) * dc->stride)[x] = color;
+}
+
+uint16_t constexpr kRojo = 0xF800, kVerde = 0x07E0, kAzul = 0x001F;
+
+// The drawing context's paint cycle over a memory image standing for the window.
+class IDCOpenGLModesTest : public MesaTest {
+ protected:
+  IDCOpenGLModesTest() {
+    pantalla_.CreaCompatibleSiCambia(64, -48, 16, 0);
+    dc_.view_width = 64;
+    dc_.view_height = 48;
+  }
+  ~IDCOpenGLModesTest() override { dc_.Cerrar(); }
+  // A green triangle over the top-left half.
+  void Triangulo() {
+    vector3D const t[] = {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}};
+    dc_.driver->SetColor(TColorIG(0, 255, 0));
+    dc_.driver->DrawPolygon3D(t, 3, 0);
+  }
+  TImagenIG pantalla_;
+  IDC dc_;
+};
+
+TEST_F(IDCOpenGLModesTest, DoubleBufferModeKeepsWhatTheBufferHeldAndNeverBringsBackAnOldFrame) {
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.RetornaHDC(), nullptr, 2, true));
+  Llena(dc_.double_buffer->RetornaHDC(), kRojo);
+  DString error;
+  ASSERT_TRUE(dc_.BeginOpenGL("", error)) << error.c_str();
+  ASSERT_NE(dc_.driver, nullptr);
+  EXPECT_EQ(dc_.driver->GLMode(), 2);
+  dc_.driver->SetClearColor(TColorIG(0, 0, 255));
+  Triangulo();
+  ASSERT_TRUE(dc_.EndPaintDBuffer(nullptr));
+  HDC const p = pantalla_.RetornaHDC();
+  EXPECT_EQ(Pixel(p, 5, 5), kVerde);
+  EXPECT_EQ(Pixel(p, 60, 44), kRojo);
+  EXPECT_EQ(Pixel(p, 63, 0), kRojo);
+
+  // A frame the rasterizer paints alone stays as painted.
+  int const generacion = dc_.driver->ContextGeneration();
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.RetornaHDC(), nullptr, 2, true));
+  Llena(dc_.double_buffer->RetornaHDC(), kAzul);
+  ASSERT_TRUE(dc_.EndPaintDBuffer(nullptr));
+  EXPECT_EQ(Pixel(p, 5, 5), kAzul);
+
+  // Another client size is another bitmap: the driver is made again on it.
+  dc_.view_width = 32;
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.RetornaHDC(), nullptr, 2, true));
+  Llena(dc_.double_buffer->RetornaHDC(), kRojo);
+  ASSERT_TRUE(dc_.BeginOpenGL("", error)) << error.c_str();
+  EXPECT_EQ(dc_.driver->ContextGeneration(), generacion + 1);
+  EXPECT_EQ(dc_.driver->Viewport().right, 32);
+  Triangulo();
+  ASSERT_TRUE(dc_.EndPaintDBuffer(nullptr));
+  EXPECT_EQ(Pixel(p, 5, 5), kVerde);
+  EXPECT_EQ(Pixel(p, 31, 47), kRojo);
+}
+
+TEST_F(IDCOpenGLModesTest, PbufferModeShowsTheFrameOnlyAfterTheSwapAndFollowsTheClientSize) {
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.RetornaHDC(), nullptr, 4, true));
+  HDC const buffer = dc_.double_buffer->RetornaHDC();
+  Llena(buffer, kRojo);
+  DString error;
+  ASSERT_TRUE(dc_.BeginOpenGL("", error)) << error.c_str();
+  EXPECT_EQ(dc_.driver->GLMode(), 3);
+  dc_.driver->Clear(TColorIG(0, 0, 255));
+  Triangulo();
+  dc_.driver->Finish();
+  EXPECT_EQ(Pixel(buffer, 5, 5), kRojo);
+  dc_.SwapOpenGL_To_Rasterizer();
+  EXPECT_EQ(Pixel(buffer, 5, 5), kVerde);
+  EXPECT_EQ(Pixel(buffer, 60, 44), kAzul);
+  dc_.EndPaintDBuffer(nullptr);
+
+  // A taller client: the same driver, its surface made at the new size.
+  int const generacion = dc_.driver->ContextGeneration();
+  dc_.view_height = 60;
+  ASSERT_TRUE(dc_.BeginPaintDBuffer(pantalla_.RetornaHDC(), nullptr, 4, true));
+  ASSERT_TRUE(dc_.BeginOpenGL("", error)) << error.c_str();
+  EXPECT_EQ(dc_.driver->ContextGeneration(), generacion);
+  dc_.driver->Clear(TColorIG(0, 0, 255));
+  dc_.driver->DrawPoint(vector3D(63, 59, 0), TColorIG(0, 255, 0));
+  dc_.SwapOpenGL_To_Rasterizer();
+  HDC const nuevo = dc_.double_buffer->RetornaHDC();
+  ASSERT_EQ(nuevo->height, 60);
+  EXPECT_EQ(Pixel(nuevo, 63, 59), kVerde);
+  EXPECT_EQ(Pixel(nuevo, 62, 59), kAzul);
+  dc_.EndPaintDBuffer(nullptr);
+}
+
+}  // namespace
