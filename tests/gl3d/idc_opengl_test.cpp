@@ -302,7 +302,9 @@ TEST_F(IDCOpenGLPictureTest, PentagonAndZigzagMatchCairo) {
     // Edges may fall either way by one pixel; nothing further apart.
     EXPECT_EQ(SinVecino(gl, ca), 0);
     EXPECT_EQ(SinVecino(ca, gl), 0);
-    if (rellena) EXPECT_LT(distintos, lit_ca / 10);
+    if (rellena) {
+      EXPECT_LT(distintos, lit_ca / 10);
+    }
   }
 }
 
