@@ -56,6 +56,11 @@ TEST(IDCOpenGLScreenTest, DISABLED_Child) {
   dc.Set_hDC_WIN(w);
   dc.view_width = kW;
   dc.view_height = kH;
+  // A frame painted without OpenGL lets the window surface go; the next OpenGL frame makes it again.
+  dc.BeginPaintDBuffer(dc.Obten_hdc(), w, 3, true);
+  DString primero;
+  ASSERT_TRUE(dc.BeginOpenGL("", primero)) << primero.c_str();
+  dc.EndPaintDBuffer(nullptr);
   // Frames until the window is mapped: the last one is the picture.
   for (int i = 0; i < 10; ++i) {
     dc.BeginPaintDBuffer(dc.Obten_hdc(), w, 3, true);

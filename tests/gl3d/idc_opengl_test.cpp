@@ -422,6 +422,28 @@ TEST_F(IDCOpenGLModesTest, PbufferModeShowsTheFrameOnlyAfterTheSwapAndFollowsThe
   ASSERT_EQ(nuevo->height, 60);
   EXPECT_EQ(Pixel(nuevo, 63, 59), kVerde);
   EXPECT_EQ(Pixel(nuevo, 62, 59), kAzul);
+
+  // Into buffers of other sizes only the common rectangle is copied, and only a frame begun since.
+  for (int lado : {10, 100}) {
+    SCOPED_TRACE(lado);
+    TImagenIG otra;
+    ASSERT_TRUE(otra.CreaCompatibleSiCambia(lado, -lado, 16, 0));
+    Llena(otra.RetornaHDC(), kRojo);
+    dc_.driver->BeginFrame();
+    dc_.driver->Clear(TColorIG(0, 255, 0));
+    dc_.driver->CopyToRasterizer(otra);
+    HDC const o = otra.RetornaHDC();
+    EXPECT_EQ(Pixel(o, 0, 0), kVerde);
+    EXPECT_EQ(Pixel(o, 9, 9), kVerde);
+    if (lado == 100) {
+      EXPECT_EQ(Pixel(o, 63, 59), kVerde);
+      EXPECT_EQ(Pixel(o, 64, 0), kRojo);
+      EXPECT_EQ(Pixel(o, 0, 60), kRojo);
+    }
+    Llena(o, kRojo);
+    dc_.driver->CopyToRasterizer(otra);
+    EXPECT_EQ(Pixel(o, 0, 0), kRojo);
+  }
   dc_.EndPaintDBuffer(nullptr);
 }
 
