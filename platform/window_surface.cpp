@@ -1,6 +1,7 @@
 #include "platform/window_surface.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -226,6 +227,17 @@ bool PeekMessageW(MSG* msg, HWND w, uint32_t first, uint32_t last, uint32_t remo
     return true;
   }
   return false;
+}
+
+void* NativeWindowHandle(HWND window) {
+  if (window == nullptr || window->ventana == nullptr) return nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window->ventana, &info)) return nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return reinterpret_cast<void*>(static_cast<uintptr_t>(info.info.x11.window));
+#endif
+  return nullptr;
 }
 
 }  // namespace plat

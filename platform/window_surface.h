@@ -35,6 +35,9 @@ PLATFORM_API int ReleaseDC(HWND window, HDC dc);
 PLATFORM_API bool PresentSurface(HWND window, std::string& error);
 PLATFORM_API bool ResizeSurfaceWindow(HWND window, int width, int height, std::string& error);
 PLATFORM_API bool GetClientSize(HWND window, int& width, int& height);
+// The window system's own handle of the window (the X11 window id under X11), for a drawing API that
+// presents into the window itself; null where the video driver has none (offscreen, dummy).
+PLATFORM_API void* NativeWindowHandle(HWND window);
 
 // ---- Painting and messages ----
 // What the window does with a message sent to it; the window service validates the window before a

@@ -13,6 +13,7 @@ class TMatriz4;
 class TDibIG;
 class TDibIGyMask;
 class TImagenIG;
+class TLight3D;
 
 // Fog of a 3D pass: mode 0 exponential, 1 squared exponential, 2 linear; distances from the eye.
 struct QUORV_API TGLFog {
@@ -148,4 +149,21 @@ class QUORV_API IDCDriver {
                                      int /*n*/, int /*mode*/) {}
   virtual void DisableColorArray() {}
   virtual void DisableTexCoordArray() {}
+
+  // ---- What the OpenGL driver keeps for the texture, text and 3D model code ----
+  // The colour the next frame of a window surface is cleared with.
+  virtual void SetClearColor(TColorIG const& /*c*/) {}
+  // The screen position of a 3D point under the current matrices; drivers that compute none answer false.
+  virtual bool ProjectPoint(vector3D const& /*p*/, vector2D& /*pantalla*/) { return false; }
+  // The light 3D scene drawing shades with (null without one).
+  virtual TLight3D* Light() { return nullptr; }
+  // 1 window surface, 2 double buffer, 3 pbuffer; 0 before any set-up.
+  virtual int GLMode() const { return 0; }
+  // The colour depth textures are made in by default.
+  virtual int ColourDepth() const { return 16; }
+  virtual int MaxTextureSize() const { return 0; }
+  // The number of the context; textures made under another one are made again.
+  virtual int ContextGeneration() const { return 0; }
+  // The texture name last bound, -1 for none.
+  virtual int BoundTexture() const { return -1; }
 };

@@ -81,7 +81,11 @@ TEST(IDCPaintTest, UnknownPaintKindCannotStartOpenGL) {
   // A kind OpenGL serves, but no driver to make: OpenGL stays off.
   dc.BeginPaintDBuffer(nullptr, nullptr, 2, false);
   DString error2;
+  IDCDriver* (*const creador)() = IDC::crea_driver_gl;
+  IDC::crea_driver_gl = nullptr;
   EXPECT_FALSE(dc.BeginOpenGL("", error2));
+  EXPECT_STREQ(error2.c_str(), "OpenGL driver not available");
+  IDC::crea_driver_gl = creador;
   EXPECT_FALSE(dc.OpenGLActivo());
   EXPECT_EQ(IDC::GetOpenGL_Mode(), 2);
   // A driver already held starts the next frame.
@@ -107,6 +111,7 @@ class IDCOpenGLTest : public ::testing::Test {
  protected:
   IDCOpenGLTest() : pantalla_(32, 24) {
     modo_ = IDC::opengl_mode;
+    creador_ = IDC::crea_driver_gl;
     g_log = &log_;
     g_acepta = true;
     IDC::crea_driver_gl = CreaGrabador;
@@ -115,13 +120,14 @@ class IDCOpenGLTest : public ::testing::Test {
   }
   ~IDCOpenGLTest() override {
     dc_.Cerrar();
-    IDC::crea_driver_gl = nullptr;
+    IDC::crea_driver_gl = creador_;
     IDC::opengl_mode = modo_;
   }
   Pantalla pantalla_;
   IDC dc_;
   std::vector<std::string> log_;
   int modo_;
+  IDCDriver* (*creador_)();
 };
 
 TEST_F(IDCOpenGLTest, PixmapModeSetsUpOnTheDoubleBufferAndReadsItBack) {

@@ -212,6 +212,13 @@ class RecordingDriver : public IDCDriver {
   }
   void DisableColorArray() override { log_->push_back("DisableColorArray"); }
   void DisableTexCoordArray() override { log_->push_back("DisableTexCoordArray"); }
+  void SetClearColor(TColorIG const& c) override { log_->push_back(std::string("SetClearColor ") + std::to_string(c.color)); }
+  bool ProjectPoint(vector3D const& p, vector2D&) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "ProjectPoint %.0f,%.0f,%.0f", p.x, p.y, p.z);
+    log_->push_back(linea);
+    return false;
+  }
 
   double pixel_scale = 1.0;
   // What FillPolygonShort answers: the polygon had to be tessellated.
