@@ -145,7 +145,20 @@ bool TThreadComm::Wait_GPS_Fix(TProtocolo& protocol, TErrorPr& error) {
     TListaDatosGPS fijos;
     Post_Text(kMensajeTextoProgreso, anterior_bien ? Texto('M', 50).c_str() : mensaje.c_str());
     TErrorPr e;
-    anterior_bien = protocol.Pregunta_Datos_Actual(fijos, Port, &Monitor, 1, e, 0);
+    try {
+      anterior_bien = protocol.Pregunta_Datos_Actual(fijos, Port, &Monitor, 1, e, 0);
+    } catch (TErrorPr const& lanzado) {
+      // Some protocols throw a failed reading instead of answering false; one that can be tried again
+      // is a failed reading like any other, and the wait goes on showing its text. One that cannot
+      // (the port is gone) would fail every reading that follows: it ends the wait.
+      if (!lanzado.Retryable && !Cancel_Set(Cancel_Flag())) {
+        protocol.Disconnect(Port);
+        error = lanzado;
+        return false;
+      }
+      anterior_bien = false;
+      e = lanzado;
+    }
     if (!anterior_bien) {
       mensaje = e.Message;
     } else {

@@ -530,11 +530,12 @@ void DispositivoGarmin::Envia_Pvt() {
   PF(d, 8, 4.0f);
   PF(d, 12, 3.0f);
   P16(d, 16, 3);
+  int const n = config_.pvt_step != 0.0 ? pvt_sent_.load() : 0;
   // The time of week of the clock (whole GPS weeks since 31 December 1989 in wn_days).
-  double const desde = clock - kGarminEpoch;
+  double const desde = clock + n - kGarminEpoch;
   uint32_t const dias = static_cast<uint32_t>(std::floor(desde / 86400.0 / 7.0) * 7.0);
   PD(d, 18, desde - dias * 86400.0 + 18.0);
-  PD(d, 26, config_.lat * kPi / 180.0);
+  PD(d, 26, (config_.lat + n * config_.pvt_step) * kPi / 180.0);
   PD(d, 34, config_.lon * kPi / 180.0);
   PF(d, 42, 1.0f);
   PF(d, 46, 1.0f);
@@ -543,6 +544,7 @@ void DispositivoGarmin::Envia_Pvt() {
   P16(d, 58, 18);
   P32(d, 60, dias);
   Envia(Paquete(garmin_pid::Pvt_Data, d));
+  ++pvt_sent_;
 }
 
 void DispositivoGarmin::Toma_Subida(TPaqueteRx const& p) {

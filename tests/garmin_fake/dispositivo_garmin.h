@@ -65,6 +65,8 @@ struct ConfigFalso {
   // Position of the D700 answer and of the PVT stream.
   double lat = 42.5;
   double lon = 1.5;
+  // Each PVT record this many degrees north of the one before and one second later (0: all alike).
+  double pvt_step = 0.0;
 };
 
 // The announcements of the two reference devices.
@@ -116,6 +118,8 @@ class DispositivoGarmin {
   std::vector<RecibidoFalso> Received();
   void Clear_Received();
   int Pvt_Starts() const { return pvt_starts_.load(); }
+  // PVT records (51) sent so far.
+  int Pvt_Sent() const { return pvt_sent_.load(); }
   bool Pvt_Running() const { return pvt_.load(); }
   bool Switched_Off() const { return off_.load(); }
   int Xfer_Complete_Value() const { return xfer_value_.load(); }
@@ -154,6 +158,7 @@ class DispositivoGarmin {
   std::deque<TPaqueteRx> pendientes_;
   std::vector<uint8_t> entrada_;
   std::atomic<int> pvt_starts_{0};
+  std::atomic<int> pvt_sent_{0};
   std::atomic<bool> pvt_{false};
   std::atomic<bool> off_{false};
   std::atomic<int> xfer_value_{-1};

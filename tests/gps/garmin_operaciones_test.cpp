@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -16,14 +17,18 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/gps/conexion_gps.h"
+#include "engine/gps/protocol_list.h"
 #include "engine/gps/protocolo_garmin.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/gps/registros_garmin.h"
 #include "engine/gps/thread_comm.h"
+#include "engine/gps/thread_tiempo_real.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/garmin_fake/dispositivo_garmin.h"
+#include "tests/gps/dialogo_host_doble.h"
+#include "tests/gps/lector_registro.h"
 #include "tests/gps/par_socat.h"
 
 namespace quorv_test {
@@ -666,6 +671,119 @@ TEST_F(GarminFalsoThreads, TurnOffAndClock) {
   TErrorPr e = Falla([&] { proto.Send_Waypoint(port, hora); });
   EXPECT_STREQ(e.Message.c_str(), T(1).c_str());
   EXPECT_NE(std::string(e.Detail.c_str()).find("No hay respuesta al enviar baliza"), std::string::npos);
+}
+
+// ---- The fake as the device of port entry 0: what the real-time reader and the fix wait open ----
+
+class GarminEntradaThreads : public ::testing::Test {
+ protected:
+  void Arranca(ConfigFalso c) {
+    socat_ = std::make_unique<ParSocat>(kComFalso);
+    ASSERT_TRUE(socat_->Start()) << "socat is needed for the fake Garmin receiver";
+    fake = std::make_unique<DispositivoGarmin>(std::move(c));
+    ASSERT_TRUE(fake->Start(socat_->Enlace_Par()));
+    // Other suites of this program may have filled the list with their doubles first.
+    if (Protocol_List().Find_By_Name("Garmin") < 0) Protocol_List().Add(new TProtocoloGarmin());
+    TConfigPuertos& puertos = TConfig::Global().Puertos;
+    anterior_ = puertos.Get_Port(0);
+    TConfigPuerto e = anterior_;
+    e.Port_Id = kComFalso - 1;
+    e.Last_Detected_Port = kComFalso - 1;
+    e.Protocol_Name = "Garmin";
+    e.Speed = 9600;
+    e.Aux_In_Port = -2;
+    e.Out_Port = -2;
+    puertos.Set_Port(0, e);
+    puesta_ = true;
+  }
+  void TearDown() override {
+    if (puesta_) TConfig::Global().Puertos.Set_Port(0, anterior_);
+    if (fake) fake->Stop();
+    if (socat_) socat_->Stop();
+  }
+  std::unique_ptr<ParSocat> socat_;
+  std::unique_ptr<DispositivoGarmin> fake;
+  TConfigPuerto anterior_;
+  bool puesta_ = false;
+};
+
+TEST_F(GarminEntradaThreads, TheReaderDeliversThePvtFixes) {
+  constexpr double kPaso = 1e-4;
+  // The engine's compact point keeps angles in units of 360/2^31 degree, truncated.
+  constexpr double kUnidad = 1.6763806343078613e-7;
+  ConfigFalso c = Device_D108();
+  c.pvt_step = kPaso;
+  Arranca(c);
+  FlotaRegistro flota;
+  Ventana ventana;
+  TThreadTiempoReal lector(0, &flota);
+  ASSERT_TRUE(lector.Start(&ventana));
+  auto Error = [&] { return ventana.Errores().empty() ? std::string() : ventana.Errores()[0].Message.c_str(); };
+  ASSERT_TRUE(Hasta([&] { return flota.Nuevos().size() >= 5; }, 20000)) << Error();
+  size_t const seguidos = flota.Nuevos().size();
+  int const arranques = fake->Pvt_Starts();
+  // Stray packets in place of the stream: a failed reading, which restarts the stream, and the
+  // reader goes on.
+  fake->stray_pvt = 6;
+  ASSERT_TRUE(Hasta([&] { return flota.Nuevos().size() >= seguidos + 3; }, 20000)) << Error();
+  std::vector<int32_t> const estados = flota.Estados();
+  EXPECT_FALSE(lector.Finished.load());
+  lector.Stop();
+  EXPECT_TRUE(ventana.Errores().empty()) << Error();
+  EXPECT_FALSE(lector.Port.Is_Open());
+  EXPECT_EQ(arranques, 1) << "one start serves every reading";
+  EXPECT_GT(fake->Pvt_Starts(), arranques);
+
+  ASSERT_FALSE(estados.empty());
+  EXPECT_EQ(estados[0], 2);
+  EXPECT_EQ(flota.Primer_Nombre(), "GAR");
+  auto const cero = std::find(estados.begin(), estados.end(), 0);
+  ASSERT_NE(cero, estados.end()) << "the failed reading";
+  EXPECT_NE(std::find(cero, estados.end(), 1), estados.end()) << "good readings after it";
+
+  // Each record the device sent, decoded: its time says which one it was.
+  std::vector<Posicion> const nuevos = flota.Nuevos();
+  for (size_t i = 0; i < nuevos.size(); ++i) {
+    SCOPED_TRACE(i);
+    Posicion const& n = nuevos[i];
+    EXPECT_EQ(n.source, 0);
+    double const k = n.segundos - kT0;
+    EXPECT_NEAR(k, std::round(k), 1e-3);
+    EXPECT_NEAR(n.lat, 42.5 + std::round(k) * kPaso, kUnidad + 1e-9);
+    EXPECT_NEAR(n.lon, 1.5, kUnidad + 1e-9);
+    EXPECT_EQ(n.satellites, 6);
+    EXPECT_FALSE(n.gsv.empty());
+    // In order; none lost while the stream ran undisturbed.
+    if (i > 0 && i < seguidos) {
+      EXPECT_NEAR(n.segundos, nuevos[i - 1].segundos + 1.0, 1e-3);
+    }
+    if (i > 0) {
+      EXPECT_GT(n.segundos, nuevos[i - 1].segundos);
+    }
+  }
+}
+
+std::vector<std::string> Textos_Progreso(DialogoHostDoble& host) {
+  std::vector<std::string> r;
+  for (auto const& c : host.Calls("refresh")) {
+    if (r.empty() || r.back() != c.text) r.push_back(c.text);
+  }
+  return r;
+}
+
+// Garmin's readings fail by throwing: one such failure is shown, and the wait goes on to the fix.
+TEST_F(GarminEntradaThreads, AFailedReadingDoesNotEndTheFixWait) {
+  Arranca(Device_D108());
+  fake->stray_pvt = 6;
+  DialogoHostDoble host;
+  EXPECT_TRUE(TCommGPS().Wait_GPS_Fix(0));
+  std::vector<std::string> const textos = Textos_Progreso(host);
+  auto const espera = std::find(textos.begin(), textos.end(), std::string(T(50).c_str()));
+  ASSERT_NE(espera, textos.end());
+  EXPECT_NE(std::find(espera, textos.end(), std::string(T(1).c_str())), textos.end())
+      << "the failed reading's text is shown";
+  EXPECT_TRUE(host.Calls("box").empty());
+  EXPECT_GT(fake->Pvt_Starts(), 1) << "the failed reading started the stream again";
 }
 
 }  // namespace quorv_test

@@ -19,7 +19,11 @@
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
+#include "engine/facade/config.h"
+#include "engine/gps/protocol_list.h"
 #include "engine/gps/puerto_com.h"
+#include "engine/gps/thread_tiempo_real.h"
+#include "tests/gps/lector_registro.h"
 #include "tests/gps/par_socat.h"
 #include "tests/support/test_env.h"
 
@@ -239,6 +243,101 @@ TEST(AprsReaderThreads, LinesOnTheFeederAndASilentTnc) {
   EXPECT_STREQ(e2.Message.c_str(), TIdiomaDefGPS::Texto('M', 8).c_str());
   EXPECT_TRUE(e2.Retryable);
   EXPECT_STREQ(fixes[fixes.Count() - 1].Name.c_str(), "N1CALL");
+}
+
+// A TNC feeder: replays a text file of packet lines on the peer end, one line at a time as a TNC
+// passes them on.
+void Reproduce_Fichero(quorv_test::ParSocat& par, std::string const& fichero, int pausa_ms) {
+  std::istringstream lineas(quorv_test::ReadFileBytes(fichero));
+  std::string linea;
+  while (std::getline(lineas, linea)) {
+    par.Escribe_Par(linea + "\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(pausa_ms));
+  }
+}
+
+// Port entry 0 reads the TNC on COM<com> with the APRS protocol, in the engine's datum; the entry it
+// replaced.
+TConfigPuerto Entrada_APRS(int com) {
+  if (Protocol_List().Find_By_Name("APRS") < 0) Protocol_List().Add(new TProtocolo_APRS());
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto const anterior = puertos.Get_Port(0);
+  TConfigPuerto e = anterior;
+  e.Port_Id = com - 1;
+  e.Last_Detected_Port = com - 1;
+  e.Protocol_Name = "APRS";
+  e.Speed = 4800;
+  e.Aux_In_Port = -2;
+  e.Out_Port = -2;
+  e.Datum = -1;
+  puertos.Set_Port(0, e);
+  return anterior;
+}
+
+TEST(AprsReaderThreads, TheReaderOnTheFeederHandsOnEveryPositionNamedByItsCallsign) {
+  ASSERT_TRUE(quorv_test::HavePeer("decode_aprs")) << "peer tool missing: decode_aprs (direwolf)";
+  struct Linea {
+    char const* linea;
+    // The station whose fix reaches the fleet; null: the line gives none.
+    char const* nombre;
+  } const lineas[] = {
+      {"cmd:", nullptr},
+      {"N0CALL>APRS,WIDE1-1:!4903.50N/07201.75W-Test", "N0CALL"},
+      {"N1CALL>APRS:>status only", nullptr},
+      {"EA3XYZ-9>APRS,WIDE2-2:=4130.25N/00210.50E>car", "EA3XYZ-9"},
+      {"N2CALL APRS:!4903.50N/07201.75W-no arrow", nullptr},
+      {"EA3ABC>S32U6T:`(_fn\"Oj/]\"4-}", "EA3ABC"},
+      {"N3CALL>APRS,WIDE1-1!4903.50N/07201.75W-no colon", nullptr},
+      {"EA3DEF>APRS:@092345z/5L!!<*e7>7P[", "EA3DEF"},
+      {"EB1AAA>APRS:;LEADER   *092345z4215.00N/00130.00E>live", "EB1AAA"},
+      {"EA3XYZ-9>APRS:=4130.75N/00211.00E>car moved", "EA3XYZ-9"},
+  };
+  std::string const fichero = quorv_test::TempDir() + "/tnc_feeder.txt";
+  std::string texto;
+  size_t esperadas = 0;
+  for (Linea const& l : lineas) {
+    texto += std::string(l.linea) + "\n";
+    esperadas += l.nombre != nullptr ? 1 : 0;
+  }
+  ASSERT_TRUE(quorv_test::WriteFileBytes(fichero, texto));
+
+  quorv_test::ParSocat par(kCom);
+  ASSERT_TRUE(par.Start());
+  struct Restaura {
+    TConfigPuerto anterior;
+    ~Restaura() { TConfig::Global().Puertos.Set_Port(0, anterior); }
+  } restaura{Entrada_APRS(kCom)};
+  quorv_test::FlotaRegistro flota;
+  quorv_test::Ventana ventana;
+  TThreadTiempoReal lector(0, &flota);
+  ASSERT_TRUE(lector.Start(&ventana));
+  // The TNC talks once the reader reads.
+  ASSERT_TRUE(quorv_test::Hasta([&] { return lector.Activity.load() == 2; }, 10000));
+  Reproduce_Fichero(par, fichero, 100);
+  ASSERT_TRUE(quorv_test::Hasta([&] { return flota.Nuevos().size() >= esperadas; }, 15000));
+  // Then the TNC is silent: the reader goes on reading until it is stopped, with nothing to report.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(lector.Finished.load());
+  lector.Stop();
+  EXPECT_TRUE(ventana.Errores().empty());
+  EXPECT_FALSE(lector.Port.Is_Open());
+
+  std::vector<quorv_test::Posicion> const nuevos = flota.Nuevos();
+  ASSERT_EQ(nuevos.size(), esperadas);
+  size_t i = 0;
+  for (Linea const& l : lineas) {
+    if (l.nombre == nullptr) continue;
+    SCOPED_TRACE(l.linea);
+    quorv_test::Posicion const& n = nuevos[i++];
+    EXPECT_EQ(n.source, 0);
+    EXPECT_EQ(n.name, l.nombre);
+    double lat = 0, lon = 0;
+    std::string const peer = Decode_Aprs(l.linea);
+    ASSERT_TRUE(Posicion_Decode_Aprs(peer, lat, lon)) << peer;
+    // The fleet keeps the compact point: the peer's position within its unit too.
+    EXPECT_NEAR(n.lat, lat, 2e-6 + 1.7e-7);
+    EXPECT_NEAR(n.lon, lon, 2e-6 + 1.7e-7);
+  }
 }
 
 TEST(AprsSlots, AnswerAsTheirTable) {

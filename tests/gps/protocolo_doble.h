@@ -54,7 +54,8 @@ class ProtocoloDoble : public TProtocolo {
   bool identify_ok = true;
   std::string identify_texts[4] = {"ID name", "ID two", "ID three", "ID four"};
   // Fix readings: each entry is one reading: 'v' valid, 'n' not valid, 'a' not valid with notice
-  // texts, 'f' a failed reading; the last one repeats.
+  // texts, 'f' a failed reading, 't' a failed reading thrown as retryable, 'x' one thrown as final; the
+  // last one repeats.
   std::string fixes = "v";
   std::string notice_18 = "notice one ";
   std::string notice_20 = "notice two";
@@ -142,6 +143,8 @@ class ProtocoloDoble : public TProtocolo {
       error = TErrorPr(true, "no reading", "");
       return false;
     }
+    if (c == 't') TErrorPr::Throw_New(true, "thrown reading", "");
+    if (c == 'x') TErrorPr::Throw_New(false, "port gone", "");
     TDatosGPSActual& d = f.Last();
     d.Position_Valid = c == 'v';
     d.Time = TTempsUTC(2024, 3, 5, 14, 7, 9);

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,12 +29,14 @@
 #include "engine/gps/protocolo_externo.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/gps/thread_comm.h"
+#include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/library.h"
 #include "tests/geo/peer.h"
 #include "tests/gps/dialogo_host_doble.h"
+#include "tests/gps/lector_registro.h"
 #include "tests/gps/par_socat.h"
 #include "tests/maps/plugin_fixture.h"
 #include "tests/support/datums_programa.h"
@@ -609,6 +613,112 @@ TEST_F(TiempoRealPlugInThreads, APlugInWithNothingToSayIsLeftAtTheStop) {
   int llamadas = Gps().Count("GetRealTimeData");
   EXPECT_GE(llamadas, 2);
   EXPECT_LE(llamadas, 8) << "asked again after a pause, not in a busy loop";
+}
+
+// ---- Real time through the reader ----
+
+// The reader's failed readings, as its error stood when it waited after each.
+std::mutex g_fallos_mutex;
+std::vector<std::string> g_fallos;
+void Anota_Fallo(TThreadTiempoReal& lector, uint32_t) {
+  std::lock_guard<std::mutex> l(g_fallos_mutex);
+  g_fallos.push_back(lector.Last_Error.c_str());
+}
+std::vector<std::string> Fallos() {
+  std::lock_guard<std::mutex> l(g_fallos_mutex);
+  return g_fallos;
+}
+
+class LectorPlugInThreads : public ProtocoloPlugIn {
+ protected:
+  void SetUp() override {
+    ProtocoloPlugIn::SetUp();
+    // The transfer tests' capabilities: the protocol on entry 0 reads them once for all.
+    Set("caps", "001010011000");
+    Protocolo_En_Entrada();
+    TConfigComm ajustes = *TConfig::Global().Link_Settings();
+    ajustes.Use_Checksum_NMEA = false;
+    TConfig::Global().Set_Link_Settings(ajustes);
+    {
+      std::lock_guard<std::mutex> l(g_fallos_mutex);
+      g_fallos.clear();
+    }
+    TThreadTiempoReal::Set_Wait_For_Tests(Anota_Fallo);
+  }
+  void TearDown() override {
+    TThreadTiempoReal::Set_Wait_For_Tests(nullptr);
+    TConfig::Global().Refresh_Link_Settings();
+    ProtocoloPlugIn::TearDown();
+  }
+};
+
+TEST_F(LectorPlugInThreads, TheReaderTakesThePlugInsReadingsAndLeavesItAtTheStop) {
+  struct Caso {
+    std::string answers;
+    std::vector<std::string> failures;
+  } const casos[] = {
+      {std::string("2|2|1:") + kGGA, {}},
+      // One good reading: the satellites go with the position.
+      {std::string("1:") + kGSV1 + "|1:" + kGSV2 + "|1:" + kGGA, {}},
+      {std::string("1:|1:") + kGGA, {"nmea-string = NULL. (QuorvPlugIn_GPS_GetRealTimeData only works with nmea string...)"}},
+      {std::string("0:receiver lost|1:") + kGGA, {"receiver lost"}},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.answers);
+    {
+      std::lock_guard<std::mutex> l(g_fallos_mutex);
+      g_fallos.clear();
+    }
+    // After the script the plug-in answers 2 (nothing yet) for ever.
+    Set("realtime", c.answers.c_str());
+    quorv_test::FlotaRegistro flota;
+    quorv_test::Ventana ventana;
+    TThreadTiempoReal lector(0, &flota);
+    ASSERT_TRUE(lector.Start(&ventana));
+    ASSERT_TRUE(quorv_test::Hasta([&] { return !flota.Nuevos().empty(); }, 10000));
+    // Still in its reading, asking again and again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(lector.Finished.load());
+    auto const parada = std::chrono::steady_clock::now();
+    lector.Request_Stop();
+    ASSERT_TRUE(quorv_test::Hasta([&] { return lector.Finished.load(); }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - parada, std::chrono::milliseconds(200));
+    lector.Stop();
+
+    EXPECT_TRUE(ventana.Errores().empty());
+    std::vector<quorv_test::Posicion> const nuevos = flota.Nuevos();
+    ASSERT_EQ(nuevos.size(), 1u);
+    EXPECT_NEAR(nuevos[0].lat, 41.4, 1e-6);
+    EXPECT_NEAR(nuevos[0].lon, 2.1, 1e-6);
+    EXPECT_EQ(nuevos[0].satellites, 8);
+    if (c.answers.find("GSV") != std::string::npos) {
+      EXPECT_NE(nuevos[0].gsv.find("GPGSV,2,2"), std::string::npos) << "the satellites are kept";
+    }
+    // The reading that the stop ends fails too, with the stop's text.
+    std::vector<std::string> fallos = c.failures;
+    fallos.push_back(TIdiomaDefGPS::Texto('M', 8).c_str());
+    EXPECT_EQ(Fallos(), fallos);
+    std::vector<int32_t> const estados = flota.Estados();
+    EXPECT_EQ(std::count(estados.begin(), estados.end(), 0), static_cast<long>(fallos.size()));
+    EXPECT_GE(Gps().Count("GetRealTimeData"), 4);
+  }
+}
+
+TEST_F(LectorPlugInThreads, APlugInThatAlwaysFailsEndsTheReaderWithItsText) {
+  Set("fail", "GetRealTimeData");
+  Set("fail_text", "receiver lost");
+  quorv_test::FlotaRegistro flota;
+  quorv_test::Ventana ventana;
+  TThreadTiempoReal lector(0, &flota);
+  ASSERT_TRUE(lector.Start(&ventana));
+  ASSERT_TRUE(quorv_test::Hasta([&] { return lector.Finished.load(); }, 30000));
+  std::vector<TErrorTiempoReal> const errores = ventana.Errores();
+  ASSERT_EQ(errores.size(), 1u);
+  EXPECT_STREQ(errores[0].Message.c_str(), "receiver lost (GetRealTimeData)");
+  EXPECT_TRUE(flota.Nuevos().empty());
+  // A protocol without serial port is given 200 readings.
+  EXPECT_EQ(Gps().Count("GetRealTimeData"), 200);
+  EXPECT_EQ(Fallos().size(), 200u);
 }
 
 // ---- Exceptions and records ----

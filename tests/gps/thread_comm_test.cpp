@@ -437,6 +437,36 @@ TEST_F(Transfer, TheFixWaitShowsItsTextThenEnds) {
   EXPECT_TRUE(host_.Calls("box").empty());
 }
 
+TEST_F(Transfer, AThrownReadingFailsLikeAnAnsweredOne) {
+  struct Caso {
+    char const* fixes;
+    bool ok;
+    int reads;
+    char const* shown;
+    std::vector<std::string> boxes;
+  } const casos[] = {
+      // Tried again: the wait goes on, showing the reading's text.
+      {"tv", true, 2, "thrown reading", {}},
+      {"ttfv", true, 4, "thrown reading", {}},
+      // Final: every reading after it would fail the same, so the wait ends with it.
+      {"xv", false, 1, nullptr, {"port gone"}},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.fixes);
+    doble_.fixes = c.fixes;
+    doble_.fix_reads = 0;
+    doble_.Reset_Calls();
+    DialogoHostDoble host;
+    EXPECT_EQ(TCommGPS().Wait_GPS_Fix(0), c.ok);
+    EXPECT_EQ(doble_.fix_reads.load(), c.reads);
+    if (c.shown != nullptr) {
+      EXPECT_TRUE(Tiene(Textos_Progreso(host), c.shown));
+    }
+    EXPECT_EQ(Cajas(host), c.boxes);
+    EXPECT_TRUE(Tiene(doble_.Calls(), "Disconnect"));
+  }
+}
+
 TEST_F(Transfer, AFixWithNoticeTextsShowsTheNotice) {
   doble_.fixes = "av";
   EXPECT_TRUE(TCommGPS().Wait_GPS_Fix(0));
@@ -456,19 +486,23 @@ TEST_F(Transfer, TheNoticeIsCut) {
 }
 
 TEST(TransferThreads, ACancelEndsTheFixWait) {
-  DialogoHostDoble host;
-  ProtocoloDoble& doble = Doble();
-  doble.connect = Fin::kBien;
-  doble.operation = Fin::kBien;
-  doble.needs_fix = true;
-  doble.fixes = "n";
-  doble.fix_reads = 0;
-  host.on_pump = [&] {
-    if (doble.fix_reads > 2 && host.dialogo != nullptr) host.dialogo->Cancel();
-  };
-  EXPECT_FALSE(TCommGPS().Wait_GPS_Fix(0));
-  EXPECT_EQ(Cajas(host), std::vector<std::string>{Texto('M', 8)});
-  doble.fixes = "v";
+  // Readings without a fix, and readings that fail by throwing.
+  for (char const* fixes : {"n", "t"}) {
+    SCOPED_TRACE(fixes);
+    DialogoHostDoble host;
+    ProtocoloDoble& doble = Doble();
+    doble.connect = Fin::kBien;
+    doble.operation = Fin::kBien;
+    doble.needs_fix = true;
+    doble.fixes = fixes;
+    doble.fix_reads = 0;
+    host.on_pump = [&] {
+      if (doble.fix_reads > 2 && host.dialogo != nullptr) host.dialogo->Cancel();
+    };
+    EXPECT_FALSE(TCommGPS().Wait_GPS_Fix(0));
+    EXPECT_EQ(Cajas(host), std::vector<std::string>{Texto('M', 8)});
+  }
+  Doble().fixes = "v";
 }
 
 TEST_F(Transfer, AProtocolWithoutFixTestAnswersAtOnce) {

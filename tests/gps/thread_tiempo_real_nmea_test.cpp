@@ -22,6 +22,7 @@
 #include "engine/gps/thread_tiempo_real.h"
 #include "platform/message_beep.h"
 #include "tests/gps/dispositivo_pty.h"
+#include "tests/gps/lector_registro.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/sentencias_nmea.h"
 #include "tests/support/test_env.h"
@@ -29,93 +30,15 @@
 namespace {
 
 using quorv_test::Con_Checksum;
+using quorv_test::FlotaRegistro;
+using quorv_test::Hasta;
 using quorv_test::ParSocat;
+using quorv_test::Posicion;
+using quorv_test::Ventana;
 using Reloj = std::chrono::steady_clock;
 
 // The engine's compact point keeps angles in units of 360/2^31 degree, truncated.
 constexpr double kUnidad = 1.6763806343078613e-7;
-
-struct Posicion {
-  int32_t source;
-  double segundos, lat, lon;
-};
-
-class FlotaRegistro : public TControlFlota {
- public:
-  bool New_Fix(int32_t source, TDatosGPSActual const& fix) override {
-    TPuntoGrados p;
-    fix.Position.Get_Grados(p);
-    std::lock_guard<std::mutex> l(m_);
-    nuevos_.push_back({source, fix.Time.Unix_Seconds(), p.lat, p.lon});
-    return TControlFlota::New_Fix(source, fix);
-  }
-  void Set_GPS_Fix(TDatosGPSActual const& fix) override {
-    TControlFlota::Set_GPS_Fix(fix);
-    std::lock_guard<std::mutex> l(m_);
-    estados_.push_back(fix.Status);
-    if (nombre_.empty()) nombre_ = fix.Source_Name.c_str();
-  }
-  std::vector<Posicion> Nuevos() {
-    std::lock_guard<std::mutex> l(m_);
-    return nuevos_;
-  }
-  std::vector<int32_t> Estados() {
-    std::lock_guard<std::mutex> l(m_);
-    return estados_;
-  }
-  std::string Primer_Nombre() {
-    std::lock_guard<std::mutex> l(m_);
-    return nombre_;
-  }
-
- private:
-  std::mutex m_;
-  std::vector<Posicion> nuevos_;
-  std::vector<int32_t> estados_;
-  std::string nombre_;
-};
-
-// Keeps every call and frees the error records as the receiver does.
-class Ventana : public TEventoGPS {
- public:
-  ~Ventana() override {
-    for (LPARAM e : errores_) delete reinterpret_cast<TErrorTiempoReal*>(e);
-  }
-  void Post(uint32_t m, WPARAM w, LPARAM l) override { Anota(m, w, l); }
-  void Post_Once(uint32_t m, WPARAM w, LPARAM l) override { Anota(m, w, l); }
-  int Datos() {
-    std::lock_guard<std::mutex> g(m_);
-    int n = 0;
-    for (auto const& m : todos_) n += m.first == kMensajeTiempoReal && m.second == kTiempoRealDatos;
-    return n;
-  }
-  std::vector<TErrorTiempoReal> Errores() {
-    std::lock_guard<std::mutex> g(m_);
-    std::vector<TErrorTiempoReal> r;
-    for (LPARAM e : errores_) r.push_back(*reinterpret_cast<TErrorTiempoReal*>(e));
-    return r;
-  }
-
- private:
-  void Anota(uint32_t m, WPARAM w, LPARAM l) {
-    std::lock_guard<std::mutex> g(m_);
-    if (m != kMensajeTiempoReal) return;
-    todos_.push_back({m, w});
-    if (w == kTiempoRealError) errores_.push_back(l);
-  }
-  std::mutex m_;
-  std::vector<std::pair<uint32_t, WPARAM>> todos_;
-  std::vector<LPARAM> errores_;
-};
-
-bool Hasta(std::function<bool()> cond, int ms) {
-  auto const fin = Reloj::now() + std::chrono::milliseconds(ms);
-  while (Reloj::now() < fin) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return cond();
-}
 
 std::atomic<int32_t> g_pitidos{0};
 
@@ -248,7 +171,7 @@ TEST_F(NmeaReaderThreads, EveryValidFixOfAGpsbabelStreamReachesTheFleetAsGpsdeco
   std::istringstream filas(quorv_test::ReadFileBytes(salida));
   std::string fila;
   while (std::getline(filas, fila)) {
-    Posicion p{0, 0, 0, 0};
+    Posicion p{0, 0, 0, 0, "", -1, ""};
     ASSERT_EQ(std::sscanf(fila.c_str(), "%lf,%lf,%lf", &p.segundos, &p.lat, &p.lon), 3) << fila;
     tpv.push_back(p);
   }
