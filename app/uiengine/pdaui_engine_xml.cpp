@@ -82,10 +82,6 @@ void TPDAUIEngineXml::Toma(TPDAUIEngineXml& otro) {
 }
 
 bool TPDAUIEngineXml::Lee(Lectura& lectura, int primero, int fin, int profundidad) {
-  if (profundidad > kMaxDepth) {
-    lectura.demasiado_profundo = true;
-    return false;
-  }
   char* t = lectura.texto;
   auto en = [t, fin](int i) -> char { return i <= fin ? t[i] : '\0'; };
 
@@ -104,6 +100,11 @@ bool TPDAUIEngineXml::Lee(Lectura& lectura, int primero, int fin, int profundida
   int p = primero;
   while (p <= fin && !(t[p] == '<' && en(p + 1) != '?')) ++p;
   if (p > fin || p >= fin - 1) return false;
+  // Only an element counts toward the limit: stretches of character data are tried one level deeper.
+  if (profundidad > kMaxDepth) {
+    lectura.demasiado_profundo = true;
+    return false;
+  }
 
   // Only a space, "/" or ">" ends the name.
   ++p;
