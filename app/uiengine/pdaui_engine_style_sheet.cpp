@@ -90,9 +90,10 @@ int Compara_Reglas(TPDAUIEngineStyleSheet::Rule const* a, TPDAUIEngineStyleSheet
 }
 
 bool Coincide(TPDAUIEngineStyleSheet::SelectorItem const& item, TPDAUIEngineXml const& nodo) {
+  // The name first: it needs no search through the attributes.
+  if (!item.tag.IsEmpty() && item.tag != nodo.name) return false;
   DString valor;
   if (!item.id.IsEmpty() && item.id != nodo.GetAttribute(valor, "id", "")) return false;
-  if (!item.tag.IsEmpty() && item.tag != nodo.name) return false;
   if (!item.className.IsEmpty() && item.className != nodo.GetAttribute(valor, "class", "")) return false;
   if (item.landscapeOnly) {
     if (g_PDAUIEngineSkinSettings == nullptr || !g_PDAUIEngineSkinSettings->landscape) return false;

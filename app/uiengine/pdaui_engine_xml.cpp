@@ -86,7 +86,8 @@ bool TPDAUIEngineXml::Lee(Lectura& lectura, int primero, int fin, int profundida
   auto en = [t, fin](int i) -> char { return i <= fin ? t[i] : '\0'; };
 
   // Markup declarations (comments, document types) are blanked in the buffer before anything else.
-  for (int i = primero; i <= fin; ++i) {
+  // A child's range lies inside its parent's, which is blanked already: only the outermost call scans.
+  for (int i = primero; profundidad == 0 && i <= fin; ++i) {
     if (t[i] == '<' && en(i + 1) == '!') {
       int j = i;
       while (j <= fin && t[j] != '>') ++j;
@@ -126,13 +127,26 @@ bool TPDAUIEngineXml::Lee(Lectura& lectura, int primero, int fin, int profundida
     while (p <= fin && t[p] != '"' && t[p] != '\'' && t[p] != '>' && t[p] != '/') ++p;
     int valor_fin = p <= fin ? p : fin + 1;
 
-    DString atributo = Trozo(t, nombre_inicio, nombre_fin);
-    atributo.Saca_EspaciosTabs_AntesDespues();
-    DString valor = Trozo(t, valor_inicio, valor_fin);
-    valor.Sustituye("&lt;", "<");
-    valor.Sustituye("&gt;", ">");
-    atributo << '=' << valor;
-    attributes.Add(&atributo);
+    // The name without spaces and tabs at its ends; one string is built and handed to the list.
+    while (nombre_inicio < nombre_fin && (t[nombre_inicio] == ' ' || t[nombre_inicio] == '\t')) ++nombre_inicio;
+    while (nombre_fin > nombre_inicio && (t[nombre_fin - 1] == ' ' || t[nombre_fin - 1] == '\t')) --nombre_fin;
+    int largo_nombre = nombre_fin - nombre_inicio;
+    int largo_valor = valor_fin > valor_inicio ? valor_fin - valor_inicio : 0;
+    auto* atributo = new DString();
+    char* destino = atributo->pchar(largo_nombre + 1 + largo_valor);
+    std::memcpy(destino, t + nombre_inicio, static_cast<size_t>(largo_nombre));
+    destino[largo_nombre] = '=';
+    if (largo_valor > 0) std::memcpy(destino + largo_nombre + 1, t + valor_inicio, static_cast<size_t>(largo_valor));
+    destino[largo_nombre + 1 + largo_valor] = 0;
+    if (largo_valor > 0 && std::memchr(t + valor_inicio, '&', static_cast<size_t>(largo_valor)) != nullptr) {
+      // Only the value is decoded: the name is put back in front afterwards.
+      DString valor = Trozo(t, valor_inicio, valor_fin);
+      valor.Sustituye("&lt;", "<");
+      valor.Sustituye("&gt;", ">");
+      *atributo = Trozo(t, nombre_inicio, nombre_fin);
+      *atributo << '=' << valor;
+    }
+    attributes.Insert(atributo);
 
     if (p > fin || t[p] == '>') break;
     ++p;
