@@ -6,6 +6,7 @@
 
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "app/uiengine/pdaui_engine_xml.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -151,6 +152,32 @@ TEST(StyleSheetsWithoutEngine, LandscapeItemsDoNotMatch) {
   ASSERT_TRUE(raiz.Parse(xml.data()));
   TPDAUIEngineStyleSheet::Apply(reglas, raiz);
   EXPECT_EQ(Atributos(raiz), "label{y= 2}");
+}
+
+}  // namespace
+
+namespace {
+
+// The small page of the fixtures with its style sheet, as the page loader reads them.
+TEST_F(StyleSheets, FixturePageStyled) {
+  std::string const dir = std::string(QUORV_FIXTURES_DIR) + "/uiengine/";
+  std::string const pagina = quorv_test::ReadFileBytes(dir + "page.xml");
+  std::string const estilos = quorv_test::ReadFileBytes(dir + "styles.css");
+  ASSERT_FALSE(pagina.empty());
+  ASSERT_FALSE(estilos.empty());
+  for (bool apaisado : {false, true}) {
+    ajustes_.landscape = apaisado;
+    TPDAUIEngineStyleSheet::Parse(ajustes_.styleRules, estilos.c_str());
+    std::string texto = pagina;
+    TPDAUIEngineXml raiz;
+    ASSERT_TRUE(raiz.Parse(texto.data()));
+    TPDAUIEngineStyleSheet::Apply(ajustes_.styleRules, raiz);
+    std::string const ancho = apaisado ? "|width= 300" : "";
+    EXPECT_EQ(Atributos(raiz),
+              "page{id=main|class=big|width=240,320} box{class=panel|x=10|y=20} "
+              "label{id=ok|class=title|text=<OK>|shortcut=CTRL+S|font= 12" + ancho + "|color= blue|x= 5} "
+              "button{visible=true|folder=img\\buttons} list{} item{} item{class=x}");
+  }
 }
 
 }  // namespace
