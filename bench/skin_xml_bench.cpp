@@ -61,9 +61,9 @@ std::string const& Estilos() {
         case 0: s += std::string(kTags[azar() % 8]); break;
         case 1: s += std::string(kTags[azar() % 8]) + "." + kClasses[azar() % 8]; break;
         case 2: s += std::string("box ") + kTags[azar() % 8]; break;
-        default: s += "#e" + std::to_string(azar() % 5000); break;
+        default: s += std::string("#e") + std::to_string(azar() % 5000); break;
       }
-      s += " { font: " + std::to_string(i) + "; color: green }\n";
+      s += std::string(" { font: ") + std::to_string(i) + "; color: green }\n";
     }
     return s;
   }();

@@ -19,7 +19,10 @@ std::string Atributos(TPDAUIEngineXml const& nodo) {
     s += nodo.attributes.Item(i).c_str();
   }
   s += "}";
-  for (int32_t i = 0; i < nodo.children.Count(); ++i) s += " " + Atributos(nodo.children.Item(i));
+  for (int32_t i = 0; i < nodo.children.Count(); ++i) {
+    s += ' ';
+    s += Atributos(nodo.children.Item(i));
+  }
   return s;
 }
 

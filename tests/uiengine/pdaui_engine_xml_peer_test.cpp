@@ -26,8 +26,8 @@ void Escribe(std::mt19937& azar, std::string& s, int nivel) {
     char comilla = azar() % 2 ? '"' : '\'';
     // A line break directly after the name would join the name (outside the grammar); between
     // attributes it is fine.
-    s += (i > 0 && azar() % 4 == 0 ? "\n" + sangria + "    " : std::string(" "));
-    s += "a" + std::to_string(i) + "=" + comilla + kValores[azar() % 8] + comilla;
+    s += (i > 0 && azar() % 4 == 0 ? std::string("\n") + sangria + "    " : std::string(" "));
+    s += std::string("a") + std::to_string(i) + "=" + comilla + kValores[azar() % 8] + comilla;
   }
   int hijos = nivel < 6 ? static_cast<int>(azar() % 4) : 0;
   if (hijos == 0 && azar() % 2) {
@@ -75,7 +75,7 @@ TEST(XmlPeer, SameTreesAsLibxml2) {
     Escribe(azar, texto, 0);
     std::string ruta = dir + "/page" + std::to_string(caso) + ".xml";
     ASSERT_TRUE(quorv_test::WriteFileBytes(ruta, texto));
-    ASSERT_EQ(std::system(("xmllint --noout " + ruta).c_str()), 0) << "xmllint rejects\n" << texto;
+    ASSERT_EQ(std::system((std::string("xmllint --noout ") + ruta).c_str()), 0) << "xmllint rejects\n" << texto;
 
     xmlDoc* doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "page.xml", nullptr, XML_PARSE_NONET);
     ASSERT_NE(doc, nullptr);
