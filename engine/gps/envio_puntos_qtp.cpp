@@ -268,21 +268,32 @@ bool TThreadEnvioPuntosQTP::Login() {
   DString respuesta;
   DString fallo;
   if (!http_->Download_To_Memory(url.c_str(), respuesta, fallo, &monitor_)) {
-    Fail(fallo.c_str());
+    // A stop (the sender being deleted) cancels the login; that is no failure of live tracking.
+    if (!stop_.load()) Fail(fallo.c_str());
     return false;
   }
   DString pendiente;
-  bool aceptado = false;
   uint32_t numero = 0;
-  std::string s(respuesta.c_str());
-  std::string actual;
+  bool const aceptado = Parse_Login_Answer(respuesta.c_str(), numero, pendiente);
+  if (!aceptado) {
+    Fail(pendiente.IsEmpty() ? "Error parsing QuorvGPS login." : pendiente.c_str());
+    return false;
+  }
+  device_.store(numero);
+  return true;
+}
+
+bool TThreadEnvioPuntosQTP::Parse_Login_Answer(char const* answer, uint32_t& device, DString& error) {
+  device = 0;
+  bool aceptado = false;
   std::vector<std::string> items;
-  for (char c : s) {
-    if (c == '&' || c == '\r' || c == '\n') {
+  std::string actual;
+  for (char const* p = answer; *p != 0; ++p) {
+    if (*p == '&' || *p == '\r' || *p == '\n') {
       items.push_back(actual);
       actual.clear();
     } else {
-      actual += c;
+      actual += *p;
     }
   }
   items.push_back(actual);
@@ -293,21 +304,17 @@ bool TThreadEnvioPuntosQTP::Login() {
     std::string clave = item.substr(0, igual);
     std::string valor = item.substr(igual + 1);
     if (clave == "ERROR") {
-      pendiente = valor.c_str();
+      error = valor.c_str();
       aceptado = false;
     } else if (clave == "imei") {
-      aceptado = Numero_Dispositivo(Trim(valor), numero);
-      if (!aceptado) numero = 0;
+      uint32_t n = 0;
+      aceptado = Numero_Dispositivo(Trim(valor), n);
+      device = aceptado ? n : 0;
     } else if (clave == "id" || clave == "login") {
       aceptado = true;
     }
   }
-  if (!aceptado) {
-    Fail(pendiente.IsEmpty() ? "Error parsing QuorvGPS login." : pendiente.c_str());
-    return false;
-  }
-  device_.store(numero);
-  return true;
+  return aceptado;
 }
 
 bool TThreadEnvioPuntosQTP::genera_trama_QTP(uint8_t const* records, int32_t count, uint32_t device, DString& error) {

@@ -44,6 +44,9 @@ class QUORV_API TThreadEnvioPuntosQTP : public TThreadZKV {
   void Get_Status_Text(DString& text);
   int Run() override;
 
+  // The login's answer: items at "&", CR and LF, the last of "ERROR", "imei" and "id"/"login" deciding;
+  // `device` the accepted "imei" (0 without one), `error` the last "ERROR" value. True when accepted.
+  static bool Parse_Login_Answer(char const* answer, uint32_t& device, DString& error);
   // One login; false (after Fail) when it is not accepted.
   bool Login();
   // One frame of `count` records; false with the text.

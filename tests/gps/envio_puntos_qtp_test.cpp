@@ -15,6 +15,7 @@
 
 #include "engine/base/device_id.h"
 #include "engine/facade/config.h"
+#include "engine/gps/error_pr.h"
 #include "engine/gps/protocolo_kpl.h"
 #include "tests/support/servicio_kpl.h"
 #include "tests/support/test_env.h"
@@ -155,6 +156,8 @@ class SenderThreads : public ::testing::Test {
                      tcp + "]}");
   }
   quorv_test::ServicioKpl servicio_{quorv_test::NewTempSubdir("kpl_envio")};
+  // The engine log of this test, whatever earlier tests did with theirs.
+  TRegistraGPS registro_;
 };
 
 TEST_F(SenderThreads, LoginAnswersAsATable) {

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,12 +20,16 @@
 #include "engine/base/monitor_proc.h"
 #include "engine/base/temps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/control_flota.h"
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/facade/version_programa.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/gps/error_pr.h"
+#include "engine/gps/protocol_list.h"
 #include "engine/gps/puerto_com.h"
+#include "engine/gps/thread_tiempo_real.h"
+#include "tests/gps/evento_gps_doble.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/servicio_kpl.h"
 #include "tests/support/test_env.h"
@@ -127,6 +133,8 @@ class Kpl : public ::testing::Test {
   }
 
   quorv_test::ServicioKpl servicio_{quorv_test::NewTempSubdir("kpl")};
+  // The engine log of this test, whatever earlier tests did with theirs.
+  TRegistraGPS registro_;
 };
 
 TEST_F(Kpl, LoginAnswersAsATable) {
@@ -565,6 +573,102 @@ TEST_F(KplThreads, AStopDuringTheWaitEndsThePollWithinASecond) {
   EXPECT_STREQ(error.Message.c_str(), "Error orden STOP");
   EXPECT_LT(std::chrono::steady_clock::duration(fin - parado_en.load()), std::chrono::milliseconds(1100));
   TConfig::Global().Set_Link_Settings(TConfigComm());
+}
+
+}  // namespace
+
+namespace {
+
+// What a reader hands to the data store.
+class AlmacenDoble : public TControlFlota {
+ public:
+  bool New_Fix(int32_t source, TDatosGPSActual const& fix) override {
+    TControlFlota::New_Fix(source, fix);
+    std::lock_guard<std::mutex> l(m_);
+    nombres_.push_back(fix.Name.c_str());
+    return true;
+  }
+  std::vector<std::string> Nombres() {
+    std::lock_guard<std::mutex> l(m_);
+    return nombres_;
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> nombres_;
+};
+
+std::mutex g_esperas_m;
+std::vector<uint32_t> g_esperas;
+void Espera_Lector(TThreadTiempoReal&, uint32_t ms) {
+  {
+    std::lock_guard<std::mutex> l(g_esperas_m);
+    g_esperas.push_back(ms);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool Hasta(std::function<bool()> cond, int ms = 20000) {
+  auto const fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < fin) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return cond();
+}
+
+class KplReaderThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(servicio_.Ok());
+    g_reloj = 800000000.0 + 946684800.0;
+    Set_Reloj(Reloj_Falso);
+    TProtocolo_KPL::Set_Espera(Espera_Falsa);
+    TThreadTiempoReal::Set_Wait_For_Tests(Espera_Lector);
+    Ajusta_Enlace(servicio_.Http_Host());
+    if (Protocol_List().Find_By_Name("Quorv-Friends") < 0) Protocol_List().Add(new TProtocolo_KPL());
+    TConfigPuertos& puertos = TConfig::Global().Puertos;
+    TConfigPuerto e = puertos.Get_Port(2);
+    e.Port_Id = -103;
+    e.Last_Detected_Port = -103;
+    e.Protocol_Name = "Quorv-Friends";
+    puertos.Set_Port(2, e);
+  }
+  void TearDown() override {
+    TThreadTiempoReal::Set_Wait_For_Tests(nullptr);
+    TProtocolo_KPL::Set_Espera(nullptr);
+    Set_Reloj(nullptr);
+    TConfig::Global().Set_Link_Settings(TConfigComm());
+  }
+  quorv_test::ServicioKpl servicio_{quorv_test::NewTempSubdir("kpl_lector")};
+};
+
+TEST_F(KplReaderThreads, AReaderOnANetworkEntryHandsTheServicesRecordsAndWaitsTwoSecondsAfterAFailure) {
+  uint32_t const t = 800000000;
+  std::string const datos = "STATUS=OK&F" + std::to_string(t) + "&Aeva&" + Item_B(t - 5, 'N', 100000, 'E', 200000, 5) +
+                            "&Abob&" + Item_B(t - 4, 'N', 100100, 'E', 200100, 6);
+  servicio_.Script("{\"http\":{\"/login.php\":" + Cuerpos({"STATUS=OK&SESSION_ID=abc"}) + ",\"/getstatee.php\":" +
+                   Cuerpos({"STATUS=OK&F" + std::to_string(t)}) + ",\"/gete.php\":" + Cuerpos({datos}) + "}}");
+  {
+    std::lock_guard<std::mutex> l(g_esperas_m);
+    g_esperas.clear();
+  }
+  AlmacenDoble almacen;
+  quorv_test::EventoGPSDoble evento;
+  TThreadTiempoReal lector(2, &almacen);
+  lector.Start(&evento);
+  ASSERT_TRUE(Hasta([&] { return almacen.Nombres().size() >= 2; }));
+  EXPECT_EQ(almacen.Nombres()[0], "eva");
+  EXPECT_EQ(almacen.Nombres()[1], "bob");
+  // The service stops answering: every reading fails, and the reader waits 2 s after each.
+  servicio_.Script("{\"http\":{\"/gete.php\":[{\"close\":true}],\"/getstatee.php\":[{\"close\":true}]}}");
+  ASSERT_TRUE(Hasta([&] {
+    std::lock_guard<std::mutex> l(g_esperas_m);
+    return g_esperas.size() >= 3;
+  }));
+  lector.Stop();
+  std::lock_guard<std::mutex> l(g_esperas_m);
+  for (uint32_t ms : g_esperas) EXPECT_EQ(ms, 2000u);
 }
 
 }  // namespace
