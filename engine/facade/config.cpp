@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<int32_t> contador_logs{0};
 
+constexpr int32_t kMaxPuntosPorPaquete = 70;
+constexpr int32_t kMaxKbyteReconexion = 1000;
+
 // The profile that per-profile values of the link are read for: until the profile settings bind
 // theirs, the default profile of an unbound selector.
 TintConfig g_modo_enlace(0);
@@ -112,6 +115,14 @@ TConfig::TConfig()
       Dibujo_Fondo_3D(true, "3D", "Dibujo_Fondo_3D", this, ""),
       Color_Degradado_Arriba4(true, "3D", "Color_Degradado_Arriba4", this, TColorIG(50, 50, 150)),
       Color_Degradado_Abajo4(true, "3D", "Color_Degradado_Abajo4", this, TColorIG(153, 204, 255)),
+      GPRS_User_Name(true, "GPRS", "GPRS_User_Name", this, ""),
+      GPRS_Sending_Timing(true, "GPRS", "GPRS_Sending_Timing", this, 30),
+      GPRS_Sending_PointsPerPacket(true, "GPRS", "GPRS_Sending_PointsPerPacket", this, 4),
+      GPRS_Kbyte_reconnect(true, "GPRS", "GPRS_Kbyte_reconnect", this, 500),
+      GPRS_Envia_por_web(true, "GPRS", "GPRS_Envia_por_web", this, 0),
+      GPRS_Server_Host(true, "GPRS", "GPRS_Server_Host", this, ""),
+      GPRS_Import_Host(true, "GPRS", "GPRS_Import_Host", this, ""),
+      GPRS_Broadcast_Login(true, "GPRS", "GPRS_Broadcast_Login", this, "BROADCAST"),
       Puertos(this),
       link_settings_(std::make_shared<TConfigComm const>()) {}
 
@@ -130,6 +141,19 @@ void TConfig::Refresh_Link_Settings() {
   v.UseStaticNavigation_p = UseStaticNavigation_p;
   v.Volumen_Mute = Volumen_Mute;
   v.Num_Idioma = Num_Idioma_Setting();
+  // The sender's limits: a packet holds at most 70 records, and a larger value is stored back.
+  if (GPRS_Sending_PointsPerPacket > kMaxPuntosPorPaquete) GPRS_Sending_PointsPerPacket = kMaxPuntosPorPaquete;
+  if (GPRS_Kbyte_reconnect > kMaxKbyteReconexion) GPRS_Kbyte_reconnect = kMaxKbyteReconexion;
+  v.GPRS_User_Name = GPRS_User_Name.c_str();
+  v.GPRS_Sending_Timing = GPRS_Sending_Timing;
+  v.GPRS_Sending_PointsPerPacket = GPRS_Sending_PointsPerPacket;
+  v.GPRS_Kbyte_reconnect = GPRS_Kbyte_reconnect;
+  v.GPRS_Envia_por_web = GPRS_Envia_por_web;
+  v.GPRS_Server_Host = GPRS_Server_Host.c_str();
+  v.GPRS_Import_Host = GPRS_Import_Host.c_str();
+  v.GPRS_Broadcast_Login = GPRS_Broadcast_Login.c_str();
+  v.Server_Name_Tracking = Server_Name_Tracking;
+  v.Server_Name_Packets = Server_Name_Packets;
   Set_Link_Settings(v);
 }
 

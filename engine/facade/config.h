@@ -119,6 +119,21 @@ struct QUORV_API TConfigComm {
   bool Volumen_Mute = false;
   // [General] "num_idioma": the configured language, which names the spoken sound files.
   int32_t Num_Idioma = -1;
+  // [GPRS] live tracking.
+  DString GPRS_User_Name;
+  int32_t GPRS_Sending_Timing = 30;
+  // Already clamped to 70 and 1000 (and stored back) when the record is built.
+  int32_t GPRS_Sending_PointsPerPacket = 4;
+  int32_t GPRS_Kbyte_reconnect = 500;
+  int32_t GPRS_Envia_por_web = 0;
+  DString GPRS_Server_Host;
+  DString GPRS_Broadcast_Login{"BROADCAST"};
+  // TConfig's two server-name texts: the live-tracking protocols' host, the sender's packet host; each
+  // may carry ":port".
+  DString Server_Name_Tracking;
+  DString Server_Name_Packets;
+  // The host of the sender's text frames.
+  DString GPRS_Import_Host;
 };
 // The engine's log counter: 0 when the engine starts, one more for every new recorded log.
 QUORV_API int32_t Engine_Log_Counter();
@@ -216,8 +231,29 @@ class QUORV_API TConfig : public TConfiguracion {
   TcolorConfig Color_Degradado_Arriba4;
   TcolorConfig Color_Degradado_Abajo4;
 
+  // [GPRS]
+  TstringConfig GPRS_User_Name;
+  TintConfig GPRS_Sending_Timing;
+  TintConfig GPRS_Sending_PointsPerPacket;
+  TintConfig GPRS_Kbyte_reconnect;
+  TintConfig GPRS_Envia_por_web;
+  // The live-tracking service's host; empty: no service is known.
+  TstringConfig GPRS_Server_Host;
+  // The host of the text frames' import endpoint; empty: none.
+  TstringConfig GPRS_Import_Host;
+  // The account of the public broadcast channel, as the service knows it.
+  TstringConfig GPRS_Broadcast_Login;
+
   // The GPS port entries ("total_puertos" and the "config" texts of section "Com").
   TConfigPuertos Puertos;
+
+  // Not stored: the two server names (the live-tracking protocols', the sender's packets'), empty until
+  // start-up fills them. UI thread; the link reads its record's copies.
+  DString Server_Name_Tracking;
+  DString Server_Name_Packets;
+  // Not stored ("GPRS_Sending_Enabled"): live tracking is on. The sender's failure clears it from its
+  // own thread, so it is a flag rather than a typed setting.
+  std::atomic<bool> GPRS_Sending_Enabled{false};
 
   // Not stored: received NMEA data is written to the log while it is on. A command toggles it at any
   // time and the link's workers read it without a lock.

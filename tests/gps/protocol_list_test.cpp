@@ -70,8 +70,8 @@ TEST(TProtocolList, FillGivesTheOrderOfTheSettings) {
       {"Kenwood nmea", "NMEA", typeid(TProtocolo_Kenwood_Nmea), true, false, -1, false},
       {"My receiver", "XXX", typeid(TProtocolo_Externo), false, false, -1, true},
       {"Other", "XXX", typeid(TProtocolo_Externo), false, false, -1, true},
-      {"Quorv-Friends", "Friends", typeid(TProtocolo_KPL), false, false, -1, false},
-      {"Quorv-Broadcast", "Brod", typeid(TProtocolo_KPL_Broadcast), false, false, -1, false},
+      {"Quorv-Friends", "Friends", typeid(TProtocolo_KPL), false, false, -1, true},
+      {"Quorv-Broadcast", "Brod", typeid(TProtocolo_KPL_Broadcast), false, false, -1, true},
   };
   int32_t const n = static_cast<int32_t>(std::size(filas));
   ASSERT_EQ(lista.Count(), n);
