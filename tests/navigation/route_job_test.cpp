@@ -1,0 +1,330 @@
+// Route jobs on small writer grids: snapping, the direct and same-piece routes, virtual end nodes,
+// the error texts, the main-road result and detailing's stop node.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/base/idioma_def_gps.h"
+#include "engine/elements/baliza.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/navigation/route_job.h"
+#include "engine/navigation/route_request.h"
+#include "engine/navigation/routing_engine.h"
+#include "engine/navigation/routing_errors.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
+#include "tests/navigation/red_rejilla.h"
+
+using red_rejilla::TEnlaceRejilla;
+using red_rejilla::TRejilla;
+
+namespace {
+
+TPerfilRuta Coche() {
+  TPerfilRuta p;
+  p.Params_Shortest_Route = 28;
+  p.Algorithm_Shortest_Route = 0;
+  p.Vehicle_Type = 2;
+  return p;
+}
+
+TPuntoCoord P(double x, double y) {
+  TPuntoCoord p;
+  p.Set_Raw(red_prueba::U(x), red_prueba::U(y));
+  return p;
+}
+
+// A network whose road shapes are the straight lines between the points asked (slots 97 and 98);
+// `lanza` makes slot 97 throw: 1 and 0 TXErrorRouting with that code, 2 anything else.
+class TRedRecta : public TRedMapa {
+ public:
+  explicit TRedRecta(bool primaria) : TRedMapa(primaria) {}
+  bool Snap_To_Road(int32_t, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPuntoCoord const& posicion,
+                    double& distancia2, int32_t& indice, TPuntoCoord& punto) override {
+    TPolilineaCoords linea;
+    linea.puntos.New_Item() = desde;
+    linea.puntos.New_Item() = hasta;
+    double d = distancia2, fraccion = 0;
+    if (!Nearest_On_Polyline(linea, 0, 1, posicion, d, punto, fraccion)) return false;
+    distancia2 = d;
+    indice = static_cast<int32_t>(fraccion);
+    return true;
+  }
+  bool Get_Link_Geometry(int32_t, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
+                         int32_t) override {
+    ++llamadas;
+    if (lanza == 1 || lanza == 0) throw TXErrorRouting(lanza);
+    if (lanza == 2) throw std::runtime_error("x");
+    if (!con_formas) return false;
+    p.puntos.Clear(true);
+    p.puntos.New_Item() = desde;
+    p.puntos.New_Item() = hasta;
+    return true;
+  }
+  int32_t lanza = -1;
+  bool con_formas = true;
+  int32_t llamadas = 0;
+};
+
+using TLeida = red_rejilla::TRedLeidaDe<TRedRecta>;
+
+struct TCalculo {
+  TRouteRequest p;
+  TRuta ruta{nullptr};
+  bool ok = false;
+};
+
+// One calculation between two positions (degrees) within the squared radius.
+void Calcula(TLeida& l, TCalculo& c, TPuntoCoord const& a, TPuntoCoord const& b, double radio2 = 1.6e-7,
+             TRuta* antigua = nullptr) {
+  c.p.Start = c.p.Start_Snap_Position = a;
+  c.p.Goal = c.p.Goal_Snap_Position = b;
+  c.p.Route = &c.ruta;
+  c.p.Further_Passes = 1;
+  TRouteJob job(l.motor, Coche());
+  c.ok = job.Calculate(c.p, radio2, antigua, false);
+}
+
+std::vector<int32_t> Nodos(TRuta const& r) {
+  std::vector<int32_t> v;
+  if (r.On_Road() == nullptr) return v;
+  for (int32_t i = 0; i < r.On_Road()->Count(); ++i) v.push_back(r.On_Road()->Point(i)->nodo);
+  return v;
+}
+
+// Node (c, f) of the grid lies at (1.5 + 0.001 c, 42.5 + 0.001 f); 0.001 degree of longitude is 82 m.
+// The squared radius of 0.0004 degrees keeps a corner of the search square inside the grid's block,
+// where the nearest-link search looks.
+TEST(RouteJob, EndsSnappedAndJoined) {
+  constexpr int32_t kI = TRoutingEngine::kNodoInicio, kO = TRoutingEngine::kNodoObjetivo;
+  struct Caso {
+    char const* que;
+    double ax, ay, bx, by;
+    bool un_sentido;
+    bool ok;
+    int32_t balizas;
+    std::vector<int32_t> nodos;
+  };
+  // Grid 3 x 2: nodes 1 2 3 on the bottom row, 4 5 6 above. The one-way case allows 1 -> 2 only.
+  std::vector<Caso> const casos = {
+      {"direct: 20 m apart, the roads over 30 m away", 1.5004, 42.5005, 1.50064, 42.5005, false, true, 2, {}},
+      {"one piece, close along the shape: Start/End", 1.5002, 42.50001, 1.5007, 42.50001, false, true, 2, {}},
+      {"two-way: leaves backwards", 1.5003, 42.50001, 1.50001, 42.5006, false, true, 0, {kI, 1, kO}},
+      {"one-way: only forward", 1.5003, 42.50001, 1.50001, 42.5006, true, true, 0, {kI, 2, 5, 4, kO}},
+      {"goal reached from the other end of its link", 1.50201, 42.5006, 1.5011, 42.50001, false, true, 0, {kI, 3, kO}},
+      {"start on a node", 1.5, 42.5, 1.50201, 42.5006, false, true, 0, {1, 2, 3, kO}},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.que);
+    TRejilla g{3, 2};
+    g.define = [&](int32_t desde, int32_t hasta, TEnlaceRejilla& e) {
+      if (c.un_sentido && desde == 2 && hasta == 1) e.existe = false;
+    };
+    TLeida l;
+    ASSERT_TRUE(l.Lee(g.Red(), "extremos.bin")) << l.error.c_str();
+    TCalculo k;
+    Calcula(l, k, P(c.ax, c.ay), P(c.bx, c.by));
+    ASSERT_EQ(k.ok, c.ok) << k.p.Error.c_str();
+    EXPECT_EQ(Nodos(k.ruta), c.nodos);
+    if (c.balizas > 0) {
+      ASSERT_EQ(k.ruta.Numero(), c.balizas);
+      EXPECT_TRUE(k.ruta.Waypoint(0).posicion.Same_Position(P(c.ax, c.ay)));
+      EXPECT_TRUE(k.ruta.Waypoint(1).posicion.Same_Position(P(c.bx, c.by)));
+    }
+    // The virtual nodes go after every path.
+    EXPECT_EQ(l.motor.Virtual_Node(0).id, -1);
+    EXPECT_EQ(l.motor.Virtual_Edge_Count(), 0);
+  }
+}
+
+TEST(RouteJob, DirectAndSamePieceRoutes) {
+  // 0.0025 degree steps: the middle of the first cell is 100 m from the nearest road.
+  TRejilla g{3, 3};
+  g.paso = 0.0025;
+  g.define = [](int32_t, int32_t, TEnlaceRejilla& e) { e.arista.longitud = 250; };
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "pieza.bin")) << l.error.c_str();
+  double const r2 = 0.0013 * 0.0013;
+  {
+    TCalculo k;
+    Calcula(l, k, P(1.50113, 42.50125), P(1.50137, 42.50125), r2);
+    ASSERT_TRUE(k.ok);
+    ASSERT_EQ(k.ruta.Numero(), 2);
+    EXPECT_TRUE(k.ruta.On_Road() == nullptr);
+    EXPECT_STREQ(k.ruta.Waypoint(0).nom.c_str(), TIdiomaDefGPS::Texto('P', 21).c_str());
+    EXPECT_STREQ(k.ruta.Waypoint(1).nom.c_str(), TIdiomaDefGPS::Texto('R', 191).c_str());
+    EXPECT_NEAR(k.ruta.Waypoint(1).radio.Get(), 0.001, 1e-6);
+    EXPECT_EQ(l.red.llamadas, 0) << "no search, no shape";
+  }
+  {
+    // Snapped along the shape at the same vertex: the straight piece.
+    TCalculo k;
+    Calcula(l, k, P(1.5005, 42.50001), P(1.5012, 42.50001), r2);
+    ASSERT_TRUE(k.ok);
+    ASSERT_EQ(k.ruta.Numero(), 2);
+    EXPECT_TRUE(k.ruta.Waypoint(0).posicion.Same_Position(P(1.5005, 42.50001)));
+    EXPECT_STREQ(k.ruta.Waypoint(0).nom.c_str(), "Start");
+    EXPECT_STREQ(k.ruta.Waypoint(1).nom.c_str(), "End");
+    EXPECT_EQ(k.ruta.Waypoint(0).polilinea, nullptr);
+  }
+  for (bool forma : {true, false}) {
+    // Presets with no position along the shape: the shape between the snapped points, or the straight
+    // piece when the network gives none.
+    l.red.con_formas = forma;
+    TCalculo k;
+    for (TNetworkHit* h : {&k.p.Start_Hit, &k.p.Goal_Hit}) {
+      h->red = &l.red;
+      h->segundo_id = 1000;
+      h->tercer_id = 1;
+      h->cuarto_id = 2;
+    }
+    k.p.Start_Hit.posicion = P(1.5005, 42.5);
+    k.p.Goal_Hit.posicion = P(1.5012, 42.5);
+    Calcula(l, k, P(1.5005, 42.5001), P(1.5012, 42.5001), r2);
+    ASSERT_TRUE(k.ok);
+    ASSERT_EQ(k.ruta.Numero(), 2);
+    EXPECT_TRUE(k.ruta.Waypoint(0).posicion.Same_Position(forma ? P(1.5005, 42.5) : P(1.5005, 42.5001)));
+    EXPECT_EQ(k.ruta.Waypoint(0).polilinea != nullptr, forma);
+  }
+}
+
+TEST(RouteJob, SnapFailuresAndPresets) {
+  TRejilla g{3, 2};
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "fallos.bin")) << l.error.c_str();
+  struct Caso {
+    double ax, ay, bx, by;
+    int linea;
+  };
+  // The far end has no road within the radius.
+  for (Caso c : {Caso{1.5, 42.6, 1.501, 42.5, 170}, Caso{1.5, 42.5, 1.501, 42.6, 169}, Caso{1.5, 42.6, 1.501, 42.6, 169}}) {
+    TCalculo k;
+    Calcula(l, k, P(c.ax, c.ay), P(c.bx, c.by));
+    EXPECT_FALSE(k.ok);
+    EXPECT_STREQ(k.p.Error.c_str(), TIdiomaDefGPS::Texto('R', c.linea).c_str());
+  }
+  {
+    // Unset positions: no search.
+    TCalculo k;
+    Calcula(l, k, TPuntoCoord(), P(1.501, 42.5));
+    EXPECT_FALSE(k.ok);
+    EXPECT_STREQ(k.p.Error.c_str(), TIdiomaDefGPS::Texto('R', 170).c_str());
+  }
+  {
+    // A preset node far from the requested start is used unchanged.
+    TCalculo k;
+    k.p.Start_Hit.red = &l.red;
+    k.p.Start_Hit.enlace = 1;
+    Calcula(l, k, P(1.5, 42.6), P(1.502, 42.5));
+    ASSERT_TRUE(k.ok) << k.p.Error.c_str();
+    EXPECT_EQ(Nodos(k.ruta), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_TRUE(k.p.Snapped_Start.Same_Position(P(1.5, 42.5)));
+  }
+}
+
+TEST(RouteJob, ExceptionsBecomeTexts) {
+  TRejilla g{3, 2};
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "lanza.bin")) << l.error.c_str();
+  struct Caso {
+    int32_t lanza;
+    char const* texto;
+  };
+  for (Caso c : {Caso{1, "Error Accesing Map file"}, Caso{0, "Error TXErrorRouting: Out of memory"},
+                 Caso{2, "Undef exception TRedMapa::Calcula_Camino"}}) {
+    l.red.lanza = c.lanza;
+    TCalculo k;
+    Calcula(l, k, P(1.5003, 42.50001), P(1.50001, 42.5006));
+    EXPECT_FALSE(k.ok);
+    EXPECT_STREQ(k.p.Error.c_str(), c.texto);
+    EXPECT_EQ(l.motor.Virtual_Node(0).id, -1);
+    EXPECT_EQ(l.motor.Virtual_Edge_Count(), 0);
+  }
+}
+
+TEST(RouteJob, MainRoadModeGivesOneWaypointPerPoint) {
+  TRejilla g{4, 2};
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "modo2.bin")) << l.error.c_str();
+  TCalculo k;
+  k.p.Mode = 2;
+  Calcula(l, k, P(1.5003, 42.50001), P(1.5027, 42.50001));
+  ASSERT_TRUE(k.ok) << k.p.Error.c_str();
+  std::vector<int32_t> const nodos = Nodos(k.ruta);
+  ASSERT_EQ(nodos, (std::vector<int32_t>{TRoutingEngine::kNodoInicio, 2, 3, TRoutingEngine::kNodoObjetivo}));
+  ASSERT_EQ(k.ruta.Numero(), 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(k.ruta.Waypoint(i).radio.Get(), 0.001, 1e-6);
+  TPuntoCoord dos;
+  ASSERT_TRUE(l.red.Node_Coordinate(2, dos));
+  EXPECT_TRUE(k.ruta.Waypoint(0).posicion.Same_Position(k.p.Snapped_Start));
+  EXPECT_TRUE(k.ruta.Waypoint(1).posicion.Same_Position(dos));
+  EXPECT_TRUE(k.ruta.Waypoint(3).posicion.Same_Position(k.p.Snapped_Goal));
+}
+
+TEST(RouteJob, VirtualEdgeTableIsBounded) {
+  // Both ends between two 4-link nodes: 2 + 4 + 4 edges each fit; the copies are shared where the
+  // ends share a node.
+  TRejilla g{5, 5};
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "tabla.bin")) << l.error.c_str();
+  TNetworkHit a, b;
+  for (TNetworkHit* h : {&a, &b}) h->red = &l.red;
+  float largo = 0;
+  a.segundo_id = l.motor.Road_Between(g.Id(1, 1), g.Id(2, 1), largo);
+  b.segundo_id = l.motor.Road_Between(g.Id(2, 1), g.Id(3, 1), largo);
+  a.tercer_id = g.Id(1, 1), a.cuarto_id = g.Id(2, 1), a.posicion = P(1.5015, 42.501);
+  b.tercer_id = g.Id(2, 1), b.cuarto_id = g.Id(3, 1), b.posicion = P(1.5025, 42.501);
+  int32_t s = -1, t = -1;
+  l.motor.Setup_Virtual_Nodes(s, a, -1.0f, t, b);
+  EXPECT_EQ(s, TRoutingEngine::kNodoInicio);
+  EXPECT_EQ(t, TRoutingEngine::kNodoObjetivo);
+  EXPECT_EQ(l.motor.Virtual_Edge_Count(), 2 + 4 + 4 + 2 + 4);
+  TVistaNodo v;
+  ASSERT_TRUE(l.motor.Open_Node(s, v));
+  EXPECT_EQ(v.enlaces, 2);
+  EXPECT_EQ(l.motor.Link_Target(v, 0), g.Id(1, 1));
+  EXPECT_EQ(l.motor.Link_Target(v, 1), g.Id(2, 1));
+  l.motor.Reset_Virtual_Nodes();
+  EXPECT_FALSE(l.motor.Open_Node(s, v));
+}
+
+// A run of marked stretches along the middle row of a 5 x 3 grid: nodes (0, 1) .. (4, 1), the last
+// one the exit.
+TEST(RouteJob, StopNodeJoinsAMarkedRun) {
+  TRejilla g{5, 3};
+  g.define = [&](int32_t desde, int32_t hasta, TEnlaceRejilla& e) {
+    int32_t const fa = (desde - 1) / 5, fb = (hasta - 1) / 5;
+    if (fa == 1 && fb == 1) e.arista.atributo2 = 1;
+    // The way down from the first node is closed to traffic.
+    if (desde == g.Id(0, 1) && hasta == g.Id(0, 0)) e.arista.velocidad = 0;
+  };
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "parada.bin")) << l.error.c_str();
+  EXPECT_EQ(l.motor.Make_Stop_Node(g.Id(0, 1), g.Id(4, 1), g.Id(3, 1)), TRoutingEngine::kNodoParada);
+  TVistaNodo v;
+  ASSERT_TRUE(l.motor.Open_Node(TRoutingEngine::kNodoParada, v));
+  // Up and down from each of the four entered nodes; nothing back into the run, not the exit.
+  ASSERT_EQ(v.enlaces, 8);
+  EXPECT_EQ(TRedMapa::Link_Count(v.registro), 7);
+  std::vector<int32_t> destinos;
+  for (int32_t k = 0; k < v.enlaces; ++k) destinos.push_back(l.motor.Link_Target(v, k));
+  std::vector<int32_t> const esperados = {g.Id(0, 2), g.Id(0, 0), g.Id(1, 2), g.Id(1, 0),
+                                          g.Id(2, 2), g.Id(2, 0), g.Id(3, 2), g.Id(3, 0)};
+  std::vector<int32_t> a = destinos, b = esperados;
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+  for (int32_t k = 0; k < v.enlaces; ++k)
+    EXPECT_EQ(TRedMapa::Link_Usable(v.registro, k), destinos[k] != g.Id(0, 0)) << destinos[k];
+  TPuntoCoord p, ultimo;
+  ASSERT_TRUE(l.motor.Node_Coordinate(TRoutingEngine::kNodoParada, p));
+  ASSERT_TRUE(l.red.Node_Coordinate(g.Id(3, 1), ultimo));
+  EXPECT_TRUE(p.Same_Position(ultimo));
+}
+
+}  // namespace
