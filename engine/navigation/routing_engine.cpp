@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/elements/elemento_gps.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/cjto_charts.h"
+#include "engine/tracks/alternativas_ruta.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/routing_params.h"
@@ -585,8 +587,50 @@ std::unique_ptr<TRouteJob> TRoutingEngine::New_Route_Job() { return std::make_un
 
 std::unique_ptr<TRoutingParams> TRoutingEngine::New_Routing_Params() { return std::make_unique<TRoutingParams>(*this); }
 
-// Until the network decodes its blocks no node has links to leave by.
-int32_t TRoutingEngine::Node_Continuations(TRedMapa*, int32_t, VectorP<TAlternativaRuta>&, bool) { return 0; }
+int32_t TRoutingEngine::Node_Continuations(TRedMapa* red, int32_t nodo, VectorP<TAlternativaRuta>& lista, bool todas) {
+  if (red == nullptr) return 0;
+  TVistaNodo v;
+  if (!red->Open_Node(nodo, v) || v.aristas == nullptr) return 0;
+  TPuntoCoord desde;
+  if (!red->Node_Coordinate(nodo, desde)) return 0;
+  int32_t n = 0;
+  for (int32_t k = 0; k < v.enlaces; ++k) {
+    uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
+    if (!todas && TRedMapa::Link_Speed_Code(v.registro, k, v.aristas) < 1) continue;
+    // A target of this network is read here; a crossing through the engine's table.
+    int32_t const local = static_cast<int32_t>(static_cast<uint32_t>(TRedMapa::Link_Target(v.registro, k, v.nodo)) & TRedMapa::kMascaraNodo);
+    int32_t destino = local;
+    TPuntoCoord hasta;
+    if (local != 0) {
+      red->Node_Coordinate(local, hasta);
+    } else {
+      destino = Link_Target(v, k);
+      if (destino == 0 || !Node_Coordinate(destino, hasta)) continue;
+    }
+    int32_t const carretera = TRedMapa::Edge_Road_Id(e);
+    int32_t const codigo = TRedMapa::Edge_Speed_Code(e);
+    auto* a = new TAlternativaRuta();
+    if (!red->Get_Link_Geometry(carretera, desde, hasta, a->geometria, 0) || a->geometria.puntos.Count() < 2) {
+      a->geometria.puntos.Clear(true);
+      a->geometria.puntos.New_Item() = desde;
+      a->geometria.puntos.New_Item() = hasta;
+    }
+    DString nombre = a->geometria.nom;
+    if (nombre.IsEmpty()) red->Link_Name(nodo, k, nombre);
+    if (!nombre.IsEmpty()) a->etiqueta = nombre;
+    double const km = TRedMapa::Edge_Length(e) / 1000.0;
+    int32_t const kmh = static_cast<int32_t>(codigo * red->metros_seg_paso * 3.6 + 1e-9);
+    char largo[48];
+    std::snprintf(largo, sizeof largo, km < 0.1 ? "%.3f" : km < 1.0 ? "%.2f" : "%.1f", km);
+    a->descripcion << (n + 1) << ": (" << largo << " Km) " << nombre.c_str() << "  (" << kmh << "Km/h)";
+    a->punto_final = hasta;
+    a->nodo_final = destino;
+    a->factor_velocidad = static_cast<float>(codigo);
+    lista.Insert(a, -1);
+    ++n;
+  }
+  return n;
+}
 
 TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento) {
   // Parents form a short chain (map, map element, map set); the bound only guards a cycle.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,8 +18,15 @@
 #include "engine/navigation/routing_engine.h"
 #include "engine/navigation/routing_errors.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/alternativas_ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/navigation/corridor_grid.h"
+#include "engine/navigation/corridor_polyline.h"
+#include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/navigation/red_rejilla.h"
+#include "tests/support/datums_programa.h"
+#include "tests/support/test_env.h"
 
 using red_rejilla::TEnlaceRejilla;
 using red_rejilla::TRejilla;
@@ -80,6 +88,16 @@ struct TCalculo {
 };
 
 // One calculation between two positions (degrees) within the squared radius.
+void Calcula(TRoutingEngine& motor, TCalculo& c, TPuntoCoord const& a, TPuntoCoord const& b, double radio2,
+             TRuta* antigua, TPerfilRuta const& perfil) {
+  c.p.Start = c.p.Start_Snap_Position = a;
+  c.p.Goal = c.p.Goal_Snap_Position = b;
+  c.p.Route = &c.ruta;
+  c.p.Further_Passes = 1;
+  TRouteJob job(motor, perfil);
+  c.ok = job.Calculate(c.p, radio2, antigua, false);
+}
+
 void Calcula(TLeida& l, TCalculo& c, TPuntoCoord const& a, TPuntoCoord const& b, double radio2 = 1.6e-7,
              TRuta* antigua = nullptr) {
   c.p.Start = c.p.Start_Snap_Position = a;
@@ -325,6 +343,134 @@ TEST(RouteJob, StopNodeJoinsAMarkedRun) {
   ASSERT_TRUE(l.motor.Node_Coordinate(TRoutingEngine::kNodoParada, p));
   ASSERT_TRUE(l.red.Node_Coordinate(g.Id(3, 1), ultimo));
   EXPECT_TRUE(p.Same_Position(ultimo));
+}
+
+}  // namespace
+
+namespace {
+
+// Named straight shapes: "Calle <road id>".
+class TRedNombrada : public TRedRecta {
+ public:
+  explicit TRedNombrada(bool primaria) : TRedRecta(primaria) {}
+  bool Get_Link_Geometry(int32_t carretera, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
+                         int32_t modo) override {
+    TRedRecta::Get_Link_Geometry(carretera, desde, hasta, p, modo);
+    p.nom = ("Calle " + std::to_string(carretera)).c_str();
+    return true;
+  }
+};
+
+TEST(RouteJob, NodeContinuations) {
+  // Node (1, 1) of a 3 x 3 grid: east 50 m, north 1500 m at code 4, west 800 m, south closed (code 0).
+  TRejilla g{3, 3};
+  int32_t const centro = g.Id(1, 1);
+  g.define = [&](int32_t desde, int32_t hasta, TEnlaceRejilla& e) {
+    if (desde != centro) return;
+    if (hasta == g.Id(2, 1)) e.arista.longitud = 50;
+    if (hasta == g.Id(1, 2)) e.arista.longitud = 1500, e.arista.velocidad = 4;
+    if (hasta == g.Id(0, 1)) e.arista.longitud = 800;
+    if (hasta == g.Id(1, 0)) e.arista.velocidad = 0;
+  };
+  red_rejilla::TRedLeidaDe<TRedNombrada> l;
+  ASSERT_TRUE(l.Lee(g.Red(), "continuaciones.bin")) << l.error.c_str();
+  for (bool todas : {false, true}) {
+    VectorP<TAlternativaRuta> lista(8, 8, true);
+    int32_t const n = l.motor.Node_Continuations(&l.red, centro, lista, todas);
+    ASSERT_EQ(n, todas ? 4 : 3);
+    ASSERT_EQ(lista.Count(), n);
+    std::vector<int32_t> const finales = {g.Id(2, 1), g.Id(1, 2), g.Id(0, 1), g.Id(1, 0)};
+    std::vector<std::string> const km = {"0.050", "1.5", "0.80", "0.10"};
+    std::vector<int32_t> const kmh = {50, 20, 50, 0};
+    for (int32_t i = 0; i < n; ++i) {
+      TAlternativaRuta const& a = lista[i];
+      SCOPED_TRACE(a.descripcion.c_str());
+      EXPECT_EQ(a.nodo_final, finales[static_cast<size_t>(i)]);
+      std::string const nombre = a.etiqueta.c_str();
+      EXPECT_EQ(nombre.rfind("Calle ", 0), 0u);
+      EXPECT_EQ(std::string(a.descripcion.c_str()), std::to_string(i + 1) + ": (" + km[static_cast<size_t>(i)] + " Km) " +
+                                                        nombre + "  (" + std::to_string(kmh[static_cast<size_t>(i)]) + "Km/h)");
+      ASSERT_EQ(a.geometria.puntos.Count(), 2);
+      EXPECT_TRUE(a.geometria.puntos[1].Same_Position(a.punto_final));
+    }
+  }
+}
+
+double Largo(TRuta const& r) {
+  double c = 0;
+  for (int32_t i = 0; r.On_Road() != nullptr && i < r.On_Road()->Count(); ++i) c += r.On_Road()->Point(i)->longitud;
+  return c;
+}
+
+// Old routes on the Andorra map (main-road form: a waypoint per node) and a start about 300 m off
+// each: the new route keeps inside the drawn boxes outside the ends' boxes and is never shorter than
+// the route searched without corridor.
+TEST(RouteJob, AndorraSearchInsideTheCorridor) {
+  quorv_test::Carga_Datums_Del_Programa();
+  std::string const fichero = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(fichero.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  ASSERT_NE(mapa.redes, nullptr);
+  TRedMapa& red = *mapa.redes->Select_Network(false);
+  TRoutingEngine motor(nullptr);
+  motor.Start_Network = motor.End_Network = &red;
+  motor.Multi_Network = 0;
+  TPerfilRuta perfil;
+  perfil.Params_Shortest_Route = 31;
+  perfil.Algorithm_Shortest_Route = 0;
+  perfil.Vehicle_Type = 2;
+  std::mt19937 azar(1229);
+  std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
+  double const r2 = 0.0008952465141192079;
+  int32_t comparadas = 0, fuera_de_cajas = 0;
+  for (int32_t intento = 0; intento < 400 && comparadas < 4; ++intento) {
+    TPuntoCoord a, b, c;
+    if (!red.Node_Coordinate(nodo(azar), a) || !red.Node_Coordinate(nodo(azar), b)) continue;
+    double const d = a.Distance(b, 1);
+    if (d < 4000 || d > 9000) continue;
+    // A node 250 to 400 m from the old start.
+    bool hallado = false;
+    for (int32_t k = 0; k < 3000 && !hallado; ++k) {
+      if (!red.Node_Coordinate(nodo(azar), c)) continue;
+      double const e = a.Distance(c, 1);
+      hallado = e > 250 && e < 400;
+    }
+    if (!hallado) continue;
+    TCalculo vieja;
+    vieja.p.Mode = 2;
+    Calcula(motor, vieja, a, b, r2, nullptr, perfil);
+    if (!vieja.ok || vieja.ruta.Numero() < 10) continue;
+    TCalculo libre, dentro;
+    Calcula(motor, libre, c, b, r2, nullptr, perfil);
+    Calcula(motor, dentro, c, b, r2, &vieja.ruta, perfil);
+    if (!libre.ok) continue;
+    ASSERT_TRUE(dentro.ok) << dentro.p.Error.c_str();
+    ++comparadas;
+    EXPECT_GE(Largo(dentro.ruta) + 1.0, Largo(libre.ruta));
+    // The boxes as the job drew them, and the ends' boxes of the first pass.
+    TCorridorPolyline cp(vieja.ruta, 0.0001);
+    TCorridorGrid g(dentro.p.Snapped_Start, dentro.p.Snapped_Goal);
+    cp.Draw(g);
+    double const rs = (2000.0 + 2.0 * dentro.p.Snapped_Start.Distance(cp.puntos[0], 2)) * 8.9932155e-6;
+    double const rg = (2000.0 + 2.0 * dentro.p.Snapped_Goal.Distance(cp.puntos[cp.puntos.Count() - 1], 2)) * 8.9932155e-6;
+    TRutaOnRoad const& o = *dentro.ruta.On_Road();
+    for (int32_t i = 0; i < o.Count(); ++i) {
+      TPuntoCoord p;
+      ASSERT_TRUE(o.Point(i)->nodo < 0 || motor.Node_Coordinate(o.Point(i)->nodo, p));
+      if (o.Point(i)->nodo < 0) continue;
+      auto cerca = [&](TPuntoCoord const& q, double r) {
+        return std::fabs((p.lon - q.lon) * TPuntoCoord::kGradosPorUnidad) <= r &&
+               std::fabs((p.lat - q.lat) * TPuntoCoord::kGradosPorUnidad) <= r;
+      };
+      if (cerca(dentro.p.Snapped_Start, rs) || cerca(dentro.p.Snapped_Goal, rg)) continue;
+      int32_t nivel = 0, distancia = 0;
+      ++fuera_de_cajas;
+      EXPECT_TRUE(g.Lookup(p, nivel, distancia)) << "node " << o.Point(i)->nodo << " outside the corridor";
+    }
+  }
+  EXPECT_EQ(comparadas, 4);
+  EXPECT_GT(fuera_de_cajas, 20);
 }
 
 }  // namespace
