@@ -70,27 +70,42 @@ TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
   TRoutingEngine motor(nullptr);
   motor.Start_Network = motor.End_Network = &red;
   motor.Multi_Network = 0;
-  // A car's classes (walking paths penalised), the shortest model.
+  // A car's roads as Routino's motorcar profile has them: walking paths and tracks penalised, the
+  // shortest model.
   TPerfilRuta perfil;
-  perfil.Params_Shortest_Route = 23;
+  perfil.Params_Shortest_Route = 7;
   perfil.Algorithm_Shortest_Route = 0;
   perfil.Vehicle_Type = 2;
   TRouteJob job(motor, perfil);
-  // Every class, speed code 0 too: the roads our network forbids a car or penalises.
-  TPerfilRuta todo = perfil;
-  todo.Params_Shortest_Route = 63;
-  TRouteJob libre(motor, todo);
   auto largo_de = [](TRutaOnRoad const& d) {
     double l = 0;
     for (int32_t k = 0; k < d.Count(); ++k) l += d.Point(k)->longitud;
     return l;
   };
+  // Routino's motorcar profile drives no path, footway or track: a position on one is snapped to the
+  // nearest car road, hundreds of metres away where a path leaves a village. Both ends are therefore
+  // nodes on a road a car may take (neither walking class 5 nor track class 7, a speed code).
+  auto en_carretera = [&](int32_t n) {
+    TVistaNodo v;
+    if (!motor.Open_Node(n, v) || v.aristas == nullptr) return false;
+    for (int32_t k = 0; k < v.enlaces; ++k) {
+      int32_t const clase = TRedMapa::Edge_Class(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k)));
+      if (clase != 5 && clase != 7 && TRedMapa::Link_Speed_Code(v.registro, k, v.aristas) >= 1) return true;
+    }
+    return false;
+  };
 
   std::mt19937 azar(20261229u);
   std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
-  int32_t comparados = 0, distintos = 0;
+  auto sorteo = [&] {
+    for (;;) {
+      int32_t const n = nodo(azar);
+      if (en_carretera(n)) return n;
+    }
+  };
+  int32_t comparados = 0;
   for (int32_t i = 0; i < 30; ++i) {
-    int32_t const a = nodo(azar), b = nodo(azar);
+    int32_t const a = sorteo(), b = sorteo();
     TPuntoCoord pa, pb;
     ASSERT_TRUE(motor.Node_Coordinate(a, pa) && motor.Node_Coordinate(b, pb));
     TRutaOnRoad datos;
@@ -103,24 +118,10 @@ TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
       continue;
     }
     double const largo = largo_de(datos);
-    double const tolerancia = 0.05 * suyo + 100.0;
     ++comparados;
-    if (std::fabs(largo - suyo) <= tolerancia) continue;
-    // Routino may drive a road that the map tool gave a walking class or no speed: then Routino's
-    // length lies between ours with every road allowed and ours with a car's roads.
-    TRutaOnRoad todos;
-    ASSERT_TRUE(libre.Search(a, b, -1.0f, nullptr, todos, nullptr, texto, 1.39f, false, true, nullptr, nullptr));
-    double const minimo = largo_de(todos);
-    std::printf("pair %d -> %d: ours %.0f m (every road %.0f m), Routino %.0f m\n", a, b, largo, minimo, suyo);
-    if (!(minimo - tolerancia <= suyo && suyo <= largo + tolerancia)) {
-      // The search itself matches Boost.Graph exactly on our network (the oracle test), so a pair here
-      // is a difference of the two road graphs made from the extract.
-      std::printf("pair %d -> %d: the two road graphs differ here\n", a, b);
-      ++distintos;
-    }
+    EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0) << "pair " << a << " -> " << b;
   }
   EXPECT_GE(comparados, 15);
-  EXPECT_LE(distintos * 10, comparados) << distintos << " of " << comparados << " pairs differ beyond the tolerance";
 }
 
 }  // namespace
