@@ -320,8 +320,9 @@ bool TRedMapa::Calcula_Camino(TRouteJob& trabajo, TRouteRequest& peticion, int32
     ~TRestablece() { m.Reset_Virtual_Nodes(); }
   } restablece{motor};
   try {
+    // Road ids and node numbers are a network's own: one piece lies in one network.
     bool const misma_pieza =
-        inicio < 0 && objetivo < 0 && hit_inicio.segundo_id == hit_objetivo.segundo_id &&
+        inicio < 0 && objetivo < 0 && hit_inicio.red == hit_objetivo.red && hit_inicio.segundo_id == hit_objetivo.segundo_id &&
         ((hit_inicio.tercer_id == hit_objetivo.tercer_id && hit_inicio.cuarto_id == hit_objetivo.cuarto_id) ||
          (hit_inicio.tercer_id == hit_objetivo.cuarto_id && hit_inicio.cuarto_id == hit_objetivo.tercer_id));
     if (misma_pieza) {

@@ -474,3 +474,36 @@ TEST(RouteJob, AndorraSearchInsideTheCorridor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two writer networks of one group (identifiers 2 and 3) over the same 3 x 2 grid: network 2's node 2
+// crosses into network 3's node 1. Start on network 2 between nodes 2 and 3, goal on network 3
+// between its nodes 2 and 3.
+TEST(RouteJob, AcrossTwoNetworks) {
+  TRejilla g{3, 2};
+  TRedW a = g.Red();
+  a.nodos[2].enlaces.push_back(red_prueba::E(0, 0, 0xFFFF, true));
+  a.cruces = {{2, 3, 1}};
+  TLeida la, lb;
+  ASSERT_TRUE(la.Lee(a, "cruce_ja.bin")) << la.error.c_str();
+  ASSERT_TRUE(lb.Lee(g.Red(), "cruce_jb.bin")) << lb.error.c_str();
+  la.red.id_red = 2;
+  lb.red.id_red = 3;
+  TRoutingEngine& m = la.motor;
+  m.Select_Networks(0, &la.red, &lb.red);
+  TCalculo k;
+  Calcula(m, k, P(1.5015, 42.50001), P(1.5017, 42.50001), 1.6e-7, nullptr, Coche());
+  ASSERT_TRUE(k.ok) << k.p.Error.c_str();
+  EXPECT_EQ(Nodos(k.ruta), (std::vector<int32_t>{TRoutingEngine::kNodoInicio, 2 | (2 << 25), 1 | (3 << 25),
+                                                 2 | (3 << 25), TRoutingEngine::kNodoObjetivo}));
+  // Identifier 1 is the start network's; a network of identifier 64 has no entry.
+  int32_t n = 5 | (1 << 25);
+  EXPECT_EQ(m.Network_Of(n), &la.red);
+  EXPECT_EQ(n, 5);
+  lb.red.id_red = 64;
+  m.Select_Networks(0, &la.red, &lb.red);
+  for (int32_t i = 0; i < TRoutingEngine::kEntradasTabla; ++i) EXPECT_NE(m.Network_In_Table(i), &lb.red) << i;
+}
+
+}  // namespace
