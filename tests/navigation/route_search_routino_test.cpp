@@ -14,6 +14,8 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
+#include "engine/navigation/route_request.h"
+#include "engine/tracks/ruta.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -48,17 +50,25 @@ double Routino(std::string const& dir, TPuntoCoord const& a, TPuntoCoord const& 
   return std::stod(campos[6]) * 1000.0;
 }
 
+// Routino's database of the Andorra extract, made once per process; empty when that fails.
+std::string const& Base_Routino() {
+  static std::string const dir = [] {
+    std::string d = quorv_test::TempDir() + "/routino";
+    // Routino's reader wants the version in the extract's osm tag, which osmconvert left out.
+    int const r = quorv_test::RunCommand("mkdir -p '" + d + "' && zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
+                                         "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + d +
+                                         "/andorra.osm' && planetsplitter --dir='" + d +
+                                         "' --tagging=/usr/share/routino/tagging.xml '" + d + "/andorra.osm' > '" + d +
+                                         "/planetsplitter.log' 2>&1");
+    return r == 0 ? d : std::string();
+  }();
+  return dir;
+}
+
 TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
   ASSERT_TRUE(Hay("planetsplitter") && Hay("routino-router")) << "planetsplitter and routino-router (package routino) are missing";
-  std::string const dir = quorv_test::TempDir() + "/routino";
-  // Routino's reader wants the version in the extract's osm tag, which osmconvert left out.
-  ASSERT_EQ(quorv_test::RunCommand("mkdir -p '" + dir + "' && zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
-                                   "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + dir +
-                                   "/andorra.osm' && planetsplitter --dir='" + dir +
-                                   "' --tagging=/usr/share/routino/tagging.xml '" + dir + "/andorra.osm' > '" + dir +
-                                   "/planetsplitter.log' 2>&1"),
-            0)
-      << "planetsplitter failed";
+  std::string const dir = Base_Routino();
+  ASSERT_FALSE(dir.empty()) << "planetsplitter failed";
 
   quorv_test::Carga_Datums_Del_Programa();
   std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
@@ -122,6 +132,80 @@ TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
     EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0) << "pair " << a << " -> " << b;
   }
   EXPECT_GE(comparados, 15);
+}
+
+// Whole route jobs between seeded positions within 25 m of car roads: the ends are snapped, joined by
+// virtual nodes and searched; the length (virtual pieces included) beside Routino's between the same
+// positions.
+TEST(RouteSearchRoutino, AndorraJobsBesideRoutino) {
+  ASSERT_TRUE(Hay("planetsplitter") && Hay("routino-router")) << "planetsplitter and routino-router (package routino) are missing";
+  std::string const dir = Base_Routino();
+  ASSERT_FALSE(dir.empty()) << "planetsplitter failed";
+  quorv_test::Carga_Datums_Del_Programa();
+  std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  TRedMapa& red = *mapa.redes->Select_Network(false);
+  TRoutingEngine motor(nullptr);
+  motor.Start_Network = motor.End_Network = &red;
+  motor.Multi_Network = 0;
+  TPerfilRuta perfil;
+  perfil.Params_Shortest_Route = 7;
+  perfil.Algorithm_Shortest_Route = 0;
+  perfil.Vehicle_Type = 2;
+  // Nodes whose every link is a car's road, so that the nearest road of a position beside it is one
+  // Routino's motorcar profile drives too.
+  auto solo_coches = [&](int32_t n) {
+    TVistaNodo v;
+    if (!motor.Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
+    for (int32_t k = 0; k < v.enlaces; ++k) {
+      int32_t const clase = TRedMapa::Edge_Class(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k)));
+      if (clase == 5 || clase == 7 || TRedMapa::Edge_Speed_Code(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k))) < 1) return false;
+    }
+    return true;
+  };
+  std::mt19937 azar(1229u);
+  std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
+  std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
+  auto posicion = [&] {
+    for (;;) {
+      int32_t const n = nodo(azar);
+      TPuntoCoord p;
+      if (!solo_coches(n) || !motor.Node_Coordinate(n, p)) continue;
+      double x, y;
+      p.Get_Position(x, y);
+      TPuntoCoord q;
+      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
+      return q;
+    }
+  };
+  int32_t comparados = 0;
+  for (int32_t i = 0; i < 20; ++i) {
+    TPuntoCoord const a = posicion(), b = posicion();
+    TRouteRequest p;
+    TRuta ruta(nullptr);
+    p.Start = p.Start_Snap_Position = a;
+    p.Goal = p.Goal_Snap_Position = b;
+    p.Route = &ruta;
+    p.Further_Passes = 1;
+    TRouteJob job(motor, perfil);
+    bool const nuestro = job.Calculate(p, 0.0008952465141192079, nullptr, false);
+    double const suyo = Routino(dir, a, b);
+    if (!nuestro || suyo < 0 || ruta.On_Road() == nullptr) {
+      std::printf("job %d: %s (start %d goal %d snapped)\n", i, !nuestro ? (std::string("ours found none: ") + p.Error.c_str()).c_str() : "Routino found none or no search", p.Snapped_Start.Rellenado(), p.Snapped_Goal.Rellenado());
+      continue;
+    }
+    // The snapped ends lie within 40 m of the positions asked.
+    EXPECT_LT(a.Distance(p.Snapped_Start, 1), 40.0) << i;
+    EXPECT_LT(b.Distance(p.Snapped_Goal, 1), 40.0) << i;
+    TRutaOnRoad const& o = *ruta.On_Road();
+    double largo = 0;
+    for (int32_t k = 0; k < o.Count(); ++k) largo += o.Point(k)->longitud;
+    ++comparados;
+    EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0) << "job " << i;
+  }
+  EXPECT_GE(comparados, 12);
 }
 
 }  // namespace
