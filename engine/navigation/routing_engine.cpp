@@ -389,6 +389,8 @@ int32_t TRoutingEngine::Nueva_Arista(uint8_t const* original, int32_t carretera,
 }
 
 TRoutingEngine::TCopiaNodo* TRoutingEngine::Copia_De(int32_t id) {
+  // -1 marks a free copy: no node.
+  if (id < 0) return nullptr;
   for (TCopiaNodo& c : copias_)
     if (c.id == id) return &c;
   TCopiaNodo* libre = nullptr;

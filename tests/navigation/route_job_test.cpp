@@ -476,3 +476,33 @@ TEST(RouteJob, AcrossTwoNetworks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A preset link hit whose end nodes the network does not hold joins nothing and finds no route.
+TEST(RouteJob, PresetWithUnknownEnds) {
+  TRejilla g{3, 2};
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "desconocidos.bin")) << l.error.c_str();
+  TNetworkHit a, b;
+  a.red = b.red = &l.red;
+  a.segundo_id = b.segundo_id = 5;
+  a.tercer_id = 900, a.cuarto_id = 901, a.posicion = P(1.5003, 42.50001);
+  b.tercer_id = 902, b.cuarto_id = 903, b.posicion = P(1.5013, 42.50001);
+  int32_t s = -1, t = -1;
+  l.motor.Setup_Virtual_Nodes(s, a, -1.0f, t, b);
+  EXPECT_EQ(l.motor.Virtual_Edge_Count(), 4);
+  TVistaNodo v;
+  ASSERT_TRUE(l.motor.Open_Node(s, v));
+  EXPECT_FALSE(TRedMapa::Link_Usable(v.registro, 0));
+  EXPECT_FALSE(TRedMapa::Link_Usable(v.registro, 1));
+  l.motor.Reset_Virtual_Nodes();
+  TCalculo k;
+  k.p.Start_Hit = a;
+  k.p.Goal_Hit = b;
+  Calcula(l, k, P(1.5003, 42.5001), P(1.5013, 42.5001));
+  EXPECT_FALSE(k.ok);
+  EXPECT_STREQ(k.p.Error.c_str(), TIdiomaDefGPS::Texto('R', 157).c_str());
+}
+
+}  // namespace
