@@ -230,7 +230,7 @@ class QUORV_API TRedMapa : public TElementoGPS {
   bool Node_Position(int32_t nodo, float& x, float& y, int32_t pista = -1);
   bool Node_Units(int32_t nodo, int32_t& x, int32_t& y, int32_t pista = -1);
   int32_t Block_At(TPuntoCoord const& posicion, double margen) const;
-  // The blocks holding a corner of the square, at most four.
+  // The blocks holding a corner of the square and the block under the position, at most four.
   int32_t Blocks_Near(TPuntoCoord const& posicion, double medio, int32_t lista[4]) const;
   int32_t Road_Between(int32_t a, int32_t b);
   // The name of a node's link; false when it has none or names are off.

@@ -506,3 +506,25 @@ TEST(RouteJob, PresetWithUnknownEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search square far wider than the network (as the main-road route's 0.1 squared degrees over a
+// small country): no corner lies in a block, the block under the position is searched.
+TEST(RouteJob, SnapWithASquareWiderThanTheNetwork) {
+  TRejilla g{3, 2};
+  TLeida l;
+  ASSERT_TRUE(l.Lee(g.Red(), "ancho.bin")) << l.error.c_str();
+  double radio2 = 0.1;
+  int32_t nodo = -1;
+  TLinkHit hit;
+  ASSERT_TRUE(l.red.Find_Nearest_Link(P(1.5003, 42.50001), radio2, false, nodo, hit));
+  EXPECT_EQ(nodo, -1);
+  EXPECT_GE(hit.id_carretera, 1000);
+  TCalculo k;
+  Calcula(l, k, P(1.5003, 42.50001), P(1.5017, 42.501), 0.1);
+  ASSERT_TRUE(k.ok) << k.p.Error.c_str();
+  EXPECT_EQ(Nodos(k.ruta).front(), TRoutingEngine::kNodoInicio);
+}
+
+}  // namespace
