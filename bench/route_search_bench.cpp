@@ -2,7 +2,9 @@
 // by the route job, beside Boost.Graph's Dijkstra on the same network exported as a link graph (the
 // floor: the same algorithm on a graph already in memory, with no block decoding nor rules) and beside
 // libroutino's Routino_CalculateRoute between the same positions on planetsplitter's database of the
-// same extract (shortest motorcar routes).
+// same extract (shortest motorcar routes). The whole calculation (snapping both positions, the
+// virtual end nodes, the search and the main-road result) between seeded positions beside
+// Routino_FindWaypoint and Routino_CalculateRoute between the same positions.
 
 #include <benchmark/benchmark.h>
 #include <routino.h>
@@ -20,6 +22,8 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/geo/datum.h"
 #include "engine/navigation/route_job.h"
+#include "engine/navigation/route_request.h"
+#include "engine/tracks/ruta.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -32,6 +36,7 @@ struct Andorra {
   TRoutingEngine motor{nullptr};
   TRedMapa* red = nullptr;
   std::vector<std::pair<int32_t, int32_t>> pares;
+  std::vector<std::pair<TPuntoCoord, TPuntoCoord>> posiciones;
   std::unique_ptr<grafo_red::TGrafoRed> grafo;
   std::string error;
 
@@ -52,6 +57,19 @@ struct Andorra {
     std::mt19937 azar(20261229u);
     std::uniform_int_distribution<int32_t> nodo(1, red->num_nodos - 1);
     for (int i = 0; i < 20; ++i) pares.emplace_back(nodo(azar), nodo(azar));
+    // Positions some 20 m beside the pairs' nodes, so that the ends snap onto links.
+    std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
+    for (auto const& p : pares) {
+      TPuntoCoord a, b;
+      motor.Node_Coordinate(p.first, a);
+      motor.Node_Coordinate(p.second, b);
+      double x0, y0, x1, y1;
+      a.Get_Position(x0, y0);
+      b.Get_Position(x1, y1);
+      a.Set_Position(TPuntoGrados(x0 + desvio(azar), y0 + desvio(azar)));
+      b.Set_Position(TPuntoGrados(x1 + desvio(azar), y1 + desvio(azar)));
+      posiciones.emplace_back(a, b);
+    }
     grafo = std::make_unique<grafo_red::TGrafoRed>(motor, *red, 1, 32);
     Prepara_Routino();
   }
@@ -168,9 +186,58 @@ void BM_Ruta_Routino(benchmark::State& state) {
   state.counters["pares"] = static_cast<double>(m.puntos.size());
 }
 
+void BM_Calculo_Nuestro(benchmark::State& state) {
+  Andorra& m = El_Mapa();
+  if (!m.error.empty()) {
+    state.SkipWithError(m.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    for (auto const& p : m.posiciones) {
+      TRouteRequest q;
+      TRuta ruta(nullptr);
+      q.Start = q.Start_Snap_Position = p.first;
+      q.Goal = q.Goal_Snap_Position = p.second;
+      q.Route = &ruta;
+      q.Mode = 2;
+      TRouteJob job(m.motor, Perfil());
+      benchmark::DoNotOptimize(job.Calculate(q, 0.0008952465141192079, nullptr, false));
+    }
+  }
+  state.counters["pares"] = static_cast<double>(m.posiciones.size());
+}
+
+void BM_Calculo_Routino(benchmark::State& state) {
+  Andorra& m = El_Mapa();
+  if (!m.error.empty() || !m.error_routino.empty()) {
+    state.SkipWithError((m.error + m.error_routino).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    for (auto const& p : m.posiciones) {
+      double x0, y0, x1, y1;
+      p.first.Get_Position(x0, y0);
+      p.second.Get_Position(x1, y1);
+      Routino_Waypoint* w[2] = {Routino_FindWaypoint(m.routino, m.perfil, y0, x0),
+                                Routino_FindWaypoint(m.routino, m.perfil, y1, x1)};
+      if (w[0] != nullptr && w[1] != nullptr) {
+        Routino_Output* r = Routino_CalculateRoute(m.routino, m.perfil, m.traduccion, w, 2,
+                                                   ROUTINO_ROUTE_SHORTEST | ROUTINO_ROUTE_LIST_TEXT_ALL, nullptr);
+        benchmark::DoNotOptimize(r);
+        if (r != nullptr) Routino_DeleteRoute(r);
+      }
+      free(w[0]);
+      free(w[1]);
+    }
+  }
+  state.counters["pares"] = static_cast<double>(m.posiciones.size());
+}
+
 BENCHMARK(BM_Ruta_Nuestro)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ruta_BoostGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ruta_Routino)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Calculo_Nuestro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Calculo_Routino)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -183,6 +250,9 @@ int main(int argc, char** argv) {
     double const suyo = informe.Tiempo(std::string("BM_Ruta_") + peer);
     if (nuestro > 0 && suyo > 0) std::printf("%-20s %.2fx %s\n", "Ruta", suyo / nuestro, peer);
   }
+  double const calculo = informe.Tiempo("BM_Calculo_Nuestro");
+  double const calculo_routino = informe.Tiempo("BM_Calculo_Routino");
+  if (calculo > 0 && calculo_routino > 0) std::printf("%-20s %.2fx %s\n", "Calculo", calculo_routino / calculo, "Routino");
   benchmark::Shutdown();
   return 0;
 }

@@ -1075,12 +1075,16 @@ TRuta* TCjtoCharts::Calculate_Main_Road_Route(TRouteRequest& peticion, TMonitorP
     TRuta* ruta;
     float desvio;
     TMonitorProc* monitor;
+    int32_t modo;
     ~TRestaura() {
       p.Route = ruta;
       p.Start_Heading = desvio;
       p.Monitor = monitor;
+      p.Mode = modo;
     }
-  } restaura{peticion, peticion.Route, peticion.Start_Heading, peticion.Monitor};
+  } restaura{peticion, peticion.Route, peticion.Start_Heading, peticion.Monitor, peticion.Mode};
+  // Each on-road point of the main-road route becomes a waypoint: the corridor's points.
+  peticion.Mode = 2;
   auto temporal = std::make_unique<TRuta>(nullptr);
   peticion.Route = temporal.get();
   peticion.Start_Heading = -1.0f;
@@ -1138,7 +1142,9 @@ bool TCjtoCharts::Calculate_Route(TRouteRequest& peticion) {
       return false;
     }
   }
-  if ((TRoutingParams::Profile_Mask() & TRoutingParams::kBitAPie) != 0) peticion.Start_Heading = -1.0f;
+  int32_t const mascara =
+      peticion.Profile_Filled != 0 ? peticion.Profile.Params_Shortest_Route : TRoutingParams::Profile_Mask();
+  if ((mascara & TRoutingParams::kBitAPie) != 0) peticion.Start_Heading = -1.0f;
 
   if (peticion.Route != nullptr && peticion.Route->Fixed_Path != 0) {
     Routing_Engine->Select_Networks(0, h_inicio.red, h_fin.red);

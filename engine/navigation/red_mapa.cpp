@@ -545,6 +545,10 @@ int32_t TRedMapa::Blocks_Near(TPuntoCoord const& p, double medio, int32_t lista[
         break;
       }
   }
+  // A square wider than the network has no corner in any block: the block under the position still
+  // holds what lies nearest.
+  int32_t const centro = Block_At(p, 0.0);
+  if (centro >= 0 && n < 4 && std::find(lista, lista + n, centro) == lista + n) lista[n++] = centro;
   return n;
 }
 

@@ -17,6 +17,9 @@ class TMonitorProc;
 class TPolilineaCoords;
 class TPuntoCoord;
 class TRedMapa;
+class TRouteJob;
+struct TNetworkHit;
+struct TRouteRequest;
 
 // Where a position snapped onto a road: filled by the nearest-link search.
 struct TLinkHit {
@@ -196,6 +199,12 @@ class QUORV_API TRedMapa : public TElementoGPS {
   // near the position that cannot be decoded throws as Get_Node does.
   virtual bool Find_Nearest_Link(TPuntoCoord const& posicion, double& radio2, bool acepta_nodo, int32_t& nodo,
                                  TLinkHit& hit);
+  // The path between the snapped ends of a job (nodes, or -1 with the link hit) into the request's
+  // route: the piece of road between them when both lie on one, else the search between virtual end
+  // nodes. Routing exceptions become the request's error text and false.
+  bool Calcula_Camino(TRouteJob& trabajo, TRouteRequest& peticion, int32_t inicio, TNetworkHit const& hit_inicio,
+                      int32_t objetivo, TNetworkHit const& hit_objetivo, float forma_inicio = -1.0f,
+                      float forma_objetivo = -1.0f);
   // Frees every decoded block and resets the block cache.
   virtual void Release_Blocks();
   void Release_Closure();
@@ -221,7 +230,7 @@ class QUORV_API TRedMapa : public TElementoGPS {
   bool Node_Position(int32_t nodo, float& x, float& y, int32_t pista = -1);
   bool Node_Units(int32_t nodo, int32_t& x, int32_t& y, int32_t pista = -1);
   int32_t Block_At(TPuntoCoord const& posicion, double margen) const;
-  // The blocks holding a corner of the square, at most four.
+  // The blocks holding a corner of the square and the block under the position, at most four.
   int32_t Blocks_Near(TPuntoCoord const& posicion, double medio, int32_t lista[4]) const;
   int32_t Road_Between(int32_t a, int32_t b);
   // The name of a node's link; false when it has none or names are off.

@@ -1,18 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/facade/perfil_ruta.h"
+#include "engine/navigation/corridor_grid.h"
+#include "engine/navigation/corridor_polyline.h"
 
 class TMonitorProc;
 class TPolilineaCoords;
+class TPuntoCoord;
 class TRedMapa;
 class TRoutingEngine;
 class TRuta;
 class TRutaOnRoad;
+class TRoutingParams;
 struct TRouteRequest;
+
+// Post-processing after a successful search. Mode 2 (the main-road route): every on-road point
+// becomes a waypoint at its node with value 0.001. Other modes leave the route with its on-road data
+// for waypoint building and detailing.
+QUORV_API bool Build_Route_Result(TRoutingEngine& motor, TRouteRequest& peticion, int32_t modo);
+// The direct route: two waypoints at the requested ends, no road between them.
+QUORV_API void Direct_Route(TRuta& ruta, TPuntoCoord const& inicio, TPuntoCoord const& fin);
 
 // What one search pass took: its steps and its ticks (milliseconds).
 struct TSearchTiming {
@@ -36,10 +48,12 @@ class QUORV_API TRouteJob {
   TRouteJob& operator=(TRouteJob const&) = delete;
   virtual ~TRouteJob();
 
-  // Snaps both ends within the squared radius (degrees squared) and searches the route between them
-  // into the request's route, inside the old route's corridor when one is given. The snapping comes
-  // with the virtual end nodes; until then no route is found.
+  // Snaps both ends within the squared radius (degrees squared), the goal first, and searches the
+  // route between them into the request's route, inside the old route's corridor when one is given.
+  // Ends nearer to each other than to any road give the direct route between them.
   virtual bool Calculate(TRouteRequest& peticion, double radio2, TRuta* antigua, bool acepta_nodo);
+  // The corridor's objects are freed (on every path out of a calculation).
+  void Free_Corridor();
 
   // One search pass between two node identifiers into the on-road data. False when no path was found
   // (the error text says why) or the monitor asked to stop (no error text). `penalizacion` takes the
@@ -65,9 +79,9 @@ class QUORV_API TRouteJob {
   int32_t Pass = 1;
   uint32_t Start_Time = 0;
   uint32_t Search_Start_Time = 0;
-  // The old route's corridor: not used by this form of the search.
-  TPolilineaCoords* Corridor = nullptr;
-  void* Corridor_Grid = nullptr;
+  // The old route's corridor, owned during the calculation.
+  std::unique_ptr<TCorridorPolyline> Corridor;
+  std::unique_ptr<TCorridorGrid> Corridor_Grid;
   TPerfilRuta Profile;
 
  private:

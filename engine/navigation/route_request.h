@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/base/dstring.h"
+#include "engine/facade/perfil_ruta.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/navigation/network_hit.h"
 
@@ -19,7 +20,7 @@ struct TRouteRequest {
   TPuntoCoord Goal;
   float Goal_Radius = 0.0f;
   // Stretches to detail at once; 0 all.
-  int32_t Stretches_At_Once = 0;
+  int32_t Stretches_At_Once = 20;
   // The positions the ends are snapped from.
   TPuntoCoord Start_Snap_Position;
   TPuntoCoord Goal_Snap_Position;
@@ -29,7 +30,8 @@ struct TRouteRequest {
   // Filled by the job.
   TPuntoCoord Snapped_Start;
   TPuntoCoord Snapped_Goal;
-  // Where the map set placed the two ends.
+  // Where the map set placed the two ends: taken unchanged by the job when the node is at least 0, or
+  // the road id and both end nodes are; with every field unset the job snaps the end itself.
   TNetworkHit Start_Hit;
   TNetworkHit Goal_Hit;
   // Not owned.
@@ -43,4 +45,18 @@ struct TRouteRequest {
   uint32_t Time_Search = 0;
   uint32_t Time_Post = 0;
   uint32_t Time_Detail = 0;
+  // Metres from the road beyond which the start or the goal counts as off the road; below 0 never.
+  float Start_Off_Road = -1.0f;
+  float Goal_Off_Road = -1.0f;
+  // The job of the navigation's route call that asked, -1 none.
+  int32_t Job_Index = -1;
+  // The destination's manoeuvre code; 0 means the plain end (402).
+  int32_t End_Code = 0;
+  // 2: the main-road route, every on-road point a waypoint at its node; else the on-road result goes
+  // to waypoint building and detailing.
+  int32_t Mode = 0;
+  // The routing profile the caller copied on the settings' thread; read instead of the settings when
+  // filled.
+  TPerfilRuta Profile;
+  uint8_t Profile_Filled = 0;
 };

@@ -1,9 +1,11 @@
 #include "engine/navigation/route_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+#include "engine/navigation/corridor_grid.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/navigation/routing_errors.h"
@@ -155,7 +157,7 @@ bool TRouteSearch::Is_Arterial(TVistaNodo const& v, int32_t k) {
 // ---- The search ----
 
 int32_t TRouteSearch::Init(int32_t inicio, int32_t objetivo, float rumbo, TPolilineaCoords const* corredor,
-                           void const* rejilla, float factor, int32_t progreso_inicio) {
+                           TCorridorGrid const* rejilla, float factor, int32_t progreso_inicio) {
   Start_Progress = progreso_inicio;
   Start = inicio;
   Goal = objetivo;
@@ -172,6 +174,29 @@ int32_t TRouteSearch::Init(int32_t inicio, int32_t objetivo, float rumbo, TPolil
   Closest = Closest_Again = H;
   Goal_Ceiling_On = 0;
   Last_Cost = 0.0f;
+  if (Corridor != nullptr) {
+    // The boxes around the ends inside which the corridor does not hold the search back, wider when
+    // the ends lie off the old route.
+    Start_Radius = Goal_Radius = factor >= 1.9f ? 4000.0f : 2000.0f;
+    int32_t const n = Corridor->puntos.Count();
+    if (n > 3) {
+      int32_t const i = std::clamp(progreso_inicio, 0, n - 1);
+      Start_Radius += static_cast<float>(2.0 * Start_Position.Distance(Corridor->puntos[i], 2));
+      Goal_Radius += static_cast<float>(2.0 * Goal_Position.Distance(Corridor->puntos[n - 1], 2));
+    }
+    double const rs = Start_Radius * 8.9932155e-6, rg = Goal_Radius * 8.9932155e-6;
+    double const gs = Near_Factor ? rs : 2.0 * rs + 0.08993216;
+    double const gg = Near_Factor ? rg : 2.0 * rg + 0.08993216;
+    auto caja = [](int32_t x, int32_t y, double grados) {
+      auto const m = static_cast<int64_t>(grados * 5965232.355555556);
+      auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+      return TRectIG(sat(x - m), sat(y - m), sat(x + m), sat(y + m));
+    };
+    Small_Start = caja(Start_X, Start_Y, rs);
+    Small_Goal = caja(Goal_X, Goal_Y, rg);
+    Large_Start = caja(Start_X, Start_Y, gs);
+    Large_Goal = caja(Goal_X, Goal_Y, gg);
+  }
   Cost_Bound = static_cast<int32_t>(static_cast<double>(H) * static_cast<double>(factor) + 10000.0);
   Long_Route = H > 110000 ? 1 : 0;
   Reset_Pool();
@@ -235,7 +260,7 @@ int32_t TRouteSearch::Step() {
   return id;
 }
 
-int32_t TRouteSearch::Expand_Node(TSearchNode* nodo, float rumbo, int32_t /*vivos*/) {
+int32_t TRouteSearch::Expand_Node(TSearchNode* nodo, float rumbo, int32_t vivos) {
   TVistaNodo v;
   if (!Engine.Open_Node(nodo->id, v) || v.aristas == nullptr) return nodo->hijos_pendientes;
   int32_t const id_red = static_cast<int32_t>((static_cast<uint32_t>(nodo->id) >> 25) & 0x7F);
@@ -249,15 +274,46 @@ int32_t TRouteSearch::Expand_Node(TSearchNode* nodo, float rumbo, int32_t /*vivo
     int32_t const destino = Engine.Link_Target(v, k);
     if (destino == 0 || destino == padre || Engine.Is_Closed(destino, nodo->id, k)) continue;
     int32_t const id_destino = static_cast<int32_t>((static_cast<uint32_t>(destino) >> 25) & 0x7F);
-    bool const cruce = id_destino != id_red && id_destino > 0 && id_red > 0;
+    // The virtual ends and the stop node carry no network identifier: never a crossing.
+    bool const cruce = id_destino != id_red && id_destino > 0 && id_red > 0 && nodo->id > 0 && destino > 0;
     uint8_t const* arista = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
     int32_t const nivel = cruce ? 0 : TRedMapa::Edge_Level(arista);
     int32_t progreso = Start_Progress - 1;
     int32_t tx = 0, ty = 0;
     if (!Engine.Node_Units(destino, tx, ty)) continue;
     int32_t const d2 = Heuristic(Goal_X, Goal_Y, tx, ty);
-    bool const cerca = d2 < 4000;
-    if (Long_Route) {
+    bool cerca = d2 < 4000;
+    if (Corridor != nullptr) {
+      TPointIG const p(tx, ty);
+      bool en_objetivo = Small_Goal.Contains(p);
+      cerca = en_objetivo;
+      bool dentro = Small_Start.Contains(p) || cerca;
+      bool const arterial = Is_Arterial(v, k);
+      if (!dentro && arterial && !Near_Factor) {
+        en_objetivo = Large_Goal.Contains(p);
+        dentro = Large_Start.Contains(p) || en_objetivo;
+      }
+      // Progress is a 16-bit field: "past the corridor's end" is its largest value.
+      if (en_objetivo && nodo->progreso < 0) progreso = INT16_MAX;
+      if (!dentro) {
+        if (Handed_Out() >= 100 && Arterial_Count >= 50 && !arterial) continue;
+        int32_t limite = -1, distancia = 0;
+        if (Corridor_Grid != nullptr && Corridor_Grid->Lookup_Units(tx, ty, limite, distancia)) {
+          progreso = std::min(distancia, static_cast<int32_t>(INT16_MAX));
+        } else if (vivos < 100) {
+          progreso = 0;
+          limite = -1;
+        } else {
+          Engine.Mark_Closed(destino, nodo->id, k);
+          continue;
+        }
+        if (limite >= 0 && Hierarchy_Rules && Near_Factor) {
+          bool const transbordador = TRedMapa::Edge_Class(arista) == 4;
+          bool const pasa = limite == 6 ? (nivel == 3 && transbordador) : (nivel <= limite || transbordador);
+          if (!pasa) continue;
+        }
+      }
+    } else if (Long_Route) {
       int32_t const d1 = Heuristic(Start_X, Start_Y, tx, ty);
       if (static_cast<int64_t>(d1) + d2 > Cost_Bound) {
         Engine.Mark_Closed(destino, nodo->id, k);

@@ -9,6 +9,7 @@
 #include "engine/graphics/rect_ig.h"
 #include "engine/navigation/route_open_list.h"
 
+class TCorridorGrid;
 class TRoutingEngine;
 class TRutaOnRoad;
 class TPolilineaCoords;
@@ -51,10 +52,10 @@ class QUORV_API TRouteSearch {
   TRouteSearch& operator=(TRouteSearch const&) = delete;
   ~TRouteSearch();
 
-  // Open entries after the start was expanded. Corridors are not used here: `corredor` and `rejilla`
-  // must be null.
-  int32_t Init(int32_t inicio, int32_t objetivo, float rumbo, TPolilineaCoords const* corredor, void const* rejilla,
-               float factor, int32_t progreso_inicio);
+  // Open entries after the start was expanded. With an old route's corridor (its points and its
+  // drawn grid) the search keeps to it outside the boxes around start and goal.
+  int32_t Init(int32_t inicio, int32_t objetivo, float rumbo, TPolilineaCoords const* corredor,
+               TCorridorGrid const* rejilla, float factor, int32_t progreso_inicio);
   // The identifier of the node expanded, -1 when the open list is empty.
   int32_t Step();
   // The node's pending children after pushing its links.
@@ -87,7 +88,7 @@ class QUORV_API TRouteSearch {
   uint8_t Near_Factor = 0;
   uint8_t Goal_Ceiling_On = 0;
   TPolilineaCoords const* Corridor = nullptr;
-  void const* Corridor_Grid = nullptr;
+  TCorridorGrid const* Corridor_Grid = nullptr;
   float Start_Radius = 0.0f, Goal_Radius = 0.0f;
   // Angle units; the corridor's.
   TRectIG Small_Start{0, 0, 0, 0}, Small_Goal{0, 0, 0, 0}, Large_Start{0, 0, 0, 0}, Large_Goal{0, 0, 0, 0};

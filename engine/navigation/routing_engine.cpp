@@ -1,17 +1,47 @@
 #include "engine/navigation/routing_engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/elements/elemento_gps.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/cjto_charts.h"
+#include "engine/tracks/alternativas_ruta.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/routing_params.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
 namespace {
+
+uint32_t Lee32(uint8_t const* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void Pon32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// A normal link: target, then edge index, usable flag and turn mask.
+void Pon_Enlace(uint8_t* registro, int32_t k, int32_t destino, int32_t arista, bool usable, uint16_t giros) {
+  Pon32(registro + 4 + 8 * k, static_cast<uint32_t>(destino));
+  Pon32(registro + 8 + 8 * k,
+        (static_cast<uint32_t>(arista) & 0xFFF) | (usable ? 1u << 12 : 0u) | (static_cast<uint32_t>(giros) << 16));
+}
+
+void Pon_Cuenta(uint8_t* registro, int32_t n) {
+  uint32_t h = Lee32(registro) & 0x0FFFFFFF;
+  Pon32(registro, h | (static_cast<uint32_t>(std::min(n, 7)) << 28));
+}
+
+double Largo_Forma(TPolilineaCoords const& f) {
+  double l = 0.0;
+  for (int32_t i = 1; i < f.puntos.Count(); ++i) l += f.puntos[i - 1].Distance(f.puntos[i], 1);
+  return l;
+}
 
 TRedMapa* Red_De(TMapa& mapa, int32_t eleccion) {
   if (mapa.Vector_Map == nullptr) return nullptr;
@@ -139,6 +169,25 @@ TRedMapa* TRoutingEngine::Network_Of(int32_t& nodo) {
 
 bool TRoutingEngine::Open_Node(int32_t nodo, TVistaNodo& vista) {
   vista = TVistaNodo();
+  auto propia = [&](uint8_t const* registro, uint8_t const* aristas, int32_t enlaces, TRedMapa* red, int32_t id) {
+    vista.registro = registro;
+    vista.aristas = aristas;
+    vista.enlaces = enlaces;
+    vista.red = red;
+    vista.nodo = id;
+    vista.reservado = this;
+    return true;
+  };
+  if (nodo < 0) {
+    for (TNodoVirtual const& v : virtuales_)
+      if (v.id == nodo && v.id != -1) return propia(v.registro, aristas_, 2, v.red, nodo);
+    if (nodo == kNodoParada && parada_.red != nullptr)
+      return propia(parada_.registro, parada_.aristas, parada_.enlaces, parada_.red, nodo);
+    return false;
+  }
+  for (TCopiaNodo const& c : copias_)
+    if (c.id == nodo)
+      return propia(c.registro, aristas_, c.enlaces, c.red, static_cast<int32_t>(static_cast<uint32_t>(nodo) & TRedMapa::kMascaraNodo));
   TRedMapa* red = Network_Of(nodo);
   return red != nullptr && red->Open_Node(nodo, vista);
 }
@@ -150,6 +199,8 @@ int32_t TRoutingEngine::Block_Of(int32_t nodo) {
 
 int32_t TRoutingEngine::Link_Target(TVistaNodo const& v, int32_t k) {
   if (v.registro == nullptr || v.red == nullptr || k < 0 || k >= v.enlaces) return 0;
+  // The engine's own records hold global targets already.
+  if (Es_Propia(v)) return static_cast<int32_t>(Lee32(v.registro + 4 + 8 * k));
   uint32_t const t = static_cast<uint32_t>(TRedMapa::Link_Target(v.registro, k, v.nodo)) & TRedMapa::kMascaraNodo;
   if (t == 0 && TRedMapa::Link_Crosses(v.registro, k)) {
     uint32_t const local = static_cast<uint32_t>(v.nodo) & TRedMapa::kMascaraNodo;
@@ -167,6 +218,16 @@ int32_t TRoutingEngine::Link_Target(TVistaNodo const& v, int32_t k) {
 }
 
 bool TRoutingEngine::Node_Units(int32_t nodo, int32_t& x, int32_t& y) {
+  if (nodo < 0) {
+    TPuntoCoord const* p = nullptr;
+    for (TNodoVirtual const& v : virtuales_)
+      if (v.id == nodo && v.id != -1) p = &v.posicion;
+    if (nodo == kNodoParada && parada_.red != nullptr) p = &parada_.posicion;
+    if (p == nullptr) return false;
+    x = p->lon;
+    y = p->lat;
+    return true;
+  }
   TRedMapa* red = Network_Of(nodo);
   return red != nullptr && red->Node_Units(nodo, x, y);
 }
@@ -186,14 +247,25 @@ bool TRoutingEngine::Link_Bearing(TVistaNodo const& v, int32_t k, float& rumbo, 
   if (v.registro == nullptr || v.red == nullptr || k < 0 || k >= v.enlaces) return false;
   TPuntoCoord desde, hasta;
   int32_t x = 0, y = 0;
-  if (!v.red->Node_Units(v.nodo, x, y)) return false;
+  if (!(v.nodo < 0 ? Node_Units(v.nodo, x, y) : v.red->Node_Units(v.nodo, x, y))) return false;
   desde.Set_Raw(x, y);
   if (!Node_Coordinate(Link_Target(v, k), hasta)) hasta = desde;
   int32_t const carretera =
       v.aristas != nullptr ? TRedMapa::Edge_Road_Id(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k))) : -1;
   TPolilineaCoords forma;
   TPuntoCoord hacia = hasta;
-  if (carretera >= 0 && v.red->Get_Link_Geometry(carretera, desde, hasta, forma, 0)) {
+  TNodoVirtual const* virtual_ = nullptr;
+  for (TNodoVirtual const& n : virtuales_)
+    if (Es_Propia(v) && n.id == v.nodo && n.id != -1 && k < 2) virtual_ = &n;
+  bool con_forma = false;
+  if (virtual_ != nullptr) {
+    // A snapped end leaves along the piece of road it lies on.
+    con_forma = virtual_->formas[k].puntos.Count() >= 2;
+    if (con_forma) forma.Copy_Points(virtual_->formas[k]);
+  } else {
+    con_forma = carretera >= 0 && v.red->Get_Link_Geometry(carretera, desde, hasta, forma, 0);
+  }
+  if (con_forma) {
     if (nombre != nullptr) *nombre = forma.nom;
     if (capa != nullptr) *capa = forma.capa;
     if (forma.puntos.Count() >= 2) {
@@ -247,12 +319,16 @@ bool TRoutingEngine::Marca_De(int32_t nodo, int32_t desde, int32_t enlace, uint8
 }
 
 bool TRoutingEngine::Is_Closed(int32_t nodo, int32_t desde, int32_t enlace) {
+  // The virtual ends are never closed.
+  if (nodo < 0) return false;
   uint8_t* byte = nullptr;
   uint8_t bit = 0;
   return Marca_De(nodo, desde, enlace, byte, bit) && (*byte & bit) != 0;
 }
 
 void TRoutingEngine::Mark_Closed(int32_t nodo, int32_t desde, int32_t enlace) {
+  // A node reached straight from the virtual start stays open for the other ways in.
+  if (nodo < 0 || desde == kNodoInicio) return;
   uint8_t* byte = nullptr;
   uint8_t bit = 0;
   if (Marca_De(nodo, desde, enlace, byte, bit)) *byte = static_cast<uint8_t>(*byte | bit);
@@ -282,12 +358,281 @@ int32_t TRoutingEngine::Road_Between(int32_t a, int32_t b, float& longitud) {
   return r >= 0 ? r : busca(b, a);
 }
 
+// ---- Virtual nodes and the stop node ----
+
+int32_t TRoutingEngine::Tag(TRedMapa const* red, int32_t nodo) {
+  if (nodo < 0) return nodo;
+  uint32_t const local = static_cast<uint32_t>(nodo) & TRedMapa::kMascaraNodo;
+  if (red == nullptr || red->id_red < 2 || red->id_red >= kEntradasTabla) return static_cast<int32_t>(local);
+  return static_cast<int32_t>(local | (static_cast<uint32_t>(red->id_red) << 25));
+}
+
+int32_t TRoutingEngine::Nueva_Arista(uint8_t const* original, int32_t carretera, int32_t codigo, double metros) {
+  if (num_aristas_ >= kAristasVirtuales) throw TXErrorRouting(0);
+  uint8_t* e = aristas_ + 8 * num_aristas_;
+  if (original != nullptr) {
+    std::memcpy(e, original, 8);
+  } else {
+    Pon32(e, (static_cast<uint32_t>(codigo) & 0x1F) | (static_cast<uint32_t>(carretera) << 8));
+    Pon32(e + 4, 0);
+  }
+  // Class 1 and the arterial flag: the ends are never held back by class or corridor rules.
+  Pon32(e, (Lee32(e) & ~(7u << 5)) | (1u << 5));
+  uint32_t w = Lee32(e + 4) | (1u << 18);
+  if (metros >= 0.0) {
+    uint32_t mantisa = 0, shift = 0;
+    TRedMapa::Encode_Length(metros, mantisa, shift);
+    w = (w & ~0x3FFFFu) | mantisa | (shift << 16) | (1u << 18);
+  }
+  Pon32(e + 4, w);
+  return num_aristas_++;
+}
+
+TRoutingEngine::TCopiaNodo* TRoutingEngine::Copia_De(int32_t id) {
+  // -1 marks a free copy: no node.
+  if (id < 0) return nullptr;
+  for (TCopiaNodo& c : copias_)
+    if (c.id == id) return &c;
+  TCopiaNodo* libre = nullptr;
+  for (TCopiaNodo& c : copias_)
+    if (c.id == -1 && libre == nullptr) libre = &c;
+  if (libre == nullptr) throw TXErrorRouting(0);
+  TVistaNodo v;
+  if (!Open_Node(id, v) || v.aristas == nullptr) return nullptr;
+  TCopiaNodo& c = *libre;
+  c = TCopiaNodo();
+  c.red = v.red;
+  c.enlaces = std::min(v.enlaces, kEnlacesCopia);
+  Pon32(c.registro, TRedMapa::Header(v.registro) & 0x0FFFFFFF);
+  Pon_Cuenta(c.registro, c.enlaces);
+  int32_t x = 0, y = 0;
+  if (v.red->Node_Units(v.nodo, x, y)) c.posicion.Set_Raw(x, y);
+  for (int32_t k = 0; k < c.enlaces; ++k) {
+    int32_t const destino = Link_Target(v, k);
+    uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
+    int32_t const i = Nueva_Arista(e, -1, -1, -1.0);
+    c.destinos_reales[k] = destino;
+    Pon_Enlace(c.registro, k, destino, i, TRedMapa::Link_Usable(v.registro, k), TRedMapa::Turn_Mask(v.registro, k));
+  }
+  c.id = id;
+  return &c;
+}
+
+void TRoutingEngine::Une_Extremo(int32_t cual, int32_t id, TNetworkHit const& hit) {
+  TNodoVirtual& n = virtuales_[cual];
+  n.id = -1;
+  n.formas[0].puntos.Clear(true);
+  n.formas[1].puntos.Clear(true);
+  TRedMapa* red = hit.red != nullptr ? hit.red : (cual == 0 ? Start_Network : End_Network);
+  if (red == nullptr) throw TXErrorRouting(0);
+  n.red = red;
+  n.posicion = hit.posicion;
+  n.x = static_cast<float>(hit.posicion.lon * TPuntoCoord::kGradosPorUnidad);
+  n.y = static_cast<float>(hit.posicion.lat * TPuntoCoord::kGradosPorUnidad);
+  int32_t const ext[2] = {Tag(red, hit.tercer_id), Tag(red, hit.cuarto_id)};
+  // The codes of the road's two directions: source to target, and target back to source.
+  int32_t codigos[2] = {0, 0};
+  bool usables[2] = {false, false};
+  for (int32_t lado = 0; lado < 2; ++lado) {
+    TVistaNodo v;
+    if (!Open_Node(ext[lado], v) || v.aristas == nullptr) continue;
+    for (int32_t k = 0; k < v.enlaces; ++k) {
+      uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
+      if (Link_Target(v, k) != ext[1 - lado] || TRedMapa::Edge_Road_Id(e) != hit.segundo_id) continue;
+      codigos[lado] = TRedMapa::Edge_Speed_Code(e);
+      usables[lado] = TRedMapa::Link_Usable(v.registro, k) && codigos[lado] >= 1;
+      break;
+    }
+  }
+  for (int32_t lado = 0; lado < 2; ++lado) {
+    n.extremos[lado] = ext[lado];
+    TPuntoCoord fin;
+    Node_Coordinate(ext[lado], fin);
+    double largo = -1.0;
+    if (red->Get_Link_Geometry(hit.segundo_id, hit.posicion, fin, n.formas[lado], 0) && n.formas[lado].puntos.Count() >= 2)
+      largo = Largo_Forma(n.formas[lado]);
+    else
+      n.formas[lado].puntos.Clear(true);
+    if (largo < 0.0) largo = hit.posicion.Distance(fin, 1);
+    n.largos[lado] = static_cast<float>(std::max(largo, 0.0));
+  }
+  Pon32(n.registro, 0);
+  Pon_Cuenta(n.registro, 2);
+  for (int32_t lado = 0; lado < 2; ++lado) {
+    // Towards the source the road is driven as from the target back, towards the target as from the source.
+    int32_t const sentido = 1 - lado;
+    int32_t const codigo = codigos[sentido] < 0 ? 1 : codigos[sentido];
+    int32_t const i = Nueva_Arista(nullptr, hit.segundo_id, codigo, n.largos[lado]);
+    Pon_Enlace(n.registro, lado, ext[lado], i, usables[sentido], 0xFFFF);
+  }
+  // The two end nodes lead to the snapped point instead of to each other.
+  for (int32_t lado = 0; lado < 2; ++lado) {
+    TCopiaNodo* c = Copia_De(ext[lado]);
+    if (c == nullptr) continue;
+    for (int32_t k = 0; k < c->enlaces; ++k) {
+      int32_t const a = static_cast<int32_t>(Lee32(c->registro + 8 + 8 * k) & 0xFFF);
+      uint8_t* e = aristas_ + 8 * a;
+      if (c->destinos_reales[k] != ext[1 - lado] || TRedMapa::Edge_Road_Id(e) != hit.segundo_id) continue;
+      uint32_t mantisa = 0, shift = 0;
+      TRedMapa::Encode_Length(n.largos[lado], mantisa, shift);
+      Pon32(e + 4, (Lee32(e + 4) & ~0x3FFFFu) | mantisa | (shift << 16) | (1u << 18));
+      Pon32(c->registro + 4 + 8 * k, static_cast<uint32_t>(id));
+      break;
+    }
+  }
+  n.id = id;
+}
+
+void TRoutingEngine::Setup_Virtual_Nodes(int32_t& inicio, TNetworkHit const& hit_inicio, float /*rumbo*/,
+                                         int32_t& objetivo, TNetworkHit const& hit_objetivo) {
+  Reset_Virtual_Nodes();
+  if (inicio < 0) {
+    Une_Extremo(0, kNodoInicio, hit_inicio);
+    inicio = kNodoInicio;
+  }
+  if (objetivo < 0) {
+    Une_Extremo(1, kNodoObjetivo, hit_objetivo);
+    objetivo = kNodoObjetivo;
+  }
+}
+
+void TRoutingEngine::Reset_Virtual_Nodes() {
+  for (TNodoVirtual& n : virtuales_) {
+    n.id = -1;
+    n.extremos[0] = n.extremos[1] = -1;
+    n.formas[0].puntos.Clear(true);
+    n.formas[1].puntos.Clear(true);
+    n.red = nullptr;
+  }
+  for (TCopiaNodo& c : copias_) c.id = -1;
+  num_aristas_ = 0;
+}
+
+void TRoutingEngine::Anyade_Parada(TVistaNodo const& v, int32_t k, int32_t destino) {
+  bool const usable = TRedMapa::Link_Speed_Code(v.registro, k, v.aristas) != 0;
+  for (int32_t i = 0; i < parada_.enlaces; ++i) {
+    if (static_cast<int32_t>(Lee32(parada_.registro + 4 + 8 * i)) != destino) continue;
+    if (usable) Pon32(parada_.registro + 8 + 8 * i, Lee32(parada_.registro + 8 + 8 * i) | (1u << 12));
+    return;
+  }
+  if (std::find(parada_.visitados.begin(), parada_.visitados.end(), destino) != parada_.visitados.end()) return;
+  if (parada_.enlaces >= kEnlacesParada) return;
+  int32_t const i = parada_.enlaces++;
+  std::memcpy(parada_.aristas + 8 * i, TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k)), 8);
+  Pon_Enlace(parada_.registro, i, destino, i, usable, 0xFFFF);
+}
+
+int32_t TRoutingEngine::Make_Stop_Node(int32_t primero, int32_t salida, int32_t ultimo) {
+  parada_.enlaces = 0;
+  parada_.visitados.clear();
+  parada_.salida = salida;
+  parada_.red = nullptr;
+  std::memset(parada_.registro, 0, sizeof parada_.registro);
+  if (!Node_Coordinate(ultimo > 0 ? ultimo : primero, parada_.posicion)) Node_Coordinate(primero, parada_.posicion);
+  // Depth first, as the run is followed from the first node; the visited list bounds it.
+  std::vector<std::pair<int32_t, int32_t>> pila;
+  auto entra = [&](int32_t nodo) {
+    if (nodo == salida || nodo < 0) return;
+    if (std::find(parada_.visitados.begin(), parada_.visitados.end(), nodo) != parada_.visitados.end()) return;
+    TVistaNodo v;
+    if (!Open_Node(nodo, v) || v.aristas == nullptr) return;
+    parada_.visitados.push_back(nodo);
+    // A link into the run is no way out of it.
+    for (int32_t i = 0; i < parada_.enlaces;) {
+      if (static_cast<int32_t>(Lee32(parada_.registro + 4 + 8 * i)) != nodo) {
+        ++i;
+        continue;
+      }
+      for (int32_t j = i + 1; j < parada_.enlaces; ++j) {
+        std::memcpy(parada_.registro + 4 + 8 * (j - 1), parada_.registro + 4 + 8 * j, 8);
+        std::memcpy(parada_.aristas + 8 * (j - 1), parada_.aristas + 8 * j, 8);
+        // Each link keeps its own index as edge index.
+        Pon32(parada_.registro + 8 + 8 * (j - 1), (Lee32(parada_.registro + 8 + 8 * (j - 1)) & ~0xFFFu) | static_cast<uint32_t>(j - 1));
+      }
+      --parada_.enlaces;
+    }
+    parada_.red = v.red;
+    pila.emplace_back(nodo, 0);
+  };
+  entra(primero);
+  while (!pila.empty()) {
+    auto& [nodo, k] = pila.back();
+    TVistaNodo v;
+    if (!Open_Node(nodo, v) || k >= v.enlaces) {
+      pila.pop_back();
+      continue;
+    }
+    int32_t const enlace = k++;
+    int32_t const destino = Link_Target(v, enlace);
+    uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, enlace));
+    if (TRedMapa::Edge_Attribute2(e) == 0) {
+      if (destino != 0) Anyade_Parada(v, enlace, destino);
+    } else {
+      entra(destino);
+    }
+  }
+  if (parada_.red == nullptr) return kNodoParada;
+  Pon_Cuenta(parada_.registro, parada_.enlaces);
+  return kNodoParada;
+}
+
+void TRoutingEngine::Enable_Names(bool on) {
+  if (!tabla_) {
+    if (Start_Network != nullptr) Start_Network->Enable_Names(on);
+    return;
+  }
+  for (int32_t i = 0; i < kEntradasTabla; ++i)
+    if (tabla_[i] != nullptr) tabla_[i]->Enable_Names(on);
+}
+
 std::unique_ptr<TRouteJob> TRoutingEngine::New_Route_Job() { return std::make_unique<TRouteJob>(*this); }
 
 std::unique_ptr<TRoutingParams> TRoutingEngine::New_Routing_Params() { return std::make_unique<TRoutingParams>(*this); }
 
-// Until the network decodes its blocks no node has links to leave by.
-int32_t TRoutingEngine::Node_Continuations(TRedMapa*, int32_t, VectorP<TAlternativaRuta>&, bool) { return 0; }
+int32_t TRoutingEngine::Node_Continuations(TRedMapa* red, int32_t nodo, VectorP<TAlternativaRuta>& lista, bool todas) {
+  if (red == nullptr) return 0;
+  TVistaNodo v;
+  if (!red->Open_Node(nodo, v) || v.aristas == nullptr) return 0;
+  TPuntoCoord desde;
+  if (!red->Node_Coordinate(nodo, desde)) return 0;
+  int32_t n = 0;
+  for (int32_t k = 0; k < v.enlaces; ++k) {
+    uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
+    if (!todas && TRedMapa::Link_Speed_Code(v.registro, k, v.aristas) < 1) continue;
+    // A target of this network is read here; a crossing through the engine's table.
+    int32_t const local = static_cast<int32_t>(static_cast<uint32_t>(TRedMapa::Link_Target(v.registro, k, v.nodo)) & TRedMapa::kMascaraNodo);
+    int32_t destino = local;
+    TPuntoCoord hasta;
+    if (local != 0) {
+      red->Node_Coordinate(local, hasta);
+    } else {
+      destino = Link_Target(v, k);
+      if (destino == 0 || !Node_Coordinate(destino, hasta)) continue;
+    }
+    int32_t const carretera = TRedMapa::Edge_Road_Id(e);
+    int32_t const codigo = TRedMapa::Edge_Speed_Code(e);
+    auto* a = new TAlternativaRuta();
+    if (!red->Get_Link_Geometry(carretera, desde, hasta, a->geometria, 0) || a->geometria.puntos.Count() < 2) {
+      a->geometria.puntos.Clear(true);
+      a->geometria.puntos.New_Item() = desde;
+      a->geometria.puntos.New_Item() = hasta;
+    }
+    DString nombre = a->geometria.nom;
+    if (nombre.IsEmpty()) red->Link_Name(nodo, k, nombre);
+    if (!nombre.IsEmpty()) a->etiqueta = nombre;
+    double const km = TRedMapa::Edge_Length(e) / 1000.0;
+    int32_t const kmh = static_cast<int32_t>(codigo * red->metros_seg_paso * 3.6 + 1e-9);
+    char largo[48];
+    std::snprintf(largo, sizeof largo, km < 0.1 ? "%.3f" : km < 1.0 ? "%.2f" : "%.1f", km);
+    a->descripcion << (n + 1) << ": (" << largo << " Km) " << nombre.c_str() << "  (" << kmh << "Km/h)";
+    a->punto_final = hasta;
+    a->nodo_final = destino;
+    a->factor_velocidad = static_cast<float>(codigo);
+    lista.Insert(a, -1);
+    ++n;
+  }
+  return n;
+}
 
 TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento) {
   // Parents form a short chain (map, map element, map set); the bound only guards a cycle.

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/vectores.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/navigation/network_hit.h"
 #include "engine/navigation/red_mapa.h"
 
 class DString;
@@ -27,6 +30,39 @@ class TRoutingParams;
 class QUORV_API TRoutingEngine {
  public:
   static constexpr int32_t kEntradasTabla = 64;
+  // The identifiers of the two ends joined to the graph for one search, and of detailing's stop node.
+  static constexpr int32_t kNodoInicio = -262144;
+  static constexpr int32_t kNodoObjetivo = -262145;
+  static constexpr int32_t kNodoParada = -262146;
+  // Two ends of 2 virtual edges and copies of at most 7 + 7 links each.
+  static constexpr int32_t kAristasVirtuales = 32;
+  static constexpr int32_t kEnlacesParada = 16;
+  static constexpr int32_t kEnlacesCopia = 7;
+
+  // A snapped end as a node of its own: two links, to the hit road's source and target.
+  struct TNodoVirtual {
+    int32_t id = -1;
+    TPuntoCoord posicion;
+    float x = 0.0f, y = 0.0f;
+    // Source and target of the road piece, global identifiers.
+    int32_t extremos[2] = {-1, -1};
+    // The road's shape from the snapped point to each end.
+    TPolilineaCoords formas[2];
+    float largos[2] = {0.0f, 0.0f};
+    TRedMapa* red = nullptr;
+    uint8_t registro[4 + 8 * 2] = {};
+  };
+  // A real node standing in for itself with its link to the other end of the snapped piece led to
+  // the virtual node instead.
+  struct TCopiaNodo {
+    int32_t id = -1;
+    TPuntoCoord posicion;
+    TRedMapa* red = nullptr;
+    int32_t enlaces = 0;
+    // What each link led to in the network.
+    int32_t destinos_reales[kEnlacesCopia] = {};
+    uint8_t registro[4 + 8 * kEnlacesCopia] = {};
+  };
 
   explicit TRoutingEngine(TCjtoCharts* conjunto);
   TRoutingEngine(TRoutingEngine const&) = delete;
@@ -63,6 +99,24 @@ class QUORV_API TRoutingEngine {
   TRedMapa* End_Network = nullptr;
   // The current network's identifier (2..63 when several networks take part), 0 inside one network.
   int32_t Current_Network_Id = 0;
+
+  // ---- Virtual nodes ----
+  // Joins the ends that snapped onto a link (node below 0) to the graph: the end's identifier becomes
+  // kNodoInicio or kNodoObjetivo and the hit road's two end nodes are copied with their link to
+  // each other led to it. An end that snapped to a node keeps it. Throws TXErrorRouting(0) when the
+  // copies would not fit the virtual edge table.
+  void Setup_Virtual_Nodes(int32_t& inicio, TNetworkHit const& hit_inicio, float rumbo, int32_t& objetivo,
+                           TNetworkHit const& hit_objetivo);
+  void Reset_Virtual_Nodes();
+  TNodoVirtual const& Virtual_Node(int32_t cual) const { return virtuales_[cual]; }
+  int32_t Virtual_Edge_Count() const { return num_aristas_; }
+  // The global identifier: the node tagged with its network's identifier when that lies in 2..63.
+  static int32_t Tag(TRedMapa const* red, int32_t nodo);
+  // One junction for a run of marked stretches from `primero` to `ultimo`: the links that leave the
+  // run (none back into it, the exit node left out). Answers kNodoParada.
+  int32_t Make_Stop_Node(int32_t primero, int32_t salida, int32_t ultimo);
+  // Names of the links on every network of the table (or the start network).
+  void Enable_Names(bool on);
   // ---- Node services of the route search, on real nodes ----
   // Node identifiers carry the network identifier in bits 25-30 (with the multi-network flag); the
   // identifier is stripped to its node index. Null for a node no loaded network holds.
@@ -99,6 +153,28 @@ class QUORV_API TRoutingEngine {
 
   // Where the closure mark of (node, from, link) lives: a bit of a byte. False when nowhere.
   bool Marca_De(int32_t nodo, int32_t desde, int32_t enlace, uint8_t*& byte, uint8_t& bit);
+
+  // Whether the view is one of the engine's own records.
+  bool Es_Propia(TVistaNodo const& v) const { return v.reservado == this; }
+  TCopiaNodo* Copia_De(int32_t id);
+  int32_t Nueva_Arista(uint8_t const* original, int32_t carretera, int32_t codigo, double metros);
+  void Une_Extremo(int32_t cual, int32_t id, TNetworkHit const& hit);
+  void Anyade_Parada(TVistaNodo const& v, int32_t k, int32_t destino);
+
+  TNodoVirtual virtuales_[2];
+  TCopiaNodo copias_[4];
+  uint8_t aristas_[8 * kAristasVirtuales] = {};
+  int32_t num_aristas_ = 0;
+  // The stop node.
+  struct TParada {
+    int32_t salida = -1;
+    TPuntoCoord posicion;
+    TRedMapa* red = nullptr;
+    int32_t enlaces = 0;
+    uint8_t registro[4 + 8 * kEnlacesParada] = {};
+    uint8_t aristas[8 * kEnlacesParada] = {};
+    std::vector<int32_t> visitados;
+  } parada_;
 
   TCriticalSection seccion_;
   // Entries looked up in the map set and not found.

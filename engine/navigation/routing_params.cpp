@@ -4,6 +4,9 @@
 
 TRoutingParams::TRoutingParams(TRoutingEngine& motor) : Engine(motor), Mask(Profile_Mask()) {}
 
+TRoutingParams::TRoutingParams(TRoutingEngine& motor, bool mapas_vectoriales, int32_t mascara)
+    : Engine(motor), Mask(mascara), Vector_Maps(mapas_vectoriales ? 1 : 0) {}
+
 TRoutingParams::~TRoutingParams() = default;
 
 bool TRoutingParams::Fixed_Path_Route(TRouteRequest& /*peticion*/, float /*limite_desvio*/) { return false; }

@@ -15,6 +15,8 @@ class QUORV_API TRoutingParams {
   static constexpr int32_t kBitAPie = 8;
 
   explicit TRoutingParams(TRoutingEngine& motor);
+  // With whether the map set holds vector maps, and the mask of the profile the caller copied.
+  TRoutingParams(TRoutingEngine& motor, bool mapas_vectoriales, int32_t mascara);
   TRoutingParams(TRoutingParams const&) = delete;
   TRoutingParams& operator=(TRoutingParams const&) = delete;
   virtual ~TRoutingParams();
@@ -31,4 +33,5 @@ class QUORV_API TRoutingParams {
 
   TRoutingEngine& Engine;
   int32_t Mask;
+  uint8_t Vector_Maps = 1;
 };

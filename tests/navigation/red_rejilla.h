@@ -7,9 +7,11 @@
 #include <map>
 #include <utility>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/geo/polilinea_coords.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/routing_engine.h"
 #include "tests/navigation/red_prueba.h"
@@ -101,5 +103,38 @@ struct TRedLeidaDe {
 };
 
 using TRedLeida = TRedLeidaDe<TRedMapa>;
+
+// A network whose road shapes are the straight lines between the points asked (slots 97 and 98);
+// `lanza` makes slot 97 throw: 1 and 0 TXErrorRouting with that code, 2 anything else.
+class TRedRecta : public TRedMapa {
+ public:
+  explicit TRedRecta(bool primaria) : TRedMapa(primaria) {}
+  bool Snap_To_Road(int32_t, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPuntoCoord const& posicion,
+                    double& distancia2, int32_t& indice, TPuntoCoord& punto) override {
+    TPolilineaCoords linea;
+    linea.puntos.New_Item() = desde;
+    linea.puntos.New_Item() = hasta;
+    double d = distancia2, fraccion = 0;
+    if (!Nearest_On_Polyline(linea, 0, 1, posicion, d, punto, fraccion)) return false;
+    distancia2 = d;
+    indice = static_cast<int32_t>(fraccion);
+    return true;
+  }
+  bool Get_Link_Geometry(int32_t, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
+                         int32_t) override {
+    ++llamadas;
+    if (lanza == 1 || lanza == 0) throw TXErrorRouting(lanza);
+    if (lanza == 2) throw std::runtime_error("x");
+    if (!con_formas) return false;
+    p.puntos.Clear(true);
+    p.puntos.New_Item() = desde;
+    p.puntos.New_Item() = hasta;
+    return true;
+  }
+  int32_t lanza = -1;
+  bool con_formas = true;
+  int32_t llamadas = 0;
+};
+
 
 }  // namespace red_rejilla

@@ -109,4 +109,61 @@ TEST(RouteSearchOracle, AndorraAgainstBoostGraph) {
   Compara(motor, red, 20261229u, 30);
 }
 
+// Seeded link hits on the Andorra roads joined to the graph by the engine's virtual end nodes: the
+// search between them costs what Dijkstra finds on the link graph with the two virtual nodes added.
+TEST(RouteSearchOracle, AndorraVirtualEndsAgainstBoostGraph) {
+  quorv_test::Carga_Datums_Del_Programa();
+  std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  TRedMapa& red = *mapa.redes->Select_Network(false);
+  TRoutingEngine motor(nullptr);
+  motor.Start_Network = motor.End_Network = &red;
+  motor.Multi_Network = 0;
+  std::mt19937 azar(777u);
+  std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
+  // A hit in the middle of a seeded node's link, as the nearest-link search fills it.
+  auto extremo = [&](TNetworkHit& h) {
+    for (int32_t intento = 0; intento < 500; ++intento) {
+      int32_t const n = nodo(azar);
+      TVistaNodo v;
+      if (!motor.Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) continue;
+      int32_t const k = static_cast<int32_t>(azar() % static_cast<uint32_t>(v.enlaces));
+      int32_t const t = motor.Link_Target(v, k);
+      TPuntoCoord p, q;
+      if (t <= 0 || !motor.Node_Coordinate(n, p) || !motor.Node_Coordinate(t, q)) continue;
+      h = TNetworkHit();
+      h.red = &red;
+      h.segundo_id = TRedMapa::Edge_Road_Id(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k)));
+      h.tercer_id = n;
+      h.cuarto_id = t;
+      h.posicion.Interpolate(p, q, 0.5f);
+      return true;
+    }
+    return false;
+  };
+  int32_t alcanzados = 0;
+  for (int32_t i = 0; i < 12; ++i) {
+    TNetworkHit a, b;
+    ASSERT_TRUE(extremo(a) && extremo(b)) << "no position beside a link";
+    if (a.segundo_id == b.segundo_id) continue;
+    int32_t const modelo = i % 2;
+    int32_t s = -1, t = -1;
+    motor.Setup_Virtual_Nodes(s, a, -1.0f, t, b);
+    grafo_red::TGrafoRed grafo(motor, red, modelo, 32, true);
+    TRutaOnRoad datos;
+    int64_t const nuestro = Busca(motor, s, t, modelo, datos);
+    EXPECT_EQ(nuestro, grafo.Coste(s, t)) << "model " << modelo << " pair " << i;
+    if (nuestro > 0) {
+      ++alcanzados;
+      EXPECT_EQ(Suma(datos, modelo), nuestro) << "pair " << i;
+      EXPECT_EQ(datos.Point(0)->nodo, TRoutingEngine::kNodoInicio);
+      EXPECT_EQ(datos.Point(datos.Count() - 1)->nodo, TRoutingEngine::kNodoObjetivo);
+    }
+    motor.Reset_Virtual_Nodes();
+  }
+  EXPECT_GE(alcanzados, 8);
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
+#include "engine/navigation/route_request.h"
+#include "engine/tracks/ruta.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -48,17 +50,25 @@ double Routino(std::string const& dir, TPuntoCoord const& a, TPuntoCoord const& 
   return std::stod(campos[6]) * 1000.0;
 }
 
+// Routino's database of the Andorra extract, made once per process; empty when that fails.
+std::string const& Base_Routino() {
+  static std::string const dir = [] {
+    std::string d = quorv_test::TempDir() + "/routino";
+    // Routino's reader wants the version in the extract's osm tag, which osmconvert left out.
+    int const r = quorv_test::RunCommand("mkdir -p '" + d + "' && zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
+                                         "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + d +
+                                         "/andorra.osm' && planetsplitter --dir='" + d +
+                                         "' --tagging=/usr/share/routino/tagging.xml '" + d + "/andorra.osm' > '" + d +
+                                         "/planetsplitter.log' 2>&1");
+    return r == 0 ? d : std::string();
+  }();
+  return dir;
+}
+
 TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
   ASSERT_TRUE(Hay("planetsplitter") && Hay("routino-router")) << "planetsplitter and routino-router (package routino) are missing";
-  std::string const dir = quorv_test::TempDir() + "/routino";
-  // Routino's reader wants the version in the extract's osm tag, which osmconvert left out.
-  ASSERT_EQ(quorv_test::RunCommand("mkdir -p '" + dir + "' && zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
-                                   "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + dir +
-                                   "/andorra.osm' && planetsplitter --dir='" + dir +
-                                   "' --tagging=/usr/share/routino/tagging.xml '" + dir + "/andorra.osm' > '" + dir +
-                                   "/planetsplitter.log' 2>&1"),
-            0)
-      << "planetsplitter failed";
+  std::string const dir = Base_Routino();
+  ASSERT_FALSE(dir.empty()) << "planetsplitter failed";
 
   quorv_test::Carga_Datums_Del_Programa();
   std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
@@ -70,27 +80,42 @@ TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
   TRoutingEngine motor(nullptr);
   motor.Start_Network = motor.End_Network = &red;
   motor.Multi_Network = 0;
-  // A car's classes (walking paths penalised), the shortest model.
+  // A car's roads as Routino's motorcar profile has them: walking paths and tracks penalised, the
+  // shortest model.
   TPerfilRuta perfil;
-  perfil.Params_Shortest_Route = 23;
+  perfil.Params_Shortest_Route = 7;
   perfil.Algorithm_Shortest_Route = 0;
   perfil.Vehicle_Type = 2;
   TRouteJob job(motor, perfil);
-  // Every class, speed code 0 too: the roads our network forbids a car or penalises.
-  TPerfilRuta todo = perfil;
-  todo.Params_Shortest_Route = 63;
-  TRouteJob libre(motor, todo);
   auto largo_de = [](TRutaOnRoad const& d) {
     double l = 0;
     for (int32_t k = 0; k < d.Count(); ++k) l += d.Point(k)->longitud;
     return l;
   };
+  // Routino's motorcar profile drives no path, footway or track: a position on one is snapped to the
+  // nearest car road, hundreds of metres away where a path leaves a village. Both ends are therefore
+  // nodes on a road a car may take (neither walking class 5 nor track class 7, a speed code).
+  auto en_carretera = [&](int32_t n) {
+    TVistaNodo v;
+    if (!motor.Open_Node(n, v) || v.aristas == nullptr) return false;
+    for (int32_t k = 0; k < v.enlaces; ++k) {
+      int32_t const clase = TRedMapa::Edge_Class(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k)));
+      if (clase != 5 && clase != 7 && TRedMapa::Link_Speed_Code(v.registro, k, v.aristas) >= 1) return true;
+    }
+    return false;
+  };
 
   std::mt19937 azar(20261229u);
   std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
-  int32_t comparados = 0, distintos = 0;
+  auto sorteo = [&] {
+    for (;;) {
+      int32_t const n = nodo(azar);
+      if (en_carretera(n)) return n;
+    }
+  };
+  int32_t comparados = 0;
   for (int32_t i = 0; i < 30; ++i) {
-    int32_t const a = nodo(azar), b = nodo(azar);
+    int32_t const a = sorteo(), b = sorteo();
     TPuntoCoord pa, pb;
     ASSERT_TRUE(motor.Node_Coordinate(a, pa) && motor.Node_Coordinate(b, pb));
     TRutaOnRoad datos;
@@ -103,24 +128,84 @@ TEST(RouteSearchRoutino, AndorraLengthsBesideRoutino) {
       continue;
     }
     double const largo = largo_de(datos);
-    double const tolerancia = 0.05 * suyo + 100.0;
     ++comparados;
-    if (std::fabs(largo - suyo) <= tolerancia) continue;
-    // Routino may drive a road that the map tool gave a walking class or no speed: then Routino's
-    // length lies between ours with every road allowed and ours with a car's roads.
-    TRutaOnRoad todos;
-    ASSERT_TRUE(libre.Search(a, b, -1.0f, nullptr, todos, nullptr, texto, 1.39f, false, true, nullptr, nullptr));
-    double const minimo = largo_de(todos);
-    std::printf("pair %d -> %d: ours %.0f m (every road %.0f m), Routino %.0f m\n", a, b, largo, minimo, suyo);
-    if (!(minimo - tolerancia <= suyo && suyo <= largo + tolerancia)) {
-      // The search itself matches Boost.Graph exactly on our network (the oracle test), so a pair here
-      // is a difference of the two road graphs made from the extract.
-      std::printf("pair %d -> %d: the two road graphs differ here\n", a, b);
-      ++distintos;
-    }
+    EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0) << "pair " << a << " -> " << b;
   }
   EXPECT_GE(comparados, 15);
-  EXPECT_LE(distintos * 10, comparados) << distintos << " of " << comparados << " pairs differ beyond the tolerance";
+}
+
+// Whole route jobs between seeded positions within 25 m of car roads: the ends are snapped, joined by
+// virtual nodes and searched; the length (virtual pieces included) beside Routino's between the same
+// positions.
+TEST(RouteSearchRoutino, AndorraJobsBesideRoutino) {
+  ASSERT_TRUE(Hay("planetsplitter") && Hay("routino-router")) << "planetsplitter and routino-router (package routino) are missing";
+  std::string const dir = Base_Routino();
+  ASSERT_FALSE(dir.empty()) << "planetsplitter failed";
+  quorv_test::Carga_Datums_Del_Programa();
+  std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  TMapaVectorialFast mapa(nullptr);
+  DString error;
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  TRedMapa& red = *mapa.redes->Select_Network(false);
+  TRoutingEngine motor(nullptr);
+  motor.Start_Network = motor.End_Network = &red;
+  motor.Multi_Network = 0;
+  TPerfilRuta perfil;
+  perfil.Params_Shortest_Route = 7;
+  perfil.Algorithm_Shortest_Route = 0;
+  perfil.Vehicle_Type = 2;
+  // Nodes whose every link is a car's road, so that the nearest road of a position beside it is one
+  // Routino's motorcar profile drives too.
+  auto solo_coches = [&](int32_t n) {
+    TVistaNodo v;
+    if (!motor.Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
+    for (int32_t k = 0; k < v.enlaces; ++k) {
+      int32_t const clase = TRedMapa::Edge_Class(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k)));
+      if (clase == 5 || clase == 7 || TRedMapa::Edge_Speed_Code(TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k))) < 1) return false;
+    }
+    return true;
+  };
+  std::mt19937 azar(1229u);
+  std::uniform_int_distribution<int32_t> nodo(1, red.num_nodos - 1);
+  std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
+  auto posicion = [&] {
+    for (;;) {
+      int32_t const n = nodo(azar);
+      TPuntoCoord p;
+      if (!solo_coches(n) || !motor.Node_Coordinate(n, p)) continue;
+      double x, y;
+      p.Get_Position(x, y);
+      TPuntoCoord q;
+      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
+      return q;
+    }
+  };
+  int32_t comparados = 0;
+  for (int32_t i = 0; i < 20; ++i) {
+    TPuntoCoord const a = posicion(), b = posicion();
+    TRouteRequest p;
+    TRuta ruta(nullptr);
+    p.Start = p.Start_Snap_Position = a;
+    p.Goal = p.Goal_Snap_Position = b;
+    p.Route = &ruta;
+    p.Further_Passes = 1;
+    TRouteJob job(motor, perfil);
+    bool const nuestro = job.Calculate(p, 0.0008952465141192079, nullptr, false);
+    double const suyo = Routino(dir, a, b);
+    if (!nuestro || suyo < 0 || ruta.On_Road() == nullptr) {
+      std::printf("job %d: %s (start %d goal %d snapped)\n", i, !nuestro ? (std::string("ours found none: ") + p.Error.c_str()).c_str() : "Routino found none or no search", p.Snapped_Start.Rellenado(), p.Snapped_Goal.Rellenado());
+      continue;
+    }
+    // The snapped ends lie within 40 m of the positions asked.
+    EXPECT_LT(a.Distance(p.Snapped_Start, 1), 40.0) << i;
+    EXPECT_LT(b.Distance(p.Snapped_Goal, 1), 40.0) << i;
+    TRutaOnRoad const& o = *ruta.On_Road();
+    double largo = 0;
+    for (int32_t k = 0; k < o.Count(); ++k) largo += o.Point(k)->longitud;
+    ++comparados;
+    EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0) << "job " << i;
+  }
+  EXPECT_GE(comparados, 12);
 }
 
 }  // namespace
