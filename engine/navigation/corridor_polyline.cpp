@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"

@@ -25,8 +25,6 @@ constexpr int kLineaExtremosCerca = 157;
 constexpr int kLineaSinObjetivo = 169;
 constexpr int kLineaSinInicio = 170;
 constexpr int kLineaFin = 191;
-// "OLC" line: the direct route's start.
-constexpr int kLineaInicio = 21;
 // The value of the waypoints routing makes.
 constexpr float kValorPunto = 0.001f;
 
@@ -93,7 +91,7 @@ void Direct_Route(TRuta& ruta, TPuntoCoord const& inicio, TPuntoCoord const& fin
   ruta.Vacia();
   auto* a = new TBaliza(&ruta);
   a->posicion = inicio;
-  a->nom = TIdiomaDefGPS::Texto('P', kLineaInicio).c_str();
+  a->nom = TIdiomaDefGPS::Texto('P', 21).c_str();  // "OLC" line: the direct route's start
   a->radio.Set(kValorPunto);
   auto* b = new TBaliza(&ruta);
   b->posicion = fin;
