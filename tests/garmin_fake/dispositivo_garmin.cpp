@@ -247,6 +247,15 @@ bool DispositivoGarmin::Envia_Esperando(TPaqueteRx const& p) {
   return false;
 }
 
+bool DispositivoGarmin::Wait_Idle(int ms) const {
+  auto const hasta = Reloj::now() + std::chrono::milliseconds(ms);
+  while (atendiendo_) {
+    if (Reloj::now() > hasta) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 void DispositivoGarmin::Bucle() {
   auto ultimo_pvt = Reloj::now();
   while (!fin_) {
@@ -259,7 +268,11 @@ void DispositivoGarmin::Bucle() {
     } else {
       hay = Lee(p, 20);
     }
-    if (hay && !silent && !echo) Atiende(p);
+    if (hay && !silent && !echo) {
+      atendiendo_ = true;
+      Atiende(p);
+      atendiendo_ = false;
+    }
     if (pvt_ && !silent && !echo && Reloj::now() - ultimo_pvt > std::chrono::milliseconds(200)) {
       ultimo_pvt = Reloj::now();
       Envia_Pvt();

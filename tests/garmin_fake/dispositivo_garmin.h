@@ -124,6 +124,9 @@ class DispositivoGarmin {
   bool Switched_Off() const { return off_.load(); }
   int Xfer_Complete_Value() const { return xfer_value_.load(); }
   int Link() const;
+  // Waits until the device has finished the exchange it is in (a download it gave up on included) and
+  // is back waiting for the host, at most `ms`; false when it is still busy then.
+  bool Wait_Idle(int ms) const;
 
  private:
   void Bucle();
@@ -152,6 +155,7 @@ class DispositivoGarmin {
   int fd_ = -1;
   std::thread hilo_;
   std::atomic<bool> fin_{false};
+  std::atomic<bool> atendiendo_{false};
   std::mutex store_;
   std::mutex recibidos_mutex_;
   std::vector<RecibidoFalso> recibidos_;

@@ -512,7 +512,7 @@ TEST_F(GarminFalsoThreads, DownloadFaults) {
   fake->nak_download = 1;
   e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, nullptr); });
   EXPECT_STREQ(e.Message.c_str(), T(67).c_str());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_TRUE(fake->Wait_Idle(15000)) << "the device is still in the download it was left in";
   // Waypoints announced as route waypoints are an unexpected id.
   proto.Caps.Link_Protocol = 2;
   e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, nullptr); });
@@ -537,12 +537,12 @@ TEST_F(GarminFalsoThreads, DownloadRoutesNaksAndIds) {
   VectorP<TBalizasBase> otras(4, 4, true);
   TErrorPr e = Falla([&] { proto.Download_Routes(&destino, otras, port, nullptr); });
   EXPECT_STREQ(e.Message.c_str(), T(1).c_str());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(fake->Wait_Idle(15000)) << "the device is still in the download it was left in";
   // An id that is not a route's.
   proto.Caps.Link_Protocol = 2;
   e = Falla([&] { proto.Download_Routes(&destino, otras, port, nullptr); });
   EXPECT_EQ(std::string(e.Detail.c_str()).rfind("Error en un paquete, Bajar Rutas Pid=30 ", 0), 0u) << e.Detail.c_str();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(fake->Wait_Idle(15000)) << "the device is still in the download it was left in";
   // The cancel flag.
   std::atomic<int32_t> cancel{1};
   e = Falla([&] { proto.Download_Routes(&destino, otras, port, &cancel); });
