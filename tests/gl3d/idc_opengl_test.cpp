@@ -448,3 +448,53 @@ TEST_F(IDCOpenGLModesTest, PbufferModeShowsTheFrameOnlyAfterTheSwapAndFollowsThe
 }
 
 }  // namespace
+
+namespace {
+
+// A 16 x 16 top-down bitmap in four quadrants: red, green above; blue, white below.
+void Cuadrantes(TDibIG& dib, int bpp) {
+  ASSERT_TRUE(dib.Crea(16, -16, bpp));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColorIG const c = y < 8 ? (x < 8 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                               : (x < 8 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255));
+      dib.SetPixel(x, y, c, 0);
+    }
+}
+
+bool Es(RGB const& p, int r, int g, int b) {
+  return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+}
+
+}  // namespace
+
+TEST_F(IDCOpenGLPictureTest, BitmapsDrawWhereTheBlitPutsThemInTheirOwnColours) {
+  struct Caso {
+    int bpp;
+    TRectIG dst, src;
+    // Expected colours at the centres of the destination's four quarters: TL, TR, BL, BR.
+    int esperado[4];
+  };
+  // 0 red, 1 green, 2 blue, 3 white.
+  Caso const casos[] = {{16, TRectIG(8, 8, 40, 40), TRectIG(0, 0, 16, 16), {0, 1, 2, 3}},
+                        {24, TRectIG(8, 8, 40, 40), TRectIG(0, 0, 16, 16), {0, 1, 2, 3}},
+                        {16, TRectIG(40, 8, 8, 40), TRectIG(0, 0, 16, 16), {1, 0, 3, 2}},
+                        {24, TRectIG(8, 8, 40, 40), TRectIG(8, 0, 16, 8), {1, 1, 1, 1}}};
+  int const colores[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.bpp * 1000 + c.dst.left * 10 + c.src.left);
+    Lienzo l(48, 48);
+    ASSERT_TRUE(l.ok) << l.error.c_str();
+    TDibIG dib;
+    Cuadrantes(dib, c.bpp);
+    ASSERT_TRUE(l.d.DrawBitmap(c.dst, c.src, dib));
+    std::vector<RGB> const px = l.Lee();
+    int const xs[4] = {14, 34, 14, 34}, ys[4] = {14, 14, 34, 34};
+    for (int i = 0; i < 4; ++i) {
+      RGB const p = px[static_cast<size_t>(ys[i]) * 48 + xs[i]];
+      int const* e = colores[c.esperado[i]];
+      EXPECT_TRUE(Es(p, e[0], e[1], e[2])) << i << ": " << p.r << " " << p.g << " " << p.b;
+    }
+    EXPECT_FALSE(Encendido(px[2 * 48 + 2]));
+  }
+}
