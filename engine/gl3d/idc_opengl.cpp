@@ -234,6 +234,10 @@ bool IDCOpenGL::SetDCSteps(HDC target, TRectIG const& rect, int max_texture, DSt
 
 void IDCOpenGL::Destroy() {
   if (drop_texture_queue != nullptr) drop_texture_queue();
+  // The font deletes its texture through this driver's table while the context may still be current.
+  if (text_font_ != nullptr && tabla_ != nullptr) SetCurrentTextureFunctions(tabla_);
+  delete text_font_;
+  text_font_ = nullptr;
   if (tabla_ != nullptr && CurrentTextureFunctions() == tabla_) SetCurrentTextureFunctions(nullptr);
   if (tabla_ != nullptr && display_ != EGL_NO_DISPLAY) {
     TOpenGLFunctions& gl = *tabla_;
@@ -250,8 +254,6 @@ void IDCOpenGL::Destroy() {
   display_ = EGL_NO_DISPLAY;
   surface_ = EGL_NO_SURFACE;
   context_ = EGL_NO_CONTEXT;
-  delete text_font_;
-  text_font_ = nullptr;
   target_ = nullptr;
   window_ = nullptr;
   frame_pending_ = false;

@@ -2,6 +2,8 @@
 
 #include <EGL/egl.h>
 
+#include <string>
+
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -74,7 +76,7 @@ class QUORV_API IDCOpenGL : public IDCDriver {
   void Clear(TColorIG const& c) override;
   double PixelScale() const override { return 1.0; }
   void SetTextColor(TColorIG const& c) override { text_color_ = c; }
-  void SetTextFlags(int flags) override { text_flags_ = flags; }
+  void SetTextFlags(int flags) override;
 
   // ---- Simple primitives ----
   void DrawPoint(vector3D const& p, TColorIG const& c) override;
@@ -97,8 +99,12 @@ class QUORV_API IDCOpenGL : public IDCDriver {
 
   // ---- The rest of the drawing and text: not drawn by this driver yet ----
   void DrawShortArray(int16_t const*, TColorIG const*, int, int) override {}
-  void DrawText(vector3D const&, char16_t const*, int) override {}
-  TSizeIG GetTextExtent(char16_t const*, int) override { return TSizeIG(100, 16); }
+  // ---- Text, with the texture font "verdana" ----
+  void EnsureTextFont();
+  void DrawText(vector3D const& p, char16_t const* text, int n) override;
+  TSizeIG GetTextExtent(char16_t const* text, int n) override;
+  // Each UTF-16 unit as its Windows-1252 byte; units without one are left out.
+  static std::string ToFontBytes(char16_t const* text, int n);
   bool FillPolygonShort(int16_t const*, int, void const*, int) override { return false; }
 
   // ---- What texture, text and model drawing read ----

@@ -9,6 +9,7 @@
 
 #include "engine/base/thread_zkv.h"
 #include "engine/facade/config.h"
+#include "engine/gl3d/gl_texture_font.h"
 #include "engine/gl3d/idc_opengl.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/opengl_functions.h"
@@ -335,4 +336,59 @@ bool IDCOpenGL::DrawBillboard(vector3D const& posicion, float escala, float rota
   gl.glMatrixMode(GL_MODELVIEW);
   gl.glPopMatrix();
   return dibujado;
+}
+
+// ---- The driver's text ----
+
+std::string IDCOpenGL::ToFontBytes(char16_t const* text, int n) {
+  // The units of 0x80 to 0x9F in Windows-1252; 0 where the code page has no character.
+  static char16_t const kAltos[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string s;
+  if (text == nullptr) return s;
+  for (int i = 0; n < 0 ? text[i] != 0 : i < n; ++i) {
+    char16_t const u = text[i];
+    if (u == 0) break;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      s.push_back(static_cast<char>(u));
+      continue;
+    }
+    for (int k = 0; k < 32; ++k)
+      if (kAltos[k] != 0 && kAltos[k] == u) s.push_back(static_cast<char>(0x80 + k));
+  }
+  return s;
+}
+
+void IDCOpenGL::EnsureTextFont() {
+  if (text_font_ != nullptr) return;
+  text_font_ = new TGLTextureFont;
+  if (tabla_ != nullptr) SetCurrentTextureFunctions(tabla_);
+  DString error;
+  text_font_->Load("verdana", error, true);
+}
+
+void IDCOpenGL::SetTextFlags(int flags) {
+  text_flags_ = flags;
+  EnsureTextFont();
+  text_font_->SetFlags(flags);
+}
+
+TSizeIG IDCOpenGL::GetTextExtent(char16_t const* text, int n) {
+  EnsureTextFont();
+  if (!text_font_->Loaded()) return TSizeIG(100, 16);
+  int w = 0, h = 0;
+  text_font_->GetGLTextExtent(ToFontBytes(text, n).c_str(), w, h);
+  return TSizeIG(w, h);
+}
+
+void IDCOpenGL::DrawText(vector3D const& p, char16_t const* text, int n) {
+  EnsureTextFont();
+  if (!text_font_->Loaded() || tabla_ == nullptr) return;
+  SetCurrentTextureFunctions(tabla_);
+  text_font_->BeginText(text_color_);
+  text_font_->DrawText(ToFontBytes(text, n).c_str(), static_cast<int>(p.x), static_cast<int>(p.y));
+  text_font_->EndText();
+  bound_texture_ = -1;
 }
