@@ -278,9 +278,9 @@ bool IDCOpenGL::DrawBitmapAdv(TRectIG const& /*dst*/, TRectIG const& src, TDibIG
   }
   SetTextureScale(dib.Width(), dib.AHeight());
   auto c = [](int v) { return static_cast<GLshort>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
-  // Paired with the corners as the blit has always drawn them.
-  GLshort const st[8] = {c(src.right), c(src.bottom), c(src.right), c(src.top),
-                         c(src.left),  c(src.top),    c(src.left),  c(src.bottom)};
+  // Each corner takes its own texel, so the picture turns with the transform and no further.
+  GLshort const st[8] = {c(src.left),  c(src.top),    c(src.left),  c(src.bottom),
+                         c(src.right), c(src.bottom), c(src.right), c(src.top)};
   static GLubyte const indices[6] = {0, 1, 2, 0, 2, 3};
   gl.glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   gl.glEnableClientState(GL_VERTEX_ARRAY);
