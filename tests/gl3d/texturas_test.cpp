@@ -240,6 +240,19 @@ TEST_F(TexturasTest, SidesThatAreNotPowersOfTwoGetNoTexture) {
   EXPECT_TRUE(grab_.subidas.empty());
 }
 
+TEST_F(TexturasTest, ABitmapWhoseUploadFailedHasNoTextureAndItsNameGoes) {
+  grab_.limite = 8;
+  TDibIG dib;
+  Rellena(dib, 16, 16, 16, TColorIG(0, 0, 0));
+  EXPECT_FALSE(d_.BindTexture(dib, false, false));
+  EXPECT_EQ(dib.Get_Textura(), 0u);
+  ASSERT_EQ(grab_.generados.size(), 1u);
+  TTextureDeleteQueue* cola = TextureDeleteQueue();
+  ASSERT_NE(cola, nullptr);
+  cola->Flush(tabla_);
+  EXPECT_EQ(grab_.borrados, grab_.generados);
+}
+
 TEST_F(TexturasTest, DroppingPixelsKeepsTheSizeAndANewContextMakesTheTextureAgain) {
   TDibIG dib;
   Rellena(dib, 16, 16, 16, TColorIG(0, 0, 0));
