@@ -6,7 +6,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <cstdlib>
 #include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/gl3d/idc_opengl.h"
 #include "engine/gl3d/opengl_functions.h"
@@ -335,3 +340,19 @@ TEST_F(TextureQueueThreads, EveryNameIsDeletedOnceAtAFrameAndNoneAfterTheDriverG
 }
 
 }  // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+// In a child, since the queue is the process's: after DeleteTextureCache nothing of it is left, and
+// names of bitmaps freed later go nowhere.
+TEST(TextureCacheDeathTest, DeleteTextureCacheLeavesNothingBehind) {
+  EXPECT_EXIT(
+      {
+        ReleaseBitmapTexture(5);
+        DeleteTextureCache();
+        if (TextureDeleteQueue() != nullptr) std::_Exit(2);
+        ReleaseBitmapTexture(6);
+        std::_Exit(__lsan_do_recoverable_leak_check() == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
