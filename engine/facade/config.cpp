@@ -111,6 +111,7 @@ TConfig::TConfig()
       Draw_LandAltitude_Graph(true, "Tracks", "Draw_LandAltitude_Graph", this, false),
       Vision_Nocturna(true, "Windows", "Vision_Nocturna", this, 0),
       RasterizationMode(true, "3D", "RasterizationMode", this, 0),
+      Usar_Texturas_24(true, "3D", "Usar_Texturas_24", this, false),
       Tipo_Fondo_3D(true, "3D", "Tipo_Fondo_3D", this, 0),
       Dibujo_Fondo_3D(true, "3D", "Dibujo_Fondo_3D", this, ""),
       Color_Degradado_Arriba4(true, "3D", "Color_Degradado_Arriba4", this, TColorIG(50, 50, 150)),

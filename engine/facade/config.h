@@ -224,6 +224,8 @@ class QUORV_API TConfig : public TConfiguracion {
   // [3D]
   // 1: vector maps are rasterised for the 3D view, never finer than 5 m per pixel.
   TintConfig RasterizationMode;
+  // Bitmap textures are made in 24 bits instead of 16.
+  TboolConfig Usar_Texturas_24;
   // The sky of 3D views: 0 plain colour, 1 gradient, 2 picture; the picture's file (a relative name is
   // taken in "symbols\sky" under the program folder) and the gradient's colours.
   TintConfig Tipo_Fondo_3D;

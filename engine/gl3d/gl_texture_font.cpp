@@ -1,14 +1,22 @@
 #include "engine/gl3d/gl_texture_font.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "engine/base/color_ig.h"
+#include "engine/base/dstring.h"
+#include "engine/gl3d/opengl_functions.h"
+#include "engine/gl3d/textura_ig.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/imagen_ig.h"
 #include "engine/graphics/rasterizer/matriz3_fixed.h"
+#include "platform/file_system.h"
 #include "platform/wintypes.h"
 
 namespace {
@@ -22,7 +30,10 @@ int Trunca(double v) { return static_cast<int>(v); }
 
 TGLTextureFont::~TGLTextureFont() {
   delete[] glifos_;
-  // The texture name exists only once the OpenGL text layer has uploaded the bitmap.
+  if (textura_ != 0) {
+    TOpenGLFunctions* gl = CurrentTextureFunctions();
+    if (gl != nullptr && gl->glDeleteTextures != nullptr) gl->glDeleteTextures(1, &textura_);
+  }
   textura_ = 0;
 }
 
@@ -131,10 +142,16 @@ bool TGLTextureFont::Create(char const* face, int size, int ancho, int alto, int
   if (!bitmap_.Asigna(lienzo)) return false;
   bitmap_.ConvertDIB_Bits(16, 565);
   cargada_ = true;
-  // The font file is the OpenGL text layer's: the labels never save theirs.
   if (guardar) {
-    cargada_ = false;
-    return false;
+    TStringNomFitx ruta;
+    ruta.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), "symbols");
+    DString nombre(face);
+    nombre += ".glf";
+    ruta.Set_Path_y_Fitx(DString(ruta).c_str(), nombre.c_str());
+    if (!SaveFile(ruta.c_str())) {
+      cargada_ = false;
+      return false;
+    }
   }
   if (alpha) {
     bitmap_.CreaAlphaCanalRojo(100);
@@ -177,4 +194,197 @@ int TGLTextureFont::DrawGlyph(int codigo, TMatriz3Fixed const& origen, TMatriz3F
   d.matriz_fija = &movida;
   dc.StretchDIBits_Adv(destino, fuente, bitmap_, &d);
   return gw;
+}
+
+namespace {
+
+void PonInt(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint32_t LeeInt(uint8_t const* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+float LeeFloat(uint8_t const* p) {
+  uint32_t const v = LeeInt(p);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+// The path of a name's font file under the program folder.
+DString RutaFuente(char const* nombre) {
+  TStringNomFitx ruta;
+  ruta.Set_Path_y_Fitx(TStringNomFitx::Ret_Path_Exe().c_str(), "symbols");
+  DString fichero(nombre);
+  fichero += ".glf";
+  ruta.Set_Path_y_Fitx(DString(ruta).c_str(), fichero.c_str());
+  return DString(ruta);
+}
+
+}  // namespace
+
+bool TGLTextureFont::SaveFile(char const* ruta) const {
+  if (glifos_ == nullptr || ruta == nullptr) return false;
+  std::vector<uint8_t> b;
+  for (uint32_t v : {0u, static_cast<uint32_t>(ancho_), static_cast<uint32_t>(alto_), static_cast<uint32_t>(primero_),
+                     static_cast<uint32_t>(ultimo_), 0u})
+    PonInt(b, v);
+  for (int i = 0; i <= ultimo_ - primero_; ++i) {
+    TGlyph const& g = glifos_[i];
+    for (float f : {g.ancho, g.alto, g.s0, g.t0, g.s1, g.t1}) {
+      uint32_t v;
+      std::memcpy(&v, &f, 4);
+      PonInt(b, v);
+    }
+  }
+  // Pixels row after row from the top, 16 bits each; a missing bitmap writes a black one.
+  for (int y = 0; y < alto_; ++y)
+    for (int x = 0; x < ancho_; ++x) {
+      uint16_t v = 0;
+      if (bitmap_.GetBits() != nullptr && x < bitmap_.Width() && y < bitmap_.AHeight()) {
+        int const fila = bitmap_.Height() < 0 ? y : bitmap_.AHeight() - 1 - y;
+        std::memcpy(&v, bitmap_.GetBits() + static_cast<size_t>(fila) * bitmap_.LineSizeBytes() + 2 * x, 2);
+      }
+      b.push_back(static_cast<uint8_t>(v));
+      b.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  std::FILE* f = plat::OpenFile(ruta, "wb");
+  if (f == nullptr) return false;
+  bool const ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool TGLTextureFont::Load(char const* nombre, DString& error, bool como_textura) {
+  return LoadFile(RutaFuente(nombre).c_str(), error, como_textura);
+}
+
+bool TGLTextureFont::LoadFile(char const* ruta, DString& error, bool como_textura) {
+  delete[] glifos_;
+  glifos_ = nullptr;
+  cargada_ = false;
+  std::FILE* f = ruta != nullptr ? plat::OpenFile(ruta, "rb") : nullptr;
+  if (f == nullptr) {
+    error = "Cannot open ";
+    error += ruta != nullptr ? ruta : "";
+    return false;
+  }
+  std::vector<uint8_t> datos;
+  uint8_t trozo[65536];
+  size_t n;
+  // A font bitmap is at most 4096 x 4096 words; anything longer is refused unread.
+  constexpr size_t kMaxFichero = 24 + 256 * 24 + size_t{4096} * 4096 * 2;
+  while ((n = std::fread(trozo, 1, sizeof trozo, f)) > 0 && datos.size() <= kMaxFichero)
+    datos.insert(datos.end(), trozo, trozo + n);
+  std::fclose(f);
+  auto malo = [&]() {
+    error = "Bad font file ";
+    error += ruta;
+    return false;
+  };
+  if (datos.size() < 24) return malo();
+  int const w = static_cast<int>(LeeInt(&datos[4])), h = static_cast<int>(LeeInt(&datos[8]));
+  int const p = static_cast<int>(LeeInt(&datos[12])), u = static_cast<int>(LeeInt(&datos[16]));
+  if (w < 1 || w > kMaxLado || h < 1 || h > kMaxLado || p < 0 || u > 255 || p > u) return malo();
+  size_t const glifos = static_cast<size_t>(u - p + 1);
+  if (datos.size() != 24 + glifos * 24 + static_cast<size_t>(w) * h * 2) return malo();
+  TGlyph* tabla = new TGlyph[glifos];
+  for (size_t i = 0; i < glifos; ++i) {
+    float v[6];
+    for (int k = 0; k < 6; ++k) {
+      v[k] = LeeFloat(&datos[24 + i * 24 + k * 4]);
+      if (!std::isfinite(v[k]) || v[k] < 0.0f || v[k] > 1.0f) {
+        delete[] tabla;
+        return malo();
+      }
+    }
+    tabla[i] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+  }
+  glifos_ = tabla;
+  ancho_ = w;
+  alto_ = h;
+  primero_ = p;
+  ultimo_ = u;
+  cargada_ = true;
+  uint8_t const* pixeles = &datos[24 + glifos * 24];
+  if (como_textura) {
+    TOpenGLFunctions* gl = CurrentTextureFunctions();
+    if (gl != nullptr && gl->glTexImage2D != nullptr) {
+      if (textura_ == 0) gl->glGenTextures(1, &textura_);
+      gl->glBindTexture(GL_TEXTURE_2D, textura_);
+      gl->glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
+      gl->glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLfloat>(GL_CLAMP_TO_EDGE));
+      gl->glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLfloat>(GL_LINEAR));
+      gl->glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLfloat>(GL_LINEAR));
+      gl->glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GL_MODULATE));
+      gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, pixeles);
+    }
+  } else {
+    if (bitmap_.Crea(w, -h, 16)) {
+      for (int y = 0; y < h; ++y)
+        std::memcpy(bitmap_.GetBits() + static_cast<size_t>(y) * bitmap_.LineSizeBytes(),
+                    pixeles + static_cast<size_t>(y) * w * 2, static_cast<size_t>(w) * 2);
+    }
+  }
+  return true;
+}
+
+void TGLTextureFont::BeginText(TColorIG const& color) {
+  TOpenGLFunctions* gl = CurrentTextureFunctions();
+  if (gl == nullptr || gl->glBindTexture == nullptr) return;
+  gl->glBindTexture(GL_TEXTURE_2D, textura_);
+  gl->glEnable(GL_BLEND);
+  gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl->glEnable(GL_TEXTURE_2D);
+  gl->glColor4f(color.Red() / 256.0f, color.Green() / 256.0f, color.Blue() / 256.0f, 1.0f);
+  gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  gl->glMatrixMode(GL_TEXTURE);
+  gl->glLoadIdentity();
+  gl->glScalef(1.0f, 1.0f, 1.0f);
+  gl->glMatrixMode(GL_MODELVIEW);
+}
+
+void TGLTextureFont::DrawText(char const* texto, int x, int y) {
+  TOpenGLFunctions* gl = CurrentTextureFunctions();
+  if (texto == nullptr || glifos_ == nullptr || gl == nullptr || gl->glDrawElements == nullptr) return;
+  static GLubyte const indices[4] = {1, 2, 0, 3};
+  int const n = static_cast<int>(std::strlen(texto));
+  gl->glEnableClientState(GL_VERTEX_ARRAY);
+  for (int k = 0; k < n; ++k) {
+    unsigned char const c = static_cast<unsigned char>(texto[derecha_izquierda_ ? n - 1 - k : k]);
+    TGlyph const* g = Glyph(c);
+    if (g == nullptr) continue;
+    float const gw = static_cast<float>(ancho_) * g->ancho, gh = static_cast<float>(alto_) * g->alto;
+    if (derecha_izquierda_) x = Trunca(x - gw);
+    GLshort const xyz[8] = {static_cast<GLshort>(x), static_cast<GLshort>(y), static_cast<GLshort>(x),
+                            static_cast<GLshort>(Trunca(y + gh)), static_cast<GLshort>(Trunca(x + gw)),
+                            static_cast<GLshort>(Trunca(y + gh)), static_cast<GLshort>(Trunca(x + gw)),
+                            static_cast<GLshort>(y)};
+    GLfloat const st[8] = {g->s0, g->t0, g->s0, g->t1, g->s1, g->t1, g->s1, g->t0};
+    gl->glVertexPointer(2, GL_SHORT, 0, xyz);
+    gl->glTexCoordPointer(2, GL_FLOAT, 0, st);
+    gl->glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_BYTE, indices);
+    if (!derecha_izquierda_) x = Trunca(x + gw);
+  }
+}
+
+void TGLTextureFont::EndText() {
+  TOpenGLFunctions* gl = CurrentTextureFunctions();
+  if (gl == nullptr || gl->glDisable == nullptr) return;
+  gl->glDisable(GL_BLEND);
+  gl->glDisable(GL_TEXTURE_2D);
+  gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void TGLTextureFont::GetGLTextExtent(char const* texto, int& ancho, int& alto) const {
+  ancho = 0;
+  alto = 0;
+  if (texto == nullptr || *texto == 0 || glifos_ == nullptr) return;
+  alto = Trunca(glifos_[0].alto * static_cast<float>(alto_));
+  float suma = 0.0f;
+  for (unsigned char const* p = reinterpret_cast<unsigned char const*>(texto); *p != 0; ++p) {
+    TGlyph const* g = Glyph(*p);
+    if (g != nullptr) suma += g->ancho * static_cast<float>(ancho_) + 0.9f;
+  }
+  ancho = Trunca(suma);
 }

@@ -11,6 +11,7 @@
 #include "engine/base/error_texto.h"
 #include "engine/gl3d/gl_texture_font.h"
 #include "engine/gl3d/opengl_functions.h"
+#include "engine/gl3d/textura_ig.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
 #include "platform/window_surface.h"
@@ -233,6 +234,11 @@ bool IDCOpenGL::SetDCSteps(HDC target, TRectIG const& rect, int max_texture, DSt
 
 void IDCOpenGL::Destroy() {
   if (drop_texture_queue != nullptr) drop_texture_queue();
+  // The font deletes its texture through this driver's table while the context may still be current.
+  if (text_font_ != nullptr && tabla_ != nullptr) SetCurrentTextureFunctions(tabla_);
+  delete text_font_;
+  text_font_ = nullptr;
+  if (tabla_ != nullptr && CurrentTextureFunctions() == tabla_) SetCurrentTextureFunctions(nullptr);
   if (tabla_ != nullptr && display_ != EGL_NO_DISPLAY) {
     TOpenGLFunctions& gl = *tabla_;
     if (carry_texture_ != 0 && context_ != EGL_NO_CONTEXT && surface_ != EGL_NO_SURFACE &&
@@ -248,8 +254,6 @@ void IDCOpenGL::Destroy() {
   display_ = EGL_NO_DISPLAY;
   surface_ = EGL_NO_SURFACE;
   context_ = EGL_NO_CONTEXT;
-  delete text_font_;
-  text_font_ = nullptr;
   target_ = nullptr;
   window_ = nullptr;
   frame_pending_ = false;
@@ -277,6 +281,7 @@ void IDCOpenGL::BeginFrame() {
     frame_pending_ = true;
   }
   gl.glEnable(GL_POLYGON_OFFSET_FILL);
+  SetCurrentTextureFunctions(tabla_);
   if (flush_texture_queue != nullptr) flush_texture_queue(gl);
 }
 

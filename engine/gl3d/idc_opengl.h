@@ -2,6 +2,8 @@
 
 #include <EGL/egl.h>
 
+#include <string>
+
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -12,6 +14,7 @@
 
 struct TOpenGLFunctions;
 class TGLTextureFont;
+class TTexturaIG;
 
 // The OpenGL ES 1.x back end of the drawing context: it owns the EGL display, surface and context,
 // runs the frames, the 2D pixel projection and the 3D pass, keeps the render state and draws.
@@ -73,7 +76,7 @@ class QUORV_API IDCOpenGL : public IDCDriver {
   void Clear(TColorIG const& c) override;
   double PixelScale() const override { return 1.0; }
   void SetTextColor(TColorIG const& c) override { text_color_ = c; }
-  void SetTextFlags(int flags) override { text_flags_ = flags; }
+  void SetTextFlags(int flags) override;
 
   // ---- Simple primitives ----
   void DrawPoint(vector3D const& p, TColorIG const& c) override;
@@ -82,13 +85,27 @@ class QUORV_API IDCOpenGL : public IDCDriver {
   void DrawPolyline3D(vector3D const* pts, int n) override;
   void DrawPolygon3D(vector3D const* pts, int n, int) override;
 
-  // ---- The rest of the drawing, textures and text: not drawn by this driver yet ----
-  bool DrawBitmap(TRectIG const&, TRectIG const&, TDibIG const&) override { return false; }
+  // ---- Textures ----
+  bool BindTexture(TDibIG& dib, bool drop_pixels, bool blend) override;
+  void EndTexture() override;
+  // Texturing of a model texture record off.
+  void EndTextureMode(TTexturaIG const& t);
+  bool DrawBitmap(TRectIG const& dst, TRectIG const& src, TDibIG const& dib) override;
+  bool DrawBitmapAdv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData const& d) override;
+  bool DrawBillboard(vector3D const& posicion, float escala, float rotacion, float tilt, float factor_z,
+                     TDibIGyMask const& simbolo, int modo) override;
+  // The GL table the driver calls through (null before set-up).
+  TOpenGLFunctions* Functions() const { return tabla_; }
+
+  // ---- The rest of the drawing and text: not drawn by this driver yet ----
   void DrawShortArray(int16_t const*, TColorIG const*, int, int) override {}
-  void DrawText(vector3D const&, char16_t const*, int) override {}
-  TSizeIG GetTextExtent(char16_t const*, int) override { return TSizeIG(100, 16); }
+  // ---- Text, with the texture font "verdana" ----
+  void EnsureTextFont();
+  void DrawText(vector3D const& p, char16_t const* text, int n) override;
+  TSizeIG GetTextExtent(char16_t const* text, int n) override;
+  // Each UTF-16 unit as its Windows-1252 byte; units without one are left out.
+  static std::string ToFontBytes(char16_t const* text, int n);
   bool FillPolygonShort(int16_t const*, int, void const*, int) override { return false; }
-  void EndTexture() override {}
 
   // ---- What texture, text and model drawing read ----
   bool ProjectPoint(vector3D const&, vector2D&) override { return false; }

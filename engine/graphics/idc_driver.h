@@ -14,6 +14,7 @@ class TDibIG;
 class TDibIGyMask;
 class TImagenIG;
 class TLight3D;
+struct TAdvStetchDIBitsData;
 
 // Fog of a 3D pass: mode 0 exponential, 1 squared exponential, 2 linear; distances from the eye.
 struct QUORV_API TGLFog {
@@ -49,6 +50,11 @@ class QUORV_API IDCDriver {
   virtual void ReleaseContext() = 0;
   // The source part of the bitmap as a textured quad on the destination.
   virtual bool DrawBitmap(TRectIG const& dst, TRectIG const& src, TDibIG const& dib) = 0;
+  // The source part of the bitmap, its corners moved by the parameters' 3 x 3 transform. Drivers
+  // without transformed blits draw it plainly.
+  virtual bool DrawBitmapAdv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData const& /*d*/) {
+    return DrawBitmap(dst, src, dib);
+  }
 
   // Set-up on the window's surface (OpenGL mode 1), or on a target in modes 2 and 3 (a surface
   // whose pixels are read back into the double buffer); false with the reason in `error`.

@@ -440,7 +440,7 @@ void Funde_Clave_Y_Alpha(TRasterizerZKV16 const& vista, uint8_t const* plano, TC
 
 bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d) {
   if (d == nullptr || d->flags == 0) return StretchDIBits(dst, src, dib, 0);
-  if (driver != nullptr && d->matriz != nullptr && opengl_active) return driver->DrawBitmap(dst, src, dib);
+  if (driver != nullptr && d->matriz != nullptr && opengl_active) return driver->DrawBitmapAdv(dst, src, dib, *d);
   if (d->flags == 1 && !dib.Tiene_Alphas()) return StretchDIBits_Transparent(dst, src, dib, &d->transparente);
   if ((d->matriz == nullptr && d->matriz_fija == nullptr) || rasterizer == nullptr) return StretchDIBits(dst, src, dib, 0);
   TRasterizerZKV vista;

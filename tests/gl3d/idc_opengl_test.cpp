@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/base/dstring.h"
+#include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/opengl_functions.h"
+#include "engine/gl3d/textura_ig.h"
+#include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
 
@@ -448,3 +451,129 @@ TEST_F(IDCOpenGLModesTest, PbufferModeShowsTheFrameOnlyAfterTheSwapAndFollowsThe
 }
 
 }  // namespace
+
+namespace {
+
+// A 16 x 16 top-down bitmap in four quadrants: red, green above; blue, white below.
+void Cuadrantes(TDibIG& dib, int bpp) {
+  ASSERT_TRUE(dib.Crea(16, -16, bpp));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColorIG const c = y < 8 ? (x < 8 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                               : (x < 8 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255));
+      dib.SetPixel(x, y, c, 0);
+    }
+}
+
+bool Es(RGB const& p, int r, int g, int b) {
+  return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+}
+
+}  // namespace
+
+TEST_F(IDCOpenGLPictureTest, BitmapsDrawWhereTheBlitPutsThemInTheirOwnColours) {
+  struct Caso {
+    int bpp;
+    TRectIG dst, src;
+    // Expected colours at the centres of the destination's four quarters: TL, TR, BL, BR.
+    int esperado[4];
+  };
+  // 0 red, 1 green, 2 blue, 3 white.
+  Caso const casos[] = {{16, TRectIG(8, 8, 40, 40), TRectIG(0, 0, 16, 16), {0, 1, 2, 3}},
+                        {24, TRectIG(8, 8, 40, 40), TRectIG(0, 0, 16, 16), {0, 1, 2, 3}},
+                        {16, TRectIG(40, 8, 8, 40), TRectIG(0, 0, 16, 16), {1, 0, 3, 2}},
+                        {24, TRectIG(8, 8, 40, 40), TRectIG(8, 0, 16, 8), {1, 1, 1, 1}}};
+  int const colores[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.bpp * 1000 + c.dst.left * 10 + c.src.left);
+    Lienzo l(48, 48);
+    ASSERT_TRUE(l.ok) << l.error.c_str();
+    TDibIG dib;
+    Cuadrantes(dib, c.bpp);
+    ASSERT_TRUE(l.d.DrawBitmap(c.dst, c.src, dib));
+    std::vector<RGB> const px = l.Lee();
+    int const xs[4] = {14, 34, 14, 34}, ys[4] = {14, 14, 34, 34};
+    for (int i = 0; i < 4; ++i) {
+      RGB const p = px[static_cast<size_t>(ys[i]) * 48 + xs[i]];
+      int const* e = colores[c.esperado[i]];
+      EXPECT_TRUE(Es(p, e[0], e[1], e[2])) << i << ": " << p.r << " " << p.g << " " << p.b;
+    }
+    EXPECT_FALSE(Encendido(px[2 * 48 + 2]));
+  }
+}
+
+TEST_F(IDCOpenGLPictureTest, TurnedBlitsPutEachQuarterWhereTheTransformTakesIt) {
+  Lienzo l(48, 48);
+  ASSERT_TRUE(l.ok) << l.error.c_str();
+  TDibIG dib;
+  Cuadrantes(dib, 16);
+  TRectIG const src(0, 0, 16, 16), dst(8, 8, 40, 40);
+  TMatriz3RodAdv m(dst, src, static_cast<float>(M_PI / 2));
+  TAdvStetchDIBitsData d;
+  d.flags = 2;
+  d.matriz = &m;
+  ASSERT_TRUE(l.d.DrawBitmapAdv(dst, src, dib, d));
+  std::vector<RGB> const px = l.Lee();
+  int const colores[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  double const centros[4][2] = {{4, 4}, {12, 4}, {4, 12}, {12, 12}};
+  for (int i = 0; i < 4; ++i) {
+    vector3D const p = m.Transform(vector3D(centros[i][0], centros[i][1], 1.0));
+    RGB const q = px[static_cast<size_t>(std::lround(p.y)) * 48 + static_cast<size_t>(std::lround(p.x))];
+    EXPECT_TRUE(Es(q, colores[i][0], colores[i][1], colores[i][2])) << i << ": " << q.r << " " << q.g << " " << q.b;
+  }
+  TDibIG estrecho;
+  ASSERT_TRUE(estrecho.Crea(1, -16, 16));
+  EXPECT_FALSE(l.d.DrawBitmapAdv(dst, TRectIG(0, 0, 1, 16), estrecho, d));
+}
+
+TEST_F(IDCOpenGLPictureTest, AlphaBlendsOverTheGroundWhenAllowedAndIsFlatOnWhiteWhenNot) {
+  for (bool permitido : {true, false}) {
+    SCOPED_TRACE(permitido);
+    Lienzo l(32, 32);
+    ASSERT_TRUE(l.ok) << l.error.c_str();
+    l.d.Clear(TColorIG(0, 0, 255));
+    TDibIG dib;
+    ASSERT_TRUE(dib.Crea(16, -16, 16));
+    ASSERT_TRUE(dib.CreaAlphaBuffer());
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        // Left half clear (premultiplied: no colour left), right half opaque red.
+        dib.SetPixel(x, y, x < 8 ? TColorIG(0, 0, 0) : TColorIG(255, 0, 0), 0);
+        dib.GetAlphaBits()[static_cast<size_t>(y) * dib.AlphaLineSize() + x] = x < 8 ? 255 : 0;
+      }
+    // Made for this driver's context, so the draw binds it as it is.
+    ASSERT_TRUE(CreateBitmapTexture(dib, false, permitido, static_cast<uint32_t>(l.d.ContextGeneration())));
+    ASSERT_TRUE(l.d.DrawBitmap(TRectIG(0, 0, 32, 32), TRectIG(0, 0, 16, 16), dib));
+    std::vector<RGB> const px = l.Lee();
+    RGB const izq = px[16 * 32 + 4], der = px[16 * 32 + 28];
+    EXPECT_TRUE(Es(der, 255, 0, 0)) << der.r << " " << der.g << " " << der.b;
+    if (permitido) {
+      EXPECT_TRUE(Es(izq, 0, 0, 255)) << izq.r << " " << izq.g << " " << izq.b;
+    } else {
+      EXPECT_TRUE(Es(izq, 255, 255, 255)) << izq.r << " " << izq.g << " " << izq.b;
+    }
+  }
+}
+
+TEST_F(IDCOpenGLPictureTest, TiltedBillboardsFaceTheViewerAtSize12OrTheirOwn) {
+  struct Caso {
+    int modo;
+    int medio;  // half the side drawn
+  } const casos[] = {{1, 6}, {6, 10}, {7, 10}};
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.modo);
+    Lienzo l(64, 64);
+    ASSERT_TRUE(l.ok) << l.error.c_str();
+    TDibIGyMask s;
+    ASSERT_TRUE(s.Dib.Crea(32, -32, 24));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) s.Dib.SetPixel(x, y, TColorIG(0, 255, 0), 0);
+    // Own size is the bitmap's: 32 drawn at a scale of 1.6 gives 20.
+    ASSERT_TRUE(l.d.DrawBillboard(vector3D(32, 32, 0), (c.modo & 4) != 0 ? 1.6f : 1.0f, 0.0f, 0.0f, 1.0f, s, c.modo));
+    std::vector<RGB> const px = l.Lee();
+    int ancho = 0;
+    for (int x = 0; x < 64; ++x) ancho += px[32 * 64 + x].g > 128;
+    EXPECT_NEAR(ancho, 2 * c.medio, 1);
+    EXPECT_FALSE(l.d.DrawBillboard(vector3D(32, 32, 0), 0.0f, 0.0f, 0.0f, 1.0f, s, c.modo));
+  }
+}
