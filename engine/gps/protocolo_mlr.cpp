@@ -331,10 +331,11 @@ void TProtocolo_MLR_Nmea::Reset_Link(TPuertoCom& port) {
   if (port.Baud_Rate != kVelocidadMLR) {
     port.Change_Baud_Rate(kVelocidadMLR, false);
     port.Escape_Function(5);
-    Upload_Sleep(100);
+    plat::SleepMs(100);
   }
   port.Write(kComandoResetMLR, -1, false);
-  Upload_Sleep(150);
+  // The purge would drop the command from the transmit queue: it must have left first.
+  plat::SleepMs(150);
   port.Purge(false);
   port.Pending.Empty();
   port.Pending_Length = 0;
@@ -581,11 +582,11 @@ void TProtocoloMLR::Download_Tracks(TEventoGPS* post, TListaVolGPS& tracks, TPue
     if (chosen != nullptr && chosen->Id >= 1) {
       DString c = Track_Choice_Command(chosen->Id);
       Escribe(port, c.c_str());
-      Upload_Sleep(200);
+      plat::SleepMs(200);
     }
     int32_t const velocidad = Adjust_Baud_Rate(port.Configured_Baud);
     Escribe(port, velocidad == 19200 ? kComandoTrack19200 : kComandoTrack38400);
-    Upload_Sleep(100);
+    plat::SleepMs(100);
     port.Pending.Empty();
     port.Pending_Length = 0;
     int32_t const ms = Switch_Link_Speed(port, velocidad);
@@ -632,7 +633,7 @@ void TProtocoloMLR::Download_Waypoints(TEventoGPS* post, TBalizas& waypoints, TP
     Rango(post, 10);
     int32_t const velocidad = Adjust_Baud_Rate(port.Configured_Baud);
     Escribe(port, velocidad == 19200 ? kComandoWaypoints19200 : kComandoWaypoints38400);
-    Upload_Sleep(100);
+    plat::SleepMs(100);
     port.Pending.Empty();
     port.Pending_Length = 0;
     int64_t const inicio = Ahora_Ms();
