@@ -363,20 +363,50 @@ TEST_F(MlrLink, BinaryWaypointDownload) {
 
 std::string Wpl(char const* nombre, double lat) {
   char b[160];
-  std::snprintf(b, sizeof b, "GPWPL,%02d%07.4f,N,00130.0000,E,%-6.6s5-", static_cast<int>(lat),
+  std::snprintf(b, sizeof b, "GPWPL,%02d%07.4f,N,00130.0000,E,%-6.6s5-----", static_cast<int>(lat),
                 (lat - static_cast<int>(lat)) * 60, nombre);
   return Sentencia_Nmea(b);
 }
+// A track point as the receiver repeats it: "TR" and the number, segment flag, altitude, time, date.
+std::string Tr(int numero) {
+  char b[160];
+  std::snprintf(b, sizeof b, "GPWPL,4230.0000,N,00130.0000,E,TR%04d A 001000 102030 050302", numero);
+  return Sentencia_Nmea(b);
+}
 
-TEST_F(MlrLink, NmeaTrackEndsAtTheSecondTR0000AndFailsOnAWrongNumber) {
+TEST_F(MlrLink, NmeaTrackEndsAtTheSecondTR0000) {
   TProtocolo_MLR_Nmea nmea;
-  rx_.stream = {Wpl("XX", 42), Wpl("TR0003", 42), Wpl("TR0000", 42.1), Wpl("TR0001", 42.2),
-                Wpl("TR0002", 42.3), Wpl("TR0000", 42.1)};
+  rx_.stream = {Wpl("XX", 42), Tr(3), Tr(0), Tr(1), Sentencia_Nmea("GPGGA,1"), Tr(2), Tr(0), Tr(1)};
   Prepara();
   TListaVolGPS tracks(1, 1, true);
   tracks.Insert(new TVolGPS(), -1);
   nmea.Download_Tracks(&post_, tracks, port_, nullptr, false, nullptr);
   EXPECT_EQ(tracks[0].Num_Points(), 3);
+}
+
+TEST_F(MlrLink, NmeaTrackFailures) {
+  struct Caso {
+    std::vector<std::string> stream;
+    char const* mensaje;
+  };
+  std::vector<std::string> fallos(11, Wpl("HOME", 42));
+  std::vector<Caso> const casos = {
+      {{Tr(0), Tr(1), Tr(2), Tr(5)}, "Error en el número de punto del track"},
+      {fallos, "No TR points received."},
+  };
+  ASSERT_TRUE(rx_.Start());
+  for (size_t i = 0; i < casos.size(); ++i) {
+    TProtocolo_MLR_Nmea nmea;
+    rx_.stream = casos[i].stream;
+    TPuertoCom port;
+    ASSERT_TRUE(port.Open(4800, kId, 4800, TConfigPuerto()));
+    TListaVolGPS tracks(1, 1, true);
+    tracks.Insert(new TVolGPS(), -1);
+    TErrorPr e = Error_De([&] { nmea.Download_Tracks(nullptr, tracks, port, nullptr, false, nullptr); });
+    EXPECT_STREQ(e.Message.c_str(), casos[i].mensaje);
+    port.Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 TEST_F(MlrLink, NmeaWaypointsEndAtARepeatedName) {

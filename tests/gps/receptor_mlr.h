@@ -178,7 +178,8 @@ class ReceptorMLR {
         } else if (sin_fin.rfind("$PMLR,24,", 0) == 0) {
           binaria_pendiente = true;
         } else if (sin_fin.rfind("$PMLR,06,", 0) == 0 && !enviado && !stream.empty()) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          // After the host's purge that follows its reset.
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
           for (auto const& s : stream) Escribe(s);
           enviado = true;
         }
