@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>

@@ -1,0 +1,242 @@
+#include "engine/gps/protocolo_global.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/idioma_def_gps.h"
+#include "engine/elements/balizas.h"
+#include "engine/facade/config.h"
+#include "engine/facade/datos_gps_actual.h"
+#include "engine/gps/conexion_gps.h"
+#include "engine/gps/nmea.h"
+#include "engine/gps/protocolo_terminal.h"
+#include "engine/gps/puerto_com.h"
+#include "tests/gps/evento_gps_doble.h"
+#include "tests/gps/receptor_mlr.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using quorv_test::ReceptorMLR;
+using quorv_test::Sentencia_Nmea;
+
+void Sin_Pausa(uint32_t) {}
+class SinPausas {
+ public:
+  SinPausas() { Set_Upload_Sleep_For_Tests(Sin_Pausa); }
+  ~SinPausas() { Set_Upload_Sleep_For_Tests(nullptr); }
+};
+
+std::vector<std::string> Nombres(TProtocoloGlobal& g) {
+  std::vector<std::string> r;
+  for (int32_t i = 0; i < g.Candidates.Count(); ++i) r.push_back(g.Candidates[i].Short_Name.c_str());
+  return r;
+}
+
+TEST(AutoDetect, BuildCandidates) {
+  struct Caso {
+    int32_t operacion, puerto;
+    std::vector<std::string> nombres;
+  } const casos[] = {
+      {14, 0, {"NMEA", "Sirf", "GAR"}}, {14, 3, {"NMEA", "Sirf"}}, {4, 0, {"GAR", "MLR", "MAG"}},
+      {7, 3, {"GAR", "MLR", "MAG"}},    {999, -5, {"GAR", "MLR", "MAG"}},
+  };
+  TProtocoloGlobal g;
+  EXPECT_EQ(Nombres(g), (std::vector<std::string>{"NMEA", "Sirf", "GAR"}));
+  for (auto const& c : casos) {
+    g.Build_Candidates(c.operacion, c.puerto);
+    EXPECT_EQ(Nombres(g), c.nombres) << c.operacion << " " << c.puerto;
+  }
+}
+
+TEST(AutoDetect, FixedAnswers) {
+  TProtocoloGlobal g;
+  bool a = true, b = false;
+  g.Get_NMEA_Flags(a, b);
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(b);
+  std::vector<int32_t> v;
+  int32_t d = 9;
+  DString t;
+  g.Get_Baud_Rates(v, d, t);
+  EXPECT_EQ(d, 0);
+  EXPECT_STREQ(t.c_str(), TIdiomaDefGPS::Texto('M', 13).c_str());
+  DString fuente;
+  g.Get_Source_Name(fuente);
+  EXPECT_STREQ(fuente.c_str(), "Auto");
+  EXPECT_TRUE(g.Can_Download_Waypoints());
+  EXPECT_TRUE(g.Can_Turn_Off());
+  DString instrucciones;
+  EXPECT_FALSE(g.Get_Operation_Instructions(4, instrucciones));
+}
+
+// The candidate an attempt's status text names.
+std::string Candidato(std::string const& t) {
+  for (char const* n : {"NMEA", "Sirf", "Garmin", "MLR", "Magellan"}) {
+    if (t.size() >= std::strlen(n) && t.compare(t.size() - std::strlen(n), std::string::npos, n) == 0) return n;
+  }
+  return "";
+}
+
+// A target that keeps the attempts and sets the cancel when attempt `n` begins.
+class CancelaEn : public TEventoGPS {
+ public:
+  explicit CancelaEn(size_t n) : n_(n) {}
+  void Post(uint32_t message, WPARAM w_param, LPARAM) override {
+    if (message != kMensajeTextoEstado) return;
+    std::string c = Candidato(reinterpret_cast<char const*>(w_param));
+    if (c.empty()) return;
+    intentos.push_back(c);
+    if (intentos.size() >= n_) cancel = 1;
+  }
+  void Post_Once(uint32_t message, WPARAM w_param, LPARAM l_param) override { Post(message, w_param, l_param); }
+  std::atomic<int32_t> cancel{0};
+  std::vector<std::string> intentos;
+
+ private:
+  size_t n_;
+};
+
+// The attempts of a detection, read from its status texts.
+class SilentPort : public ::testing::Test {
+ protected:
+  std::vector<std::string> Intentos() {
+    std::vector<std::string> r;
+    for (auto const& m : post_.Take_All()) {
+      if (m.message != kMensajeTextoEstado) continue;
+      std::string c = Candidato(reinterpret_cast<char const*>(m.w_param));
+      if (!c.empty()) r.push_back(c);
+    }
+    return r;
+  }
+  SinPausas sin_pausas_;
+  quorv_test::EventoGPSDoble post_;
+};
+
+TEST_F(SilentPort, KeepTryingClearTriesTheStoredCandidateTwiceThenTheRestAndFails) {
+  ReceptorMLR rx(1);
+  ASSERT_TRUE(rx.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, 0, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(1);
+  TProtocoloGlobal g;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  EXPECT_FALSE(g.ConectaP(&post_, port, nombre, nullptr, codigo, 14, textos, false, error));
+  EXPECT_TRUE(nombre.IsEmpty());
+  EXPECT_FALSE(error.Message.IsEmpty());
+  std::vector<std::string> intentos = Intentos();
+  EXPECT_EQ(intentos, (std::vector<std::string>{"Sirf", "Sirf", "Garmin"}));
+  EXPECT_EQ(port.Candidate_Index, 0);
+}
+
+TEST_F(SilentPort, KeepTryingSetCyclesUntilCancel) {
+  ReceptorMLR rx(1);
+  ASSERT_TRUE(rx.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, 0, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(1);
+  TProtocoloGlobal g;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  // The target sets the cancel when the seventh attempt begins.
+  CancelaEn post(7);
+  EXPECT_FALSE(g.ConectaP(&post, port, nombre, &post.cancel, codigo, 14, textos, true, error));
+  EXPECT_STREQ(error.Message.c_str(), TIdiomaDefGPS::Texto('M', 8).c_str());
+  std::vector<std::string> intentos = post.intentos;
+  ASSERT_EQ(intentos.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(intentos.begin(), intentos.begin() + 6),
+            (std::vector<std::string>{"Sirf", "Sirf", "Garmin", "NMEA", "NMEA", "Sirf"}));
+}
+
+TEST(AutoDetect, AStoredIndexOutsideTheListStartsAtTheFirst) {
+  SinPausas sin;
+  ReceptorMLR rx(4);
+  ASSERT_TRUE(rx.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, 3, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(5);
+  TProtocoloGlobal g;
+  quorv_test::EventoGPSDoble post;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  EXPECT_FALSE(g.ConectaP(&post, port, nombre, nullptr, codigo, 14, textos, false, error));
+  std::vector<std::string> t;
+  for (auto const& m : post.Take_All()) {
+    if (m.message == kMensajeTextoEstado) t.push_back(reinterpret_cast<char const*>(m.w_param));
+  }
+  ASSERT_EQ(t.size(), 3u);
+  // Not keeping on: the port is named.
+  EXPECT_NE(t[0].find("COM4 NMEA"), std::string::npos) << t[0];
+  EXPECT_NE(t[2].find("Sirf"), std::string::npos) << t[2];
+}
+
+TEST(AutoDetect, MlrReceiverIsDetectedForTransfersAndStored) {
+  SinPausas sin;
+  ReceptorMLR rx(5);
+  rx.identify = {Sentencia_Nmea("PMLR,IDGPS,x,MLR,V,SP24XC 2.70,VL1,21/01/02,E")};
+  ASSERT_TRUE(rx.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, 4, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(1);
+  TProtocoloGlobal g;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  ASSERT_TRUE(g.ConectaP(nullptr, port, nombre, nullptr, codigo, 7, textos, false, error)) << error.Message.c_str();
+  EXPECT_STREQ(nombre.c_str(), "MLR VL1 21/01/02");
+  EXPECT_STREQ(g.Detected_Name.c_str(), "MLR");
+  EXPECT_EQ(port.Candidate_Index, 1);
+  EXPECT_EQ(TProtocoloGlobal::Stored_Index(), 1);
+  DString fuente;
+  g.Get_Source_Name(fuente);
+  EXPECT_STREQ(fuente.c_str(), "MLR");
+  // A real-time connect on the same port afterwards uses its own list.
+  g.Build_Candidates(14, 4);
+  EXPECT_EQ(g.Current(port)->Short_Name, DString("Sirf"));
+}
+
+// ---- Kenwood ----
+
+TEST(Kenwood, AWplInTheRealTimeStreamIsAFixOnlyForKenwood) {
+  TProtocolo_Kenwood_Nmea kenwood;
+  TProtocoloNMEA nmea;
+  std::string wpl = Sentencia_Nmea("GPWPL,4230.0000,N,00130.0000,E,ALPHA");
+  auto ajustes = TConfig::Global().Link_Settings();
+  TConfigPuerto entrada;
+  for (TProtocolo_Terminal* p : {static_cast<TProtocolo_Terminal*>(&kenwood), static_cast<TProtocolo_Terminal*>(&nmea)}) {
+    TDatosGPSActual fix;
+    int32_t sin_posicion = 0;
+    TErrorPr error;
+    int32_t r = Dispatch_Terminal_Sentence(p->Estado, wpl.c_str(), fix, sin_posicion, entrada, error, *ajustes);
+    if (p == &kenwood) {
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(fix.Status, 1);
+      EXPECT_STREQ(fix.Name.c_str(), "ALPHA");
+    } else {
+      EXPECT_EQ(r, 0);
+      EXPECT_NE(fix.Status, 1);
+    }
+  }
+  bool a = false, b = true;
+  kenwood.Get_NMEA_Flags(a, b);
+  EXPECT_TRUE(a);
+  EXPECT_FALSE(b);
+  EXPECT_FALSE(kenwood.Can_Upload_Waypoints());
+  EXPECT_TRUE(nmea.Can_Upload_Waypoints());
+}
+
+}  // namespace
