@@ -328,14 +328,16 @@ TProtocolo_MLR_Nmea::TProtocolo_MLR_Nmea() {
 }
 
 void TProtocolo_MLR_Nmea::Reset_Link(TPuertoCom& port) {
-  if (port.Baud_Rate != kVelocidadMLR) {
+  // The virtual port has no device and no transmit queue: nothing to wait for.
+  bool const espera = port.Port_Id != kPuertoVirtual;
+  if (espera && port.Baud_Rate != kVelocidadMLR) {
     port.Change_Baud_Rate(kVelocidadMLR, false);
     port.Escape_Function(5);
     plat::SleepMs(100);
   }
   port.Write(kComandoResetMLR, -1, false);
   // The purge would drop the command from the transmit queue: it must have left first.
-  plat::SleepMs(150);
+  if (espera) plat::SleepMs(150);
   port.Purge(false);
   port.Pending.Empty();
   port.Pending_Length = 0;

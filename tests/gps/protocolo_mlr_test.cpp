@@ -359,6 +359,44 @@ TEST_F(MlrLink, BinaryWaypointDownload) {
   EXPECT_TRUE(init);
 }
 
+TEST_F(MlrLink, UploadCheckComparesTheStoredWaypoints) {
+  struct Caso {
+    char const* guardado;
+    double metros_norte;
+    char const* empieza;  // the error's start, or null for none
+  };
+  std::string const t33 = M(33);
+  Caso const casos[] = {{"HOME", 9.9, nullptr}, {"home", 11.0, t33.c_str()}, {"OTHER", 0.0, nullptr}};
+  ASSERT_TRUE(rx_.Start());
+  for (auto const& c : casos) {
+    rx_.packets = Paquete_Inicio('W') +
+                  Paquete_Datos(1, 'W', {Registro_Waypoint(c.guardado, 42.5 + c.metros_norte / 111132.95, 1.5, 0)}) +
+                  Paquete_Fin('W');
+    TPuertoCom port;
+    ASSERT_TRUE(port.Open(4800, kId, 38400, TConfigPuerto()));
+    port.Configured_Baud = 38400;
+    TBalizas lista;
+    auto* b = new TBaliza(nullptr);
+    b->nom = "HOME";
+    b->posicion.Set_Position(TPuntoGrados(1.5, 42.5));
+    lista.Insert_Waypoint(b, -1, true);
+    if (std::string(c.guardado) == "HOME") {
+      mlr_.Upload_Waypoints(nullptr, lista, port, nullptr);
+    } else if (std::string(c.guardado) == "home") {
+      TErrorPr e = Error_De([&] { mlr_.Upload_Waypoints(nullptr, lista, port, nullptr); });
+      std::string m = e.Message.c_str();
+      EXPECT_EQ(m.rfind(t33 + "\r\n(HOME:err=", 0), 0u) << m;
+      EXPECT_EQ(m.substr(m.size() - 4), "11m)") << m;
+      EXPECT_FALSE(e.Retryable);
+    } else {
+      TErrorPr e = Error_De([&] { mlr_.Upload_Waypoints(nullptr, lista, port, nullptr); });
+      EXPECT_NE(std::string(e.Message.c_str()).find("HOME"), std::string::npos) << e.Message.c_str();
+      EXPECT_FALSE(e.Retryable);
+    }
+    port.Close();
+  }
+}
+
 // ---- NMEA mode ----
 
 std::string Wpl(char const* nombre, double lat) {
