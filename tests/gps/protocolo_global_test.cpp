@@ -18,6 +18,7 @@
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/evento_gps_doble.h"
+#include "tests/gps/receptor_magellan.h"
 #include "tests/gps/receptor_mlr.h"
 #include "tests/support/test_env.h"
 
@@ -207,6 +208,45 @@ TEST(AutoDetect, MlrReceiverIsDetectedForTransfersAndStored) {
   // A real-time connect on the same port afterwards uses its own list.
   g.Build_Candidates(14, 4);
   EXPECT_EQ(g.Current(port)->Short_Name, DString("Sirf"));
+}
+
+TEST(AutoDetect, MagellanIsDetectedAndTheDownloadsReachIt) {
+  SinPausas sin;
+  quorv_test::ReceptorMagellan rx(6);
+  rx.script["VERSION"] = {quorv_test::Sentencia_Magellan("PMGNVER,19,1.00,FAKE")};
+  rx.script["WAYPOINT"] = {quorv_test::Sentencia_Magellan("PMGNWPL,4230.000,N,00130.000,E,0,M,HOME,,a"),
+                           quorv_test::Sentencia_Magellan("PMGNCMD,END")};
+  ASSERT_TRUE(rx.Start());
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, 5, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(2);
+  TProtocoloGlobal g;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  ASSERT_TRUE(g.ConectaP(nullptr, port, nombre, nullptr, codigo, 7, textos, false, error)) << error.Message.c_str();
+  EXPECT_STREQ(g.Detected_Name.c_str(), "MAG");
+  EXPECT_EQ(TProtocoloGlobal::Stored_Index(), 2);
+  TBalizas lista;
+  g.Download_Waypoints(nullptr, lista, port, nullptr);
+  ASSERT_EQ(lista.Numero(), 1);
+  EXPECT_STREQ(lista.Waypoint(0).nom.c_str(), "HOME");
+  bool pedido = false;
+  for (auto const& l : rx.Received()) pedido |= l.rfind("$PMGNCMD,WAYPOINT", 0) == 0;
+  EXPECT_TRUE(pedido);
+
+  // A position goes out as NMEA whatever was detected.
+  rx.Clear();
+  TDatosGPSActual fix;
+  fix.Position.Set_Position(TPuntoGrados(1.5, 42.5));
+  fix.Position_Valid = true;
+  EXPECT_TRUE(g.Envia_Punto(port, fix, 0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  auto r = rx.Received();
+  int gga = 0;
+  for (auto const& l : r) gga += l.rfind("$GPGGA,", 0) == 0;
+  EXPECT_EQ(gga, 1) << r.size() << " " << (r.empty() ? "" : r.back());
 }
 
 // ---- Kenwood ----
