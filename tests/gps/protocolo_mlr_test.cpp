@@ -483,6 +483,64 @@ TEST_F(MlrLink, RouteUploadSentenceCounts) {
   }
 }
 
+// The receiver's route stream as the MLR writers make it: the waypoints, the route's RTE parts, and
+// the first waypoint again (the receiver repeats its list).
+std::vector<std::string> Stream_Ruta(int n, char const* primero = "W0") {
+  TRuta ruta(nullptr);
+  for (int i = 0; i < n; ++i) {
+    auto* b = new TBaliza(nullptr);
+    b->nom = i == 0 ? primero : ("W" + std::to_string(i)).c_str();
+    // The MLR reader takes records of 10 characters or more: name, symbol and some comment.
+    b->descripcion = "point";
+    b->posicion.Set_Position(TPuntoGrados(1.0 + i * 0.01, 42.0));
+    ruta.Insert_Waypoint(b, -1, true);
+  }
+  std::vector<std::string> r;
+  auto compone = [&](TNmeaSentence& s) {
+    DString t;
+    s.Compose(t);
+    r.push_back(t.c_str());
+  };
+  for (int i = 0; i < n; ++i) {
+    TNmeaSentence s;
+    Write_MLR_WPL(s, ruta.Waypoint(i));
+    compone(s);
+  }
+  int m = (n - 1) / 5 + 1;
+  for (int k = 0; k < m; ++k) {
+    TNmeaSentence s;
+    Write_MLR_GPRTE(s, m, k, 1, ruta);
+    compone(s);
+  }
+  r.push_back(r[0]);
+  return r;
+}
+
+TEST_F(MlrLink, RouteDownload) {
+  // Three full parts: the reader takes only parts of five names (see the note on short parts).
+  rx_.stream = Stream_Ruta(15);
+  rx_.stream_at_open = true;
+  Prepara();
+  VectorP<TBalizasBase> rutas(2, 2, true);
+  try {
+    mlr_.Download_Routes(&post_, rutas, port_, nullptr);
+  } catch (TErrorPr const& e) {
+    FAIL() << e.Message.c_str() << " | " << e.Detail.c_str();
+  }
+  ASSERT_EQ(rutas.Count(), 1);
+  EXPECT_EQ(rutas[0].Numero(), 15);
+  EXPECT_STREQ(rutas[0].Waypoint(14).nom.c_str(), "W14");
+}
+
+TEST_F(MlrLink, RouteDownloadOfATrackFailsWithTheModeText) {
+  rx_.stream = Stream_Ruta(5, "TR0000");
+  rx_.stream_at_open = true;
+  Prepara();
+  VectorP<TBalizasBase> rutas(2, 2, true);
+  TErrorPr e = Error_De([&] { mlr_.Download_Routes(&post_, rutas, port_, nullptr); });
+  EXPECT_STREQ(e.Message.c_str(), "Data not received. Put GPS in mode modo 'WPT+RUTAS'");
+}
+
 TEST(MlrSlots, Answers) {
   TProtocoloMLR mlr;
   TProtocolo_MLR_Nmea nmea;
