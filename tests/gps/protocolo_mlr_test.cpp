@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,6 +327,28 @@ TEST_F(MlrLink, BinaryTrackDownloadSwitchesSpeedAndResetsInANewSession) {
   EXPECT_EQ(c.back().line, "$PMLR,06,00,02A9");
   EXPECT_GT(c.back().session, c[2].session + 1);
   EXPECT_EQ(port_.Baud_Rate, 4800);
+}
+
+TEST_F(MlrLink, AnEmptyBinaryTrackIsLoggedAndOtherReceiverTextsAreNotShifted) {
+  rx_.packets = Paquete_Inicio('T') + Paquete_Fin('T');
+  Prepara(38400);
+  std::string const log = quorv_test::TempDir() + "/quorvgps_log.txt";
+  std::remove(log.c_str());
+  TListaVolGPS tracks(1, 1, true);
+  tracks.Insert(new TVolGPS(), -1);
+  tracks[0].Set_Device_Info("MLR", "SP24XC 2.71", "", "", "MLR");
+  {
+    TRegistraGPS registro;
+    mlr_.Download_Tracks(&post_, tracks, port_, nullptr, false, nullptr);
+  }
+  EXPECT_EQ(tracks[0].Num_Points(), 0);
+  EXPECT_NE(quorv_test::ReadFileBytes(log).find("Reading Track from MLR with 0 points"), std::string::npos);
+
+  rx_.packets = Paquete_Inicio('T') + Paquete_Datos(1, 'T', {Registro_Track(0, 1000, 42.5, 1.5, 100, 0x51)}) +
+                Paquete_Fin('T');
+  mlr_.Download_Tracks(&post_, tracks, port_, nullptr, false, nullptr);
+  ASSERT_EQ(tracks[0].Num_Points(), 1);
+  EXPECT_DOUBLE_EQ(tracks[0].Point(0)->tiempo, 315964800.0 + 1000);
 }
 
 TEST_F(MlrLink, BinaryTrackFailureStillResets) {
