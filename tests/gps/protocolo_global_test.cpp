@@ -18,6 +18,8 @@
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/evento_gps_doble.h"
+#include "tests/gps/generador_sirf.h"
+#include "tests/gps/par_socat.h"
 #include "tests/gps/receptor_magellan.h"
 #include "tests/gps/receptor_mlr.h"
 #include "tests/support/test_env.h"
@@ -247,6 +249,74 @@ TEST(AutoDetect, MagellanIsDetectedAndTheDownloadsReachIt) {
   int gga = 0;
   for (auto const& l : r) gga += l.rfind("$GPGGA,", 0) == 0;
   EXPECT_EQ(gga, 1) << r.size() << " " << (r.empty() ? "" : r.back());
+}
+
+// A peer that repeats its bytes on a socat pair until stopped.
+class Repetidor {
+ public:
+  Repetidor(quorv_test::ParSocat& par, std::string bytes)
+      : hilo_([&par, bytes, this] {
+          while (!fin_) {
+            par.Escribe_Par(bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~Repetidor() {
+    fin_ = true;
+    hilo_.join();
+  }
+
+ private:
+  std::atomic<bool> fin_{false};
+  std::thread hilo_;
+};
+
+struct Detectado {
+  bool ok;
+  std::string nombre;
+  int32_t indice;
+};
+
+Detectado Detecta(int com, std::string const& bytes, int32_t almacenado) {
+  quorv_test::ParSocat par(com);
+  EXPECT_TRUE(par.Start()) << "peer tool missing: socat";
+  Repetidor rep(par, bytes);
+  TPuertoCom port;
+  EXPECT_TRUE(port.Open(4800, com - 1, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(almacenado);
+  TProtocoloGlobal g;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  bool ok = g.ConectaP(nullptr, port, nombre, nullptr, codigo, 14, textos, false, error);
+  DString fuente;
+  g.Get_Source_Name(fuente);
+  EXPECT_EQ(TProtocoloGlobal::Stored_Index(), ok ? port.Candidate_Index : almacenado);
+  return {ok, fuente.c_str(), port.Candidate_Index};
+}
+
+TEST(AutoDetect, GpsbabelNmeaIsDetectedAsNmea) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel")) << "peer tool missing: gpsbabel";
+  std::string salida = quorv_test::TempDir() + "/auto_nmea.txt";
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -t -i gpx -f '" + std::string(QUORV_FIXTURES_DIR) +
+                                   "/gps/magellan.gpx' -o nmea -F '" + salida + "'"),
+            0);
+  std::string bytes;
+  for (auto const& l : quorv_test::Lineas_Fichero(salida)) bytes += l;
+  ASSERT_FALSE(bytes.empty());
+  Detectado d = Detecta(13, bytes, 0);
+  EXPECT_TRUE(d.ok);
+  EXPECT_EQ(d.nombre, "NMEA");
+  EXPECT_EQ(d.indice, 0);
+}
+
+TEST(AutoDetect, SirfBinaryIsDetectedAsSirf) {
+  std::string bytes = quorv_test::Paquete_Sirf(quorv_test::Mensaje_Sirf_2(4789069, 181751, 4194688, 4, 5, 2350, 36000000));
+  Detectado d = Detecta(14, bytes + bytes, 0);
+  EXPECT_TRUE(d.ok);
+  EXPECT_EQ(d.nombre, "Sirf");
+  EXPECT_EQ(d.indice, 1);
 }
 
 // ---- Kenwood ----
