@@ -18,6 +18,7 @@
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/evento_gps_doble.h"
+#include "tests/garmin_fake/dispositivo_garmin.h"
 #include "tests/gps/generador_sirf.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/receptor_magellan.h"
@@ -317,6 +318,29 @@ TEST(AutoDetect, SirfBinaryIsDetectedAsSirf) {
   EXPECT_TRUE(d.ok);
   EXPECT_EQ(d.nombre, "Sirf");
   EXPECT_EQ(d.indice, 1);
+}
+
+TEST(AutoDetectThreads, TheGarminFakeOnPortZeroIsDetectedAsGarmin) {
+  quorv_test::ParSocat par(1);
+  ASSERT_TRUE(par.Start()) << "socat is needed for the fake Garmin receiver";
+  quorv_test::DispositivoGarmin fake{quorv_test::ConfigFalso()};
+  ASSERT_TRUE(fake.Start(par.Enlace_Par()));
+  TPuertoCom port;
+  ASSERT_TRUE(port.Open(4800, 0, 4800, TConfigPuerto()));
+  TProtocoloGlobal::Store_Index(2);
+  TProtocoloGlobal g;
+  DString nombre;
+  int32_t codigo = 0;
+  TErrorPr error;
+  DString* textos[3] = {nullptr, nullptr, nullptr};
+  ASSERT_TRUE(g.ConectaP(nullptr, port, nombre, nullptr, codigo, 14, textos, false, error)) << error.Message.c_str();
+  DString fuente;
+  g.Get_Source_Name(fuente);
+  EXPECT_STREQ(fuente.c_str(), "GAR");
+  EXPECT_EQ(port.Candidate_Index, 2);
+  EXPECT_EQ(TProtocoloGlobal::Stored_Index(), 2);
+  port.Close();
+  fake.Stop();
 }
 
 // ---- Kenwood ----
