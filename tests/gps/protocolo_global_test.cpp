@@ -18,7 +18,11 @@
 #include "engine/gps/protocolo_terminal.h"
 #include "engine/gps/puerto_com.h"
 #include "tests/gps/evento_gps_doble.h"
+#include "engine/elements/baliza.h"
+#include "engine/gps/protocol_list.h"
+#include "engine/gps/thread_comm.h"
 #include "tests/garmin_fake/dispositivo_garmin.h"
+#include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/generador_sirf.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/receptor_magellan.h"
@@ -341,6 +345,38 @@ TEST(AutoDetectThreads, TheGarminFakeOnPortZeroIsDetectedAsGarmin) {
   EXPECT_EQ(TProtocoloGlobal::Stored_Index(), 2);
   port.Close();
   fake.Stop();
+}
+
+TEST(AutoDetectThreads, AnAutoDetectEntryDownloadsTheMlrWaypointsThroughTheWorker) {
+  SinPausas sin;
+  ReceptorMLR rx(16);
+  rx.identify = {Sentencia_Nmea("PMLR,IDGPS,x,MLR,V,SP24XC 2.70,VL1,21/01/02,E")};
+  rx.packets = quorv_test::Paquete_Inicio('W') +
+               quorv_test::Paquete_Datos(1, 'W', {quorv_test::Registro_Waypoint("HOME", 42.5, 1.5, 10)}) +
+               quorv_test::Paquete_Fin('W');
+  ASSERT_TRUE(rx.Start());
+  if (Protocol_List().Find_By_Name("Auto-Detect") < 0) Protocol_List().Add(new TProtocoloGlobal());
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto antes = puertos.Get_Port(0);
+  TConfigPuerto e = antes;
+  e.Port_Id = 15;
+  e.Last_Detected_Port = 15;
+  e.Protocol_Name = "Auto-Detect";
+  e.Speed = 38400;
+  e.Aux_In_Port = -2;
+  e.Out_Port = -2;
+  puertos.Set_Port(0, e);
+  TProtocoloGlobal::Store_Index(1);
+  quorv_test::DialogoHostDoble host;
+  TBalizas lista;
+  bool ok = TCommGPS().Download_Waypoints(lista);
+  puertos.Set_Port(0, antes);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(lista.Numero(), 1);
+  EXPECT_STREQ(lista.Waypoint(0).nom.c_str(), "HOME");
+  bool binario = false;
+  for (auto const& c : rx.Commands()) binario |= c.line == "$PMLR,24,02,0301,039B";
+  EXPECT_TRUE(binario);
 }
 
 // ---- Kenwood ----
