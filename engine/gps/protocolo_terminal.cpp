@@ -133,15 +133,6 @@ void TProtocoloNMEA::Get_Baud_Rates(std::vector<int32_t>& speeds, int32_t& defau
 }
 bool TProtocoloNMEA::Capability_45() { return false; }
 
-TProtocolo_MLR_Nmea::TProtocolo_MLR_Nmea() {
-  Name = "MLR nmea mode";
-  Short_Name = "MLR";
-}
-void TProtocolo_MLR_Nmea::Get_NMEA_Flags(bool& flag1, bool& flag2) {
-  flag1 = true;
-  flag2 = false;
-}
-int32_t TProtocolo_MLR_Nmea::Forced_Baud_Rate(TPuertoCom&, int32_t) { return 4800; }
 
 TProtocolo_Kenwood_Nmea::TProtocolo_Kenwood_Nmea() {
   Name = "Kenwood nmea";
@@ -151,6 +142,7 @@ void TProtocolo_Kenwood_Nmea::Get_NMEA_Flags(bool& flag1, bool& flag2) {
   flag1 = true;
   flag2 = false;
 }
+bool TProtocolo_Kenwood_Nmea::Can_Upload_Waypoints() { return false; }
 
 bool TProtocolo_Terminal::Read_Line(TPuertoCom& port, DString& line, int32_t& index, TErrorPr& error, bool report,
                                     int32_t empty_limit, int32_t largest) {

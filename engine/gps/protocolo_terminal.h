@@ -105,9 +105,39 @@ class QUORV_API TProtocolo_MLR_Nmea : public TProtocoloNMEA {
  public:
   TProtocolo_MLR_Nmea();
 
+  // "$PMLR,26" identification at 4800, with Reset_Link before and after.
+  bool Identify(TEventoGPS* post, DString& device_name, TPuertoCom& port, int32_t& product_code,
+                TCancelFlag cancel, bool keep_trying, DString* texts[3], int32_t operation,
+                TErrorPr& error) override;
+  // The receiver repeats its track as WPL sentences named "TR" and the point number.
+  void Download_Tracks(TEventoGPS* post, TListaVolGPS& tracks, TPuertoCom& port, TCancelFlag cancel,
+                       bool request_flag, TTracksDisp const* chosen) override;
+  void Upload_Waypoints(TEventoGPS* post, TBalizas& waypoints, TPuertoCom& port, TCancelFlag cancel) override;
+  // The receiver repeats its list: the download ends at the first name that comes again.
+  void Download_Waypoints(TEventoGPS* post, TBalizas& waypoints, TPuertoCom& port, TCancelFlag cancel) override;
+  // The waypoints, then (n - 1) / 5 + 1 RTE sentences of five names each.
+  void Upload_Routes(TEventoGPS* post, TBalizasBase& route, TPuertoCom& port, TCancelFlag cancel) override;
+  void Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>& routes, TPuertoCom& port,
+                       TCancelFlag cancel) override;
+  void Turn_Off_Device(TPuertoCom& port) override;
   void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
   // The MLR receivers talk at 4800 whatever the entry says.
   int32_t Forced_Baud_Rate(TPuertoCom& port, int32_t operation) override;
+  bool Can_Identify() override;
+  bool Can_Download_Waypoints() override;
+  bool Can_Download_Routes() override;
+  void Get_Baud_Rates(std::vector<int32_t>& speeds, int32_t& default_speed, DString& text) override;
+  bool Get_Operation_Instructions(int32_t operation, DString& text) override;
+  bool Get_Operation_Warning(int32_t operation, DString& text) override;
+  // The track points a download expects, for its progress range.
+  int32_t Expected_Track_Points();
+
+  // Back to the normal state at 4800.
+  void Reset_Link(TPuertoCom& port);
+  // To the transfer speed; the milliseconds it took.
+  int32_t Switch_Link_Speed(TPuertoCom& port, int32_t speed);
+  // One WPL (talker "GP") and the 500 ms pause.
+  void Send_MLR_Waypoint(TPuertoCom& port, TBaliza const& waypoint);
 };
 
 class QUORV_API TProtocolo_Kenwood_Nmea : public TProtocoloNMEA {
@@ -115,4 +145,6 @@ class QUORV_API TProtocolo_Kenwood_Nmea : public TProtocoloNMEA {
   TProtocolo_Kenwood_Nmea();
 
   void Get_NMEA_Flags(bool& flag1, bool& flag2) override;
+  // The radio's WPL sentences are other stations, not waypoints to load.
+  bool Can_Upload_Waypoints() override;
 };

@@ -60,7 +60,7 @@ TEST(TProtocolList, FillGivesTheOrderOfTheSettings) {
   EXPECT_EQ(lista.Get_Default_Protocol(), nullptr);
   lista.Fill();
   Esperado const filas[] = {
-      {"Auto-Detect", "Auto", typeid(TProtocoloGlobal), false, false, -1, false},
+      {"Auto-Detect", "Auto", typeid(TProtocoloGlobal), false, true, -1, true},
       {"Garmin", "GAR", typeid(TProtocoloGarmin), false, false, 9600, true},
       {"Magellan", "MAG", typeid(TProtocoloMagellan), false, false, -1, true},
       {"NMEA", "NMEA", typeid(TProtocoloNMEA), true, true, -1, false},

@@ -113,8 +113,8 @@ TEST(LineAndSirfSlots, AnswerAsTheirTable) {
   int32_t const sin_limite = std::numeric_limits<int32_t>::max();
   Fila const filas[] = {
       {&nmea, true, true, false, sin_limite, true, true, true},
-      {&kenwood, true, true, false, sin_limite, true, false, true},
-      {&mlr, true, true, false, sin_limite, true, false, true},
+      {&kenwood, true, false, false, sin_limite, true, false, true},
+      {&mlr, true, true, false, sin_limite, true, false, false},
       {&sirf, true, false, true, -1, false, false, true},
   };
   for (Fila const& f : filas) {
@@ -134,6 +134,10 @@ TEST(LineAndSirfSlots, AnswerAsTheirTable) {
     f.p->Get_Baud_Rates(v, defecto, texto);
     if (f.velocidades) {
       EXPECT_EQ(v, (std::vector<int32_t>{4800, 9600, 19200, 38400, 57600, 115200}));
+      EXPECT_EQ(defecto, 4800);
+    } else if (f.p == &mlr) {
+      // The MLR receivers talk at 4800 only.
+      EXPECT_EQ(v, (std::vector<int32_t>{4800}));
       EXPECT_EQ(defecto, 4800);
     } else {
       EXPECT_TRUE(v.empty());
