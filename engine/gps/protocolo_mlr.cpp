@@ -30,7 +30,7 @@ constexpr int32_t kLecturasVacias = 8;
 constexpr int32_t kPuntosEsperados = 8000;
 // Lines that are not PMLR after which Identify changes its status text, and (keep-trying clear)
 // gives up: an NMEA receiver would otherwise hold the detection on MLR for ever.
-constexpr int32_t kLineasAjenas = 20;
+constexpr int32_t kMaxLineasAjenas = 20;
 constexpr int32_t kFallosTR = 10;
 constexpr double kToleranciaSubida = 10.0;
 // Seconds from 1970 to the receivers' epoch, 1980-01-06 00:00:00 UTC.
@@ -386,11 +386,11 @@ bool TProtocolo_MLR_Nmea::Identify(TEventoGPS* post, DString& device_name, TPuer
     }
     if (s.First_Word != "PMLR") {
       ++ajenas;
-      if (!keep_trying && ajenas > kLineasAjenas) {
+      if (!keep_trying && ajenas > kMaxLineasAjenas) {
         error = TErrorPr(true, Texto_M(17).c_str(), linea.c_str());
         return false;
       }
-      Publica(post, Texto_M(ajenas <= kLineasAjenas ? 4 : 17));
+      Publica(post, Texto_M(ajenas <= kMaxLineasAjenas ? 4 : 17));
       continue;
     }
     int32_t const campos = s.Field_Count() - 1;
