@@ -45,7 +45,9 @@ void ApplyGain(int16_t* samples, size_t count, int channels, uint32_t gain) {
 
 // Converts `data` of `spec` to 16-bit signed samples at the same rate and channels, scales them and
 // plays them on a device of its own, waiting until the device's queue has drained.
-bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t length, uint64_t generation) {
+bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t length, uint64_t generation,
+                   std::atomic<bool> const* cancel) {
+  auto const seguir = [&] { return g_stop_generation.load() == generation && (cancel == nullptr || !cancel->load()); };
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0) {
     return false;
@@ -71,11 +73,11 @@ bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t leng
   bool ok = SDL_QueueAudio(device, buffer.data(), static_cast<uint32_t>(bytes)) == 0;
   if (ok) {
     SDL_PauseAudioDevice(device, 0);
-    while (SDL_GetQueuedAudioSize(device) > 0 && g_stop_generation.load() == generation) {
+    while (SDL_GetQueuedAudioSize(device) > 0 && seguir()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // The last buffer taken from the queue is still being played.
-    if (g_stop_generation.load() == generation) {
+    if (seguir()) {
       int const ms = static_cast<int>(1000LL * obtained.samples / std::max(obtained.freq, 1));
       std::this_thread::sleep_for(std::chrono::milliseconds(ms + 10));
     }
@@ -86,29 +88,30 @@ bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t leng
 
 }  // namespace
 
-bool PlayWavFile(char const* path) {
+bool PlayWavFile(char const* path, std::atomic<bool> const* cancel) {
   uint64_t const generation = g_stop_generation.load();
-  if (AudioHook* hook = g_hook.load()) return hook->Play(path != nullptr ? path : "", g_gain.load());
+  if (AudioHook* hook = g_hook.load()) return hook->Play(path != nullptr ? path : "", g_gain.load(), cancel);
   if (path == nullptr || !InitAudio()) return false;
   SDL_AudioSpec spec;
   uint8_t* data = nullptr;
   uint32_t length = 0;
   if (SDL_LoadWAV(path, &spec, &data, &length) == nullptr) return false;
-  bool const ok = PlayConverted(spec, data, length, generation);
+  bool const ok = PlayConverted(spec, data, length, generation, cancel);
   SDL_FreeWAV(data);
   return ok;
 }
 
 bool PlayPcm16(int16_t const* samples, size_t count, int32_t rate) {
   uint64_t const generation = g_stop_generation.load();
-  if (AudioHook* hook = g_hook.load()) return hook->Play(nullptr, g_gain.load());
+  if (AudioHook* hook = g_hook.load()) return hook->Play(nullptr, g_gain.load(), nullptr);
   if (samples == nullptr || rate <= 0 || !InitAudio()) return false;
   SDL_AudioSpec spec;
   SDL_zero(spec);
   spec.freq = rate;
   spec.format = AUDIO_S16SYS;
   spec.channels = 1;
-  return PlayConverted(spec, reinterpret_cast<uint8_t const*>(samples), static_cast<uint32_t>(count * 2), generation);
+  return PlayConverted(spec, reinterpret_cast<uint8_t const*>(samples), static_cast<uint32_t>(count * 2), generation,
+                       nullptr);
 }
 
 void StopPlayback() {
