@@ -19,17 +19,28 @@ std::atomic<uint32_t> g_gain{0xFFFFFFFFu};
 // Raised by StopPlayback; each playback clears it when it begins.
 std::atomic<uint64_t> g_stop_generation{0};
 std::mutex g_init_mutex;
-bool g_init_done = false;
-bool g_init_ok = false;
 
-bool InitAudio() {
-  std::lock_guard<std::mutex> lock(g_init_mutex);
-  if (!g_init_done) {
-    g_init_done = true;
-    g_init_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+// The audio subsystem is held for one playback at a time and let go after it, so that nothing of SDL
+// stays behind once the last user is done (its shared state goes with the last subsystem).
+class AudioInit {
+ public:
+  AudioInit() {
+    std::lock_guard<std::mutex> lock(g_init_mutex);
+    ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
-  return g_init_ok;
-}
+  ~AudioInit() {
+    if (!ok_) return;
+    std::lock_guard<std::mutex> lock(g_init_mutex);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+  AudioInit(AudioInit const&) = delete;
+  AudioInit& operator=(AudioInit const&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
 
 // Scales interleaved 16-bit samples by the gain of their channel.
 void ApplyGain(int16_t* samples, size_t count, int channels, uint32_t gain) {
@@ -91,7 +102,9 @@ bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t leng
 bool PlayWavFile(char const* path, std::atomic<bool> const* cancel) {
   uint64_t const generation = g_stop_generation.load();
   if (AudioHook* hook = g_hook.load()) return hook->Play(path != nullptr ? path : "", g_gain.load(), cancel);
-  if (path == nullptr || !InitAudio()) return false;
+  if (path == nullptr) return false;
+  AudioInit audio;
+  if (!audio.ok()) return false;
   SDL_AudioSpec spec;
   uint8_t* data = nullptr;
   uint32_t length = 0;
@@ -104,7 +117,9 @@ bool PlayWavFile(char const* path, std::atomic<bool> const* cancel) {
 bool PlayPcm16(int16_t const* samples, size_t count, int32_t rate) {
   uint64_t const generation = g_stop_generation.load();
   if (AudioHook* hook = g_hook.load()) return hook->Play(nullptr, g_gain.load(), nullptr);
-  if (samples == nullptr || rate <= 0 || !InitAudio()) return false;
+  if (samples == nullptr || rate <= 0) return false;
+  AudioInit audio;
+  if (!audio.ok()) return false;
   SDL_AudioSpec spec;
   SDL_zero(spec);
   spec.freq = rate;

@@ -245,7 +245,8 @@ void TThreadPitidos::Set_Muted(bool muted) {
 int32_t TThreadPitidos::Get_Device_Volume() {
   uint32_t valor = 0;
   if (!plat::GetOutputVolume(&valor)) return 0;
-  return static_cast<int32_t>((valor & 0xFFFFu) * 100u / 65535u);
+  // Rounded: Set_Device_Volume truncates, and a truncated read would give 49 for the 50 just set.
+  return static_cast<int32_t>(((valor & 0xFFFFu) * 100u + 32767u) / 65535u);
 }
 
 void TThreadPitidos::Set_Device_Volume(int32_t volume) {

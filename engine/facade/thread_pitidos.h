@@ -64,7 +64,7 @@ class QUORV_API TThreadPitidos : public TThreadZKV {
   // "Vistas" "Volumen_Mute" (UI thread).
   static bool Is_Muted();
   static void Set_Muted(bool muted);
-  // The output's own gain, low word × 100 / 65535; 0 when it cannot be read.
+  // The output's own gain, low word × 100 / 65535 rounded; 0 when it cannot be read.
   static int32_t Get_Device_Volume();
   // Clamped to 0..100, set as (v × 65535 / 100) × 0x10001, both channels alike.
   static void Set_Device_Volume(int32_t volume);
