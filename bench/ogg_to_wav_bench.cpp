@@ -41,7 +41,7 @@ void BM_OggToWav_Nuestro(benchmark::State& state) {
     if (Convert_Ogg_To_Wav(Prompt().c_str(), destino.c_str()) != 1) state.SkipWithError("conversion failed");
   }
 }
-BENCHMARK(BM_OggToWav_Nuestro)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OggToWav_Nuestro)->Unit(benchmark::kMillisecond);
 
 void BM_OggToWav_oggdec(benchmark::State& state) {
   std::string const orden = "oggdec -Q -o '" + Carpeta().Ruta() + "/suyo.wav' '" + Prompt() + "'";
@@ -49,7 +49,7 @@ void BM_OggToWav_oggdec(benchmark::State& state) {
     if (std::system(orden.c_str()) != 0) state.SkipWithError("oggdec failed");
   }
 }
-BENCHMARK(BM_OggToWav_oggdec)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OggToWav_oggdec)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
