@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/registra.h"
 #include "engine/facade/config.h"
+#include "platform/file_system.h"
 #include "platform/audio_out.h"
 #include "tests/support/test_env.h"
 
@@ -225,6 +227,40 @@ TEST_F(SoundThread, SetMutedStoresAndReachesRequests) {
   TThreadPitidos::Set_Muted(false);
   EXPECT_FALSE(TThreadPitidos::Is_Muted());
   EXPECT_FALSE(TConfig::Global().Link_Settings()->Volumen_Mute);
+}
+
+// The log names the file without its folder, muted too; the button click is never logged; a list is
+// logged from its last file to its first.
+TEST_F(SoundThread, RequestsAreLoggedByFileNameMutedOrNot) {
+  std::string const ruta = quorv_test::TempDir() + "/pitidos.log";
+  std::remove(ruta.c_str());
+  {
+    TRegistra registro(plat::InternalName(ruta.c_str()).c_str(), true, true, true, true);
+    TRegistra* const anterior = TRegistra::Comun();
+    TRegistra::Set_Comun(&registro);
+    TConfigComm mudo;
+    mudo.Volumen_Mute = true;
+    TConfig::Global().Set_Link_Settings(mudo);
+    TThreadPitidos s;
+    s.Play_Wav("C:\\carpeta\\aviso.wav", false, 0);
+    s.Play_Wav("C:\\carpeta\\soundButton.wav", false, kWavClick);
+    Vector<TStringNomFitx> lista(10, 10);
+    for (char const* n : {"x\\primero.wav", "x\\segundo.wav"}) lista.Insert(new TStringNomFitx(n));
+    s.Play_Wav_List(lista, false, 0);
+    TRegistra::Set_Comun(anterior);
+  }
+  std::string const texto = quorv_test::ReadFileBytes(ruta);
+  EXPECT_NE(texto.find("*** Ejecuta_WAV aviso.wav"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("carpeta"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("soundButton"), std::string::npos) << texto;
+  size_t const cabecera = texto.find("*** Ejecuta_WAVs (salen al reves):");
+  size_t const segundo = texto.find("  >>>>>>> segundo.wav");
+  size_t const primero = texto.find("  >>>>>>> primero.wav");
+  ASSERT_NE(cabecera, std::string::npos) << texto;
+  EXPECT_LT(cabecera, segundo);
+  EXPECT_LT(segundo, primero);
+  EXPECT_NE(primero, std::string::npos);
+  EXPECT_TRUE(g_.Nombres().empty());
 }
 
 // A file that is not a WAV file is skipped and the next one plays, for real through the dummy driver.
