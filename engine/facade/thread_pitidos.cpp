@@ -14,6 +14,7 @@
 #include "engine/facade/config.h"
 #include "platform/audio_out.h"
 #include "platform/file_system.h"
+#include "platform/thread.h"
 #include "platform/thread_priority.h"
 #include "platform/wintypes.h"
 
@@ -457,6 +458,7 @@ bool Update_Current_Sound() {
   datos.Codigo = TIdiomaDefGPS::Language_Code(static_cast<int>(Num_Idioma_Setting()));
   datos.Voz = Voz_Configurada();
   datos.Clave.Dsprintf("%s\\%d", datos.Codigo.c_str(), datos.Voz);
+  datos.Hilo_Llamante = plat::CurrentThreadId();
   DString blank(datos.Carpeta);
   blank << "\\current\\blankfile";
   if (plat::FileExists(blank.c_str())) plat::DeleteFile(blank.c_str());
@@ -473,7 +475,7 @@ bool Update_Current_Sound() {
 bool Process_Current_Sound(void* datos_void, DString& error, TMonitorProc* monitor) {
   auto const* datos = static_cast<TDatosCurrentSound const*>(datos_void);
   RegistraComun("init_Process_Current_Sound", true);
-  plat::SetCurrentThreadPriorityHint(4);
+  if (plat::CurrentThreadId() != datos->Hilo_Llamante) plat::SetCurrentThreadPriorityHint(4);
   if (monitor != nullptr) monitor->Start(78);
   DString actual(datos->Carpeta);
   actual << "\\current";

@@ -130,6 +130,9 @@ struct QUORV_API TDatosCurrentSound {
   int32_t Voz = 1;
   // Codigo + "\" + Voz.
   DString Clave;
+  // The thread that asked for the process: when the process runs there (no worker could be started)
+  // its priority is left alone, since a lowered priority could not be raised again.
+  uint32_t Hilo_Llamante = 0;
 };
 // The slow-process body over a TDatosCurrentSound: empties "current", unpacks the store archive of
 // the voice (or the other voice, or "en1.tar") into it, converts every ".ogg" prompt to ".wav" and

@@ -10,6 +10,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/var_config.h"
 #include "engine/facade/thread_pitidos.h"
+#include "platform/thread.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -163,6 +164,7 @@ DString Corre(Almacen const& a, char const* codigo, int voz, bool* ok) {
   d.Codigo = codigo;
   d.Voz = voz;
   d.Clave.Dsprintf("%s\\%d", codigo, voz);
+  d.Hilo_Llamante = plat::CurrentThreadId();
   DString error;
   TMonitorProc monitor;
   *ok = Process_Current_Sound(&d, error, &monitor);
