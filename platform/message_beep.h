@@ -11,8 +11,9 @@ namespace plat {
 // The system's beep types; 0 is the plain one.
 constexpr uint32_t kBeepSimple = 0;
 
-// Sounds the beep of that type. Silent until the platform has a sound output; a handler set by a
-// test sees every call. Safe from any thread.
+// Sounds the beep of that type: a short built-in tone through the sound output, without waiting for
+// it; a beep while one sounds is dropped. A handler set by a test sees every call instead. Safe from
+// any thread.
 PLATFORM_API void MessageBeep(uint32_t type);
 
 // Tests only: the function every MessageBeep calls (null: none).

@@ -191,12 +191,24 @@ bool Hasta(std::function<bool()> cond, int ms = 10000) {
   return cond();
 }
 
+// Every sound requested since the last Borra_Sonidos, in order (a request replaces the queue).
+std::mutex g_sonidos_m;
+std::vector<std::string> g_sonidos;
+
+void Anota_Sonido(TWavConTipo const& wav, bool) {
+  std::lock_guard<std::mutex> l(g_sonidos_m);
+  g_sonidos.push_back(wav.File.nom_fitx_ext());
+}
+
 std::vector<std::string> Sonidos() {
-  VectorP<TWavConTipo> cola(10, 10, true);
-  TThreadPitidos::Global().Copy_Queue(cola);
-  std::vector<std::string> r;
-  for (int32_t i = 0; i < cola.Count(); ++i) r.push_back(cola[i].File.nom_fitx_ext());
-  return r;
+  std::lock_guard<std::mutex> l(g_sonidos_m);
+  return g_sonidos;
+}
+
+void Borra_Sonidos() {
+  TThreadPitidos::Global().Clear_Queue();
+  std::lock_guard<std::mutex> l(g_sonidos_m);
+  g_sonidos.clear();
 }
 
 std::vector<TErrorTiempoReal> Errores(std::vector<MensajeGPS> const& ms) {
@@ -227,7 +239,9 @@ class ReaderThreads : public ::testing::Test {
     TConfigComm v;
     v.Num_Idioma = -1;
     TConfig::Global().Set_Link_Settings(v);
-    TThreadPitidos::Global().Clear_Queue();
+    TThreadPitidos::Set_Hold_For_Tests(true);
+    TThreadPitidos::Set_Request_Hook_For_Tests(Anota_Sonido);
+    Borra_Sonidos();
     g_pitidos = 0;
     plat::Set_Beep_Handler([](uint32_t) { ++g_pitidos; });
     {
@@ -239,6 +253,8 @@ class ReaderThreads : public ::testing::Test {
   void TearDown() override {
     TThreadTiempoReal::Set_Wait_For_Tests(nullptr);
     plat::Set_Beep_Handler(nullptr);
+    TThreadPitidos::Set_Request_Hook_For_Tests(nullptr);
+    TThreadPitidos::Set_Hold_For_Tests(false);
   }
   // Runs a reader of entry 0 until it ends on its own.
   void Hasta_Fin(TThreadTiempoReal& r) { ASSERT_TRUE(Hasta([&] { return r.Finished.load(); }, 20000)); }
@@ -319,7 +335,7 @@ TEST_F(ReaderThreads, StatusSoundsComeOnceEachInOrderAndOnlyWhenAskedAndUnnamed)
     TConfigComm v;
     v.Voice_Message_GPS_Connect = c.voz;
     TConfig::Global().Set_Link_Settings(v);
-    TThreadPitidos::Global().Clear_Queue();
+    Borra_Sonidos();
     lector_.fix_reads = 0;
     lector_.script = "nvnffvv";
     lector_.nombre_fix = c.nombre;
@@ -547,6 +563,8 @@ TEST(FleetControl, StaticNavigationFollowsTheCurrentProfilesSetting) {
 }
 
 TEST(SoundThread, StatusSoundsNeedTheirFileAndMuteQueuesNothing) {
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  TThreadPitidos::Set_Request_Hook_For_Tests(Anota_Sonido);
   std::string const carpeta = quorv_test::TempDir() + "/symbols/sounds";
   std::filesystem::create_directories(carpeta);
   quorv_test::WriteFileBytes(carpeta + "/posokgps_es.wav", "RIFF");
@@ -570,7 +588,7 @@ TEST(SoundThread, StatusSoundsNeedTheirFileAndMuteQueuesNothing) {
     v.Num_Idioma = c.idioma;
     v.Volumen_Mute = c.mute;
     TConfig::Global().Set_Link_Settings(v);
-    s.Clear_Queue();
+    Borra_Sonidos();
     s.Play_GPS_Status_Sound(c.estado);
     auto const cola = Sonidos();
     if (c.esperado == nullptr) {
@@ -587,11 +605,14 @@ TEST(SoundThread, StatusSoundsNeedTheirFileAndMuteQueuesNothing) {
   s.Play_Wav("b.wav", true, 2);
   VectorP<TWavConTipo> cola(10, 10, true);
   s.Copy_Queue(cola);
-  ASSERT_EQ(cola.Count(), 2);
-  EXPECT_STREQ(cola[1].File.c_str(), "b.wav");
-  EXPECT_EQ(cola[1].Kind, 2);
+  // The later request replaces the sound the thread had not taken.
+  ASSERT_EQ(cola.Count(), 1);
+  EXPECT_STREQ(cola[0].File.c_str(), "b.wav");
+  EXPECT_EQ(cola[0].Kind, 2);
   EXPECT_TRUE(s.Repeat());
   s.Clear_Queue();
+  TThreadPitidos::Set_Request_Hook_For_Tests(nullptr);
+  TThreadPitidos::Set_Hold_For_Tests(false);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ std::vector<uint32_t> g_oidos;
 
 void Cuenta(uint32_t tipo) { g_oidos.push_back(tipo); }
 
-TEST(MessageBeep, SilentWithoutHandlerAndSeenByTheTestHandler) {
+TEST(MessageBeep, SeenByTheTestHandlerInsteadOfTheTone) {
   g_oidos.clear();
   plat::MessageBeep(plat::kBeepSimple);
   plat::Set_Beep_Handler(Cuenta);
