@@ -1,0 +1,149 @@
+#include "engine/facade/quorv_gps_engine_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/elements/callback_message_box.h"
+#include "engine/facade/hal_binding.h"
+#include "tests/facade/arranque_motor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineStartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quorv_test::Lay_Program_Folder();
+    std::string error;
+    ventana_ = plat::CreateSurfaceWindow("engine", 320, 240, error);
+    ASSERT_NE(ventana_, nullptr) << error;
+  }
+  void TearDown() override { plat::DestroySurfaceWindow(ventana_); }
+  HWND ventana_ = nullptr;
+};
+
+// The lines of start-up come in the order of its phases.
+TEST_F(EngineStartUp, PhasesRunInOrderAndEndClean) {
+  {
+    TQuorvGPSEngineInterface motor;
+    EXPECT_EQ(Engine_Interface(), &motor);
+    DString error;
+    ASSERT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
+    ASSERT_NE(motor.visor, nullptr);
+    ASSERT_NE(motor.datos, nullptr);
+    EXPECT_EQ(motor.datos->visor, motor.visor);
+    EXPECT_EQ(motor.visor->datos, motor.datos);
+    EXPECT_EQ(motor.visor->hWnd, ventana_);
+    EXPECT_NE(motor.datos->evento, nullptr);
+    EXPECT_NE(Resources_Module(), nullptr);
+    EXPECT_NE(QuorvHAL_Global().hModule, nullptr);
+    motor.Close(true);
+    EXPECT_EQ(QuorvHAL_Global().hModule, nullptr);
+  }
+  EXPECT_EQ(Engine_Interface(), nullptr);
+  std::string log = quorv_test::Engine_Log_Text();
+  size_t desde = 0;
+  for (char const* linea : {"Inicializa0-fin", "Inicializa2_hWnd-1", "Inicializa1-1", "Inicializa1-2",
+                            "Inicializa2-1", "dir temp: ", "Memory: "}) {
+    size_t p = log.find(linea, desde);
+    ASSERT_NE(p, std::string::npos) << linea << "\n" << log;
+    desde = p;
+  }
+}
+
+// A record size that differs is refused before phase 1 makes anything.
+TEST_F(EngineStartUp, RecordSizeThatDiffersIsRefused) {
+  TQuorvGPSEngineInterface motor;
+  int32_t const propio = motor.record_sizes[4];
+  motor.record_sizes[4] = propio + 8;
+  DString error;
+  EXPECT_FALSE(motor.Inicializa(error));
+  EXPECT_STREQ(error.c_str(), "sizeof error dll");
+  EXPECT_EQ(motor.visor, nullptr);
+  std::string esperado = "Error sizeof dll config: " + std::to_string(propio + 8) + ":" + std::to_string(propio);
+  EXPECT_NE(quorv_test::Engine_Log_Text().find(esperado), std::string::npos) << esperado;
+  motor.Close(true);
+}
+
+// Each failure of phases 1 and 2 with its text; what exists afterwards is released by Close and the
+// destructor (LeakSanitizer).
+TEST_F(EngineStartUp, MissingFilesFailTheirPhase) {
+  struct Caso {
+    char const* quitar;
+    char const* error;
+    bool hay_visor;
+  };
+  Caso const casos[] = {
+      {"QuorvHAL.so",
+       "Error loading QuorvHAL.dll (possible causes: QuorvHAL.dll doesn't exist or missing functions in OS DLL)",
+       false},
+      {"timezones.dat", "timezones.dat not found", false},
+      {"QuorvResources.so", "Error loading QuorvResources.dll", true},
+      {"QuorvPlugIn_PNG.so", "Error: QuorvPlugIn_PNG file not loaded", true},
+  };
+  for (Caso const& c : casos) {
+    quorv_test::Lay_Program_Folder();
+    fs::remove(fs::path(quorv_test::TempDir()) / c.quitar);
+    TQuorvGPSEngineInterface motor;
+    DString error;
+    EXPECT_FALSE(quorv_test::Start_Engine(motor, ventana_, error)) << c.quitar;
+    EXPECT_STREQ(error.c_str(), c.error) << c.quitar;
+    EXPECT_EQ(motor.visor != nullptr, c.hay_visor) << c.quitar;
+    motor.Close(true);
+  }
+}
+
+int32_t Caja(void*, char const*, char const*, uint32_t, int32_t) { return 1; }
+int32_t Caja2(void*, char const*, char const*, uint32_t, int32_t) { return 2; }
+void Vacia(void*) {}
+void Vacia2(void*) {}
+void Repinta(void*, bool) {}
+void Repinta2(void*, bool) {}
+
+// Registering again keeps only the second pair, and each pair lands where its users read it.
+TEST_F(EngineStartUp, CallbacksKeepTheSecondPair) {
+  TQuorvGPSEngineInterface motor;
+  DString error;
+  ASSERT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
+  int a = 0, b = 0;
+  motor.SetCallbackMessageBox(Caja, &a);
+  motor.SetCallbackMessageBox(Caja2, &b);
+  EXPECT_EQ(TCallbackMessageBox::Global().funcion, &Caja2);
+  EXPECT_EQ(TCallbackMessageBox::Global().usuario, &b);
+  motor.SetCallbackInvalidate(Repinta, &a);
+  motor.SetCallbackInvalidate(Repinta2, &b);
+  EXPECT_EQ(motor.visor->idc.repaint_callback, &Repinta2);
+  EXPECT_EQ(motor.visor->idc.repaint_user, &b);
+  using Set = void (TQuorvGPSEngineInterface::*)(TVisor_QuorvGPS_Comun::TCallbackVoid, void*);
+  struct Caso {
+    Set set;
+    TVisor_QuorvGPS_Comun::TCallbackVoid TVisor_QuorvGPSPocket::*campo;
+    void* TVisor_QuorvGPSPocket::*usuario;
+  };
+  Caso const casos[] = {
+      {&TQuorvGPSEngineInterface::SetCallbackQuit, &TVisor_QuorvGPSPocket::callback_quit,
+       &TVisor_QuorvGPSPocket::callback_quit_user},
+      {&TQuorvGPSEngineInterface::SetCallbackActuChecks, &TVisor_QuorvGPSPocket::callback_actu_checks,
+       &TVisor_QuorvGPSPocket::callback_actu_checks_user},
+      {&TQuorvGPSEngineInterface::SetCallbackActuScreen, &TVisor_QuorvGPSPocket::callback_actu_screen,
+       &TVisor_QuorvGPSPocket::callback_actu_screen_user},
+      {&TQuorvGPSEngineInterface::SetCallbackSkinChanged, &TVisor_QuorvGPSPocket::callback_skin_changed,
+       &TVisor_QuorvGPSPocket::callback_skin_changed_user},
+      {&TQuorvGPSEngineInterface::SetCallbackLanguageChanged, &TVisor_QuorvGPSPocket::callback_language_changed,
+       &TVisor_QuorvGPSPocket::callback_language_changed_user},
+  };
+  for (Caso const& c : casos) {
+    (motor.*c.set)(Vacia, &a);
+    (motor.*c.set)(Vacia2, &b);
+    EXPECT_EQ(motor.visor->*c.campo, &Vacia2);
+    EXPECT_EQ(motor.visor->*c.usuario, &b);
+  }
+  motor.SetCallbackMessageBox(nullptr, nullptr);
+  motor.Close(true);
+}
+
+}  // namespace
