@@ -9,6 +9,7 @@
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/unidades.h"
 #include "engine/facade/display_power.h"
+#include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/datum.h"
@@ -60,6 +61,60 @@ std::string En_Programa(char const* nombre) {
   return fichero;
 }
 
+// Parts joined with exactly one separator, whether or not the program folder's text ends with one.
+DString Une(std::string base, char const* resto) {
+  while (!base.empty() && base.back() == plat::kDirSep) base.pop_back();
+  DString r(base.c_str());
+  if (resto[0] != plat::kDirSep) r += plat::kDirSep;
+  r += resto;
+  return r;
+}
+
+// A storage card must not be listed again under another spelling of an entry that names it.
+bool Contiene(Vector<DString>& lista, DString const& carpeta) {
+  for (int32_t i = 0; i < lista.Count(); ++i)
+    if (lista[i].strstr(carpeta.c_str()) >= 0) return true;
+  return false;
+}
+
+void Prepara_Carpetas(TConfig& config) {
+  config.Icons_Folder();
+  TConfigFolderList& mapas = config.Maps2;
+  mapas.Resplit();
+  if (mapas.Folders.Count() == 0) {
+    mapas.Folders.Insert(new DString(Une(plat::ProgramFolder(), "TarvikData\\Maps")));
+    TFlashCardFindData tarjeta;
+    if (void* busqueda = PocketSH_FindFirstFlashCard(tarjeta)) {
+      do {
+        if (tarjeta.cFileName == "iPAQ File Store") continue;
+        DString carpeta("\\");
+        carpeta += tarjeta.cFileName;
+        if (!Contiene(mapas.Folders, carpeta)) mapas.Folders.Insert(new DString(carpeta));
+      } while (PocketSH_FindNextFlashCard(busqueda, tarjeta));
+      PocketSH_FindCloseFlashCard(busqueda);
+    }
+    mapas.Save();
+  }
+  TConfigFolderList& datos = config.Data;
+  datos.Resplit();
+  DString primero = datos.Folder(0);
+  if (primero.IsEmpty() || primero == ".") datos = Une(plat::ProgramFolder(), "TarvikData\\Data\\").c_str();
+  // "Temporal" has no typed member yet: resolved through an unbound setting over its stored text.
+  DString guardado(".");
+  config.GetPrivateProfileString2(guardado, "Directorios", "Temporal");
+  TstringConfig temporal(".");
+  temporal = guardado;
+  TConfig::Resolve_Folder(temporal, "temp", 3);
+  if (!DString(temporal.c_str()).IsEmpty()) {
+    TStringNomFitx nombre(temporal.c_str());
+    if (!nombre.Verifica_Existencia_Carpeta(false)) {
+      temporal = ".";
+      TConfig::Resolve_Folder(temporal, "temp", 3);
+    }
+  }
+  config.WritePrivateProfileString2("Directorios", "Temporal", temporal.c_str());
+}
+
 }  // namespace
 
 TQuorvGPSEngineInterface* Engine_Interface() { return g_facade; }
@@ -107,7 +162,7 @@ void TQuorvGPSEngineInterface::Inicializa0() {
   // "Precision_Display" goes back to 0 once per process.
   static bool defaults_applied = false;
   if (!defaults_applied) {
-    config->SetValorStr("Coordenadas", "Precision_Display", "0");
+    config->WritePrivateProfileString2("Coordenadas", "Precision_Display", "0");
     config->Flush();
     defaults_applied = true;
   }
@@ -126,10 +181,10 @@ bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
   Log_Line("Inicializa1-1");
   DString texto;
   int idioma = 0;
-  if (config->GetValorStr("General", "num_idioma", texto)) idioma = texto.atoi();
+  if (config->GetPrivateProfileString2(texto, "General", "num_idioma")) idioma = texto.atoi();
   if (idioma < 0) {
     idioma = 0;
-    config->SetValorStr("General", "num_idioma", "0");
+    config->WritePrivateProfileString2("General", "num_idioma", "0");
   }
   TCodePages::Global().Load_Folder();
   if (!Bind_Hardware_Library(QuorvHAL_Global(), error)) return false;
@@ -145,6 +200,7 @@ bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
     Log_Line(error.c_str());
     return false;
   }
+  Prepara_Carpetas(*config);
   if (!Inicia_Time_Zone(error)) return false;
 
   visor = new TVisor_QuorvGPSPocket();
@@ -170,7 +226,7 @@ bool TQuorvGPSEngineInterface::Inicializa2(DString& error) {
   g_main_window2 = g_main_window;
   Hypsometric_Colors().Load_At_Start();
   DString temporal;
-  config->GetValorStr("Directorios", "Temporal", temporal);
+  config->GetPrivateProfileString2(temporal, "Directorios", "Temporal");
   DString linea("dir temp: ");
   linea << temporal;
   Log_Line(linea.c_str());
@@ -193,7 +249,7 @@ bool TQuorvGPSEngineInterface::Inicializa2(DString& error) {
   if (cache >= kMinimoMegasCache) {
     DString valor;
     valor.strcatnum(static_cast<int>(cache));
-    config->SetValorStr("Mapa", "Maximum_MegaRAM_Cache_Maps_v25", valor.c_str());
+    config->WritePrivateProfileString2("Mapa", "Maximum_MegaRAM_Cache_Maps_v25", valor.c_str());
   }
   return true;
 }

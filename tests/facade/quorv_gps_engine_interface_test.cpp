@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/elements/callback_message_box.h"
+#include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
+#include "platform/file_system.h"
 #include "tests/facade/arranque_motor.h"
 
 namespace {
@@ -144,6 +146,67 @@ TEST_F(EngineStartUp, CallbacksKeepTheSecondPair) {
   }
   motor.SetCallbackMessageBox(nullptr, nullptr);
   motor.Close(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The folder set-up of phase 1 over the settings and the storage cards the test gives.
+class EngineFolders : public EngineStartUp {
+ protected:
+  void SetUp() override {
+    EngineStartUp::SetUp();
+    montajes_ = quorv_test::NewTempSubdir("montajes");
+    Set_Flash_Card_Sources_For_Testing((montajes_ + "/mountinfo").c_str(), (montajes_ + "/sys").c_str());
+    Tarjetas({});
+  }
+  void TearDown() override {
+    Set_Flash_Card_Sources_For_Testing(nullptr, nullptr);
+    EngineStartUp::TearDown();
+  }
+  // Removable mounts at these folders.
+  void Tarjetas(std::vector<std::string> const& puntos) {
+    fs::create_directories(montajes_ + "/sys/dev/block/8:16");
+    ASSERT_TRUE(quorv_test::WriteFileBytes(montajes_ + "/sys/dev/block/8:16/removable", "1\n"));
+    std::string tabla;
+    for (std::string const& p : puntos) tabla += "40 22 8:16 / " + p + " rw - vfat /dev/sdb rw\n";
+    ASSERT_TRUE(quorv_test::WriteFileBytes(montajes_ + "/mountinfo", tabla));
+  }
+  std::string Programa(char const* resto) { return plat::InternalName(quorv_test::TempDir().c_str()) + resto; }
+  std::string montajes_;
+};
+
+TEST_F(EngineFolders, MapsDataAndTemporaryFolders) {
+  struct Caso {
+    std::vector<std::string> tarjetas;
+    char const* mapas;  // stored before the start
+    std::string mapas_despues;
+  };
+  std::vector<Caso> const casos = {
+      {{}, "", Programa("\\TarvikData\\Maps")},
+      // "iPAQ File Store" is the device's own memory, not a card.
+      {{"/media/usb", "/iPAQ\\040File\\040Store"}, "", Programa("\\TarvikData\\Maps") + ";\\media\\usb"},
+      // A list that names folders already is left alone.
+      {{"/media/usb"}, "\\elsewhere", "\\elsewhere"},
+  };
+  for (Caso const& c : casos) {
+    Tarjetas(c.tarjetas);
+    TConfig& config = TConfig::Global();
+    config.Maps2 = c.mapas;
+    config.Data = ".";
+    config.WritePrivateProfileString2("Directorios", "Temporal", ".");
+    TQuorvGPSEngineInterface motor;
+    DString error;
+    ASSERT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
+    EXPECT_EQ(std::string(config.Maps2.c_str()), c.mapas_despues);
+    EXPECT_EQ(std::string(config.Data.Folder(0).c_str()), Programa("\\TarvikData\\Data\\"));
+    DString temporal;
+    config.GetPrivateProfileString2(temporal, "Directorios", "Temporal");
+    EXPECT_FALSE(temporal.IsEmpty());
+    EXPECT_TRUE(fs::is_directory(plat::SystemName(temporal.c_str()))) << temporal.c_str();
+    motor.Close(true);
+  }
 }
 
 }  // namespace
