@@ -10,6 +10,7 @@
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "platform/file_system.h"
+#include "platform/memory_status.h"
 #include "tests/facade/arranque_motor.h"
 
 namespace {
@@ -205,6 +206,37 @@ TEST_F(EngineFolders, MapsDataAndTemporaryFolders) {
     config.GetPrivateProfileString2(temporal, "Directorios", "Temporal");
     EXPECT_FALSE(temporal.IsEmpty());
     EXPECT_TRUE(fs::is_directory(plat::SystemName(temporal.c_str()))) << temporal.c_str();
+    motor.Close(true);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The raster cache takes what the smaller of physical and virtual memory leaves above 18 MB, when
+// that is at least 3 MB.
+TEST_F(EngineStartUp, RasterCacheSizedFromMemory) {
+  struct Caso {
+    uint64_t fisica_mb, virtual_mb;
+    char const* guardado;
+  };
+  Caso const casos[] = {{40, 100, "22"}, {20, 100, "7"}, {100, 30, "12"}};
+  for (Caso const& c : casos) {
+    TConfig& config = TConfig::Global();
+    config.WritePrivateProfileString2("Mapa", "Maximum_MegaRAM_Cache_Maps_v25", "7");
+    plat::MemoryStatus fijo{c.fisica_mb << 20, c.virtual_mb << 20, 1};
+    plat::Set_Memory_Status_For_Testing(&fijo);
+    TQuorvGPSEngineInterface motor;
+    DString error;
+    bool ok = quorv_test::Start_Engine(motor, ventana_, error);
+    plat::Set_Memory_Status_For_Testing(nullptr);
+    ASSERT_TRUE(ok) << error.c_str();
+    DString valor;
+    config.GetPrivateProfileString2(valor, "Mapa", "Maximum_MegaRAM_Cache_Maps_v25");
+    EXPECT_STREQ(valor.c_str(), c.guardado) << c.fisica_mb;
+    std::string linea = "[" + std::to_string(c.virtual_mb << 20) + "," + std::to_string(c.fisica_mb << 20) + "]";
+    EXPECT_NE(quorv_test::Engine_Log_Text().find(linea), std::string::npos) << linea;
     motor.Close(true);
   }
 }
