@@ -14,6 +14,8 @@
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/lista_proyecciones.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/geo/sun_position.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/protocol_list.h"
 #include "engine/maps/elevation/color_variable_params.h"
@@ -115,6 +117,27 @@ void Prepara_Carpetas(TConfig& config) {
   config.WritePrivateProfileString2("Directorios", "Temporal", temporal.c_str());
 }
 
+// The automatic night colours: on after sunset at the last known position. A clock of 2008 or earlier
+// has never been set, so no sun is computed from it.
+void Colores_Nocturnos_Auto(TConfig& config) {
+  DString texto;
+  int automatico = config.GetPrivateProfileString2(texto, "Windows", "Vision_Nocturna__Auto") ? texto.atoi() : 3;
+  if (automatico == 0) return;
+  TTempsUTC ahora;
+  ahora.Set_Ahora();
+  if (ahora.year <= 2008) {
+    if (static_cast<int>(config.Vision_Nocturna) != 0) config.Vision_Nocturna = 0;
+    return;
+  }
+  DString posicion;
+  if (!config.GetPrivateProfileString2(posicion, "TiempoReal", "LastGPSPosition") || posicion.IsEmpty()) return;
+  TPuntoCoord punto;
+  if (!punto.String_a_Coord(posicion.c_str(), ",", TPuntoCoordE::kTipoGeografico)) return;
+  TSunPosition sol;
+  sol.calcSun(punto, ahora);
+  config.Vision_Nocturna = sol.IsSunOn(ahora) ? 0 : 1;
+}
+
 }  // namespace
 
 TQuorvGPSEngineInterface* Engine_Interface() { return g_facade; }
@@ -162,10 +185,14 @@ void TQuorvGPSEngineInterface::Inicializa0() {
   // "Precision_Display" goes back to 0 once per process.
   static bool defaults_applied = false;
   if (!defaults_applied) {
+    config->Log_NMEA = false;
+    config->Maps2.Resplit();
     config->WritePrivateProfileString2("Coordenadas", "Precision_Display", "0");
     config->Flush();
     defaults_applied = true;
   }
+  Colores_Nocturnos_Auto(*config);
+  config->Flush();
   Log_Line("Inicializa0-fin");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,6 +240,63 @@ TEST_F(EngineStartUp, RasterCacheSizedFromMemory) {
     EXPECT_NE(quorv_test::Engine_Log_Text().find(linea), std::string::npos) << linea;
     motor.Close(true);
   }
+}
+
+}  // namespace
+
+namespace {
+
+double g_reloj = 0;
+double Reloj() { return g_reloj; }
+
+double Segundos(int year, int month, int day, int hour) {
+  tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  return static_cast<double>(timegm(&t));
+}
+
+// The automatic night colours of phase 0. At 41.5 N 2.1 E the sun is up at noon UTC and down at
+// midnight UTC on every day of the year.
+TEST(EngineNightColours, FollowTheSunAtTheLastPosition) {
+  struct Caso {
+    int year, month, day, hour;
+    char const* posicion;
+    int antes, despues;
+  };
+  Caso const casos[] = {
+      // The stored form: zone text, longitude, latitude.
+      {2008, 6, 21, 0, "A,2.1,41.5", 1, 0},   // an unset clock: off, without a sun computation
+      {2020, 6, 21, 12, "A,2.1,41.5", 1, 0},  // noon
+      {2020, 12, 21, 0, "A,2.1,41.5", 0, 1},  // midnight
+      {2020, 12, 21, 0, "41.5,2.1", 0, 0},    // two words are no stored position
+      {2020, 12, 21, 0, "", 0, 0},          // no position: as stored
+      {2020, 12, 21, 0, "not,a,place", 0, 0},
+  };
+  TConfig& config = TConfig::Global();
+  for (Caso const& c : casos) {
+    config.WritePrivateProfileString2("Windows", "Vision_Nocturna__Auto", "3");
+    config.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", c.posicion);
+    config.Vision_Nocturna = c.antes;
+    g_reloj = Segundos(c.year, c.month, c.day, c.hour);
+    Set_Reloj(Reloj);
+    {
+      TQuorvGPSEngineInterface motor;
+      motor.Inicializa0();
+    }
+    Set_Reloj(nullptr);
+    EXPECT_EQ(static_cast<int>(config.Vision_Nocturna), c.despues) << c.year << " " << c.hour << " " << c.posicion;
+  }
+  // Switched off, nothing changes.
+  config.WritePrivateProfileString2("Windows", "Vision_Nocturna__Auto", "0");
+  config.Vision_Nocturna = 1;
+  {
+    TQuorvGPSEngineInterface motor;
+    motor.Inicializa0();
+  }
+  EXPECT_EQ(static_cast<int>(config.Vision_Nocturna), 1);
 }
 
 }  // namespace
