@@ -11,7 +11,9 @@
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "platform/file_system.h"
+#include "engine/base/idioma_def_gps.h"
 #include "platform/memory_status.h"
+#include "platform/message_box.h"
 #include "tests/facade/arranque_motor.h"
 
 namespace {
@@ -297,6 +299,75 @@ TEST(EngineNightColours, FollowTheSunAtTheLastPosition) {
     motor.Inicializa0();
   }
   EXPECT_EQ(static_cast<int>(config.Vision_Nocturna), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The hardware library the program folder holds decides phase 1 before the viewer exists.
+TEST_F(EngineStartUp, HardwareLibraryVariants) {
+  struct Caso {
+    char const* variante;
+    char const* error;  // null: start-up succeeds
+  };
+  Caso const casos[] = {
+      {"noversion", "Error: QuorvHAL version (OLD - NO VERSION) is not the expected version (POCKETPC2003_7)"},
+      {"nobacklight", "Error: missing functions in QuorvHAL: HAL_SetBackight HAL_PowerReboot "},
+      {"initzero", "Error initializing QuorvHAL modules"},
+      {"noaccel", nullptr},
+      {"palvetro", nullptr},
+  };
+  for (Caso const& c : casos) {
+    fs::copy_file(std::string(QUORV_TEST_PLUGINS_DIR) + "/QuorvHAL_Test_" + c.variante + ".so",
+                  fs::path(quorv_test::TempDir()) / "QuorvHAL.so", fs::copy_options::overwrite_existing);
+    {
+      TQuorvGPSEngineInterface motor;
+      DString error;
+      bool ok = quorv_test::Start_Engine(motor, ventana_, error);
+      EXPECT_EQ(ok, c.error == nullptr) << c.variante << ": " << error.c_str();
+      if (c.error != nullptr) {
+        EXPECT_STREQ(error.c_str(), c.error);
+        EXPECT_EQ(motor.visor, nullptr) << c.variante;
+      }
+      motor.Close(true);
+    }
+    quorv_test::Lay_Program_Folder();
+  }
+}
+
+struct Cajas {
+  int llamadas = 0;
+  std::string titulo;
+  uint32_t estilo = 0;
+};
+
+int Gancho(void* u, std::string const&, std::string const& caption, uint32_t style) {
+  auto* c = static_cast<Cajas*>(u);
+  ++c->llamadas;
+  c->titulo = caption;
+  c->estilo = style;
+  return 1;
+}
+
+// A plug-in that fails to load is shown in one box and start-up goes on.
+TEST_F(EngineStartUp, FailingPlugInIsShownOnce) {
+  fs::path roto = fs::path(quorv_test::TempDir()) / "QuorvPlugIn_Test_initzero.so";
+  fs::copy_file(std::string(QUORV_TEST_PLUGINS_DIR) + "/QuorvPlugIn_Test_initzero.so", roto,
+                fs::copy_options::overwrite_existing);
+  Cajas cajas;
+  plat::Set_Message_Box_Hook(Gancho, &cajas);
+  {
+    TQuorvGPSEngineInterface motor;
+    DString error;
+    EXPECT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
+    motor.Close(true);
+  }
+  plat::Set_Message_Box_Hook(nullptr, nullptr);
+  fs::remove(roto);
+  EXPECT_EQ(cajas.llamadas, 1);
+  EXPECT_EQ(cajas.estilo, 16u);
+  EXPECT_EQ(cajas.titulo, std::string(TIdiomaDefGPS::Texto('E', 1).c_str()));
 }
 
 }  // namespace
