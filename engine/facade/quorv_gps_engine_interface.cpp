@@ -191,6 +191,8 @@ void TQuorvGPSEngineInterface::Inicializa0() {
     config->Flush();
     defaults_applied = true;
   }
+  config->WritePrivateProfileString2("General", "HardwareOSupdate", "0");
+  config->Flush();
   Colores_Nocturnos_Auto(*config);
   config->Flush();
   Log_Line("Inicializa0-fin");

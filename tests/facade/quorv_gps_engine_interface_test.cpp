@@ -371,3 +371,33 @@ TEST_F(EngineStartUp, FailingPlugInIsShownOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Precision_Display" goes back to 0 once per process; "HardwareOSupdate" is false after every start.
+TEST(EnginePhase0, DefaultsOncePerProcessAndHardwareUpdateEveryStart) {
+  TConfig& config = TConfig::Global();
+  config.WritePrivateProfileString2("Coordenadas", "Precision_Display", "2");
+  config.WritePrivateProfileString2("General", "HardwareOSupdate", "1");
+  {
+    TQuorvGPSEngineInterface motor;
+    motor.Inicializa0();
+  }
+  DString valor;
+  config.GetPrivateProfileString2(valor, "General", "HardwareOSupdate");
+  EXPECT_STREQ(valor.c_str(), "0");
+  // Whether this start was the process's first depends on the tests run before; the next one is not.
+  // A second facade in the same process keeps what was set in between.
+  config.WritePrivateProfileString2("Coordenadas", "Precision_Display", "2");
+  config.WritePrivateProfileString2("General", "HardwareOSupdate", "1");
+  {
+    TQuorvGPSEngineInterface motor;
+    motor.Inicializa0();
+  }
+  config.GetPrivateProfileString2(valor, "Coordenadas", "Precision_Display");
+  EXPECT_STREQ(valor.c_str(), "2");
+  config.GetPrivateProfileString2(valor, "General", "HardwareOSupdate");
+  EXPECT_STREQ(valor.c_str(), "0");
+}
+
+}  // namespace
