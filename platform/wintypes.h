@@ -121,6 +121,8 @@ constexpr uint32_t BI_BITFIELDS = 3;
 // A window of the platform's window service; null is no window (a box without owner).
 struct HWND__;
 using HWND = HWND__*;
+// The program instance the application hands to the engine; only stored.
+using HINSTANCE = void*;
 
 // Buttons of a message box.
 constexpr uint32_t MB_OK = 0x0000u;

@@ -1,5 +1,7 @@
 #include "engine/facade/datos_quorv_gps.h"
 
+#include "engine/base/idioma_def_gps.h"
+#include "engine/facade/evento_gps_hwin.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
@@ -7,7 +9,33 @@
 TDatos_QuorvGPS::TDatos_QuorvGPS()
     : TElementoGPS(TipoObj_Generico, nullptr), tracks(0, 10, true), rutas(0, 10, true), flota(this) {}
 
-TDatos_QuorvGPS::~TDatos_QuorvGPS() = default;
+TDatos_QuorvGPS::~TDatos_QuorvGPS() {
+  delete evento;
+  evento = nullptr;
+}
+
+void TDatos_QuorvGPS::Set_Window(HWND ventana) {
+  hWnd = ventana;
+  delete evento;
+  evento = new TEventoGPShWin(ventana);
+}
+
+void TDatos_QuorvGPS::Set_Collection_Names() {
+  // Line 53 of "MovingMap"; the other collections are named as they join the document.
+  nombre_flota = TIdiomaDefGPS::Texto('R', 53);
+}
+
+void TDatos_QuorvGPS::Set_MessageBox_Callback(TFuncMessageBox funcion, void* usuario) {
+  funcion_message_box = funcion;
+  usuario_message_box = usuario;
+  TCallbackMessageBox::Global().Set(funcion, usuario);
+}
+
+TDatos_QuorvGPS_Pocket::~TDatos_QuorvGPS_Pocket() {
+  flota.Stop_Source(-1);
+  delete evento;
+  evento = nullptr;
+}
 
 bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
   if (e == nullptr) return false;

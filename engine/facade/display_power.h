@@ -15,11 +15,17 @@ class QUORV_API TDisplayPower {
   // to ask, the engine's own state is the answer.
   bool Is_Display_On(bool force);
 
+  // Keeps the backlight on (true) or releases the hold (false). Linux has no backlight requirement to
+  // request, so the hold is a flag that the facade's `Close` and the engine's end release.
+  void Hold_Backlight(bool hold) { backlight_held_.store(hold); }
+  bool Backlight_Held() const { return backlight_held_.load(); }
+
   // The engine's one record.
   static TDisplayPower& Global();
 
  private:
   std::atomic<bool> display_off_{false};
+  std::atomic<bool> backlight_held_{false};
 };
 
 // True while the screen is powered: the cached "on" unless forced or last seen off.

@@ -1,19 +1,79 @@
 #pragma once
 
-// The map viewer. For now only its sound operations, which hand everything to the engine's sound
-// thread.
-
 #include <cstdint>
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
-#include "engine/base/string_nom_fitx.h"
+#include "engine/base/vectores.h"
+#include "engine/elements/elemento_gps.h"
 #include "engine/facade/thread_pitidos.h"
+#include "engine/graphics/idc_dirodu_rud.h"
+#include "engine/viewer/visor_quorv_gps_comun.h"
+#include "platform/wintypes.h"
 
-class QUORV_API TVisor_QuorvGPSPocket {
+class TDatos_QuorvGPS;
+class TStringNomFitx;
+
+// The map viewer of the device build: the common viewer over its own drawing context bound to the
+// application window, with an element part (the parent of the document's collections) and the
+// callbacks of the device pages.
+class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
  public:
-  // Queues the file with its kind on the sound thread, without repeat.
+  using TCallbackProperties = int32_t (*)(void* usuario, TElementoGPS* elemento, int32_t pagina);
+  using TCallbackListas = int32_t (*)(void* usuario, TElementoGPS* elemento, int32_t modo,
+                                      TTipoObjetoGPS const* tipos, EFlagsContextMenuElemGPS flags,
+                                      char const* titulo);
+  using TCallbackAskRadio = int32_t (*)(void* usuario, char const* titulo, char const* texto,
+                                        Vector<DString>& opciones, int32_t elegida);
+  using TCallbackAskGeoCode = int32_t (*)(void* usuario, char const* titulo, int32_t modo, char const* texto);
+  using TCallbackDatosModif = void (*)(void* usuario, TElementoGPS* elemento);
+  using TCallbackGetMemoryUsed = int32_t (*)(void* usuario);
+  using TCallbackCPU100mode = void (*)(void* usuario, bool activo);
+  using TCallbackFotoViews = bool (*)(void* usuario, TStringNomFitx& fichero, char const* titulo, int32_t modo);
+
+  TVisor_QuorvGPSPocket();
+  ~TVisor_QuorvGPSPocket() override;
+
+  // Stores the document the viewer shows and clears its selected element.
+  void Bind_Document(TDatos_QuorvGPS* documento);
+  // Stores the window and attaches it to the drawing context.
+  void Set_Window(HWND ventana);
+  // Stops the viewer's own workers before the document and the viewer are deleted; none run yet
+  // before the viewer's start thread exists.
+  void Shutdown();
+
+  // Sounds go to the engine's sound thread. Queues the file with its kind, without repeat.
   void PlaySoundW(TStringNomFitx const& file, TEnumTipoWav kind);
   // The variometer's rate and values, passed on unchanged.
   void PlayVarioStart(double rate, int32_t value1, int32_t value2);
   void PlayVarioStop();
+
+  // The element part: type 24, no parent.
+  TElementoGPS elemento;
+  IDC_DiroduRUD idc;
+  HWND hWnd = nullptr;
+  // Not owned.
+  TDatos_QuorvGPS* datos = nullptr;
+  TDatos_QuorvGPS* datos_pocket = nullptr;
+
+  TCallbackProperties callback_properties = nullptr;
+  void* callback_properties_user = nullptr;
+  TCallbackListas callback_listas = nullptr;
+  void* callback_listas_user = nullptr;
+  TCallbackAskRadio callback_ask_radio = nullptr;
+  void* callback_ask_radio_user = nullptr;
+  TCallbackAskGeoCode callback_ask_geocode = nullptr;
+  void* callback_ask_geocode_user = nullptr;
+  TCallbackVoid callback_actu_checks = nullptr;
+  void* callback_actu_checks_user = nullptr;
+  TCallbackVoid callback_actu_screen = nullptr;
+  void* callback_actu_screen_user = nullptr;
+  TCallbackDatosModif callback_datos_modif = nullptr;
+  void* callback_datos_modif_user = nullptr;
+  TCallbackGetMemoryUsed callback_memory_used = nullptr;
+  void* callback_memory_used_user = nullptr;
+  TCallbackCPU100mode callback_cpu100 = nullptr;
+  void* callback_cpu100_user = nullptr;
+  TCallbackFotoViews callback_foto_views = nullptr;
+  void* callback_foto_views_user = nullptr;
 };

@@ -18,4 +18,17 @@ TEST(DisplayPowerTest, TheEnginesOwnSwitchingIsTheAnswer) {
   EXPECT_TRUE(IsDisplayOn(TDisplayPower::Global(), false));
 }
 
+TEST(DisplayPowerTest, BacklightHoldIsHeldUntilReleased) {
+  TDisplayPower pantalla;
+  EXPECT_FALSE(pantalla.Backlight_Held());
+  pantalla.Hold_Backlight(true);
+  pantalla.Hold_Backlight(true);
+  EXPECT_TRUE(pantalla.Backlight_Held());
+  // The hold is independent of the display's own state.
+  pantalla.Display_Off();
+  EXPECT_TRUE(pantalla.Backlight_Held());
+  pantalla.Hold_Backlight(false);
+  EXPECT_FALSE(pantalla.Backlight_Held());
+}
+
 }  // namespace

@@ -1,0 +1,339 @@
+#include "engine/facade/quorv_gps_engine_interface.h"
+
+#include <string>
+
+#include "engine/base/archivo_multiple.h"
+#include "engine/base/code_pages.h"
+#include "engine/base/device_id.h"
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/time_zones_zkv.h"
+#include "engine/base/unidades.h"
+#include "engine/facade/display_power.h"
+#include "engine/facade/flash_card.h"
+#include "engine/facade/hal_binding.h"
+#include "engine/facade/vector_comandas.h"
+#include "engine/geo/datum.h"
+#include "engine/geo/lista_proyecciones.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/geo/sun_position.h"
+#include "engine/gps/error_pr.h"
+#include "engine/gps/protocol_list.h"
+#include "engine/maps/elevation/color_variable_params.h"
+#include "engine/maps/lista_mapas_plugin.h"
+#include "platform/file_system.h"
+#include "platform/library.h"
+#include "platform/memory_status.h"
+#include "platform/message_box.h"
+
+namespace {
+
+TQuorvGPSEngineInterface* g_facade = nullptr;
+void* g_resources = nullptr;
+HWND g_main_window = nullptr;
+HWND g_main_window2 = nullptr;
+HINSTANCE g_instance = nullptr;
+
+constexpr char const* kFicherosMenus[TQuorvGPSEngineInterface::kMenus] = {
+    "ZqMenuPPC2_ONROAD.qgp", "ZqMenuPPC2_OFFROAD.qgp", "ZqMenuPPC_ONROAD.qgp", "ZqMenuPPC_OFFROAD.qgp",
+    "ZqKeysPPC.qgp"};
+// The kind of a command list bound to a menu or key file.
+constexpr int32_t kTipoMenuFichero = 2;
+// What the raster cache leaves to everything else, MB.
+constexpr int64_t kMegasReservados = 18;
+constexpr int64_t kMinimoMegasCache = 3;
+
+// The engine's five command lists, made once and kept for the life of the process: the toolkit's
+// pages may still hold items of them while the program ends.
+TVectorComandas** Menus_Engine() {
+  static TVectorComandas* menus[TQuorvGPSEngineInterface::kMenus] = {};
+  if (menus[0] == nullptr) {
+    for (int i = 0; i < TQuorvGPSEngineInterface::kMenus; ++i) {
+      menus[i] = new TVectorComandas();
+      menus[i]->fichero = TStringNomFitx(kFicherosMenus[i]);
+      menus[i]->tipo = kTipoMenuFichero;
+    }
+  }
+  return menus;
+}
+
+std::string En_Programa(char const* nombre) {
+  std::string fichero = plat::ProgramFolder();
+  fichero += plat::kDirSep;
+  fichero += nombre;
+  return fichero;
+}
+
+// Parts joined with exactly one separator, whether or not the program folder's text ends with one.
+DString Une(std::string base, char const* resto) {
+  while (!base.empty() && base.back() == plat::kDirSep) base.pop_back();
+  DString r(base.c_str());
+  if (resto[0] != plat::kDirSep) r += plat::kDirSep;
+  r += resto;
+  return r;
+}
+
+// A storage card must not be listed again under another spelling of an entry that names it.
+bool Contiene(Vector<DString>& lista, DString const& carpeta) {
+  for (int32_t i = 0; i < lista.Count(); ++i)
+    if (lista[i].strstr(carpeta.c_str()) >= 0) return true;
+  return false;
+}
+
+void Prepara_Carpetas(TConfig& config) {
+  config.Icons_Folder();
+  TConfigFolderList& mapas = config.Maps2;
+  mapas.Resplit();
+  if (mapas.Folders.Count() == 0) {
+    mapas.Folders.Insert(new DString(Une(plat::ProgramFolder(), "TarvikData\\Maps")));
+    TFlashCardFindData tarjeta;
+    if (void* busqueda = PocketSH_FindFirstFlashCard(tarjeta)) {
+      do {
+        if (tarjeta.cFileName == "iPAQ File Store") continue;
+        DString carpeta("\\");
+        carpeta += tarjeta.cFileName;
+        if (!Contiene(mapas.Folders, carpeta)) mapas.Folders.Insert(new DString(carpeta));
+      } while (PocketSH_FindNextFlashCard(busqueda, tarjeta));
+      PocketSH_FindCloseFlashCard(busqueda);
+    }
+    mapas.Save();
+  }
+  TConfigFolderList& datos = config.Data;
+  datos.Resplit();
+  DString primero = datos.Folder(0);
+  if (primero.IsEmpty() || primero == ".") datos = Une(plat::ProgramFolder(), "TarvikData\\Data\\").c_str();
+  // "Temporal" has no typed member yet: resolved through an unbound setting over its stored text.
+  DString guardado(".");
+  config.GetPrivateProfileString2(guardado, "Directorios", "Temporal");
+  TstringConfig temporal(".");
+  temporal = guardado;
+  TConfig::Resolve_Folder(temporal, "temp", 3);
+  if (!DString(temporal.c_str()).IsEmpty()) {
+    TStringNomFitx nombre(temporal.c_str());
+    if (!nombre.Verifica_Existencia_Carpeta(false)) {
+      temporal = ".";
+      TConfig::Resolve_Folder(temporal, "temp", 3);
+    }
+  }
+  config.WritePrivateProfileString2("Directorios", "Temporal", temporal.c_str());
+}
+
+// The automatic night colours: on after sunset at the last known position. A clock of 2008 or earlier
+// has never been set, so no sun is computed from it.
+void Colores_Nocturnos_Auto(TConfig& config) {
+  DString texto;
+  int automatico = config.GetPrivateProfileString2(texto, "Windows", "Vision_Nocturna__Auto") ? texto.atoi() : 3;
+  if (automatico == 0) return;
+  TTempsUTC ahora;
+  ahora.Set_Ahora();
+  if (ahora.year <= 2008) {
+    if (static_cast<int>(config.Vision_Nocturna) != 0) config.Vision_Nocturna = 0;
+    return;
+  }
+  DString posicion;
+  if (!config.GetPrivateProfileString2(posicion, "TiempoReal", "LastGPSPosition") || posicion.IsEmpty()) return;
+  TPuntoCoord punto;
+  if (!punto.String_a_Coord(posicion.c_str(), ",", TPuntoCoordE::kTipoGeografico)) return;
+  TSunPosition sol;
+  sol.calcSun(punto, ahora);
+  config.Vision_Nocturna = sol.IsSunOn(ahora) ? 0 : 1;
+}
+
+}  // namespace
+
+TQuorvGPSEngineInterface* Engine_Interface() { return g_facade; }
+void* Resources_Module() { return g_resources; }
+
+TQuorvGPSEngineInterface::TQuorvGPSEngineInterface() {
+  config = &TConfig::Global();
+  registro = &Registro_GPS();
+  TVectorComandas** globales = Menus_Engine();
+  for (int i = 0; i < kMenus; ++i) menus[i] = globales[i];
+  unidades = &Unidades_Engine();
+  record_sizes[0] = sizeof(TDatos_QuorvGPS);
+  record_sizes[1] = sizeof(TVisor_QuorvGPSPocket);
+  record_sizes[2] = sizeof(TQuorvGPSEngineInterface);
+  record_sizes[3] = sizeof(TTempsUTC);
+  record_sizes[4] = sizeof(TConfig);
+  g_facade = this;
+  TArchivoMultipleReadR::CreateGlobals();
+}
+
+TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
+  if (visor != nullptr) visor->Shutdown();
+  delete datos;
+  datos = nullptr;
+  delete visor;
+  visor = nullptr;
+  TArchivoMultipleReadR::DeleteGlobals();
+  // The settings object lives on (a worker still ending may read it); its pending changes are written.
+  if (config != nullptr) config->Flush();
+  DeviceId_DeleteGlobals();
+  if (g_resources != nullptr) {
+    plat::FreeLibrary(g_resources);
+    g_resources = nullptr;
+  }
+  if (g_facade == this) g_facade = nullptr;
+}
+
+int TQuorvGPSEngineInterface::CalcMaskDefineC() { return kMaskDefineC; }
+
+char const* TQuorvGPSEngineInterface::GetVersionAppDll() { return kVersionAppDll; }
+
+void TQuorvGPSEngineInterface::Log_Line(char const* texto) { registro->Write(texto, true); }
+
+void TQuorvGPSEngineInterface::Inicializa0() {
+  // "Precision_Display" goes back to 0 once per process.
+  static bool defaults_applied = false;
+  if (!defaults_applied) {
+    config->Log_NMEA = false;
+    config->Maps2.Resplit();
+    config->WritePrivateProfileString2("Coordenadas", "Precision_Display", "0");
+    config->Flush();
+    defaults_applied = true;
+  }
+  config->WritePrivateProfileString2("General", "HardwareOSupdate", "0");
+  config->Flush();
+  Colores_Nocturnos_Auto(*config);
+  config->Flush();
+  Log_Line("Inicializa0-fin");
+}
+
+void TQuorvGPSEngineInterface::Inicializa2_hWnd(HWND principal, HINSTANCE instancia, HWND ventana) {
+  g_main_window = principal;
+  g_instance = instancia;
+  hWnd = ventana;
+  TIdiomaDef::Set_hWnd(principal);
+  Log_Line("Inicializa2_hWnd-1");
+}
+
+bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
+  Log_Line("Inicializa1-1");
+  DString texto;
+  int idioma = 0;
+  if (config->GetPrivateProfileString2(texto, "General", "num_idioma")) idioma = texto.atoi();
+  if (idioma < 0) {
+    idioma = 0;
+    config->WritePrivateProfileString2("General", "num_idioma", "0");
+  }
+  TCodePages::Global().Load_Folder();
+  if (!Bind_Hardware_Library(QuorvHAL_Global(), error)) return false;
+  if (!TIdiomaDefGPS::Global().Init2(idioma, error)) {
+    Log_Line(error.c_str());
+    return false;
+  }
+  if (!Datums_Engine().Load(error)) {
+    Log_Line(error.c_str());
+    return false;
+  }
+  if (!Proyecciones_Engine().Load(error)) {
+    Log_Line(error.c_str());
+    return false;
+  }
+  Prepara_Carpetas(*config);
+  if (!Inicia_Time_Zone(error)) return false;
+
+  visor = new TVisor_QuorvGPSPocket();
+  datos = new TDatos_QuorvGPS_Pocket();
+  visor->Bind_Document(datos);
+  datos->visor = visor;
+  datos->Set_Collection_Names();
+
+  std::string motivo;
+  g_resources = plat::LoadLibrary(plat::SystemName(En_Programa("QuorvResources.so").c_str()).c_str(), motivo);
+  if (g_resources == nullptr) {
+    error = "Error loading QuorvResources.dll";
+    return false;
+  }
+  Log_Line("Inicializa1-2");
+  return true;
+}
+
+bool TQuorvGPSEngineInterface::Inicializa2(DString& error) {
+  Log_Line("Inicializa2-1");
+  if (datos != nullptr) datos->Set_Window(g_main_window);
+  if (visor != nullptr) visor->Set_Window(hWnd);
+  g_main_window2 = g_main_window;
+  Hypsometric_Colors().Load_At_Start();
+  DString temporal;
+  config->GetPrivateProfileString2(temporal, "Directorios", "Temporal");
+  DString linea("dir temp: ");
+  linea << temporal;
+  Log_Line(linea.c_str());
+  InitPlugIns();
+  Protocol_List().Fill();
+  if (!TListaMapasPlugIn::Global().Has_PNG_Reader()) {
+    error = "Error: QuorvPlugIn_PNG file not loaded";
+    return false;
+  }
+  plat::MemoryStatus memoria;
+  plat::GlobalMemoryStatus(memoria);
+  uint64_t menor = memoria.avail_phys < memoria.avail_virtual ? memoria.avail_phys : memoria.avail_virtual;
+  int64_t megas = static_cast<int64_t>(menor >> 20);
+  int64_t cache = megas - kMegasReservados;
+  DString memoria_linea;
+  memoria_linea.Dsprintf("Memory: %lldMb  [%llu,%llu] raster cache=%lld", static_cast<long long>(megas),
+                         static_cast<unsigned long long>(memoria.avail_virtual),
+                         static_cast<unsigned long long>(memoria.avail_phys), static_cast<long long>(cache));
+  registro->Write(memoria_linea.c_str(), false);
+  if (cache >= kMinimoMegasCache) {
+    DString valor;
+    valor.strcatnum(static_cast<int>(cache));
+    config->WritePrivateProfileString2("Mapa", "Maximum_MegaRAM_Cache_Maps_v25", valor.c_str());
+  }
+  return true;
+}
+
+void TQuorvGPSEngineInterface::InitPlugIns() {
+  DString error;
+  TListaMapasPlugIn::Global().Load_All(error);
+  if (!error.IsEmpty()) plat::MessageBoxW(error.c_str(), TIdiomaDefGPS::Texto('E', 1).c_str(), plat::kMB_ICONHAND);
+}
+
+void TQuorvGPSEngineInterface::Close(bool) {
+  TDisplayPower::Global().Hold_Backlight(false);
+  TListaMapasPlugIn::Global().Reset();
+  Unload_Hardware_Library(QuorvHAL_Global());
+}
+
+void TQuorvGPSEngineInterface::SetCallbackMessageBox(TFuncMessageBox funcion, void* usuario) {
+  if (datos != nullptr) datos->Set_MessageBox_Callback(funcion, usuario);
+}
+
+void TQuorvGPSEngineInterface::SetCallbackFileOpen(TCallbackFileOpen funcion, void* usuario) {
+  if (visor != nullptr) {
+    visor->callback_file_open = funcion;
+    visor->callback_file_open_user = usuario;
+  }
+  TOpenFileNameQuorv::Set_Callback(funcion, usuario);
+}
+
+void TQuorvGPSEngineInterface::SetCallbackInvalidate(IDC_DiroduRUD::FuncionRepinta funcion, void* usuario) {
+  if (visor != nullptr) visor->idc.SetRepaintCallback(funcion, usuario);
+}
+
+// Every other pair lives in the viewer; the application registers them after phase 2.
+#define QUORV_VIEWER_CALLBACK(operacion, tipo, campo)                          \
+  void TQuorvGPSEngineInterface::operacion(tipo funcion, void* usuario) {      \
+    if (visor == nullptr) return;                                              \
+    visor->campo = funcion;                                                    \
+    visor->campo##_user = usuario;                                             \
+  }
+
+QUORV_VIEWER_CALLBACK(SetCallbackProperties, TVisor_QuorvGPSPocket::TCallbackProperties, callback_properties)
+QUORV_VIEWER_CALLBACK(SetCallbackListas, TVisor_QuorvGPSPocket::TCallbackListas, callback_listas)
+QUORV_VIEWER_CALLBACK(SetCallbackInputText, TVisor_QuorvGPS_Comun::TCallbackInputText, callback_input_text)
+QUORV_VIEWER_CALLBACK(SetCallbackAskRadio, TVisor_QuorvGPSPocket::TCallbackAskRadio, callback_ask_radio)
+QUORV_VIEWER_CALLBACK(SetCallbackAskGeoCode, TVisor_QuorvGPSPocket::TCallbackAskGeoCode, callback_ask_geocode)
+QUORV_VIEWER_CALLBACK(SetCallbackActuChecks, TVisor_QuorvGPS_Comun::TCallbackVoid, callback_actu_checks)
+QUORV_VIEWER_CALLBACK(SetCallbackActuScreen, TVisor_QuorvGPS_Comun::TCallbackVoid, callback_actu_screen)
+QUORV_VIEWER_CALLBACK(SetCallbackDatosModif, TVisor_QuorvGPSPocket::TCallbackDatosModif, callback_datos_modif)
+QUORV_VIEWER_CALLBACK(SetCallbackQuit, TVisor_QuorvGPS_Comun::TCallbackVoid, callback_quit)
+QUORV_VIEWER_CALLBACK(SetCallbackClosePage, TVisor_QuorvGPS_Comun::TCallbackClosePage, callback_close_page)
+QUORV_VIEWER_CALLBACK(SetCallbackFotoViews, TVisor_QuorvGPSPocket::TCallbackFotoViews, callback_foto_views)
+QUORV_VIEWER_CALLBACK(SetCallbackSkinChanged, TVisor_QuorvGPS_Comun::TCallbackVoid, callback_skin_changed)
+QUORV_VIEWER_CALLBACK(SetCallbackLanguageChanged, TVisor_QuorvGPS_Comun::TCallbackVoid, callback_language_changed)
+QUORV_VIEWER_CALLBACK(SetCallbackGetUIEngineMemoryUsed, TVisor_QuorvGPSPocket::TCallbackGetMemoryUsed,
+                      callback_memory_used)
+QUORV_VIEWER_CALLBACK(SetCallBackCPU100mode, TVisor_QuorvGPSPocket::TCallbackCPU100mode, callback_cpu100)
+
+#undef QUORV_VIEWER_CALLBACK
