@@ -16,8 +16,9 @@ std::atomic<void (*)(uint32_t)> g_manejador{nullptr};
 std::atomic<bool> g_sonando{false};
 
 // 120 ms of 880 Hz at 22050 Hz with short fades, so that the tone does not click.
+// Never destroyed: a tone still playing on its detached thread while the program ends reads it.
 std::vector<int16_t> const& Tono() {
-  static std::vector<int16_t> const tono = [] {
+  static std::vector<int16_t> const* const tono = new std::vector<int16_t>([] {
     constexpr int kRate = 22050;
     constexpr int kCount = kRate * 120 / 1000;
     constexpr int kFade = kRate * 5 / 1000;
@@ -29,8 +30,8 @@ std::vector<int16_t> const& Tono() {
       t[static_cast<size_t>(i)] = static_cast<int16_t>(amp * std::sin(2.0 * M_PI * 880.0 * i / kRate));
     }
     return t;
-  }();
-  return tono;
+  }());
+  return *tono;
 }
 
 }  // namespace
