@@ -205,7 +205,7 @@ TEST(MlrPackets, PacketErrors) {
     TPaqueteMLR p;
     TErrorPr e = Error_De([&] { p.Read_Packet(m.port, nullptr, false); });
     EXPECT_STREQ(e.Message.c_str(), c.mensaje);
-    if (c.detalle != nullptr) EXPECT_EQ(std::string(e.Detail.c_str()).rfind(c.detalle, 0), 0u) << e.Detail.c_str();
+    if (c.detalle != nullptr) { EXPECT_EQ(std::string(e.Detail.c_str()).rfind(c.detalle, 0), 0u) << e.Detail.c_str(); }
     EXPECT_TRUE(e.Retryable);
   }
 }

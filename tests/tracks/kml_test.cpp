@@ -161,7 +161,7 @@ TEST_F(Kml_, ReaderCases) {
       for (int k = 0; k < tracks[i]->Num_Points(); ++k) {
         segmentos += k == 0 || !tracks[i]->puntos[k].Joined() ? 1 : 0;
         EXPECT_LT(tracks[i]->puntos[k].tiempo, 1.0) << c.por_que;
-        if (k > 0) EXPECT_EQ(tracks[i]->puntos[k].tramo, nullptr) << c.por_que;
+        if (k > 0) { EXPECT_EQ(tracks[i]->puntos[k].tramo, nullptr) << c.por_que; }
       }
       EXPECT_EQ(segmentos, c.segmentos_tracks[i]) << c.por_que;
       EXPECT_NE(tracks[i]->flags & TElementoGPS::kFlagVacio, 0u) << c.por_que;

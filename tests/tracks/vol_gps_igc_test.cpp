@@ -636,7 +636,7 @@ TEST_F(VolGPSIGC, BadInputAndTheEndOfRecords) {
     DString error;
     Cancela monitor;
     EXPECT_EQ(t.Lee_IGC(Nombre(n), error, c.puntos < 0 ? &monitor : nullptr, false), c.ok);
-    if (c.puntos >= 0) EXPECT_EQ(t.puntos.Count(), c.puntos);
+    if (c.puntos >= 0) { EXPECT_EQ(t.puntos.Count(), c.puntos); }
     EXPECT_STREQ(error.c_str(), c.error);
   }
 }

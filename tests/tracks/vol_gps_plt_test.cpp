@@ -79,7 +79,7 @@ TEST_F(Plt_, ReaderCases) {
     TVolGPS t;
     DString error;
     EXPECT_EQ(Lee(c.texto, t, error), c.ok) << c.por_que << ": " << error.c_str();
-    if (c.error != nullptr) EXPECT_STREQ(error.c_str(), c.error) << c.por_que;
+    if (c.error != nullptr) { EXPECT_STREQ(error.c_str(), c.error) << c.por_que; }
     ASSERT_EQ(t.Num_Points(), c.puntos) << c.por_que;
     if (c.puntos == 0) continue;
     TPuntVol const& p = t.puntos[0];
