@@ -152,7 +152,7 @@ TPDAUIEngineFontRendererQFONT::TPDAUIEngineFontRendererQFONT(char const* ruta, c
   std::vector<uint8_t> bytes;
   std::string abierta = r;
   if (!LeeFichero(abierta, bytes)) {
-    abierta = Carpeta(r) + "/../base/" + fichero;
+    abierta = Carpeta(Carpeta(r)) + "/base/" + fichero;
     if (!LeeFichero(abierta, bytes)) return;
   }
   path = abierta.c_str();

@@ -1,0 +1,293 @@
+#include "app/uiengine/pdaui_engine_font_renderer_qfont.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "app/uiengine/pdaui_engine_font_manager.h"
+#include "app/uiengine/pdaui_engine_skin_settings.h"
+#include "engine/graphics/idc_dir.h"
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "platform/wintypes.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// DejaVu Sans at 12, 16 and 20 pixels, regular and bold from 0, Arabic and Presentation Forms-B.
+std::string const& DejaVuQfont() {
+  static std::string const ruta = [] {
+    std::string r = quorv_test::TempDir() + "/DejaVu.qfont";
+    std::string orden = std::string(QUORV_BIN_DIR) + "/make_qfont " + kDejaVu + " " + r +
+                        " 12,16,20 0:0,0:1,0x600:0,0xFE00:0,0xFE80:0";
+    EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
+    return r;
+  }();
+  return ruta;
+}
+
+void Int32(std::string& o, int32_t v) {
+  for (int i = 0; i < 4; ++i) o += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+// A one-height, one-range font written by hand: glyph 'A' is the six atlas bytes of `fila` in row 0,
+// glyph 'B' lies partly outside the atlas. `unpacked` is what the header claims.
+std::string FuenteManual(std::vector<uint8_t> const& fila, int32_t unpacked, bool cola = true) {
+  std::vector<uint8_t> atlas(256 * 4, 255);
+  for (size_t i = 0; i < fila.size(); ++i) atlas[i] = fila[i];
+  std::string o = "QFONT";
+  o += '\0';
+  Int32(o, 1);
+  Int32(o, 10);
+  Int32(o, 1);
+  Int32(o, 0);
+  o += '\0';
+  for (int k = 0; k < 256; ++k) {
+    int x = 0, y = 0, w = 0, h = 0, e = 0;
+    if (k == 'A') {
+      w = static_cast<int>(fila.size()) - 1;
+      e = 1;
+    } else if (k == 'B') {
+      x = 250;
+      w = 9;
+      e = 1;
+    }
+    o += static_cast<char>(x);
+    o += static_cast<char>(x >> 8);
+    o += static_cast<char>(y);
+    o += static_cast<char>(y >> 8);
+    o += static_cast<char>(w);
+    o += static_cast<char>(h);
+    o += '\0';
+    o += static_cast<char>(e);
+  }
+  uLongf n = compressBound(atlas.size());
+  std::vector<uint8_t> z(n);
+  compress(z.data(), &n, atlas.data(), atlas.size());
+  Int32(o, static_cast<int32_t>(n));
+  Int32(o, unpacked);
+  o.append(reinterpret_cast<char const*>(z.data()), n);
+  if (cola) o += "QFONTEND";
+  return o;
+}
+
+std::string Escribe(std::string const& nombre, std::string const& bytes) {
+  std::string r = quorv_test::TempDir() + "/" + nombre;
+  std::filesystem::create_directories(std::filesystem::path(r).parent_path());
+  std::ofstream(r, std::ios::binary) << bytes;
+  return r;
+}
+
+TPDAUIEngineFontDesc Desc(int size) {
+  TPDAUIEngineFontDesc d;
+  d.name = "DejaVu";
+  d.size = size;
+  return d;
+}
+
+TEST(QfontLoading, TheToolsFileLoadsWithItsHeightsAndRanges) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  EXPECT_EQ(std::string(f.name.c_str()), "DejaVu");
+  ASSERT_EQ(f.Heights().Count(), 3);
+  EXPECT_EQ(f.Heights()[0].pixelHeight, 12);
+  EXPECT_EQ(f.Heights()[2].pixelHeight, 20);
+  EXPECT_EQ(f.Heights()[1].ranges.Count(), 5);
+  EXPECT_EQ(f.Heights()[1].ranges[1].style, 1);
+}
+
+TEST(QfontLoading, DamagedFilesLoadFalse) {
+  std::string const buena = FuenteManual({0}, 1024);
+  struct Caso {
+    char const* que;
+    std::string bytes;
+  };
+  std::string cuenta_enorme = buena;
+  cuenta_enorme[6] = '\x7f';
+  cuenta_enorme[9] = '\x7f';
+  Caso const casos[] = {
+      {"short", buena.substr(0, buena.size() / 2)},
+      {"no trailer", FuenteManual({0}, 1024, false)},
+      {"wrong trailer", buena.substr(0, buena.size() - 1) + "X"},
+      {"height count beyond the file", cuenta_enorme},
+      {"unpacked size not rows of 256", FuenteManual({0}, 1000)},
+      {"unpacked size above 4096 rows", FuenteManual({0}, 256 * 4097)},
+      {"empty", ""},
+  };
+  for (Caso const& c : casos) {
+    std::string ruta = Escribe("damaged/x.qfont", c.bytes);
+    TPDAUIEngineFontRendererQFONT f(ruta.c_str(), "");
+    EXPECT_FALSE(f.Loaded()) << c.que;
+    EXPECT_EQ(f.Heights().Count(), 0) << c.que;
+  }
+  TPDAUIEngineFontRendererQFONT ausente((quorv_test::TempDir() + "/nowhere/x.qfont").c_str(), "");
+  EXPECT_FALSE(ausente.Loaded());
+}
+
+TEST(QfontLoading, AFileOnlyInTheBaseFolderLoads) {
+  Escribe("skins/base/Manual.qfont", FuenteManual({0}, 1024));
+  std::string ruta = quorv_test::TempDir() + "/skins/mine/Manual.qfont";
+  TPDAUIEngineFontRendererQFONT f(ruta.c_str(), "");
+  EXPECT_TRUE(f.Loaded());
+  EXPECT_NE(std::string(f.path.c_str()).find("base"), std::string::npos);
+}
+
+TEST(QfontSizes, AdjustAndFitAsTables) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  struct Caso {
+    int pide, da;
+  };
+  for (Caso c : {Caso{15, 12}, Caso{16, 16}, Caso{25, 20}, Caso{8, 12}, Caso{12, 12}, Caso{19, 16}}) {
+    TPDAUIEngineFontDesc d = Desc(c.pide);
+    f.AdjustFontSize(d);
+    EXPECT_EQ(d.size, c.da) << c.pide;
+  }
+  // Sizes not above the increments + 2 are not shown.
+  TPDAUIEngineSkinSettings s;
+  s.fontSizeIncrement = 10;
+  g_PDAUIEngineSkinSettings = &s;
+  TPDAUIEngineFontDesc d = Desc(12);
+  f.AdjustFontSize(d);
+  EXPECT_EQ(d.size, 12);
+  TSizeIG m = f.MeasureText(d, "Hello", 0, 0);
+  EXPECT_EQ(m.cx, 0);
+  EXPECT_EQ(m.cy, 0);
+  g_PDAUIEngineSkinSettings = nullptr;
+
+  DString texto("Hello world");
+  int w16 = f.MeasureText(Desc(16), texto, 0, 0).cx;
+  int w20 = f.MeasureText(Desc(20), texto, 0, 0).cx;
+  ASSERT_LT(w16 + 2, w20);
+  EXPECT_EQ(f.FitFontSize(Desc(14), texto, TRectIG(0, 0, w16 + 1, 40), 0), 16);
+  EXPECT_EQ(f.FitFontSize(Desc(14), texto, TRectIG(0, 0, w20 + 1, 40), 0), 20);
+  EXPECT_EQ(f.FitFontSize(Desc(14), texto, TRectIG(0, 0, 3, 40), 0), 12);
+  EXPECT_EQ(f.FitFontSize(Desc(20), texto, TRectIG(0, 0, w20 + 5, 17), 0), 16);
+}
+
+std::string Ascii(DUString const& u) {
+  std::string s;
+  for (char16_t const* p = u; *p != 0; ++p) s += static_cast<char>(*p);
+  return s;
+}
+
+TEST(QfontLayout, TextsAsTheyComeOut) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  TPDAUIEngineFontRendererQFONT::Height* h16 = f.FindHeight(16);
+  ASSERT_NE(h16, nullptr);
+  TPDAUIEngineFontDesc d = Desc(16);
+  auto Ancho = [&](char const* t) {
+    DUString u(t);
+    return f.LayoutText(h16, d, u, 0, 0, nullptr, -1).cx;
+  };
+  int const wHello = Ancho("Hello ");
+  int const wWorld = Ancho("world");
+  struct Caso {
+    char const* texto;
+    int W;
+    int flags;
+    int maxLines;
+    char const* sale;
+    std::vector<int> lineas;
+    int alto;
+  };
+  Caso const casos[] = {
+      {"Hello world", wHello + 3, DT_WORDBREAK, -1, "Hello\nworld", {wHello, wWorld}, 32},
+      {"Hello-world", wHello + 3, DT_WORDBREAK, -1, "Hello\nworld", {Ancho("Hello-"), wWorld}, 32},
+      {"Hello_world", wHello + 3, DT_WORDBREAK, -1, "Hello\nworld", {Ancho("Hello_"), wWorld}, 32},
+      {"Hello world", 0, DT_WORDBREAK, -1, "Hello world", {Ancho("Hello world")}, 16},
+      {"Hello\n", 0, DT_WORDBREAK, -1, "Hello\n", {Ancho("Hello"), 0}, 16},
+      {"He\rllo", 0, 0, -1, "He\rllo", {Ancho("Hello")}, 16},
+      {"", 100, DT_WORDBREAK, -1, "", {0}, 16},
+  };
+  for (Caso const& c : casos) {
+    DUString u(c.texto);
+    std::vector<int> lineas;
+    TSizeIG s = f.LayoutText(h16, d, u, c.flags, c.W, &lineas, c.maxLines);
+    EXPECT_EQ(Ascii(u), c.sale) << c.texto;
+    EXPECT_EQ(lineas, c.lineas) << c.texto;
+    EXPECT_EQ(s.cy, c.alto) << c.texto;
+  }
+}
+
+TEST(QfontLayout, TheEllipsisStaysInsideTheText) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  TPDAUIEngineFontRendererQFONT::Height* h = f.FindHeight(16);
+  TPDAUIEngineFontDesc d = Desc(16);
+  for (char const* t : {"Wonderful things happen", "WWWWWWWW", "WW", "W"}) {
+    DUString u(t);
+    int n = u.strlen();
+    f.LayoutText(h, d, u, DT_WORD_ELLIPSIS, 8, nullptr, -1);
+    std::string s = Ascii(u);
+    EXPECT_EQ(static_cast<int>(s.size()), n) << t;
+    if (n >= 3) EXPECT_NE(s.find("..."), std::string::npos) << t << " -> " << s;
+  }
+  DUString u("Wonderful things happen");
+  int n = u.strlen();
+  TSizeIG s = f.LayoutText(h, d, u, DT_WORD_ELLIPSIS, 60, nullptr, -1);
+  std::string r = Ascii(u);
+  EXPECT_EQ(static_cast<int>(r.size()), n);
+  size_t p = r.find("...");
+  ASSERT_NE(p, std::string::npos) << r;
+  EXPECT_EQ(r.substr(0, p), std::string("Wonderful things happen").substr(0, p));
+  EXPECT_EQ(r.find_first_not_of(' ', p + 3), std::string::npos) << r;
+  EXPECT_LE(s.cx, 60);
+}
+
+TEST(QfontShaping, ArabicPresentationForms) {
+  struct Caso {
+    std::u16string entra, sale;
+  };
+  Caso const casos[] = {
+      // beh alone; beh beh (initial, final); beh beh beh (initial, medial, final).
+      {u"\u0628", u"\uFE8F"},
+      {u"\u0628\u0628", u"\uFE91\uFE90"},
+      {u"\u0628\u0628\u0628", u"\uFE91\uFE92\uFE90"},
+      // alef does not join the next letter: beh alef beh.
+      {u"\u0628\u0627\u0628", u"\uFE91\uFE8E\uFE8F"},
+      // lam alef at the start of a word: the ligature, the rest in order, a space at the end.
+      {u"\u0644\u0627\u0628", u"\uFEFB\uFE8F "},
+      {u"a \u0644\u0627", u"a \uFEFB "},
+  };
+  for (Caso const& c : casos) {
+    std::u16string t = c.entra;
+    TPDAUIEngineFontRendererQFONT::ShapeArabic(t.data(), static_cast<int>(t.size()));
+    EXPECT_TRUE(t == c.sale);
+  }
+}
+
+TEST(QfontDrawing, AtlasBytesGiveTheirIntensity) {
+  std::string ruta = Escribe("manual/Manual.qfont", FuenteManual({255, 205, 204, 180, 155, 0}, 1024));
+  TPDAUIEngineFontRendererQFONT f(ruta.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  std::vector<uint16_t> px(40 * 20, 0xFFFF);
+  TRasterizerZKV16s raster;
+  raster.SetBuffer(40, 20, 565, px.data());
+  IDCdir dc;
+  dc.rasterizer = &raster;
+  TPDAUIEngineFontDesc d;
+  d.name = "Manual";
+  d.size = 10;
+  TRectIG r(0, 0, 40, 20);
+  f.DrawText(dc, d, TColorIG(0, 0, 0), nullptr, "A", r, 0, -1);
+  dc.rasterizer = nullptr;
+  // Black over white at intensity a leaves 255 - a.
+  int const intensidad[6] = {0, 0, 26, 50, 100, 255};
+  for (int c = 0; c < 6; ++c) {
+    uint16_t v = px[static_cast<size_t>(c + 1)];
+    int verde = ((v >> 5) & 63) * 255 / 63;
+    EXPECT_NEAR(verde, 255 - intensidad[c], 5) << c;
+  }
+}
+
+}  // namespace
