@@ -124,7 +124,7 @@ TSizeIG TPDAUIEngineFontRendererGDI::MeasureText(TPDAUIEngineFontDesc const& des
   stock->Prepare(1.0f);
   if (measuring_ == nullptr) measuring_ = std::make_unique<IDCdir>();
   measuring_->SetFont(*stock);
-  TRectIG r(0, 0, (flags & DT_WORDBREAK) != 0 && maxWidth > 0 ? maxWidth : 99999, 99999);
+  TRectIG r(0, 0, (flags & (DT_WORDBREAK | DT_WORD_ELLIPSIS)) != 0 && maxWidth > 0 ? maxWidth : 99999, 99999);
   measuring_->DrawTextW(text.c_str(), -1, r, flags | DT_CALCRECT, 0);
   return TSizeIG(r.right - r.left, std::max(r.bottom - r.top, desc.size));
 }

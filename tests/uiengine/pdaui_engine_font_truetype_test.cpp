@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/uiengine/pdaui_engine_font_manager.h"
+#include "platform/wintypes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -86,6 +87,29 @@ TEST(TrueTypeFonts, MeasuringFollowsFreeTypesAdvances) {
     EXPECT_NEAR(s.cx, SumaAvances(texto, size), 1) << size;
     EXPECT_GE(s.cy, size);
     EXPECT_EQ(r.FitFontSize(d, texto, TRectIG(0, 0, 1, 1), 0), size);
+  }
+}
+
+TEST(TrueTypeFonts, WordBreakAndEllipsisAsTheContextLaysThemOut) {
+  TPDAUIEngineFontRendererGDI r(kDejaVu.c_str(), "", "DejaVu Sans");
+  ASSERT_TRUE(r.Registered());
+  TPDAUIEngineFontDesc d;
+  d.name = "DejaVu Sans";
+  d.size = 16;
+  d.CreateStockFont(nullptr);
+  char const* texto = "Hello wide world";
+  int const entero = r.MeasureText(d, texto, 0, 0).cx;
+  // Word breaks give one line per word that does not fit after the one before.
+  TSizeIG partido = r.MeasureText(d, texto, entero / 2, DT_WORDBREAK);
+  EXPECT_LE(partido.cx, entero / 2 + 1);
+  EXPECT_GE(partido.cy, 2 * d.size);
+  // The ellipsis keeps the characters that fit with "..." after them, never wider than the width.
+  int const puntos = SumaAvances("...", 16);
+  for (int w : {40, 60, 90}) {
+    TSizeIG s = r.MeasureText(d, texto, w, DT_WORD_ELLIPSIS);
+    EXPECT_LE(s.cx, w) << w;
+    EXPECT_GT(s.cx, w - SumaAvances("W", 16) - 1) << w;
+    EXPECT_GE(s.cx, puntos - 1) << w;
   }
 }
 
