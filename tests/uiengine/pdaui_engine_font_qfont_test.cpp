@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -288,6 +290,92 @@ TEST(QfontDrawing, AtlasBytesGiveTheirIntensity) {
     int verde = ((v >> 5) & 63) * 255 / 63;
     EXPECT_NEAR(verde, 255 - intensidad[c], 5) << c;
   }
+}
+
+// Where a six-pixel black glyph lands for each placement flag, in a 40 x 20 white buffer.
+class QfontPlacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ruta_ = Escribe("placement/Manual.qfont", FuenteManual({0, 0, 0, 0, 0, 0}, 1024));
+    px_.assign(40 * 20, 0xFFFF);
+    raster_.SetBuffer(40, 20, 565, px_.data());
+    dc_.rasterizer = &raster_;
+    d_.name = "Manual";
+    d_.size = 10;
+  }
+  void TearDown() override { dc_.rasterizer = nullptr; }
+  bool Oscuro(int x, int y) const { return px_[static_cast<size_t>(y * 40 + x)] == 0; }
+  // The first dark pixel in reading order, or (-1, -1).
+  std::pair<int, int> Primero() const {
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (Oscuro(x, y)) return {x, y};
+    return {-1, -1};
+  }
+
+  std::string ruta_;
+  std::vector<uint16_t> px_;
+  TRasterizerZKV16s raster_;
+  IDCdir dc_;
+  TPDAUIEngineFontDesc d_;
+};
+
+TEST_F(QfontPlacement, FlagsPlaceTheLine) {
+  TPDAUIEngineFontRendererQFONT f(ruta_.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  struct Caso {
+    int flags;
+    int x, y;
+  };
+  Caso const casos[] = {
+      {0, 1, 0},          {DT_RIGHT, 25, 0},     {DT_CENTER, 13, 0},
+      {DT_VCENTER, 1, 5}, {DT_BOTTOM, 1, 10},    {DT_VCENTER | DT_WORDBREAK, 1, 5},
+  };
+  for (Caso const& c : casos) {
+    std::fill(px_.begin(), px_.end(), 0xFFFF);
+    TRectIG r(0, 0, 30, 20);
+    f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "A", r, c.flags, -1);
+    EXPECT_EQ(Primero(), std::make_pair(c.x, c.y)) << c.flags;
+    EXPECT_TRUE(Oscuro(c.x + 5, c.y)) << c.flags;
+    EXPECT_FALSE(Oscuro(c.x + 6, c.y)) << c.flags;
+  }
+  std::fill(px_.begin(), px_.end(), 0xFFFF);
+  TRectIG r(2, 3, 30, 20);
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "AA", r, DT_CALCRECT, -1);
+  EXPECT_EQ(Primero(), std::make_pair(-1, -1));
+  EXPECT_EQ(r, TRectIG(2, 3, 2 + 12, 3 + 10));
+}
+
+TEST_F(QfontPlacement, BackgroundMissingGlyphsAndTheBottomLimit) {
+  TPDAUIEngineFontRendererQFONT f(ruta_.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  TColorIG fondo(0, 0, 255);
+  TRectIG r(0, 0, 30, 20);
+  // 'B' lies outside its atlas: a box of size/2 by size with both diagonals.
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), &fondo, "B", r, 0, -1);
+  EXPECT_EQ(px_[static_cast<size_t>(15 * 40 + 28)], fondo.Col16bits_565());
+  EXPECT_EQ(px_[static_cast<size_t>(15 * 40 + 35)], 0xFFFF);
+  for (auto [x, y] : {std::pair{1, 0}, std::pair{6, 0}, std::pair{1, 10}, std::pair{6, 10}}) {
+    EXPECT_TRUE(Oscuro(x, y)) << x << "," << y;
+  }
+  bool cruce = false;
+  for (int x = 2; x <= 5; ++x) cruce = cruce || Oscuro(x, 5);
+  EXPECT_TRUE(cruce);
+  // A line whose top is within 3 pixels of the bottom is not drawn.
+  std::fill(px_.begin(), px_.end(), 0xFFFF);
+  TRectIG bajo(0, 0, 30, 2);
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "A", bajo, 0, -1);
+  EXPECT_EQ(Primero(), std::make_pair(-1, -1));
+  // The outline of light text is black, one pixel around the glyph.
+  std::fill(px_.begin(), px_.end(), 0x8410);
+  d_.bordered = true;
+  TRectIG r2(0, 5, 30, 20);
+  f.DrawText(dc_, d_, TColorIG(255, 255, 255), nullptr, "A", r2, 0, -1);
+  EXPECT_GT(px_[static_cast<size_t>(5 * 40 + 1)], 0xE000);
+  EXPECT_EQ(px_[static_cast<size_t>(4 * 40 + 1)], 0x0000);
+  EXPECT_EQ(px_[static_cast<size_t>(6 * 40 + 1)], 0x0000);
+  EXPECT_EQ(px_[static_cast<size_t>(5 * 40 + 0)], 0x0000);
+  EXPECT_EQ(px_[static_cast<size_t>(8 * 40 + 1)], 0x8410);
 }
 
 }  // namespace
