@@ -378,4 +378,37 @@ TEST_F(QfontPlacement, BackgroundMissingGlyphsAndTheBottomLimit) {
   EXPECT_EQ(px_[static_cast<size_t>(8 * 40 + 1)], 0x8410);
 }
 
+TEST_F(QfontPlacement, AnAtlasOfTheWrongSizeDrawsBoxesMeasuredByTheRecords) {
+  // The header claims 8 rows; the stream unpacks to 4.
+  std::string ruta = Escribe("wrongsize/Manual.qfont", FuenteManual({0, 0, 0, 0, 0, 0}, 2048));
+  TPDAUIEngineFontRendererQFONT f(ruta.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  EXPECT_EQ(f.MeasureText(d_, "AA", 0, 0).cx, 12);
+  TRectIG r(0, 0, 30, 20);
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "A", r, 0, -1);
+  // A box of size/2 x size with its diagonals, not the six-pixel glyph.
+  EXPECT_TRUE(Oscuro(1, 10));
+  EXPECT_TRUE(Oscuro(6, 10));
+  EXPECT_FALSE(Oscuro(3, 0) && Oscuro(7, 0));
+}
+
+TEST(QfontRightToLeft, LinesComeOutInReverseOrder) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  TPDAUIEngineSkinSettings s;
+  s.rightToLeft = true;
+  g_PDAUIEngineSkinSettings = &s;
+  TPDAUIEngineFontDesc d = Desc(16);
+  DUString u("abc\nxyz");
+  std::vector<int> lineas;
+  f.LayoutText(f.FindHeight(16), d, u, DT_WORDBREAK, 0, &lineas, -1);
+  g_PDAUIEngineSkinSettings = nullptr;
+  std::string t = Ascii(u);
+  ASSERT_EQ(t.size(), 7u);
+  // The second line comes first; each Latin run keeps its own reading order.
+  EXPECT_EQ(t.substr(0, 3), "xyz") << t;
+  EXPECT_EQ(t.substr(4), "abc") << t;
+  ASSERT_EQ(lineas.size(), 2u);
+}
+
 }  // namespace
