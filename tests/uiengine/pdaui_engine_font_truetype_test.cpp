@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 
 #include "app/uiengine/pdaui_engine_font_manager.h"
+#include "engine/graphics/idc_dir.h"
 #include "platform/wintypes.h"
+#include "engine/base/archivo_multiple.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/paquete.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -111,6 +116,35 @@ TEST(TrueTypeFonts, WordBreakAndEllipsisAsTheContextLaysThemOut) {
     EXPECT_GT(s.cx, w - SumaAvances("W", 16) - 1) << w;
     EXPECT_GE(s.cx, puntos - 1) << w;
   }
+}
+
+TEST(TrueTypeFonts, AFontInsideASkinArchiveIsCopiedAndRegistered) {
+  std::ifstream in(kDejaVu, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  quorv_test::Paquete p;
+  p.miembros.push_back({"skin.xml", "<skin/>"});
+  p.miembros.push_back({"Packed.ttf", bytes});
+  std::string ruta = quorv_test::TempDir() + "/fonts.qskin";
+  std::ofstream(ruta, std::ios::binary) << p.Bytes();
+  TArchivoMultipleReadR::CreateGlobals();
+  {
+    TPDAUIEngineFontRendererGDI r(quorv_test::Nombre(ruta + "/Packed.ttf").c_str(), "");
+    ASSERT_TRUE(r.Registered());
+    EXPECT_EQ(std::string(r.name.c_str()), "Packed");
+    std::string copia = r.CopyPath().c_str();
+    EXPECT_EQ(std::filesystem::file_size(copia), bytes.size());
+    EXPECT_TRUE(Listada(copia));
+    // A small size draws nothing: no font is even selected.
+    TPDAUIEngineFontDesc d;
+    d.name = "DejaVu Sans";
+    d.size = 2;
+    IDCdir dc;
+    TRectIG rect(0, 0, 50, 20);
+    r.DrawText(dc, d, TColorIG(0, 0, 0), nullptr, "text", rect, 0, -1);
+    EXPECT_EQ(rect, TRectIG(0, 0, 50, 20));
+  }
+  TArchivoMultipleReadR::DeleteGlobals();
 }
 
 std::string Escribe(std::string const& ruta, std::string const& bytes) {
