@@ -411,4 +411,53 @@ TEST(QfontRightToLeft, LinesComeOutInReverseOrder) {
   ASSERT_EQ(lineas.size(), 2u);
 }
 
+TEST_F(QfontPlacement, TurnedTextRunsDownFromTheTurnedRectangle) {
+  TPDAUIEngineFontRendererQFONT f(ruta_.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  d_.orientation = 90;
+  TRectIG r(0, 0, 30, 20);
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "A", r, 0, -1);
+  // Turned about its centre (15, 10): the six glyph columns become rows 1 ... 6 of column 30.
+  for (int y = 1; y <= 6; ++y) EXPECT_TRUE(Oscuro(30, y)) << y;
+  EXPECT_FALSE(Oscuro(30, 0));
+  EXPECT_FALSE(Oscuro(30, 7));
+  EXPECT_EQ(f.MeasureText(d_, "AA", 0, 0).cx, 10);
+  EXPECT_EQ(f.MeasureText(d_, "AA", 0, 0).cy, 12);
+  d_.orientation = 45;
+  std::fill(px_.begin(), px_.end(), 0xFFFF);
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "A", r, 0, -1);
+  EXPECT_EQ(Primero(), std::make_pair(-1, -1));
+}
+
+TEST_F(QfontPlacement, CharactersWithoutRangeAddHalfTheSizeUpToTheCap) {
+  TPDAUIEngineFontRendererQFONT f(ruta_.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  // The font has regular glyphs only.
+  d_.bold = true;
+  struct Caso {
+    int n, W, ancho;
+  };
+  for (Caso c : {Caso{4, 0, 20}, Caso{4, 12, 12}, Caso{300, 0, 1024}}) {
+    DUString u(std::string(static_cast<size_t>(c.n), 'A').c_str());
+    EXPECT_EQ(f.LayoutText(f.FindHeight(10), d_, u, 0, c.W, nullptr, -1).cx, c.ancho) << c.n << " " << c.W;
+  }
+}
+
+TEST(QfontLayout, PaddingBeforeTheEllipsisCutsEarlier) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  TPDAUIEngineFontDesc d = Desc(16);
+  auto Corte = [&](int relleno) {
+    d.paddingEllipsis = static_cast<int16_t>(relleno);
+    DUString u("Wonderful things happen");
+    f.LayoutText(f.FindHeight(16), d, u, DT_WORD_ELLIPSIS, 80, nullptr, -1);
+    return Ascii(u).find("...");
+  };
+  size_t sin = Corte(0);
+  size_t con = Corte(20);
+  ASSERT_NE(sin, std::string::npos);
+  ASSERT_NE(con, std::string::npos);
+  EXPECT_LT(con, sin);
+}
+
 }  // namespace
