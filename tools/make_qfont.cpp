@@ -3,7 +3,7 @@
 // HEIGHTS is a comma list of pixel heights from small to large ("12,16,20"); RANGES a comma list of
 // first:style pairs, the first code point of a 256-code range and 0 (regular) or 1 (bold), for
 // example "0:0,0:1,0x600:0,0xFE00:0". Every glyph is rendered by FreeType at the height; its inverted
-// coverage goes into 256-byte atlas rows, one cell of the line height per glyph with a blank column
+// coverage goes into 256-byte atlas rows, one cell of the face's ascent and descent per glyph with a blank column
 // after it, and each range's atlas is packed with zlib.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -51,6 +51,10 @@ std::vector<std::string> Trocea(std::string const& s) {
 // One range at one height: its glyph records and atlas. False when the atlas would exceed 4096 rows.
 bool Rinde(FT_Library lib, FT_Face cara, int H, Rango const& r, std::vector<uint8_t>& salida) {
   int const base = static_cast<int>((cara->size->metrics.ascender + 32) >> 6);
+  // The em is the pixel height; descenders reach below it, so a cell holds ascent plus descent while
+  // the line still advances by the height.
+  int const bajo = static_cast<int>((-cara->size->metrics.descender + 63) >> 6);
+  int const C = std::max(H, base + bajo);
   std::vector<uint8_t> atlas;
   struct Registro {
     int x, y, w, h, spacing;
@@ -61,7 +65,7 @@ bool Rinde(FT_Library lib, FT_Face cara, int H, Rango const& r, std::vector<uint
   auto Filas = [&](int filas) {
     if (atlas.size() < static_cast<size_t>(filas) * 256) atlas.resize(static_cast<size_t>(filas) * 256, 255);
   };
-  Filas(H);
+  Filas(C);
   for (int k = 0; k < 256; ++k) {
     FT_ULong codigo = static_cast<FT_ULong>(r.first + k);
     FT_UInt indice = FT_Get_Char_Index(cara, codigo);
@@ -80,13 +84,13 @@ bool Rinde(FT_Library lib, FT_Face cara, int H, Rango const& r, std::vector<uint
     if (cx + cw + 1 > 256) {
       ++banda;
       cx = 0;
-      if ((banda + 1) * H > 4096) return false;
-      Filas((banda + 1) * H);
+      if ((banda + 1) * C > 4096) return false;
+      Filas((banda + 1) * C);
     }
-    int y0 = banda * H;
+    int y0 = banda * C;
     for (unsigned int fy = 0; fy < bm.rows; ++fy) {
       int fila = base - cara->glyph->bitmap_top + static_cast<int>(fy);
-      if (fila < 0 || fila >= H) continue;
+      if (fila < 0 || fila >= C) continue;
       for (unsigned int fx = 0; fx < bm.width; ++fx) {
         int col = izq - xmin + static_cast<int>(fx);
         if (col < 0 || col >= cw) continue;
@@ -95,7 +99,7 @@ bool Rinde(FT_Library lib, FT_Face cara, int H, Rango const& r, std::vector<uint
             static_cast<uint8_t>(255 - cobertura);
       }
     }
-    regs[static_cast<size_t>(k)] = Registro{cx, y0, cw - 1, H - 1, avance - (cw - 1)};
+    regs[static_cast<size_t>(k)] = Registro{cx, y0, cw - 1, C - 1, avance - (cw - 1)};
     cx += cw + 1;
   }
   (void)lib;

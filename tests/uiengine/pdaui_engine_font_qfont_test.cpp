@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <zlib.h>
 
 #include "app/uiengine/pdaui_engine_font_manager.h"
@@ -458,6 +460,54 @@ TEST(QfontLayout, PaddingBeforeTheEllipsisCutsEarlier) {
   ASSERT_NE(sin, std::string::npos);
   ASSERT_NE(con, std::string::npos);
   EXPECT_LT(con, sin);
+}
+
+// The glyph drawn from the tool's atlas is FreeType's own coverage through the intensity rule, at the
+// pen position: the first character's cell starts one pixel right of the rectangle's left.
+TEST(QfontDrawing, GlyphsAreFreeTypesCoverageAtThePen) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  FT_Library lib = nullptr;
+  FT_Face cara = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  ASSERT_EQ(FT_New_Face(lib, kDejaVu.c_str(), 0, &cara), 0);
+  FT_Set_Pixel_Sizes(cara, 0, 16);
+  int const base = static_cast<int>((cara->size->metrics.ascender + 32) >> 6);
+  for (char c : {'H', 'g', 'e'}) {
+    std::vector<uint16_t> px(40 * 24, 0xFFFF);
+    TRasterizerZKV16s raster;
+    raster.SetBuffer(40, 24, 565, px.data());
+    IDCdir dc;
+    dc.rasterizer = &raster;
+    TRectIG r(0, 0, 40, 24);
+    char const t[2] = {c, 0};
+    f.DrawText(dc, Desc(16), TColorIG(0, 0, 0), nullptr, t, r, 0, -1);
+    dc.rasterizer = nullptr;
+    ASSERT_EQ(FT_Load_Char(cara, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT), 0);
+    ASSERT_EQ(FT_Render_Glyph(cara->glyph, FT_RENDER_MODE_NORMAL), 0);
+    FT_Bitmap const& bm = cara->glyph->bitmap;
+    std::vector<int> esperado(40 * 24, 255);
+    int const x0 = 1 + std::max(0, cara->glyph->bitmap_left);
+    for (unsigned y = 0; y < bm.rows; ++y)
+      for (unsigned x = 0; x < bm.width; ++x) {
+        int cob = bm.buffer[static_cast<int>(y) * bm.pitch + static_cast<int>(x)];
+        int intensidad = cob <= 50 ? 0 : cob < 100 ? cob - 25 : cob;
+        int sy = base - cara->glyph->bitmap_top + static_cast<int>(y);
+        ASSERT_GE(sy, 0);
+        esperado[static_cast<size_t>(sy * 40 + x0 + static_cast<int>(x))] = 255 - intensidad;
+      }
+    int malos = 0;
+    for (int i = 0; i < 40 * 24 && malos < 5; ++i) {
+      int verde = ((px[static_cast<size_t>(i)] >> 5) & 63) * 255 / 63;
+      if (std::abs(verde - esperado[static_cast<size_t>(i)]) > 6) {
+        ADD_FAILURE() << c << " at " << i % 40 << "," << i / 40 << ": " << verde << " want "
+                      << esperado[static_cast<size_t>(i)];
+        ++malos;
+      }
+    }
+  }
+  FT_Done_Face(cara);
+  FT_Done_FreeType(lib);
 }
 
 }  // namespace
