@@ -394,7 +394,9 @@ int TPDAUIEngineFontRendererQFONT::FitFontSize(TPDAUIEngineFontDesc const& desc,
   if (heights_.Count() == 0) return desc.size;
   for (int i = 0; i < heights_.Count(); ++i) {
     DUString u(text.c_str());
-    TSizeIG s = LayoutText(&heights_[i], desc, u, flags, 99999, nullptr, -1);
+    // Laid out at the height this size is drawn with, which for a right-to-left skin is larger.
+    Height* usada = IncrementRTL() != 0 ? FindHeight(heights_[i].pixelHeight + IncrementRTL()) : &heights_[i];
+    TSizeIG s = LayoutText(usada, desc, u, flags, 99999, nullptr, -1);
     int w = rect.right - rect.left;
     int h = rect.bottom - rect.top;
     if (w < s.cx - 1 || h < s.cy) return heights_[i == 0 ? 0 : i - 1].pixelHeight;

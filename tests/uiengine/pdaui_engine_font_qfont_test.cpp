@@ -510,4 +510,23 @@ TEST(QfontDrawing, GlyphsAreFreeTypesCoverageAtThePen) {
   FT_Done_FreeType(lib);
 }
 
+// A right-to-left skin draws a size at FindHeight(size + "fontSizeIncrementRTL"); measuring and
+// fitting take that height too, so a measured or fitted text is not cut when drawn.
+TEST(QfontRightToLeft, MeasuringAndFittingUseTheDrawnHeight) {
+  TPDAUIEngineFontRendererQFONT f(DejaVuQfont().c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  DString texto("Hello world");
+  int w16 = f.MeasureText(Desc(16), texto, 0, 0).cx;
+  int w20 = f.MeasureText(Desc(20), texto, 0, 0).cx;
+  TPDAUIEngineSkinSettings s;
+  s.rightToLeft = true;
+  s.fontSizeIncrementRightToLeft = 4;
+  g_PDAUIEngineSkinSettings = &s;
+  EXPECT_EQ(f.MeasureText(Desc(16), texto, 0, 0).cx, w20);
+  EXPECT_EQ(f.MeasureText(Desc(16), texto, 0, 0).cy, 20);
+  EXPECT_EQ(f.FitFontSize(Desc(14), texto, TRectIG(0, 0, w16 + 1, 40), 0), 12);
+  EXPECT_EQ(f.FitFontSize(Desc(14), texto, TRectIG(0, 0, w20 + 1, 40), 0), 20);
+  g_PDAUIEngineSkinSettings = nullptr;
+}
+
 }  // namespace
