@@ -176,6 +176,8 @@ bool TPDAUIEngineFontRendererQFONT::Read(std::vector<uint8_t> const& bytes) {
     heights_.Insert(altura);
     int32_t nrangos = 0;
     if (!l.Int32(altura->pixelHeight) || !l.Int32(nrangos)) return false;
+    // A line taller than an atlas is no height any font has; it would only overflow the layout.
+    if (altura->pixelHeight < 1 || altura->pixelHeight > 4096) return false;
     if (nrangos < 0 || !l.Quedan(static_cast<int64_t>(nrangos) * (4 + 1 + 256 * 6 + 8))) return false;
     for (int32_t k = 0; k < nrangos; ++k) {
       Range* rango = new Range();

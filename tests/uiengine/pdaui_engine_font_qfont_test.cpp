@@ -125,6 +125,17 @@ TEST(QfontLoading, DamagedFilesLoadFalse) {
       {"unpacked size not rows of 256", FuenteManual({0}, 1000)},
       {"unpacked size above 4096 rows", FuenteManual({0}, 256 * 4097)},
       {"empty", ""},
+      {"pixel height above 4096", [&] {
+         std::string b = buena;
+         b[10] = '\x01';
+         b[11] = '\x10';
+         return b;
+       }()},
+      {"pixel height 0", [&] {
+         std::string b = buena;
+         b[10] = '\0';
+         return b;
+       }()},
   };
   for (Caso const& c : casos) {
     std::string ruta = Escribe("damaged/x.qfont", c.bytes);
