@@ -540,4 +540,27 @@ TEST(QfontRightToLeft, MeasuringAndFittingUseTheDrawnHeight) {
   g_PDAUIEngineSkinSettings = nullptr;
 }
 
+TEST_F(QfontPlacement, LinesAreCentredByTheirCountAndStopPastTheRight) {
+  TPDAUIEngineFontRendererQFONT f(ruta_.c_str(), "");
+  ASSERT_TRUE(f.Loaded());
+  struct Caso {
+    int maxLines;
+    int primera;  // row of the first line
+    bool segunda;
+  };
+  for (Caso c : {Caso{-1, 0, true}, Caso{1, 5, false}}) {
+    std::fill(px_.begin(), px_.end(), 0xFFFF);
+    TRectIG r(0, 0, 30, 20);
+    f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "A\nA", r, DT_VCENTER | DT_WORDBREAK, c.maxLines);
+    EXPECT_EQ(Primero(), std::make_pair(1, c.primera)) << c.maxLines;
+    EXPECT_EQ(Oscuro(1, c.primera + 10), c.segunda) << c.maxLines;
+  }
+  // The pen at x 13 is right of the rectangle's right edge 8: that character is skipped.
+  std::fill(px_.begin(), px_.end(), 0xFFFF);
+  TRectIG r(0, 0, 8, 20);
+  f.DrawText(dc_, d_, TColorIG(0, 0, 0), nullptr, "AAA", r, 0, -1);
+  EXPECT_TRUE(Oscuro(12, 0));
+  EXPECT_FALSE(Oscuro(13, 0));
+}
+
 }  // namespace
