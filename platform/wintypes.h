@@ -187,3 +187,5 @@ constexpr int DT_SINGLELINE = 0x0020;
 constexpr int DT_NOCLIP = 0x0100;
 constexpr int DT_CALCRECT = 0x0400;
 constexpr int DT_NOPREFIX = 0x0800;
+// A line that does not fit ends with "..." after the last characters that fit with it.
+constexpr int DT_WORD_ELLIPSIS = 0x40000;

@@ -46,14 +46,17 @@ struct EntradaCache {
   CaraEncontrada cara;
 };
 constexpr int kEntradasCache = 32;
+EntradaCache g_cache_caras[kEntradasCache];
+int g_siguiente_cara = 0;
 
 // The face file for a family, weight and slant. Asking fontconfig is slow (it scans its cache), and
 // painters select fonts every frame, so answers are kept (the oldest giving way when the table is
 // full); painting thread only.
 bool BuscaCara(char const* familia, bool negrita, bool cursiva, CaraEncontrada& out) {
-  static EntradaCache cache[kEntradasCache];
-  static int siguiente = 0;
-  for (EntradaCache const& e : cache) {
+  EntradaCache* const cache = g_cache_caras;
+  int& siguiente = g_siguiente_cara;
+  for (int k = 0; k < kEntradasCache; ++k) {
+    EntradaCache const& e = cache[k];
     if (e.cara.archivo[0] != 0 && e.negrita == negrita && e.cursiva == cursiva && std::strcmp(e.familia, familia) == 0) {
       out = e.cara;
       return true;
@@ -94,7 +97,7 @@ bool BuscaCara(char const* familia, bool negrita, bool cursiva, CaraEncontrada& 
   }
   FcPatternDestroy(match);
   if (!ok && std::strcmp(familia, kFamiliaDefecto) != 0) ok = BuscaCara(kFamiliaDefecto, negrita, cursiva, out);
-  if (ok && std::strlen(familia) < sizeof(cache[0].familia)) {
+  if (ok && std::strlen(familia) < sizeof(g_cache_caras[0].familia)) {
     EntradaCache& e = cache[siguiente];
     siguiente = (siguiente + 1) % kEntradasCache;
     std::snprintf(e.familia, sizeof(e.familia), "%s", familia);
@@ -395,4 +398,9 @@ void TFuenteFT::DibujaGirado(TRasterizerZKV16& r, int x, int y, char16_t const* 
     }
     pen += g->avance;
   }
+}
+
+void TFuenteFT::VaciaCacheCaras() {
+  for (EntradaCache& e : g_cache_caras) e = EntradaCache();
+  g_siguiente_cara = 0;
 }

@@ -37,6 +37,9 @@ class QUORV_API TFuenteFT {
 
   // The family fontconfig was asked for in place of a face name (UTF-16, NUL-terminated).
   static char const* Familia(char16_t const* face);
+  // Forgets fontconfig's answers, so that a face registered or removed since is seen by the next
+  // lookup. Painting thread only, as the lookups.
+  static void VaciaCacheCaras();
 
   char const* Archivo() const { return archivo_; }
   int IndiceCara() const { return indice_; }

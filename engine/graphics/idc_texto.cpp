@@ -334,6 +334,21 @@ int Lineas(char16_t const* w, int n, int const* av, int ancho, int format, Fn fn
   return lineas;
 }
 
+// With DT_WORD_ELLIPSIS a line wider than the rectangle keeps the characters that fit together with
+// "..." after them: how many it keeps and their width.
+struct Recorte {
+  int cuenta;
+  int ancho;
+  bool puntos;
+};
+Recorte RecortaLinea(int const* av, int inicio, int cuenta, int a, int ancho, int ancho_puntos, int format) {
+  if ((format & DT_WORD_ELLIPSIS) == 0 || a <= ancho) return Recorte{cuenta, a, false};
+  int w = 0;
+  int k = 0;
+  while (k < cuenta && w + av[inicio + k] + ancho_puntos <= ancho) w += av[inicio + k++];
+  return Recorte{k, w, true};
+}
+
 }  // namespace
 
 int IDC::DrawTextW(char const* text, int length, TRectIG& rect, int format, int codepage) {
@@ -357,9 +372,19 @@ int IDC::DrawTextW(char const* text, int length, TRectIG& rect, int format, int 
   std::unique_ptr<int[]> av(new int[static_cast<size_t>(n)]);
   f->Avances(w, n, av.get());
   int const alto = f->AltoCelda();
+  int ancho_puntos = 0;
+  if (format & DT_WORD_ELLIPSIS) {
+    int p[3];
+    f->Avances(u"...", 3, p);
+    ancho_puntos = p[0] + p[1] + p[2];
+  }
   int maximo = 0;
   int const lineas = Lineas(static_cast<char16_t const*>(w), n, av.get(), rect.Width(), format,
-                            [&](int, int, int a) { maximo = std::max(maximo, a); });
+                            [&](int inicio, int cuenta, int a) {
+                              Recorte const c =
+                                  RecortaLinea(av.get(), inicio, cuenta, a, rect.Width(), ancho_puntos, format);
+                              maximo = std::max(maximo, c.ancho + (c.puntos ? ancho_puntos : 0));
+                            });
   int const total = lineas * alto;
   if (format & DT_CALCRECT) {
     rect.right = rect.left + maximo;
@@ -381,13 +406,16 @@ int IDC::DrawTextW(char const* text, int length, TRectIG& rect, int format, int 
   RecorteTemporal recorte(*r, (format & DT_NOCLIP) ? todo : rect);
   char16_t const* s = w;
   Lineas(s, n, av.get(), rect.Width(), format, [&](int inicio, int cuenta, int a) {
+    Recorte const c = RecortaLinea(av.get(), inicio, cuenta, a, rect.Width(), ancho_puntos, format);
+    a = c.ancho + (c.puntos ? ancho_puntos : 0);
     int x = rect.left;
     if (format & DT_CENTER) {
       x = rect.left + (rect.Width() - a) / 2;
     } else if (format & DT_RIGHT) {
       x = rect.right - a;
     }
-    TextoGDI(*r, x, y, s + inicio, cuenta);
+    TextoGDI(*r, x, y, s + inicio, c.cuenta);
+    if (c.puntos) TextoGDI(*r, x + c.ancho, y, u"...", 3);
     y += alto;
   });
   return total;
