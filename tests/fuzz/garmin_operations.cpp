@@ -24,7 +24,7 @@
 #include "engine/gps/protocolo_garmin.h"
 #include "engine/gps/puerto_com.h"
 #include "engine/tracks/vol_gps.h"
-#include "platform/serial_port.h"
+#include "tests/fuzz/support/puerto_pty.h"
 
 namespace {
 
@@ -32,26 +32,7 @@ int g_maestro = -1;
 TPuertoCom* g_port = nullptr;
 
 void Abre() {
-  int esclavo = -1;
-  if (openpty(&g_maestro, &esclavo, nullptr, nullptr, nullptr) != 0) {
-    std::perror("openpty");
-    std::abort();
-  }
-  termios t;
-  for (int fd : {g_maestro, esclavo}) {
-    if (tcgetattr(fd, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(fd, TCSANOW, &t);
-    }
-  }
-  fcntl(g_maestro, F_SETFL, fcntl(g_maestro, F_GETFL) | O_NONBLOCK);
-  std::string carpeta = plat::SerialPortsFolder();
-  std::filesystem::create_directories(carpeta);
-  std::filesystem::create_symlink(ttyname(esclavo), carpeta + "/COM1");
-  g_port = new TPuertoCom;
-  g_port->Set_Char_Timeout(1);
-  if (!g_port->Connect(0, 9600, true)) std::abort();
-  close(esclavo);
+  g_port = fuzz_support::Puerto_Pty_COM1(9600, g_maestro);
   // The shortest wait for a packet, so that a silent line ends an operation at once.
   TConfigComm ajustes = *TConfig::Global().Link_Settings();
   ajustes.Comm_Timeout_Garmin = 1;

@@ -17,7 +17,7 @@
 
 #include "engine/gps/protocolo_garmin.h"
 #include "engine/gps/puerto_com.h"
-#include "platform/serial_port.h"
+#include "tests/fuzz/support/puerto_pty.h"
 
 namespace {
 
@@ -25,27 +25,7 @@ int g_maestro = -1;
 TPuertoCom* g_port = nullptr;
 
 void Abre() {
-  int esclavo = -1;
-  if (openpty(&g_maestro, &esclavo, nullptr, nullptr, nullptr) != 0) {
-    std::perror("openpty");
-    std::abort();
-  }
-  termios t;
-  for (int fd : {g_maestro, esclavo}) {
-    if (tcgetattr(fd, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(fd, TCSANOW, &t);
-    }
-  }
-  fcntl(g_maestro, F_SETFL, fcntl(g_maestro, F_GETFL) | O_NONBLOCK);
-  std::string carpeta = plat::SerialPortsFolder();
-  std::filesystem::create_directories(carpeta);
-  std::filesystem::create_symlink(ttyname(esclavo), carpeta + "/COM1");
-  g_port = new TPuertoCom;
-  g_port->Set_Char_Timeout(1);
-  if (!g_port->Connect(0, 4800, true)) std::abort();
-  // The engine has its own descriptor now.
-  close(esclavo);
+  g_port = fuzz_support::Puerto_Pty_COM1(4800, g_maestro);
 }
 
 void Vacia_Maestro() {
