@@ -189,22 +189,23 @@ TEST(MlrPackets, AMisplacedFirstHeaderIsResynchronisedOnlyWhenTolerant) {
 TEST(MlrPackets, PacketErrors) {
   struct Caso {
     std::string bytes;
-    char const* mensaje;
+    // Owned: a language text is a temporary, whose characters would not outlive the table's line.
+    std::string mensaje;
     char const* detalle;  // start of the detail, or null
   } const casos[] = {
       {Cabecera(1, 'T', 3, '\0', '\1'), "Error MLR-4", nullptr},
       {Cabecera(1, 'T', 1, '\1', '\1'), "Error MLR-5", nullptr},
       {Cabecera(1, 'T', 1, '\0', '\2') + std::string(20, 'a'), "Error MLR-10", nullptr},
-      {Cabecera(1, 'T', 1, 'D', 'E') + "BXT", M(1).c_str(), "error MLR-9"},
-      {Cabecera(1, 'T', 1, 'F', 'X') + "N", M(1).c_str(), "error MLR-7"},
-      {Cabecera(1, 'T', 1, 'D', 'E') + "B", M(1).c_str(), "error MLR-8"},
+      {Cabecera(1, 'T', 1, 'D', 'E') + "BXT", M(1), "error MLR-9"},
+      {Cabecera(1, 'T', 1, 'F', 'X') + "N", M(1), "error MLR-7"},
+      {Cabecera(1, 'T', 1, 'D', 'E') + "B", M(1), "error MLR-8"},
   };
   for (auto const& c : casos) {
     Memoria m;
     m.Pon(c.bytes);
     TPaqueteMLR p;
     TErrorPr e = Error_De([&] { p.Read_Packet(m.port, nullptr, false); });
-    EXPECT_STREQ(e.Message.c_str(), c.mensaje);
+    EXPECT_STREQ(e.Message.c_str(), c.mensaje.c_str());
     if (c.detalle != nullptr) { EXPECT_EQ(std::string(e.Detail.c_str()).rfind(c.detalle, 0), 0u) << e.Detail.c_str(); }
     EXPECT_TRUE(e.Retryable);
   }
