@@ -54,13 +54,13 @@ void ApplyGain(int16_t* samples, size_t count, int channels, uint32_t gain) {
   }
 }
 
-// Converts `data` of `spec` to 16-bit signed samples at the same rate and channels, scales them and
+// Converts `data` of `formato` to 16-bit signed samples at the same rate and channels, scales them and
 // plays them on a device of its own, waiting until the device's queue has drained.
-bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t length, uint64_t generation,
+bool PlayConverted(SDL_AudioSpec const& formato, uint8_t const* data, uint32_t length, uint64_t generation,
                    std::atomic<bool> const* cancel) {
   auto const seguir = [&] { return g_stop_generation.load() == generation && (cancel == nullptr || !cancel->load()); };
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, formato.format, formato.channels, formato.freq, AUDIO_S16SYS, formato.channels, formato.freq) < 0) {
     return false;
   }
   std::vector<uint8_t> buffer(static_cast<size_t>(length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
@@ -70,13 +70,13 @@ bool PlayConverted(SDL_AudioSpec const& spec, uint8_t const* data, uint32_t leng
   if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) < 0) return false;
   size_t const bytes = cvt.needed != 0 ? static_cast<size_t>(cvt.len_cvt) : length;
   auto* samples = reinterpret_cast<int16_t*>(buffer.data());
-  ApplyGain(samples, bytes / 2, spec.channels, g_gain.load());
+  ApplyGain(samples, bytes / 2, formato.channels, g_gain.load());
 
   SDL_AudioSpec wanted;
   SDL_zero(wanted);
-  wanted.freq = spec.freq;
+  wanted.freq = formato.freq;
   wanted.format = AUDIO_S16SYS;
-  wanted.channels = spec.channels;
+  wanted.channels = formato.channels;
   wanted.samples = 1024;
   SDL_AudioSpec obtained;
   SDL_AudioDeviceID const device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
@@ -105,11 +105,11 @@ bool PlayWavFile(char const* path, std::atomic<bool> const* cancel) {
   if (path == nullptr) return false;
   AudioInit audio;
   if (!audio.ok()) return false;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec formato;
   uint8_t* data = nullptr;
   uint32_t length = 0;
-  if (SDL_LoadWAV(path, &spec, &data, &length) == nullptr) return false;
-  bool const ok = PlayConverted(spec, data, length, generation, cancel);
+  if (SDL_LoadWAV(path, &formato, &data, &length) == nullptr) return false;
+  bool const ok = PlayConverted(formato, data, length, generation, cancel);
   SDL_FreeWAV(data);
   return ok;
 }
@@ -120,12 +120,12 @@ bool PlayPcm16(int16_t const* samples, size_t count, int32_t rate) {
   if (samples == nullptr || rate <= 0) return false;
   AudioInit audio;
   if (!audio.ok()) return false;
-  SDL_AudioSpec spec;
-  SDL_zero(spec);
-  spec.freq = rate;
-  spec.format = AUDIO_S16SYS;
-  spec.channels = 1;
-  return PlayConverted(spec, reinterpret_cast<uint8_t const*>(samples), static_cast<uint32_t>(count * 2), generation,
+  SDL_AudioSpec formato;
+  SDL_zero(formato);
+  formato.freq = rate;
+  formato.format = AUDIO_S16SYS;
+  formato.channels = 1;
+  return PlayConverted(formato, reinterpret_cast<uint8_t const*>(samples), static_cast<uint32_t>(count * 2), generation,
                        nullptr);
 }
 

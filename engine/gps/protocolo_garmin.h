@@ -12,7 +12,7 @@
 #include "engine/gps/protocolo.h"
 #include "engine/gps/registros_garmin.h"
 
-// Packet ids with the names of the Garmin interface specification. The L001 ids serve whatever link
+// Packet ids with the names Garmin's own interface documents give them. The L001 ids serve whatever link
 // protocol the device announces; only waypoints and route waypoints have L002 ids of their own.
 namespace garmin_pid {
 constexpr uint16_t Ack_Byte = 6;
