@@ -287,6 +287,81 @@ TEST_F(IDCTextoTest, DrawTextWrapsMeasuresAndClips) {
   EXPECT_TRUE(lienzo_.r.clip == TRectIG(0, 0, 320, 120));
 }
 
+// With DT_WORD_ELLIPSIS a line wider than the rectangle is drawn as the characters that fit with
+// "..." after them, placed as that shorter line would be; a line that fits is drawn whole. Each case is
+// drawn again line by line with TextOut, the dots a part of the line's text, and the pixels compared.
+TEST_F(IDCTextoTest, WordEllipsisDrawsTheCharactersThatFitFollowedByThreeDots) {
+  dc_.SetFont("Arial", 16, 0, 0, 0, 400, false, false, 1.0f);
+  auto ancho = [&](std::string const& t) { return dc_.GetTextExtent(t.c_str(), -1, 0).cx; };
+  int const alto = dc_.GetTextExtent("H", -1, 0).cy;
+  // The longest start of a word that fits in w with the dots after it.
+  auto corta = [&](std::string const& t, int w) {
+    if (ancho(t) <= w) return t;
+    size_t n = 0;
+    while (n < t.size() && ancho(t.substr(0, n + 1) + "...") <= w) ++n;
+    return t.substr(0, n) + "...";
+  };
+  int const vel = ancho("Vel...");
+  ASSERT_LE(ancho("Vella"), vel);
+  ASSERT_GT(ancho("la Vella"), vel);
+  struct Caso {
+    char const* nombre;
+    char const* texto;
+    int format;
+    int ancho;
+    std::vector<std::string> lineas;
+  } const casos[] = {
+      {"cut", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Andorra la V..."), {"Andorra la V..."}},
+      {"cut one short", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Andorra la V...") - 1,
+       {"Andorra la ..."}},
+      {"fits", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Andorra la Vella"), {"Andorra la Vella"}},
+      {"right", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_RIGHT, ancho("And...") + 1, {"And..."}},
+      {"centred", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_CENTER | DT_VCENTER,
+       ancho("Andorra...") + 2, {"Andorra..."}},
+      {"lines", "Andorra la Vella\nEscaldes", DT_WORD_ELLIPSIS, ancho("Esca..."),
+       {corta("Andorra la Vella", ancho("Esca...")), "Esca..."}},
+      {"word break", "Andorra la Vella", DT_WORDBREAK | DT_WORD_ELLIPSIS, vel, {corta("Andorra", vel), "la", "Vella"}},
+      {"narrower than the dots", "Andorra", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho(".."), {"..."}},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TRectIG const rect(20, 10, 20 + c.ancho, 100);
+    TRectIG medido = rect;
+    int const total = dc_.DrawTextW(c.texto, -1, medido, c.format | DT_CALCRECT, 0);
+    int mayor = 0;
+    for (std::string const& l : c.lineas) mayor = std::max(mayor, ancho(l));
+    EXPECT_EQ(total, static_cast<int>(c.lineas.size()) * alto);
+    EXPECT_EQ(medido.Width(), mayor);
+    lienzo_.Fill(kBlanco);
+    TRectIG r = rect;
+    dc_.DrawTextW(c.texto, -1, r, c.format, 0);
+    std::vector<uint16_t> dibujado(320 * 120);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 320; ++x) dibujado[static_cast<size_t>(y) * 320 + x] = lienzo_.At(x, y);
+    EXPECT_TRUE(SoloDentro(rect));
+    EXPECT_GT(Tinta(), 0);
+
+    lienzo_.Fill(kBlanco);
+    dc_.ClearLabels();
+    lienzo_.r.clip = rect;
+    int y = rect.top;
+    if ((c.format & DT_VCENTER) != 0) y = rect.top + (rect.Height() - alto) / 2;
+    for (std::string const& l : c.lineas) {
+      int x = rect.left;
+      if ((c.format & DT_RIGHT) != 0) x = rect.right - ancho(l);
+      if ((c.format & DT_CENTER) != 0) x = rect.left + (rect.Width() - ancho(l)) / 2;
+      dc_.ClearLabels();  // lines one above the other share an edge
+      dc_.TextOut(x, y, l.c_str(), 0);
+      y += alto;
+    }
+    lienzo_.r.clip = TRectIG(0, 0, 320, 120);
+    for (int yy = 0; yy < 120; ++yy)
+      for (int x = 0; x < 320; ++x) {
+        ASSERT_EQ(dibujado[static_cast<size_t>(yy) * 320 + x], lienzo_.At(x, yy)) << x << "," << yy;
+      }
+  }
+}
+
 // Without a rasterizer the text goes to the surface's own pixels, clipped the same way.
 TEST(IDCTextoSuperficieTest, TextOnTheSurfaceKeepsToItsRectangle) {
   std::vector<uint16_t> px(64 * 32, kBlanco);
