@@ -304,6 +304,7 @@ TEST_F(IDCTextoTest, WordEllipsisDrawsTheCharactersThatFitFollowedByThreeDots) {
   int const vel = ancho("Vel...");
   ASSERT_LE(ancho("Vella"), vel);
   ASSERT_GT(ancho("la Vella"), vel);
+  ASSERT_GT(ancho("Andorra"), vel);
   struct Caso {
     char const* nombre;
     char const* texto;

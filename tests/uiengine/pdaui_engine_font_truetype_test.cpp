@@ -151,6 +151,7 @@ TEST(TrueTypeFonts, WordBreakAndEllipsisDrawAsTheirLines) {
   std::string const texto = "Hello wide world";
   int const wide = ancho("wide");
   ASSERT_GT(ancho("world"), wide);
+  ASSERT_GT(ancho("Hello"), wide);
   struct Caso {
     char const* nombre;
     int flags;
