@@ -3,7 +3,7 @@
 // the same pixel size on an RGB16_565 image surface (its own line breaking by measured words); and
 // the TrueType renderer's measuring of the text beside FreeType's own advance sum. The bitmap font is
 // made from DejaVu Sans by make_qfont before the runs. After the runs each case prints how many times
-// faster ours is.
+// faster ours is than its peer (cairo, FreeType).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -146,6 +146,5 @@ BENCHMARK(BM_TrueTypeMeasure_FreeType);
 }  // namespace
 
 int main(int argc, char** argv) {
-  InformeRazon::Main(argc, argv, "cairo", {"Paragraph"});
-  return 0;
+  return InformeRazon::Main(argc, argv, {{"Paragraph", "cairo"}, {"TrueTypeMeasure", "FreeType"}});
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,26 @@ TFuenteFT* TFuenteFT::Crea(LOGFONTW const& lf) {
   f->subrayado_ = lf.lfUnderline != 0;
   f->tachado_ = lf.lfStrikeOut != 0;
   f->escapement_ = static_cast<int>(((static_cast<int64_t>(lf.lfEscapement) % 3600) + 3600) % 3600);
+  if (f->escapement_ != 0) {
+    // Quarter turns are exact, so that their glyphs are the upright ones turned pixel for pixel.
+    static constexpr double kCuartos[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    if (f->escapement_ % 900 == 0) {
+      f->cos_ = kCuartos[f->escapement_ / 900][0];
+      f->sin_ = kCuartos[f->escapement_ / 900][1];
+    } else {
+      double const a = f->escapement_ * (3.14159265358979323846 / 1800.0);
+      f->cos_ = std::cos(a);
+      f->sin_ = std::sin(a);
+    }
+    // The outlines are turned after hinting (FreeType's transform, y up): the glyphs keep the
+    // shapes and advances of the upright text.
+    FT_Matrix m;
+    m.xx = static_cast<FT_Fixed>(std::lround(f->cos_ * 65536.0));
+    m.xy = static_cast<FT_Fixed>(std::lround(-f->sin_ * 65536.0));
+    m.yx = static_cast<FT_Fixed>(std::lround(f->sin_ * 65536.0));
+    m.yy = static_cast<FT_Fixed>(std::lround(f->cos_ * 65536.0));
+    FT_Set_Transform(face, &m, nullptr);
+  }
   return f;
 }
 
@@ -250,7 +271,8 @@ TFuenteFT::Glifo const* TFuenteFT::Busca(char32_t cp, bool render) const {
     c.bytes += tam;
   }
   g->valido = true;
-  g->avance = Redondea26_6(slot->advance.x);
+  // The advance along the baseline: a turned glyph's advance vector is turned, its metrics are not.
+  g->avance = Redondea26_6(Girada() ? slot->metrics.horiAdvance : slot->advance.x);
   if (render) {
     FT_Bitmap const& bm = slot->bitmap;
     g->con_cobertura = true;
@@ -281,7 +303,8 @@ bool TFuenteFT::Carga(uint32_t cp, bool render) const {
   FT_UInt idx = FT_Get_Char_Index(face, cp);
   // A character the face lacks shows as the replacement character where the face has one.
   if (idx == 0) idx = FT_Get_Char_Index(face, kReemplazo);
-  FT_Int32 const flags = render ? (FT_LOAD_DEFAULT | FT_LOAD_RENDER) : FT_LOAD_DEFAULT;
+  // Measuring needs no turned outline.
+  FT_Int32 const flags = render ? (FT_LOAD_DEFAULT | FT_LOAD_RENDER) : (FT_LOAD_DEFAULT | FT_LOAD_IGNORE_TRANSFORM);
   return FT_Load_Glyph(face, idx, flags) == 0;
 }
 
@@ -306,24 +329,24 @@ TSizeIG TFuenteFT::Mide(char16_t const* t, int n) const {
   return TSizeIG(ancho, AltoCelda());
 }
 
-void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor) const {
+void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor, int ux,
+                       int uy) const {
   if (r.pixels == nullptr) return;
   FT_Face const face = static_cast<FT_Face>(face_);
   TRectIG const clip = *r.active_clip;
-  if (int const cuartos = Cuartos(); cuartos != 0) {
-    DibujaGirado(r, x, y, t, n, valor, cuartos);
-    return;
-  }
-  // In 64 bits: a text placed far off the buffer must not wrap its positions around.
-  int64_t const base = static_cast<int64_t>(y) + ascent_;
-  int64_t pen = x;
+  // In 64 bits: a text placed far off the buffer must not wrap its positions around. Pen positions
+  // along a turned baseline fall between pixels; each glyph is placed at the nearest one.
+  int64_t const base = int64_t{uy} + ascent_;
+  int64_t pen = ux;
   int i = 0;
   while (i < n) {
     char32_t const cp = Siguiente(t, n, i);
     Glifo const* g = Busca(cp, true);
     if (g == nullptr) continue;
-    int64_t const x0 = pen + g->izquierda;
-    int64_t const y0 = base - g->arriba;
+    double sx = 0, sy = 0;
+    Gira(x, y, static_cast<double>(pen), static_cast<double>(base), sx, sy);
+    int64_t const x0 = std::llround(sx) + g->izquierda;
+    int64_t const y0 = std::llround(sy) - g->arriba;
     // The part of the coverage inside the clip, found once per glyph.
     int64_t const fy0 = std::max<int64_t>(0, clip.top - y0);
     int64_t const fy1 = std::min<int64_t>(g->alto, clip.bottom - y0);
@@ -345,58 +368,52 @@ void TFuenteFT::Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int
   }
   if (!subrayado_ && !tachado_) return;
   int const grosor = std::max(1, Redondea26_6(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale)));
-  auto barra = [&](int64_t top) {
-    TRectIG const b(std::max(x, clip.left), static_cast<int>(std::max<int64_t>(top, clip.top)),
-                    static_cast<int>(std::min<int64_t>(pen, clip.right)),
-                    static_cast<int>(std::min<int64_t>(top + grosor, clip.bottom)));
-    for (int py = b.top; py < b.bottom; ++py) {
-      for (int px = b.left; px < b.right; ++px) r.Row(py)[px] = valor;
-    }
-  };
+  auto barra = [&](int64_t top) { Rellena(r, x, y, ux, top, pen, top + grosor, valor); };
   if (subrayado_) barra(base - Redondea26_6(FT_MulFix(face->underline_position, face->size->metrics.y_scale)));
   if (tachado_) barra(base - ascent_ / 3);
 }
 
-void TFuenteFT::DibujaGirado(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor,
-                             int cuartos) const {
-  TRectIG const clip = *r.active_clip;
-  // An offset (dx, dy) of the upright text from (x, y) lands, turned counter-clockwise on a screen
-  // whose y grows downwards, at (x + dy, y - dx) for a quarter turn.
-  auto destino = [&](int64_t dx, int64_t dy, int64_t& px, int64_t& py) {
-    switch (cuartos) {
-      case 1:
-        px = x + dy;
-        py = y - dx;
-        break;
-      case 2:
-        px = x - dx;
-        py = y - dy;
-        break;
-      default:
-        px = x - dy;
-        py = y + dx;
-        break;
+TRectIG TFuenteFT::Caja(int x, int y, int64_t ux0, int64_t uy0, int64_t ux1, int64_t uy1) const {
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  for (int k = 0; k < 4; ++k) {
+    double sx = 0, sy = 0;
+    Gira(x, y, static_cast<double>((k & 1) != 0 ? ux1 : ux0), static_cast<double>((k & 2) != 0 ? uy1 : uy0), sx, sy);
+    x_min = k == 0 ? sx : std::min(x_min, sx);
+    x_max = k == 0 ? sx : std::max(x_max, sx);
+    y_min = k == 0 ? sy : std::min(y_min, sy);
+    y_max = k == 0 ? sy : std::max(y_max, sy);
+  }
+  auto corta = [](double v) { return static_cast<int32_t>(std::clamp(v, double{INT32_MIN}, double{INT32_MAX})); };
+  return TRectIG(corta(std::floor(x_min)), corta(std::floor(y_min)), corta(std::ceil(x_max)), corta(std::ceil(y_max)));
+}
+
+void TFuenteFT::Rellena(TRasterizerZKV16& r, int x, int y, int64_t ux0, int64_t uy0, int64_t ux1, int64_t uy1,
+                        uint16_t valor) const {
+  if (r.pixels == nullptr || ux1 <= ux0 || uy1 <= uy0) return;
+  TRectIG const& clip = *r.active_clip;
+  if (!Girada()) {
+    int64_t const left = std::max<int64_t>(int64_t{x} + ux0, clip.left);
+    int64_t const right = std::min<int64_t>(int64_t{x} + ux1, clip.right);
+    int64_t const top = std::max<int64_t>(int64_t{y} + uy0, clip.top);
+    int64_t const bottom = std::min<int64_t>(int64_t{y} + uy1, clip.bottom);
+    for (int64_t py = top; py < bottom; ++py) {
+      for (int64_t px = left; px < right; ++px) r.Row(static_cast<int>(py))[px] = valor;
     }
-  };
-  int64_t pen = 0;
-  int i = 0;
-  while (i < n) {
-    char32_t const cp = Siguiente(t, n, i);
-    Glifo const* g = Busca(cp, true);
-    if (g == nullptr) continue;
-    for (int fy = 0; fy < g->alto; ++fy) {
-      uint8_t const* fila = g->cobertura.data() + static_cast<size_t>(fy) * g->ancho;
-      for (int fx = 0; fx < g->ancho; ++fx) {
-        int const a = fila[fx];
-        if (a == 0) continue;
-        int64_t px = 0, py = 0;
-        destino(pen + g->izquierda + fx, int64_t{ascent_} - g->arriba + fy, px, py);
-        if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
-        uint16_t& d = r.Row(static_cast<int>(py))[px];
-        d = a == 255 ? valor : Blend565(valor, d, a);
-      }
+    return;
+  }
+  TRectIG const c = Caja(x, y, ux0, uy0, ux1, uy1);
+  int const left = std::max(c.left, clip.left), right = std::min(c.right, clip.right);
+  int const top = std::max(c.top, clip.top), bottom = std::min(c.bottom, clip.bottom);
+  for (int py = top; py < bottom; ++py) {
+    for (int px = left; px < right; ++px) {
+      // The pixel's centre taken back into the text's frame.
+      double const dx = px + 0.5 - x, dy = py + 0.5 - y;
+      double const u = dx * cos_ - dy * sin_;
+      double const v = dx * sin_ + dy * cos_;
+      if (u >= static_cast<double>(ux0) && u < static_cast<double>(ux1) && v >= static_cast<double>(uy0) &&
+          v < static_cast<double>(uy1))
+        r.Row(py)[px] = valor;
     }
-    pen += g->avance;
   }
 }
 

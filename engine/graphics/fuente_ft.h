@@ -49,26 +49,37 @@ class QUORV_API TFuenteFT {
   int Descent() const { return descent_; }
   int AltoCelda() const { return ascent_ + descent_; }
   // The description's escapement in tenths of a degree counter-clockwise, brought into 0 to 3599.
-  // Text turned by a quarter, a half or three quarters is drawn turned about its starting point;
-  // other angles are drawn upright.
+  // Turned text is drawn turned by it about its reference point, its glyphs turned with it (the
+  // orientation is the escapement's, as the system's compatible graphics mode draws it).
   int Escapement() const { return escapement_; }
-  // The quarter turns the glyphs are drawn with (0 to 3).
-  int Cuartos() const { return escapement_ % 900 == 0 ? escapement_ / 900 : 0; }
+  bool Girada() const { return escapement_ != 0; }
 
   // Sum of the glyph advances and the cell height. Surrogate pairs are one character.
   TSizeIG Mide(char16_t const* t, int n) const;
   // The advance of each character (n entries, 0 for the low half of a surrogate pair).
   void Avances(char16_t const* t, int n, int* avances) const;
-  // The glyphs with the top of their cell at y and the first pen position at x, through the
-  // rasterizer's clip; underline and strike-out as the description asks. Turned text turns about
-  // (x, y): at a quarter turn it reads upwards from there.
-  void Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor) const;
+  // The glyphs with the top of their cell at (x + ux, y + uy) and the first pen position there,
+  // through the rasterizer's clip; underline and strike-out as the description asks. (ux, uy) is
+  // given in the text's own frame, along and across its baseline: turned text turns about (x, y),
+  // the corner of pixel (x, y), so that at a quarter turn it reads upwards from there.
+  void Dibuja(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor, int ux = 0,
+              int uy = 0) const;
+  // Fills, through the clip, the pixels whose centres lie in the rectangle [ux0, ux1) x [uy0, uy1) of
+  // the text's own frame about (x, y): the box of the text as it is drawn turned.
+  void Rellena(TRasterizerZKV16& r, int x, int y, int64_t ux0, int64_t uy0, int64_t ux1, int64_t uy1,
+               uint16_t valor) const;
+  // The smallest screen rectangle holding that rectangle turned, saturated to 32 bits.
+  TRectIG Caja(int x, int y, int64_t ux0, int64_t uy0, int64_t ux1, int64_t uy1) const;
 
  private:
   TFuenteFT() = default;
   struct Glifo;
   struct Cache;
-  void DibujaGirado(TRasterizerZKV16& r, int x, int y, char16_t const* t, int n, uint16_t valor, int cuartos) const;
+  // The screen point of a point of the text's own frame about (x, y).
+  void Gira(double x, double y, double ux, double uy, double& sx, double& sy) const {
+    sx = x + ux * cos_ + uy * sin_;
+    sy = y - ux * sin_ + uy * cos_;
+  }
   // The glyph of a code point, loaded into the face's slot; false when it cannot be loaded.
   bool Carga(uint32_t cp, bool render) const;
   // The cached glyph of a code point, its coverage rendered when `render` asks for it; null when the
@@ -84,5 +95,8 @@ class QUORV_API TFuenteFT {
   bool subrayado_ = false;
   bool tachado_ = false;
   int escapement_ = 0;
+  // The turn's cosine and sine, exact at quarter turns.
+  double cos_ = 1.0;
+  double sin_ = 0.0;
   mutable std::unique_ptr<Cache> cache_;
 };

@@ -373,8 +373,9 @@ class QUORV_API IDC {
   // The font text is measured and drawn with: the selected one, else the surface's default face.
   TFuenteFT const* FuenteActual() const;
   bool InsertLabel(TRectIG& r);
-  // The wide text drawn on the rasterizer at (x, y) under the text alignment.
-  void TextoGDI(TRasterizerZKV16& r, int x, int y, char16_t const* w, int n);
+  // The wide text drawn on the rasterizer at (x, y) under the text alignment, started `avance`
+  // pixels along its baseline.
+  void TextoGDI(TRasterizerZKV16& r, int x, int y, char16_t const* w, int n, int avance = 0);
   void PolylineDIR(TPointIG const* pts, int n, TColorIG const* colours, bool antialias);
   void Decoracion(TPointIG const* pts, int n, int style, int width, TColorIG const& pen);
   // The driver's 3D point buffer filled from pixel points.

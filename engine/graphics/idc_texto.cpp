@@ -199,39 +199,29 @@ bool IDC::InsertLabel(TRectIG& r) {
 
 // ---- Drawing and measuring ----
 
-void IDC::TextoGDI(TRasterizerZKV16& r, int x0, int y0, char16_t const* w, int n) {
+void IDC::TextoGDI(TRasterizerZKV16& r, int x0, int y0, char16_t const* w, int n, int avance) {
   TFuenteFT const* f = FuenteActual();
   if (f == nullptr || n <= 0) return;
   TSizeIG const s = f->Mide(w, n);
-  // In 64 bits: the alignment moves a point given anywhere in the 32-bit range.
-  int64_t x = x0;
-  int64_t y = y0;
+  // The alignment places the reference point on the text's own box, along and across its baseline
+  // whatever the turn; turned text then turns about the reference point.
+  int64_t ux = avance;
+  int64_t uy = 0;
   int const h = text_align & TA_CENTER;
   if (h == TA_CENTER) {
-    x -= s.cx / 2;
+    ux -= s.cx / 2;
   } else if (h == TA_RIGHT) {
-    x -= s.cx;
+    ux -= s.cx;
   }
   int const v = text_align & TA_BASELINE;
   if (v == TA_BASELINE) {
-    y -= f->Ascent();
+    uy -= f->Ascent();
   } else if (v == TA_BOTTOM) {
-    y -= s.cy;
+    uy -= s.cy;
   }
-  TRectIG const& clip = *r.active_clip;
-  // The opaque box is that of upright text.
-  if (bk_mode != 1 && f->Cuartos() == 0) {
-    uint16_t const fondo = Color565(bk_color);
-    int64_t const x1 = std::min<int64_t>(x + s.cx, clip.right);
-    int64_t const y1 = std::min<int64_t>(y + s.cy, clip.bottom);
-    for (int64_t py = std::max<int64_t>(y, clip.top); py < y1; ++py) {
-      for (int64_t px = std::max<int64_t>(x, clip.left); px < x1; ++px) r.Row(static_cast<int>(py))[px] = fondo;
-    }
-  }
-  // A text starting beyond the 32-bit range cannot reach the buffer.
-  if (x < INT32_MIN || y < INT32_MIN) return;
-  f->Dibuja(r, static_cast<int>(std::min<int64_t>(x, INT32_MAX)), static_cast<int>(std::min<int64_t>(y, INT32_MAX)), w,
-            n, Color565(text_color));
+  if (bk_mode != 1) f->Rellena(r, x0, y0, ux, uy, ux + s.cx, uy + s.cy, Color565(bk_color));
+  f->Dibuja(r, x0, y0, w, n, Color565(text_color), static_cast<int>(std::clamp<int64_t>(ux, INT32_MIN, INT32_MAX)),
+            static_cast<int>(uy));
 }
 
 void IDC::TextOut(int x, int y, char const* text, int codepage) {
@@ -242,19 +232,7 @@ void IDC::TextOut(int x, int y, char const* text, int codepage) {
   };
   TRectIG rect(x, y, suma(x, s.cx), suma(y, s.cy));
   // Turned text takes the turned box about its starting point.
-  if (TFuenteFT const* f = FuenteActual(); f != nullptr && f->Cuartos() != 0) {
-    switch (f->Cuartos()) {
-      case 1:
-        rect = TRectIG(x, suma(y, -s.cx), suma(x, s.cy), y);
-        break;
-      case 2:
-        rect = TRectIG(suma(x, -s.cx), suma(y, -s.cy), x, y);
-        break;
-      default:
-        rect = TRectIG(suma(x, -s.cy), y, x, suma(y, s.cx));
-        break;
-    }
-  }
+  if (TFuenteFT const* f = FuenteActual(); f != nullptr && f->Girada()) rect = f->Caja(x, y, 0, 0, s.cx, s.cy);
   if (!InsertLabel(rect)) return;
   int const n = static_cast<int>(std::strlen(text));
   if (text_draw_callback != nullptr) {
@@ -415,7 +393,7 @@ int IDC::DrawTextW(char const* text, int length, TRectIG& rect, int format, int 
       x = rect.right - a;
     }
     TextoGDI(*r, x, y, s + inicio, c.cuenta);
-    if (c.puntos) TextoGDI(*r, x + c.ancho, y, u"...", 3);
+    if (c.puntos) TextoGDI(*r, x, y, u"...", 3, c.ancho);
     y += alto;
   });
   return total;

@@ -2,8 +2,11 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,82 @@ TEST_F(IDCTextoTest, DrawTextWrapsMeasuresAndClips) {
   EXPECT_TRUE(lienzo_.r.clip == TRectIG(0, 0, 320, 120));
 }
 
+// With DT_WORD_ELLIPSIS a line wider than the rectangle is drawn as the characters that fit with
+// "..." after them, placed as that shorter line would be; a line that fits is drawn whole. Each case is
+// drawn again line by line with TextOut, the dots a part of the line's text, and the pixels compared.
+TEST_F(IDCTextoTest, WordEllipsisDrawsTheCharactersThatFitFollowedByThreeDots) {
+  dc_.SetFont("Arial", 16, 0, 0, 0, 400, false, false, 1.0f);
+  auto ancho = [&](std::string const& t) { return dc_.GetTextExtent(t.c_str(), -1, 0).cx; };
+  int const alto = dc_.GetTextExtent("H", -1, 0).cy;
+  // The longest start of a word that fits in w with the dots after it.
+  auto corta = [&](std::string const& t, int w) {
+    if (ancho(t) <= w) return t;
+    size_t n = 0;
+    while (n < t.size() && ancho(t.substr(0, n + 1) + "...") <= w) ++n;
+    return t.substr(0, n) + "...";
+  };
+  int const vel = ancho("Vel...");
+  ASSERT_LE(ancho("Vella"), vel);
+  ASSERT_GT(ancho("la Vella"), vel);
+  ASSERT_GT(ancho("Andorra"), vel);
+  struct Caso {
+    char const* nombre;
+    char const* texto;
+    int format;
+    int ancho;
+    std::vector<std::string> lineas;
+  } const casos[] = {
+      {"cut", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Andorra la V..."), {"Andorra la V..."}},
+      {"cut one short", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Andorra la V...") - 1,
+       {"Andorra la ..."}},
+      {"fits", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Andorra la Vella"), {"Andorra la Vella"}},
+      {"right", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_RIGHT, ancho("And...") + 1, {"And..."}},
+      {"centred", "Andorra la Vella", DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_CENTER | DT_VCENTER,
+       ancho("Andorra...") + 2, {"Andorra..."}},
+      {"lines", "Andorra la Vella\nEscaldes", DT_WORD_ELLIPSIS, ancho("Esca..."),
+       {corta("Andorra la Vella", ancho("Esca...")), "Esca..."}},
+      {"word break", "Andorra la Vella", DT_WORDBREAK | DT_WORD_ELLIPSIS, vel, {corta("Andorra", vel), "la", "Vella"}},
+      {"narrower than the dots", "Andorra", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho(".."), {"..."}},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TRectIG const rect(20, 10, 20 + c.ancho, 100);
+    TRectIG medido = rect;
+    int const total = dc_.DrawTextW(c.texto, -1, medido, c.format | DT_CALCRECT, 0);
+    int mayor = 0;
+    for (std::string const& l : c.lineas) mayor = std::max(mayor, ancho(l));
+    EXPECT_EQ(total, static_cast<int>(c.lineas.size()) * alto);
+    EXPECT_EQ(medido.Width(), mayor);
+    lienzo_.Fill(kBlanco);
+    TRectIG r = rect;
+    dc_.DrawTextW(c.texto, -1, r, c.format, 0);
+    std::vector<uint16_t> dibujado(320 * 120);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 320; ++x) dibujado[static_cast<size_t>(y) * 320 + x] = lienzo_.At(x, y);
+    EXPECT_TRUE(SoloDentro(rect));
+    EXPECT_GT(Tinta(), 0);
+
+    lienzo_.Fill(kBlanco);
+    dc_.ClearLabels();
+    lienzo_.r.clip = rect;
+    int y = rect.top;
+    if ((c.format & DT_VCENTER) != 0) y = rect.top + (rect.Height() - alto) / 2;
+    for (std::string const& l : c.lineas) {
+      int x = rect.left;
+      if ((c.format & DT_RIGHT) != 0) x = rect.right - ancho(l);
+      if ((c.format & DT_CENTER) != 0) x = rect.left + (rect.Width() - ancho(l)) / 2;
+      dc_.ClearLabels();  // lines one above the other share an edge
+      dc_.TextOut(x, y, l.c_str(), 0);
+      y += alto;
+    }
+    lienzo_.r.clip = TRectIG(0, 0, 320, 120);
+    for (int yy = 0; yy < 120; ++yy)
+      for (int x = 0; x < 320; ++x) {
+        ASSERT_EQ(dibujado[static_cast<size_t>(yy) * 320 + x], lienzo_.At(x, yy)) << x << "," << yy;
+      }
+  }
+}
+
 // Without a rasterizer the text goes to the surface's own pixels, clipped the same way.
 TEST(IDCTextoSuperficieTest, TextOnTheSurfaceKeepsToItsRectangle) {
   std::vector<uint16_t> px(64 * 32, kBlanco);
@@ -462,46 +541,257 @@ TEST(IDCTextoFastTest, FastExtentsFromTheTables) {
 
 namespace {
 
-// A quarter turn of escapement draws each glyph pixel of the upright text turned about the starting
-// point, reading upwards; the placed label is the turned box.
-TEST_F(IDCTextoTest, EscapementTurnsTheTextAboutItsStart) {
-  int const x0 = 150, y0 = 100;
-  dc_.SetFont("Arial", 16, 0, 0, 0, 400, false, false, 1.0f);
-  dc_.TextOut(x0, y0, "Andorra", 0);
-  std::vector<uint16_t> recto(320 * 120);
-  for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 320; ++x) recto[static_cast<size_t>(y) * 320 + x] = lienzo_.At(x, y);
-  TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
-  ASSERT_LT(s.cx, 95);
-
-  lienzo_.Fill(kBlanco);
-  dc_.ClearLabels();
-  dc_.SetFont("Arial", 16, 0, 900, 900, 400, false, false, 1.0f);
-  dc_.TextOut(x0, y0, "Andorra", 0);
-  int tinta = 0;
-  for (int dy = 0; dy < s.cy; ++dy)
-    for (int dx = 0; dx < s.cx; ++dx) {
-      uint16_t const a = recto[static_cast<size_t>(y0 + dy) * 320 + x0 + dx];
-      tinta += a != kBlanco;
-      ASSERT_EQ(lienzo_.At(x0 + dy, y0 - dx), a) << dx << "," << dy;
+// Turned text on a white 200 x 200 buffer about its centre, black on the context's background.
+class IDCTextoGiradoTest : public ::testing::Test {
+ protected:
+  static constexpr int kLado = 200;
+  static constexpr int kP = 100;
+  IDCTextoGiradoTest() : lienzo_(kLado, kLado) {
+    lienzo_.Fill(kBlanco);
+    dc_.rasterizer = &lienzo_.r;
+    dc_.SetTextColor(TColorIG(0, 0, 0));
+    dc_.SetBkColor(TColorIG(255, 0, 0));
+    dc_.SetBkMode(1);
+  }
+  // Arial at 16 pixels, underlined when asked, turned by `escapement` tenths of a degree.
+  void Fuente(int escapement, bool subrayada = false) { dc_.SetFont(Descripcion(escapement, subrayada), true); }
+  static LOGFONTW Descripcion(int escapement, bool subrayada = false) {
+    LOGFONTW lf;
+    std::memset(&lf, 0, sizeof(lf));
+    Describe_Face(lf.lfFaceName, "Arial");
+    lf.lfHeight = 16;
+    lf.lfWeight = 400;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = escapement;
+    lf.lfUnderline = subrayada ? 1 : 0;
+    return lf;
+  }
+  static int Ascent(int escapement) {
+    std::unique_ptr<TFuenteFT> const f(TFuenteFT::Crea(Descripcion(escapement)));
+    return f != nullptr ? f->Ascent() : 0;
+  }
+  // The text at (x, y) on a white buffer, as a picture.
+  std::vector<uint16_t> Dibuja(int x, int y, char const* texto) {
+    lienzo_.Fill(kBlanco);
+    dc_.ClearLabels();
+    dc_.TextOut(x, y, texto, 0);
+    return Foto();
+  }
+  std::vector<uint16_t> Foto() const {
+    std::vector<uint16_t> f(static_cast<size_t>(kLado) * kLado);
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x) f[static_cast<size_t>(y) * kLado + x] = lienzo_.At(x, y);
+    return f;
+  }
+  static uint16_t At(std::vector<uint16_t> const& f, int x, int y) {
+    if (x < 0 || y < 0 || x >= kLado || y >= kLado) return kBlanco;
+    return f[static_cast<size_t>(y) * kLado + x];
+  }
+  // How dark a pixel is, 0 (white) to 1 (black), from its green channel.
+  static double Tinta(uint16_t v) { return 1.0 - ((v >> 5) & 63) / 63.0; }
+  // The ink's total and its centre, pixels taken at their centres.
+  struct Centro {
+    double total = 0, x = 0, y = 0;
+  };
+  static Centro CentroDeTinta(std::vector<uint16_t> const& f) {
+    Centro c;
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x) {
+        double const t = Tinta(At(f, x, y));
+        c.total += t;
+        c.x += t * (x + 0.5);
+        c.y += t * (y + 0.5);
+      }
+    if (c.total > 0) {
+      c.x /= c.total;
+      c.y /= c.total;
     }
-  EXPECT_GT(tinta, 50);
-  // Everything drawn lies in the turned box (a glyph may overhang its advance by a pixel).
-  EXPECT_TRUE(SoloDentro(TRectIG(x0, y0 - s.cx - 2, x0 + s.cy, y0 + 2)));
-  // The turned box is taken: the same text there again is refused, beside it is drawn.
-  int const antes = Tinta();
-  dc_.TextOut(x0, y0, "Andorra", 0);
-  EXPECT_EQ(Tinta(), antes);
-  dc_.TextOut(x0 + s.cy + 1, y0, "Andorra", 0);
-  EXPECT_GT(Tinta(), antes);
+    return c;
+  }
 
-  // An angle that is no quarter turn is drawn upright.
-  lienzo_.Fill(kBlanco);
-  dc_.ClearLabels();
-  dc_.SetFont("Arial", 16, 0, 450, 450, 400, false, false, 1.0f);
-  dc_.TextOut(x0, y0, "Andorra", 0);
-  for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 320; ++x) ASSERT_EQ(lienzo_.At(x, y), recto[static_cast<size_t>(y) * 320 + x]);
+  Lienzo lienzo_;
+  IDC dc_;
+};
+
+// At a quarter turn every pixel of the upright text, its underline and its opaque box lands where the
+// turn about the corner of the reference pixel takes it, and nothing else is drawn; the placed label
+// is the turned box.
+TEST_F(IDCTextoGiradoTest, QuarterTurnsTurnTheUprightTextPixelForPixel) {
+  struct Caso {
+    int escapement;
+    bool opaco;
+  };
+  for (Caso const c : {Caso{900, false}, Caso{1800, false}, Caso{2700, false}, Caso{900, true}, Caso{1800, true},
+                       Caso{2700, true}, Caso{-900, true}, Caso{4500, false}}) {
+    SCOPED_TRACE(c.escapement);
+    SCOPED_TRACE(c.opaco);
+    dc_.SetBkMode(c.opaco ? 2 : 1);
+    Fuente(0, true);
+    std::vector<uint16_t> const recto = Dibuja(kP, kP, "Andorra");
+    TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
+    Fuente(c.escapement, true);
+    std::vector<uint16_t> const girado = Dibuja(kP, kP, "Andorra");
+    int const cuarto = ((c.escapement / 900) % 4 + 4) % 4;
+    int tinta = 0, fondo = 0;
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x) {
+        int const a = x - kP, b = y - kP;
+        int tx = x, ty = y;
+        if (cuarto == 1) {
+          tx = kP + b;
+          ty = kP - a - 1;
+        } else if (cuarto == 2) {
+          tx = kP - a - 1;
+          ty = kP - b - 1;
+        } else if (cuarto == 3) {
+          tx = kP - b - 1;
+          ty = kP + a;
+        }
+        uint16_t const v = At(recto, x, y);
+        tinta += v != kBlanco;
+        fondo += v == TColorIG(255, 0, 0).Col16bits_565();
+        // FreeType's grey levels of a turned outline may differ from the upright ones by a rounding.
+        uint16_t const g = At(girado, tx, ty);
+        ASSERT_LE(std::abs((g >> 11) - (v >> 11)), 1) << x << "," << y;
+        ASSERT_LE(std::abs(((g >> 5) & 63) - ((v >> 5) & 63)), 1) << x << "," << y;
+        ASSERT_LE(std::abs((g & 31) - (v & 31)), 1) << x << "," << y;
+      }
+    int const tinta_girada = kLado * kLado - static_cast<int>(std::count(girado.begin(), girado.end(), kBlanco));
+    EXPECT_EQ(tinta_girada, tinta);
+    EXPECT_GT(tinta, 100);
+    // The opaque box is the text's cell.
+    if (c.opaco) {
+      EXPECT_EQ(tinta, s.cx * s.cy);
+      EXPECT_GT(fondo, s.cx * s.cy / 2);
+    }
+  }
+  // The turned box is taken: the same text there again is refused, beside it drawn.
+  dc_.SetBkMode(1);
+  Fuente(900);
+  Dibuja(kP, kP, "Andorra");
+  TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
+  std::vector<uint16_t> const antes = Foto();
+  dc_.TextOut(kP, kP, "Andorra", 0);
+  dc_.TextOut(kP - s.cy, kP, "Andorra", 0);
+  EXPECT_EQ(Foto(), antes);
+  dc_.TextOut(kP + s.cy + 1, kP, "Andorra", 0);
+  EXPECT_NE(Foto(), antes);
+}
+
+// The alignment places the reference point along and across the turned baseline: at a quarter turn,
+// centred text is the left-aligned text moved down by half its length, baseline text moved left by
+// the ascent.
+TEST_F(IDCTextoGiradoTest, AlignmentFollowsTheTurnedBaseline) {
+  Fuente(900);
+  TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
+  int const ascent = Ascent(900);
+  struct Caso {
+    int align;
+    int dx, dy;
+  };
+  for (Caso const c : {Caso{TA_CENTER, 0, s.cx / 2}, Caso{TA_RIGHT, 0, s.cx}, Caso{TA_BASELINE, -ascent, 0},
+                       Caso{TA_BOTTOM, -s.cy, 0}, Caso{TA_CENTER | TA_BASELINE, -ascent, s.cx / 2}}) {
+    SCOPED_TRACE(c.align);
+    dc_.SetTextAlign(TA_LEFT | TA_TOP);
+    std::vector<uint16_t> const esperado = Dibuja(kP + c.dx, kP + c.dy, "Andorra");
+    dc_.SetTextAlign(c.align);
+    EXPECT_EQ(Dibuja(kP, kP, "Andorra"), esperado);
+  }
+}
+
+// Any other angle: FreeType's turned glyphs along the turned baseline. The ink is the upright text's
+// turned about the reference point (its centre where the turn takes the upright centre, its shape the
+// upright shape turned back), all of it inside the turned box; the opaque box is the turned cell.
+TEST_F(IDCTextoGiradoTest, AnyAngleTurnsTheTextAboutItsReferencePoint) {
+  Fuente(0);
+  std::vector<uint16_t> const recto = Dibuja(kP, kP, "Andorra");
+  TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
+  Centro const cr = CentroDeTinta(recto);
+  ASSERT_GT(cr.total, 100);
+  for (int const e : {300, 450, 1350, 2250, 3150, -450, 3900}) {
+    SCOPED_TRACE(e);
+    double const ang = e * 3.14159265358979323846 / 1800.0;
+    double const co = std::cos(ang), si = std::sin(ang);
+    // A screen point taken back into the text's frame.
+    auto atras = [&](double sx, double sy, double& u, double& v) {
+      double const dx = sx - kP, dy = sy - kP;
+      u = dx * co - dy * si;
+      v = dx * si + dy * co;
+    };
+    Fuente(e);
+    EXPECT_EQ(dc_.GetTextExtent("Andorra", -1, 0).cx, s.cx);
+    dc_.SetBkMode(1);
+    std::vector<uint16_t> const girado = Dibuja(kP, kP, "Andorra");
+    Centro const cg = CentroDeTinta(girado);
+    EXPECT_NEAR(cg.total, cr.total, cr.total * 0.03);
+    double const ux = cr.x - kP, uy = cr.y - kP;
+    EXPECT_NEAR(cg.x, kP + ux * co + uy * si, 1.0);
+    EXPECT_NEAR(cg.y, kP - ux * si + uy * co, 1.0);
+    // The turned picture sampled back at the upright pixels (bilinear) matches the upright one.
+    auto muestra = [&](double sx, double sy) {
+      double const fx = std::floor(sx - 0.5), fy = std::floor(sy - 0.5);
+      double const tx = sx - 0.5 - fx, ty = sy - 0.5 - fy;
+      int const ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      return (1 - tx) * (1 - ty) * Tinta(At(girado, ix, iy)) + tx * (1 - ty) * Tinta(At(girado, ix + 1, iy)) +
+             (1 - tx) * ty * Tinta(At(girado, ix, iy + 1)) + tx * ty * Tinta(At(girado, ix + 1, iy + 1));
+    };
+    double sab = 0, saa = 0, sbb = 0;
+    for (int y = kP - 4; y < kP + s.cy + 4; ++y)
+      for (int x = kP - 4; x < kP + s.cx + 4; ++x) {
+        double const a = Tinta(At(recto, x, y));
+        double const u = x + 0.5 - kP, v = y + 0.5 - kP;
+        double const b = muestra(kP + u * co + v * si, kP - u * si + v * co);
+        sab += a * b;
+        saa += a * a;
+        sbb += b * b;
+      }
+    EXPECT_GT(sab / std::sqrt(saa * sbb), 0.8);
+    // Everything drawn lies in the turned cell (a glyph may overhang its advance by a pixel).
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x) {
+        if (At(girado, x, y) == kBlanco) continue;
+        double u = 0, v = 0;
+        atras(x + 0.5, y + 0.5, u, v);
+        ASSERT_TRUE(u > -2 && u < s.cx + 2 && v > -2 && v < s.cy + 2) << x << "," << y;
+      }
+    // The opaque box: every pixel whose centre is in the turned cell, and none further than a pixel.
+    dc_.SetBkMode(2);
+    std::vector<uint16_t> const opaco = Dibuja(kP, kP, "Andorra");
+    int dentro = 0;
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x) {
+        double u = 0, v = 0;
+        atras(x + 0.5, y + 0.5, u, v);
+        // Centres on the cell's edge may fall either way.
+        bool const en_celda = u > 1e-6 && u < s.cx - 1e-6 && v > 1e-6 && v < s.cy - 1e-6;
+        dentro += en_celda;
+        uint16_t const p = At(opaco, x, y);
+        if (en_celda) {
+          ASSERT_NE(p, kBlanco) << x << "," << y;
+        } else if (u < -1 || u > s.cx + 1 || v < -1 || v > s.cy + 1) {
+          ASSERT_EQ(p, kBlanco) << x << "," << y;
+        }
+      }
+    EXPECT_NEAR(dentro, s.cx * s.cy, 2 * (s.cx + s.cy));
+    // The placed label is the box around the turned cell: the text there again is refused.
+    std::vector<uint16_t> const antes = Foto();
+    dc_.TextOut(kP, kP, "Andorra", 0);
+    EXPECT_EQ(Foto(), antes);
+  }
+}
+
+// Alignment at any angle moves the reference point along and across the turned baseline.
+TEST_F(IDCTextoGiradoTest, AlignmentAtAnyAngleMovesAlongTheTurnedBaseline) {
+  Fuente(300);
+  TSizeIG const s = dc_.GetTextExtent("Andorra", -1, 0);
+  int const ascent = Ascent(300);
+  Centro const izquierda = CentroDeTinta(Dibuja(kP, kP, "Andorra"));
+  dc_.SetTextAlign(TA_CENTER | TA_BASELINE);
+  Centro const centrado = CentroDeTinta(Dibuja(kP, kP, "Andorra"));
+  double const co = std::cos(3.14159265358979323846 / 6), si = std::sin(3.14159265358979323846 / 6);
+  double const ux = -(s.cx / 2), uy = -ascent;
+  EXPECT_NEAR(centrado.x, izquierda.x + ux * co + uy * si, 1.0);
+  EXPECT_NEAR(centrado.y, izquierda.y - ux * si + uy * co, 1.0);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class RecordingDriver : public IDCDriver {
   void ReleaseContext() override { log_->push_back("ReleaseContext"); }
   bool DrawBitmap(TRectIG const& dst, TRectIG const&, TDibIG const&) override {
     log_->push_back(std::string("DrawBitmap ") + std::to_string(dst.left) + "," + std::to_string(dst.top));
-    return true;
+    return acepta_bitmaps;
   }
   bool SetWindow(HWND window, TRectIG const& rect, int, DString& error, char const*) override {
     log_->push_back("SetWindow");
@@ -95,8 +95,9 @@ class RecordingDriver : public IDCDriver {
   HWND Window() const override { return window_; }
   TRectIG Viewport() const override { return viewport_; }
 
-  // Whether the set-up succeeds.
+  // Whether the set-up succeeds, and whether bitmaps are drawn (a texture the device cannot take).
   bool acepta = true;
+  bool acepta_bitmaps = true;
 
   double PixelScale() const override { return pixel_scale; }
   void SetBlend(bool on) override { log_->push_back(std::string("SetBlend ") + (on ? "1" : "0")); }

@@ -18,6 +18,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/graphics/recording_driver.h"
 #include "tests/support/test_env.h"
 #include "tests/support/track_andorra.h"
 
@@ -307,6 +308,54 @@ TEST_F(Frame, InactiveWithoutALine) {
   doc_.tracks.Insert(plano);
   EXPECT_TRUE(f.HayRuta());
   EXPECT_EQ(f.Activado(), plano->Has_Altitudes());
+}
+
+// A copy that fails shows as the light-red diagonal across the frame's rectangle. Without a moving
+// object no marker is drawn, so every light-red pixel is the diagonal's.
+TEST_F(Frame, FailedCopyDrawsTheLightRedDiagonal) {
+  doc_.tracks.Insert(Track(101));
+  FrameTrack f;
+  f.Init(&doc_);
+  Repinta(f, TRectIG(10, 20, 210, 80));
+  ASSERT_EQ(f.renders, 1);
+  EXPECT_EQ(Cuenta(kRojo, 0, 0, kAncho, kAlto), 0);
+
+  // A frame whose 16-bit bitmap would pass 2 GB: the bitmap is refused before anything is allocated
+  // and there is nothing to copy.
+  Repinta(f, TRectIG(0, 0, 60000, 40000));
+  EXPECT_EQ(f.bitmap, nullptr);
+  EXPECT_EQ(f.renders, 1);
+  // The line rises 2 rows every 3 columns: one pixel a column down to the screen's last row.
+  int en_linea = 0;
+  for (int y = 0; y < kAlto; ++y)
+    for (int x = 0; x < kAncho; ++x) {
+      if (pantalla_.GetPixel(x, y).Col16bits_565() != kRojo) continue;
+      ++en_linea;
+      EXPECT_LE(std::abs(3 * y - 2 * x), 3) << x << "," << y;
+    }
+  EXPECT_NEAR(en_linea, kAlto * 3 / 2, 2);
+
+  // A surface whose device refuses the bitmap: the diagonal is drawn in its place, and only then.
+  for (bool const acepta : {true, false}) {
+    SCOPED_TRACE(acepta);
+    std::vector<std::string> log;
+    IDC gl;
+    auto* driver = new RecordingDriver(&log);
+    driver->acepta_bitmaps = acepta;
+    gl.driver = driver;
+    gl.opengl_active = true;
+    f.Repinta(gl, TRectIG(10, 20, 210, 80), 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "DrawBitmap 10,20");
+    std::vector<std::string> const diagonal = {"DrawBitmap 10,20",
+                                               std::string("SetColor ") + std::to_string(TColorIG(255, 0, 0).color),
+                                               "SetLineWidth 1", "Line 10,20 210,80"};
+    if (acepta) {
+      EXPECT_EQ(log, std::vector<std::string>{"DrawBitmap 10,20"});
+    } else {
+      EXPECT_EQ(log, diagonal);
+    }
+  }
 }
 
 TEST_F(Frame, TheLineChosen) {

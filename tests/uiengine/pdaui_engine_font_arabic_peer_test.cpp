@@ -20,7 +20,7 @@ std::u16string FriBidi(std::u16string const& palabra) {
   fribidi_get_bidi_types(t.data(), n, tipos.data());
   fribidi_get_bracket_types(t.data(), n, tipos.data(), corchetes.data());
   FriBidiParType base = FRIBIDI_PAR_RTL;
-  fribidi_get_par_embedding_levels_ex(tipos.data(), corchetes.data(), n, &base, niveles.data());
+  EXPECT_NE(fribidi_get_par_embedding_levels_ex(tipos.data(), corchetes.data(), n, &base, niveles.data()), 0);
   fribidi_get_joining_types(t.data(), n, props.data());
   fribidi_join_arabic(tipos.data(), n, niveles.data(), props.data());
   fribidi_shape(FRIBIDI_FLAG_SHAPE_ARAB_PRES | FRIBIDI_FLAG_SHAPE_ARAB_LIGA, niveles.data(), n, props.data(),
@@ -48,9 +48,10 @@ TEST(ArabicShapingPeer, WordsTakeTheFormsFriBidiGives) {
     while (!nuestra.empty() && nuestra.back() == u' ') nuestra.pop_back();
     std::u16string peer = FriBidi(p);
     std::string hex;
-    for (char16_t c : nuestra) hex += " " + std::to_string(c);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary.
+    for (char16_t c : nuestra) hex.append(" ").append(std::to_string(c));
     hex += " /";
-    for (char16_t c : peer) hex += " " + std::to_string(c);
+    for (char16_t c : peer) hex.append(" ").append(std::to_string(c));
     EXPECT_TRUE(nuestra == peer) << hex << " word of " << p.size() << " letters starting U+" << std::hex
                                  << static_cast<int>(p[0]);
   }

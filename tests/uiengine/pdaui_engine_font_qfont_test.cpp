@@ -245,7 +245,9 @@ TEST(QfontLayout, TheEllipsisStaysInsideTheText) {
     f.LayoutText(h, d, u, DT_WORD_ELLIPSIS, 8, nullptr, -1);
     std::string s = Ascii(u);
     EXPECT_EQ(static_cast<int>(s.size()), n) << t;
-    if (n >= 3) EXPECT_NE(s.find("..."), std::string::npos) << t << " -> " << s;
+    if (n >= 3) {
+      EXPECT_NE(s.find("..."), std::string::npos) << t << " -> " << s;
+    }
   }
   DUString u("Wonderful things happen");
   int n = u.strlen();

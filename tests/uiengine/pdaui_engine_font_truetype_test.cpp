@@ -6,13 +6,17 @@
 #include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/uiengine/pdaui_engine_font_manager.h"
+#include "engine/graphics/font_ig.h"
 #include "engine/graphics/idc_dir.h"
+#include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "platform/wintypes.h"
 #include "engine/base/archivo_multiple.h"
 #include "tests/support/nombre_fitx.h"
@@ -115,6 +119,94 @@ TEST(TrueTypeFonts, WordBreakAndEllipsisAsTheContextLaysThemOut) {
     EXPECT_LE(s.cx, w) << w;
     EXPECT_GT(s.cx, w - SumaAvances("W", 16) - 1) << w;
     EXPECT_GE(s.cx, puntos - 1) << w;
+  }
+}
+
+// Word-break and ellipsis texts drawn by the renderer, against the same lines drawn one by one with
+// the description's stock font on a context of their own (the dots a part of the line's text): the
+// pixels are the same, and the measured size is that of those lines.
+TEST(TrueTypeFonts, WordBreakAndEllipsisDrawAsTheirLines) {
+  TPDAUIEngineFontRendererGDI r(kDejaVu.c_str(), "", "DejaVu Sans");
+  ASSERT_TRUE(r.Registered());
+  TPDAUIEngineFontDesc d;
+  d.name = "DejaVu Sans";
+  d.size = 16;
+  d.CreateStockFont(nullptr);
+  TFontIGStock* stock = IDC::GetStockFont(d.stockFontId);
+  ASSERT_NE(stock, nullptr);
+  constexpr int kW = 240, kH = 100;
+  std::vector<uint16_t> dibujado(kW * kH), referencia(kW * kH);
+  TRasterizerZKV16s raster;
+  IDCdir ref;
+  ref.SetFont(*stock);
+  auto ancho = [&](std::string const& t) { return ref.GetTextExtent(t.c_str(), -1, 0).cx; };
+  int const alto = ref.GetTextExtent("H", -1, 0).cy;
+  // The longest start of a word that fits in w with the dots after it.
+  auto corta = [&](std::string const& t, int w) {
+    if (ancho(t) <= w) return t;
+    size_t n = 0;
+    while (n < t.size() && ancho(t.substr(0, n + 1) + "...") <= w) ++n;
+    return t.substr(0, n) + "...";
+  };
+  std::string const texto = "Hello wide world";
+  int const wide = ancho("wide");
+  ASSERT_GT(ancho("world"), wide);
+  ASSERT_GT(ancho("Hello"), wide);
+  struct Caso {
+    char const* nombre;
+    int flags;
+    int ancho;
+    bool fondo;
+    std::vector<std::string> lineas;
+  } const casos[] = {
+      {"two lines", DT_WORDBREAK, ancho("Hello wide"), false, {"Hello wide", "world"}},
+      {"a word a line", DT_WORDBREAK, ancho("Hello"), false, {"Hello", "wide", "world"}},
+      {"centred on a background", DT_WORDBREAK | DT_CENTER, ancho("Hello wide") + 9, true, {"Hello wide", "world"}},
+      {"ellipsis", DT_SINGLELINE | DT_WORD_ELLIPSIS, ancho("Hello wi..."), false, {"Hello wi..."}},
+      {"ellipsis of a label", DT_WORD_ELLIPSIS, ancho("Hel...") + 1, true, {"Hel..."}},
+      {"words cut", DT_WORDBREAK | DT_WORD_ELLIPSIS, wide, false, {corta("Hello", wide), "wide", corta("world", wide)}},
+  };
+  TColorIG const gris(200, 200, 200);
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int mayor = 0;
+    for (std::string const& l : c.lineas) mayor = std::max(mayor, ancho(l));
+    TSizeIG const s = r.MeasureText(d, texto.c_str(), c.ancho, c.flags);
+    EXPECT_EQ(s.cx, mayor);
+    EXPECT_EQ(s.cy, std::max(d.size, static_cast<int>(c.lineas.size()) * alto));
+    TRectIG const rect(10, 5, 10 + c.ancho, kH);
+
+    std::fill(dibujado.begin(), dibujado.end(), 0xFFFF);
+    raster.SetBuffer(kW, kH, 565, dibujado.data());
+    IDCdir dc;
+    dc.rasterizer = &raster;
+    TRectIG rr = rect;
+    r.DrawText(dc, d, TColorIG(0, 0, 0), c.fondo ? &gris : nullptr, texto.c_str(), rr, c.flags, -1);
+    dc.rasterizer = nullptr;
+
+    std::fill(referencia.begin(), referencia.end(), 0xFFFF);
+    raster.SetBuffer(kW, kH, 565, referencia.data());
+    ref.rasterizer = &raster;
+    ref.SetTextColor(TColorIG(0, 0, 0));
+    ref.SetBkColor(gris);
+    ref.SetBkMode(c.fondo ? 2 : 1);
+    raster.clip = rect;
+    raster.active_clip = &raster.clip;
+    int y = rect.top;
+    for (std::string const& l : c.lineas) {
+      int x = rect.left;
+      if ((c.flags & DT_CENTER) != 0) x = rect.left + (rect.Width() - ancho(l)) / 2;
+      ref.ClearLabels();  // lines one above the other share an edge
+      ref.TextOut(x, y, l.c_str(), 0);
+      y += alto;
+    }
+    ref.rasterizer = nullptr;
+    int tinta = 0;
+    for (int i = 0; i < kW * kH; ++i) {
+      tinta += dibujado[static_cast<size_t>(i)] != 0xFFFF;
+      ASSERT_EQ(dibujado[static_cast<size_t>(i)], referencia[static_cast<size_t>(i)]) << i % kW << "," << i / kW;
+    }
+    EXPECT_GT(tinta, 50);
   }
 }
 
