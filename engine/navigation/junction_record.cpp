@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kGradosPorRadian = 57.295776;
+// Below this the unit vectors of the ways out cancel out.
+constexpr double kSumaNula = 1e-6;
 
 // Road classes the rules name.
 constexpr int32_t kClaseNoRuteable = 0;
@@ -74,6 +76,27 @@ int32_t Enlace_Hacia(TJunctionRecord const& r, int32_t destino, int32_t carreter
 }
 
 }  // namespace
+
+bool TJunctionRecord::Prepara(TRoutingParams& parametros, TVistaNodo const& v, int32_t a, int32_t p, int32_t b,
+                              int32_t carretera_p, int32_t carretera_a) {
+  motor = &parametros.Engine;
+  vista = v;
+  if (vista.registro == nullptr || vista.aristas == nullptr) return false;
+  nodo = a;
+  previo = p;
+  siguiente = b;
+  carretera_previa = carretera_p;
+  carretera = carretera_a;
+  peaton = (parametros.Mask & TRoutingParams::kBitAPie) != 0;
+  enlaces.assign(static_cast<size_t>(vista.enlaces), TEnlace());
+  for (int32_t k = 0; k < vista.enlaces; ++k) {
+    TEnlace& e = enlaces[static_cast<size_t>(k)];
+    e.destino = motor->Link_Target(vista, k);
+    e.velocidad = TRedMapa::Link_Speed_Code(vista.registro, k, vista.aristas);
+    e.clase = TRedMapa::Edge_Class(TRedMapa::Edge(vista.aristas, TRedMapa::Link_Edge_Index(vista.registro, k)));
+  }
+  return true;
+}
 
 bool TJunctionRecord::Es_Parada() const { return nodo == TRoutingEngine::kNodoParada; }
 
@@ -210,8 +233,10 @@ int32_t Classify_Angles(TJunctionRecord& r) {
     suma = suma + Unitario(E(k).rumbo);
   }
   if (std::fabs(Signed_Angle(suma, r.llegada_v)) > 90.0f) suma = suma * -1.0;
-  // Two branches met from the stem of a T, exactly opposite, cancel out: the way in is the mean.
-  if (!suma.Normalize()) suma = r.llegada_v;
+  // Two branches met from the stem of a T, exactly opposite, cancel out: the way in is the mean. Float
+  // bearings hold a direction to within 2.4e-7 radians, so exactly opposite branches leave a sum that
+  // short at most, pointing nowhere in particular.
+  if (suma.Length() < kSumaNula || !suma.Normalize()) suma = r.llegada_v;
   r.media = suma;
   for (int32_t k = 0; k < r.Cuenta(); ++k) {
     vector2D const u = Unitario(E(k).rumbo);
@@ -305,24 +330,10 @@ int32_t Classify_Manoeuvre(TRoutingParams& parametros, int32_t nodo, int32_t pre
   if (marcado_previo && !marcado) return cm::kSaleTramos;
   if (marcado && marcado_previo) return cm::kDentroTramos;
 
-  if (vista.enlaces < 3 || vista.aristas == nullptr) return cm::kNinguna;
+  if (vista.enlaces < 3) return cm::kNinguna;
 
   TJunctionRecord r;
-  r.motor = &motor;
-  r.vista = vista;
-  r.nodo = nodo;
-  r.previo = previo;
-  r.siguiente = siguiente;
-  r.carretera_previa = carretera_previa;
-  r.carretera = carretera;
-  r.peaton = (parametros.Mask & TRoutingParams::kBitAPie) != 0;
-  r.enlaces.resize(static_cast<size_t>(vista.enlaces));
-  for (int32_t k = 0; k < vista.enlaces; ++k) {
-    TJunctionRecord::TEnlace& e = r.enlaces[static_cast<size_t>(k)];
-    e.destino = motor.Link_Target(vista, k);
-    e.velocidad = TRedMapa::Link_Speed_Code(vista.registro, k, vista.aristas);
-    e.clase = TRedMapa::Edge_Class(TRedMapa::Edge(vista.aristas, TRedMapa::Link_Edge_Index(vista.registro, k)));
-  }
+  if (!r.Prepara(parametros, vista, nodo, previo, siguiente, carretera_previa, carretera)) return cm::kNinguna;
   int32_t codigo = cm::kNinguna;
   if (Classify_Continuation(r) != 0 && Classify_Angles(r) != 0) codigo = Classify_Direction(r);
   if (codigo == cm::kNinguna) return r.bloqueados > 0 ? cm::kLateralesApartados : cm::kNinguna;

@@ -79,6 +79,10 @@ struct QUORV_API TJunctionRecord {
   int32_t a_izquierda = 0, a_derecha = 0, de_frente = 0;
   vector2D llegada_v, salida_v, media;
 
+  // Node a's open view (TRoutingEngine::Open_Node) and each link's target, speed code and class, as a
+  // classification starts; false for a view without edges.
+  bool Prepara(TRoutingParams& parametros, TVistaNodo const& vista, int32_t nodo, int32_t previo, int32_t siguiente,
+               int32_t carretera_previa, int32_t carretera);
   int32_t Cuenta() const { return static_cast<int32_t>(enlaces.size()); }
   bool Es_Parada() const;
   // Turn_Allowed of the node record; 3 when either index is 8 or more.

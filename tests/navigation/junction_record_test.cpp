@@ -175,12 +175,15 @@ struct TCruz {
   int32_t clases[4] = {1, 1, 1, 1};
   // The north link is a crossing into network 9 (which is not loaded) instead of a link to node 4.
   bool norte_cruza = false;
+  // The west node exactly opposite the east one.
+  bool oeste_opuesto = false;
+  // Degrees from the crossing to each arm's node.
+  double d = 0.002;
   int32_t codificacion = 0;
 
   TRedW Red() const {
     TRedW r;
     r.codificacion = codificacion;
-    double const d = 0.002;
     std::vector<TRedEnlaceW> enlaces;
     int32_t const destinos[4] = {2, 3, 4, 5};
     for (int32_t k = 0; k < 4; ++k) {
@@ -189,7 +192,7 @@ struct TCruz {
     }
     r.nodos = {Nodo(1.4, 42.4, false, {}),  Nodo(1.5, 42.5, false, enlaces),
                Nodo(1.5, 42.5 - d, false, {E(1, 0)}), Nodo(1.5 + d, 42.5, false, {E(1, 1)}),
-               Nodo(1.5, 42.5 + d, false, {E(1, 2)}), Nodo(1.5 - d, 42.5 + 0.2 * d, false, {E(1, 3)})};
+               Nodo(1.5, 42.5 + d, false, {E(1, 2)}), Nodo(1.5 - d, 42.5 + (oeste_opuesto ? 0.0 : 0.2 * d), false, {E(1, 3)})};
     TRedBloqueW b;
     b.ultimo = 5;
     for (int32_t k = 0; k < 4; ++k) b.aristas.push_back(A(10, static_cast<uint32_t>(10 + k), 160, clases[k], 3));
@@ -258,6 +261,33 @@ TEST(JunctionRecord, WrittenNetworkCases) {
     EXPECT_EQ(Classify_Manoeuvre(p, 1, 2, c.siguiente, 10, 10 + c.siguiente - 2, false, false, false, false), c.codigo);
     EXPECT_EQ(l.red.formas, c.formas);
   }
+}
+
+// Met from the stem of a T whose two branches are exactly opposite, the unit vectors of the ways out
+// cancel out but for the float bearings' rounding: the mean direction is the way in, and the turn
+// into a branch is graded as a turn, not as a fork of parallel branches. Arms shorter than 5 m take
+// their bearings between the node positions themselves, which lie on one grid row.
+TEST(JunctionRecord, OppositeBranchesMeanTheWayIn) {
+  TCruz c;
+  c.norte_cruza = true;
+  c.oeste_opuesto = true;
+  c.d = 0.00004;
+  TLeida l;
+  ASSERT_TRUE(l.Lee(c.Red(), "te.bin")) << l.error.c_str();
+  Nombra(l);
+  l.motor.Multi_Network = 1;
+  TRoutingParams p(l.motor, true, kCoche);
+  TVistaNodo v;
+  ASSERT_TRUE(l.motor.Open_Node(1, v));
+  TJunctionRecord r;
+  ASSERT_TRUE(r.Prepara(p, v, 1, 2, 3, 10, 11));
+  ASSERT_EQ(Classify_Continuation(r), 1);
+  ASSERT_EQ(Classify_Angles(r), 1);
+  EXPECT_EQ(r.media.x, r.llegada_v.x);
+  EXPECT_EQ(r.media.y, r.llegada_v.y);
+  EXPECT_EQ(r.laterales, 1);
+  EXPECT_EQ(Classify_Direction(r), 201);
+  EXPECT_EQ(Classify_Manoeuvre(p, 1, 2, 5, 10, 13, false, false, false, false), 302);
 }
 
 // A marked run of three nodes 10 m apart, entered from the south and left to the east at its last node:
