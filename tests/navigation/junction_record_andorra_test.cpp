@@ -83,26 +83,26 @@ TEST(JunctionRecordAndorra, SidesAgreeWithTheExtractsTurns) {
     ASSERT_NE(giro_texto, "nan") << "the lister could not place junction " << clave;
     double const giro = std::stod(giro_texto);
     rutas_andorra::TCruce const& c = cruces[static_cast<size_t>(clave)];
-    std::string const donde = "junction " + std::to_string(clave) + " (node " + std::to_string(c.nodo) + ", code " +
-                              std::to_string(codigo) + ", turn " + giro_texto + ")";
+    std::ostringstream donde;
+    donde << "junction " << clave << " (node " << c.nodo << ", code " << codigo << ", turn " << giro_texto << ")";
     // Below 20 degrees a fork's side is taken against the other branch, and the map's shapes, simplified
     // on the finest level, may leave the node a few degrees off the extract's first segment. A loop's
     // shape from the node can be followed either way round.
     int const lado = Lado(codigo);
     if (lado != 0 && std::fabs(giro) >= 20.0 && cerrada == 0) {
       ++con_lado;
-      EXPECT_EQ(lado, giro > 0 ? 1 : -1) << donde;
+      EXPECT_EQ(lado, giro > 0 ? 1 : -1) << donde.str();
     }
     if (std::fabs(giro) > 60.0 && otro_nombre != 0) {
       ++giros_fuertes;
-      EXPECT_NE(codigo, 0) << donde;
+      EXPECT_NE(codigo, 0) << donde.str();
     }
   }
   EXPECT_EQ(leidas, static_cast<int>(cruces.size()));
-  std::string resumen;
-  for (auto const& [codigo, n] : por_codigo) resumen += " " + std::to_string(codigo) + ":" + std::to_string(n);
+  std::ostringstream resumen;
+  for (auto const& [codigo, n] : por_codigo) resumen << ' ' << codigo << ':' << n;
   std::printf("%d junctions, %d sides compared, %d sharp turns onto another name; codes%s\n", leidas, con_lado,
-              giros_fuertes, resumen.c_str());
+              giros_fuertes, resumen.str().c_str());
   // The routes hold turns to both sides.
   EXPECT_GE(con_lado, 20);
   EXPECT_GE(giros_fuertes, 5);
