@@ -240,10 +240,9 @@ bool TRoutingEngine::Node_Coordinate(int32_t nodo, TPuntoCoord& punto) {
   return true;
 }
 
-bool TRoutingEngine::Link_Bearing(TVistaNodo const& v, int32_t k, float& rumbo, DString* nombre,
-                                  TCapaPolilineas** capa) {
+bool TRoutingEngine::Link_Bearing(TVistaNodo const& v, int32_t k, float& rumbo, DString* nombre, int32_t* capa) {
   rumbo = 0.0f;
-  if (capa != nullptr) *capa = nullptr;
+  if (capa != nullptr) *capa = -1;
   if (v.registro == nullptr || v.red == nullptr || k < 0 || k >= v.enlaces) return false;
   TPuntoCoord desde, hasta;
   int32_t x = 0, y = 0;
@@ -261,13 +260,18 @@ bool TRoutingEngine::Link_Bearing(TVistaNodo const& v, int32_t k, float& rumbo, 
   if (virtual_ != nullptr) {
     // A snapped end leaves along the piece of road it lies on.
     con_forma = virtual_->formas[k].puntos.Count() >= 2;
-    if (con_forma) forma.Copy_Points(virtual_->formas[k]);
+    if (con_forma) {
+      forma.Copy_Points(virtual_->formas[k]);
+      forma.nom = virtual_->formas[k].nom;
+      forma.atributos = virtual_->formas[k].atributos;
+    }
   } else {
     con_forma = carretera >= 0 && v.red->Get_Link_Geometry(carretera, desde, hasta, forma, 0);
   }
   if (con_forma) {
     if (nombre != nullptr) *nombre = forma.nom;
-    if (capa != nullptr) *capa = forma.capa;
+    // The map's road shapes carry their feature's 14-bit layer number.
+    if (capa != nullptr) *capa = static_cast<int32_t>(forma.atributos & 0x3FFF);
     if (forma.puntos.Count() >= 2) {
       // The direction the road leaves in: from the first point to the one 5 m along it.
       double recorrido = 0.0;

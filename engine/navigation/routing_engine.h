@@ -14,7 +14,6 @@
 
 class DString;
 class TAlternativaRuta;
-class TCapaPolilineas;
 class TCjtoCharts;
 class TElementoGPS;
 class TRedMapa;
@@ -131,8 +130,9 @@ class QUORV_API TRoutingEngine {
   bool Node_Units(int32_t nodo, int32_t& x, int32_t& y);
   bool Node_Coordinate(int32_t nodo, TPuntoCoord& punto);
   // Radians clockwise from north over the first 5 m of the link's road shape (slot 97), with the
-  // shape's name and layer; the straight line to the target when the network gives no shape.
-  bool Link_Bearing(TVistaNodo const& vista, int32_t k, float& rumbo, DString* nombre, TCapaPolilineas** capa);
+  // shape's name and the layer number of its road (-1 without a shape); the straight line to the
+  // target when the network gives no shape.
+  bool Link_Bearing(TVistaNodo const& vista, int32_t k, float& rumbo, DString* nombre, int32_t* capa);
   // Whether the node reached from `desde` over its link `enlace` was closed by the search.
   bool Is_Closed(int32_t nodo, int32_t desde, int32_t enlace);
   void Mark_Closed(int32_t nodo, int32_t desde, int32_t enlace);

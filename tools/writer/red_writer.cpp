@@ -75,6 +75,14 @@ uint16_t Mascara_Leida(TRedNodoW const& n, size_t j) {
   return m;
 }
 
+// zlib blocks store the two bits of each other link as given: 2 is the continuation mark.
+uint16_t Mascara_Zlib(TRedNodoW const& n, size_t j) {
+  uint16_t m = 0xFFFF;
+  for (size_t k = 0; k < n.enlaces.size() && k < 8; ++k)
+    if (k != j) m = static_cast<uint16_t>((m & ~(3u << (2 * k))) | (n.enlaces[j].mascara & (3u << (2 * k))));
+  return m;
+}
+
 bool Compactable(TRedNodoW const& n, int32_t indice) {
   if (!n.compacto) return false;
   for (size_t j = 0; j < n.enlaces.size(); ++j) {
@@ -185,7 +193,7 @@ bool Write_Network(TRedW const& red, std::vector<uint8_t>& s, std::vector<size_t
           P32(o, static_cast<uint32_t>(l.destino));
           P32(o + 4, static_cast<uint32_t>(l.arista) & 0xFFF);
           o[12] = l.usable ? 1 : 0;
-          uint16_t m = Mascara_Leida(nd, j);
+          uint16_t m = Mascara_Zlib(nd, j);
           o[13] = static_cast<uint8_t>(m);
           o[14] = static_cast<uint8_t>(m >> 8);
           o[15] = l.cruza ? 1 : 0;
@@ -193,7 +201,8 @@ bool Write_Network(TRedW const& red, std::vector<uint8_t>& s, std::vector<size_t
         } else {
           Pon_LE<uint32_t>(buf_nodos, static_cast<uint32_t>(l.destino));
           Pon_LE<uint32_t>(buf_nodos, (static_cast<uint32_t>(l.arista) & 0xFFF) | (l.usable ? 1u << 12 : 0u) |
-                                          (l.cruza ? 1u << 13 : 0u) | (uint32_t{Mascara_Leida(nd, j)} << 16));
+                                          (l.cruza ? 1u << 13 : 0u) |
+                                          (uint32_t{empaquetado ? Mascara_Leida(nd, j) : Mascara_Zlib(nd, j)} << 16));
         }
       }
     }

@@ -16,6 +16,8 @@ struct TRedEnlaceW {
   // Continues in another network through the crossing table (normal links only).
   bool cruza = false;
   // Two bits per arrival link; bits of the link itself and of absent links always read as set.
+  // Bit-packed blocks keep only whether the turn is allowed (0 or 3); zlib blocks keep the two bits
+  // (2 is the continuation mark).
   uint16_t mascara = 0xFFFF;
 };
 
