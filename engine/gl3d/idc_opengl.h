@@ -97,15 +97,43 @@ class QUORV_API IDCOpenGL : public IDCDriver {
   // The GL table the driver calls through (null before set-up).
   TOpenGLFunctions* Functions() const { return tabla_; }
 
-  // ---- The rest of the drawing and text: not drawn by this driver yet ----
-  void DrawShortArray(int16_t const*, TColorIG const*, int, int) override {}
+  // ---- Arrays ----
+  // Vertex arrays have 3 components, texture coordinates 2 and colours 4 bytes, all packed. Null
+  // arrays, counts below the primitive's minimum and modes GL has not draw nothing.
+  void DrawQuadShort(int16_t const* xyz) override;
+  void DrawShortArray(int16_t const* xyz, TColorIG const* colours, int n, int mode) override;
+  void DrawFloatArray(float const* xyz, int n, int mode) override;
+  void DrawArrays(void const* xyz, int tipo, TColorIG const* colores, int n, int mode) override;
+  void SetArrays(void const* xyz, int tipo, void const* texturas, int tipo_texturas, TColorIG const* colores) override;
+  void DrawCurrentArrays(int n, int mode) override;
+  void DrawTexturedArrays(void const* xyz, int tipo_vertices, void const* texturas, int tipo_texturas, int n,
+                          int mode) override;
+  void DrawVertexColorArrays(int16_t const* xyz, int16_t const* texturas, TColorIG const* colores, int n,
+                             int mode) override;
+  void DisableColorArray() override;
+  void DisableTexCoordArray() override;
+  // Filled as triangle fans: n <= 3 one fan, quads by their convex corners, more by cutting ears.
+  // Convex corners turn with cross(b - a, c - b) <= 0 (clockwise with y growing up); true when a
+  // corner turned the other way. Cross products are taken in 64 bits, so spans of the whole 16-bit
+  // range are safe. Ear cutting ends when a whole round of anchors cuts no ear (a self-intersecting or
+  // degenerate rest), leaving drawn what was cut.
+  bool FillPolygonShort(int16_t const* xyz, int n, void const* texturas, int tipo) override;
+
+  // ---- Solids ----
+  void DrawSphere(vector3D const& centro, double radio, TColorIG const& color, int modo, int segmentos) override;
+  // Textured cones end the texture and are drawn in the current colour like the others.
+  void DrawCone(vector3D const& base, vector3D const& punta, double radio_base, double radio_punta,
+                TColorIG const& color, int modo, TTexturaIG const* textura) override;
+  void DrawAxes(vector3D const& origen, double lado) override;
+  // (r cos e cos a, r cos e sin a, r sin e).
+  static vector3D SphericalPoint(double elevacion, double azimut, double radio);
+
   // ---- Text, with the texture font "verdana" ----
   void EnsureTextFont();
   void DrawText(vector3D const& p, char16_t const* text, int n) override;
   TSizeIG GetTextExtent(char16_t const* text, int n) override;
   // Each UTF-16 unit as its Windows-1252 byte; units without one are left out.
   static std::string ToFontBytes(char16_t const* text, int n);
-  bool FillPolygonShort(int16_t const*, int, void const*, int) override { return false; }
 
   // ---- What texture, text and model drawing read ----
   bool ProjectPoint(vector3D const&, vector2D&) override { return false; }
@@ -134,6 +162,10 @@ class QUORV_API IDCOpenGL : public IDCDriver {
   // Mode 2: the double buffer's pixels into the colour buffer.
   void CarryInBitmap();
   void LogOversize(char const* operacion);
+  // A surface to draw on and a table to draw with.
+  bool Drawable() const { return tabla_ != nullptr && viewport_.right >= 1 && viewport_.bottom >= 1; }
+  // One triangle of a polygon fill, its texture coordinates with it.
+  void FillTriangle(int16_t const* xyz, void const* texturas, int tipo, int a, int b, int c);
 
   // Fields of the driver.
   TRectIG viewport_;
@@ -175,6 +207,8 @@ class QUORV_API IDCOpenGL : public IDCDriver {
   bool clip_on_ = false;
   float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool oversize_logged_ = false;
+  // SetArrays set a vertex array that DrawCurrentArrays may draw.
+  bool arrays_set_ = false;
 };
 
 // Makes the drawing context's OpenGL driver.

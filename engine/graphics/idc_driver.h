@@ -14,6 +14,7 @@ class TDibIG;
 class TDibIGyMask;
 class TImagenIG;
 class TLight3D;
+class TTexturaIG;
 struct TAdvStetchDIBitsData;
 
 // Fog of a 3D pass: mode 0 exponential, 1 squared exponential, 2 linear; distances from the eye.
@@ -155,6 +156,27 @@ class QUORV_API IDCDriver {
                                      int /*n*/, int /*mode*/) {}
   virtual void DisableColorArray() {}
   virtual void DisableTexCoordArray() {}
+  // n vertices (x, y, z of the component type) in a primitive mode, with one colour per vertex for this
+  // call only when colours is not null; never textured.
+  virtual void DrawArrays(void const* /*xyz*/, int /*tipo*/, TColorIG const* /*colores*/, int /*n*/, int /*mode*/) {}
+  // The arrays the next DrawCurrentArrays draws: vertices of the type, texture coordinates (two per
+  // vertex) of theirs and one colour per vertex; a null array is off. Nothing is drawn.
+  virtual void SetArrays(void const* /*xyz*/, int /*tipo*/, void const* /*texturas*/, int /*tipo_texturas*/,
+                         TColorIG const* /*colores*/) {}
+  virtual void DrawCurrentArrays(int /*n*/, int /*mode*/) {}
+
+  // ---- Solids of the 3D models, in the current colour ----
+  // A sphere of 2 x segments bands of 4 x segments quads each; the colour and mode do not change the
+  // drawing. No segments, nothing.
+  virtual void DrawSphere(vector3D const& /*centro*/, double /*radio*/, TColorIG const& /*color*/, int /*modo*/,
+                          int /*segmentos*/) {}
+  // A cone (or a cylinder, or a truncated cone) of 16 quads from the base to the top point; with a
+  // texture its texturing is ended first.
+  virtual void DrawCone(vector3D const& /*base*/, vector3D const& /*punta*/, double /*radio_base*/,
+                        double /*radio_punta*/, TColorIG const& /*color*/, int /*modo*/,
+                        TTexturaIG const* /*textura*/) {}
+  // Three axes from the origin with arrow cones, labelled "X", "Y" and "Z".
+  virtual void DrawAxes(vector3D const& /*origen*/, double /*lado*/) {}
 
   // ---- What the OpenGL driver keeps for the texture, text and 3D model code ----
   // The colour the next frame of a window surface is cleared with.

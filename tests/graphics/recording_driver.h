@@ -213,6 +213,41 @@ class RecordingDriver : public IDCDriver {
   }
   void DisableColorArray() override { log_->push_back("DisableColorArray"); }
   void DisableTexCoordArray() override { log_->push_back("DisableTexCoordArray"); }
+  // Vertices as x,y,z (16-bit or float by type) with "#colour" when colours are given.
+  void DrawArrays(void const* xyz, int tipo, TColorIG const* colours, int n, int mode) override {
+    std::string s = "DrawArrays " + std::to_string(mode) + Vertices(xyz, tipo, n);
+    if (colours != nullptr)
+      for (int i = 0; i < n; ++i) s.append(" #").append(std::to_string(colours[i].color));
+    log_->push_back(s);
+  }
+  // The arrays are kept: DrawCurrentArrays logs the vertices it draws from them.
+  void SetArrays(void const* xyz, int tipo, void const* tex, int tt, TColorIG const* colours) override {
+    arrays_ = xyz;
+    tipo_arrays_ = tipo;
+    log_->push_back(std::string("SetArrays ") + std::to_string(tipo) + (tex != nullptr ? " tex " + std::to_string(tt) : "") +
+                    (colours != nullptr ? " colours" : ""));
+  }
+  void DrawCurrentArrays(int n, int mode) override {
+    log_->push_back("DrawCurrentArrays " + std::to_string(mode) + (arrays_ != nullptr ? Vertices(arrays_, tipo_arrays_, n) : ""));
+  }
+  void DrawSphere(vector3D const& c, double r, TColorIG const& color, int modo, int segmentos) override {
+    char linea[128];
+    std::snprintf(linea, sizeof linea, "DrawSphere %.1f,%.1f,%.1f %.2f %u %d %d", c.x, c.y, c.z, r, color.color, modo,
+                  segmentos);
+    log_->push_back(linea);
+  }
+  void DrawCone(vector3D const& a, vector3D const& b, double r0, double r1, TColorIG const& color, int modo,
+                TTexturaIG const* textura) override {
+    char linea[160];
+    std::snprintf(linea, sizeof linea, "DrawCone %.1f,%.1f,%.1f %.1f,%.1f,%.1f %.2f %.2f %u %d%s", a.x, a.y, a.z, b.x, b.y,
+                  b.z, r0, r1, color.color, modo, textura != nullptr ? " tex" : "");
+    log_->push_back(linea);
+  }
+  void DrawAxes(vector3D const& o, double lado) override {
+    char linea[96];
+    std::snprintf(linea, sizeof linea, "DrawAxes %.1f,%.1f,%.1f %.1f", o.x, o.y, o.z, lado);
+    log_->push_back(linea);
+  }
   void SetClearColor(TColorIG const& c) override { log_->push_back(std::string("SetClearColor ") + std::to_string(c.color)); }
   bool ProjectPoint(vector3D const& p, vector2D&) override {
     char linea[96];
@@ -255,6 +290,16 @@ class RecordingDriver : public IDCDriver {
     ventana.push_back(std::move(w));
   }
   static std::string P(double v) { return std::to_string(static_cast<int>(v)); }
+  static std::string Vertices(void const* xyz, int tipo, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        double const v = tipo == kTypeShort ? static_cast<int16_t const*>(xyz)[3 * i + k] : static_cast<float const*>(xyz)[3 * i + k];
+        s.append(k == 0 ? " " : ",").append(P(v));
+      }
+    }
+    return s;
+  }
   static std::string Puntos(vector3D const* p, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s.append(" ").append(P(p[i].x)).append(",").append(P(p[i].y));
@@ -262,6 +307,8 @@ class RecordingDriver : public IDCDriver {
   }
 
   std::vector<std::string>* log_;
+  void const* arrays_ = nullptr;
+  int tipo_arrays_ = kTypeShort;
   HDC target_ = nullptr;
   HWND window_ = nullptr;
   TRectIG viewport_ = TRectIG(0, 0, 0, 0);
