@@ -13,6 +13,11 @@
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/fuzz/support/fuzz_env.h"
 
+// A skin without fonts gets the fallback TrueType font, registered with fontconfig and dropped with
+// the next skin: fontconfig loses the application font set it clears (tests/lsan.supp), a library
+// fault the leak check at exit must pass over here as in the test programs.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   std::string const bytes(reinterpret_cast<char const*>(datos), n);
   size_t const line = bytes.find('\n');
