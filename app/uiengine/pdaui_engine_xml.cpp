@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -228,8 +229,8 @@ DString& TPDAUIEngineXml::GetAttribute(DString& resultado, char const* nombre, c
     if (variante == 2 && n >= 3) elegida = 2;
     if (variante == 3) elegida = n >= 4 ? 3 : (n >= 2 ? 1 : 0);
     // A value of commas only holds no piece: it reads as the empty value it amounts to.
-    resultado.Empty();
-    if (n > 0) resultado.memcpy(pieza[elegida], largo_pieza[elegida]);
+    // The result may hold a longer text from before: the piece is copied with its own terminator.
+    resultado = n > 0 ? std::string(pieza[elegida], static_cast<size_t>(largo_pieza[elegida])).c_str() : "";
     return resultado;
   }
   resultado = defecto != nullptr ? defecto : "";

@@ -166,6 +166,17 @@ TEST_F(XmlGetters, TextByVariant) {
   for (Caso const& c : casos) EXPECT_EQ(Texto(c.nombre, c.variante), c.valor) << c.nombre << " " << c.variante;
 }
 
+// Callers read many values through one result text: a piece never keeps the tail of what was there.
+TEST_F(XmlGetters, APieceReplacesALongerResult) {
+  DString r = "a much longer text than any piece";
+  for (int variante : {0, 1, 3}) {
+    r = "a much longer text than any piece";
+    EXPECT_EQ(std::string(nodo_.GetAttribute(r, "four", "DEF", variante).c_str()), variante == 0 ? "d" : (variante == 1 ? "n" : "on"));
+  }
+  nodo_.GetChildAttribute(r, "child", "c", "DEF", 1);
+  EXPECT_EQ(std::string(r.c_str()), "2");
+}
+
 TEST_F(XmlGetters, TypedValues) {
   EXPECT_EQ(nodo_.GetAttributeInt("three", 5, 1.5f), 4);
   EXPECT_EQ(nodo_.GetAttributeInt("missing", 5, 1.5f), 7);
