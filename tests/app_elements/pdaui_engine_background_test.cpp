@@ -460,4 +460,39 @@ TEST(BackgroundStream, RecordBytesWithABorder) {
   g_PDAUIEngineSkinSettings = nullptr;
 }
 
+// Rectangles too small for a frame's corners, images without pixels and kinds of a newer skin draw
+// nothing outside the rectangle, and never loop.
+TEST_F(BackgroundDrawing, DegenerateFramesImagesAndKinds) {
+  skin_.Image("frame", 24, 24, {{TRectIG(0, 0, 24, 24), kRed}});
+  for (TRectIG const& r : {TRectIG(2, 2, 32, 3), TRectIG(2, 2, 3, 20), TRectIG(2, 2, 4, 4), TRectIG(5, 5, 6, 6)}) {
+    Lienzo l(40, 30);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    TPDAUIEngineBackground b;
+    b.Parse("=frame", &skin_.Resources());
+    b.Draw(dc, r);
+    dc.rasterizer = nullptr;
+    EXPECT_TRUE(l.SoloDentro(r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_TRUE(l.GuardaIntacta());
+  }
+  TDibIG empty;
+  for (int kind = 2; kind <= 12; ++kind) {
+    Lienzo l(40, 30);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    TPDAUIEngineBackground b;
+    b.kind = kind;
+    b.image = &empty;
+    b.rectWidth = b.rectHeight = b.capSize = 4;
+    b.Draw(dc, TRectIG(2, 2, 30, 20));
+    if (kind > 10) {
+      b.Parse("frame", &skin_.Resources());
+      b.kind = kind;
+      b.Draw(dc, TRectIG(2, 2, 30, 20));
+    }
+    dc.rasterizer = nullptr;
+    EXPECT_EQ(l.Cuenta(Lienzo::kFondo), 40 * 30) << kind;
+  }
+}
+
 }  // namespace
