@@ -110,6 +110,7 @@ std::vector<std::string> Picture(Lienzo const& l) {
 }
 
 using BorderStream = WithSkin;
+using BorderDrawingScaled = WithSkin;
 
 // What was written, from the start.
 std::string Bytes(TFicheroZKVdatos& f) {
@@ -514,6 +515,39 @@ TEST(BorderDrawing, EveryStyleAtWidthsOneAndThree) {
       EXPECT_EQ(l.Cuenta(Lienzo::kFondo), 120) << style << " " << width;
     }
   }
+}
+
+// Round as a skin writes it, at scale 2: the text's width 1 and radius 3 become 2 and 6, two passes of
+// the drawing context's rounded outline with radii 6 and 5.
+TEST_F(BorderDrawingScaled, RoundAtTheSkinScale) {
+  settings_.scale = 2.0f;
+  TPDAUIEngineBorder b;
+  b.Parse("Round 1 #FFFFFF 3");
+  EXPECT_EQ(b.width, 2);
+  EXPECT_EQ(b.radius, 6);
+  Lienzo l(20, 16);
+  IDCdir dc;
+  dc.rasterizer = &l.r;
+  b.Draw(dc, TRectIG(1, 1, 19, 15));
+  dc.rasterizer = nullptr;
+  std::vector<std::string> const want = {
+      "....................",
+      "...##############...",
+      "..################..",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      ".##..............##.",
+      "..################..",
+      "...##############...",
+      "...................."};
+  EXPECT_EQ(Picture(l), want);
 }
 
 TEST(Commands, Constructors) {
