@@ -269,7 +269,8 @@ void TPDAUIEngineBackground::Draw(IDC& dc, TRectIG const& r) const {
       int const bottom = static_cast<int>(static_cast<float>(h) * s + static_cast<float>(r.top));
       int const leftEnd = static_cast<int>(static_cast<float>(w - c) * s + static_cast<float>(r.left));
       blit(TRectIG(r.left, r.top, leftEnd, bottom), TRectIG(x, y, x + w - c, y + h));
-      if (r.right - c > leftEnd) blit(TRectIG(leftEnd, r.top, r.right - c, bottom), TRectIG(w - 2 * c, y, w - c, y + h));
+      if (r.right - c > leftEnd)
+        blit(TRectIG(leftEnd, r.top, r.right - c, bottom), TRectIG(w - 2 * c, y, w - c, y + h));
       blit(TRectIG(r.right - c, r.top, r.right, bottom), TRectIG(w - c, y, w, y + h));
       break;
     }
@@ -284,7 +285,8 @@ void TPDAUIEngineBackground::Draw(IDC& dc, TRectIG const& r) const {
           for (int py = r.top; py < r.bottom + H; py += H) blit(TRectIG(px, py, px + W, py + H), TRectIG(0, 0, W, H));
         }
       } else {
-        for (int py = r.top; py < r.bottom + H; py += H) blit(TRectIG(r.left, py, r.right, py + H), TRectIG(0, 0, rw, H));
+        for (int py = r.top; py < r.bottom + H; py += H)
+          blit(TRectIG(r.left, py, r.right, py + H), TRectIG(0, 0, rw, H));
       }
       dc.Fin_SelectClipRgn();
       break;

@@ -29,12 +29,11 @@ std::vector<std::string> Words(char const* text) {
 }  // namespace
 
 char const* const TPDAUIEngineBorder::kStyleWords[kNumStyles] = {
-    "None",   "Solid", "Round",  "Outset",          "Dotted",       "Groove",      "Top",        "Left",
-    "Right",  "Bottom", "LeftRightBottom", "LeftRightTop", "RightBottom", "LeftBottom", "LeftTop",
+    "None",  "Solid",  "Round",           "Outset",       "Dotted",      "Groove",     "Top",     "Left",
+    "Right", "Bottom", "LeftRightBottom", "LeftRightTop", "RightBottom", "LeftBottom", "LeftTop",
 };
 
-TPDAUIEngineBorder::TPDAUIEngineBorder()
-    : width(0), style(kNone), colour(0, 0, 0), colour2(0), alpha(255), radius(4) {}
+TPDAUIEngineBorder::TPDAUIEngineBorder() : width(0), style(kNone), colour(0, 0, 0), colour2(0), alpha(255), radius(4) {}
 
 void TPDAUIEngineBorder::Parse(char const* text) {
   if (text == nullptr || text[0] == 0) return;
@@ -83,43 +82,26 @@ void TPDAUIEngineBorder::Write(TFicheroZKV& stream) const {
          << static_cast<unsigned char>(static_cast<int>(static_cast<float>(radius) / scale));
 }
 
-int TPDAUIEngineBorder::GetTopWidth() const {
-  switch (style) {
-    case kSolid: case kRound: case kOutset: case kDotted: case kGroove: case kTop: case kLeftRightTop: case kLeftTop:
-      return width;
-    default:
-      return 0;
-  }
-}
+// The sides each style draws, in the order top, bottom, left, right.
+bool const kSides[TPDAUIEngineBorder::kNumStyles][4] = {
+    {false, false, false, false}, {true, true, true, true},    {true, true, true, true},    {true, true, true, true},
+    {true, true, true, true},     {true, true, true, true},    {true, false, false, false}, {false, false, true, false},
+    {false, false, false, true},  {false, true, false, false}, {false, true, true, true},   {true, false, true, true},
+    {false, true, false, true},   {false, true, true, false},  {true, false, true, false},
+};
+
+int TPDAUIEngineBorder::GetTopWidth() const { return style >= 0 && style < kNumStyles && kSides[style][0] ? width : 0; }
 
 int TPDAUIEngineBorder::GetBottomWidth() const {
-  switch (style) {
-    case kSolid: case kRound: case kOutset: case kDotted: case kGroove: case kBottom: case kLeftRightBottom:
-    case kRightBottom: case kLeftBottom:
-      return width;
-    default:
-      return 0;
-  }
+  return style >= 0 && style < kNumStyles && kSides[style][1] ? width : 0;
 }
 
 int TPDAUIEngineBorder::GetLeftWidth() const {
-  switch (style) {
-    case kSolid: case kRound: case kOutset: case kDotted: case kGroove: case kLeft: case kLeftRightBottom:
-    case kLeftRightTop: case kLeftBottom: case kLeftTop:
-      return width;
-    default:
-      return 0;
-  }
+  return style >= 0 && style < kNumStyles && kSides[style][2] ? width : 0;
 }
 
 int TPDAUIEngineBorder::GetRightWidth() const {
-  switch (style) {
-    case kSolid: case kRound: case kOutset: case kDotted: case kGroove: case kRight: case kLeftRightBottom:
-    case kLeftRightTop: case kRightBottom:
-      return width;
-    default:
-      return 0;
-  }
+  return style >= 0 && style < kNumStyles && kSides[style][3] ? width : 0;
 }
 
 void TPDAUIEngineBorder::Draw(IDC& dc, TRectIG const& r) const {

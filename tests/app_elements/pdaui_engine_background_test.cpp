@@ -131,7 +131,9 @@ struct Expected {
   Expected(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, Lienzo::kFondo) {}
   void Paint(TRectIG const& r, TColorIG c) {
     for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y) {
-      for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x) pixels[static_cast<size_t>(y) * width + x] = c.Col16bits_565();
+      for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x) {
+        pixels[static_cast<size_t>(y) * width + x] = c.Col16bits_565();
+      }
     }
   }
   int width;
@@ -208,16 +210,19 @@ TEST_F(BackgroundDrawing, EveryKindAsItsRule) {
   skin_.Image("frame", 24, 24,
               {{TRectIG(0, 0, 10, 10), kRed}, {TRectIG(10, 0, 14, 10), kGreen}, {TRectIG(14, 0, 24, 10), kBlue},
                {TRectIG(0, 10, 10, 14), kYellow}, {TRectIG(10, 10, 14, 14), kCyan}, {TRectIG(14, 10, 24, 14), kWhite},
-               {TRectIG(0, 14, 10, 24), kGrey}, {TRectIG(10, 14, 14, 24), kOrange}, {TRectIG(14, 14, 24, 24), kPurple}});
+               {TRectIG(0, 14, 10, 24), kGrey}, {TRectIG(10, 14, 14, 24), kOrange},
+               {TRectIG(14, 14, 24, 24), kPurple}});
   // Nine parts split at columns 8 and 40, rows 6 and 42: given corners 8 x 8 in a rectangle 15 high.
   skin_.Image("big", 48, 48,
               {{TRectIG(0, 0, 8, 6), kRed}, {TRectIG(8, 0, 40, 6), kGreen}, {TRectIG(40, 0, 48, 6), kBlue},
                {TRectIG(0, 6, 8, 42), kYellow}, {TRectIG(8, 6, 40, 42), kCyan}, {TRectIG(40, 6, 48, 42), kWhite},
                {TRectIG(0, 42, 8, 48), kGrey}, {TRectIG(8, 42, 40, 48), kOrange}, {TRectIG(40, 42, 48, 48), kPurple}});
   // A bar: left part red then green (the middle slice), cap blue.
-  skin_.Image("bar", 40, 20, {{TRectIG(0, 0, 24, 20), kRed}, {TRectIG(24, 0, 32, 20), kGreen}, {TRectIG(32, 0, 40, 20), kBlue}});
+  skin_.Image("bar", 40, 20,
+              {{TRectIG(0, 0, 24, 20), kRed}, {TRectIG(24, 0, 32, 20), kGreen}, {TRectIG(32, 0, 40, 20), kBlue}});
   skin_.Image("tile", 6, 4, {{TRectIG(0, 0, 3, 4), kRed}, {TRectIG(3, 0, 6, 4), kBlue}});
-  skin_.Image("wide", 30, 4, {{TRectIG(0, 0, 10, 4), kRed}, {TRectIG(10, 0, 20, 4), kBlue}, {TRectIG(20, 0, 30, 4), kGreen}});
+  skin_.Image("wide", 30, 4,
+              {{TRectIG(0, 0, 10, 4), kRed}, {TRectIG(10, 0, 20, 4), kBlue}, {TRectIG(20, 0, 30, 4), kGreen}});
   skin_.Image("large", 30, 20, {{TRectIG(0, 0, 10, 20), kRed}, {TRectIG(10, 0, 30, 20), kBlue}});
   skin_.Image("pic", 8, 8, {{TRectIG(0, 0, 8, 4), kRed}, {TRectIG(0, 4, 8, 8), kBlue}});
   skin_.Image("tall", 8, 20, {{TRectIG(0, 0, 8, 10), kRed}, {TRectIG(0, 10, 8, 20), kBlue}});
@@ -363,7 +368,8 @@ TEST_F(BackgroundDrawing, TheColourKeyLeavesTheCanvas) {
     l.Fill(0x1234);
     IDCdir dc;
     dc.rasterizer = &l.r;
-    ASSERT_TRUE(dc.StretchDIBits_Transparent(TRectIG(1, 0, 5, 1), TRectIG(0, 0, 4, 1), dib, keyed ? &magenta : nullptr));
+    TColorIG const* key = keyed ? &magenta : nullptr;
+    ASSERT_TRUE(dc.StretchDIBits_Transparent(TRectIG(1, 0, 5, 1), TRectIG(0, 0, 4, 1), dib, key));
     dc.rasterizer = nullptr;
     std::vector<uint16_t> const want = {0x1234, kRed.Col16bits_565(), 0x1234,
                                         keyed ? uint16_t(0x1234) : magenta.Col16bits_565(), kGreen.Col16bits_565(),
