@@ -213,9 +213,7 @@ void TPDAUIEngineBackground::FitInsideBorder(TRectIG& r, TPDAUIEngineBorder cons
 }
 
 void TPDAUIEngineBackground::Draw(IDC& dc, TRectIG const& r) const {
-  int const rw = r.right - r.left;
-  int const rh = r.bottom - r.top;
-  if (rw <= 0 || rh <= 0 || kind <= kNone || kind >= kNumKinds) return;
+  if (r.right <= r.left || r.bottom <= r.top || kind <= kNone || kind >= kNumKinds) return;
   if (kind == kColour) {
     dc.SetBrush(colour, 0);
     dc.SetPen(colour, 1, 0);
@@ -227,98 +225,110 @@ void TPDAUIEngineBackground::Draw(IDC& dc, TRectIG const& r) const {
     return;
   }
   if (image == nullptr) return;
-  int const W = image->Width();
-  int const H = image->AHeight();
+  // The numbers come from skins and compiled pages: every rectangle is worked out in 64 bits and one
+  // that leaves the range of a coordinate is not drawn.
+  using I = int64_t;
+  I const left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+  I const rw = right - left;
+  I const rh = bottom - top;
+  I const W = image->Width();
+  I const H = image->AHeight();
   // A frame reference can name an image of no pixels; tiling it would step by nothing for ever.
   if (W <= 0 || H <= 0) return;
   TColorIG const key = Transparent();
-  auto blit = [&](TRectIG const& to, TRectIG const& from) {
-    if (to.right <= to.left || to.bottom <= to.top || from.right <= from.left || from.bottom <= from.top) return;
-    dc.StretchDIBits_Transparent(to, from, *image, &key);
+  auto fits = [](I v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  auto blit = [&](I dl, I dt, I dr, I db, I sl, I st, I sr, I sb) {
+    if (dr <= dl || db <= dt || sr <= sl || sb <= st) return;
+    for (I v : {dl, dt, dr, db, sl, st, sr, sb}) {
+      if (!fits(v)) return;
+    }
+    dc.StretchDIBits_Transparent(TRectIG(static_cast<int>(dl), static_cast<int>(dt), static_cast<int>(dr),
+                                         static_cast<int>(db)),
+                                 TRectIG(static_cast<int>(sl), static_cast<int>(st), static_cast<int>(sr),
+                                         static_cast<int>(sb)),
+                                 *image, &key);
   };
+  // A float product converted toward zero, held within what the checks above refuse.
+  auto truncated = [](double v) { return static_cast<I>(std::clamp(v, -1e15, 1e15)); };
   float const s = Scale();
   switch (kind) {
     case kImage:
-      blit(r, TRectIG(0, 0, W, H));
+      blit(left, top, right, bottom, 0, 0, W, H);
       break;
     case kImagePart:
-      blit(r, TRectIG(rectX, rectY, rectX + rectWidth, rectY + rectHeight));
+      blit(left, top, right, bottom, rectX, rectY, I{rectX} + rectWidth, I{rectY} + rectHeight);
       break;
     case kFrame: {
-      int cw = rectWidth;
-      int ch = rectHeight;
+      I cw = rectWidth;
+      I ch = rectHeight;
       if (W < 33 || H < 33) cw = ch = 10;
       if (rh / 2 < ch) ch = rh / 2 - 1;
       if (rw / 2 < cw) cw = rw / 2 - 1;
       // A rectangle of one or two pixels would give negative corners.
-      cw = std::max(cw, 0);
-      ch = std::max(ch, 0);
-      blit(TRectIG(r.left + cw, r.top, r.right - cw, r.top + ch), TRectIG(cw, 0, W - cw, ch));
-      blit(TRectIG(r.left + cw, r.bottom - ch, r.right - cw, r.bottom), TRectIG(cw, H - ch, W - cw, H));
-      blit(TRectIG(r.left, r.top + ch, r.left + cw, r.bottom - ch - 1), TRectIG(0, ch, cw, H - ch));
-      blit(TRectIG(r.right - cw, r.top + ch, r.right, r.bottom - ch), TRectIG(W - cw, ch, W, H - ch));
-      blit(TRectIG(r.left, r.top, r.left + cw, r.top + ch), TRectIG(0, 0, cw, ch));
-      blit(TRectIG(r.right - cw, r.top, r.right, r.top + ch), TRectIG(W - cw, 0, W, ch));
-      blit(TRectIG(r.left, r.bottom - ch - 1, r.left + cw, r.bottom), TRectIG(0, H - ch, cw, H));
-      blit(TRectIG(r.right - cw, r.bottom - ch, r.right, r.bottom), TRectIG(W - cw, H - ch, W, H));
-      blit(TRectIG(r.left + cw, r.top + ch, r.right - cw, r.bottom - ch), TRectIG(cw, ch, W - cw, H - ch));
+      cw = std::max<I>(cw, 0);
+      ch = std::max<I>(ch, 0);
+      blit(left + cw, top, right - cw, top + ch, cw, 0, W - cw, ch);
+      blit(left + cw, bottom - ch, right - cw, bottom, cw, H - ch, W - cw, H);
+      blit(left, top + ch, left + cw, bottom - ch - 1, 0, ch, cw, H - ch);
+      blit(right - cw, top + ch, right, bottom - ch, W - cw, ch, W, H - ch);
+      blit(left, top, left + cw, top + ch, 0, 0, cw, ch);
+      blit(right - cw, top, right, top + ch, W - cw, 0, W, ch);
+      blit(left, bottom - ch - 1, left + cw, bottom, 0, H - ch, cw, H);
+      blit(right - cw, bottom - ch, right, bottom, W - cw, H - ch, W, H);
+      blit(left + cw, top + ch, right - cw, bottom - ch, cw, ch, W - cw, H - ch);
       break;
     }
     case kBar: {
-      int const x = rectX, y = rectY, w = rectWidth, h = rectHeight, c = capSize;
-      int const bottom = static_cast<int>(static_cast<float>(h) * s + static_cast<float>(r.top));
-      int const leftEnd = static_cast<int>(static_cast<float>(w - c) * s + static_cast<float>(r.left));
-      blit(TRectIG(r.left, r.top, leftEnd, bottom), TRectIG(x, y, x + w - c, y + h));
-      if (r.right - c > leftEnd)
-        blit(TRectIG(leftEnd, r.top, r.right - c, bottom), TRectIG(w - 2 * c, y, w - c, y + h));
-      blit(TRectIG(r.right - c, r.top, r.right, bottom), TRectIG(w - c, y, w, y + h));
+      I const x = rectX, y = rectY, w = rectWidth, h = rectHeight, c = capSize;
+      I const barBottom = truncated(static_cast<double>(static_cast<float>(h) * s + static_cast<float>(top)));
+      I const leftEnd = truncated(static_cast<double>(static_cast<float>(w - c) * s + static_cast<float>(left)));
+      blit(left, top, leftEnd, barBottom, x, y, x + w - c, y + h);
+      if (right - c > leftEnd) blit(leftEnd, top, right - c, barBottom, w - 2 * c, y, w - c, y + h);
+      blit(right - c, top, right, barBottom, w - c, y, w, y + h);
       break;
     }
     case kTiled:
       if (W >= rw && H > rh) {
-        blit(r, TRectIG(0, 0, rw, rh));
+        blit(left, top, right, bottom, 0, 0, rw, rh);
         break;
       }
       dc.SelectClipRect(r);
       if (W < rw) {
-        for (int px = r.left; px < r.right + W; px += W) {
-          for (int py = r.top; py < r.bottom + H; py += H) blit(TRectIG(px, py, px + W, py + H), TRectIG(0, 0, W, H));
+        for (I px = left; px < right + W; px += W) {
+          for (I py = top; py < bottom + H; py += H) blit(px, py, px + W, py + H, 0, 0, W, H);
         }
       } else {
-        for (int py = r.top; py < r.bottom + H; py += H)
-          blit(TRectIG(r.left, py, r.right, py + H), TRectIG(0, 0, rw, H));
+        for (I py = top; py < bottom + H; py += H) blit(left, py, right, py + H, 0, 0, rw, H);
       }
       dc.Fin_SelectClipRgn();
       break;
     case kNatural:
-      blit(TRectIG(r.left, r.top, r.left + W, r.top + H), TRectIG(0, 0, W, H));
+      blit(left, top, left + W, top + H, 0, 0, W, H);
       break;
     case kCentred: {
-      int const dx = (rw - W) / 2;
-      int const dy = (rh - H) / 2;
-      blit(TRectIG(r.left + dx, r.top + dy, r.left + dx + W, r.top + dy + H), TRectIG(0, 0, W, H));
+      I const dx = (rw - W) / 2;
+      I const dy = (rh - H) / 2;
+      blit(left + dx, top + dy, left + dx + W, top + dy + H, 0, 0, W, H);
       break;
     }
     case kScaled: {
-      int const right = static_cast<int>(static_cast<float>(W) * s + static_cast<float>(r.left));
-      int top = static_cast<int>(static_cast<float>(r.bottom) - static_cast<float>(H) * s);
-      TRectIG from(0, 0, W, H);
-      if (top < r.top) {
-        from.top = static_cast<int>(static_cast<float>(r.top - top) / s);
-        top = r.top;
+      I const scaledRight = truncated(static_cast<double>(static_cast<float>(W) * s + static_cast<float>(left)));
+      I scaledTop = truncated(static_cast<double>(static_cast<float>(bottom) - static_cast<float>(H) * s));
+      I sourceTop = 0;
+      if (scaledTop < top) {
+        sourceTop = truncated(static_cast<double>(static_cast<float>(top - scaledTop) / s));
+        scaledTop = top;
       }
-      blit(TRectIG(r.left, top, right, r.bottom), from);
+      blit(left, scaledTop, scaledRight, bottom, 0, sourceTop, W, H);
       break;
     }
     case kExtended: {
-      int const right = std::min(r.left + W, r.right);
-      int const bottom = std::min(r.top + H, r.bottom);
-      blit(TRectIG(r.left, r.top, right, bottom), TRectIG(0, 0, W, H));
-      if (right < r.right) blit(TRectIG(r.left + W, r.top, r.right, bottom), TRectIG(W - 1, 0, W, H));
-      if (bottom < r.bottom) blit(TRectIG(r.left, r.top + H, r.left + W, r.bottom), TRectIG(0, H - 1, W, H));
-      if (right < r.right && bottom < r.bottom) {
-        blit(TRectIG(r.left + W, r.top + H, r.right, r.bottom), TRectIG(W - 1, H - 1, W, H));
-      }
+      I const endX = std::min(left + W, right);
+      I const endY = std::min(top + H, bottom);
+      blit(left, top, endX, endY, 0, 0, W, H);
+      if (endX < right) blit(left + W, top, right, endY, W - 1, 0, W, H);
+      if (endY < bottom) blit(left, top + H, left + W, bottom, 0, H - 1, W, H);
+      if (endX < right && endY < bottom) blit(left + W, top + H, right, bottom, W - 1, H - 1, W, H);
       break;
     }
     default:

@@ -501,4 +501,21 @@ TEST_F(BackgroundDrawing, DegenerateFramesImagesAndKinds) {
   }
 }
 
+// Numbers a skin may get wrong: source parts outside the image, caps wider than the bar, negative
+// sizes. Nothing is read outside the image and nothing is drawn outside what the kind allows.
+TEST_F(BackgroundDrawing, NumbersOutsideTheImage) {
+  skin_.Image("pic", 8, 8, {{TRectIG(0, 0, 8, 8), kRed}});
+  for (char const* text : {"pic(-10 -10 100 100)", "pic(4 4 -8 -8)", "pic(100 100 4 4)", "-pic(0 0 8 8 20)",
+                           "-pic(-5 -5 40 40 3)", "-pic(0 0 -8 8 -3)", "=pic(0 0 -4 -4)", "=pic(0 0 400 400)"}) {
+    Lienzo l(40, 30);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    TPDAUIEngineBackground b;
+    b.Parse(text, &skin_.Resources());
+    b.Draw(dc, TRectIG(2, 2, 30, 20));
+    dc.rasterizer = nullptr;
+    EXPECT_TRUE(l.GuardaIntacta()) << text;
+  }
+}
+
 }  // namespace

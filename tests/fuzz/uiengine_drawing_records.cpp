@@ -1,6 +1,7 @@
 // Element drawing records on any bytes, read from a compiled-page stream as the element reader does:
 // backgrounds and borders in turn until one is refused. A refused record keeps what it held; a record
-// read is written back and read again to the same values, and drawn on a small canvas.
+// read is written back and read again to the same values, and drawn on a small canvas, without and
+// with an image.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "app/elements/pdaui_engine_border.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/graphics/idc_dir.h"
+#include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
@@ -29,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   raster.SetBuffer(24, 16, 565, pixels);
   IDCdir dc;
   dc.rasterizer = &raster;
+  static TDibIG image;
+  if (image.GetBits() == nullptr && !image.Crea(8, -6, 16)) std::abort();
   for (int turn = 0; turn < 64; ++turn) {
     if (turn % 2 == 0) {
       TPDAUIEngineBackground b;
@@ -43,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
       TFicheroZKVdatos again(FZKV_READ | FZKV_BINARY, bytes.data(), static_cast<int>(bytes.size()));
       TPDAUIEngineBackground c;
       if (!c.Read(again) || c.kind != b.kind % 256 || c.rectX != b.rectX || c.capSize != b.capSize) std::abort();
+      b.Draw(dc, TRectIG(1, 1, 20, 12));
+      // The element reader gives the record its image: any numbers then meet a real one.
+      b.image = &image;
       b.Draw(dc, TRectIG(1, 1, 20, 12));
     } else {
       TPDAUIEngineBorder b;
