@@ -251,14 +251,12 @@ TSizeIG TPDAUIEngine::MeasureText(TPDAUIEngineFontDesc const& desc, DString cons
   return fontManager.MeasureText(desc, text, maxWidth, flags);
 }
 
-int TPDAUIEngine::FitFontSize(TPDAUIEngineFontDesc const& desc, DString const& text, TRectIG const& rect,
-                              int flags) {
+int TPDAUIEngine::FitFontSize(TPDAUIEngineFontDesc const& desc, DString const& text, TRectIG const& rect, int flags) {
   return fontManager.FitFontSize(desc, text, rect, flags);
 }
 
 void TPDAUIEngine::DrawText(IDC& dc, TPDAUIEngineFontDesc const& desc, TColorIG const& colour,
-                            TColorIG const* background, DString const& text, TRectIG& rect, int flags,
-                            int maxLines) {
+                            TColorIG const* background, DString const& text, TRectIG& rect, int flags, int maxLines) {
   fontManager.DrawText(dc, desc, colour, background, text, rect, flags, maxLines);
 }
 

@@ -113,9 +113,8 @@ DString TPDAUIEngineResources::ReadSkinTextFile(char const* fileName, DString& e
   } else {
     std::string const folders = engine->skinsFolder.c_str();
     std::string const skin = TPDAUIEngine::IsSkinName(s.skinName) ? s.skinName.c_str() : "";
-    std::string const def = TPDAUIEngine::IsSkinName(s.defaultSkinName) && s.defaultSkinName != s.skinName
-                                ? s.defaultSkinName.c_str()
-                                : "";
+    std::string const def =
+        TPDAUIEngine::IsSkinName(s.defaultSkinName) && s.defaultSkinName != s.skinName ? s.defaultSkinName.c_str() : "";
     for (std::string const& folder : {skin, def, std::string("base")}) {
       if (folder.empty()) continue;
       std::string const base = Join(Join(folders, folder), name);
@@ -142,8 +141,8 @@ DString TPDAUIEngineResources::ReadSkinTextFile(char const* fileName, DString& e
 TFicheroZKV* TPDAUIEngineResources::OpenCompiledPage(char const* pageName, DString& error) {
   TPDAUIEngineSkinSettings const& s = engine->skinSettings;
   static char const* const kSuffixes[4] = {"", "Night", "OffRoad", "OffRoadNight"};
-  std::string const page =
-      std::string(pageName != nullptr ? pageName : "") + (s.themeMode >= 0 && s.themeMode < 4 ? kSuffixes[s.themeMode] : "");
+  std::string const page = std::string(pageName != nullptr ? pageName : "") +
+                           (s.themeMode >= 0 && s.themeMode < 4 ? kSuffixes[s.themeMode] : "");
   std::string const folders = engine->skinsFolder.c_str();
   std::vector<std::string> candidates;
   for (DString const* folder : {&s.skinName, &s.defaultSkinName}) {

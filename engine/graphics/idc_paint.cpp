@@ -390,21 +390,6 @@ bool IDC::VistaConvertida(TDibIG& dib, TRasterizerZKV& vista) {
   return dib.Bits_Per_Pixel() == 16 && liga();
 }
 
-bool IDC::StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TColorIG const* transparent) {
-  if (OpenGLActivo() && !dib.EsDinamico()) return driver->DrawBitmap(dst, src, dib);
-  if (rasterizer == nullptr) {
-    if (transparent == nullptr) return StretchDIBits(dst, src, dib, 0);
-    return StretchDIBits_dcwin32(dst, src, dib, transparent);
-  }
-  TRasterizerZKV vista;
-  if (!VistaConvertida(dib, vista)) return false;
-  return rasterizer->StretchBlit(dst, src, vista, dib.GetAlphaBits());
-}
-
-bool IDC::StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m) {
-  return StretchDIBits_Transparent(dst, src, m.Dib, nullptr);
-}
-
 namespace {
 
 // Each channel of a 5-6-5 pixel times a / 255.
@@ -437,6 +422,29 @@ void Funde_Clave_Y_Alpha(TRasterizerZKV16 const& vista, uint8_t const* plano, TC
 }
 
 }  // namespace
+
+bool IDC::StretchDIBits_Transparent(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TColorIG const* transparent) {
+  if (OpenGLActivo() && !dib.EsDinamico()) return driver->DrawBitmap(dst, src, dib);
+  if (rasterizer == nullptr) {
+    if (transparent == nullptr) return StretchDIBits(dst, src, dib, 0);
+    return StretchDIBits_dcwin32(dst, src, dib, transparent);
+  }
+  TRasterizerZKV vista;
+  if (!VistaConvertida(dib, vista)) return false;
+  if (transparent == nullptr) return rasterizer->StretchBlit(dst, src, vista, dib.GetAlphaBits());
+  // The blit knows no colour key: key pixels become clear in a plane of their own, the image's plane
+  // keeping its meaning for the others (an opaque global alpha leaves pixels and plane as they are).
+  std::vector<uint16_t> pixeles;
+  std::vector<uint8_t> plano;
+  Funde_Clave_Y_Alpha(vista, dib.GetAlphaBits(), transparent, 255, pixeles, plano);
+  TRasterizerZKV fundida;
+  if (!fundida.BindBitmap(vista.width, vista.height, 565, pixeles.data(), 16)) return false;
+  return rasterizer->StretchBlit(dst, src, fundida, plano.data());
+}
+
+bool IDC::StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m) {
+  return StretchDIBits_Transparent(dst, src, m.Dib, nullptr);
+}
 
 bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d) {
   if (d == nullptr || d->flags == 0) return StretchDIBits(dst, src, dib, 0);

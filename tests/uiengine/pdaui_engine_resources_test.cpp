@@ -30,7 +30,9 @@ using quorv_test::SkinFolder;
 std::string S(DString const& d) { return d.c_str(); }
 
 // The colour of a pixel counted from the top row.
-TColorIG Pixel(TDibIG const& dib, int x, int y) { return dib.GetPixel(x, dib.Height() > 0 ? dib.AHeight() - 1 - y : y); }
+TColorIG Pixel(TDibIG const& dib, int x, int y) {
+  return dib.GetPixel(x, dib.Height() > 0 ? dib.AHeight() - 1 - y : y);
+}
 
 // 0xRRGGBB.
 uint32_t Rgb(TColorIG c) { return static_cast<uint32_t>(c.Red() << 16 | c.Green() << 8 | c.Blue()); }
@@ -296,7 +298,8 @@ TEST_F(SkinResources, FramesCutFromStrips) {
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 16; ++x) {
         uint8_t const* p = &low.pixeles[(static_cast<size_t>(y) * low.ancho + x) * low.bytes];
-        ASSERT_EQ(Pixel(*f, x, y).Col16bits_565(), TColorIG(p[2], p[1], p[0]).Col16bits_565()) << name << " " << x << "," << y;
+        ASSERT_EQ(Pixel(*f, x, y).Col16bits_565(), TColorIG(p[2], p[1], p[0]).Col16bits_565())
+            << name << " " << x << "," << y;
       }
     }
   }
@@ -348,7 +351,9 @@ TEST_F(SkinResources, MirrorAsImageMagicksFlop) {
     options += c.alpha ? "-alpha set -channel A -fx 'rand()' +channel -define png:color-type=6"
                        : "-define png:color-type=2";
     Convert(options, name + ".png");
-    ASSERT_EQ(RunCommand("convert '" + skins_->Path(name + ".png") + "' -flop '" + skins_->Path(name + "f.png") + "'"), 0);
+    std::string const flop =
+        "convert '" + skins_->Path(name + ".png") + "' -flop '" + skins_->Path(name + "f.png") + "'";
+    ASSERT_EQ(RunCommand(flop), 0);
     TDibIGformat image;
     TDibIGformat flopped;
     DString error;
@@ -428,7 +433,9 @@ TEST(SkinLayoutRecords, MarginsAndPaddingsScaleWithTheSkin) {
     ASSERT_EQ(bytes.size(), 9u);
     int const one = static_cast<int>(1 / c.scale);
     std::vector<int> const want = {c.written, one, c.written, 0, 0, c.written, 0, 0, c.written};
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(static_cast<signed char>(bytes[i]), want[i]) << c.value << " " << i;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(static_cast<signed char>(bytes[i]), want[i]) << c.value << " " << i;
+    }
     TPDAUIEngineMargin m2;
     TPDAUIEnginePadding p2;
     TFicheroZKV f;

@@ -168,10 +168,14 @@ TEST_F(XmlGetters, TextByVariant) {
 
 // Callers read many values through one result text: a piece never keeps the tail of what was there.
 TEST_F(XmlGetters, APieceReplacesALongerResult) {
-  DString r = "a much longer text than any piece";
-  for (int variante : {0, 1, 3}) {
+  DString r;
+  struct Caso {
+    int variante;
+    char const* valor;
+  };
+  for (Caso const& c : {Caso{0, "d"}, Caso{1, "n"}, Caso{3, "on"}}) {
     r = "a much longer text than any piece";
-    EXPECT_EQ(std::string(nodo_.GetAttribute(r, "four", "DEF", variante).c_str()), variante == 0 ? "d" : (variante == 1 ? "n" : "on"));
+    EXPECT_EQ(std::string(nodo_.GetAttribute(r, "four", "DEF", c.variante).c_str()), c.valor);
   }
   nodo_.GetChildAttribute(r, "child", "c", "DEF", 1);
   EXPECT_EQ(std::string(r.c_str()), "2");

@@ -177,6 +177,9 @@ bool TRasterizerZKV16::StretchBlit(TRectIG const& dst, TRectIG const& src, TRast
   } else {
     m0 = (sw << 16) / dw;
     m4 = (sh << 16) / dh;
+    // Checked before the origins are worked out: a step beyond 32 bits times a destination edge would
+    // not fit in 64.
+    if (!Cabe32(m0) || !Cabe32(m4)) return false;
     // A mirrored axis counts from the last destination pixel of its side (left - 1 once
     // normalised), so the mirror image covers the whole destination rather than one pixel beyond it.
     int64_t const ox = dw < 0 ? static_cast<int64_t>(dst.left) - 1 : dst.left;
