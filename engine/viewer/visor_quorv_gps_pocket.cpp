@@ -1,7 +1,10 @@
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 
+#include <cstdlib>
+
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/tipo_objeto_gps.h"
+#include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/display_power.h"
 #include "engine/facade/thread_pitidos.h"
@@ -55,6 +58,15 @@ bool TVisor_QuorvGPSPocket::Execute_Command(int32_t id, TElementoGPS* elemento, 
     Registro_GPS().Log(fallo.c_str(), false);
     throw;
   }
+}
+
+void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
+  // Read as the typed settings read a flag: a stored number other than 0.
+  DString texto;
+  bool const preguntar = !TConfig::Global().GetPrivateProfileString2(texto, "Windows", "Preguntar_Idiomas_Inicio") ||
+                         std::strtoll(texto.c_str(), nullptr, 10) != 0;
+  if (preguntar) return;
+  Update_Current_Sound();
 }
 
 void TVisor_QuorvGPSPocket::PlaySoundW(TStringNomFitx const& file, TEnumTipoWav kind) {

@@ -48,6 +48,12 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // common executor. An exception of a handler is logged as "UEx: EC-" and the id, and passed on.
   bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos) override;
 
+  // The second start step, on the user-interface thread after the facade's start-up; the language
+  // question's answer runs it again. While [Windows] "Preguntar_Idiomas_Inicio" (default true) asks
+  // for the language question the step stops there; otherwise it puts the voice of the selected
+  // language in place (`Update_Current_Sound`).
+  void Carga_AutoOpen2();
+
   // Sounds go to the engine's sound thread. Queues the file with its kind, without repeat.
   void PlaySoundW(TStringNomFitx const& file, TEnumTipoWav kind);
   // The variometer's rate and values, passed on unchanged.
