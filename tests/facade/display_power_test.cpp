@@ -16,6 +16,13 @@
 
 namespace {
 
+// A text followed by a number.
+std::string Con_Numero(char const* texto, long long numero) {
+  std::string r(texto);
+  r += std::to_string(numero);
+  return r;
+}
+
 // What the display saw, in order: the backlight's calls and the escapes with their records.
 std::vector<std::string> g_visto;
 bool g_con_escape = true;
@@ -30,18 +37,25 @@ bool g_con_bateria = true;
 std::string Registro(void const* datos) {
   VIDEO_POWER_MANAGEMENT r;
   std::memcpy(&r, datos, sizeof(r));
-  return "{" + std::to_string(r.Length) + ", " + std::to_string(r.DPMSVersion) + ", " + std::to_string(r.PowerState) + "}";
+  std::string texto("{");
+  texto += std::to_string(r.Length);
+  texto += ", ";
+  texto += std::to_string(r.DPMSVersion);
+  texto += ", ";
+  texto += std::to_string(r.PowerState);
+  texto += "}";
+  return texto;
 }
 
 int Driver(int escape, int input_size, void const* input, int output_size, void* output) {
   if (escape == QUERYESCSUPPORT) {
     int32_t pedido = 0;
     std::memcpy(&pedido, input, sizeof(pedido));
-    g_visto.push_back("query " + std::to_string(pedido));
+    g_visto.push_back(Con_Numero("query ", pedido));
     return g_con_escape ? 1 : 0;
   }
   if (!g_con_escape) {
-    g_visto.push_back("escape " + std::to_string(escape) + " without support");
+    g_visto.push_back(Con_Numero("escape ", escape).append(" without support"));
     return 0;
   }
   if (escape == SETPOWERMANAGEMENT && input_size == 12) {
@@ -61,7 +75,7 @@ int Driver(int escape, int input_size, void const* input, int output_size, void*
   return -1;
 }
 
-void Luz(int on) { g_visto.push_back("HAL_SetBacklight " + std::to_string(on)); }
+void Luz(int on) { g_visto.push_back(Con_Numero("HAL_SetBacklight ", on)); }
 
 int32_t Estado(SYSTEM_POWER_STATUS_EX* s, int32_t) {
   if (!g_estado_legible) return 0;

@@ -15,6 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A text followed by a number.
+std::string Con_Numero(char const* texto, long long numero) {
+  std::string r(texto);
+  r += std::to_string(numero);
+  return r;
+}
+
 // What the test entry table was asked, and what its entries answer.
 struct Llamadas {
   std::vector<std::string> vistas;
@@ -29,17 +36,17 @@ TPocketShellEntries Tabla_Prueba() {
   e.SHInitDialog = [](SHINITDLGINFO*) -> int32_t { Anota("SHInitDialog"); return g_llamadas.respuesta; };
   e.SHFullScreen = [](HWND, uint32_t) -> int32_t { Anota("SHFullScreen"); return g_llamadas.respuesta; };
   e.SHSipPreference = [](HWND, int32_t s) -> int32_t {
-    Anota("SHSipPreference " + std::to_string(s));
+    Anota(Con_Numero("SHSipPreference ", s));
     return g_llamadas.respuesta;
   };
   e.SipGetInfo = [](SIPINFO*) -> int32_t { Anota("SipGetInfo"); return g_llamadas.respuesta; };
-  e.SipShowIM = [](uint32_t f) -> int32_t { Anota("SipShowIM " + std::to_string(f)); return 1; };
+  e.SipShowIM = [](uint32_t f) -> int32_t { Anota(Con_Numero("SipShowIM ", f)); return 1; };
   e.SHSetAppKeyWndAssoc = [](uint8_t k, HWND) -> int32_t {
-    Anota("SHSetAppKeyWndAssoc " + std::to_string(k));
+    Anota(Con_Numero("SHSetAppKeyWndAssoc ", k));
     return g_llamadas.respuesta;
   };
   e.SHDoneButton = [](HWND, uint32_t s) -> int32_t {
-    Anota("SHDoneButton " + std::to_string(s));
+    Anota(Con_Numero("SHDoneButton ", s));
     return g_llamadas.respuesta;
   };
   return e;
@@ -201,8 +208,8 @@ class PowerStatus : public ::testing::Test {
   void SetUp() override {
     raiz_ = quorv_test::NewTempSubdir("power");
     Set_Flash_Card_Sources_For_Testing(nullptr, raiz_.c_str());
-    TDisplayPower_Reloj() = 1000;
-    TDisplayPower::Set_Clock_For_Testing([] { return TDisplayPower_Reloj(); });
+    Reloj() = 1000;
+    TDisplayPower::Set_Clock_For_Testing([] { return Reloj(); });
     Set_Pocket_Shell_Entries_For_Testing(nullptr);
   }
   void TearDown() override {
@@ -210,7 +217,7 @@ class PowerStatus : public ::testing::Test {
     TDisplayPower::Set_Clock_For_Testing(nullptr);
     Set_Pocket_Shell_Entries_For_Testing(nullptr);
   }
-  static uint32_t& TDisplayPower_Reloj() {
+  static uint32_t& Reloj() {
     static uint32_t t = 0;
     return t;
   }
@@ -315,7 +322,7 @@ TEST_F(PowerStatus, OnlyTheMachinesBatteryCounts) {
 // the system is asked again.
 TEST_F(PowerStatus, AnswersAreCachedForTwoSeconds) {
   Portatil("0\n", "87\n", "Discharging\n", "Normal\n");
-  TDisplayPower_Reloj() = 0xFFFFFF00u;
+  Reloj() = 0xFFFFFF00u;
   bool ac = true;
   int32_t porcentaje = 0, carga = 0;
   EXPECT_TRUE(Battery_Status(ac, porcentaje, carga));
@@ -323,12 +330,12 @@ TEST_F(PowerStatus, AnswersAreCachedForTwoSeconds) {
   Escribe("AC/online", "1\n");
   Escribe("BAT0/capacity", "88\n");
   Escribe("BAT0/status", "Charging\n");
-  TDisplayPower_Reloj() += 1000;
+  Reloj() += 1000;
   EXPECT_TRUE(Battery_Status(ac, porcentaje, carga));
   EXPECT_FALSE(ac);
   EXPECT_EQ(porcentaje, 87);
   EXPECT_EQ(carga, 5);
-  TDisplayPower_Reloj() += 1000;
+  Reloj() += 1000;
   EXPECT_TRUE(Battery_Status(ac, porcentaje, carga));
   EXPECT_TRUE(ac);
   EXPECT_EQ(porcentaje, 88);
@@ -345,7 +352,7 @@ TEST_F(PowerStatus, NoPowerSupplyFolderFails) {
   EXPECT_FALSE(ac);
   EXPECT_EQ(porcentaje, 0);
   EXPECT_EQ(carga, 5);
-  TDisplayPower_Reloj() += 500;
+  Reloj() += 500;
   ac = true;
   EXPECT_FALSE(Battery_Status(ac, porcentaje, carga));
   EXPECT_FALSE(ac);
