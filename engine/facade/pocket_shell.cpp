@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/base/thread_zkv.h"
 #include "engine/facade/display_power.h"
 #include "engine/facade/flash_card.h"
 #include "platform/tick_count.h"
@@ -16,9 +16,10 @@
 
 namespace {
 
-std::mutex& Seccion() {
-  static std::mutex* m = new std::mutex();
-  return *m;
+// Never destroyed: the keep-alive may still read the power status while the program ends.
+TCriticalSection& Seccion() {
+  static TCriticalSection* seccion = new TCriticalSection();
+  return *seccion;
 }
 
 TPocketShellBinding& Registro() {
@@ -168,7 +169,7 @@ void Liga(TPocketShellBinding& r) {
 
 // A copy of the entries, bound first; called outside the lock, as the entries take no engine lock.
 TPocketShellEntries Entradas() {
-  std::lock_guard<std::mutex> lock(Seccion());
+  TCriticalSectionLock lock(&Seccion(), true);
   if (!Registro().bound) Liga(Registro());
   return Registro().entries;
 }
@@ -224,7 +225,7 @@ bool PocketSH_SetAppKeyWndAssoc(uint8_t key, HWND window) {
 }
 
 void PocketSH_FreeAygshell() {
-  std::lock_guard<std::mutex> lock(Seccion());
+  TCriticalSectionLock lock(&Seccion(), true);
   // No shell library was loaded here, so there is nothing to free but the binding.
   Registro() = TPocketShellBinding();
 }
@@ -239,7 +240,7 @@ bool Set_Done_Button(HWND window, int32_t state) {
 
 bool Copy_Dummy_Shell_Library() {
   Entradas();
-  std::lock_guard<std::mutex> lock(Seccion());
+  TCriticalSectionLock lock(&Seccion(), true);
   return Registro().aygshell != nullptr;
 }
 
@@ -293,7 +294,7 @@ bool Battery_Status(bool& ac, int32_t& percent, int32_t& state) {
 
 void Set_Pocket_Shell_Entries_For_Testing(TPocketShellEntries const* entries) {
   {
-    std::lock_guard<std::mutex> lock(Seccion());
+    TCriticalSectionLock lock(&Seccion(), true);
     Registro() = TPocketShellBinding();
     if (entries != nullptr) {
       Registro().entries = *entries;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
@@ -323,9 +322,9 @@ namespace {
 std::atomic<TThreadPitidos*> g_hilo{nullptr};
 
 // Only making and deleting the engine's thread go under it; requests read the pointer alone.
-std::mutex& Seccion_Global() {
-  static std::mutex* m = new std::mutex();
-  return *m;
+TCriticalSection& Seccion_Global() {
+  static TCriticalSection* seccion = new TCriticalSection();
+  return *seccion;
 }
 
 }  // namespace
@@ -337,14 +336,14 @@ TThreadPitidos& TThreadPitidos::Global() {
 }
 
 void TThreadPitidos::Create_Global() {
-  std::lock_guard<std::mutex> lock(Seccion_Global());
+  TCriticalSectionLock lock(&Seccion_Global(), true);
   if (g_hilo.load(std::memory_order_acquire) == nullptr) g_hilo.store(new TThreadPitidos(), std::memory_order_release);
 }
 
 void TThreadPitidos::Delete_Global() {
   TThreadPitidos* hilo = nullptr;
   {
-    std::lock_guard<std::mutex> lock(Seccion_Global());
+    TCriticalSectionLock lock(&Seccion_Global(), true);
     hilo = g_hilo.exchange(nullptr, std::memory_order_acq_rel);
   }
   delete hilo;
