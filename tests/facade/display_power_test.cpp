@@ -12,6 +12,7 @@
 #include "engine/facade/pocket_shell.h"
 #include "platform/display_power.h"
 #include "platform/file_system.h"
+#include "platform/library.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -99,8 +100,13 @@ class DisplayPowerTest : public ::testing::Test {
     g_con_bateria = true;
     plat::SetDisplayEscapeDriverForTesting(&Driver);
     TDisplayPower::Set_Clock_For_Testing([] { return g_reloj; });
-    // The hardware library's backlight entry, as a bound library offers it.
-    QuorvHAL_Global().entries[kHAL_SetBacklight] = reinterpret_cast<void*>(&Luz);
+    // The hardware library's variant whose backlight entry reports each call.
+    DString error;
+    ASSERT_TRUE(Bind_Hardware_Library_At(QuorvHAL_Global(), Variante_Registro().c_str(), error)) << error.c_str();
+    auto observa = reinterpret_cast<void (*)(void (*)(int))>(
+        plat::GetProcAddress(QuorvHAL_Global().hModule, "QuorvHAL_Set_Backlight_Observer"));
+    ASSERT_NE(observa, nullptr);
+    observa(&Luz);
     TPocketShellEntries tabla;
     tabla.GetSystemPowerStatusEx = &Estado;
     Set_Pocket_Shell_Entries_For_Testing(&tabla);
@@ -108,8 +114,11 @@ class DisplayPowerTest : public ::testing::Test {
   void TearDown() override {
     plat::SetDisplayEscapeDriverForTesting(nullptr);
     TDisplayPower::Set_Clock_For_Testing(nullptr);
-    QuorvHAL_Global().entries[kHAL_SetBacklight] = nullptr;
+    Unload_Hardware_Library(QuorvHAL_Global());
     Set_Pocket_Shell_Entries_For_Testing(nullptr);
+  }
+  static std::string Variante_Registro() {
+    return plat::InternalName((std::string(QUORV_TEST_PLUGINS_DIR) + "/QuorvHAL_Test_record.so").c_str());
   }
   // The switches the double saw, without the support tests.
   static std::vector<std::string> Switches() {
@@ -128,8 +137,8 @@ TEST_F(DisplayPowerTest, SwitchingSendsTheBacklightThenThePowerRecord) {
   EXPECT_TRUE(pantalla.Is_Display_On(false));
   EXPECT_EQ(g_visto, (std::vector<std::string>{"query 6147", "HAL_SetBacklight 0", "6147 {12, 1, 4}", "query 6147",
                                                "HAL_SetBacklight 1", "6147 {12, 1, 1}"}));
-  // Without the hardware library's entry only the escape is sent.
-  QuorvHAL_Global().entries[kHAL_SetBacklight] = nullptr;
+  // Without the hardware library only the escape is sent.
+  Unload_Hardware_Library(QuorvHAL_Global());
   g_visto.clear();
   pantalla.Display_Off();
   EXPECT_EQ(Switches(), (std::vector<std::string>{"6147 {12, 1, 4}"}));
