@@ -134,7 +134,7 @@ TEST_F(EngineSounds, TheFacadesEndEndsTheSoundThread) {
   // Without a facade the engine's code still finds a sound thread, a new one not yet started.
   EXPECT_FALSE(TThreadPitidos::Global().Started());
   oyente_.hasta_cancelar = false;
-  // A second facade runs its own.
+  // A second facade plays through the engine's thread as well.
   {
     TQuorvGPSEngineInterface motor;
     EXPECT_TRUE(motor.PlaySoundW("otro.wav", kWavGeneral));
