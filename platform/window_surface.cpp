@@ -26,6 +26,9 @@ struct HWND__ {
   RECT cliente{0, 0, 0, 0};
   std::deque<MSG> cola;
   plat::WindowProc proc = nullptr;
+  // The style words; the window is made shown, with its border.
+  uint32_t estilo = WS_VISIBLE;
+  uint32_t estilo_ext = 0;
 };
 
 namespace plat {
@@ -227,6 +230,44 @@ bool PeekMessageW(MSG* msg, HWND w, uint32_t first, uint32_t last, uint32_t remo
     return true;
   }
   return false;
+}
+
+uint32_t GetWindowLongW(HWND w, int index) {
+  if (w == nullptr) return 0;
+  if (index == GWL_STYLE) return w->estilo;
+  if (index == GWL_EXSTYLE) return w->estilo_ext;
+  return 0;
+}
+
+uint32_t SetWindowLongW(HWND w, int index, uint32_t value) {
+  if (w == nullptr) return 0;
+  uint32_t anterior = 0;
+  if (index == GWL_STYLE) {
+    anterior = w->estilo;
+    w->estilo = value;
+    SDL_SetWindowBordered(w->ventana, (value & WS_POPUP) != 0 ? SDL_FALSE : SDL_TRUE);
+    if ((value & WS_VISIBLE) != 0) {
+      SDL_ShowWindow(w->ventana);
+    } else {
+      SDL_HideWindow(w->ventana);
+    }
+  } else if (index == GWL_EXSTYLE) {
+    anterior = w->estilo_ext;
+    w->estilo_ext = value;
+  }
+  return anterior;
+}
+
+bool SipShowIM(uint32_t flags) {
+  // Where the system has no screen keyboard, text input stays on for the window's whole life, so no
+  // typed character is lost while the panel is "hidden".
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasScreenKeyboardSupport()) return true;
+  if ((flags & SIPF_ON) != 0) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+  return true;
 }
 
 void* NativeWindowHandle(HWND window) {

@@ -39,6 +39,19 @@ PLATFORM_API bool GetClientSize(HWND window, int& width, int& height);
 // presents into the window itself; null where the video driver has none (offscreen, dummy).
 PLATFORM_API void* NativeWindowHandle(HWND window);
 
+// ---- Style words ----
+// GWL_STYLE and GWL_EXSTYLE; 0 for any other index or without a window. Setting GWL_STYLE applies
+// it: WS_POPUP makes the window borderless (otherwise it has its border), WS_VISIBLE shows it
+// (otherwise it is hidden). The extended style is only kept (WS_EX_CAPTIONOKBTN, which the toolkit
+// reads). Each answers the word as it was. User-interface thread only.
+PLATFORM_API uint32_t GetWindowLongW(HWND window, int index);
+PLATFORM_API uint32_t SetWindowLongW(HWND window, int index, uint32_t value);
+
+// ---- Input panel ----
+// Shows (SIPF_ON) or hides (SIPF_OFF) the system's screen keyboard where the system has one; on a
+// desktop, where text input stays on for the window's whole life, nothing changes. True.
+PLATFORM_API bool SipShowIM(uint32_t flags);
+
 // ---- Painting and messages ----
 // What the window does with a message sent to it; the window service validates the window before a
 // WM_PAINT reaches it.

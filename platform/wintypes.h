@@ -189,3 +189,118 @@ constexpr int DT_CALCRECT = 0x0400;
 constexpr int DT_NOPREFIX = 0x0800;
 // A line that does not fit ends with "..." after the last characters that fit with it.
 constexpr int DT_WORD_ELLIPSIS = 0x40000;
+
+// ---- Window styles -----------------------------------------------------------------------------
+
+// Which style word of a window GetWindowLongW and SetWindowLongW read and write.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+// A window without border or caption; a window that is shown.
+constexpr uint32_t WS_POPUP = 0x80000000u;
+constexpr uint32_t WS_VISIBLE = 0x10000000u;
+// Of the extended style: the caption carries an OK button (kept for the toolkit to read).
+constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x80000000u;
+
+// ---- Input panel -------------------------------------------------------------------------------
+
+// SipShowIM: show or hide the input panel.
+constexpr uint32_t SIPF_OFF = 0x00000000u;
+constexpr uint32_t SIPF_ON = 0x00000001u;
+// SHSipPreference's states: the panel up, the panel down.
+constexpr int SIP_UP = 0;
+constexpr int SIP_DOWN = 1;
+
+// What SipGetInfo fills about the input panel; `cbSize` is set by the caller.
+struct SIPINFO {
+  uint32_t cbSize;
+  uint32_t fdwFlags;
+  RECT rcVisibleDesktop;
+  RECT rcSipRect;
+  uint32_t dwImDataSize;
+  void* pvImData;
+};
+
+// What SHInitDialog takes: which fields count, the dialog, how it is laid out.
+struct SHINITDLGINFO {
+  uint32_t dwMask;
+  HWND hDlg;
+  uint32_t dwFlags;
+};
+
+// ---- Display power -----------------------------------------------------------------------------
+
+// ExtEscape's escapes: whether an escape is supported (its number as the input), and the display's
+// power state set and read.
+constexpr int QUERYESCSUPPORT = 8;
+constexpr int SETPOWERMANAGEMENT = 6147;
+constexpr int GETPOWERMANAGEMENT = 6148;
+// Power states of the record: on and off (D0 and D4).
+constexpr uint32_t VideoPowerOn = 1;
+constexpr uint32_t VideoPowerOff = 4;
+
+// The record both power escapes exchange: 12 bytes, its own length first.
+struct VIDEO_POWER_MANAGEMENT {
+  uint32_t Length;
+  uint32_t DPMSVersion;
+  uint32_t PowerState;
+};
+static_assert(sizeof(VIDEO_POWER_MANAGEMENT) == 12, "VIDEO_POWER_MANAGEMENT keeps the system's size");
+
+// ---- Power status ------------------------------------------------------------------------------
+
+// ACLineStatus: off, on external power, unknown.
+constexpr uint8_t AC_LINE_OFFLINE = 0;
+constexpr uint8_t AC_LINE_ONLINE = 1;
+constexpr uint8_t AC_LINE_UNKNOWN = 255;
+// BatteryFlag bits; 128 and 255 say there is no battery or the system cannot tell.
+constexpr uint8_t BATTERY_FLAG_HIGH = 1;
+constexpr uint8_t BATTERY_FLAG_LOW = 2;
+constexpr uint8_t BATTERY_FLAG_CRITICAL = 4;
+constexpr uint8_t BATTERY_FLAG_CHARGING = 8;
+constexpr uint8_t BATTERY_FLAG_NO_BATTERY = 128;
+constexpr uint8_t BATTERY_FLAG_UNKNOWN = 255;
+// A percentage or a time the system cannot tell.
+constexpr uint8_t BATTERY_PERCENTAGE_UNKNOWN = 255;
+constexpr uint32_t BATTERY_LIFE_UNKNOWN = 0xFFFFFFFFu;
+
+// What GetSystemPowerStatusEx fills: 24 bytes.
+struct SYSTEM_POWER_STATUS_EX {
+  uint8_t ACLineStatus;
+  uint8_t BatteryFlag;
+  uint8_t BatteryLifePercent;
+  uint8_t Reserved1;
+  uint32_t BatteryLifeTime;
+  uint32_t BatteryFullLifeTime;
+  uint8_t Reserved2;
+  uint8_t BackupBatteryFlag;
+  uint8_t BackupBatteryLifePercent;
+  uint8_t Reserved3;
+  uint32_t BackupBatteryLifeTime;
+  uint32_t BackupBatteryFullLifeTime;
+};
+static_assert(sizeof(SYSTEM_POWER_STATUS_EX) == 24, "SYSTEM_POWER_STATUS_EX keeps the system's size");
+
+// What GetSystemPowerStatusEx2 fills: the same, then the battery's electrical values; 56 bytes.
+struct SYSTEM_POWER_STATUS_EX2 {
+  uint8_t ACLineStatus;
+  uint8_t BatteryFlag;
+  uint8_t BatteryLifePercent;
+  uint8_t Reserved1;
+  uint32_t BatteryLifeTime;
+  uint32_t BatteryFullLifeTime;
+  uint8_t Reserved2;
+  uint8_t BackupBatteryFlag;
+  uint8_t BackupBatteryLifePercent;
+  uint8_t Reserved3;
+  uint32_t BackupBatteryLifeTime;
+  uint32_t BackupBatteryFullLifeTime;
+  uint32_t BatteryVoltage;
+  uint32_t BatteryCurrent;
+  uint32_t BatteryAverageCurrent;
+  uint32_t BatteryAverageInterval;
+  uint32_t BatterymAHourConsumed;
+  uint32_t BatteryTemperature;
+  uint32_t BackupBatteryVoltage;
+  uint8_t BatteryChemistry;
+};
+static_assert(sizeof(SYSTEM_POWER_STATUS_EX2) == 56, "SYSTEM_POWER_STATUS_EX2 keeps the system's size");

@@ -112,6 +112,11 @@ bool PocketSH_FindNextFlashCard(void* busqueda, TFlashCardFindData& datos) {
 
 void PocketSH_FindCloseFlashCard(void* busqueda) { delete static_cast<TBusqueda*>(busqueda); }
 
+DString Sysfs_Root() {
+  std::lock_guard<std::mutex> lock(Seccion());
+  return DString(Actuales().sysfs.c_str());
+}
+
 void Set_Flash_Card_Sources_For_Testing(char const* mountinfo, char const* sysfs_root) {
   std::lock_guard<std::mutex> lock(Seccion());
   Actuales().mountinfo = mountinfo != nullptr ? mountinfo : "/proc/self/mountinfo";

@@ -20,5 +20,9 @@ QUORV_API bool PocketSH_FindNextFlashCard(void* busqueda, TFlashCardFindData& da
 // Ends a scan that PocketSH_FindFirstFlashCard started (FindClose on the device); null is ignored.
 QUORV_API void PocketSH_FindCloseFlashCard(void* busqueda);
 
+// The sysfs root that the engine's readers of sysfs use (the card scan, the power status), as a
+// Linux path: "/sys" unless a test has set another.
+QUORV_API DString Sysfs_Root();
+
 // Tests only: the mount table and the sysfs root the scan reads, as Linux paths (null: the system's).
 QUORV_API void Set_Flash_Card_Sources_For_Testing(char const* mountinfo, char const* sysfs_root);

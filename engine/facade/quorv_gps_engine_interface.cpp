@@ -11,6 +11,7 @@
 #include "engine/facade/display_power.h"
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/lista_proyecciones.h"
@@ -156,6 +157,7 @@ TQuorvGPSEngineInterface::TQuorvGPSEngineInterface() {
   record_sizes[4] = sizeof(TConfig);
   g_facade = this;
   TArchivoMultipleReadR::CreateGlobals();
+  TThreadPitidos::Create_Global();
 }
 
 TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
@@ -164,6 +166,8 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
   datos = nullptr;
   delete visor;
   visor = nullptr;
+  // The viewer's and the document's workers, which queue sounds, have ended.
+  TThreadPitidos::Delete_Global();
   TArchivoMultipleReadR::DeleteGlobals();
   // The settings object lives on (a worker still ending may read it); its pending changes are written.
   if (config != nullptr) config->Flush();
@@ -294,6 +298,20 @@ void TQuorvGPSEngineInterface::Close(bool) {
   TListaMapasPlugIn::Global().Reset();
   Unload_Hardware_Library(QuorvHAL_Global());
 }
+
+bool TQuorvGPSEngineInterface::PlaySoundW(char const* file, TEnumTipoWav kind) {
+  return TThreadPitidos::Global().Play_Wav(file, false, kind);
+}
+
+int32_t TQuorvGPSEngineInterface::GetSoundVolume() { return TThreadPitidos::Get_Volume(); }
+
+void TQuorvGPSEngineInterface::SetSoundVolume(int32_t volume) { TThreadPitidos::Set_Volume(volume); }
+
+bool TQuorvGPSEngineInterface::GetSoundMute() { return TThreadPitidos::Is_Muted(); }
+
+void TQuorvGPSEngineInterface::SetSoundMute(bool mute) { TThreadPitidos::Set_Muted(mute); }
+
+bool TQuorvGPSEngineInterface::WakeUpClick() { return TDisplayPower::Global().Wake_Up(); }
 
 void TQuorvGPSEngineInterface::SetCallbackMessageBox(TFuncMessageBox funcion, void* usuario) {
   if (datos != nullptr) datos->Set_MessageBox_Callback(funcion, usuario);

@@ -93,6 +93,19 @@ class QUORV_API TQuorvGPSEngineInterface {
   void SetCallbackGetUIEngineMemoryUsed(TVisor_QuorvGPSPocket::TCallbackGetMemoryUsed funcion, void* usuario);
   void SetCallBackCPU100mode(TVisor_QuorvGPSPocket::TCallbackCPU100mode funcion, void* usuario);
 
+  // ---- Sounds, through the engine's sound thread.
+  // Queues the file with its kind, without repeat; true.
+  bool PlaySoundW(char const* file, TEnumTipoWav kind);
+  // The master volume in percent: the sound output's own with "Volumen_Hardware", else "Volumen".
+  int32_t GetSoundVolume();
+  void SetSoundVolume(int32_t volume);
+  // "Vistas" "Volumen_Mute".
+  bool GetSoundMute();
+  void SetSoundMute(bool mute);
+
+  // A tap: wakes a display the engine switched off; true when it was off.
+  bool WakeUpClick();
+
   static constexpr int kRecordSizes = 5;
   static constexpr int kMenus = 5;
   static constexpr int kMaskDefineC = 282;

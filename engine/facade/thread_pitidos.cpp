@@ -317,10 +317,36 @@ void TThreadPitidos::Set_Request_Hook_For_Tests(void (*hook)(TWavConTipo const& 
   g_observador.store(hook);
 }
 
+namespace {
+
+std::atomic<TThreadPitidos*> g_hilo{nullptr};
+
+// Only making and deleting the engine's thread go under it; requests read the pointer alone.
+TCriticalSection& Seccion_Global() {
+  static TCriticalSection* seccion = new TCriticalSection();
+  return *seccion;
+}
+
+}  // namespace
+
 TThreadPitidos& TThreadPitidos::Global() {
-  // Kept to the end of the process: readers may still queue while the engine closes.
-  static TThreadPitidos* hilo = new TThreadPitidos();
-  return *hilo;
+  if (TThreadPitidos* hilo = g_hilo.load(std::memory_order_acquire)) return *hilo;
+  Create_Global();
+  return *g_hilo.load(std::memory_order_acquire);
+}
+
+void TThreadPitidos::Create_Global() {
+  TCriticalSectionLock lock(&Seccion_Global(), true);
+  if (g_hilo.load(std::memory_order_acquire) == nullptr) g_hilo.store(new TThreadPitidos(), std::memory_order_release);
+}
+
+void TThreadPitidos::Delete_Global() {
+  TThreadPitidos* hilo = nullptr;
+  {
+    TCriticalSectionLock lock(&Seccion_Global(), true);
+    hilo = g_hilo.exchange(nullptr, std::memory_order_acq_rel);
+  }
+  delete hilo;
 }
 
 // ---- Ogg Vorbis prompts ----

@@ -92,8 +92,15 @@ class QUORV_API TThreadPitidos : public TThreadZKV {
   // Tests only: sees every sound a request queues, in order (null: none).
   static void Set_Request_Hook_For_Tests(void (*hook)(TWavConTipo const& wav, bool repeat));
 
-  // The engine's one sound thread.
+  // The engine's one sound thread, made by `Create_Global` or on first use (code that runs without a
+  // facade). Any thread.
   static TThreadPitidos& Global();
+  // The facade's constructor makes it, as the library's load would (not started: the first sound
+  // starts it); nothing when it exists.
+  static void Create_Global();
+  // The facade's destructor deletes it once the workers that queue sounds have stopped: the thread is
+  // stopped, its playback ended and waited for. A later `Global` makes a new one.
+  static void Delete_Global();
 
  private:
   // Plays the list once; false when stop was asked for during the pass.

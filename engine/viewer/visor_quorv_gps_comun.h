@@ -6,6 +6,7 @@
 #include "engine/facade/open_file_name_quorv.h"
 
 class IDC_QuorvGPS;
+class TElementoGPS;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
 // application callbacks that any build's pages use. Each callback is a function with the user pointer
@@ -22,6 +23,18 @@ class QUORV_API TVisor_QuorvGPS_Comun {
   TVisor_QuorvGPS_Comun(TVisor_QuorvGPS_Comun const&) = delete;
   TVisor_QuorvGPS_Comun& operator=(TVisor_QuorvGPS_Comun const&) = delete;
   virtual ~TVisor_QuorvGPS_Comun() = default;
+
+  // The command executor (slot 11): runs a command of the catalogue with the element it refers to
+  // (may be null), the parameter text of its menu item or key (may be null) and the milliseconds since
+  // the previous repetition (0 for a single press). True when the id is known here; false lets the
+  // caller try its own handling. No command is common to every build yet.
+  virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos) {
+    (void)id;
+    (void)elemento;
+    (void)parametro;
+    (void)milisegundos;
+    return false;
+  }
 
   IDC_QuorvGPS* dc;
 

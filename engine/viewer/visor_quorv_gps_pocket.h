@@ -4,6 +4,7 @@
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/temps.h"
 #include "engine/base/vectores.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/thread_pitidos.h"
@@ -42,11 +43,26 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // before the viewer's start thread exists.
   void Shutdown();
 
+  // The device's command executor: logs "command:" and the id, counts the command as the user's
+  // activity, runs the ids of the device (141: the display off) and passes every other id on to the
+  // common executor. An exception of a handler is logged as "UEx: EC-" and the id, and passed on.
+  bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos) override;
+
+  // The second start step, on the user-interface thread after the facade's start-up; the language
+  // question's answer runs it again. While [Windows] "Preguntar_Idiomas_Inicio" (default true) asks
+  // for the language question the step stops there; otherwise it puts the voice of the selected
+  // language in place (`Update_Current_Sound`).
+  void Carga_AutoOpen2();
+
   // Sounds go to the engine's sound thread. Queues the file with its kind, without repeat.
   void PlaySoundW(TStringNomFitx const& file, TEnumTipoWav kind);
   // The variometer's rate and values, passed on unchanged.
   void PlayVarioStart(double rate, int32_t value1, int32_t value2);
   void PlayVarioStop();
+
+  // Stamped at the start of every command, with the user-activity flag.
+  TTempsUTC ultimo_comando;
+  bool actividad_usuario = false;
 
   // The element part: type 24, no parent.
   TElementoGPS elemento;

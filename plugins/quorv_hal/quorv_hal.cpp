@@ -162,7 +162,18 @@ QUORV_HAL_EXPORT int HAL_SleepNotifyRegister(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_SleepNotifyRespond(void) { return 0; }
 // The engine never suspends the machine.
 QUORV_HAL_EXPORT int HAL_SetSysSleep(void) { return 0; }
+#ifdef QH_RECORD_BACKLIGHT
+// The recording variant of the tests: each backlight call goes to the observer the test installs.
+namespace {
+void (*g_observador_luz)(int) = nullptr;
+}
+QUORV_HAL_EXPORT void QuorvHAL_Set_Backlight_Observer(void (*observador)(int)) { g_observador_luz = observador; }
+QUORV_HAL_EXPORT void HAL_SetBacklight(int on) {
+  if (g_observador_luz != nullptr) g_observador_luz(on);
+}
+#else
 QUORV_HAL_EXPORT void HAL_SetBacklight(int) {}
+#endif
 QUORV_HAL_EXPORT int HAL_GetPressure(int*) { return 0; }
 
 // The first thermal zone, in millidegrees.

@@ -75,7 +75,7 @@ TEST(OggToWav, MatchesOggdecOnMonoAndStereoAtTwoRates) {
   for (int canales : {1, 2}) {
     for (int rate : {22050, 44100}) {
       SCOPED_TRACE(std::to_string(canales) + " " + std::to_string(rate));
-      std::string const base = "t" + std::to_string(canales) + "_" + std::to_string(rate);
+      std::string const base = std::string("t").append(std::to_string(canales)).append("_").append(std::to_string(rate));
       std::string const ogg = Ogg(carpeta, base, canales, rate);
       std::string const nuestro = carpeta + "/" + base + ".wav";
       std::string const suyo = carpeta + "/" + base + ".ref.wav";

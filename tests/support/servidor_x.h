@@ -27,7 +27,7 @@ class ServidorX {
       for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       pid_ = ReadFileBytes(pid);
-      if (std::filesystem::exists(socket)) display_ = ":" + std::to_string(n);
+      if (std::filesystem::exists(socket)) display_ = std::string(":").append(std::to_string(n));
     }
   }
   ~ServidorX() {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/display_power.h"
+#include "engine/gps/error_pr.h"
 #include "platform/window_surface.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -35,6 +39,33 @@ TEST(VisorQuorvGPSPocket, BindsDocumentAndWindowInTheOrderOfStartUp) {
   visor.Shutdown();
   delete documento;
   plat::DestroySurfaceWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+// The device's commands reach the viewer through the common viewer's executor: 141 switches the
+// display off; an id the device does not have goes on to the common executor; each is logged.
+TEST(VisorQuorvGPSPocket, CommandsAreLoggedAndTheDisplayOffCommandSwitchesItOff) {
+  std::string const fichero = quorv_test::TempDir() + "/quorvgps_log.txt";
+  std::remove(fichero.c_str());
+  TVisor_QuorvGPSPocket visor;
+  TVisor_QuorvGPS_Comun& comun = visor;
+  TDisplayPower::Global().Display_On();
+  {
+    TRegistraGPS registro;
+    EXPECT_TRUE(comun.Execute_Command(141, nullptr, nullptr, 0));
+    EXPECT_FALSE(TDisplayPower::Global().Is_Display_On(false));
+    EXPECT_TRUE(visor.actividad_usuario);
+    EXPECT_FALSE(comun.Execute_Command(99999, nullptr, "x", 0));
+  }
+  TDisplayPower::Global().Display_On();
+  EXPECT_TRUE(TDisplayPower::Global().Is_Display_On(true));
+  std::string const texto = quorv_test::ReadFileBytes(fichero);
+  size_t const primero = texto.find("command:141");
+  ASSERT_NE(primero, std::string::npos) << texto;
+  EXPECT_NE(texto.find("command:99999", primero), std::string::npos) << texto;
 }
 
 }  // namespace
