@@ -1,5 +1,6 @@
 #include "platform/audio_out.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,9 +60,19 @@ TEST(AudioOut, DiskDriverWritesTheSamplesScaledByTheGain) {
   ASSERT_TRUE(plat::PlayWavFile(wav.c_str()));
   plat::SetOutputVolume(0xFFFFFFFFu);
   std::string const bytes = quorv_test::ReadFileBytes(salida);
-  ASSERT_GE(bytes.size(), tono.size() * 2);
   std::vector<int16_t> oido(bytes.size() / 2);
   std::memcpy(oido.data(), bytes.data(), oido.size() * 2);
+  // The device is opened paused, and SDL's audio thread writes whole buffers of silence until the queue
+  // is unpaused; on a loaded machine one may come first. What was played starts after them.
+  constexpr size_t kMuestrasBuffer = 1024;
+  size_t inicio = 0;
+  while (inicio + kMuestrasBuffer <= oido.size() &&
+         std::all_of(oido.begin() + static_cast<std::ptrdiff_t>(inicio),
+                     oido.begin() + static_cast<std::ptrdiff_t>(inicio + kMuestrasBuffer), [](int16_t m) { return m == 0; })) {
+    inicio += kMuestrasBuffer;
+  }
+  oido.erase(oido.begin(), oido.begin() + static_cast<std::ptrdiff_t>(inicio));
+  ASSERT_GE(oido.size(), tono.size());
   for (size_t i = 0; i < tono.size(); ++i) {
     ASSERT_NEAR(oido[i], tono[i] / 2.0, 1.0) << i;
   }
