@@ -45,6 +45,15 @@ TElementoObj3D::~TElementoObj3D() { delete[] points; }
 
 bool TElementoObj3D::HitTest(IDC&, vector2D const&, int&) { return false; }
 
+void TElementoObj3D::SetPointCount(int n) {
+  if (n < 0) n = 0;
+  vector3D* nuevos = n > 0 ? new vector3D[static_cast<size_t>(n)] : nullptr;
+  for (int i = 0; i < n && i < num_puntos_; ++i) nuevos[i] = points[i];
+  delete[] points;
+  points = nuevos;
+  num_puntos_ = n;
+}
+
 bool TElementoObj3D::HitTestPoints3D(IDC& dc, vector2D const& pantalla, int n, int& indice) {
   IDCDriver* d = Driver(dc);
   if (d == nullptr) return false;

@@ -44,6 +44,8 @@ class QUORV_API TElementoObj3D {
   bool HitTestPoints3D(IDC& dc, vector2D const& pantalla, int n, int& indice);
   // The element's colour shaded by the default light with the normal.
   void ShadeAndSet(IDC& dc, vector3D const& normal, bool dos_caras);
+  // The points array made n long, the first points kept and the new ones (0, 0, 0).
+  void SetPointCount(int n);
 
  private:
   int num_puntos_;
