@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/base/error_texto.h"
 #include "engine/base/vectores.h"
+#include "engine/gl3d/idc_opengl.h"
 #include "engine/gl3d/light3d.h"
+#include "engine/gl3d/opengl_functions.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/notacion3di.h"
 #include "engine/gl3d/scene3d.h"
@@ -31,6 +34,38 @@ vector3D Direccion(CDString const& texto, char const* mensaje) {
   LeeCoord3Di(d, texto);
   if (!d.Normalize()) Lanza_Error_Texto(mensaje);
   return d;
+}
+
+// The textured surface: the points as one fan with their texel coordinates over the record's texture,
+// bound for the call and ended after it. `texels` holds two per point. False, nothing drawn, when the
+// record has no GL texture (its image could not go up): the caller draws the plain surface.
+bool SuperficieTexturada(IDC& dc, TTexturaIG const& t, vector3D const* puntos, double const* texels, int n) {
+  IDCDriver* d = dc.driver;
+  if (d == nullptr || n < 3 || t.name == 0) return false;
+  // Texels of the image; a scaled image sits in the lower-left corner of the record's square.
+  if (t.scale == 1.0 || t.scale <= 0.0)
+    d->SetTextureScale(t.width, t.height);
+  else
+    d->SetTextureScale(t.size / t.scale, t.size / t.scale);
+  auto* ogl = dynamic_cast<IDCOpenGL*>(d);
+  if (ogl != nullptr && ogl->Functions() != nullptr) {
+    ogl->Functions()->glEnable(GL_TEXTURE_2D);
+    ogl->Functions()->glBindTexture(GL_TEXTURE_2D, t.name);
+  }
+  std::unique_ptr<float[]> xyz(new float[3 * static_cast<size_t>(n)]);
+  std::unique_ptr<float[]> st(new float[2 * static_cast<size_t>(n)]);
+  for (int i = 0; i < n; ++i) {
+    xyz[3 * i] = static_cast<float>(puntos[i].x);
+    xyz[3 * i + 1] = static_cast<float>(puntos[i].y);
+    xyz[3 * i + 2] = static_cast<float>(puntos[i].z);
+    st[2 * i] = static_cast<float>(texels[2 * i]);
+    st[2 * i + 1] = static_cast<float>(texels[2 * i + 1]);
+  }
+  d->DrawTexturedArrays(xyz.get(), IDCDriver::kTypeFloat, st.get(), IDCDriver::kTypeFloat, n, IDCDriver::kTriangleFan);
+  if (ogl != nullptr) ogl->EndTextureMode(t);
+  d->DisableTexCoordArray();
+  d->SetTextureScale(1, 1);
+  return true;
 }
 
 }  // namespace
@@ -122,7 +157,15 @@ void TElementoQuad3D::Draw(IDC& dc, bool seleccionado, int punto) {
   IDCDriver* d = Driver(dc);
   if (d == nullptr) return;
   ShadeAndSet(dc, normal, true);
-  d->DrawPolygon3D(points, 4, 0);
+  if (texture != nullptr) {
+    texture->Upload(dc);
+    color = TColorIG(255, 255, 255);
+    double const w = texture->gl.width;
+    double const texels[8] = {0, 0, w, 0, w, w, 0, w};
+    if (!SuperficieTexturada(dc, texture->gl, points, texels, 4)) d->DrawPolygon3D(points, 4, 0);
+  } else {
+    d->DrawPolygon3D(points, 4, 0);
+  }
   if (!seleccionado) return;
   d->SetColor(TColorIG(0));
   d->SetLineWidth(static_cast<float>(line_width) + kAnchoSeleccion);
@@ -140,7 +183,13 @@ void TElementoPolygon3D::Draw(IDC& dc, bool, int) {
   IDCDriver* d = Driver(dc);
   if (d == nullptr || count < 3) return;
   ShadeAndSet(dc, normal, true);
-  d->DrawPolygon3D(points, count, 0);
+  if (texture != nullptr && texture_coords != nullptr) {
+    texture->Upload(dc);
+    color = TColorIG(255, 255, 255);
+    if (!SuperficieTexturada(dc, texture->gl, points, texture_coords, count)) d->DrawPolygon3D(points, count, 0);
+  } else {
+    d->DrawPolygon3D(points, count, 0);
+  }
 }
 
 // ---- Cone and cylinder ----
@@ -334,7 +383,14 @@ void TElementoCircle::Draw(IDC& dc, bool seleccionado, int) {
     return;
   }
   ShadeAndSet(dc, normal, false);
-  d->DrawPolygon3D(points, segments + 1, 0);
+  if (texture != nullptr) {
+    texture->Upload(dc);
+    color = TColorIG(255, 255, 255);
+    if (!SuperficieTexturada(dc, texture->gl, points, texture_coords, segments + 1))
+      d->DrawPolygon3D(points, segments + 1, 0);
+  } else {
+    d->DrawPolygon3D(points, segments + 1, 0);
+  }
 }
 
 // ---- Push and pop ----

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/gl3d/idc_opengl.h"
+#include "engine/gl3d/objeto3d.h"
+#include "engine/gl3d/opengl_functions.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -106,6 +110,61 @@ TEST(Textura3DiTest, TheFirstUploadMakesTheGLTextureFreesTheImageAndCopiesTheFla
 #ifdef __SANITIZE_ADDRESS__
   __lsan_enable();
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// A textured quad of a model on a pbuffer: the texture's four quadrants show in the quad's four
+// quarters, in its own colours (the quad turned white for it).
+TEST(Textura3DiTest, ATexturedQuadShowsItsTexture) {
+  setenv("EGL_PLATFORM", "surfaceless", 1);
+#ifdef __SANITIZE_ADDRESS__
+  __lsan_disable();
+#endif
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  {
+    TDibIG dib;
+    ASSERT_TRUE(dib.Crea(32, -32, 24));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        dib.SetPixel(x, y, y < 16 ? (x < 16 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                                  : (x < 16 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
+    std::string const nombre = quorv_test::TempDir() + "/cuadrantes.bmp";
+    DString error;
+    ASSERT_TRUE(dib.SaveFile_BMP(nombre.c_str(), error)) << error.c_str();
+    TTextura3Di t;
+    ASSERT_TRUE(t.Load(nombre.c_str(), error)) << error.c_str();
+    IDC dc;
+    auto* d = new IDCOpenGL;
+    ASSERT_TRUE(d->SetDC(nullptr, TRectIG(0, 0, 64, 64), 1024, error, 3, "")) << error.c_str();
+    dc.driver = d;
+    d->SetDepthTest(false);
+    d->SetOrtho2D(false);
+    d->BeginFrame();
+    d->Clear(TColorIG(0, 0, 0));
+    TElementoQuad3D q(nullptr);
+    q.texture = &t;
+    DString sin;
+    q.Lee(DString("[0,0,0]:[64,0,0]:[64,64,0]:[0,64,0]"), sin);
+    q.color = TColorIG(255, 255, 255);
+    q.Draw(dc, false, -1);
+    EXPECT_EQ(q.color.color, TColorIG(255, 255, 255).color);
+    d->Finish();
+    OpenGLFunctions()->glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  }
+#ifdef __SANITIZE_ADDRESS__
+  __lsan_enable();
+#endif
+  // The four quarters' centres (rows from the top), each one of the four colours, all different.
+  auto en = [&rgba](int x, int y) {
+    uint8_t const* p = &rgba[(static_cast<size_t>(63 - y) * 64 + x) * 4];
+    return (p[0] > 128 ? 1 : 0) | (p[1] > 128 ? 2 : 0) | (p[2] > 128 ? 4 : 0);
+  };
+  std::vector<int> vistos = {en(16, 16), en(48, 16), en(16, 48), en(48, 48)};
+  std::sort(vistos.begin(), vistos.end());
+  EXPECT_EQ(vistos, (std::vector<int>{1, 2, 4, 7}));
 }
 
 }  // namespace
