@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/gl3d/idc_opengl.h"
 #include "engine/gl3d/light3d.h"
+#include "engine/gl3d/opengl_functions.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/notacion3di.h"
 #include "engine/gl3d/textura3di.h"
@@ -214,25 +216,52 @@ void TElementoQuads::BuildMesh(TElementoPolilinea* const* anillos, int n, TEleme
 void TElementoQuads::Draw(IDC& dc, bool seleccionado, int) {
   IDCDriver* d = dc.driver;
   if (d == nullptr || normals == nullptr) return;
-  if (texture != nullptr) texture->Upload(dc);
+  // A texture that went up is bound for the quads, its (u, v) over the whole texture.
+  IDCOpenGL* ogl = nullptr;
+  if (texture != nullptr) {
+    texture->Upload(dc);
+    ogl = dynamic_cast<IDCOpenGL*>(d);
+    if (texture->gl.name == 0 || texture_coords == nullptr || ogl == nullptr || ogl->Functions() == nullptr) ogl = nullptr;
+  }
+  if (ogl != nullptr) {
+    d->SetTextureScale(1, 1);
+    ogl->Functions()->glEnable(GL_TEXTURE_2D);
+    ogl->Functions()->glBindTexture(GL_TEXTURE_2D, texture->gl.name);
+  }
   // Each vertex shaded by its own normal and handed to the driver as that vertex's colour, so the
   // mesh is shaded smoothly.
   TLight3D const& luz = Default_Light3D();
   for (int q = 0; q < quads.Count(); ++q) {
     TQuadExtr const& quad = quads[q];
     float xyz[12];
+    float st[8];
     TColorIG colores[4];
     for (int k = 0; k < 4; ++k) {
-      vector3D const& p = points[quad.v[k]];
+      int const v = quad.v[k];
+      vector3D const& p = points[v];
       xyz[3 * k] = static_cast<float>(p.x);
       xyz[3 * k + 1] = static_cast<float>(p.y);
       xyz[3 * k + 2] = static_cast<float>(p.z);
+      if (texture_coords != nullptr) {
+        st[2 * k] = static_cast<float>(texture_coords[2 * v]);
+        st[2 * k + 1] = static_cast<float>(texture_coords[2 * v + 1]);
+      }
       colores[k] = color;
-      luz.Shade(colores[k], normals[quad.v[k]], false);
+      luz.Shade(colores[k], normals[v], false);
       // Opaque whatever the top byte held.
       colores[k].color |= 0xFF000000u;
     }
-    d->DrawArrays(xyz, IDCDriver::kTypeFloat, colores, 4, IDCDriver::kTriangleFan);
+    if (ogl != nullptr) {
+      d->SetArrays(xyz, IDCDriver::kTypeFloat, st, IDCDriver::kTypeFloat, colores);
+      d->DrawCurrentArrays(4, IDCDriver::kTriangleFan);
+    } else {
+      d->DrawArrays(xyz, IDCDriver::kTypeFloat, colores, 4, IDCDriver::kTriangleFan);
+    }
+  }
+  if (ogl != nullptr) {
+    d->DisableColorArray();
+    d->DisableTexCoordArray();
+    ogl->EndTextureMode(texture->gl);
   }
   if (seleccionado) DrawNormals(dc);
 }
@@ -278,6 +307,7 @@ void TElementoXtrusion::Lee(CDString const& valor, DString& error) {
 }
 
 void TElementoXtrusion::Draw(IDC& dc, bool seleccionado, int punto) {
+  if (texture != nullptr) color = TColorIG(255, 255, 255);
   TElementoQuads::Draw(dc, seleccionado, punto);
   if (!seleccionado || dc.driver == nullptr) return;
   IDCDriver* d = dc.driver;

@@ -261,3 +261,45 @@ TEST(Objeto3DTest, PushesAndPopsDrawBalancedMatrices) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver that projects every point to its own x and y.
+class Proyecta : public RecordingDriver {
+ public:
+  explicit Proyecta(std::vector<std::string>* log) : RecordingDriver(log) {}
+  bool ProjectPoint(vector3D const& p, vector2D& s) override {
+    s = vector2D(p.x, p.y);
+    return true;
+  }
+};
+
+TEST(Objeto3DTest, HitTestsFindTheFirstPointWithin8PixelsManhattan) {
+  TScene3D escena;
+  std::vector<std::string> log;
+  IDC dc;
+  dc.driver = new Proyecta(&log);
+  TElementoTriang3D t(&escena);
+  ASSERT_EQ(Lee(t, "[0,0,0]:[20,0,0]:[20,5,0]"), "");
+  struct Caso {
+    double x, y;
+    bool acierta;
+    int indice;
+  };
+  // (19, 6) is within reach of points 1 and 2: the first wins.
+  Caso const casos[] = {{3, 4, true, 0}, {4, 4, false, -1}, {20, 3, true, 1}, {25, 7, true, 2}, {26, 8, false, -1}, {19, 6, true, 1}};
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.x * 100 + c.y);
+    int indice = -1;
+    EXPECT_EQ(t.HitTest(dc, vector2D(c.x, c.y), indice), c.acierta);
+    EXPECT_EQ(indice, c.indice);
+  }
+  // Boxes test no points; the OpenGL driver projects none, so nothing is hit through it.
+  TElementoPrisma3D caja(&escena);
+  ASSERT_EQ(Lee(caja, "[0,0,0]:[2,2,2]:-"), "");
+  int indice = -1;
+  EXPECT_FALSE(caja.HitTest(dc, vector2D(1, 1), indice));
+  dc.Cerrar();
+}
+
+}  // namespace

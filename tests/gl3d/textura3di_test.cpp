@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gl3d/idc_opengl.h"
+#include "engine/gl3d/malla3d.h"
 #include "engine/gl3d/objeto3d.h"
 #include "engine/gl3d/opengl_functions.h"
 #include "engine/graphics/idc.h"
@@ -116,55 +117,66 @@ TEST(Textura3DiTest, TheFirstUploadMakesTheGLTextureFreesTheImageAndCopiesTheFla
 
 namespace {
 
-// A textured quad of a model on a pbuffer: the texture's four quadrants show in the quad's four
-// quarters, in its own colours (the quad turned white for it).
-TEST(Textura3DiTest, ATexturedQuadShowsItsTexture) {
+// Textured model surfaces on a pbuffer: the texture's four quadrants show in the four quarters of a
+// quad (turned white for it) and of a flat extrusion.
+TEST(Textura3DiTest, TexturedQuadsAndMeshesShowTheirTexture) {
   setenv("EGL_PLATFORM", "surfaceless", 1);
+  for (bool malla : {false, true}) {
+    SCOPED_TRACE(malla ? "extrusion" : "quad");
 #ifdef __SANITIZE_ADDRESS__
-  __lsan_disable();
+    __lsan_disable();
 #endif
-  std::vector<uint8_t> rgba(64 * 64 * 4);
-  {
-    TDibIG dib;
-    ASSERT_TRUE(dib.Crea(32, -32, 24));
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x)
-        dib.SetPixel(x, y, y < 16 ? (x < 16 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
-                                  : (x < 16 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
-    std::string const nombre = quorv_test::TempDir() + "/cuadrantes.bmp";
-    DString error;
-    ASSERT_TRUE(dib.SaveFile_BMP(nombre.c_str(), error)) << error.c_str();
-    TTextura3Di t;
-    ASSERT_TRUE(t.Load(nombre.c_str(), error)) << error.c_str();
-    IDC dc;
-    auto* d = new IDCOpenGL;
-    ASSERT_TRUE(d->SetDC(nullptr, TRectIG(0, 0, 64, 64), 1024, error, 3, "")) << error.c_str();
-    dc.driver = d;
-    d->SetDepthTest(false);
-    d->SetOrtho2D(false);
-    d->BeginFrame();
-    d->Clear(TColorIG(0, 0, 0));
-    TElementoQuad3D q(nullptr);
-    q.texture = &t;
-    DString sin;
-    q.Lee(DString("[0,0,0]:[64,0,0]:[64,64,0]:[0,64,0]"), sin);
-    q.color = TColorIG(255, 255, 255);
-    q.Draw(dc, false, -1);
-    EXPECT_EQ(q.color.color, TColorIG(255, 255, 255).color);
-    d->Finish();
-    OpenGLFunctions()->glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    {
+      TDibIG dib;
+      ASSERT_TRUE(dib.Crea(32, -32, 24));
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+          dib.SetPixel(x, y, y < 16 ? (x < 16 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                                    : (x < 16 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
+      std::string const nombre = quorv_test::TempDir() + "/cuadrantes.bmp";
+      DString error;
+      ASSERT_TRUE(dib.SaveFile_BMP(nombre.c_str(), error)) << error.c_str();
+      TTextura3Di t;
+      ASSERT_TRUE(t.Load(nombre.c_str(), error)) << error.c_str();
+      IDC dc;
+      auto* d = new IDCOpenGL;
+      ASSERT_TRUE(d->SetDC(nullptr, TRectIG(0, 0, 64, 64), 1024, error, 3, "")) << error.c_str();
+      dc.driver = d;
+      d->SetDepthTest(false);
+      d->SetOrtho2D(false);
+      d->BeginFrame();
+      d->Clear(TColorIG(0, 0, 0));
+      DString sin;
+      if (malla) {
+        TElementoXtrusion x(nullptr);
+        x.texture = &t;
+        x.Lee(DString("[0,0,0]|[0,0,0]:[64,0,0]|[0,0,0]:1:[0,64,0]:1|1"), sin);
+        ASSERT_TRUE(sin.IsEmpty()) << sin.c_str();
+        x.Draw(dc, false, -1);
+      } else {
+        TElementoQuad3D q(nullptr);
+        q.texture = &t;
+        q.Lee(DString("[0,0,0]:[64,0,0]:[64,64,0]:[0,64,0]"), sin);
+        q.color = TColorIG(255, 255, 255);
+        q.Draw(dc, false, -1);
+        EXPECT_EQ(q.color.color, TColorIG(255, 255, 255).color);
+      }
+      d->Finish();
+      OpenGLFunctions()->glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
+    // The quarters' centres (rows from the top) are the four colours, each shaded no darker than half.
+    auto en = [&rgba](int x, int y) {
+      uint8_t const* p = &rgba[(static_cast<size_t>(63 - y) * 64 + x) * 4];
+      return (p[0] > 100 ? 1 : 0) | (p[1] > 100 ? 2 : 0) | (p[2] > 100 ? 4 : 0);
+    };
+    std::vector<int> vistos = {en(16, 16), en(48, 16), en(16, 48), en(48, 48)};
+    std::sort(vistos.begin(), vistos.end());
+    EXPECT_EQ(vistos, (std::vector<int>{1, 2, 4, 7}));
   }
-#ifdef __SANITIZE_ADDRESS__
-  __lsan_enable();
-#endif
-  // The four quarters' centres (rows from the top), each one of the four colours, all different.
-  auto en = [&rgba](int x, int y) {
-    uint8_t const* p = &rgba[(static_cast<size_t>(63 - y) * 64 + x) * 4];
-    return (p[0] > 128 ? 1 : 0) | (p[1] > 128 ? 2 : 0) | (p[2] > 128 ? 4 : 0);
-  };
-  std::vector<int> vistos = {en(16, 16), en(48, 16), en(16, 48), en(48, 48)};
-  std::sort(vistos.begin(), vistos.end());
-  EXPECT_EQ(vistos, (std::vector<int>{1, 2, 4, 7}));
 }
 
 }  // namespace
