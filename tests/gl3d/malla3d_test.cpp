@@ -187,4 +187,32 @@ TEST(Malla3DTest, MeshesDrawShadedVertexColoursAndTheirNormalsWhenSelected) {
   dc.Cerrar();
 }
 
+TEST(Malla3DTest, ASelectedExtrusionMarksTheOffsetAProfilePointOrARoutePoint) {
+  TScene3D escena;
+  TElementoXtrusion x(&escena);
+  ASSERT_EQ(Lee(x, "[1,2,3]|[0,0,0]:[2,0,0]|[10,0,0]:1:[10,0,5]:1"), "");
+  struct Caso {
+    int punto;
+    char const* marca;
+  };
+  // 0 the offset, 1 to 2 the profile's points, then two indexes per route point.
+  Caso const casos[] = {{0, "DrawAxes 1.0,2.0,3.0 30.0"}, {2, "DrawAxes 2.0,0.0,0.0 30.0"},
+                        {3, "DrawAxes 10.0,0.0,0.0 30.0"}, {5, "DrawAxes 10.0,0.0,5.0 30.0"}, {-1, ""}};
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.punto);
+    std::vector<std::string> log;
+    IDC dc;
+    dc.driver = new RecordingDriver(&log);
+    x.Draw(dc, true, c.punto);
+    std::vector<std::string> marcas;
+    for (std::string const& l : log)
+      if (l.rfind("DrawAxes", 0) == 0) marcas.push_back(l);
+    EXPECT_EQ(marcas, *c.marca != 0 ? std::vector<std::string>{c.marca} : std::vector<std::string>{});
+    // The profile and the route are drawn inside the offset's push.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PushMultMatrix"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PopModelView"), 1);
+    dc.Cerrar();
+  }
+}
+
 }  // namespace
