@@ -119,6 +119,7 @@ DString TConfig::Get_Data_Folder(bool forma_guardada) {
 
 DString TConfig::Get_Maps_Folder(bool forma_guardada) {
   if (forma_guardada) return DString(Maps2.c_str());
+  if (Maps2.First_Empty()) return DString();
   return Maps2.Folder(0);
 }
 

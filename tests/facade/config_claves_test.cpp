@@ -649,3 +649,218 @@ TEST_F(ConfigFile, ConstructionResetsThreeValuesAndNeverStoresTheFiveInMemoryOnl
 }
 
 }  // namespace
+
+namespace {
+
+// Every section and key of an INI file as Python's own reader sees it (no interpolation, keys with
+// their case), one "section/key=value" line each.
+std::map<std::string, std::string> Leido_Por_Python(std::string const& fichero) {
+  std::map<std::string, std::string> valores;
+  EXPECT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
+  std::string const salida = quorv_test::TempDir() + "/configparser.txt";
+  std::string const guion =
+      "import configparser,sys\n"
+      "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+      "c.optionxform=str\n"
+      "c.read(sys.argv[1],encoding='latin-1')\n"
+      "o=open(sys.argv[2],'w',encoding='latin-1')\n"
+      "for s in c.sections():\n"
+      "  for k,v in c.items(s):\n"
+      "    o.write(s+'/'+k+'='+v+'\\n')\n";
+  std::string const programa = quorv_test::TempDir() + "/leer_ini.py";
+  EXPECT_TRUE(quorv_test::WriteFileBytes(programa, guion));
+  EXPECT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + programa + " " + fichero + " " + salida), 0);
+  std::string const texto = quorv_test::ReadFileBytes(salida);
+  size_t inicio = 0;
+  while (inicio < texto.size()) {
+    size_t fin = texto.find('\n', inicio);
+    if (fin == std::string::npos) fin = texto.size();
+    std::string const linea = texto.substr(inicio, fin - inicio);
+    size_t const igual = linea.find('=');
+    if (igual != std::string::npos) valores[linea.substr(0, igual)] = linea.substr(igual + 1);
+    inicio = fin + 1;
+  }
+  return valores;
+}
+
+TEST_F(ConfigFile, EveryTypeIsStoredInTheFormAnIniReaderReads) {
+  {
+    TConfig config;
+    config.Init();
+    config.MapsMaxNumber = 5;
+    config.Show_All_Maps = false;
+    config.DefaultCountry = "Andorra";
+    config.Resolucion_Pant_mmPIX = 0.25f;
+    config.Color_Rutas = TColorIG(1, 2, 3);
+    LOGFONTW fuente = config.Form_Font.f();
+    fuente.lfHeight = 17;
+    config.Form_Font = fuente;
+    config.LastTime_Scan_forMaps = TTemps(2024, 3, 5, 14, 7, 9);
+    config.Scan_forMaps_Interval = TDifTemps(5400.0);
+    config.Data = "\\a;\\b";
+    config.Time_To_Recenter = 3;
+    config.Nom_Bitmap_MovingMap2 = "mine, with a comma.png";
+    config.Recent.Add_File("\\data\\route.rte");
+    ASSERT_TRUE(config.Flush());
+  }
+  std::map<std::string, std::string> const v = Leido_Por_Python(Fichero_Ini());
+  struct Caso {
+    char const* clave;
+    std::string valor;
+  } const casos[] = {
+      {"Mapa/MapsMaxNumber", "5"},
+      {"Mapa/Show_All_Maps", "0"},
+      {"Mapa/DefaultCountry", "Andorra"},
+      {"Mapa/Resolucion_Pant_mmPIX", "0.2500000000"},
+      {"Colores/Rutas", "0x00030201"},
+      {"Mapa/LastTime_Scan_forMaps", "05-MAR-2024 14:07:09"},
+      {"Mapa/Scan_forMaps_Interval", "01:30:00"},
+      {"Directorios/Data", "\\a;\\b"},
+      {"TiempoReal/Time_To_Recenter", "3,10,10,10,10,10,10,10,"},
+      {"TiempoReal/Nom_Bitmap_MovingMap2",
+       "mine, with a comma.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp|A1_red_walk.png|A1_red_bike.png|A1_red.bmp|"
+       "A1_red.bmp|"},
+  };
+  for (Caso const& c : casos) {
+    auto it = v.find(c.clave);
+    ASSERT_NE(it, v.end()) << c.clave;
+    EXPECT_EQ(it->second, c.valor) << c.clave;
+  }
+  auto fuente = v.find("Windows/Form_Font");
+  ASSERT_NE(fuente, v.end());
+  EXPECT_NE(fuente->second.find("17"), std::string::npos) << fuente->second;
+  auto reciente = v.find("Files/Recent");
+  ASSERT_NE(reciente, v.end());
+  EXPECT_EQ(reciente->second.rfind("\\data\\route.rte", 0), 0u) << reciente->second;
+}
+
+TEST_F(ConfigFile, AHandEditedFileLoadsAndKeepsWhatItDoesNotKnow) {
+  ASSERT_TRUE(quorv_test::WriteFileBytes(Fichero_Ini(),
+                                         "; written by hand\r\n"
+                                         "[Mapa]\r\n"
+                                         "MapsMaxNumber=9\r\n"
+                                         "; the one below too\r\n"
+                                         "DefaultCountry=Spain\r\n"
+                                         "[Someone_Elses]\r\n"
+                                         "Their_Key=kept as it is\r\n"
+                                         "[Coordenadas]\r\n"
+                                         "Sistema=0\r\n"
+                                         "Default_UTM_Zone=31\r\n"));
+  {
+    TConfig config;
+    config.Init();
+    EXPECT_EQ(static_cast<int>(config.MapsMaxNumber), 9);
+    EXPECT_STREQ(config.DefaultCountry.c_str(), "Spain");
+    EXPECT_EQ(static_cast<int>(config.Default_UTM_Zone), 31);
+    EXPECT_EQ(static_cast<int>(config.Sistema), 0);
+    config.MapsMaxNumber = 4;
+    ASSERT_TRUE(config.Flush());
+  }
+  std::map<std::string, std::string> const v = Leido_Por_Python(Fichero_Ini());
+  EXPECT_EQ(v.at("Mapa/MapsMaxNumber"), "4");
+  EXPECT_EQ(v.at("Someone_Elses/Their_Key"), "kept as it is");
+  EXPECT_EQ(v.at("Coordenadas/Default_UTM_Zone"), "31");
+}
+
+TEST_F(ConfigFile, RecentFilesFollowTheirRules) {
+  TConfig config;
+  config.Init();
+  config.Temporal = "\\tmp\\quorv\\";
+  struct Caso {
+    char const* nombre;
+    bool entra;
+    char const* ultimo_track;
+    char const* ultimo_mapa;
+  } const casos[] = {
+      {"\\data\\a.RTE", true, "", ""},
+      {"\\data\\picture.JPG", false, "", ""},
+      {"\\data\\picture.jpg", false, "", ""},
+      {"\\data\\archive.Zip", false, "", ""},
+      {"\\TMP\\Quorv\\live.trk", false, "", ""},
+      {"\\data\\walk.TRK", true, "\\data\\walk.TRK", ""},
+      {"\\maps\\one.MAP", true, "\\data\\walk.TRK", "\\maps\\one.MAP"},
+      {"\\maps\\two.imp", true, "\\data\\walk.TRK", "\\maps\\two.imp"},
+      {"\\maps\\three.MPV", true, "\\data\\walk.TRK", "\\maps\\three.MPV"},
+      {"\\maps\\four.MPR", true, "\\data\\walk.TRK", "\\maps\\four.MPR"},
+      {"", false, "\\data\\walk.TRK", "\\maps\\four.MPR"},
+      {"\\data\\no_extension", false, "\\data\\walk.TRK", "\\maps\\four.MPR"},
+      {"\\data.d\\no_extension", false, "\\data\\walk.TRK", "\\maps\\four.MPR"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DString const antes = config.Recent[0];
+    config.Recent.Add_File(c.nombre);
+    EXPECT_STREQ(config.Recent[0].c_str(), c.entra ? c.nombre : antes.c_str());
+    EXPECT_STREQ(config.Last_Track.c_str(), c.ultimo_track);
+    EXPECT_STREQ(config.Last_Maps.c_str(), c.ultimo_mapa);
+  }
+  // Ten entries: the eleventh file drops the oldest.
+  for (int i = 0; i < 11; ++i) config.Recent.Add_File(("\\data\\r" + std::to_string(i) + ".rte").c_str());
+  EXPECT_STREQ(config.Recent[0].c_str(), "\\data\\r10.rte");
+  EXPECT_STREQ(config.Recent[9].c_str(), "\\data\\r1.rte");
+}
+
+TEST_F(ConfigFile, FolderListsCompactAndAnswerTheirFirstFolder) {
+  TConfig config;
+  config.Init();
+  config.Data = "\\a;;\\b";
+  config.Data.Save();
+  EXPECT_STREQ(config.Data.c_str(), "\\a;\\b");
+  struct Caso {
+    char const* mapas;
+    char const* primero;
+  } const casos[] = {
+      {"\\m1;\\m2", "\\m1"},
+      {"", ""},
+      {";\\m2", ""},
+  };
+  for (Caso const& c : casos) {
+    config.Maps2 = c.mapas;
+    EXPECT_STREQ(config.Get_Maps_Folder().c_str(), c.primero) << c.mapas;
+    EXPECT_STREQ(config.Get_Maps_Folder(true).c_str(), c.mapas);
+  }
+  config.Data = "\\d1;\\d2";
+  EXPECT_STREQ(config.Get_Data_Folder().c_str(), "\\d1");
+  EXPECT_STREQ(config.Get_Data_Folder(true).c_str(), "\\d1;\\d2");
+  // The callers name files in what they get: an empty list gives the program folder.
+  config.Data = "";
+  EXPECT_STREQ(config.Get_Data_Folder().c_str(), TStringNomFitx::Ret_Path_Exe().c_str());
+  EXPECT_STREQ(config.Get_Data_Folder(true).c_str(), "");
+  config.Data = ";\\d2";
+  EXPECT_STREQ(config.Get_Data_Folder().c_str(), "\\d2");
+}
+
+TEST_F(ConfigFile, ResetToDefaultsKeepsTheFoldersAndTheWindowMode) {
+  TConfig config;
+  config.Init();
+  config.Maps2 = "\\maps";
+  config.Data = "\\data\\";
+  config.POIs = "\\pois";
+  config.SpeedCams = "\\cams";
+  config.Temporal = ".";
+  config.WindowsMaximizeMode = 1;
+  config.MapsMaxNumber = 8;
+  config.UISkin_Name = "other.qskin";
+  config.Time_To_Recenter = 4;
+  ASSERT_TRUE(config.Flush());
+  config.Reset_To_Defaults();
+  EXPECT_STREQ(config.Maps2.c_str(), "\\maps");
+  EXPECT_STREQ(config.Data.c_str(), "\\data\\");
+  EXPECT_STREQ(config.POIs.c_str(), "\\pois");
+  EXPECT_STREQ(config.SpeedCams.c_str(), "\\cams");
+  EXPECT_EQ(static_cast<int>(config.WindowsMaximizeMode), 1);
+  EXPECT_EQ(static_cast<int>(config.MapsMaxNumber), 3);
+  EXPECT_STREQ(config.UISkin_Name.c_str(), "palvetro.qskin");
+  EXPECT_EQ(config.Time_To_Recenter.GetValor(), 10);
+  // The folders were set up again: "Temporal" is a folder that exists.
+  std::string const temporal = config.Temporal.c_str();
+  ASSERT_FALSE(temporal.empty());
+  EXPECT_NE(temporal[0], '.');
+  EXPECT_FALSE(config.Play_Icons_Folder.IsEmpty());
+  ASSERT_TRUE(config.Flush());
+  std::map<std::string, std::string> const v = Leido_Por_Python(Fichero_Ini());
+  EXPECT_EQ(v.count("Mapa/MapsMaxNumber"), 0u);
+  EXPECT_EQ(v.at("Directorios/Maps2"), "\\maps");
+}
+
+}  // namespace
