@@ -864,3 +864,145 @@ TEST_F(ConfigFile, ResetToDefaultsKeepsTheFoldersAndTheWindowMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigFile, RoutingProfileValuesReadAndWriteTheirSlots) {
+  ASSERT_TRUE(quorv_test::WriteFileBytes(Fichero_Ini(),
+                                         "[TiempoReal]\r\nTime_To_Recenter=5\r\nTrackUp_MovingMap=1,2,3,4,5,6,7,8,9,10\r\n"
+                                         "Usar_Anillo_Variable2=,,,\r\n"));
+  TConfig config;
+  config.Init();
+  struct Caso {
+    int32_t usa_perfiles, modo;
+    int32_t recentrar, track_up, bearing;
+    float min_speed;
+    char const* icono;
+  } const casos[] = {
+      // A stored list of one word fills every slot; words past the eighth are not read.
+      {1, 0, 5, 1, 0, 0.2f, "A1_red_walk.png"},
+      // On-road with the default selector: vehicle type 2, slot 6 for values kept per profile, slot 4
+      // for values kept per mode.
+      {1, 1, 5, 5, 1, 1.4f, "A1_red.bmp"},
+      // Without profiles, slot 6 whatever the mode.
+      {0, 0, 5, 7, 1, 1.4f, "A1_red.bmp"},
+      {0, 1, 5, 7, 1, 1.4f, "A1_red.bmp"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(std::to_string(c.usa_perfiles) + " " + std::to_string(c.modo));
+    config.UseProfiles = c.usa_perfiles;
+    config.OffRoadOnRoadMode = c.modo;
+    EXPECT_EQ(config.Time_To_Recenter.GetValor(), c.recentrar);
+    EXPECT_EQ(config.TrackUp_MovingMap.GetValor(), c.track_up);
+    EXPECT_EQ(config.ModeBearing.GetValor(), c.bearing);
+    EXPECT_FLOAT_EQ(config.MinSpeed_Moving.GetValor(), c.min_speed);
+    EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), c.icono);
+  }
+  // A list without words reads 0, and again from the text once it changes.
+  EXPECT_EQ(config.Usar_Anillo_Variable2.GetValor(), 0);
+  config.Usar_Anillo_Variable2.texto = "4";
+  EXPECT_EQ(config.Usar_Anillo_Variable2.GetValor(), 4);
+
+  config.UseProfiles = 1;
+  config.OffRoadOnRoadMode = 1;
+  config.Time_To_Recenter.texto = "10,10,10,10,10,10,10,10";
+  ASSERT_TRUE(config.Flush());
+  std::string const antes = quorv_test::ReadFileBytes(Fichero_Ini());
+  config.Time_To_Recenter = 10;
+  ASSERT_TRUE(config.Flush());
+  EXPECT_EQ(quorv_test::ReadFileBytes(Fichero_Ini()), antes) << "an equal value writes nothing";
+  config.Time_To_Recenter = 3;
+  ASSERT_TRUE(config.Flush());
+  EXPECT_EQ(Leido_Por_Python(Fichero_Ini()).at("TiempoReal/Time_To_Recenter"), "10,10,10,10,3,10,10,10,");
+
+  // Texts are split at "|" and keep their commas; an assignment rewrites the eight, each with its "|".
+  config.Nom_Bitmap_MovingMap2.texto = "a,1|b,2|c,3|d,4|e,5|f,6|g,7|h,8|i,9";
+  EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), "g,7");
+  config.OffRoadOnRoadMode = 0;
+  EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), "a,1");
+  config.Nom_Bitmap_MovingMap2 = DString("z");
+  EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.texto.c_str(), "z|b,2|c,3|d,4|e,5|f,6|g,7|h,8|");
+  DString valor;
+  config.Nom_Bitmap_MovingMap2.GetValorStr(valor);
+  EXPECT_STREQ(valor.c_str(), "z");
+  config.Nom_Bitmap_MovingMap2.SetValorStr("y", true);
+  EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), "y");
+  config.Nom_Bitmap_MovingMap2.ResetValor();
+  EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), "A1_red_walk.png");
+  config.MinSpeed_Moving = 2.5f;
+  EXPECT_EQ(std::string(config.MinSpeed_Moving.texto.c_str()).rfind("2.5", 0), 0u) << config.MinSpeed_Moving.texto.c_str();
+}
+
+}  // namespace
+
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/time_zones_zkv.h"
+#include "engine/base/unidades.h"
+#include "engine/facade/quorv_gps_engine_interface.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/graphics/idc_coord.h"
+#include "engine/graphics/idc_quorv_gps.h"
+#include "engine/maps/elevation/relieve_ajustes.h"
+#include "engine/maps/mapa_ajustes.h"
+#include "engine/maps/raster/cache_celdas.h"
+#include "engine/maps/raster/malla_celda.h"
+#include "engine/maps/raster/visor_quorv_gps_format_base.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "engine/navigation/routing_params.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
+#include "engine/vectormaps/pintor_vect.h"
+
+namespace {
+
+// Each subsystem reads the engine's setting once phase 0 has bound it, and its own again once the
+// facade is gone.
+TEST(ConfigBindings, SubsystemsReadTheEnginesSettingsWhileTheFacadeLives) {
+  struct Caso {
+    char const* seccion;
+    char const* clave;
+    char const* texto;
+    double valor;
+    double (*lee)();
+  } const casos[] = {
+      {"Mapa", "Maximum_MegaRAM_Cache_Maps_v25", "11", 11, [] { return double(Cell_Cache_Megas()); }},
+      {"Rutas", "Params_Shortest_Route", "5", 5, [] { return double(TRoutingParams::Profile_Mask()); }},
+      {"3D", "Fov_Perspective_Angle", "45", 45, [] { return double(Fov_Perspective_Angle_Setting().GetValor()); }},
+      // The stored index counts from the family's first unit (10 for distances).
+      {"Units", "Unidad_Distancia", "2", 12, [] { return double(Unidades_Engine().Unidad_Por_Defecto(1)); }},
+      {"General", "ActivatedLanguages", "101", 101,
+       [] { return std::strtod(Activated_Languages_Setting().c_str(), nullptr); }},
+      {"TiempoReal", "TimeZoneID", "12", 12, [] { return double(static_cast<int>(Time_Zone_ID_Setting())); }},
+      {"3D", "3DRenderMode", "2", 2, [] { return double(Render_Mode_3D_Setting()); }},
+      {"3D", "Shading", "0", 0, [] { return double(Shading_Setting()); }},
+      {"Mapa", "DrawStreetArrows", "0", 0, [] { return double(static_cast<bool>(Draw_Street_Arrows_Setting())); }},
+      {"Vistas", "Max_Zoom_In", "20", 20, [] { return double(static_cast<float>(Max_Zoom_In_Setting())); }},
+      {"3D", "RasterQuality3D", "2", 2, [] { return double(static_cast<float>(Raster_Quality_3D_Setting())); }},
+      {"DEM", "Pintar_Grid_Todo__DEM", "1", 1,
+       [] { return double(static_cast<bool>(Pintar_Grid_Todo_DEM_Setting())); }},
+      {"Mapa", "Pintar_mapas_halftone", "0", 0,
+       [] { return double(static_cast<bool>(Pintar_Mapas_Halftone_Setting())); }},
+      {"Tracks", "Stopped_Points_Speed", "1.5", 1.5, [] { return double(Track_Stopped_Speed()); }},
+      {"Mapa", "DrawOnRoadRouteArrows", "0", 0, [] { return double(Draw_On_Road_Route_Arrows()); }},
+      {"3D", "MaxTilesDrawing3D", "9", 9, [] { return double(Max_Tiles_Drawing_3D()); }},
+      {"Coordenadas", "Default_UTM_Zone", "31", 31,
+       [] { return double(static_cast<int>(*Coord_Settings().default_utm_zone)); }},
+  };
+  TConfig& config = TConfig::Global();
+  std::vector<double> propios;
+  for (Caso const& c : casos) {
+    propios.push_back(c.lee());
+    ASSERT_TRUE(config.SetValorStr(c.seccion, c.clave, c.texto)) << c.clave;
+  }
+  {
+    TQuorvGPSEngineInterface motor;
+    motor.Inicializa0();
+    for (Caso const& c : casos) EXPECT_NEAR(c.lee(), c.valor, 1e-6) << c.clave;
+  }
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    EXPECT_NEAR(casos[i].lee(), propios[i], 1e-6) << casos[i].clave;
+    config.SetValorDefault(casos[i].seccion, casos[i].clave);
+  }
+}
+
+}  // namespace
