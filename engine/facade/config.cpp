@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "engine/base/fitx_utils.h"
+#include "engine/base/registra.h"
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/unidades.h"
 #include "engine/elements/baliza.h"
@@ -30,6 +31,7 @@
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/pintor_3d_vect.h"
 #include "engine/vectormaps/pintor_vect.h"
+#include "platform/credential_store.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 
@@ -72,6 +74,8 @@ template <>
 constexpr TConfigClave::Tipo Tipo_De<TfloatConfigRtng>() { return TConfigClave::kPerfilReal; }
 template <>
 constexpr TConfigClave::Tipo Tipo_De<TstringConfigRtng>() { return TConfigClave::kPerfilTexto; }
+template <>
+constexpr TConfigClave::Tipo Tipo_De<TSecretConfig>() { return TConfigClave::kTexto; }
 template <>
 constexpr TConfigClave::Tipo Tipo_De<TConfigFolderList>() { return TConfigClave::kListaCarpetas; }
 template <>
@@ -156,6 +160,61 @@ DString Carpeta_Con_Separador(char const* carpeta) {
 }
 
 }  // namespace
+
+TSecretConfig::TSecretConfig(bool registra, char const* s, char const* k, TConfiguracion* almacen, char const* defecto)
+    : seccion(s), clave(k), almacen_(registra ? almacen : nullptr), defecto_(defecto), valor_(defecto) {}
+
+DString TSecretConfig::Nombre() const {
+  DString nombre("QuorvGPS/");
+  nombre << seccion << "/" << clave;
+  return nombre;
+}
+
+void TSecretConfig::Lee() {
+  if (leido_) return;
+  leido_ = true;
+  if (almacen_ == nullptr) return;
+  std::string valor, motivo;
+  bool existe = false;
+  if (!plat::LoadCredential(Nombre().c_str(), valor, existe, motivo)) {
+    valor_ = "";
+    DString linea(clave);
+    linea << ": " << motivo.c_str();
+    RegistraComun(linea.c_str(), true);
+    return;
+  }
+  if (existe) {
+    valor_ = valor.c_str();
+    return;
+  }
+  DString claro;
+  if (almacen_->GetPrivateProfileString2(claro, seccion, clave)) valor_ = claro;
+}
+
+char const* TSecretConfig::c_str() {
+  Lee();
+  return valor_.c_str();
+}
+
+TSecretConfig& TSecretConfig::operator=(char const* texto) {
+  if (texto == nullptr) texto = "";
+  Lee();
+  if (valor_ == texto) return *this;
+  valor_ = texto;
+  if (almacen_ == nullptr) return *this;
+  std::string motivo;
+  if (!plat::StoreCredential(Nombre().c_str(), texto, motivo)) {
+    DString linea(clave);
+    linea << ": " << motivo.c_str() << "; the new value is kept for this run only";
+    RegistraComun(linea.c_str(), true);
+    return *this;
+  }
+  DString claro;
+  if (almacen_->GetPrivateProfileString2(claro, seccion, clave) && !claro.IsEmpty()) {
+    almacen_->WritePrivateProfileString2(seccion, clave, "");
+  }
+  return *this;
+}
 
 TConfigRecentFiles::TConfigRecentFiles(bool registra, char const* clave, TConfig* config)
     : TConfigRecent(registra, clave, config), config_(config) {}

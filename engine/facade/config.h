@@ -198,6 +198,34 @@ class QUORV_API TVecStringConfig : public TstringConfig {
   Vector<DString> Textos{5, 4};
 };
 
+// A secret text ("GPRS_User_Password", "Password_Private_Channel"): kept in the user's credential
+// store, never in the settings file. A value that an older settings file holds in the clear is read
+// until the next change, which moves it to the store and blanks it in the file. When the store cannot
+// be trusted or reached the value reads empty, the common log says why, and nothing is written in the
+// clear. The store is outside the settings file, so a reset to defaults leaves it alone.
+class QUORV_API TSecretConfig {
+ public:
+  TSecretConfig(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen, char const* defecto);
+  TSecretConfig(TSecretConfig const&) = delete;
+  TSecretConfig& operator=(TSecretConfig const&) = delete;
+
+  char const* c_str();
+  operator char const*() { return c_str(); }
+  TSecretConfig& operator=(char const* texto);
+
+  char const* seccion;
+  char const* clave;
+
+ private:
+  void Lee();
+  DString Nombre() const;
+
+  TConfiguracion* almacen_;
+  char const* defecto_;
+  DString valor_;
+  bool leido_ = false;
+};
+
 class TConfig;
 
 // The recent files ("Recent" in section "Files").

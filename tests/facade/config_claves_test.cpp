@@ -1006,3 +1006,84 @@ TEST(ConfigBindings, SubsystemsReadTheEnginesSettingsWhileTheFacadeLives) {
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/base/registra.h"
+#include "platform/credential_store.h"
+
+namespace {
+
+// The passwords live in the user's credential file, never in "gps.ini".
+TEST_F(ConfigFile, PasswordsAreKeptOutOfTheSettingsFile) {
+  std::remove(plat::CredentialFile().c_str());
+  ASSERT_TRUE(quorv_test::WriteFileBytes(Fichero_Ini(), "[GPRS]\r\nPassword_Private_Channel=old clear one\r\n"));
+  {
+    TConfig config;
+    config.Init();
+    // A value an older file holds in the clear is still read ...
+    EXPECT_STREQ(config.Password_Private_Channel.c_str(), "old clear one");
+    config.GPRS_User_Password = "s3cret-login";
+    config.Password_Private_Channel = "channel-key";
+    ASSERT_TRUE(config.Flush());
+  }
+  // ... and gone from the file after the change; neither new text is there.
+  std::string const fichero = quorv_test::ReadFileBytes(Fichero_Ini());
+  for (char const* t : {"old clear one", "s3cret-login", "channel-key"}) {
+    EXPECT_EQ(fichero.find(t), std::string::npos) << t;
+  }
+  std::string const credenciales = quorv_test::ReadFileBytes(plat::CredentialFile());
+  EXPECT_EQ(credenciales.find("s3cret-login"), std::string::npos) << "stored encoded, not as it is typed";
+  struct stat st;
+  ASSERT_EQ(stat(plat::CredentialFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  {
+    TConfig config;
+    config.Init();
+    EXPECT_STREQ(config.GPRS_User_Password.c_str(), "s3cret-login");
+    EXPECT_STREQ(config.Password_Private_Channel.c_str(), "channel-key");
+  }
+  // A new process reads them back too.
+  pid_t hijo = fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    TConfig config;
+    config.Init();
+    _exit(std::strcmp(config.GPRS_User_Password.c_str(), "s3cret-login") == 0 ? 0 : 1);
+  }
+  int estado = 0;
+  ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+}
+
+TEST_F(ConfigFile, ACredentialFileOthersCanReadIsRefused) {
+  std::remove(plat::CredentialFile().c_str());
+  {
+    TConfig config;
+    config.Init();
+    config.GPRS_User_Password = "s3cret-login";
+  }
+  ASSERT_EQ(chmod(plat::CredentialFile().c_str(), 0644), 0);
+  TRegistra registro("secrets_log.txt", true, false, true, true);
+  TRegistra::Set_Comun(&registro);
+  {
+    TConfig config;
+    config.Init();
+    EXPECT_STREQ(config.GPRS_User_Password.c_str(), "");
+    // Nothing goes to the clear either when the store refuses.
+    config.Password_Private_Channel = "channel-key";
+    ASSERT_TRUE(config.Flush());
+  }
+  TRegistra::Set_Comun(nullptr);
+  std::string const log = quorv_test::ReadFileBytes(quorv_test::TempDir() + "/secrets_log.txt");
+  EXPECT_NE(log.find("credential store refused"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret"), std::string::npos);
+  EXPECT_EQ(log.find("channel-key"), std::string::npos);
+  EXPECT_EQ(quorv_test::ReadFileBytes(Fichero_Ini()).find("channel-key"), std::string::npos);
+  // The refused file is left as it was: "channel-key" (hex-encoded) was not added to it.
+  EXPECT_EQ(quorv_test::ReadFileBytes(plat::CredentialFile()).find("6368616e6e656c2d6b6579"), std::string::npos);
+}
+
+}  // namespace

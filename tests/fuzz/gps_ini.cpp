@@ -17,6 +17,7 @@ void Lee(TcolorConfig& a) { static_cast<void>(a.AsTColorIG()); }
 void Lee(TboolConfig& a) { static_cast<void>(static_cast<bool>(a)); }
 void Lee(TfloatConfig& a) { static_cast<void>(static_cast<float>(a)); }
 void Lee(TstringConfig& a) { static_cast<void>(std::strlen(a.c_str())); }
+void Lee(TSecretConfig& a) { static_cast<void>(std::strlen(a.c_str())); }
 void Lee(TFontConfig& a) { static_cast<void>(a.f()); }
 void Lee(TTempsConfig& a) { static_cast<void>(static_cast<TTemps>(a)); }
 void Lee(TDifTempsConfig& a) { static_cast<void>(static_cast<TDifTemps>(a)); }
