@@ -2,17 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
+#include "engine/base/registra.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/base/time_zones_zkv.h"
+#include "engine/base/unidades.h"
+#include "engine/facade/quorv_gps_engine_interface.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/graphics/idc_coord.h"
+#include "engine/graphics/idc_quorv_gps.h"
+#include "engine/maps/elevation/relieve_ajustes.h"
+#include "engine/maps/mapa_ajustes.h"
+#include "engine/maps/raster/cache_celdas.h"
+#include "engine/maps/raster/malla_celda.h"
+#include "engine/maps/raster/visor_quorv_gps_format_base.h"
+#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "engine/navigation/routing_params.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
+#include "engine/vectormaps/pintor_vect.h"
+#include "platform/credential_store.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
-
 namespace {
 
 // The program's keys by section, each with its value type, as the settings file documents them.
@@ -935,24 +958,6 @@ TEST_F(ConfigFile, RoutingProfileValuesReadAndWriteTheirSlots) {
 
 }  // namespace
 
-#include "engine/base/idioma_def_gps.h"
-#include "engine/base/time_zones_zkv.h"
-#include "engine/base/unidades.h"
-#include "engine/facade/quorv_gps_engine_interface.h"
-#include "engine/geo/ajustes_coordenadas.h"
-#include "engine/graphics/idc_coord.h"
-#include "engine/graphics/idc_quorv_gps.h"
-#include "engine/maps/elevation/relieve_ajustes.h"
-#include "engine/maps/mapa_ajustes.h"
-#include "engine/maps/raster/cache_celdas.h"
-#include "engine/maps/raster/malla_celda.h"
-#include "engine/maps/raster/visor_quorv_gps_format_base.h"
-#include "engine/maps/raster/visor_quorv_gps_format_cache.h"
-#include "engine/navigation/routing_params.h"
-#include "engine/tracks/ruta.h"
-#include "engine/tracks/vol_gps.h"
-#include "engine/vectormaps/pintor_vect.h"
-
 namespace {
 
 // Each subsystem reads the engine's setting once phase 0 has bound it, and its own again once the
@@ -1006,13 +1011,6 @@ TEST(ConfigBindings, SubsystemsReadTheEnginesSettingsWhileTheFacadeLives) {
 }
 
 }  // namespace
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "engine/base/registra.h"
-#include "platform/credential_store.h"
 
 namespace {
 
@@ -1084,6 +1082,35 @@ TEST_F(ConfigFile, ACredentialFileOthersCanReadIsRefused) {
   EXPECT_EQ(quorv_test::ReadFileBytes(Fichero_Ini()).find("channel-key"), std::string::npos);
   // The refused file is left as it was: "channel-key" (hex-encoded) was not added to it.
   EXPECT_EQ(quorv_test::ReadFileBytes(plat::CredentialFile()).find("6368616e6e656c2d6b6579"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file that cannot be read is never replaced by the defaults: the user's settings are not
+// lost.
+TEST_F(ConfigFile, AnUnreadableFileIsLeftAlone) {
+  std::filesystem::create_directory(Fichero_Ini());
+  {
+    TConfig config;
+    config.Init();
+    EXPECT_EQ(static_cast<int>(config.MapsMaxNumber), 3);
+    config.MapsMaxNumber = 7;
+    config.Flush();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(Fichero_Ini()));
+  std::filesystem::remove_all(Fichero_Ini());
+
+  std::string const binario("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01", 21);
+  ASSERT_TRUE(quorv_test::WriteFileBytes(Fichero_Ini(), binario));
+  {
+    TConfig config;
+    config.Init();
+    config.MapsMaxNumber = 7;
+    config.Flush();
+  }
+  EXPECT_EQ(quorv_test::ReadFileBytes(Fichero_Ini()), binario);
 }
 
 }  // namespace
