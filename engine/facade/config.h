@@ -8,6 +8,7 @@
 #include "engine/base/export.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
+#include "engine/base/vectores.h"
 #include "engine/facade/config_folder_list.h"
 #include "engine/facade/config_rtng.h"
 
@@ -140,111 +141,138 @@ QUORV_API int32_t Engine_Log_Counter();
 // Raises the counter and answers its new value.
 QUORV_API int32_t Next_Engine_Log_Number();
 
+// One row of the key table: a value the engine keeps, its type, whether it is stored, and the kind of
+// thing it names (the program interface refuses writes by kind).
+struct QUORV_API TConfigClave {
+  enum Tipo : int32_t {
+    kEntero,
+    kBooleano,
+    kTexto,
+    kReal,
+    kColor,
+    kFuente,
+    kFecha,
+    kIntervalo,
+    kPerfilEntero,
+    kPerfilReal,
+    kPerfilTexto,
+    kSelectorPerfil,
+    kListaRecientes,
+    kListaCarpetas,
+    kListaTextos,
+  };
+  enum Clase : int32_t {
+    kPlano,
+    // A file's name, a folder's, a library's or program's.
+    kFichero,
+    kCarpeta,
+    kBiblioteca,
+    // A command text the engine sends or runs.
+    kCodigo,
+    // A server's name or a URL.
+    kServidor,
+    kSecreto,
+  };
+
+  char const* seccion;
+  char const* clave;
+  Tipo tipo;
+  bool guardado;
+  Clase clase;
+  // No typed member: a worker writes the key, so it goes through the text calls.
+  bool por_texto;
+  // The stored default of a row without a typed member.
+  char const* defecto;
+};
+
+// A text setting whose comma-separated value is also held split, without empty words and without a
+// count limit, in `Textos`.
+class QUORV_API TVecStringConfig : public TstringConfig {
+ public:
+  TVecStringConfig(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen,
+                   char const* defecto)
+      : TstringConfig(registra, seccion, clave, almacen, defecto) {}
+
+  void Split_Value();
+
+  Vector<DString> Textos{5, 4};
+};
+
+// A secret text ("GPRS_User_Password", "Password_Private_Channel"): kept in the user's credential
+// store, never in the settings file. A value that an older settings file holds in the clear is read
+// until the next change, which moves it to the store and blanks it in the file. When the store cannot
+// be trusted or reached the value reads empty, the common log says why, and nothing is written in the
+// clear. The store is outside the settings file, so a reset to defaults leaves it alone.
+class QUORV_API TSecretConfig {
+ public:
+  TSecretConfig(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen, char const* defecto);
+  TSecretConfig(TSecretConfig const&) = delete;
+  TSecretConfig& operator=(TSecretConfig const&) = delete;
+
+  char const* c_str();
+  operator char const*() { return c_str(); }
+  TSecretConfig& operator=(char const* texto);
+
+  char const* seccion;
+  char const* clave;
+
+ private:
+  void Lee();
+  DString Nombre() const;
+
+  TConfiguracion* almacen_;
+  char const* defecto_;
+  DString valor_;
+  bool leido_ = false;
+};
+
+class TConfig;
+
+// The recent files ("Recent" in section "Files").
+class QUORV_API TConfigRecentFiles : public TConfigRecent {
+ public:
+  TConfigRecentFiles(bool registra, char const* clave, TConfig* config);
+
+  // Puts an opened file at the front, except a name without extension, an excluded kind (pictures,
+  // archives, program and support files, compared without regard to case) or a file inside the
+  // "Temporal" folder; a track also becomes "Last_Track" and a map "Last_Maps".
+  void Add_File(char const* nombre);
+
+ private:
+  TConfig* config_;
+};
+
 // The engine's settings object over "gps.ini" (INI mode): each value is a typed setting bound to its
-// section and key with its default, read on first use and written back when it changes.
+// section and key with its default, read on first use and written back when it changes. The members
+// are the key table (config_claves.def), in its order.
 //
 // Settings are the UI thread's. A worker that needs some (the raster loaders filtering elevation
 // tiles) copies them under `Seccion_Lecturas`, which code that changes those settings holds as well.
+// Workers that write a value use the text calls (`GetPrivateProfileString2`,
+// `WritePrivateProfileString2`) for the keys the table marks so.
 class QUORV_API TConfig : public TConfiguracion {
  public:
   TConfig();
+  ~TConfig() override;
 
-  // [Mapa]
-  TboolConfig DrawMapsShadingRelief;
-  // Maps open at once; below 1 no count limit.
-  TintConfig MapsMaxNumber;
-  // 2: the first loaded map is the primary map; otherwise the last one.
-  TintConfig PrimaryMapMode;
-  // Reliefs are shown, listed and asked as maps.
-  TboolConfig Dems_as_Maps;
-  // The country address searches and the routing map fall back to; empty none.
-  TstringConfig DefaultCountry;
-  // Seconds between two scans of the map folders; 0 scans at every start.
-  TDifTempsConfig Scan_forMaps_Interval;
-  TTempsConfig LastTime_Scan_forMaps;
-  // Set when a file joins the map catalogue outside a scan; a completed scan clears it.
-  TboolConfig Scan_forMaps_NextTime;
-  // [Directorios]
-  // The map folders; the first is the default folder of map files.
-  TConfigFolderList Maps2;
-  // The data folders; the first is where new tracks are named.
-  TConfigFolderList Data;
-  // Not stored: the folder of the icon sets the engine draws itself (the manoeuvre arrows). "." until
-  // resolved to the program folder's "symbols" folder.
-  TstringConfig IconosBalizas_Tot_2;
-  // [Colores]
-  TcolorConfig Color_Fondo_Mapa_tn;
-  // [DEM]
-  TfloatConfig Salto_Color_Todo_DEM;
-  TboolConfig Sombreado_Todo_DEM;
-  TboolConfig Pintar_Curvas_Nivel_DEM;
-  // [Vistas]
-  TintConfig Friction_Inertial_Panning;
+  // The registry store, the first member: "Path_EXE" lives there.
+  TConfiguracion Registro;
 
-  // [Com]
-  TintConfig Comm_Timeout_Chars2;
-  TintConfig Comm_Timeout_Garmin;
-  TintConfig Comm_NNEA_Timeout;
-  TboolConfig Comm_Fast_Garmin;
-  TboolConfig Comm_Register_All;
-  TintConfig Last_Autodetect_Protocol;
-  // [TiempoReal]
-  TstringConfig Comanda_NMEA_MovingMap;
-  TintConfig Num_Mensajes_NMEA_Error;
-  TboolConfig Use_Checksum_NMEA;
-  TboolConfig Voice_Message_GPS_Connect;
-  // One value per routing profile; the link reads the current profile's through its record.
-  TintConfigRtng UseStaticNavigation_p;
-  // [Vistas]
-  TboolConfig Volumen_Mute;
-
-  // [Graficas]: the profile graphs. "Background", "Background2", "IgnorarDia", "CamposExtra",
-  // "Leyenda", "ActivaBackImage" and "BackImage" are kept for the graph views and read by none yet.
-  TFontConfig Graficas_Fuente;
-  TintConfig Graficas_Estilo;
-  TintConfig Graficas_Autosize;
-  TintConfig ParamX_Graficas;
-  TcolorConfig Graficas_Background;
-  TcolorConfig Graficas_Background2;
-  TintConfig Graficas_IgnorarDia;
-  TintConfig Graficas_CamposExtra;
-  TintConfig Graficas_Leyenda;
-  TintConfig Graficas_Gradient;
-  TintConfig Graficas_ActivaBackImage;
-  TstringConfig Graficas_BackImage;
-  // The fields drawn as curves.
-  TstringConfig Graficas_Campos;
-  // [Tracks]: a curve of the terrain's altitude under the points is drawn.
-  TboolConfig Draw_LandAltitude_Graph;
-
-  // [Windows]
-  // Night colours when not 0.
-  TintConfig Vision_Nocturna;
-
-  // [3D]
-  // 1: vector maps are rasterised for the 3D view, never finer than 5 m per pixel.
-  TintConfig RasterizationMode;
-  // Bitmap textures are made in 24 bits instead of 16.
-  TboolConfig Usar_Texturas_24;
-  // The sky of 3D views: 0 plain colour, 1 gradient, 2 picture; the picture's file (a relative name is
-  // taken in "symbols\sky" under the program folder) and the gradient's colours.
-  TintConfig Tipo_Fondo_3D;
-  TstringConfig Dibujo_Fondo_3D;
-  TcolorConfig Color_Degradado_Arriba4;
-  TcolorConfig Color_Degradado_Abajo4;
-
-  // [GPRS]
-  TstringConfig GPRS_User_Name;
-  TintConfig GPRS_Sending_Timing;
-  TintConfig GPRS_Sending_PointsPerPacket;
-  TintConfig GPRS_Kbyte_reconnect;
-  TintConfig GPRS_Envia_por_web;
-  // The live-tracking service's host; empty: no service is known.
-  TstringConfig GPRS_Server_Host;
-  // The host of the text frames' import endpoint; empty: none.
-  TstringConfig GPRS_Import_Host;
-  // The account of the public broadcast channel, as the service knows it.
-  TstringConfig GPRS_Broadcast_Login;
+#define QUORV_CLAVE(Tipo, miembro, guardado, seccion, clave, clase, ...) Tipo miembro;
+#define QUORV_CLAVE_REGISTRO(Tipo, miembro, seccion, clave, clase, ...) Tipo miembro;
+#define QUORV_PERFIL(Tipo, miembro, seccion, clave, clase, defecto, por_modo) Tipo miembro;
+#define QUORV_SELECTOR(miembro, seccion, clave, clase, defecto) TintConfigRtngMode miembro;
+#define QUORV_RECIENTES(miembro, seccion, clave, clase) TConfigRecentFiles miembro;
+#define QUORV_TEXTO(seccion, clave, tipo, clase, defecto)
+#define QUORV_SIN_MIEMBRO(seccion, clave, tipo, clase, defecto)
+#include "engine/facade/config_claves.def"
+#undef QUORV_CLAVE
+#undef QUORV_CLAVE_REGISTRO
+#undef QUORV_PERFIL
+#undef QUORV_SELECTOR
+#undef QUORV_RECIENTES
+#undef QUORV_TEXTO
+#undef QUORV_SIN_MIEMBRO
 
   // The GPS port entries ("total_puertos" and the "config" texts of section "Com").
   TConfigPuertos Puertos;
@@ -261,8 +289,34 @@ class QUORV_API TConfig : public TConfiguracion {
   // time and the link's workers read it without a lock.
   std::atomic<bool> Log_NMEA{false};
 
-  // The first of the data folders, else the program folder (where the default data is laid).
-  DString Get_Data_Folder();
+  // Not stored: the code page of the engine's texts (UTF-8).
+  int32_t Code_Page = 65001;
+  // Not stored: the play-icons folder and the 3D folder, set by the folder set-up.
+  DString Play_Icons_Folder;
+  DString Folder_3D;
+  // Not stored: the once-per-process defaults of start-up have been applied.
+  bool Defaults_Applied = false;
+
+  // The key table's row of a section and key (the first of two with the same key), or null.
+  static TConfigClave const* Find_Key(char const* seccion, char const* clave);
+  static int32_t Num_Keys();
+  static TConfigClave const& Key(int32_t i);
+
+  // With `forma_guardada` the whole "Data" text; otherwise its first folder, else the program folder
+  // (where the default data is laid).
+  DString Get_Data_Folder(bool forma_guardada = false);
+  // With `forma_guardada` the whole "Maps2" text; otherwise its first folder, empty when the list or
+  // its first name is empty.
+  DString Get_Maps_Folder(bool forma_guardada = false);
+  // The folder set-up of start-up: the map folders (the program's "TarvikData\Maps" and the storage
+  // cards) and the data folder when empty, the icons folder, and "Temporal" resolved and made.
+  void Setup_Folders();
+  // Every stored setting back to its default and the file reloaded, keeping the folder lists, "POIs",
+  // "SpeedCams", "Temporal" and "WindowsMaximizeMode"; then the folders are set up again.
+  void Reset_To_Defaults();
+  // Binds the subsystems' settings seams to these members; with `vincula` false gives them back their
+  // own unbound settings.
+  void Bind_Settings(bool vincula = true);
   // A folder setting whose text begins with "." becomes, by mode, the program folder (0) or the
   // application-data folder (3) joined with `defecto` and "\", empty (2), or `defecto` itself (other
   // modes); the folder is made when missing, and the setting is empty when it cannot be. Any other

@@ -17,16 +17,19 @@ class QUORV_API TConfigFolderList : public TstringConfig {
   // The text is stored and the list split from it again.
   TConfigFolderList& operator=(char const* texto);
 
-  // The list replaced by the words of the stored text split at ";".
+  // The list replaced by the names of the stored text split at ";", without the empty ones.
   void Resplit();
   // Drops the empty names and stores the rest joined with ";".
   void Save();
   // Folder i, or an empty text past the end; the list is split from the text on first use.
   DString Folder(int32_t i);
   int32_t Count();
+  // The stored text's first name is empty (it begins with ";").
+  bool First_Empty();
 
   Vector<DString> Folders{4, 4};
 
  private:
   bool partida_ = false;
+  bool primera_vacia_ = false;
 };

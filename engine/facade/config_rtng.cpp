@@ -2,14 +2,15 @@
 
 TConfigRtngBase::TConfigRtngBase(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen,
                                  char const* defecto, TintConfigRtngMode* selector, TintConfig& modo,
-                                 TintConfig& usa_perfiles, bool por_modo)
+                                 TintConfig& usa_perfiles, bool por_modo, char separador)
     // The inner text is the one the store knows; the outer setting only interprets it.
     : TvarConfig(false, seccion, clave, nullptr),
       texto(registra, seccion, clave, almacen, defecto),
       selector_(selector),
       modo_(modo),
       usa_perfiles_(usa_perfiles),
-      por_modo_(por_modo) {
+      por_modo_(por_modo),
+      separador_(separador) {
   this->seccion = seccion;
   this->clave = clave;
 }
@@ -31,9 +32,12 @@ bool TConfigRtngBase::Carga() {
   if (actual == nullptr) actual = "";
   if (leido && cargado_ == actual) return true;
   leido = false;
+  // Split without a limit: a limited split leaves the rest of the text in the last word, which would
+  // carry the ninth and later words into slot 7.
   Vector<DString> palabras(kSlots, 4);
   DString lista(actual);
-  lista.Separa_En_Palabras(",", palabras, kSlots, false, -1);
+  char const separadores[2] = {separador_, 0};
+  lista.Separa_En_Palabras(separadores, palabras, -1, false, -1);
   if (palabras.Count() == 0) return false;
   for (int i = 0; i < kSlots; ++i) Parse(i, palabras[i < palabras.Count() ? i : 0]);
   cargado_ = lista;
@@ -45,7 +49,7 @@ void TConfigRtngBase::Guarda_Lista() {
   DString lista;
   for (int i = 0; i < kSlots; ++i) {
     Escribe(i, lista);
-    lista += ",";
+    lista += separador_;
   }
   texto = lista.c_str();
   cargado_ = lista;
@@ -69,4 +73,29 @@ void TConfigRtngBase::GetValorStr(DString& salida) {
 void TConfigRtngBase::ResetValor() {
   leido = false;
   texto.ResetValor();
+}
+
+void TstringConfigRtng::GetValor(DString*& t) {
+  t = Carga() ? &valores[Slot()] : &vacio_;
+}
+
+char const* TstringConfigRtng::c_str() {
+  DString* t = nullptr;
+  GetValor(t);
+  return t->c_str();
+}
+
+TstringConfigRtng& TstringConfigRtng::operator=(TstringConfig& otro) {
+  Asigna(DString(otro.c_str()));
+  return *this;
+}
+
+TstringConfigRtng& TstringConfigRtng::operator=(DString const& t) {
+  Asigna(t);
+  return *this;
+}
+
+TstringConfigRtng& TstringConfigRtng::operator=(char const* t) {
+  Asigna(DString(t));
+  return *this;
 }

@@ -11,7 +11,8 @@ class TintConfigRtngMode;
 
 // Settings that hold one value per routing profile: eight slots, addressed by the travel mode (0
 // off-road, 1 on-road) and the vehicle type of that mode. The eight values are stored as one text, the
-// slots each followed by ",". A stored text with fewer than eight words fills the rest with the first.
+// slots each followed by "," (texts: by "|"). A stored text with fewer than eight words fills the rest
+// with the first; words past the eighth are ignored.
 //
 // Slot: with profiles in use, vehicle type + 4 x travel mode (vehicle type 0 for a value kept per mode
 // only, and for the selector itself); without them, slot 6. A travel mode outside 0 and 1 counts as 0
@@ -33,7 +34,7 @@ class QUORV_API TConfigRtngBase : public TvarConfig {
   // `selector` null: this is the selector.
   TConfigRtngBase(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen,
                   char const* defecto, TintConfigRtngMode* selector, TintConfig& modo, TintConfig& usa_perfiles,
-                  bool por_modo);
+                  bool por_modo, char separador = ',');
 
   // Loads the slots when needed; false while the text holds no word (then the value reads as 0).
   bool Carga();
@@ -49,6 +50,8 @@ class QUORV_API TConfigRtngBase : public TvarConfig {
   TintConfig& modo_;
   TintConfig& usa_perfiles_;
   bool por_modo_;
+  // Between the stored slots: "," for numbers, "|" for texts (which may hold commas).
+  char separador_;
   // The list the slots were parsed from.
   DString cargado_;
 };
@@ -88,6 +91,10 @@ inline int32_t TConfigRtngSlots<int32_t>::Lee(char const* t) {
 template <>
 inline float TConfigRtngSlots<float>::Lee(char const* t) {
   return static_cast<float>(CDString(t).atof(false));
+}
+template <>
+inline DString TConfigRtngSlots<DString>::Lee(char const* t) {
+  return DString(t);
 }
 
 // The profile selector: the vehicle type of each travel mode ("Vehicle_Type").
@@ -129,4 +136,26 @@ class QUORV_API TfloatConfigRtng : public TConfigRtngSlots<float> {
     Asigna(v);
     return *this;
   }
+};
+
+// A text per routing profile (icon names, status-box lists); slots are stored each followed by "|".
+class QUORV_API TstringConfigRtng : public TConfigRtngSlots<DString> {
+ public:
+  TstringConfigRtng(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen,
+                    char const* defecto, TintConfigRtngMode& selector, TintConfig& modo, TintConfig& usa_perfiles,
+                    bool por_modo)
+      : TConfigRtngSlots(registra, seccion, clave, almacen, defecto, &selector, modo, usa_perfiles, por_modo, '|') {}
+
+  // Points `texto` at the current slot's text (an empty text while the stored list holds no word).
+  void GetValor(DString*& texto);
+  char const* c_str();
+  operator DString() { return DString(c_str()); }
+  operator char const*() { return c_str(); }
+
+  TstringConfigRtng& operator=(TstringConfig& otro);
+  TstringConfigRtng& operator=(DString const& texto);
+  TstringConfigRtng& operator=(char const* texto);
+
+ private:
+  DString vacio_;
 };

@@ -4,6 +4,8 @@
 
 #include "engine/base/archivo_multiple.h"
 #include "engine/base/code_pages.h"
+#include "engine/base/color_ig.h"
+#include "engine/base/dustring.h"
 #include "engine/base/device_id.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/time_zones_zkv.h"
@@ -64,72 +66,17 @@ std::string En_Programa(char const* nombre) {
   return fichero;
 }
 
-// Parts joined with exactly one separator, whether or not the program folder's text ends with one.
-DString Une(std::string base, char const* resto) {
-  while (!base.empty() && base.back() == plat::kDirSep) base.pop_back();
-  DString r(base.c_str());
-  if (resto[0] != plat::kDirSep) r += plat::kDirSep;
-  r += resto;
-  return r;
-}
-
-// A storage card must not be listed again under another spelling of an entry that names it.
-bool Contiene(Vector<DString>& lista, DString const& carpeta) {
-  for (int32_t i = 0; i < lista.Count(); ++i)
-    if (lista[i].strstr(carpeta.c_str()) >= 0) return true;
-  return false;
-}
-
-void Prepara_Carpetas(TConfig& config) {
-  config.Icons_Folder();
-  TConfigFolderList& mapas = config.Maps2;
-  mapas.Resplit();
-  if (mapas.Folders.Count() == 0) {
-    mapas.Folders.Insert(new DString(Une(plat::ProgramFolder(), "TarvikData\\Maps")));
-    TFlashCardFindData tarjeta;
-    if (void* busqueda = PocketSH_FindFirstFlashCard(tarjeta)) {
-      do {
-        if (tarjeta.cFileName == "iPAQ File Store") continue;
-        DString carpeta("\\");
-        carpeta += tarjeta.cFileName;
-        if (!Contiene(mapas.Folders, carpeta)) mapas.Folders.Insert(new DString(carpeta));
-      } while (PocketSH_FindNextFlashCard(busqueda, tarjeta));
-      PocketSH_FindCloseFlashCard(busqueda);
-    }
-    mapas.Save();
-  }
-  TConfigFolderList& datos = config.Data;
-  datos.Resplit();
-  DString primero = datos.Folder(0);
-  if (primero.IsEmpty() || primero == ".") datos = Une(plat::ProgramFolder(), "TarvikData\\Data\\").c_str();
-  // "Temporal" has no typed member yet: resolved through an unbound setting over its stored text.
-  DString guardado(".");
-  config.GetPrivateProfileString2(guardado, "Directorios", "Temporal");
-  TstringConfig temporal(".");
-  temporal = guardado;
-  TConfig::Resolve_Folder(temporal, "temp", 3);
-  if (!DString(temporal.c_str()).IsEmpty()) {
-    TStringNomFitx nombre(temporal.c_str());
-    if (!nombre.Verifica_Existencia_Carpeta(false)) {
-      temporal = ".";
-      TConfig::Resolve_Folder(temporal, "temp", 3);
-    }
-  }
-  config.WritePrivateProfileString2("Directorios", "Temporal", temporal.c_str());
-}
-
 // The automatic night colours: on after sunset at the last known position. A clock of 2008 or earlier
 // has never been set, so no sun is computed from it.
 void Colores_Nocturnos_Auto(TConfig& config) {
-  DString texto;
-  int automatico = config.GetPrivateProfileString2(texto, "Windows", "Vision_Nocturna__Auto") ? texto.atoi() : 3;
-  if (automatico == 0) return;
+  if (static_cast<int>(config.Vision_Nocturna__Auto) == 0) return;
   TTempsUTC ahora;
   ahora.Set_Ahora();
   if (ahora.year <= 2008) {
     if (static_cast<int>(config.Vision_Nocturna) != 0) config.Vision_Nocturna = 0;
     return;
   }
+  // Written by the link's worker: read through the text calls.
   DString posicion;
   if (!config.GetPrivateProfileString2(posicion, "TiempoReal", "LastGPSPosition") || posicion.IsEmpty()) return;
   TPuntoCoord punto;
@@ -169,8 +116,12 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
   // The viewer's and the document's workers, which queue sounds, have ended.
   TThreadPitidos::Delete_Global();
   TArchivoMultipleReadR::DeleteGlobals();
-  // The settings object lives on (a worker still ending may read it); its pending changes are written.
-  if (config != nullptr) config->Flush();
+  // The settings object lives on (a worker still ending may read it); no subsystem reads it through a
+  // seam once the facade has let it go, and its pending changes are written.
+  if (config != nullptr) {
+    config->Bind_Settings(false);
+    config->Flush();
+  }
   DeviceId_DeleteGlobals();
   if (g_resources != nullptr) {
     plat::FreeLibrary(g_resources);
@@ -186,16 +137,24 @@ char const* TQuorvGPSEngineInterface::GetVersionAppDll() { return kVersionAppDll
 void TQuorvGPSEngineInterface::Log_Line(char const* texto) { registro->Write(texto, true); }
 
 void TQuorvGPSEngineInterface::Inicializa0() {
-  // "Precision_Display" goes back to 0 once per process.
-  static bool defaults_applied = false;
-  if (!defaults_applied) {
+  DUString::default_codepage = config->Code_Page;
+  registro->Start();
+  if (!config->Defaults_Applied) {
+    // The INI store was prepared when the settings object was made; the registry store needs nothing.
+    config->Registro.Init();
+    config->Server_Name_Tracking = config->GPRS_Server_Host.c_str();
+    config->Server_Name_Packets = config->GPRS_Server_Host.c_str();
     config->Log_NMEA = false;
     config->Maps2.Resplit();
-    config->WritePrivateProfileString2("Coordenadas", "Precision_Display", "0");
+    config->Puertos.Load();
+    TColoresIG::Lee_Predeterminados(config->Basic__Colors.c_str());
+    config->Precision_Display = 0;
     config->Flush();
-    defaults_applied = true;
+    config->Defaults_Applied = true;
   }
-  config->WritePrivateProfileString2("General", "HardwareOSupdate", "0");
+  // Bound at every start: the facade's destructor gave the subsystems back their own settings.
+  config->Bind_Settings();
+  config->HardwareOSupdate = false;
   config->Flush();
   Colores_Nocturnos_Auto(*config);
   config->Flush();
@@ -212,13 +171,8 @@ void TQuorvGPSEngineInterface::Inicializa2_hWnd(HWND principal, HINSTANCE instan
 
 bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
   Log_Line("Inicializa1-1");
-  DString texto;
-  int idioma = 0;
-  if (config->GetPrivateProfileString2(texto, "General", "num_idioma")) idioma = texto.atoi();
-  if (idioma < 0) {
-    idioma = 0;
-    config->WritePrivateProfileString2("General", "num_idioma", "0");
-  }
+  if (static_cast<int>(config->num_idioma) < 0) config->num_idioma = 0;
+  int const idioma = config->num_idioma;
   TCodePages::Global().Load_Folder();
   if (!Bind_Hardware_Library(QuorvHAL_Global(), error)) return false;
   if (!TIdiomaDefGPS::Global().Init2(idioma, error)) {
@@ -233,7 +187,8 @@ bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
     Log_Line(error.c_str());
     return false;
   }
-  Prepara_Carpetas(*config);
+  config->Setup_Folders();
+  TColoresIG::Lee_Predeterminados(config->Basic__Colors.c_str());
   if (!Inicia_Time_Zone(error)) return false;
 
   visor = new TVisor_QuorvGPSPocket();
@@ -241,6 +196,7 @@ bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
   visor->Bind_Document(datos);
   datos->visor = visor;
   datos->Set_Collection_Names();
+  config->Path_EXE = plat::ModuleFileName().c_str();
 
   std::string motivo;
   g_resources = plat::LoadLibrary(plat::SystemName(En_Programa("QuorvResources.so").c_str()).c_str(), motivo);
@@ -258,10 +214,8 @@ bool TQuorvGPSEngineInterface::Inicializa2(DString& error) {
   if (visor != nullptr) visor->Set_Window(hWnd);
   g_main_window2 = g_main_window;
   Hypsometric_Colors().Load_At_Start();
-  DString temporal;
-  config->GetPrivateProfileString2(temporal, "Directorios", "Temporal");
   DString linea("dir temp: ");
-  linea << temporal;
+  linea << config->Temporal.c_str();
   Log_Line(linea.c_str());
   InitPlugIns();
   Protocol_List().Fill();
@@ -279,11 +233,7 @@ bool TQuorvGPSEngineInterface::Inicializa2(DString& error) {
                          static_cast<unsigned long long>(memoria.avail_virtual),
                          static_cast<unsigned long long>(memoria.avail_phys), static_cast<long long>(cache));
   registro->Write(memoria_linea.c_str(), false);
-  if (cache >= kMinimoMegasCache) {
-    DString valor;
-    valor.strcatnum(static_cast<int>(cache));
-    config->WritePrivateProfileString2("Mapa", "Maximum_MegaRAM_Cache_Maps_v25", valor.c_str());
-  }
+  if (cache >= kMinimoMegasCache) config->Maximum_MegaRAM_Cache_Maps_v25 = static_cast<int32_t>(cache);
   return true;
 }
 

@@ -260,8 +260,10 @@ std::vector<Peticion> Peticiones_Del_Codigo(std::vector<std::string>& sin_petici
           if ((*it)[1] == miembros[s]) peticiones.push_back({ruta, (*it)[0], static_cast<char>('A' + s), std::stoi((*it)[2])});
         }
       }
-      // A file that includes the definition only for the language number setting asks for no line.
-      bool solo_ajuste = texto.find("Num_Idioma_Setting") != std::string::npos &&
+      // A file that includes the definition only for the language settings (reading the number, or
+      // binding both) asks for no line.
+      bool solo_ajuste = (texto.find("Num_Idioma_Setting") != std::string::npos ||
+                          texto.find("Bind_Idioma_Settings") != std::string::npos) &&
                          texto.find("TIdiomaDefGPS") == std::string::npos;
       if (peticiones.size() == antes && !solo_ajuste &&
           texto.find("engine/base/idioma_def_gps.h") != std::string::npos) {

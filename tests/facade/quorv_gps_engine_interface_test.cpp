@@ -199,14 +199,13 @@ TEST_F(EngineFolders, MapsDataAndTemporaryFolders) {
     TConfig& config = TConfig::Global();
     config.Maps2 = c.mapas;
     config.Data = ".";
-    config.WritePrivateProfileString2("Directorios", "Temporal", ".");
+    config.Temporal = ".";
     TQuorvGPSEngineInterface motor;
     DString error;
     ASSERT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
     EXPECT_EQ(std::string(config.Maps2.c_str()), c.mapas_despues);
     EXPECT_EQ(std::string(config.Data.Folder(0).c_str()), Programa("\\TarvikData\\Data\\"));
-    DString temporal;
-    config.GetPrivateProfileString2(temporal, "Directorios", "Temporal");
+    DString temporal(config.Temporal.c_str());
     EXPECT_FALSE(temporal.IsEmpty());
     EXPECT_TRUE(fs::is_directory(plat::SystemName(temporal.c_str()))) << temporal.c_str();
     motor.Close(true);
@@ -227,7 +226,7 @@ TEST_F(EngineStartUp, RasterCacheSizedFromMemory) {
   Caso const casos[] = {{40, 100, "22"}, {20, 100, "7"}, {100, 30, "12"}};
   for (Caso const& c : casos) {
     TConfig& config = TConfig::Global();
-    config.WritePrivateProfileString2("Mapa", "Maximum_MegaRAM_Cache_Maps_v25", "7");
+    config.Maximum_MegaRAM_Cache_Maps_v25 = 7;
     plat::MemoryStatus fijo{c.fisica_mb << 20, c.virtual_mb << 20, 1};
     plat::Set_Memory_Status_For_Testing(&fijo);
     TQuorvGPSEngineInterface motor;
@@ -279,7 +278,7 @@ TEST(EngineNightColours, FollowTheSunAtTheLastPosition) {
   };
   TConfig& config = TConfig::Global();
   for (Caso const& c : casos) {
-    config.WritePrivateProfileString2("Windows", "Vision_Nocturna__Auto", "3");
+    config.Vision_Nocturna__Auto = 3;
     config.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", c.posicion);
     config.Vision_Nocturna = c.antes;
     g_reloj = Segundos(c.year, c.month, c.day, c.hour);
@@ -292,7 +291,7 @@ TEST(EngineNightColours, FollowTheSunAtTheLastPosition) {
     EXPECT_EQ(static_cast<int>(config.Vision_Nocturna), c.despues) << c.year << " " << c.hour << " " << c.posicion;
   }
   // Switched off, nothing changes.
-  config.WritePrivateProfileString2("Windows", "Vision_Nocturna__Auto", "0");
+  config.Vision_Nocturna__Auto = 0;
   config.Vision_Nocturna = 1;
   {
     TQuorvGPSEngineInterface motor;
@@ -377,8 +376,8 @@ namespace {
 // "Precision_Display" goes back to 0 once per process; "HardwareOSupdate" is false after every start.
 TEST(EnginePhase0, DefaultsOncePerProcessAndHardwareUpdateEveryStart) {
   TConfig& config = TConfig::Global();
-  config.WritePrivateProfileString2("Coordenadas", "Precision_Display", "2");
-  config.WritePrivateProfileString2("General", "HardwareOSupdate", "1");
+  config.Precision_Display = 2;
+  config.HardwareOSupdate = true;
   {
     TQuorvGPSEngineInterface motor;
     motor.Inicializa0();
@@ -388,8 +387,8 @@ TEST(EnginePhase0, DefaultsOncePerProcessAndHardwareUpdateEveryStart) {
   EXPECT_STREQ(valor.c_str(), "0");
   // Whether this start was the process's first depends on the tests run before; the next one is not.
   // A second facade in the same process keeps what was set in between.
-  config.WritePrivateProfileString2("Coordenadas", "Precision_Display", "2");
-  config.WritePrivateProfileString2("General", "HardwareOSupdate", "1");
+  config.Precision_Display = 2;
+  config.HardwareOSupdate = true;
   {
     TQuorvGPSEngineInterface motor;
     motor.Inicializa0();
