@@ -3,6 +3,9 @@
 #include "engine/facade/config.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
 
 TControlFlota::TControlFlota(TElementoGPS* padre) : TElementoGPS(TipoObj_ControlFlota, padre), moviles(0, 4, true) {}
 
@@ -97,4 +100,15 @@ void TControlFlota::Elimina_Movil(TDatosMovilMovingMap* movil) {
 
 void TControlFlota::Set_Current_Mobile(TDatosMovilMovingMap* movil) {
   actual_ = movil != nullptr && moviles.Find(movil) >= 0 ? movil : nullptr;
+}
+
+void TControlFlota::Forget_Element(TElementoGPS const* elemento) {
+  if (elemento == nullptr) return;
+  for (int32_t i = moviles.Base() + moviles.Count() - 1; i >= moviles.Base(); --i) {
+    if (!moviles.Exists(i)) continue;
+    TDatosMovilMovingMap& m = moviles[i];
+    TThreadBlockElem bloqueo(&m, BlockElem_Escritura);
+    if (static_cast<TElementoGPS const*>(m.track) == elemento) m.track = nullptr;
+    if (static_cast<TElementoGPS const*>(m.ruta) == elemento) m.ruta = nullptr;
+  }
 }

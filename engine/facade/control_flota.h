@@ -60,6 +60,9 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Elimina_Movil(TDatosMovilMovingMap* movil);
   // Null, or one of the fleet's objects.
   void Set_Current_Mobile(TDatosMovilMovingMap* movil);
+  // Before the document deletes an element: from the last object to the first, each under its write
+  // lock, no object keeps it as its recording track or followed route any more.
+  void Forget_Element(TElementoGPS const* elemento);
 
   TEventoGPS* Event_Target = nullptr;
   int32_t Last_Started_Kind = -1;
