@@ -3,8 +3,10 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/base/registra.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
@@ -396,6 +398,56 @@ TVolGPS* TDatos_QuorvGPS::Get_Recording_Track(char const* nombre) {
   t->ancho = ajustes_documento::Espesor_Track_MovingMap();
   tracks.Add_Child(t, -1);
   return t;
+}
+
+namespace {
+
+// What the slow process reads: everything it needs is here before it starts, so its body touches no
+// setting and no part of the document.
+struct LecturaRelieve {
+  TRelieve* relieve;
+  TStringNomFitx nombre;
+  std::string opciones;
+};
+
+bool Lee_Relieve(void* datos, DString& error, TMonitorProc* monitor) {
+  auto* l = static_cast<LecturaRelieve*>(datos);
+  return l->relieve->LeeEx(l->nombre, error, monitor, false, l->opciones.c_str());
+}
+
+}  // namespace
+
+TRelieve* TDatos_QuorvGPS::Load_DEM(char const* nombre, int32_t /*tipo*/, bool simple, char const* opciones,
+                                    bool sin_thread) {
+  if (nombre == nullptr || nombre[0] == 0) return nullptr;
+  for (int32_t i = 0; i < relieves.Count(); ++i) {
+    TRelieve* r = relieves.Get(i);
+    if (r != nullptr && Mismo_Fichero(r->nom, nombre)) return r;
+  }
+  std::string const texto_opciones = opciones != nullptr ? opciones : "";
+  bool const en_thread = !flota.Is_Active() && texto_opciones.find("/nothread") == std::string::npos && !sin_thread;
+  auto* r = new TRelieve(&relieves);
+  bool leido = false;
+  if (simple) {
+    leido = Load_Element(TCallbackMessageBox::Global(), *r, TStringNomFitx(nombre), 0, en_thread,
+                         texto_opciones.c_str());
+  } else {
+    LecturaRelieve lectura{r, TStringNomFitx(nombre), texto_opciones};
+    DString error;
+    leido = Ejecuta_Proceso_Lento(&Lee_Relieve, &lectura, error, nullptr, nombre, en_thread, nullptr, false, false,
+                                  nullptr);
+    if (!leido) {
+      if (error.IsEmpty()) error = nombre;
+      Show_Message_Box(TCallbackMessageBox::Global(), error.c_str(), nullptr, 0x10);
+    }
+  }
+  if (!leido || !relieves.Add(r)) {
+    delete r;
+    return nullptr;
+  }
+  maps.Refresh_Draw_List();
+  Update_View(0, 0);
+  return r;
 }
 
 TElementoGPS* TDatos_QuorvGPS::Open_Other_File(char const* /*nombre*/) { return nullptr; }

@@ -99,6 +99,10 @@ class QUORV_API TDatos_QuorvGPS {
   bool Add_Waypoint_File(TBalizas* fichero);
   TRuta* Find_Or_Load_Route(char const* nombre);
   TVolGPS* Get_Recording_Track(char const* nombre);
+  // The relief of the file, read when not loaded yet: in the slow process unless the fleet is active,
+  // the options hold "/nothread" or the caller asks for none; with `simple` through the element
+  // loader. Null, and nothing added, when it cannot be read.
+  TRelieve* Load_DEM(char const* nombre, int32_t tipo, bool simple, char const* opciones, bool sin_thread);
   // The document loads nothing for such files.
   TElementoGPS* Open_Other_File(char const* nombre);
 

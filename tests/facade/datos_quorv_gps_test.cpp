@@ -26,6 +26,7 @@
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/maps/elevation/dem_fixture.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
@@ -467,6 +468,39 @@ TEST(DatosQuorvGPS, RecordingTrackReadOrMadeWithTheLineWidths) {
   EXPECT_STREQ(vacio->nom.c_str(), nuevo.c_str());
   EXPECT_EQ(vacio->padre, &doc.tracks);
   EXPECT_EQ(doc.tracks.Count(), 2);
+}
+
+TEST(DatosQuorvGPS, LoadDemOnceInTheSlowProcessOrAtOnce) {
+  dem_test::Carga_Catalogos();
+  std::string const dir = quorv_test::NewTempSubdir("doc_dem");
+  std::string const qdem = dir + "/N42E001.qdem";
+  std::string const tile = std::string(QUORV_FIXTURES_DIR) + "/srtm/N42E001.hgt.zip";
+  ASSERT_EQ(dem_test::Make_Rmap(tile + " " + qdem + " --cell 128x128 --encoding 9"), 0)
+      << quorv_test::ReadFileBytes(dem_test::Ruta("make_rmap.err"));
+  ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/roto.qdem", "not an elevation model"));
+  std::string const nombre = quorv_test::Nombre(qdem).c_str();
+  for (char const* opciones : {"", "/nothread"}) {
+    CajasRegistradas cajas;
+    TDatos_QuorvGPS doc;
+    doc.Set_MessageBox_Callback(&CajasRegistradas::Caja, &cajas);
+    TRelieve* r = doc.Load_DEM(nombre.c_str(), 0, false, opciones, false);
+    ASSERT_NE(r, nullptr) << opciones << (cajas.textos.empty() ? "" : cajas.textos[0]);
+    EXPECT_NE(r->Grid, nullptr);
+    EXPECT_EQ(doc.relieves.Count(), 1);
+    EXPECT_TRUE(doc.Has_Maps_Or_DEMs());
+    EXPECT_TRUE(doc.Is_Loaded(r));
+    EXPECT_EQ(doc.Find_DEM(r), r);
+    int32_t indice = -2;
+    EXPECT_EQ(doc.Find_DEM_Index_At(Punto(1.5, 42.5), indice, true), 0);
+    EXPECT_EQ(indice, 0);
+    EXPECT_EQ(doc.Load_DEM(nombre.c_str(), 0, false, opciones, false), r);
+    // A broken file: one box, nothing added; the same through the element loader.
+    EXPECT_EQ(doc.Load_DEM(quorv_test::Nombre(dir + "/roto.qdem").c_str(), 0, false, opciones, false), nullptr);
+    EXPECT_EQ(doc.Load_DEM(quorv_test::Nombre(dir + "/roto.qdem").c_str(), 0, true, opciones, true), nullptr);
+    EXPECT_EQ(cajas.textos.size(), 2u);
+    EXPECT_EQ(doc.relieves.Count(), 1);
+    doc.Set_MessageBox_Callback(nullptr, nullptr);
+  }
 }
 
 // ---- Lookups ----
