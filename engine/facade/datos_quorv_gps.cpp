@@ -34,6 +34,8 @@ constexpr uint32_t kSinCaja = 1u << 30;
 
 constexpr TEnumCampo kMemoriaLibre = 80;
 constexpr TEnumCampo kBateria = 98;
+// The charge state of a machine without a battery.
+constexpr int32_t kSinBateria = 4;
 constexpr TEnumCampo kEscalaVista = 1502;
 constexpr TEnumCampo kMetrosPixel = 1503;
 constexpr TEnumCampo kMemoriaUsada = 2207;
@@ -546,7 +548,8 @@ bool TDatos_QuorvGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valo
       bool ac = false;
       int32_t porcentaje = 0;
       int32_t estado = 0;
-      if (!Battery_Status(ac, porcentaje, estado)) {
+      // A machine without a battery has no charge to show.
+      if (!Battery_Status(ac, porcentaje, estado) || estado == kSinBateria) {
         valor.numero = 0;
         valor.texto = "--";
         return true;

@@ -16,6 +16,9 @@
 #include "engine/elements/campos.h"
 #include "engine/facade/ajustes_documento.h"
 #include "engine/facade/balizas_pois.h"
+#include "engine/facade/display_power.h"
+#include "engine/facade/flash_card.h"
+#include "engine/facade/pocket_shell.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/rect_coord.h"
@@ -683,6 +686,49 @@ TEST(DatosQuorvGPS, GlobalFields) {
   EXPECT_NE(std::string(v.texto.c_str()).find(" Kb"), std::string::npos);
   // Any other field is the fleet's, which answers none of these.
   EXPECT_FALSE(doc.Retorna_Val_Campo_Global(12345, v));
+}
+
+uint32_t g_reloj = 0;
+
+TEST(DatosQuorvGPS, BatteryFieldOverTheSysfsTreeWithItsCache) {
+  std::string const raiz = quorv_test::NewTempSubdir("doc_power");
+  auto escribe = [&](std::string const& relativo, std::string const& texto) {
+    std::filesystem::path p = raiz + "/class/power_supply/" + relativo;
+    std::filesystem::create_directories(p.parent_path());
+    ASSERT_TRUE(quorv_test::WriteFileBytes(p.string(), texto));
+  };
+  Set_Flash_Card_Sources_For_Testing(nullptr, raiz.c_str());
+  g_reloj = 1000;
+  TDisplayPower::Set_Clock_For_Testing([] { return g_reloj; });
+  Set_Pocket_Shell_Entries_For_Testing(nullptr);
+  escribe("AC/type", "Mains\n");
+  escribe("AC/online", "1\n");
+  escribe("BAT0/type", "Battery\n");
+  escribe("BAT0/capacity", "87\n");
+  escribe("BAT0/status", "Charging\n");
+  TDatos_QuorvGPS doc;
+  TValCampo v;
+  ASSERT_TRUE(doc.Retorna_Val_Campo_Global(98, v));
+  EXPECT_STREQ(v.texto.c_str(), "AC 87%");
+  EXPECT_DOUBLE_EQ(v.numero, 87);
+  // Within the cache time the old answer stands; after it the tree is read again.
+  escribe("AC/online", "0\n");
+  escribe("BAT0/capacity", "86\n");
+  g_reloj += 1999;
+  ASSERT_TRUE(doc.Retorna_Val_Campo_Global(98, v));
+  EXPECT_STREQ(v.texto.c_str(), "AC 87%");
+  g_reloj += 2;
+  ASSERT_TRUE(doc.Retorna_Val_Campo_Global(98, v));
+  EXPECT_STREQ(v.texto.c_str(), "86%");
+  // Without a battery.
+  std::filesystem::remove_all(raiz + "/class/power_supply/BAT0");
+  Set_Pocket_Shell_Entries_For_Testing(nullptr);
+  ASSERT_TRUE(doc.Retorna_Val_Campo_Global(98, v));
+  EXPECT_STREQ(v.texto.c_str(), "--");
+  EXPECT_DOUBLE_EQ(v.numero, 0);
+  Set_Flash_Card_Sources_For_Testing(nullptr, nullptr);
+  TDisplayPower::Set_Clock_For_Testing(nullptr);
+  Set_Pocket_Shell_Entries_For_Testing(nullptr);
 }
 
 // ---- Message boxes ----
