@@ -17,6 +17,7 @@
 #include "engine/facade/evento_gps_hwin.h"
 #include "engine/facade/pocket_shell.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/gps/thread_comm.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
@@ -36,6 +37,8 @@ constexpr TEnumCampo kMemoriaLibre = 80;
 constexpr TEnumCampo kBateria = 98;
 // The charge state of a machine without a battery.
 constexpr int32_t kSinBateria = 4;
+constexpr TEnumCampo kNombreCortoProtocolo = 603;
+constexpr TEnumCampo kNombreProtocolo = 604;
 constexpr TEnumCampo kEscalaVista = 1502;
 constexpr TEnumCampo kMetrosPixel = 1503;
 constexpr TEnumCampo kMemoriaUsada = 2207;
@@ -557,6 +560,14 @@ bool TDatos_QuorvGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valo
       valor.SetDouble(porcentaje);
       std::snprintf(texto, sizeof texto, "%s%d%%", ac ? "AC " : "", static_cast<int>(porcentaje));
       valor.texto = texto;
+      return true;
+    }
+    case kNombreCortoProtocolo:
+    case kNombreProtocolo: {
+      DString nombre;
+      if (campo == kNombreProtocolo) TCommGPS::Global().Get_Protocol_Name(nombre);
+      else TCommGPS::Global().Get_Protocol_Short_Name(nombre);
+      valor.SetString(nombre.c_str());
       return true;
     }
     case 824:

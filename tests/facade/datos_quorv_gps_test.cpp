@@ -29,6 +29,7 @@
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/gps/protocolo_doble.h"
 #include "tests/maps/elevation/dem_fixture.h"
 #include "tests/support/datums_programa.h"
 #include "tests/support/nombre_fitx.h"
@@ -684,6 +685,12 @@ TEST(DatosQuorvGPS, GlobalFields) {
   EXPECT_DOUBLE_EQ(v.numero, 1.0);
   ASSERT_TRUE(doc.Retorna_Val_Campo_Global(2209, v));
   EXPECT_NE(std::string(v.texto.c_str()).find(" Kb"), std::string::npos);
+  // The default protocol's names.
+  quorv_test::Doble();
+  ASSERT_TRUE(doc.Retorna_Val_Campo_Global(603, v));
+  EXPECT_STREQ(v.texto.c_str(), "DBL");
+  ASSERT_TRUE(doc.Retorna_Val_Campo_Global(604, v));
+  EXPECT_STREQ(v.texto.c_str(), "Doble");
   // Any other field is the fleet's, which answers none of these.
   EXPECT_FALSE(doc.Retorna_Val_Campo_Global(12345, v));
 }
