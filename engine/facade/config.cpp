@@ -619,6 +619,7 @@ void TConfig::Bind_Settings(bool vincula) {
   documento.centrar_waypoints = p(Centrar_Waypoints);
   documento.centrar_mapas = p(Centrar_Mapas);
   documento.centrar_relieves = p(Centrar_Relieves);
+  documento.datum_display = p(DatumDisplay);
   Bind_Document_Settings(&documento);
   Bind_Waypoint_Drawing_Settings(p(Balizas_Fuente), p(Draw_Circle), p(Circle_Color), p(Circle_Thinkness));
   TCacheBMP::Bind_Setting(p(IconosBalizas_Combo_2));

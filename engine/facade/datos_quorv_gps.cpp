@@ -24,6 +24,7 @@
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
+#include "engine/vectormaps/mapa_vectorial.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -37,6 +38,7 @@ constexpr TEnumCampo kMemoriaLibre = 80;
 constexpr TEnumCampo kBateria = 98;
 // The charge state of a machine without a battery.
 constexpr int32_t kSinBateria = 4;
+constexpr TEnumCampo kEnlaceCarretera = 218;
 constexpr TEnumCampo kNombreCortoProtocolo = 603;
 constexpr TEnumCampo kNombreProtocolo = 604;
 constexpr TEnumCampo kEscalaVista = 1502;
@@ -559,6 +561,26 @@ bool TDatos_QuorvGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valo
       }
       valor.SetDouble(porcentaje);
       std::snprintf(texto, sizeof texto, "%s%d%%", ac ? "AC " : "", static_cast<int>(porcentaje));
+      valor.texto = texto;
+      return true;
+    }
+    case kEnlaceCarretera: {
+      valor.numero = -1.0;
+      valor.texto = "--";
+      TDatosMovilMovingMap* movil = flota.Get_Current_Mobile();
+      if (movil == nullptr) return true;
+      TPuntoCoord p;
+      movil->Current_Position(p, 0, true, false);
+      if (!p.Rellenado()) return true;
+      p.Change_Datum(-1, ajustes_documento::Datum_Display());
+      // A reader thread holds its moving object's lock here: it never waits for a change of the maps.
+      TCjtoCharts::TBloqueoCompartidoIntento bloqueo(maps);
+      if (!bloqueo.Tomado()) return true;
+      TMapa* mapa = maps.Find_Map_At(p, 1.0f, 0);
+      int32_t enlace = 0;
+      if (mapa == nullptr || mapa->Vector_Map == nullptr || !mapa->Vector_Map->Find_Road_Link(p, enlace)) return true;
+      valor.SetDouble(enlace);
+      std::snprintf(texto, sizeof texto, "%d", static_cast<int>(enlace));
       valor.texto = texto;
       return true;
     }
