@@ -252,6 +252,12 @@ bool DispositivoGarmin::Wait_Idle(int ms) {
   return ocupado_cambia_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !ocupado_; });
 }
 
+bool DispositivoGarmin::Wait_Pvt_Starts(int n, int ms) {
+  // A start is counted while the device serves the command, and every exchange's end notifies.
+  std::unique_lock<std::mutex> lock(ocupado_mutex_);
+  return ocupado_cambia_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pvt_starts_.load() >= n; });
+}
+
 void DispositivoGarmin::Ocupado(bool ocupado) {
   {
     std::lock_guard<std::mutex> lock(ocupado_mutex_);

@@ -130,6 +130,10 @@ class DispositivoGarmin {
   // still busy then. A packet the device has not read yet does not make it busy: ask after the host
   // has had an answer.
   bool Wait_Idle(int ms);
+  // Waits, at most `ms`, until the device has started its PVT stream `n` times in all.
+  bool Wait_Pvt_Starts(int n, int ms);
+  // The PVT stream stops, as when the device is switched off and on again.
+  void Stop_Pvt() { pvt_ = false; }
 
  private:
   void Bucle();

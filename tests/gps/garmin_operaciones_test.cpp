@@ -606,11 +606,16 @@ TEST_F(GarminFalsoThreads, PositionPvtAndPlain) {
   // A stray packet restarts the stream once; more than four fail.
   fake->stray_pvt = 1;
   ASSERT_TRUE(proto.Pregunta_Datos_Actual(fijos, port, &monitor, 1, e, 0));
+  // The reading may end on a record of the running stream before the device has served the start.
+  EXPECT_TRUE(fake->Wait_Pvt_Starts(2, 15000));
   EXPECT_EQ(fake->Pvt_Starts(), 2);
   fake->stray_pvt = 6;
   TErrorPr f5 = Falla([&] { proto.Pregunta_Datos_Actual(fijos, port, &monitor, 1, e, 0); });
   EXPECT_STREQ(f5.Detail.c_str(), "Error, no se recibe paquete PVT (1) Pid=27 datos.len=2");
-  // Identify clears the started flag: the next reading starts the stream again.
+  // Identify clears the started flag: the next reading starts the stream again. The device was
+  // switched off and on meanwhile: a stream still running could answer the start's single try first.
+  fake->Stop_Pvt();
+  fake->stray_pvt = 0;
   int const antes = fake->Pvt_Starts();
   Identifica_Bien();
   ASSERT_TRUE(proto.Pregunta_Datos_Actual(fijos, port, &monitor, 1, e, 0));
