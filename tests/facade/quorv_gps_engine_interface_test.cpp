@@ -237,7 +237,7 @@ TEST_F(EngineStartUp, RasterCacheSizedFromMemory) {
     DString valor;
     config.GetPrivateProfileString2(valor, "Mapa", "Maximum_MegaRAM_Cache_Maps_v25");
     EXPECT_STREQ(valor.c_str(), c.guardado) << c.fisica_mb;
-    std::string linea = "[" + std::to_string(c.virtual_mb << 20) + "," + std::to_string(c.fisica_mb << 20) + "]";
+    std::string linea = std::string("[") + std::to_string(c.virtual_mb << 20) + "," + std::to_string(c.fisica_mb << 20) + "]";
     EXPECT_NE(quorv_test::Engine_Log_Text().find(linea), std::string::npos) << linea;
     motor.Close(true);
   }
