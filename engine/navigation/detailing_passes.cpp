@@ -8,7 +8,10 @@
 #include "engine/gl3d/vector2d.h"
 #include "engine/navigation/junction_record.h"
 #include "engine/navigation/manoeuvre_tables.h"
+#include "engine/navigation/routing_engine.h"
+#include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 
 namespace cm = codigo_maniobra;
 
@@ -49,6 +52,38 @@ bool Se_Quita(int32_t codigo) {
 }
 
 }  // namespace
+
+void Reclassify_Marked_Runs(TRoutingParams& parametros, TRuta& ruta, int32_t primera, int32_t ultimo) {
+  TThreadBlockElem bloqueo(&ruta, BlockElem_Escritura);
+  TRutaOnRoad const* datos = ruta.On_Road();
+  if (datos == nullptr) return;
+  // A waypoint without its on-road point (an off-road end) has no node to stand on.
+  auto punto = [&](int32_t i) { return i >= 0 && i < datos->Count() ? datos->Point(i) : nullptr; };
+  ultimo = std::min(ultimo, ruta.Numero() - 1);
+  for (int32_t i = std::max(primera, 0); i <= ultimo; ++i) {
+    if (Codigo(ruta, i) != cm::kEntraTramos) continue;
+    int32_t j = i + 1;
+    while (j <= ultimo && Codigo(ruta, j) != cm::kSaleTramos) ++j;
+    if (j > ultimo) continue;
+    TPuntRutaOnRoad const* primero = punto(i);
+    TPuntRutaOnRoad const* cierre = punto(j);
+    TPuntRutaOnRoad const* despues = j < ultimo ? punto(j + 1) : nullptr;
+    if (primero == nullptr || cierre == nullptr || primero->nodo < 0 || cierre->nodo < 0) {
+      i = j + 1;
+      continue;
+    }
+    int32_t const salida = despues != nullptr ? despues->nodo : -1;
+    int32_t const parada = parametros.Engine.Make_Stop_Node(primero->nodo, salida, cierre->nodo);
+    int32_t const codigo =
+        Classify_Manoeuvre(parametros, parada, primero->nodo_previo, salida, -1, -1, false, false, false, false);
+    Set_Manoeuvre_Code(ruta.Waypoint(i), codigo);
+    if (Draw_On_Road_Route_Arrows() && codigo != cm::kNinguna) {
+      Set_Manoeuvre_Code(ruta.Waypoint(i), codigo + kMarcaFlecha);
+      Set_Manoeuvre_Code(ruta.Waypoint(j), cm::kSaleTramos + kMarcaFlecha);
+    }
+    i = j + 1;
+  }
+}
 
 void Number_Roundabout_Exits(TRoutingParams& /*parametros*/, TRuta& ruta, int32_t primera, int32_t ultimo) {
   TThreadBlockElem bloqueo(&ruta, BlockElem_Escritura);

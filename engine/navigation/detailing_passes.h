@@ -16,6 +16,13 @@ class TRuta;
 inline int32_t Manoeuvre_Code(TBaliza const& b) { return b.indice_spare; }
 inline void Set_Manoeuvre_Code(TBaliza& b, int32_t codigo) { b.indice_spare = codigo; }
 
+// Pass 1: a run of marked stretches from a waypoint coded 1600 to the first 1601 after it (up to the
+// last stretch) is classified once more as one junction, the engine's stop node standing for the run;
+// the code goes to the run's first waypoint, and with "DrawOnRoadRouteArrows" on both the first and
+// the closing waypoint carry 100000 more until their arrows are built. The scan goes on after the
+// closing waypoint's stretch. The engine's lock is the caller's.
+QUORV_API void Reclassify_Marked_Runs(TRoutingParams& parametros, TRuta& ruta, int32_t primera, int32_t ultimo);
+
 // Pass 2: a roundabout entry (501 or 550) followed, up to the last stretch, by 1 to 8 passed or left
 // exits (502, 504; 403 passed over, any other code ends the count) becomes 505-512 or 551-558.
 QUORV_API void Number_Roundabout_Exits(TRoutingParams& parametros, TRuta& ruta, int32_t primera, int32_t ultimo);
