@@ -246,6 +246,17 @@ void Detail_Route(TRoutingParams& parametros, TRuta& ruta, int32_t& ultimo, TMon
     Settle_Junctions(parametros, ruta, primera, ultimo);
     Attach_Arrows_And_Cues(parametros, ruta, primera, ultimo);
   }
+  // The final stretch is detailed beyond the range: once the stretch before it is detailed too, its
+  // first waypoint is settled and given its cues here, since no later call's range takes it in and it
+  // would keep a code without manoeuvre for good.
+  int32_t const quedan = ruta.Numero();
+  if (ultimo < quedan - 1 && quedan >= 3 && ruta.Existe(quedan - 3) && ruta.Existe(quedan - 2) &&
+      ruta.Waypoint(quedan - 3).polilinea != nullptr && ruta.Waypoint(quedan - 2).polilinea != nullptr) {
+    int32_t final = ruta.Numero() - 1;
+    Settle_Junctions(parametros, ruta, final - 1, final);
+    final = ruta.Numero() - 1;
+    Attach_Arrows_And_Cues(parametros, ruta, std::max(final - 1, 0), final);
+  }
   datos->Detailed_Up_To = ultimo + 1;
   ruta.TeModifique();
   if (dado) ruta.Recalculate_Stats();
