@@ -190,4 +190,34 @@ TEST(RouteDetailing, DetailedRouteHasItsManoeuvres) {
   Bind_Route_Settings(nullptr);
 }
 
+// Through the counter-clockwise ring of the roundabouts extract: in from the south, past the east exit
+// and the one-way road in from the north, out at the west exit, the second.
+TEST(RouteDetailing, RoundaboutEntryNumberedAndPassesRemoved) {
+  TboolConfig flechas(true);
+  TAjustesRutas ajustes;
+  ajustes.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&ajustes);
+  mapa_osm::TMapaOsm m;
+  m.Carga("rotondas.osm");
+  ASSERT_FALSE(HasFatalFailure());
+  TRoutingParams p(m.motor, true, kCoche);
+  TRouteRequest r;
+  TRuta ruta(nullptr);
+  ASSERT_TRUE(Busca(m, r, ruta, 105, 108, 0, 0));
+  Build_Route_Waypoints(p, r);
+  ASSERT_EQ(ruta.Numero(), 6);
+  int32_t ultimo = -1;
+  Detail_Route(p, ruta, ultimo, nullptr);
+  EXPECT_EQ(Codigos(ruta), (std::vector<int32_t>{401, 506, 504, 402}));
+  std::string const entrada = ruta.Waypoint(1).simbolo.c_str();
+  EXPECT_NE(entrada.find("Roundpoint2"), std::string::npos) << entrada;
+  EXPECT_EQ(entrada, ruta.Waypoint(2).simbolo.c_str());
+  // No description for the entry; the exit is named by its link.
+  EXPECT_TRUE(ruta.Waypoint(1).descripcion.IsEmpty());
+  EXPECT_STREQ(ruta.Waypoint(2).descripcion.c_str(), "Carrer Oest");
+  // The entry's arrow runs along the whole ring stretch after it.
+  ASSERT_NE(ruta.On_Road()->Point(1)->flecha, nullptr);
+  Bind_Route_Settings(nullptr);
+}
+
 }  // namespace
