@@ -24,6 +24,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "tests/navigation/mapa_osm.h"
+#include "tests/navigation/red_rejilla.h"
 
 namespace {
 
@@ -187,6 +188,54 @@ TEST(RouteDetailing, DetailedRouteHasItsManoeuvres) {
     EXPECT_LT(t->puntos[0].Distance(ruta.Waypoint(i).posicion, 1), 1.0) << i;
     EXPECT_LT(t->puntos[t->puntos.Count() - 1].Distance(ruta.Waypoint(i + 1).posicion, 1), 1.0) << i;
   }
+  Bind_Route_Settings(nullptr);
+}
+
+// A staircase through a 12 x 12 grid (east, north, east, ...): a turn at every node, so that no waypoint
+// goes. Detailing with -1 on the fresh route takes stretches 1 to 10 and the final one.
+TEST(RouteDetailing, FreshRouteDetailsTenStretchesAndTheFinal) {
+  TboolConfig flechas(false);
+  TAjustesRutas ajustes;
+  ajustes.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&ajustes);
+  red_rejilla::TRejilla g{12, 12};
+  red_rejilla::TRedLeidaDe<red_rejilla::TRedRecta> l;
+  ASSERT_TRUE(l.Lee(g.Red(), "escalera.bin")) << l.error.c_str();
+  TRuta ruta(nullptr);
+  auto* d = new TRutaOnRoad();
+  int32_t c = 0, f = 0;
+  for (int32_t k = 0; k < 22; ++k) {
+    d->Add_Point(g.Id(c, f), -1, 100.0f, 10.0f, 1, -1);
+    if (k % 2 == 0)
+      ++c;
+    else
+      ++f;
+  }
+  ruta.Set_On_Road(d);
+  TRouteRequest q;
+  q.Route = &ruta;
+  TRoutingParams p(l.motor, true, kCoche);
+  Build_Route_Waypoints(p, q);
+  ASSERT_EQ(ruta.Numero(), 22);
+  int32_t ultimo = -1;
+  Detail_Route(p, ruta, ultimo, nullptr);
+  EXPECT_EQ(ultimo, 10);
+  EXPECT_EQ(ruta.On_Road()->Detailed_Up_To, 11);
+  ASSERT_EQ(ruta.Numero(), 22);
+  for (int32_t i = 0; i + 1 < ruta.Numero(); ++i) {
+    bool const detallado = i < 10 || i == 20;
+    EXPECT_EQ(ruta.Waypoint(i).polilinea != nullptr, detallado) << i;
+  }
+  for (int32_t i = 1; i < 10; ++i) {
+    int32_t const codigo = Manoeuvre_Code(ruta.Waypoint(i));
+    EXPECT_TRUE(codigo == (i % 2 == 1 ? 302 : 201)) << i << " " << codigo;
+  }
+  EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(10)), 1);
+  // A given last stretch: the rest, up to the arrival.
+  ultimo = 21;
+  Detail_Route(p, ruta, ultimo, nullptr);
+  EXPECT_EQ(ruta.On_Road()->Detailed_Up_To, 22);
+  for (int32_t i = 0; i + 1 < ruta.Numero(); ++i) EXPECT_NE(ruta.Waypoint(i).polilinea, nullptr) << i;
   Bind_Route_Settings(nullptr);
 }
 
