@@ -1111,6 +1111,7 @@ TEST_F(ConfigFile, AnUnreadableFileIsLeftAlone) {
     config.Flush();
   }
   EXPECT_EQ(quorv_test::ReadFileBytes(Fichero_Ini()), binario);
+  std::remove(Fichero_Ini().c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@ namespace {
 // from and publishes new ones; another worker writes the last position through the text calls while
 // the UI thread assigns other keys and writes the file.
 TEST(ConfigThreads, WorkersUseRecordsAndTextCallsWhileTheUIThreadAssigns) {
+  std::remove((quorv_test::TempDir() + "/gps.ini").c_str());
   TConfig config;
   config.Init();
   config.Comm_Timeout_Chars2 = 100;
