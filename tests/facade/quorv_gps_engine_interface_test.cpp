@@ -11,7 +11,9 @@
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "platform/file_system.h"
+#include "engine/base/dustring.h"
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/string_nom_fitx.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "tests/facade/arranque_motor.h"
@@ -47,6 +49,15 @@ TEST_F(EngineStartUp, PhasesRunInOrderAndEndClean) {
     EXPECT_NE(motor.datos->evento, nullptr);
     EXPECT_NE(Resources_Module(), nullptr);
     EXPECT_NE(QuorvHAL_Global().hModule, nullptr);
+    // The program's whole path, in the registry store.
+    EXPECT_STREQ(motor.config->Path_EXE.c_str(), plat::ModuleFileName().c_str());
+    DString registrado;
+    ASSERT_TRUE(motor.config->Registro.GetPrivateProfileString2(registrado, "General", "Path_EXE"));
+    EXPECT_STREQ(registrado.c_str(), plat::ModuleFileName().c_str());
+    std::string const programa = TStringNomFitx::Ret_Path_Exe().c_str();
+    EXPECT_STREQ(motor.config->Play_Icons_Folder.c_str(), (programa + "\\symbols\\IconsPlay").c_str());
+    EXPECT_STREQ(motor.config->Folder_3D.c_str(), (programa + "\\symbols\\3D").c_str());
+    EXPECT_EQ(DUString::default_codepage, 65001);
     motor.Close(true);
     EXPECT_EQ(QuorvHAL_Global().hModule, nullptr);
   }
@@ -82,22 +93,30 @@ TEST_F(EngineStartUp, MissingFilesFailTheirPhase) {
     char const* quitar;
     char const* error;
     bool hay_visor;
+    // Written in place of the file, when given, instead of taking it away.
+    char const* contenido = nullptr;
   };
   Caso const casos[] = {
       {"QuorvHAL.so",
        "Error loading QuorvHAL.dll (possible causes: QuorvHAL.dll doesn't exist or missing functions in OS DLL)",
        false},
       {"timezones.dat", "timezones.dat not found", false},
+      {"idioma.def", "File idioma.def should be in unicode format", false, "not a language file\n"},
+      {"datumsb.dat", "Error reading file DATUMSB.DAT ", false},
       {"QuorvResources.so", "Error loading QuorvResources.dll", true},
       {"QuorvPlugIn_PNG.so", "Error: QuorvPlugIn_PNG file not loaded", true},
   };
   for (Caso const& c : casos) {
     quorv_test::Lay_Program_Folder();
     fs::remove(fs::path(quorv_test::TempDir()) / c.quitar);
+    if (c.contenido != nullptr) {
+      ASSERT_TRUE(quorv_test::WriteFileBytes((fs::path(quorv_test::TempDir()) / c.quitar).string(), c.contenido));
+    }
     TQuorvGPSEngineInterface motor;
     DString error;
     EXPECT_FALSE(quorv_test::Start_Engine(motor, ventana_, error)) << c.quitar;
-    EXPECT_STREQ(error.c_str(), c.error) << c.quitar;
+    // The readers' own texts follow the phase's.
+    EXPECT_EQ(std::string(error.c_str()).rfind(c.error, 0), 0u) << c.quitar << ": " << error.c_str();
     EXPECT_EQ(motor.visor != nullptr, c.hay_visor) << c.quitar;
     motor.Close(true);
   }
@@ -374,6 +393,27 @@ TEST_F(EngineStartUp, FailingPlugInIsShownOnce) {
 namespace {
 
 // "Precision_Display" goes back to 0 once per process; "HardwareOSupdate" is false after every start.
+// Both server names come from the live-tracking host, and the port list is read again from the file.
+TEST(EnginePhase0, ServerNamesAndPortsFromTheSettings) {
+  TConfig& config = TConfig::Global();
+  config.GPRS_Server_Host = "tracking.example.org:2020";
+  config.WritePrivateProfileString2("Com", "total_puertos", "2");
+  config.WritePrivateProfileString2("Com", "config1", "1,3,0,4800,-2,-2,0,0.000000,SiRF,1,-1");
+  bool const primero = !config.Defaults_Applied;
+  {
+    TQuorvGPSEngineInterface motor;
+    motor.Inicializa0();
+  }
+  EXPECT_TRUE(config.Defaults_Applied);
+  if (primero) {
+    // The process's first start fills them; a later one in the same process keeps what it found.
+    EXPECT_STREQ(config.Server_Name_Tracking.c_str(), "tracking.example.org:2020");
+    EXPECT_STREQ(config.Server_Name_Packets.c_str(), "tracking.example.org:2020");
+    EXPECT_EQ(std::string(config.Puertos.Get_Port(1).Protocol_Name.c_str()), "SiRF");
+  }
+  config.GPRS_Server_Host = "";
+}
+
 TEST(EnginePhase0, DefaultsOncePerProcessAndHardwareUpdateEveryStart) {
   TConfig& config = TConfig::Global();
   config.Precision_Display = 2;
