@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -276,6 +277,49 @@ double Segundos(int year, int month, int day, int hour) {
   t.tm_mday = day;
   t.tm_hour = hour;
   return static_cast<double>(timegm(&t));
+}
+
+// Whether the sun is up at 41.5 N 2.1 E at that hour (UTC), as PyEphem's risings and settings say.
+bool Sol_Segun_Ephem(int year, int month, int day, int hour) {
+  EXPECT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
+  std::string const salida = quorv_test::TempDir() + "/ephem.txt";
+  char fecha[32];
+  std::snprintf(fecha, sizeof fecha, "%04d/%02d/%02d %02d:00:00", year, month, day, hour);
+  std::string const orden =
+      "/usr/bin/python3 -c \"import ephem,sys; o=ephem.Observer(); o.lat='41.5'; o.lon='2.1'; o.date='" +
+      std::string(fecha) +
+      "'; s=ephem.Sun(); open(sys.argv[1],'w').write('1' if o.previous_rising(s) > o.previous_setting(s) else "
+      "'0')\" " +
+      salida;
+  EXPECT_EQ(quorv_test::RunCommand(orden), 0) << "python3-ephem is missing (scripts/install-deps installs it)";
+  return quorv_test::ReadFileBytes(salida) == "1";
+}
+
+// Hours on both sides of sunrise and sunset, in summer and in winter: the night colours follow the
+// sun as PyEphem computes it.
+TEST(EngineNightColours, AgreeWithEphemAroundSunriseAndSunset) {
+  struct Caso {
+    int year, month, day, hour;
+  } const casos[] = {
+      {2020, 6, 21, 3},  {2020, 6, 21, 5},  {2020, 6, 21, 19}, {2020, 6, 21, 20},
+      {2021, 12, 21, 6}, {2021, 12, 21, 8}, {2021, 12, 21, 16}, {2021, 12, 21, 17},
+      {2022, 3, 20, 5},  {2022, 3, 20, 7},  {2022, 9, 23, 17}, {2022, 9, 23, 19},
+  };
+  TConfig& config = TConfig::Global();
+  for (Caso const& c : casos) {
+    config.Vision_Nocturna__Auto = 3;
+    config.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "A,2.1,41.5");
+    g_reloj = Segundos(c.year, c.month, c.day, c.hour);
+    Set_Reloj(Reloj);
+    {
+      TQuorvGPSEngineInterface motor;
+      motor.Inicializa0();
+    }
+    Set_Reloj(nullptr);
+    int const esperado = Sol_Segun_Ephem(c.year, c.month, c.day, c.hour) ? 0 : 1;
+    EXPECT_EQ(static_cast<int>(config.Vision_Nocturna), esperado) << c.year << "-" << c.month << "-" << c.day << " "
+                                                                   << c.hour << "h";
+  }
 }
 
 // The automatic night colours of phase 0. At 41.5 N 2.1 E the sun is up at noon UTC and down at
