@@ -75,6 +75,8 @@ constexpr TConfigClave::Tipo Tipo_De<TfloatConfigRtng>() { return TConfigClave::
 template <>
 constexpr TConfigClave::Tipo Tipo_De<TstringConfigRtng>() { return TConfigClave::kPerfilTexto; }
 template <>
+constexpr TConfigClave::Tipo Tipo_De<TstringConfigPar>() { return TConfigClave::kTexto; }
+template <>
 constexpr TConfigClave::Tipo Tipo_De<TSecretConfig>() { return TConfigClave::kTexto; }
 template <>
 constexpr TConfigClave::Tipo Tipo_De<TConfigFolderList>() { return TConfigClave::kListaCarpetas; }
@@ -160,6 +162,22 @@ DString Carpeta_Con_Separador(char const* carpeta) {
 }
 
 }  // namespace
+
+void TstringConfigPar::Avisa_Pareja() {
+  // The other reads the stored text again at its next use.
+  if (pareja_ != nullptr) pareja_->leido = false;
+}
+
+TstringConfigPar& TstringConfigPar::operator=(char const* texto) {
+  TstringConfig::operator=(texto);
+  Avisa_Pareja();
+  return *this;
+}
+
+void TstringConfigPar::SetValorStr(char const* texto, bool guarda) {
+  TstringConfig::SetValorStr(texto, guarda);
+  if (guarda) Avisa_Pareja();
+}
 
 TSecretConfig::TSecretConfig(bool registra, char const* s, char const* k, TConfiguracion* almacen, char const* defecto)
     : seccion(s), clave(k), almacen_(registra ? almacen : nullptr), defecto_(defecto), valor_(defecto) {}
@@ -291,6 +309,8 @@ TConfig::TConfig()
 #undef QUORV_SIN_MIEMBRO
       Puertos(this),
       link_settings_(std::make_shared<TConfigComm const>()) {
+  TrackList_Land.Pareja(&TrackList_Land_2);
+  TrackList_Land_2.Pareja(&TrackList_Land);
   // These hold at every start, whatever the file says.
   Defaults_Applied = false;
   Pintar_en_BitmapBase = true;

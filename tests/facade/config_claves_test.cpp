@@ -785,6 +785,22 @@ TEST_F(ConfigFile, AHandEditedFileLoadsAndKeepsWhatItDoesNotKnow) {
   EXPECT_EQ(v.at("Coordenadas/Default_UTM_Zone"), "31");
 }
 
+// The two settings of "TrackList_Land" keep their own defaults until a value is stored, then both read
+// it, whichever was changed and however.
+TEST_F(ConfigFile, TheTwoTrackListSettingsShareTheirStoredValue) {
+  TConfig config;
+  config.Init();
+  EXPECT_STREQ(config.TrackList_Land.c_str(), "149,133,108,109,110,116,126,153");
+  EXPECT_STREQ(config.TrackList_Land_2.c_str(), "149,133,101,102,108,109,110,");
+  config.TrackList_Land_2 = "1,2,";
+  EXPECT_STREQ(config.TrackList_Land.c_str(), "1,2,");
+  config.TrackList_Land = "3,";
+  EXPECT_STREQ(config.TrackList_Land_2.c_str(), "3,");
+  ASSERT_TRUE(config.SetValorStr("Campos", "TrackList_Land", "4,"));
+  EXPECT_STREQ(config.TrackList_Land_2.c_str(), "4,");
+  EXPECT_STREQ(config.TrackList_Land.c_str(), "4,");
+}
+
 TEST_F(ConfigFile, RecentFilesFollowTheirRules) {
   TConfig config;
   config.Init();
