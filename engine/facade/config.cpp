@@ -678,6 +678,7 @@ void TConfig::Bind_Settings(bool vincula) {
   Bind_IGC_Settings(p(IGC_Signature_Salt));
   TAjustesPintaTrack pinta;
   pinta.modo_pintar_track_moving_map = p(Modo_Pintar_Track_MovingMap);
+  pinta.tiempo_cola_track_movingmap = p(Tiempo_Cola_Track_Movingmap);
   pinta.espesor_m_track_movingmap = p(Espesor_m_Track_MovingMap);
   pinta.modo_pintar_puntos_track = p(Modo_Pintar_Puntos_Track);
   pinta.ignore_error_points2 = p(Ignore_Error_Points2);
@@ -688,9 +689,7 @@ void TConfig::Bind_Settings(bool vincula) {
   rutas.draw_on_road_arrows = p(DrawOnRoadRouteArrows);
   rutas.simbolo_wp_ruta = p(Simbolo_WP_Ruta);
   Bind_Route_Settings(&rutas);
-  // "MaximumAdvanceDistanceToChangeWPT2" is an integer here and a float setting there: that seam keeps
-  // its own.
-  Bind_Line_Search_Settings(nullptr, p(Algoritmo_Rutas));
+  Bind_Line_Search_Settings(p(MaximumAdvanceDistanceToChangeWPT2), p(Algoritmo_Rutas));
   TAjustesPerfilRuta::Bind(p(Params_Shortest_Route), p(Algorithm_Shortest_Route), p(Vehicle_Type));
   // Maps and drawing.
   TCachedViewerSettings visor;

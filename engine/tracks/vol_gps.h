@@ -585,7 +585,7 @@ QUORV_API float Track_Stopped_Speed();
 // goes back to the engine's own.
 struct QUORV_API TAjustesPintaTrack {
   TintConfig* modo_pintar_track_moving_map = nullptr;
-  TintConfig* tiempo_cola_track_movingmap = nullptr;
+  TfloatConfig* tiempo_cola_track_movingmap = nullptr;
   TfloatConfig* animacion_retardada = nullptr;
   TfloatConfig* espesor_m_track_movingmap = nullptr;
   TintConfig* modo_pintar_puntos_track = nullptr;

@@ -354,7 +354,7 @@ namespace {
 
 struct AjustesPintaTrack {
   TAjusteVinculado<TintConfig> modo_moving_map{true, "TiempoReal", "Modo_Pintar_Track_MovingMap", nullptr, 0};
-  TAjusteVinculado<TintConfig> cola{true, "TiempoReal", "Tiempo_Cola_Track_Movingmap", nullptr, 7200};
+  TAjusteVinculado<TfloatConfig> cola{true, "TiempoReal", "Tiempo_Cola_Track_Movingmap", nullptr, 7200.0f};
   TAjusteVinculado<TfloatConfig> retardo{true, "TiempoReal", "Animacion_Retardada", nullptr, 0.0f};
   TAjusteVinculado<TfloatConfig> espesor{true, "TiempoReal", "Espesor_m_Track_MovingMap", nullptr, 2.0f};
   TAjusteVinculado<TintConfig> modo_puntos{true, "Tracks", "Modo_Pintar_Puntos_Track", nullptr, 0};

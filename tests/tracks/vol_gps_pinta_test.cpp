@@ -300,7 +300,7 @@ class DibujoTrack : public PintaTrack {
   }
   TVolGPS t_;
   TintConfig modo_{0};
-  TintConfig cola_{7200};
+  TfloatConfig cola_{7200.0f};
   TfloatConfig retardo_{0.0f};
   TfloatConfig espesor_{2.0f};
   TboolConfig ignora_{true};
