@@ -679,6 +679,7 @@ void TConfig::Bind_Settings(bool vincula) {
   TAjustesPintaTrack pinta;
   pinta.modo_pintar_track_moving_map = p(Modo_Pintar_Track_MovingMap);
   pinta.tiempo_cola_track_movingmap = p(Tiempo_Cola_Track_Movingmap);
+  pinta.animacion_retardada = p(Animacion_Retardada);
   pinta.espesor_m_track_movingmap = p(Espesor_m_Track_MovingMap);
   pinta.modo_pintar_puntos_track = p(Modo_Pintar_Puntos_Track);
   pinta.ignore_error_points2 = p(Ignore_Error_Points2);

@@ -20,6 +20,7 @@ class TMonitorProc;
 class TBalizasBase;
 class vector2D;
 class TboolConfig;
+class TDifTempsConfig;
 class TfloatConfig;
 class TintConfig;
 class TstringConfig;
@@ -586,7 +587,7 @@ QUORV_API float Track_Stopped_Speed();
 struct QUORV_API TAjustesPintaTrack {
   TintConfig* modo_pintar_track_moving_map = nullptr;
   TfloatConfig* tiempo_cola_track_movingmap = nullptr;
-  TfloatConfig* animacion_retardada = nullptr;
+  TDifTempsConfig* animacion_retardada = nullptr;
   TfloatConfig* espesor_m_track_movingmap = nullptr;
   TintConfig* modo_pintar_puntos_track = nullptr;
   TboolConfig* ignore_error_points2 = nullptr;
