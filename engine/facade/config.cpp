@@ -43,7 +43,9 @@ constexpr int32_t kMaxPuntosPorPaquete = 70;
 constexpr int32_t kMaxKbyteReconexion = 1000;
 
 // The status boxes of the moving map per profile: four off-road slots, then four on-road ones.
-#define QUORV_STATUS_OFF "{R137}_0:41,301,21,86;{H166}_1:86,19,340,341,346,306,65,124;{H220}_2:300,301,307,22,47,317,311;{H221}_3:59,41,373,337,338"
+#define QUORV_STATUS_OFF                                                                       \
+  "{R137}_0:41,301,21,86;{H166}_1:86,19,340,341,346,306,65,124;{H220}_2:300,301,307,22,47,317,311;" \
+  "{H221}_3:59,41,373,337,338"
 #define QUORV_STATUS_ON "{R137}_0:303,301,21,86;{H166}_1:86,346,340,341,303,301,305,306;{E316}_4:19,41,47,66"
 char const* const kCamposStatusDefecto = QUORV_STATUS_OFF "|" QUORV_STATUS_OFF "|" QUORV_STATUS_OFF "|" QUORV_STATUS_OFF
     "|" QUORV_STATUS_ON "|" QUORV_STATUS_ON "|" QUORV_STATUS_ON "|" QUORV_STATUS_ON;

@@ -112,8 +112,8 @@ TQuorvGPSEngineInterface::TQuorvGPSEngineInterface() {
 }
 
 TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
-  // The Part's order, each step only for what exists. Process-wide objects that a worker still ending
-  // may reach (the settings, language tables, logs, lists) live on and are not deleted here.
+  // Start-up undone in order, each step only for what exists. Process-wide objects that a worker still
+  // ending may reach (the settings, language tables, logs, lists) live on and are not deleted here.
   if (visor != nullptr) visor->Shutdown();
   delete datos;
   datos = nullptr;

@@ -834,7 +834,7 @@ TEST_F(ConfigFile, RecentFilesFollowTheirRules) {
     EXPECT_STREQ(config.Last_Maps.c_str(), c.ultimo_mapa);
   }
   // Ten entries: the eleventh file drops the oldest.
-  for (int i = 0; i < 11; ++i) config.Recent.Add_File(("\\data\\r" + std::to_string(i) + ".rte").c_str());
+  for (int i = 0; i < 11; ++i) config.Recent.Add_File((std::string("\\data\\r") + std::to_string(i) + ".rte").c_str());
   EXPECT_STREQ(config.Recent[0].c_str(), "\\data\\r10.rte");
   EXPECT_STREQ(config.Recent[9].c_str(), "\\data\\r1.rte");
 }
@@ -908,7 +908,8 @@ namespace {
 
 TEST_F(ConfigFile, RoutingProfileValuesReadAndWriteTheirSlots) {
   ASSERT_TRUE(quorv_test::WriteFileBytes(Fichero_Ini(),
-                                         "[TiempoReal]\r\nTime_To_Recenter=5\r\nTrackUp_MovingMap=1,2,3,4,5,6,7,8,9,10\r\n"
+                                         "[TiempoReal]\r\nTime_To_Recenter=5\r\n"
+                                         "TrackUp_MovingMap=1,2,3,4,5,6,7,8,9,10\r\n"
                                          "Usar_Anillo_Variable2=,,,\r\n"));
   TConfig config;
   config.Init();
@@ -969,7 +970,8 @@ TEST_F(ConfigFile, RoutingProfileValuesReadAndWriteTheirSlots) {
   config.Nom_Bitmap_MovingMap2.ResetValor();
   EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), "A1_red_walk.png");
   config.MinSpeed_Moving = 2.5f;
-  EXPECT_EQ(std::string(config.MinSpeed_Moving.texto.c_str()).rfind("2.5", 0), 0u) << config.MinSpeed_Moving.texto.c_str();
+  std::string const velocidades = config.MinSpeed_Moving.texto.c_str();
+  EXPECT_EQ(velocidades.rfind("2.5", 0), 0u) << velocidades;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(ConfigThreads, WorkersUseRecordsAndTextCallsWhileTheUIThreadAssigns) {
   });
   std::thread posicion([&] {
     for (int i = 0; i < 200; ++i) {
-      std::string const texto = "A," + std::to_string(i) + ",41.5";
+      std::string const texto = std::string("A,") + std::to_string(i) + ",41.5";
       config.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", texto.c_str());
       DString leido;
       config.GetPrivateProfileString2(leido, "TiempoReal", "LastGPSPosition");

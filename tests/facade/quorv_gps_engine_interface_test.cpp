@@ -82,7 +82,8 @@ TEST_F(EngineStartUp, RecordSizeThatDiffersIsRefused) {
   EXPECT_FALSE(motor.Inicializa(error));
   EXPECT_STREQ(error.c_str(), "sizeof error dll");
   EXPECT_EQ(motor.visor, nullptr);
-  std::string esperado = "Error sizeof dll config: " + std::to_string(propio + 8) + ":" + std::to_string(propio);
+  std::string esperado("Error sizeof dll config: ");
+  esperado += std::to_string(propio + 8) + ":" + std::to_string(propio);
   EXPECT_NE(quorv_test::Engine_Log_Text().find(esperado), std::string::npos) << esperado;
   motor.Close(true);
 }
@@ -257,7 +258,11 @@ TEST_F(EngineStartUp, RasterCacheSizedFromMemory) {
     DString valor;
     config.GetPrivateProfileString2(valor, "Mapa", "Maximum_MegaRAM_Cache_Maps_v25");
     EXPECT_STREQ(valor.c_str(), c.guardado) << c.fisica_mb;
-    std::string linea = "[" + std::to_string(c.virtual_mb << 20) + "," + std::to_string(c.fisica_mb << 20) + "]";
+    std::string linea("[");
+    linea += std::to_string(c.virtual_mb << 20);
+    linea += ",";
+    linea += std::to_string(c.fisica_mb << 20);
+    linea += "]";
     EXPECT_NE(quorv_test::Engine_Log_Text().find(linea), std::string::npos) << linea;
     motor.Close(true);
   }
