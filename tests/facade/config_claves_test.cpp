@@ -572,6 +572,26 @@ TEST_F(ConfigFile, AnEmptyFileReadsTheDefaultsOfTheRoles) {
   EXPECT_EQ(TColorIG(config.Color_Fondo_Mapa_tn).color, TColorIG(204, 204, 153).color);
   EXPECT_EQ(static_cast<double>(TDifTemps(config.Scan_forMaps_Interval)), 86400.0);
   EXPECT_EQ(static_cast<double>(TDifTemps(config.Animacion_Retardada)), 0.0);
+  // The keys that workers write through the text calls: nothing stored yet, and the row's default.
+  for (Defecto const& d : std::vector<Defecto>{{"TiempoReal", "LastGPSPosition", ""},
+                                               {"TiempoReal", "Total_Odometer", "0"},
+                                               {"TiempoReal", "Total_Odometro_B", "0"},
+                                               {"TiempoReal", "Counter_CO2", "0"},
+                                               {"GPRS", "GPRS_Last_Time", "0"},
+                                               {"Com", "total_puertos", "1"},
+                                               {"Com", "Last_Autodetect_Protocol", "0"}}) {
+    DString texto;
+    EXPECT_FALSE(config.GetPrivateProfileString2(texto, d.seccion, d.clave)) << d.clave;
+    TConfigClave const* fila = TConfig::Find_Key(d.seccion, d.clave);
+    ASSERT_NE(fila, nullptr) << d.clave;
+    ASSERT_TRUE(fila->por_texto) << d.clave;
+    double esperado = 0, leido = 0;
+    if (Es_Numero(d.valor, esperado) && Es_Numero(fila->defecto, leido)) {
+      EXPECT_EQ(leido, esperado) << d.clave;
+    } else {
+      EXPECT_STREQ(fila->defecto, d.valor) << d.clave;
+    }
+  }
   // The profile values through the current slot (travel mode 0, vehicle type 0); the store reaches
   // each by section and key as the text of all eight.
   EXPECT_EQ(config.Shading.GetValor(), 1);
