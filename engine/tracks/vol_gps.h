@@ -20,6 +20,7 @@ class TMonitorProc;
 class TBalizasBase;
 class vector2D;
 class TboolConfig;
+class TDifTempsConfig;
 class TfloatConfig;
 class TintConfig;
 class TstringConfig;
@@ -585,8 +586,8 @@ QUORV_API float Track_Stopped_Speed();
 // goes back to the engine's own.
 struct QUORV_API TAjustesPintaTrack {
   TintConfig* modo_pintar_track_moving_map = nullptr;
-  TintConfig* tiempo_cola_track_movingmap = nullptr;
-  TfloatConfig* animacion_retardada = nullptr;
+  TfloatConfig* tiempo_cola_track_movingmap = nullptr;
+  TDifTempsConfig* animacion_retardada = nullptr;
   TfloatConfig* espesor_m_track_movingmap = nullptr;
   TintConfig* modo_pintar_puntos_track = nullptr;
   TboolConfig* ignore_error_points2 = nullptr;
