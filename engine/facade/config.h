@@ -195,6 +195,32 @@ class QUORV_API TConfig : public TConfiguracion {
   TboolConfig Voice_Message_GPS_Connect;
   // One value per routing profile; the link reads the current profile's through its record.
   TintConfigRtng UseStaticNavigation_p;
+  // The moving object's values, which it reads through its own record (TDatosMovilMovingMap::
+  // Refresh_Settings). Speeds in m/s unless named, distances in metres.
+  TboolConfig AdjustClockWithGPS_p;
+  // Snap-to-road: bit 2 to the street; the route and street search distances; bearing use.
+  TintConfig OnRoadMagnet;
+  TintConfig OnRoadMagnet_RouteDist;
+  TintConfig OnRoadMagnet_StreetDist;
+  TintConfig OnRoadMagnet_Bearing;
+  // Seconds; 0 time, 1 distance, 2 heading, 3 no recording.
+  TintConfig Intervalo_Grabacion;
+  TintConfig Modo_Intervalo_Grabacion;
+  TfloatConfig Intervalo_Grabacion_Dist;
+  TboolConfig GravarTrack_MovingMap;
+  TcolorConfig ColorInicial__Movingmap;
+  TboolConfig Mark_Home_WPT;
+  TboolConfig Use_GPS_bearing;
+  TintConfig AutModeBearingSpeed;
+  // 3: the speed-limit sound.
+  TintConfig SpeedAlertType;
+  // km/h; 0 none.
+  TfloatConfig UserMaxSpeed;
+  TintConfig Comsumo_CO2_g_per_km;
+  // 1 on-road.
+  TintConfig OffRoadOnRoadMode;
+  TfloatConfigRtng MinSpeed_Moving;
+  TintConfigRtng ModeBearing;
   // [Vistas]
   TboolConfig Volumen_Mute;
 
@@ -245,6 +271,8 @@ class QUORV_API TConfig : public TConfiguracion {
   TstringConfig GPRS_Import_Host;
   // The account of the public broadcast channel, as the service knows it.
   TstringConfig GPRS_Broadcast_Login;
+  // The nickname shown beside the own receiver.
+  TstringConfig GPRS_Sending_Nick;
 
   // The GPS port entries ("total_puertos" and the "config" texts of section "Com").
   TConfigPuertos Puertos;
