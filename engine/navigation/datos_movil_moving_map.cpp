@@ -118,13 +118,21 @@ TDatosMovilMovingMap::TDatosMovilMovingMap(TElementoGPS* padre, TDatos_QuorvGPS*
   Reset_Navigation();
 }
 
-TDatosMovilMovingMap::~TDatosMovilMovingMap() {
-  if (track != nullptr && track->movil == this) {
-    track->movil = nullptr;
-    track->grabando = false;
-  }
-  delete casa;
+// The recording track belongs to the document, which may have deleted it already: it is not touched.
+TDatosMovilMovingMap::~TDatosMovilMovingMap() { delete casa; }
+
+namespace {
+
+// The track no longer records for the object; a track the document no longer holds is not touched.
+void Suelta_Track(TDatosMovilMovingMap* movil, TVolGPS* t) {
+  if (t == nullptr || (movil->documento != nullptr && !movil->documento->Is_Loaded(t))) return;
+  TThreadBlockElem bloqueo(t, BlockElem_Escritura);
+  if (t->movil != movil) return;
+  t->movil = nullptr;
+  t->grabando = false;
 }
+
+}  // namespace
 
 void TDatosMovilMovingMap::Activate(int32_t fuente, TVolGPS* track_grabacion) {
   Refresh_Settings(TConfig::Global());
@@ -141,10 +149,7 @@ void TDatosMovilMovingMap::Activate(int32_t fuente, TVolGPS* track_grabacion) {
   rumbo_sensor = -1.0f;
   cinematica = true;
   activo = true;
-  if (track != nullptr && track->movil == this) {
-    track->movil = nullptr;
-    track->grabando = false;
-  }
+  Suelta_Track(this, track);
   track = nullptr;
   if (track_grabacion != nullptr) Attach_Track(track_grabacion);
 }
@@ -161,6 +166,7 @@ bool TDatosMovilMovingMap::Attach_Track(TVolGPS* t) {
   if (t == nullptr || tipo_fuente == 3) return false;
   auto const ajustes = Settings();
   TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+  if (track != t) Suelta_Track(this, track);
   {
     TThreadBlockElem bloqueo_track(t, BlockElem_Escritura);
     t->color = TColorIG(static_cast<int>(ajustes->ColorInicial__Movingmap));
@@ -620,6 +626,13 @@ bool TDatosMovilMovingMap::Set_Trip_Counter(int32_t i, float valor, bool cuenta_
     c.acumulado = 0.0f;
     c.tiempo_reset.Set_Ahora();
   }
+  return true;
+}
+
+bool TDatosMovilMovingMap::Reset_Trip_Counter(int32_t i) {
+  if (i < 0 || i >= kContadores) return false;
+  TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+  contadores[i].Reset();
   return true;
 }
 

@@ -165,6 +165,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // ---- Trip counters ----
   bool Get_Trip_Counter(int32_t i, float& valor, bool& cuenta_atras);
   bool Set_Trip_Counter(int32_t i, float valor, bool cuenta_atras);
+  // The counter's Reset under the object's lock (the UI thread, while a reader may be adding fixes).
+  bool Reset_Trip_Counter(int32_t i);
   float Journey_Value();
   double Journey_Elapsed();
 
