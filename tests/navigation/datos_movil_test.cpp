@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
+#include "tests/geo/peer.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
@@ -282,6 +284,54 @@ TEST_F(Movil, VerticalRateTrend) {
       EXPECT_EQ(m->tendencia, sentido > 0 ? -1 : 1);
     }
   }
+}
+
+// Python's reference: the last three points in a local plane (the WGS 84 radii of curvature at the
+// first), the circle through them and the chord speed give v^2 / R.
+constexpr char kCirculo[] = R"PY(
+import sys, math
+pts = [tuple(map(float, l.split())) for l in sys.stdin if l.strip()]
+a, f = 6378137.0, 1 / 298.257223563
+e2 = f * (2 - f)
+lat0 = math.radians(pts[0][0])
+w = math.sqrt(1 - e2 * math.sin(lat0) ** 2)
+rn, rm = a / w, a * (1 - e2) / w ** 3
+xy = [(math.radians(lo - pts[0][1]) * rn * math.cos(lat0), math.radians(la - pts[0][0]) * rm) for la, lo in pts]
+(x1, y1), (x2, y2), (x3, y3) = xy[-3:]
+d = 2 * (x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2))
+ux = ((x1**2 + y1**2) * (y2 - y3) + (x2**2 + y2**2) * (y3 - y1) + (x3**2 + y3**2) * (y1 - y2)) / d
+uy = ((x1**2 + y1**2) * (x3 - x2) + (x2**2 + y2**2) * (x1 - x3) + (x3**2 + y3**2) * (x2 - x1)) / d
+r = math.hypot(x1 - ux, y1 - uy)
+v = (math.hypot(x2 - x1, y2 - y1) + math.hypot(x3 - x2, y3 - y2)) / 2.0
+print("%.9f" % (v * v / r))
+)PY";
+
+TEST_F(Movil, KinematicsOnACircleAgainstPython) {
+  ajustes.AdjustClockWithGPS_p = false;
+  Publica();
+  auto m = Nuevo();
+  // A circle of 100 m radius at 10 m/s: a tenth of a radian a second.
+  std::vector<std::pair<double, double>> pasos;
+  for (int i = 0; i < 20; ++i) pasos.emplace_back(i * 0.1 / kGrado, 100.0);
+  std::vector<Lugar> const l = movil_prueba::Directo(kLat, kLon, pasos);
+  ASSERT_EQ(l.size(), 20u);
+  std::ostringstream entrada;
+  entrada.precision(15);
+  for (int i = 0; i < 20; ++i) {
+    m->Anyade(false, Fix(l[i], Base() + i, 10.0f));
+    entrada << l[i].lat << ' ' << l[i].lon << '\n';
+  }
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPython(kCirculo, entrada.str(), salida, "python3"));
+  double const referencia = std::atof(salida.c_str());
+  EXPECT_NEAR(referencia, 1.0, 0.01);
+  // The history's window at its newest point averages three velocity changes, the last of them from
+  // a one-sided velocity half a step behind: the turn it sees is five sixths of the circle's, within
+  // 2 %, and the speed change it reads stays under 0.15 m/s^2.
+  double const ventana = referencia * 5.0 / 6.0;
+  EXPECT_NEAR(std::fabs(m->aceleracion_lateral), ventana, 0.02 * ventana);
+  EXPECT_NEAR(m->aceleracion_longitudinal, 0.0, 0.15);
+  EXPECT_NEAR(std::fabs(m->vario), 100.0 / (ventana / referencia), 3.0);
 }
 
 TEST_F(Movil, LastPositionIsStoredOnceAMinuteAndReadBack) {
