@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/facade/config.h"
+#include "engine/gps/error_pr.h"
+#include "engine/gps/nmea.h"
 
 #include "engine/base/color_ig.h"
 #include "engine/navigation/datos_movil_moving_map.h"
@@ -223,6 +230,98 @@ TEST_F(Grabacion, TrackFileNamesAndAttaching) {
   EXPECT_FALSE(simulado.Attach_Track(&otro));
   EXPECT_EQ(simulado.track, nullptr);
   movil_->Attach_Track(track_.get());
+}
+
+// A log that gpsbabel makes from a GPX track, replayed through the sentence decoder; the recorded
+// track written as GPX and read back by gpsbabel holds the kept fixes, in segments where recording
+// resumed.
+TEST_F(Grabacion, PeerGpsbabelLogReplayedAndRecordedTrackReadBack) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 45.0, 12.0, 40);
+  std::ostringstream g;
+  g.precision(12);
+  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+  for (size_t i = 0; i < l.size(); ++i) {
+    char hora[32];
+    std::snprintf(hora, sizeof hora, "2026-05-01T10:%02d:%02dZ", static_cast<int>(i / 60), static_cast<int>(i % 60));
+    g << "<trkpt lat=\"" << l[i].lat << "\" lon=\"" << l[i].lon << "\"><ele>" << 100 + i << "</ele><time>" << hora
+      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
+  }
+  g << "</trkseg></trk></gpx>\n";
+  std::string const gpx = carpeta_ + "/in.gpx";
+  std::string const log = carpeta_ + "/in.nmea";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+
+  TEstadoNmea estado;
+  TDatosGPSActual fix;
+  int32_t sin_posicion = 0;
+  TConfigPuerto entrada;
+  entrada.Geoid_Correction = false;
+  TConfigComm comm;
+  TErrorPr error_pr;
+  std::vector<TPuntVol> fixes;
+  std::istringstream lineas(quorv_test::ReadFileBytes(log));
+  std::string linea;
+  int n = 0;
+  double anterior = 0.0;
+  while (std::getline(lineas, linea)) {
+    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
+    // Each second comes as RMC and GGA: the second sentence is merged into the first one's fix.
+    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
+    anterior = fix.Time.Unix_Seconds();
+    if (nuevo) ++n;
+    // Fixes 16 to 20 arrive while recording is off.
+    ajustes.GravarTrack_MovingMap = n < 16 || n > 20;
+    Publica();
+    movil_prueba::Ahora().store(fix.Time.Unix_Seconds());
+    movil_->Anyade(false, fix);
+    if (ajustes.GravarTrack_MovingMap && nuevo) {
+      TPuntVol p;
+      TDatosGPSActual::Fill_Track_Point(fix, p);
+      fixes.push_back(p);
+    }
+  }
+  ASSERT_EQ(n, 40);
+  DString error;
+  ASSERT_TRUE(track_->GravateAppendReduciendo(track_->nom, 30, error, true)) << error.c_str();
+  TVolGPS leido(nullptr);
+  ASSERT_TRUE(leido.Lee_TRK(track_->nom, error, nullptr, false)) << error.c_str();
+  TStringNomFitx salida((plat_nombre(carpeta_) + "out.gpx").c_str());
+  ASSERT_TRUE(leido.Guarda_XML(salida, error)) << error.c_str();
+  std::string const escrito = quorv_test::ReadFileBytes(carpeta_ + "/out.gpx");
+  size_t segmentos = 0;
+  for (size_t k = escrito.find("<trkseg"); k != std::string::npos; k = escrito.find("<trkseg", k + 1)) ++segmentos;
+  EXPECT_EQ(segmentos, 2u);
+
+  std::string const csv = carpeta_ + "/out.csv";
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -t -i gpx -f '" + carpeta_ + "/out.gpx' -o unicsv -F '" + csv + "'"), 0);
+  std::istringstream filas(quorv_test::ReadFileBytes(csv));
+  std::getline(filas, linea);
+  EXPECT_EQ(linea.rfind("No,Latitude,Longitude,Altitude,Satellites,Date,Time", 0), 0u) << linea;
+  size_t k = 0;
+  while (std::getline(filas, linea)) {
+    if (linea.empty()) continue;
+    ASSERT_LT(k, fixes.size());
+    int no = 0;
+    double lat = 0.0;
+    double lon = 0.0;
+    double alt = 0.0;
+    int sat = 0, y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    ASSERT_EQ(std::sscanf(linea.c_str(), "%d,%lf,%lf,%lf,%d,%d/%d/%d,%d:%d:%d", &no, &lat, &lon, &alt, &sat, &y, &mo, &d,
+                          &h, &mi, &se),
+              11)
+        << linea;
+    double flon = 0.0;
+    double flat = 0.0;
+    fixes[k].posicion.Get_Position(flon, flat);
+    EXPECT_NEAR(lat, flat, 1e-6) << k;
+    EXPECT_NEAR(lon, flon, 1e-6) << k;
+    EXPECT_EQ(TTempsUTC(y, mo, d, h, mi, se).Unix_Seconds(), std::floor(fixes[k].tiempo)) << k;
+    ++k;
+  }
+  EXPECT_EQ(k, fixes.size());
 }
 
 }  // namespace
