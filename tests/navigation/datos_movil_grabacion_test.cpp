@@ -197,6 +197,26 @@ TEST_F(Grabacion, SegmentsColoursAndDeletion) {
   EXPECT_EQ(Memoria().back(), 12.0);
 }
 
+// Edits of points the file already holds reach the file: it is read back, edited and saved whole.
+TEST_F(Grabacion, EditsOfWrittenSegmentsReachTheFile) {
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 200);
+  Conduce(std::vector<Lugar>(l.begin(), l.begin() + 70), 0.0);
+  movil_->Start_Track_Segment();
+  Conduce(std::vector<Lugar>(l.begin() + 70, l.begin() + 140), 70.0);
+  // Saves at 1, 62 and 123 s: the first segment (0 to 69) is in the file.
+  ASSERT_EQ(Fichero(), Serie(0, 122));
+  movil_->Set_Segment_Colour(0x00FF00);
+  ASSERT_TRUE(movil_->Delete_Track_Segment(0));
+  EXPECT_EQ(Fichero(), Serie(69, 122));
+  EXPECT_EQ(Memoria().front(), 69.0);
+  // Recording goes on, appending after the edited file.
+  Conduce(std::vector<Lugar>(l.begin() + 140, l.begin() + 200), 140.0);
+  DString error;
+  ASSERT_TRUE(track_->GravateAppendReduciendo(track_->nom, 30, error, true)) << error.c_str();
+  EXPECT_EQ(Fichero(), Serie(69, 199));
+  EXPECT_GE(movil_prueba::Posiciones().load(), 199);
+}
+
 TEST_F(Grabacion, TrackFileNamesAndAttaching) {
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 2);
   Conduce(l, 0.0);
