@@ -73,7 +73,10 @@ void BM_Anyade_Log_10Hz(benchmark::State& state) {
       benchmark::DoNotOptimize(movil.Anyade(false, fixes[static_cast<size_t>(i)]));
     }
     state.PauseTiming();
-    puntos_fichero = track.puntos_en_fichero;
+    TVolGPS leido(nullptr);
+    DString error;
+    leido.Lee_TRK(track.nom, error, nullptr, false);
+    puntos_fichero = leido.puntos.Count();
     state.ResumeTiming();
   }
   Set_Reloj(nullptr);
