@@ -1,5 +1,7 @@
 #include "engine/facade/control_flota.h"
 
+#include <cmath>
+
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -43,33 +45,43 @@ TDatosMovilMovingMap* TControlFlota::Own_Mobile() {
   return nullptr;
 }
 
+bool TControlFlota::Parse_Last_Position(char const* texto, TPuntoCoord& punto) {
+  if (texto == nullptr || *texto == '\0') return false;
+  // The file form begins with its zone text ("A" for degrees); the plain form with a number.
+  unsigned char const primero = static_cast<unsigned char>(*texto);
+  if ((primero >= 'A' && primero <= 'Z') || (primero >= 'a' && primero <= 'z')) {
+    TPuntoCoord p;
+    if (!p.String_a_Coord(texto, ",", TPuntoCoordE::kTipoGeografico) || !p.Is_Plausible()) return false;
+    punto = p;
+    return true;
+  }
+  // The plain form: longitude, latitude and perhaps the altitude, in degrees and metres.
+  Vector<DString> palabras(4, 4);
+  CDString(texto).Separa_En_Palabras(",", palabras, -1, true, -1);
+  if (palabras.Count() < 2) return false;
+  double const lon = CDString(palabras[0].c_str()).atof(false);
+  double const lat = CDString(palabras[1].c_str()).atof(false);
+  double const alt = palabras.Count() >= 3 ? CDString(palabras[2].c_str()).atof(false) : 0.0;
+  if (!std::isfinite(lon) || !std::isfinite(lat) || !std::isfinite(alt) || std::fabs(alt) > 1e6) return false;
+  TPuntoCoord q;
+  q.Set_Grados(TPuntoGrados(lon, lat, static_cast<float>(alt)));
+  if (!q.Is_Plausible()) return false;
+  punto = q;
+  return true;
+}
+
 TDatosMovilMovingMap* TControlFlota::Ensure_Own_Mobile() {
   if (moviles.Count() > 0) return Own_Mobile();
   auto* movil = new TDatosMovilMovingMap(this, dynamic_cast<TDatos_QuorvGPS*>(GetPadre()));
   movil->id_fuente = 0;
   DString texto;
-  if (TConfig::Global().GetPrivateProfileString2(texto, "TiempoReal", "LastGPSPosition") && !texto.IsEmpty()) {
-    TPuntoCoord p;
-    bool leido = p.String_a_Coord(texto.c_str(), ",", TPuntoCoordE::kTipoGeografico) && p.Is_Plausible();
-    if (!leido) {
-      // The plain form: longitude, latitude and perhaps the altitude, in degrees and metres.
-      Vector<DString> palabras(4, 4);
-      texto.Separa_En_Palabras(",", palabras, -1, true, -1);
-      if (palabras.Count() >= 2) {
-        TPuntoGrados g;
-        g.lon = CDString(palabras[0].c_str()).atof(false);
-        g.lat = CDString(palabras[1].c_str()).atof(false);
-        g.altitud = palabras.Count() >= 3 ? static_cast<float>(CDString(palabras[2].c_str()).atof(false)) : 0.0f;
-        p.Set_Grados(g);
-        leido = p.Is_Plausible();
-      }
-    }
-    if (leido) {
-      TThreadBlockElem bloqueo(movil->historia.get(), BlockElem_Escritura);
-      TPuntVol& ultimo = movil->historia->puntos[movil->historia->puntos.Count() - 1];
-      ultimo.posicion = p;
-      ultimo.tiempo = Reloj_UTC_Ahora();
-    }
+  TPuntoCoord p;
+  if (TConfig::Global().GetPrivateProfileString2(texto, "TiempoReal", "LastGPSPosition") &&
+      Parse_Last_Position(texto.c_str(), p)) {
+    TThreadBlockElem bloqueo(movil->historia.get(), BlockElem_Escritura);
+    TPuntVol& ultimo = movil->historia->puntos[movil->historia->puntos.Count() - 1];
+    ultimo.posicion = p;
+    ultimo.tiempo = Reloj_UTC_Ahora();
   }
   moviles.Insert(movil, 0);
   if (actual_ == nullptr) actual_ = movil;

@@ -38,6 +38,10 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // point read from "LastGPSPosition" with the time now when the text reads. The own mobile, or null
   // when the list holds others only.
   TDatosMovilMovingMap* Ensure_Own_Mobile();
+  // The text of "LastGPSPosition": the position's file form, or longitude, latitude and perhaps the
+  // altitude in degrees and metres separated by ","; false (the point untouched) unless it reads as a
+  // plausible position.
+  static bool Parse_Last_Position(char const* texto, TPuntoCoord& punto);
   // The mobile of source 0 without a name, or null.
   TDatosMovilMovingMap* Own_Mobile();
   // Whether New_Fix would hand this fix to a mobile as a valid position.

@@ -377,6 +377,38 @@ TEST_F(Movil, LastPositionIsStoredOnceAMinuteAndReadBack) {
   c.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
 }
 
+TEST_F(Movil, LastPositionTexts) {
+  struct Caso {
+    char const* texto;
+    bool lee;
+    double lon;
+    double lat;
+  };
+  std::vector<Caso> const casos = {
+      {"2.0,41.5", true, 2.0, 41.5},
+      {"-70.25,-33.5,12", true, -70.25, -33.5},
+      {"0,0", false, 0, 0},
+      {"2.0", false, 0, 0},
+      {"", false, 0, 0},
+      {"nan,41", false, 0, 0},
+      {"2.0,95.0", false, 0, 0},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.texto);
+    TPuntoCoord p;
+    EXPECT_EQ(TControlFlota::Parse_Last_Position(c.texto, p), c.lee);
+    if (c.lee) {
+      double lon = 0.0;
+      double lat = 0.0;
+      p.Get_Position(lon, lat);
+      EXPECT_NEAR(lon, c.lon, 1e-6);
+      EXPECT_NEAR(lat, c.lat, 1e-6);
+    } else {
+      EXPECT_FALSE(p.Rellenado());
+    }
+  }
+}
+
 TEST_F(Movil, TheFleetHandsTheOwnReceiversFixesToItsMobile) {
   TDatos_QuorvGPS doc;
   TDatosMovilMovingMap* propio = doc.flota.Ensure_Own_Mobile();
@@ -391,6 +423,8 @@ TEST_F(Movil, TheFleetHandsTheOwnReceiversFixesToItsMobile) {
   g.Text_18 = "van";
   EXPECT_FALSE(doc.flota.New_Fix(0, g));
   EXPECT_NEAR(propio->Last_Fix_Point().tiempo, Base(), 1e-3);
+  // Each accepted fix of a new time writes one daily-log record.
+  EXPECT_EQ(movil_prueba::Posiciones().load(), 1);
 }
 
 // ---- Clock ----
