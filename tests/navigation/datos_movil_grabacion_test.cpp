@@ -197,6 +197,19 @@ TEST_F(Grabacion, SegmentsColoursAndDeletion) {
   EXPECT_EQ(Memoria().back(), 12.0);
 }
 
+// A flight log is signed as a whole: it keeps every point in memory and is written whole.
+TEST_F(Grabacion, AFlightLogKeepsEveryPointAndIsWrittenWhole) {
+  track_->nom = (plat_nombre(carpeta_) + "rec.IGC").c_str();
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 130);
+  Conduce(l, 0.0);
+  EXPECT_EQ(track_->puntos.Count(), 130);
+  EXPECT_EQ(Log().find("error= "), std::string::npos);
+  TVolGPS leido(nullptr);
+  DString error;
+  ASSERT_TRUE(leido.Lee_IGC(track_->nom, error, nullptr, false)) << error.c_str();
+  EXPECT_EQ(leido.puntos.Count(), 124);
+}
+
 // Edits of points the file already holds reach the file: it is read back, edited and saved whole.
 TEST_F(Grabacion, EditsOfWrittenSegmentsReachTheFile) {
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 200);

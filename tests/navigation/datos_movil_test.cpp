@@ -14,6 +14,7 @@
 #include "engine/facade/control_flota.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/gps/envio_puntos_qtp.h"
+#include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
@@ -375,6 +376,59 @@ TEST_F(Movil, LastPositionIsStoredOnceAMinuteAndReadBack) {
   EXPECT_NEAR(p.tiempo, Base(), 1e-3);
   EXPECT_EQ(doc.flota.Get_Current_Mobile(), propio);
   c.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
+}
+
+class DocumentoConSuelo : public TDatos_QuorvGPS {
+ public:
+  float Get_Altitude(TPuntoCoord const&, float) override { return 300.0f; }
+};
+
+TEST_F(Movil, PositionsShownAndDerived) {
+  ajustes.AdjustClockWithGPS_p = false;
+  ajustes.Mark_Home_WPT = true;
+  Publica();
+  DocumentoConSuelo doc;
+  TDatosMovilMovingMap m(nullptr, &doc);
+  TPuntoCoord p;
+  m.Current_Position(p, 3, true, false);
+  EXPECT_FALSE(p.Rellenado());
+  EXPECT_EQ(m.Fix_Age(), 0.0);
+  std::vector<Lugar> const l = Linea(kLat, kLon, 90.0, 10.0, 2);
+  m.Anyade(false, Fix(l[0], Base(), -1.0f, 100.0f));
+  movil_prueba::Ahora().store(Base() + 4.5);
+  EXPECT_NEAR(m.Fix_Age(), 4.5, 1e-6);
+  // The ground clamp lifts a point below the terrain.
+  m.Current_Position(p, 3, false, true);
+  EXPECT_FLOAT_EQ(p.altitud, 300.0f);
+  m.Current_Position(p, 3, false, false);
+  EXPECT_FLOAT_EQ(p.altitud, 100.0f);
+  // The viewer's shown position stands for 900 ms of the view tick.
+  TPuntoCoord visto;
+  visto.Set_Grados(TPuntoGrados(l[1].lon, l[1].lat, 5.0f));
+  m.Set_Viewed_Position(visto);
+  movil_prueba::Tick().store(1000 + 899);
+  m.Current_Position(p, 3, true, false);
+  EXPECT_TRUE(p.Same_Position(visto));
+  m.Current_Position(p, 3, false, false);
+  EXPECT_FALSE(p.Same_Position(visto));
+  movil_prueba::Tick().store(1000 + 900);
+  m.Current_Position(p, 3, true, false);
+  EXPECT_FALSE(p.Same_Position(visto));
+  // The home waypoint was marked at the first fix and is the target.
+  ASSERT_NE(m.casa, nullptr);
+  EXPECT_STREQ(m.casa->nom.c_str(), "Home");
+  EXPECT_EQ(m.objetivo, m.casa);
+  m.Destination_Position(p);
+  EXPECT_TRUE(p.Same_Position(m.casa->posicion));
+  m.objetivo = nullptr;
+  m.Destination_Position(p);
+  EXPECT_FALSE(p.Rellenado());
+  // Fewer than 10 samples: the average is the current position.
+  m.Average_Position(p);
+  TPuntoCoord actual;
+  m.Current_Position(actual, 3, true, false);
+  EXPECT_TRUE(p.Same_Position(actual));
+  EXPECT_FALSE(m.Has_Fleet());
 }
 
 TEST_F(Movil, LastPositionTexts) {
