@@ -248,7 +248,14 @@ bool TDatosMovilMovingMap::Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix
   Reloj(fix, ajustes);
   paso = 4;
   ultimo_fix = fix;
-  if (!fix.Text_20.IsEmpty()) Apply_State_Item(fix.Text_20.c_str(), true);
+  if (!fix.Text_20.IsEmpty()) {
+    // The state string a remote vehicle sends, item by item.
+    Vector<DString> items(8, 8);
+    fix.Text_20.Separa_En_Palabras("*", items, -1, false, -1);
+    for (int32_t i = 0; i < items.Count(); ++i) {
+      if (items.Exists(i)) Apply_State_Item(items[i].c_str(), true);
+    }
+  }
   if (!fix.Text_18.IsEmpty()) nombre2 = fix.Text_18;
   paso = 6;
   Send_Live_Position(ajustes);
@@ -578,8 +585,6 @@ void TDatosMovilMovingMap::Reset_Navigation() {
   tiempo_destino = -1.0;
   destino_alcanzado = false;
 }
-
-void TDatosMovilMovingMap::Apply_State_Item(char const* /*texto*/, bool /*desde_fix*/) {}
 
 void TDatosMovilMovingMap::Mark_Home() {
   TThreadBlockElem bloqueo(this, BlockElem_Escritura);

@@ -175,7 +175,25 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   bool Navigation_Step(int32_t& codigo, int32_t salto);
   // No followed route or target, every distance, time and bearing unset.
   void Reset_Navigation();
+  // One "X<number>=<value>" item of the state string. From a fix, the file items (87, 170, 903) take
+  // only a bare file name, since a remote vehicle must not choose which file the program opens.
   void Apply_State_Item(char const* texto, bool desde_fix);
+
+  // ---- Presentation ----
+  // The heading to draw, radians.
+  float Display_Heading();
+  // The vehicle state: "A" + name + "*", then "X<number>=<value>*" for each item that is set; "*",
+  // "%", CR and LF in a text are written as "%" and two hexadecimal digits.
+  void State_String(DString& texto);
+  // Named objects only: the state string in section "Vehicles" under the name (as a key, "=", "[",
+  // "]", ";", "%", CR and LF of the name escaped the same way).
+  void Save_State();
+  void Load_State();
+  // The key a name is stored under.
+  static DString State_Key(char const* nombre);
+  bool GetCoordsView(int32_t punto, TPuntoCoord& posicion, float& rumbo_vista, bool& rota, float& velocidad_vista,
+                     int32_t& tipo_camara, int32_t modo, float& escala) override;
+  void SetViewedPos(TPuntoCoord const& posicion) override;
 
   // ---- Program-wide state ----
   // Stopping is never reported while set; a same-time merge clears it.

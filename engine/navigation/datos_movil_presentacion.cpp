@@ -1,0 +1,267 @@
+// What the viewer reads of a moving object to show it: the heading to draw, the camera answer, and
+// the vehicle state string kept per named vehicle.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/registra.h"
+#include "engine/base/vectores.h"
+#include "engine/elements/campos.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/facade/config.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr char kSeccionVehiculos[] = "Vehicles";
+
+// "%" and two upper-case hexadecimal digits for every byte of `especiales`, CR and LF.
+void Escapa(DString& salida, char const* texto, char const* especiales) {
+  static char const kHex[] = "0123456789ABCDEF";
+  for (char const* p = texto; *p != '\0'; ++p) {
+    unsigned char const c = static_cast<unsigned char>(*p);
+    if (c == '\r' || c == '\n' || std::strchr(especiales, c) != nullptr) {
+      salida += '%';
+      salida += kHex[c >> 4];
+      salida += kHex[c & 15];
+    } else {
+      salida += static_cast<char>(c);
+    }
+  }
+}
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Only the escapes the writer makes are decoded; any other "%" stays as it is.
+DString Desescapa(char const* texto) {
+  DString salida;
+  for (char const* p = texto; *p != '\0'; ++p) {
+    if (*p == '%' && Hex(p[1]) >= 0 && Hex(p[2]) >= 0) {
+      char const c = static_cast<char>(Hex(p[1]) * 16 + Hex(p[2]));
+      if (c == '*' || c == '%' || c == '\r' || c == '\n') {
+        salida += c;
+        p += 2;
+        continue;
+      }
+    }
+    salida += *p;
+  }
+  return salida;
+}
+
+// A file name without any folder part: no separator, drive colon or "..".
+bool Nombre_Simple(char const* t) {
+  return *t != '\0' && std::strpbrk(t, "\\/:") == nullptr && std::strstr(t, "..") == nullptr;
+}
+
+// The part after the last separator.
+char const* Sin_Carpeta(char const* t) {
+  char const* r = t;
+  for (char const* p = t; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') r = p + 1;
+  }
+  return r;
+}
+
+void Item(DString& texto, int numero, char const* valor) {
+  texto += "X";
+  texto << numero;
+  texto += "=";
+  Escapa(texto, valor, "*%");
+  texto += "*";
+}
+
+std::atomic<bool> g_item_rechazado{false};
+
+}  // namespace
+
+float TDatosMovilMovingMap::Display_Heading() {
+  auto const ajustes = Settings();
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  float r = rumbo_sensor >= -0.1f ? rumbo_sensor : rumbo;
+  if (ajustes->OnRoadMagnet_Bearing != 0 && ajustes->OffRoadOnRoadMode == 1) {
+    float b = -1.0f;
+    if (ruta != nullptr && distancia_desde_ruta < static_cast<float>(ajustes->OnRoadMagnet_RouteDist)) {
+      b = rumbo_ruta;
+    } else if (posicion_calle.Rellenado()) {
+      b = rumbo_calle;
+    }
+    if (b >= 0.0f) {
+      // A road has two directions: the one nearer the heading.
+      if (std::fabs(Angle_Difference(b, r)) > kPi / 2.0f) b = std::fmod(b + kPi, 2.0f * kPi);
+      r = b;
+    }
+  }
+  return r;
+}
+
+bool TDatosMovilMovingMap::GetCoordsView(int32_t /*punto*/, TPuntoCoord& posicion, float& rumbo_vista, bool& rota,
+                                         float& velocidad_vista, int32_t& /*tipo_camara*/, int32_t modo,
+                                         float& /*escala*/) {
+  {
+    TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+    if (!activo || !ultimo_fix.Position_Valid) return false;
+  }
+  {
+    TCriticalSectionLock lock(&seccion_vista_, true);
+    hay_posicion_vista = false;
+  }
+  // The terrain lifts the point only in the 3D view with terrain (kind 3).
+  Current_Position(posicion, 3, false, modo == 3);
+  if (posicion.altitud < 0.0f) posicion.altitud = 0.0f;
+  rumbo_vista = Display_Heading();
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  rota = parado;
+  double cinco = 0.0;
+  {
+    TThreadBlockElem bloqueo_historia(historia.get(), BlockElem_Lectura);
+    cinco = historia->Horizontal_Speed(historia->puntos.Count() - 1, 2);
+  }
+  velocidad_vista = std::min(velocidad, static_cast<float>(cinco));
+  return true;
+}
+
+void TDatosMovilMovingMap::SetViewedPos(TPuntoCoord const& posicion) { Set_Viewed_Position(posicion); }
+
+// ---- State string ----
+
+DString TDatosMovilMovingMap::State_Key(char const* n) {
+  DString clave;
+  Escapa(clave, n, "=[];%");
+  return clave;
+}
+
+void TDatosMovilMovingMap::State_String(DString& texto) {
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  texto = "A";
+  Escapa(texto, nombre.c_str(), "*%");
+  texto += "*";
+  if (!nombre_mostrado.IsEmpty()) Item(texto, 904, nombre_mostrado.c_str());
+  if (!texto_905.IsEmpty()) Item(texto, 905, texto_905.c_str());
+  TThreadBlockElem bloqueo_track(track, BlockElem_Lectura);
+  if (track != nullptr) {
+    char numero[24];
+    std::snprintf(numero, sizeof numero, "%d", static_cast<int>(track->color.color));
+    Item(texto, 906, numero);
+  }
+  if (!texto_907.IsEmpty()) Item(texto, 907, texto_907.c_str());
+  if (!fichero_icono.IsEmpty()) Item(texto, 903, Sin_Carpeta(fichero_icono.c_str()));
+  if (track != nullptr) {
+    if (!track->nom.IsEmpty()) Item(texto, 170, Sin_Carpeta(track->nom.c_str()));
+    Item(texto, 908, track->visible_listas ? "1" : "0");
+  }
+  if (!fichero_foto.IsEmpty()) Item(texto, 87, fichero_foto.c_str());
+  if (!texto_611.IsEmpty()) Item(texto, 611, texto_611.c_str());
+  if (!texto_612.IsEmpty()) Item(texto, 612, texto_612.c_str());
+}
+
+void TDatosMovilMovingMap::Apply_State_Item(char const* item, bool desde_fix) {
+  if (item == nullptr || (item[0] != 'X' && item[0] != 'x')) return;
+  char const* igual = std::strchr(item, '=');
+  if (igual == nullptr) return;
+  char* fin = nullptr;
+  long const numero = std::strtol(item + 1, &fin, 10);
+  if (fin != igual) return;
+  DString const valor = Desescapa(igual + 1);
+  bool const fichero = numero == 87 || numero == 170 || numero == 903;
+  if (fichero && desde_fix && !Nombre_Simple(valor.c_str())) {
+    if (!g_item_rechazado.exchange(true)) {
+      DString texto("State item with a folder dropped: X");
+      texto << static_cast<int>(numero);
+      RegistraComun(texto.c_str(), true);
+    }
+    return;
+  }
+  TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+  switch (numero) {
+    case 904:
+      nombre_mostrado = valor;
+      if (track != nullptr) {
+        TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
+        track->comentarios = valor;
+      }
+      break;
+    case 905:
+      texto_905 = valor;
+      break;
+    case 907:
+      texto_907 = valor;
+      break;
+    case 611:
+      texto_611 = valor;
+      break;
+    case 612:
+      texto_612 = valor;
+      break;
+    case 903:
+      fichero_icono = valor;
+      break;
+    case 906:
+    case 908: {
+      char* f = nullptr;
+      double const v = std::strtod(valor.c_str(), &f);
+      if (f == valor.c_str() || *f != '\0' || !std::isfinite(v) || track == nullptr) break;
+      TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
+      if (numero == 906) {
+        track->color = TColorIG(static_cast<int>(static_cast<int64_t>(v)));
+      } else {
+        track->visible_listas = v > 0.5;
+      }
+      break;
+    }
+    case 87:
+      // The picture itself is loaded by the property edit of the field.
+      fichero_foto = valor;
+      break;
+    case 170:
+      if (track != nullptr) {
+        TValCampo v;
+        v.SetString(valor.c_str());
+        DString error;
+        TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
+        track->Modifica_Campo_Global2(170, v, error);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TDatosMovilMovingMap::Save_State() {
+  DString clave;
+  DString texto;
+  {
+    TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+    if (nombre.IsEmpty()) return;
+    clave = State_Key(nombre.c_str());
+  }
+  State_String(texto);
+  TConfig::Global().WritePrivateProfileString2(kSeccionVehiculos, clave.c_str(), texto.c_str());
+}
+
+void TDatosMovilMovingMap::Load_State() {
+  DString clave;
+  {
+    TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+    if (nombre.IsEmpty()) return;
+    clave = State_Key(nombre.c_str());
+  }
+  DString texto;
+  if (!TConfig::Global().GetPrivateProfileString2(texto, kSeccionVehiculos, clave.c_str())) return;
+  Vector<DString> items(8, 8);
+  texto.Separa_En_Palabras("*", items, -1, false, -1);
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    if (items.Exists(i)) Apply_State_Item(items[i].c_str(), false);
+  }
+}

@@ -1,0 +1,231 @@
+// The moving object as the viewer shows it: the heading to draw, the camera answer and the vehicle
+// state string.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/facade/config.h"
+#include "engine/facade/datos_quorv_gps.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
+#include "tests/geo/peer.h"
+#include "tests/navigation/movil_prueba.h"
+
+namespace {
+
+using movil_prueba::Base;
+using movil_prueba::Fix;
+using movil_prueba::Lugar;
+
+constexpr float kPi = 3.14159265358979323846f;
+
+class Presentacion : public movil_prueba::Entorno {
+ protected:
+  static std::string plat_linux(char const* interno) {
+    std::string s = interno;
+    for (char& c : s) {
+      if (c == '\\') c = '/';
+    }
+    return s;
+  }
+  void SetUp() override {
+    Entorno::SetUp();
+    ajustes.AdjustClockWithGPS_p = false;
+    Publica();
+  }
+};
+
+TEST_F(Presentacion, DisplayHeading) {
+  TRuta ruta(nullptr);
+  struct Caso {
+    char const* nombre;
+    float sensor;
+    float rumbo;
+    int32_t en_carretera;
+    bool con_ruta;
+    float desde_ruta;
+    float rumbo_ruta;
+    bool calle;
+    float rumbo_calle;
+    float esperado;
+  };
+  std::vector<Caso> const casos = {
+      {"the heading", -1.0f, 1.0f, 0, false, 0.0f, -1.0f, false, -1.0f, 1.0f},
+      {"a sensor heading wins", 0.5f, 1.0f, 0, false, 0.0f, -1.0f, false, -1.0f, 0.5f},
+      {"-0.1 counts as a sensor heading", -0.1f, 1.0f, 0, false, 0.0f, -1.0f, false, -1.0f, -0.1f},
+      {"off road keeps the heading", -1.0f, 1.0f, 0, true, 5.0f, 1.2f, true, 0.8f, 1.0f},
+      {"the route bearing within the distance", -1.0f, 1.0f, 1, true, 5.0f, 1.2f, true, 0.8f, 1.2f},
+      {"beyond it the street bearing", -1.0f, 1.0f, 1, true, 25.0f, 1.2f, true, 0.8f, 0.8f},
+      {"no street: the heading", -1.0f, 1.0f, 1, false, 5.0f, 1.2f, false, 0.8f, 1.0f},
+      {"the other direction of the road", -1.0f, 1.0f, 1, true, 5.0f, 1.0f + kPi - 0.2f, false, -1.0f, 0.8f},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ajustes.OffRoadOnRoadMode = c.en_carretera;
+    ajustes.OnRoadMagnet_Bearing = 1;
+    ajustes.OnRoadMagnet_RouteDist = 20;
+    Publica();
+    TDatosMovilMovingMap m;
+    m.rumbo_sensor = c.sensor;
+    m.rumbo = c.rumbo;
+    m.ruta = c.con_ruta ? &ruta : nullptr;
+    m.distancia_desde_ruta = c.desde_ruta;
+    m.rumbo_ruta = c.rumbo_ruta;
+    if (c.calle) m.posicion_calle.Set_Grados(TPuntoGrados(2.0, 41.5));
+    m.rumbo_calle = c.rumbo_calle;
+    EXPECT_NEAR(m.Display_Heading(), c.esperado, 1e-5);
+  }
+}
+
+class Suelo : public TDatos_QuorvGPS {
+ public:
+  float Get_Altitude(TPuntoCoord const&, float) override { return altura; }
+  float altura = 50.0f;
+};
+
+TEST_F(Presentacion, CameraAnswer) {
+  Suelo doc;
+  TDatosMovilMovingMap m(nullptr, &doc);
+  TPuntoCoord p;
+  float rumbo = -10.0f;
+  bool rota = true;
+  float v = -1.0f;
+  int32_t camara = 1;
+  float escala = -1.0f;
+  EXPECT_FALSE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 1, escala));
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 14);
+  for (int i = 0; i < 13; ++i) m.Anyade(false, Fix(l[i], Base() + i, 10.0f, -5.0f));
+  // The fix speed jumps: the 5-point history speed stays near 10.
+  m.Anyade(false, Fix(l[13], Base() + 13, 10.5f, -5.0f));
+  ASSERT_TRUE(m.Is_Active());
+  m.Set_Viewed_Position(p);
+  ASSERT_TRUE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 1, escala));
+  EXPECT_FLOAT_EQ(p.altitud, 0.0f);
+  EXPECT_NEAR(v, std::min(m.velocidad, 10.0f), 0.05f);
+  EXPECT_LE(v, m.velocidad);
+  EXPECT_EQ(rota, m.parado);
+  EXPECT_FLOAT_EQ(rumbo, m.Display_Heading());
+  EXPECT_FALSE(m.hay_posicion_vista);
+  // Kind 3 takes the terrain above the point, never below it.
+  ASSERT_TRUE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 3, escala));
+  EXPECT_FLOAT_EQ(p.altitud, 50.0f);
+  doc.altura = -100.0f;
+  ASSERT_TRUE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 3, escala));
+  EXPECT_FLOAT_EQ(p.altitud, 0.0f);
+  m.ultimo_fix.Position_Valid = false;
+  EXPECT_FALSE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 1, escala));
+}
+
+TEST_F(Presentacion, StateStringRoundTrip) {
+  TVolGPS track(nullptr);
+  track.nom = "C:\\data\\van.trk";
+  track.color = TColorIG(0x00AA33);
+  track.visible_listas = false;
+  TDatosMovilMovingMap m;
+  m.nombre = "van [1]=x;y%";
+  m.track = &track;
+  m.nombre_mostrado = "Van * one\r\nsecond line 50%";
+  m.texto_905 = "five";
+  m.texto_907 = "seven";
+  m.fichero_icono = "icons\\truck.bmp";
+  m.fichero_foto = "photo.jpg";
+  m.texto_611 = "six one one";
+  m.texto_612 = "%zz stays";
+  DString s;
+  m.State_String(s);
+  EXPECT_STREQ(s.c_str(),
+               "Avan [1]=x;y%25*X904=Van %2A one%0D%0Asecond line 50%25*X905=five*X906=43571*X907=seven*"
+               "X903=truck.bmp*X170=van.trk*X908=0*X87=photo.jpg*X611=six one one*X612=%25zz stays*");
+  m.Save_State();
+  ASSERT_TRUE(TConfig::Global().Flush());
+
+  // Python's INI reader sees one key in section "Vehicles" holding the whole string.
+  std::string const ini = plat_linux(TConfig::Global().Nombre().c_str());
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPython(
+      "import configparser, sys\n"
+      "c = configparser.RawConfigParser(strict=False, interpolation=None)\n"
+      "c.optionxform = str\n"
+      "c.read(sys.argv[1] if len(sys.argv) > 1 else '" + ini + "', encoding='latin-1')\n"
+      "for k, v in c.items('Vehicles'):\n"
+      "    print(k + '|' + v)\n",
+      "", salida, "python3"));
+  EXPECT_NE(salida.find(std::string(TDatosMovilMovingMap::State_Key(m.nombre.c_str()).c_str()) + "|" + s.c_str()),
+            std::string::npos)
+      << salida;
+
+  TVolGPS otro_track(nullptr);
+  TDatosMovilMovingMap leido;
+  leido.nombre = m.nombre;
+  leido.track = &otro_track;
+  leido.Load_State();
+  EXPECT_STREQ(leido.nombre_mostrado.c_str(), m.nombre_mostrado.c_str());
+  EXPECT_STREQ(otro_track.comentarios.c_str(), m.nombre_mostrado.c_str());
+  EXPECT_STREQ(leido.texto_905.c_str(), "five");
+  EXPECT_STREQ(leido.texto_907.c_str(), "seven");
+  EXPECT_STREQ(leido.fichero_icono.c_str(), "truck.bmp");
+  EXPECT_STREQ(leido.fichero_foto.c_str(), "photo.jpg");
+  EXPECT_STREQ(leido.texto_611.c_str(), "six one one");
+  EXPECT_STREQ(leido.texto_612.c_str(), "%zz stays");
+  EXPECT_EQ(otro_track.color.color, 0x00AA33u);
+  EXPECT_FALSE(otro_track.visible_listas);
+
+  // Unnamed objects save nothing.
+  TDatosMovilMovingMap propio;
+  propio.nombre_mostrado = "me";
+  propio.Save_State();
+  EXPECT_EQ(quorv_test::ReadFileBytes(ini).find("Ame*"), std::string::npos);
+}
+
+TEST_F(Presentacion, StateItemsFromAFixAndBadItems) {
+  TVolGPS track(nullptr);
+  TDatosMovilMovingMap m;
+  m.track = &track;
+  struct Caso {
+    char const* item;
+    bool desde_fix;
+    char const* icono;
+    char const* foto;
+  };
+  std::vector<Caso> const casos = {
+      {"X903=car.bmp", true, "car.bmp", ""},
+      {"X903=..\\..\\x.bmp", true, "car.bmp", ""},
+      {"X87=C:\\secret.jpg", true, "car.bmp", ""},
+      {"X87=/etc/passwd", true, "car.bmp", ""},
+      {"X87=pic.jpg", true, "car.bmp", "pic.jpg"},
+      {"X87=pics\\b.jpg", false, "car.bmp", "pics\\b.jpg"},
+      {"X903", true, "car.bmp", "pics\\b.jpg"},
+      {"X9x03=a", true, "car.bmp", "pics\\b.jpg"},
+      {"Y903=a", true, "car.bmp", "pics\\b.jpg"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.item);
+    m.Apply_State_Item(c.item, c.desde_fix);
+    EXPECT_STREQ(m.fichero_icono.c_str(), c.icono);
+    EXPECT_STREQ(m.fichero_foto.c_str(), c.foto);
+  }
+  track.color = TColorIG(0x112233);
+  m.Apply_State_Item("X906=abc", true);
+  m.Apply_State_Item("X908=", true);
+  EXPECT_EQ(track.color.color, 0x112233u);
+  EXPECT_TRUE(track.visible_listas);
+  m.Apply_State_Item("X906=255", true);
+  m.Apply_State_Item("X908=0", true);
+  EXPECT_EQ(track.color.color, 255u);
+  EXPECT_FALSE(track.visible_listas);
+  EXPECT_NE(Log().find("State item with a folder dropped"), std::string::npos);
+
+  // A fix that carries the state string applies it while it is taken.
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 1);
+  TDatosGPSActual f = Fix(l[0], Base());
+  f.Text_20 = "X905=from the road";
+  m.Anyade(false, f);
+  EXPECT_STREQ(m.texto_905.c_str(), "from the road");
+}
+
+}  // namespace
