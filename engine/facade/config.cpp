@@ -115,6 +115,16 @@ TConfig::TConfig()
                       g_modo_enlace, g_usa_perfiles_enlace, false),
       ModeBearing(true, "TiempoReal", "ModeBearing", this, "0,0,0,0,1,1,1,1,", g_vehiculo_enlace, g_modo_enlace,
                   g_usa_perfiles_enlace, true),
+      Nom_Bitmap_MovingMap2(true, "TiempoReal", "Nom_Bitmap_MovingMap2", this,
+                            "A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp|A1_red_walk.png|A1_red_bike.png|"
+                            "A1_red.bmp|A1_red.bmp",
+                            g_vehiculo_enlace, g_modo_enlace, g_usa_perfiles_enlace, false),
+      Nom_Bitmap_MovingMapAnim(true, "TiempoReal", "Nom_Bitmap_MovingMapAnim", this,
+                               "A2_green.bmp|A2_green.bmp|A2_green.bmp|A2_green.bmp|A2_green.bmp|A2_green.bmp|"
+                               "A2_green.bmp|A2_green.bmp",
+                               g_vehiculo_enlace, g_modo_enlace, g_usa_perfiles_enlace, false),
+      Nom_3DIcon_MovingMap(true, "TiempoReal", "Nom_3DIcon_MovingMap", this, ""),
+      Nom_3DIcon_MovingMap_Anim(true, "TiempoReal", "Nom_3DIcon_MovingMap_Anim", this, ""),
       Volumen_Mute(true, "Vistas", "Volumen_Mute", this, false),
       Graficas_Fuente(true, "Graficas", "Fuente", this),
       Graficas_Estilo(true, "Graficas", "Estilo", this, 0),

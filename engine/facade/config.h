@@ -221,6 +221,11 @@ class QUORV_API TConfig : public TConfiguracion {
   TintConfig OffRoadOnRoadMode;
   TfloatConfigRtng MinSpeed_Moving;
   TintConfigRtng ModeBearing;
+  // The moving object's icons: the bitmap per profile (a simulation's apart) and the 3D model files.
+  TstringConfigRtng Nom_Bitmap_MovingMap2;
+  TstringConfigRtng Nom_Bitmap_MovingMapAnim;
+  TstringConfig Nom_3DIcon_MovingMap;
+  TstringConfig Nom_3DIcon_MovingMap_Anim;
   // [Vistas]
   TboolConfig Volumen_Mute;
 

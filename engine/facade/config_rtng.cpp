@@ -33,7 +33,7 @@ bool TConfigRtngBase::Carga() {
   leido = false;
   Vector<DString> palabras(kSlots, 4);
   DString lista(actual);
-  lista.Separa_En_Palabras(",", palabras, kSlots, false, -1);
+  lista.Separa_En_Palabras(Separador(), palabras, kSlots, false, -1);
   if (palabras.Count() == 0) return false;
   for (int i = 0; i < kSlots; ++i) Parse(i, palabras[i < palabras.Count() ? i : 0]);
   cargado_ = lista;
@@ -45,7 +45,7 @@ void TConfigRtngBase::Guarda_Lista() {
   DString lista;
   for (int i = 0; i < kSlots; ++i) {
     Escribe(i, lista);
-    lista += ",";
+    lista += Separador();
   }
   texto = lista.c_str();
   cargado_ = lista;
@@ -69,4 +69,52 @@ void TConfigRtngBase::GetValorStr(DString& salida) {
 void TConfigRtngBase::ResetValor() {
   leido = false;
   texto.ResetValor();
+}
+
+// ---- Texts ----
+
+void TstringConfigRtng::GetValor(DString*& valor) {
+  if (!Carga()) {
+    vacio_ = "";
+    valor = &vacio_;
+    return;
+  }
+  valor = &valores[Slot()];
+}
+
+DString TstringConfigRtng::Valor() {
+  DString* v = nullptr;
+  GetValor(v);
+  return *v;
+}
+
+char const* TstringConfigRtng::c_str() {
+  DString* v = nullptr;
+  GetValor(v);
+  return v->c_str();
+}
+
+void TstringConfigRtng::Asigna_Texto(char const* t) {
+  if (Carga() && valores[Slot()] == t) return;
+  if (!leido) {
+    for (DString& s : valores) s = t;
+    leido = true;
+  }
+  valores[Slot()] = t;
+  Guarda_Lista();
+}
+
+TstringConfigRtng& TstringConfigRtng::operator=(TstringConfig& otro) {
+  Asigna_Texto(otro.c_str());
+  return *this;
+}
+
+TstringConfigRtng& TstringConfigRtng::operator=(DString const& v) {
+  Asigna_Texto(v.c_str());
+  return *this;
+}
+
+TstringConfigRtng& TstringConfigRtng::operator=(char const* v) {
+  Asigna_Texto(v != nullptr ? v : "");
+  return *this;
 }

@@ -40,6 +40,8 @@ class QUORV_API TConfigRtngBase : public TvarConfig {
   // The slot this value reads and writes.
   int Slot();
   void Guarda_Lista();
+  // What separates the slots in the stored text: "," for numbers, "|" for texts.
+  virtual char const* Separador() const { return ","; }
   virtual void Parse(int slot, DString const& palabra) = 0;
   virtual void Escribe(int slot, DString& salida) = 0;
   // The text read as the class's value and assigned.
@@ -129,4 +131,32 @@ class QUORV_API TfloatConfigRtng : public TConfigRtngSlots<float> {
     Asigna(v);
     return *this;
   }
+};
+
+// One text per profile; the stored slots are separated by "|" (each followed by it when written).
+class QUORV_API TstringConfigRtng : public TConfigRtngBase {
+ public:
+  TstringConfigRtng(bool registra, char const* seccion, char const* clave, TConfiguracion* almacen,
+                    char const* defecto, TintConfigRtngMode& selector, TintConfig& modo, TintConfig& usa_perfiles,
+                    bool por_modo)
+      : TConfigRtngBase(registra, seccion, clave, almacen, defecto, &selector, modo, usa_perfiles, por_modo) {}
+  // Points the argument at the current slot's text (an empty text while nothing is stored).
+  void GetValor(DString*& valor);
+  DString Valor();
+  operator DString() { return Valor(); }
+  char const* c_str();
+  TstringConfigRtng& operator=(TstringConfig& otro);
+  TstringConfigRtng& operator=(DString const& v);
+  TstringConfigRtng& operator=(char const* v);
+
+  DString valores[kSlots];
+
+ protected:
+  char const* Separador() const override { return "|"; }
+  void Parse(int slot, DString const& palabra) override { valores[slot] = palabra; }
+  void Escribe(int slot, DString& salida) override { salida += valores[slot]; }
+  void Asigna_Texto(char const* t) override;
+
+ private:
+  DString vacio_;
 };

@@ -194,6 +194,20 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   bool GetCoordsView(int32_t punto, TPuntoCoord& posicion, float& rumbo_vista, bool& rota, float& velocidad_vista,
                      int32_t& tipo_camara, int32_t modo, float& escala) override;
   void SetViewedPos(TPuntoCoord const& posicion) override;
+  // Named: the display name, else the name; the own GPS: "GPS", or "DaDIZ: " and the nickname with a
+  // fleet.
+  void Nom__Elemento(DString& texto) override;
+  // Extends the rectangle by the current position when active and with data.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // None here: a replay object answers its track.
+  virtual TElementoGPS* Get_Played_Track();
+  // The per-profile icon setting (a simulation's for kind 3), a named vehicle's own icon file, else
+  // "arrow.bmp".
+  virtual DString Icon_Bitmap_Name();
+  // The 3D model file in the program's data folder.
+  virtual DString Icon_3D_File();
+  // The name or display name; unnamed "Sim" or "DaDIZ", with ":" and the nickname when there is one.
+  virtual DString Display_Name();
 
   // ---- Program-wide state ----
   // Stopping is never reported while set; a same-time merge clears it.

@@ -13,6 +13,7 @@
 #include "engine/elements/campos.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
 
@@ -264,4 +265,56 @@ void TDatosMovilMovingMap::Load_State() {
   for (int32_t i = 0; i < items.Count(); ++i) {
     if (items.Exists(i)) Apply_State_Item(items[i].c_str(), false);
   }
+}
+
+// ---- Names and icons (UI thread: they read typed settings) ----
+
+void TDatosMovilMovingMap::Nom__Elemento(DString& texto) {
+  if (!nombre.IsEmpty()) {
+    texto = nombre_mostrado.IsEmpty() ? nombre : nombre_mostrado;
+    return;
+  }
+  if (Has_Fleet()) {
+    texto = "DaDIZ: ";
+    texto += TConfig::Global().GPRS_Sending_Nick.c_str();
+    return;
+  }
+  texto = "GPS";
+}
+
+DString TDatosMovilMovingMap::Display_Name() {
+  if (!nombre.IsEmpty()) return nombre_mostrado.IsEmpty() ? nombre : nombre_mostrado;
+  DString texto(tipo_fuente == 3 ? "Sim" : "DaDIZ");
+  char const* nick = TConfig::Global().GPRS_Sending_Nick.c_str();
+  if (nick != nullptr && *nick != '\0') {
+    texto += ":";
+    texto += nick;
+  }
+  return texto;
+}
+
+TElementoGPS* TDatosMovilMovingMap::Get_Played_Track() { return nullptr; }
+
+DString TDatosMovilMovingMap::Icon_Bitmap_Name() {
+  if (!nombre.IsEmpty() && !fichero_icono.IsEmpty()) return fichero_icono;
+  TConfig& c = TConfig::Global();
+  DString icono = tipo_fuente == 3 ? c.Nom_Bitmap_MovingMapAnim.Valor() : c.Nom_Bitmap_MovingMap2.Valor();
+  if (icono.IsEmpty()) icono = "arrow.bmp";
+  return icono;
+}
+
+DString TDatosMovilMovingMap::Icon_3D_File() {
+  TConfig& c = TConfig::Global();
+  char const* f = tipo_fuente == 3 ? c.Nom_3DIcon_MovingMap_Anim.c_str() : c.Nom_3DIcon_MovingMap.c_str();
+  TStringNomFitx nombre_fichero;
+  nombre_fichero.Set_Path_y_Fitx(c.Get_Data_Folder().c_str(), f != nullptr ? f : "");
+  return DString(nombre_fichero.c_str());
+}
+
+bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
+  if (!activo || !tiene_datos) return false;
+  TPuntoCoord p;
+  Current_Position(p, 3, true, false);
+  if (!p.Rellenado()) return false;
+  return rect.Extend(p);
 }

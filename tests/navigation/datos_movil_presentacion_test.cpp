@@ -228,4 +228,74 @@ TEST_F(Presentacion, StateItemsFromAFixAndBadItems) {
   EXPECT_STREQ(m.texto_905.c_str(), "from the road");
 }
 
+TEST_F(Presentacion, NamesAndIcons) {
+  TConfig& c = TConfig::Global();
+  c.GPRS_Sending_Nick = "";
+  TElementoGPS flota(TipoObj_ControlFlota, nullptr);
+  struct Caso {
+    char const* nombre_caso;
+    char const* nombre;
+    char const* mostrado;
+    int32_t tipo;
+    bool flota;
+    char const* nick;
+    char const* nom;
+    char const* display;
+  };
+  std::vector<Caso> const casos = {
+      {"the own GPS", "", "", 0, false, "", "GPS", "DaDIZ"},
+      {"the own GPS with a nickname", "", "", 0, true, "bob", "GPS", "DaDIZ:bob"},
+      {"a simulation", "", "", 3, false, "", "GPS", "Sim"},
+      {"a vehicle", "van", "", 5, false, "", "van", "van"},
+      {"a vehicle with a display name", "van", "The van", 5, false, "", "The van", "The van"},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.nombre_caso);
+    c.GPRS_Sending_Nick = k.nick;
+    TDatosMovilMovingMap m(k.flota ? &flota : nullptr);
+    TDatosMovilMovingMap otro(k.flota ? &flota : nullptr);
+    m.nombre = k.nombre;
+    m.nombre_mostrado = k.mostrado;
+    m.tipo_fuente = k.tipo;
+    DString nom;
+    m.Nom__Elemento(nom);
+    // A plain parent has no children of its own to count, so the fleet row's name is the own GPS's.
+    EXPECT_STREQ(nom.c_str(), k.flota ? "GPS" : k.nom);
+    EXPECT_STREQ(m.Display_Name().c_str(), k.display);
+  }
+  c.GPRS_Sending_Nick = "";
+
+  // Icons: the profile's slot of the stored list, a simulation's own list, a vehicle's own file.
+  TDatosMovilMovingMap m;
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "A1_red_walk.png");
+  m.tipo_fuente = 3;
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "A2_green.bmp");
+  m.tipo_fuente = 5;
+  m.nombre = "van";
+  m.fichero_icono = "truck.bmp";
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "truck.bmp");
+  m.nombre = "";
+  m.tipo_fuente = 0;
+  // Assigning sets the current slot and writes every slot, each followed by "|".
+  c.Nom_Bitmap_MovingMap2 = "car.bmp";
+  DString guardado;
+  c.GetPrivateProfileString2(guardado, "TiempoReal", "Nom_Bitmap_MovingMap2");
+  EXPECT_STREQ(guardado.c_str(),
+               "car.bmp|A1_red_bike.png|A1_red.bmp|A1_red.bmp|A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp|");
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "car.bmp");
+  // A stored list with fewer than eight texts fills the rest with the first.
+  c.Nom_Bitmap_MovingMap2.SetValorStr("a.bmp|b.bmp", false);
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.c_str(), "a.bmp");
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.valores[6].c_str(), "a.bmp");
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.valores[1].c_str(), "b.bmp");
+  c.Nom_Bitmap_MovingMap2.texto =
+      "A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp|A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp";
+  c.Nom_Bitmap_MovingMap2.ResetValor();
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.c_str(), "A1_red_walk.png");
+  c.Nom_3DIcon_MovingMap = "car.3ds";
+  EXPECT_NE(std::string(m.Icon_3D_File().c_str()).find("car.3ds"), std::string::npos);
+  c.Nom_3DIcon_MovingMap = "";
+  EXPECT_EQ(m.Get_Played_Track(), nullptr);
+}
+
 }  // namespace
