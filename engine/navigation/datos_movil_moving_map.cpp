@@ -265,7 +265,9 @@ bool TDatosMovilMovingMap::Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix
   bool fusionado;
   {
     TThreadBlockElem bloqueo(historia.get(), BlockElem_Escritura);
-    fusionado = historia->Merge_Same_Time(p);
+    // The first fix always enters: the newest point may be the stored last position, stamped with the
+    // device's clock, which a receiver's time need not pass.
+    fusionado = tiene_datos && historia->Merge_Same_Time(p);
   }
   bool insertado = false;
   if (fusionado) {
@@ -276,7 +278,6 @@ bool TDatosMovilMovingMap::Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix
     forzar_movimiento.store(false);
   } else {
     paso = 8;
-    tiene_datos = true;
     activo = true;
     TPuntVol const anterior = Ultimo_Historia();
     if (p.posicion.altitud < -9998.0f && anterior.posicion.altitud > 0.0f) p.posicion.altitud = anterior.posicion.altitud;
@@ -287,7 +288,9 @@ bool TDatosMovilMovingMap::Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix
       TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", texto.c_str());
       minuto_guardado = minuto;
     }
-    if (p.tiempo - anterior.tiempo > kPasoMinimo || forzar) {
+    bool const primero = !tiene_datos;
+    tiene_datos = true;
+    if (p.tiempo - anterior.tiempo > kPasoMinimo || forzar || primero) {
       paso = 81;
       TThreadBlockElem bloqueo(historia.get(), BlockElem_Escritura);
       p.distancia = anterior.distancia >= 0.0f ? anterior.distancia : 0.0f;

@@ -464,6 +464,9 @@ TEST_F(Movil, LastPositionTexts) {
 }
 
 TEST_F(Movil, TheFleetHandsTheOwnReceiversFixesToItsMobile) {
+  // The stored last position lies ahead of the fixes' time: the first fix still enters.
+  TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "2.0,41.5");
+  movil_prueba::Ahora().store(Base() + 3600.0);
   TDatos_QuorvGPS doc;
   TDatosMovilMovingMap* propio = doc.flota.Ensure_Own_Mobile();
   ASSERT_NE(propio, nullptr);
@@ -471,8 +474,10 @@ TEST_F(Movil, TheFleetHandsTheOwnReceiversFixesToItsMobile) {
   TDatosGPSActual f = Fix(l[0], Base());
   EXPECT_FALSE(doc.flota.New_Fix(1, f));
   EXPECT_FALSE(propio->Has_Data());
+  movil_prueba::Ahora().store(Base());
   doc.flota.New_Fix(0, f);
   EXPECT_TRUE(propio->Has_Data());
+  TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
   TDatosGPSActual g = Fix(l[1], Base() + 1);
   g.Text_18 = "van";
   EXPECT_FALSE(doc.flota.New_Fix(0, g));
