@@ -16,6 +16,7 @@
 #include "engine/facade/perfil_ruta.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/geo/proyeccion.h"
+#include "engine/graphics/images/dib_ig_format.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/gps/envio_puntos_qtp.h"

@@ -15,6 +15,7 @@
 #include "engine/tracks/punt_vol.h"
 
 class TBaliza;
+class TDibIGformat;
 class TConfig;
 class TDatos_QuorvGPS;
 class TGeoCode;
@@ -208,6 +209,11 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   virtual DString Icon_3D_File();
   // The name or display name; unnamed "Sim" or "DaDIZ", with ":" and the nickname when there is one.
   virtual DString Display_Name();
+  // The property page and its edits.
+  void Obten_Campos_Props(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  // Edits of 903 to 908 save the vehicle state.
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
 
   // ---- Program-wide state ----
   // Stopping is never reported while set; a same-time merge clears it.
@@ -230,6 +236,10 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   DString texto_611;
   DString texto_612;
   DString fichero_foto;
+  // The picture of field 87, loaded from that file; null when none loads.
+  std::unique_ptr<TDibIGformat> foto;
+  // An element whose fields the object shows among its own (not owned); null none.
+  TElementoGPS* delegado = nullptr;
   bool activo = false;
   bool tiene_datos = false;
   TDatos_QuorvGPS* documento = nullptr;  // not owned

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/registra.h"
 #include "engine/base/vectores.h"
@@ -14,6 +15,7 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/graphics/images/dib_ig_format.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
 
@@ -317,4 +319,117 @@ bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
   Current_Position(p, 3, true, false);
   if (!p.Rellenado()) return false;
   return rect.Extend(p);
+}
+
+// ---- Property page ----
+
+void TDatosMovilMovingMap::Obten_Campos_Props(TCampos& campos) {
+  for (TEnumCampo c : {605, 904, 903, 907, 905, 906, 908, 46, 606, 19, 41, 65, 21, 306, 72, 79}) campos.Anyade(c);
+  if (!nombre.IsEmpty()) campos.Anyade(607);
+  for (TEnumCampo c : {84, 85, 83, 110, 111, 608, 609}) campos.Anyade(c);
+  if (delegado != nullptr) delegado->Obten_Campos_Props(campos);
+  for (TEnumCampo c : {2609, 2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 170, 87, 611}) campos.Anyade(c);
+}
+
+bool TDatosMovilMovingMap::Campo_Global_Editable(TEnumCampo campo) const {
+  switch (campo) {
+    case 170:
+    case 87:
+    case 611:
+    case 903:
+    case 904:
+    case 906:
+    case 908:
+    case 612:
+      return true;
+    case 905:
+    case 907:
+      return nombre.IsEmpty();
+    default:
+      return false;
+  }
+}
+
+bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) {
+  if (!Campo_Global_Editable(campo)) return false;
+  char const* texto = valor.texto.c_str();
+  switch (campo) {
+    case 904: {
+      TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+      nombre_mostrado = texto;
+      if (nombre.IsEmpty() && Has_Fleet()) TConfig::Global().GPRS_Sending_Nick = texto;
+      if (track != nullptr) {
+        TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
+        track->comentarios = texto;
+      }
+      break;
+    }
+    case 905: {
+      TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+      texto_905 = texto;
+      break;
+    }
+    case 907: {
+      TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+      texto_907 = texto;
+      break;
+    }
+    case 611:
+    case 612: {
+      TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+      (campo == 611 ? texto_611 : texto_612) = texto;
+      return true;
+    }
+    case 906:
+    case 908: {
+      TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+      if (track == nullptr) return false;
+      double const v = valor.AsDouble();
+      if (!std::isfinite(v)) return false;
+      TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
+      if (campo == 906) {
+        track->color = TColorIG(static_cast<int>(static_cast<int64_t>(v)));
+      } else {
+        track->visible_listas = v > 0.5;
+      }
+      track->TeModifique();
+      break;
+    }
+    case 87: {
+      // The name stays even when the file is missing or does not load; only a loaded picture is kept.
+      auto imagen = std::make_unique<TDibIGformat>();
+      TStringNomFitx f(texto);
+      DString error_imagen;
+      bool const carga = *texto != '\0' && f.Verifica_Existencia_Archivo_1() && imagen->Lee(texto, error_imagen);
+      TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+      fichero_foto = texto;
+      foto = carga ? std::move(imagen) : nullptr;
+      return true;
+    }
+    case 170: {
+      TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+      if (track == nullptr) return false;
+      TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
+      return track->Modifica_Campo_Global2(campo, valor, error);
+    }
+    case 903: {
+      {
+        TThreadBlockElem bloqueo(this, BlockElem_Escritura);
+        fichero_icono = texto;
+      }
+      if (nombre.IsEmpty()) {
+        TConfig& c = TConfig::Global();
+        if (tipo_fuente == 3) {
+          c.Nom_Bitmap_MovingMapAnim = texto;
+        } else {
+          c.Nom_Bitmap_MovingMap2 = texto;
+        }
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  Save_State();
+  return true;
 }

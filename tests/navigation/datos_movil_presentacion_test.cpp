@@ -298,4 +298,70 @@ TEST_F(Presentacion, NamesAndIcons) {
   EXPECT_EQ(m.Get_Played_Track(), nullptr);
 }
 
+TEST_F(Presentacion, PropertyPageAndEdits) {
+  TDatosMovilMovingMap m;
+  TCampos campos;
+  m.Obten_Campos_Props(campos);
+  std::vector<TEnumCampo> orden;
+  for (int32_t i = 0; i < campos.Count(); ++i) orden.push_back(campos[i].campo);
+  std::vector<TEnumCampo> const sin_nombre = {605, 904, 903, 907, 905, 906, 908, 46, 606, 19, 41, 65, 21, 306,
+                                              72, 79, 84, 85, 83, 110, 111, 608, 609, 2609, 2601, 2602, 2603,
+                                              2604, 2605, 2606, 2607, 2608, 170, 87, 611};
+  EXPECT_EQ(orden, sin_nombre);
+  TVolGPS delegado(nullptr);
+  m.delegado = &delegado;
+  m.nombre = "van";
+  TCampos con;
+  m.Obten_Campos_Props(con);
+  EXPECT_EQ(con[16].campo, 607);
+  EXPECT_EQ(con[24].campo, 188);  // the delegate's first field after 609
+  m.delegado = nullptr;
+
+  for (TEnumCampo c : {170, 87, 611, 903, 904, 906, 908, 612}) {
+    EXPECT_TRUE(m.Campo_Global_Editable(c)) << c;
+  }
+  EXPECT_FALSE(m.Campo_Global_Editable(905));
+  EXPECT_FALSE(m.Campo_Global_Editable(21));
+  m.nombre = "";
+  EXPECT_TRUE(m.Campo_Global_Editable(905));
+  EXPECT_TRUE(m.Campo_Global_Editable(907));
+
+  TVolGPS track(nullptr);
+  m.track = &track;
+  m.nombre = "van";
+  DString error;
+  TValCampo v;
+  v.SetString("The van");
+  ASSERT_TRUE(m.Modifica_Campo_Global2(904, v, error));
+  EXPECT_STREQ(m.nombre_mostrado.c_str(), "The van");
+  EXPECT_STREQ(track.comentarios.c_str(), "The van");
+  EXPECT_STREQ(TConfig::Global().GPRS_Sending_Nick.c_str(), "");
+  // The edit saved the state of the named vehicle.
+  DString guardado;
+  TConfig::Global().GetPrivateProfileString2(guardado, "Vehicles", "van");
+  EXPECT_NE(std::string(guardado.c_str()).find("X904=The van*"), std::string::npos);
+  TValCampo color;
+  color.SetDouble(255.0);
+  ASSERT_TRUE(m.Modifica_Campo_Global2(906, color, error));
+  EXPECT_EQ(track.color.color, 255u);
+  TValCampo cero;
+  cero.SetDouble(0.0);
+  ASSERT_TRUE(m.Modifica_Campo_Global2(908, cero, error));
+  EXPECT_FALSE(track.visible_listas);
+  // A missing picture keeps its name and no picture.
+  TValCampo foto;
+  foto.SetString("missing.png");
+  ASSERT_TRUE(m.Modifica_Campo_Global2(87, foto, error));
+  EXPECT_STREQ(m.fichero_foto.c_str(), "missing.png");
+  EXPECT_EQ(m.foto, nullptr);
+  EXPECT_FALSE(m.Modifica_Campo_Global2(21, v, error));
+  // The own GPS keeps its icon in the profile's setting.
+  m.nombre = "";
+  TValCampo icono;
+  icono.SetString("car.bmp");
+  ASSERT_TRUE(m.Modifica_Campo_Global2(903, icono, error));
+  EXPECT_STREQ(TConfig::Global().Nom_Bitmap_MovingMap2.c_str(), "car.bmp");
+  TConfig::Global().Nom_Bitmap_MovingMap2 = "A1_red_walk.png";
+}
+
 }  // namespace
