@@ -209,6 +209,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   virtual DString Icon_3D_File();
   // The name or display name; unnamed "Sim" or "DaDIZ", with ":" and the nickname when there is one.
   virtual DString Display_Name();
+  // The data fields the application shows (UI thread, under the object's read lock).
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   // The property page and its edits.
   void Obten_Campos_Props(TCampos& campos) override;
   bool Campo_Global_Editable(TEnumCampo campo) const override;
@@ -256,7 +258,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   float rumbo_calle = -1.0f;
   bool parado = false;
   TTempsUTC tiempo_movimiento;
-  bool cinematica = true;
+  // Set by reading fields 17, 25 or 39 on the UI thread.
+  std::atomic<bool> cinematica{true};
   float vario = 0.0f;
   float vario_previos[2] = {0.0f, 0.0f};
   int32_t tendencia = 0;
@@ -322,6 +325,7 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   int32_t minuto_guardado = -1;
 
  private:
+  bool Campo(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad);
   bool Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix, TAjustesMovil const& ajustes, int32_t& paso);
   bool Filtro_Saltos(TPuntVol const& punto);
   void Reloj(TDatosGPSActual const& fix, TAjustesMovil const& ajustes);

@@ -14,10 +14,13 @@
 #include "engine/elements/campos.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/facade/datos_quorv_gps.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
+#include "engine/vectormaps/geo_code.h"
 
 namespace {
 
@@ -432,4 +435,311 @@ bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& v
   }
   Save_State();
   return true;
+}
+
+// ---- Data fields ----
+
+namespace {
+
+constexpr double kGradosPorRadian = 57.29577951308232;
+
+bool Sin_Valor(TValCampo& valor) {
+  valor.SetString("--");
+  return true;
+}
+
+}  // namespace
+
+bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
+                                                    bool con_unidad) {
+  try {
+    return Campo(campo, valor, en_unidad_usuario, con_unidad);
+  } catch (...) {
+    valor.SetString("Undef Error in TDatosMovilMovingMap::Retorna_Val_Campo_Global");
+    return true;
+  }
+}
+
+bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) {
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  auto numero = [&](double v) {
+    valor.SetDouble(v);
+    Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+    return true;
+  };
+  auto contador = [&](int i) { return numero(contadores[i].Value()); };
+  // Answered whether the object is active or not.
+  switch (campo) {
+    case 64:
+      return contador(1);
+    case 65:
+      return contador(0);
+    case 335:
+      return contador(2);
+    case 47:
+    case 74:
+    case 360:
+    case 361:
+    case 362:
+      // The hardware library's sensors: none is bound.
+      return Sin_Valor(valor);
+    default:
+      break;
+  }
+  if (!activo) return false;
+  bool const con_fix = ultimo_fix.Position_Valid && ultimo_fix.Time_Valid && !ultimo_fix.Time.Is_Null();
+  TPuntVol const ultimo = Last_Fix_Point();
+  TPuntoCoord actual;
+  Current_Position(actual, 3, true, false);
+  auto const ajustes = Settings();
+  auto limite = [&]() {
+    double l = geocode->velocidad_limite;
+    double const usuario = ajustes->UserMaxSpeed * 0.2777778;
+    if (ajustes->UserMaxSpeed > 0.0f && (l <= 0.0 || usuario < l)) l = usuario;
+    return l;
+  };
+  switch (campo) {
+    case 0: {
+      DString t;
+      posicion_referencia.Coord_a_String(t, false);
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 17:
+      cinematica.store(true);
+      return numero(aceleracion_longitudinal);
+    case 25:
+      cinematica.store(true);
+      return numero(vario);
+    case 39:
+      cinematica.store(true);
+      return numero(aceleracion_lateral);
+    case 18: {
+      double const d = actual.Distance(posicion_referencia, 0);
+      return d < 0.0 ? Sin_Valor(valor) : numero(d);
+    }
+    case 20: {
+      double const b = actual.Bearing_To(posicion_referencia, 0);
+      return b < 0.0 ? Sin_Valor(valor) : numero(b * kGradosPorRadian);
+    }
+    case 19: {
+      DString t;
+      actual.Coord_a_String(t, true);
+      // Tabs become two blanks, and the tab after the second character a line break.
+      DString s;
+      for (int32_t i = 0; i < t.strlen(); ++i) {
+        if (t[i] == '\t') {
+          s += i == 2 ? "\r\n" : "  ";
+        } else {
+          s += t[i];
+        }
+      }
+      valor.SetString(s.c_str());
+      return true;
+    }
+    case 21:
+      return con_fix ? numero(velocidad) : Sin_Valor(valor);
+    case 22:
+      return con_fix ? numero(rumbo * kGradosPorRadian) : Sin_Valor(valor);
+    case 41:
+      return con_fix && ultimo.posicion.altitud >= -200.0f ? numero(ultimo.posicion.altitud) : Sin_Valor(valor);
+    case 91:
+    case 92:
+      return con_fix && ultimo.posicion.altitud >= -300.0f ? numero(ultimo.posicion.altitud) : Sin_Valor(valor);
+    case 46: {
+      DString t;
+      geocode->GetCompleteStreet(t);
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 49: {
+      DString t = ultimo_fix.Text_18;
+      t += ultimo_fix.Text_20;
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 37:
+    case 57: {
+      float const terreno = documento != nullptr ? documento->Get_Altitude(actual, -9999.0f) : -9999.0f;
+      if (terreno <= -999.0f) return Sin_Valor(valor);
+      return numero(campo == 57 ? terreno : actual.altitud - terreno);
+    }
+    case 70:
+      valor.SetString(tendencia > 0 ? "+" : tendencia < 0 ? "-" : " ");
+      valor.numero = tendencia;
+      return true;
+    case 71:
+      return altitud_maxima > -1000.0f ? numero(altitud_maxima) : Sin_Valor(valor);
+    case 72: {
+      float v = velocidad_maxima;
+      if (track != nullptr) {
+        TThreadBlockElem bloqueo_track(track, BlockElem_Lectura);
+        v = std::max(v, track->Max_Speed());
+      }
+      return numero(v);
+    }
+    case 77:
+      valor.SetString("3.2v");
+      return true;
+    case 79: {
+      if (track == nullptr) return Sin_Valor(valor);
+      TThreadBlockElem bloqueo_track(track, BlockElem_Lectura);
+      valor.SetInteger(track->puntos.Count());
+      Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+      return true;
+    }
+    case 90:
+      return ultimo.satelites >= 0 ? numero(ultimo.satelites) : Sin_Valor(valor);
+    case 99: {
+      double const l = limite();
+      return l > 0.0 ? numero(l) : Sin_Valor(valor);
+    }
+    case 347: {
+      double const l = limite();
+      return l > 0.0 ? numero(velocidad - l) : Sin_Valor(valor);
+    }
+    case 124:
+      return contador(3);
+    case 186:
+      return contador(4);
+    case 342:
+      return contador(6);
+    case 344:
+      return contador(7);
+    case 306:
+      return numero(contadores[0].Average_Speed());
+    case 152:
+      return numero(3.0 * ultimo_fix.HDOP);
+    case 198:
+    case 199: {
+      if (!ultimo_fix.Time_Valid || !actual.Rellenado()) return Sin_Valor(valor);
+      TPuntoGrados g;
+      actual.Get_Grados(g);
+      return numero(campo == 198 ? g.lon : g.lat);
+    }
+    case 300:
+      return distancia_siguiente >= 0.0f ? numero(distancia_siguiente) : Sin_Valor(valor);
+    case 301:
+      return distancia_destino >= 0.0f ? numero(distancia_destino) : Sin_Valor(valor);
+    case 309:
+      return distancia_ruta >= 0.0f ? numero(distancia_ruta) : Sin_Valor(valor);
+    case 310:
+      return posicion_ruta >= 0.0f ? numero(posicion_ruta) : Sin_Valor(valor);
+    case 311: {
+      float const total = ruta != nullptr ? ruta->Total_Length() : 0.0f;
+      // A route without length has no share done.
+      if (ruta == nullptr || total <= 0.0f || distancia_ruta < 0.0f) return Sin_Valor(valor);
+      char t[32];
+      std::snprintf(t, sizeof t, "%.0f%%", distancia_ruta / total * 100.0);
+      valor.SetString(t);
+      valor.numero = distancia_ruta / total * 100.0;
+      return true;
+    }
+    case 313: {
+      if (objetivo == nullptr) return numero(-1000.0);
+      double d = rumbo_objetivo - rumbo * kGradosPorRadian;
+      while (d > 180.0) d -= 360.0;
+      while (d < -180.0) d += 360.0;
+      return numero(d);
+    }
+    case 317:
+      return distancia_desde_ruta >= 0.0f ? numero(distancia_desde_ruta) : Sin_Valor(valor);
+    case 330: {
+      int32_t codigo = 4;
+      if (!ultimo_fix.Position_Valid) {
+        codigo = 3;
+      } else if (ultimo_fix.DGPS) {
+        codigo = 2;
+      } else if (ultimo_fix.Time_Valid) {
+        codigo = 5;
+      }
+      valor.SetInteger(codigo);
+      Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+      return true;
+    }
+    case 363: {
+      double q = ultimo_fix.Quality_D;
+      if (q < 0.0) q = ultimo_fix.Satellites / 6.0 * 100.0;
+      return numero(std::min(100.0, std::max(0.0, q)));
+    }
+    case 605:
+      if (nombre.IsEmpty() && Has_Fleet()) {
+        valor.SetString(TConfig::Global().GPRS_User_Name.c_str());
+      } else {
+        valor.SetString(nombre.c_str());
+      }
+      return true;
+    case 606:
+      valor.SetString(nombre2.c_str());
+      return true;
+    case 607: {
+      if (!con_fix) return Sin_Valor(valor);
+      double const edad = Reloj_UTC_Ahora() - ultimo_fix.Time.Unix_Seconds();
+      if (edad >= 2.0 * 86400.0) {
+        char t[48];
+        std::snprintf(t, sizeof t, "%d days", static_cast<int>(edad / 86400.0));
+        valor.SetString(t);
+        valor.numero = edad;
+        return true;
+      }
+      DString t;
+      TDifTemps(edad).Format(t, true, true, true, false);
+      valor.SetString(t.c_str());
+      valor.numero = edad;
+      return true;
+    }
+    case 608:
+    case 609: {
+      if (!con_fix) {
+        valor.SetString(campo == 609 ? "--:--:--" : "--");
+        return true;
+      }
+      DString t;
+      if (campo == 608) {
+        ultimo_fix.Time.Time_Text(t, true, true, true, false);
+      } else {
+        TTempsLocal(ultimo_fix.Time).Time_Text(t, true, true, true, false);
+      }
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 611:
+      valor.SetString(texto_611.c_str());
+      return true;
+    case 612:
+      valor.SetString(texto_612.c_str());
+      return true;
+    case 903:
+      valor.SetString(fichero_icono.c_str());
+      return true;
+    case 904:
+      valor.SetString(nombre_mostrado.IsEmpty() ? TConfig::Global().GPRS_Sending_Nick.c_str() : nombre_mostrado.c_str());
+      return true;
+    case 905:
+      valor.SetString(texto_905.c_str());
+      return true;
+    case 907:
+      valor.SetString(texto_907.c_str());
+      return true;
+    case 87:
+      valor.SetString(fichero_foto.c_str());
+      return true;
+    case 906:
+    case 908: {
+      if (track == nullptr) return Sin_Valor(valor);
+      TThreadBlockElem bloqueo_track(track, BlockElem_Lectura);
+      valor.SetInteger(campo == 906 ? static_cast<int32_t>(track->color.color) : (track->visible_listas ? 1 : 0));
+      return true;
+    }
+    default:
+      break;
+  }
+  if (delegado != nullptr && delegado->Retorna_Val_Campo_Global(campo, valor, en_unidad_usuario, con_unidad)) {
+    return true;
+  }
+  if (track != nullptr) {
+    TThreadBlockElem bloqueo_track(track, BlockElem_Lectura);
+    return track->Retorna_Val_Campo_Global(campo, valor, en_unidad_usuario, con_unidad);
+  }
+  return false;
 }

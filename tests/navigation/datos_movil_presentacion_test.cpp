@@ -364,4 +364,82 @@ TEST_F(Presentacion, PropertyPageAndEdits) {
   TConfig::Global().Nom_Bitmap_MovingMap2 = "A1_red_walk.png";
 }
 
+TEST_F(Presentacion, DataFields) {
+  ajustes.UserMaxSpeed = 30.0f;
+  Publica();
+  TVolGPS track(nullptr);
+  TDatosMovilMovingMap m;
+  m.track = &track;
+  TValCampo v;
+  // Inactive: only the counters and sensors of the early list.
+  for (TEnumCampo c : {21, 22, 41, 99, 330, 605}) {
+    EXPECT_FALSE(m.Retorna_Val_Campo_Global(c, v, false, false)) << c;
+  }
+  for (TEnumCampo c : {47, 64, 65, 74, 335, 360, 361, 362}) {
+    EXPECT_TRUE(m.Retorna_Val_Campo_Global(c, v, false, false)) << c;
+  }
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 12);
+  for (int i = 0; i < 12; ++i) m.Anyade(false, Fix(l[i], Base() + i, 10.0f, -250.0f));
+  movil_prueba::Ahora().store(Base() + 11 + 3 * 86400.0);
+  struct Caso {
+    TEnumCampo campo;
+    double numero;  // NAN: not checked
+    char const* texto;  // null: not checked
+  };
+  std::vector<Caso> const casos = {
+      {21, 10.0, nullptr},
+      {22, 90.0, nullptr},
+      {41, NAN, "--"},
+      {91, -250.0, nullptr},
+      {99, 30.0 * 0.2777778, nullptr},
+      {347, 10.0 - 30.0 * 0.2777778, nullptr},
+      {313, -1000.0, nullptr},
+      {311, NAN, "--"},
+      {330, 5.0, nullptr},
+      {363, 100.0, nullptr},  // 8 satellites of 6 is capped
+      {607, NAN, "3 days"},
+      {77, NAN, "3.2v"},
+      {70, NAN, " "},
+      {906, static_cast<double>(track.color.color), nullptr},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.campo);
+    TValCampo r;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(c.campo, r, false, false));
+    if (!std::isnan(c.numero)) {
+      EXPECT_NEAR(r.numero, c.numero, 1e-3);
+    }
+    if (c.texto != nullptr) {
+      EXPECT_STREQ(r.texto.c_str(), c.texto);
+    }
+  }
+  // The kinematics fields turn the computation on.
+  m.cinematica.store(false);
+  m.Retorna_Val_Campo_Global(39, v, false, false);
+  EXPECT_TRUE(m.cinematica.load());
+  // Without a fix quality: the GPS state 3, and the local time shows none.
+  m.ultimo_fix.Position_Valid = false;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(330, v, false, false));
+  EXPECT_EQ(v.numero, 3.0);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(609, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--:--:--");
+}
+
+class DelegadoQueFalla : public TElementoGPS {
+ public:
+  DelegadoQueFalla() : TElementoGPS(TipoObj_Generico, nullptr) {}
+  bool Retorna_Val_Campo_Global(TEnumCampo, TValCampo&, bool, bool) override { throw 1; }
+};
+
+TEST_F(Presentacion, AThrowingDelegateGivesTheErrorText) {
+  TDatosMovilMovingMap m;
+  DelegadoQueFalla d;
+  m.delegado = &d;
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 1);
+  m.Anyade(false, Fix(l[0], Base()));
+  TValCampo v;
+  EXPECT_TRUE(m.Retorna_Val_Campo_Global(5555, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "Undef Error in TDatosMovilMovingMap::Retorna_Val_Campo_Global");
+}
+
 }  // namespace

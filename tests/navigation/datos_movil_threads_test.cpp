@@ -54,6 +54,13 @@ TEST_F(MovilThreads, AReaderAddsFixesWhileTheInterfaceReadsAndEdits) {
     float v = 0.0f;
     bool atras = false;
     movil.Get_Trip_Counter(0, v, atras);
+    // The fields the application shows, answered while fixes arrive.
+    for (TEnumCampo c : {17, 21, 22, 25, 39, 41, 64, 65, 70, 72, 79, 90, 99, 306, 330, 363, 607, 608, 609, 906}) {
+      TValCampo valor;
+      movil.Retorna_Val_Campo_Global(c, valor, false, false);
+    }
+    float const h = movil.Display_Heading();
+    EXPECT_GE(h, -1.0f);
     if (vueltas % 50 == 0) {
       movil.Attach_Track(tracks[(vueltas / 50) % tracks.size()].get());
       movil.Reset_Trip_Counter(0);
