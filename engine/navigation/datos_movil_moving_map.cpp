@@ -116,6 +116,8 @@ TDatosMovilMovingMap::TDatosMovilMovingMap(TElementoGPS* padre, TDatos_QuorvGPS*
       sol(new TSunPosition()) {
   for (int32_t i = 0; i < kPuntosHistoria; ++i) historia->puntos.New_Item();
   for (int32_t i = 0; i < kContadores; ++i) contadores[i].Init(i);
+  // The full NOAA formulas: the sunrise and sunset fields stay within a minute at high latitudes.
+  sol->SetAlgorithm(TSunPosition::CalSunNOAAFull);
   Reset_Navigation();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
@@ -661,6 +662,24 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       double q = ultimo_fix.Quality_D;
       if (q < 0.0) q = ultimo_fix.Satellites / 6.0 * 100.0;
       return numero(std::min(100.0, std::max(0.0, q)));
+    }
+    case 340:
+    case 341: {
+      if (!con_fix || !actual.Rellenado()) return Sin_Valor(valor);
+      TTempsUTC salida;
+      TTempsUTC puesta;
+      sol->calcSun(actual, ultimo_fix.Time);
+      sol->getSunRise(salida);
+      sol->getSunSet(puesta);
+      // A day without sunrise or sunset: the sun stays up (00:00 to 24:00) or down (both at noon).
+      double const dia = static_cast<double>(puesta - salida);
+      if (std::fabs(dia) < 1.0 || std::fabs(dia - 86400.0) < 1.0) return Sin_Valor(valor);
+      TTempsLocal const local(campo == 340 ? salida : puesta);
+      DString t;
+      local.Time_Text(t, true, true, false, false);
+      valor.SetString(t.c_str());
+      valor.numero = local.hour * 3600.0 + local.minute * 60.0 + local.seconds;
+      return true;
     }
     case 605:
       if (nombre.IsEmpty() && Has_Fleet()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -423,6 +424,63 @@ TEST_F(Presentacion, DataFields) {
   EXPECT_EQ(v.numero, 3.0);
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(609, v, false, false));
   EXPECT_STREQ(v.texto.c_str(), "--:--:--");
+}
+
+// Sunrise and sunset against PyEphem for the same place and date (the NOAA horizon: the centre of
+// the sun 50 arc minutes below it, no refraction model).
+TEST_F(Presentacion, SunriseAndSunsetAgainstEphem) {
+  struct Caso {
+    double lat;
+    double lon;
+    int mes;
+    int dia;
+  };
+  for (Caso const& c : {Caso{41.5, 2.0, 5, 1}, Caso{-33.9, 18.4, 12, 21}, Caso{60.2, 24.9, 3, 20}}) {
+    SCOPED_TRACE(c.lat);
+    TDatosMovilMovingMap m;
+    TDatosGPSActual f = Fix(Lugar{c.lat, c.lon}, TTempsUTC(2026, c.mes, c.dia, 12, 0, 0).Unix_Seconds());
+    movil_prueba::Ahora().store(f.Time.Unix_Seconds());
+    m.Anyade(false, f);
+    TValCampo salida;
+    TValCampo puesta;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(340, salida, false, false));
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(341, puesta, false, false));
+    char programa[1024];
+    std::snprintf(programa, sizeof programa,
+                  "import ephem\n"
+                  "o = ephem.Observer(); o.lat = '%.6f'; o.lon = '%.6f'; o.pressure = 0; o.horizon = '-0:50'\n"
+                  "o.date = '2026/%d/%d 00:00:00'\n"
+                  "s = ephem.Sun()\n"
+                  "o.date = o.date - %.8f\n"
+                  "r = o.next_rising(s, use_center=True).datetime(); p = o.next_setting(s, use_center=True).datetime()\n"
+                  "print(r.hour * 3600 + r.minute * 60 + r.second + r.microsecond / 1e6, "
+                  "p.hour * 3600 + p.minute * 60 + p.second + p.microsecond / 1e6)\n",
+                  c.lat, c.lon, c.mes, c.dia, c.lon / 360.0);
+    std::string resultado;
+    ASSERT_TRUE(quorv_test::RunPython(programa, "", resultado, "python3-ephem"));
+    double r = 0.0;
+    double p = 0.0;
+    ASSERT_EQ(std::sscanf(resultado.c_str(), "%lf %lf", &r, &p), 2) << resultado;
+    // Ephem answers UTC: the field's local time less the zone's offset.
+    TTempsLocal const cero(TTempsUTC(2026, c.mes, c.dia, 0, 0, 0));
+    double const offset = (cero.hour * 3600.0 + cero.minute * 60.0);
+    auto diferencia = [&](double local, double utc) {
+      double d = local - offset - utc;
+      while (d > 43200.0) d -= 86400.0;
+      while (d < -43200.0) d += 86400.0;
+      return std::fabs(d);
+    };
+    EXPECT_LT(diferencia(salida.numero, r), 60.0) << resultado;
+    EXPECT_LT(diferencia(puesta.numero, p), 60.0) << resultado;
+  }
+  // The polar night: no sunrise, no sunset.
+  TDatosMovilMovingMap m;
+  TDatosGPSActual f = Fix(Lugar{78.2, 15.6}, TTempsUTC(2026, 12, 21, 12, 0, 0).Unix_Seconds());
+  movil_prueba::Ahora().store(f.Time.Unix_Seconds());
+  m.Anyade(false, f);
+  TValCampo v;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(340, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--");
 }
 
 class DelegadoQueFalla : public TElementoGPS {
