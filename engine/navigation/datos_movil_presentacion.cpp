@@ -15,6 +15,8 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -525,7 +527,19 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
     }
     case 19: {
       DString t;
-      actual.Coord_a_String(t, true);
+      TAjustesCoordenadas const& coordenadas = Coord_Settings();
+      int const datum = static_cast<int>(*coordenadas.datum_display);
+      if (static_cast<int>(*coordenadas.sistema) == TPuntoCoordE::kTipoGeografico) {
+        // Degrees are written as they are held: they are moved to the display datum first.
+        TPuntoGrados g;
+        actual.Get_Grados(g);
+        DString error;
+        TPuntoCoord mostrado = actual;
+        if (Transforma_Grados_Datum(g, -1, datum, error)) mostrado.Set_Position(g);
+        mostrado.Coord_a_String(t, true);
+      } else {
+        actual.Coord_a_String(t, true, datum);
+      }
       // Tabs become two blanks, and the tab after the second character a line break.
       DString s;
       for (int32_t i = 0; i < t.strlen(); ++i) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/facade/config.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
@@ -414,6 +416,16 @@ TEST_F(Presentacion, DataFields) {
       EXPECT_STREQ(r.texto.c_str(), c.texto);
     }
   }
+  // The position in the display datum: ED50 differs from WGS 84, and no tab is left.
+  TValCampo wgs;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, wgs, false, false));
+  *Coord_Settings().datum_display = Datums_Engine().Find_Datum("European 1950");
+  TValCampo ed50;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, ed50, false, false));
+  *Coord_Settings().datum_display = 0;
+  EXPECT_FALSE(wgs.texto.IsEmpty());
+  EXPECT_STRNE(wgs.texto.c_str(), ed50.texto.c_str());
+  EXPECT_EQ(std::string(ed50.texto.c_str()).find('\t'), std::string::npos);
   // The kinematics fields turn the computation on.
   m.cinematica.store(false);
   m.Retorna_Val_Campo_Global(39, v, false, false);
