@@ -200,6 +200,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   void Nom__Elemento(DString& texto) override;
   // Extends the rectangle by the current position when active and with data.
   bool Incre_Extremos(TRectCoord& rect) override;
+  // No icon of the list (-1); the file of Icon_Bitmap_Name.
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
   // None here: a replay object answers its track.
   virtual TElementoGPS* Get_Played_Track();
   // The per-profile icon setting (a simulation's for kind 3), a named vehicle's own icon file, else

@@ -303,6 +303,12 @@ DString TDatosMovilMovingMap::Display_Name() {
 
 TElementoGPS* TDatosMovilMovingMap::Get_Played_Track() { return nullptr; }
 
+TDibIGyMask* TDatosMovilMovingMap::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) {
+  indice_icono = -1;
+  fitx_icono = Icon_Bitmap_Name().c_str();
+  return nullptr;
+}
+
 DString TDatosMovilMovingMap::Icon_Bitmap_Name() {
   if (!nombre.IsEmpty() && !fichero_icono.IsEmpty()) return fichero_icono;
   TConfig& c = TConfig::Global();

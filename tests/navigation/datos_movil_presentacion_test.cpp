@@ -299,6 +299,11 @@ TEST_F(Presentacion, NamesAndIcons) {
   EXPECT_NE(std::string(m.Icon_3D_File().c_str()).find("car.3ds"), std::string::npos);
   c.Nom_3DIcon_MovingMap = "";
   EXPECT_EQ(m.Get_Played_Track(), nullptr);
+  int32_t indice = 0;
+  TStringNomFitx fichero;
+  m.GetIcon(indice, fichero);
+  EXPECT_EQ(indice, -1);
+  EXPECT_STREQ(fichero.c_str(), m.Icon_Bitmap_Name().c_str());
 }
 
 TEST_F(Presentacion, PropertyPageAndEdits) {
