@@ -642,6 +642,25 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       return distancia_siguiente >= 0.0f ? numero(distancia_siguiente) : Sin_Valor(valor);
     case 301:
       return distancia_destino >= 0.0f ? numero(distancia_destino) : Sin_Valor(valor);
+    case 302:
+    case 303: {
+      double const t = campo == 302 ? tiempo_siguiente : tiempo_destino;
+      return t >= 0.0 ? numero(t) : Sin_Valor(valor);
+    }
+    case 304:
+    case 305: {
+      // No arrival time while the time to go is unknown.
+      double const t = campo == 304 ? tiempo_siguiente : tiempo_destino;
+      if (t < 0.0) return Sin_Valor(valor);
+      TTempsUTC llegada;
+      llegada.Set_Unix_Seconds(Reloj_UTC_Ahora() + t);
+      TTempsLocal const local(llegada);
+      DString texto;
+      local.Time_Text(texto, true, true, false, false);
+      valor.SetString(texto.c_str());
+      valor.numero = t;
+      return true;
+    }
     case 309:
       return distancia_ruta >= 0.0f ? numero(distancia_ruta) : Sin_Valor(valor);
     case 310:

@@ -409,6 +409,8 @@ TEST_F(Presentacion, DataFields) {
       {77, NAN, "3.2v"},
       {70, NAN, " "},
       {906, static_cast<double>(track.color.color), nullptr},
+      {302, NAN, "--"},
+      {305, NAN, "--"},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.campo);
@@ -431,6 +433,16 @@ TEST_F(Presentacion, DataFields) {
   EXPECT_FALSE(wgs.texto.IsEmpty());
   EXPECT_STRNE(wgs.texto.c_str(), ed50.texto.c_str());
   EXPECT_EQ(std::string(ed50.texto.c_str()).find('\t'), std::string::npos);
+  // Times to go and the arrival clock time.
+  m.tiempo_destino = 5400.0;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(303, v, false, false));
+  EXPECT_EQ(v.numero, 5400.0);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(305, v, false, false));
+  TTempsUTC llegada;
+  llegada.Set_Unix_Seconds(movil_prueba::Ahora().load() + 5400.0);
+  DString esperado;
+  TTempsLocal(llegada).Time_Text(esperado, true, true, false, false);
+  EXPECT_STREQ(v.texto.c_str(), esperado.c_str());
   // The kinematics fields turn the computation on.
   m.cinematica.store(false);
   m.Retorna_Val_Campo_Global(39, v, false, false);
