@@ -18,6 +18,8 @@
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/rect_coord.h"
+#include "engine/gps/envio_puntos_qtp.h"
+#include "engine/elements/baliza.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/navigation/datos_movil_moving_map.h"
@@ -608,6 +610,58 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       valor.SetInteger(track->puntos.Count());
       Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
       return true;
+    }
+    case 81: {
+      if (!TConfig::Global().GPRS_Sending_Enabled.load()) {
+        valor.SetString("Off");
+        return true;
+      }
+      DString t;
+      TCriticalSectionLock lock(&TThreadEnvioPuntosQTP::Instance_Section(), true);
+      TThreadEnvioPuntosQTP* emisor = TThreadEnvioPuntosQTP::Instance();
+      if (emisor != nullptr) emisor->Get_Status_Text(t);
+      valor.SetString(t.IsEmpty() ? "Off" : t.c_str());
+      return true;
+    }
+    case 82:
+      return numero(ultimo_fix.Value_C);
+    case 83:
+    case 84:
+    case 85: {
+      if (track == nullptr) return Sin_Valor(valor);
+      TThreadBlockElem bloqueo_track(track, BlockElem_Lectura);
+      if (track->puntos.Count() == 0) return Sin_Valor(valor);
+      TTempsUTC const inicio = track->Start_Time();
+      if (campo == 83) {
+        DString t;
+        TTempsLocal(inicio).Time_Text(t, true, true, true, false);
+        valor.SetString(t.c_str());
+        valor.numero = inicio.Unix_Seconds();
+        return true;
+      }
+      return numero(campo == 84 ? track->Duration() : Reloj_UTC_Ahora() - inicio.Unix_Seconds());
+    }
+    case 95: {
+      valor.SetString(geocode->calle.c_str());
+      return true;
+    }
+    case 96: {
+      DString t;
+      if (!geocode->A_StrPk(t)) return Sin_Valor(valor);
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 337:
+    case 338: {
+      TPuntoCoord destino;
+      if (campo == 337) {
+        if (objetivo == nullptr) return Sin_Valor(valor);
+        destino = objetivo->posicion;
+      } else {
+        Destination_Position(destino);
+      }
+      if (!destino.Rellenado() || destino.altitud < -1000.0f || actual.altitud < -1000.0f) return Sin_Valor(valor);
+      return numero(destino.altitud - actual.altitud);
     }
     case 90:
       return ultimo.satelites >= 0 ? numero(ultimo.satelites) : Sin_Valor(valor);

@@ -410,6 +410,10 @@ TEST_F(Presentacion, DataFields) {
       {70, NAN, " "},
       {906, static_cast<double>(track.color.color), nullptr},
       {302, NAN, "--"},
+      {81, NAN, "Off"},
+      {84, 11.0, nullptr},
+      {85, 3 * 86400.0 + 11.0, nullptr},
+      {337, NAN, "--"},
       {305, NAN, "--"},
   };
   for (Caso const& c : casos) {
