@@ -651,6 +651,22 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       valor.SetString(t.c_str());
       return true;
     }
+    case 308:
+    case 318:
+    case 364: {
+      if (objetivo == nullptr) return Sin_Valor(valor);
+      if (campo == 308) {
+        valor.SetString(objetivo->nom.c_str());
+      } else if (campo == 318) {
+        valor.SetString(objetivo->descripcion.c_str());
+      } else {
+        char const* almohadilla = std::strchr(objetivo->descripcion.c_str(), '#');
+        valor.SetString(almohadilla != nullptr ? almohadilla : "");
+      }
+      return true;
+    }
+    case 314:
+      return objetivo != nullptr && objetivo->Retorna_Val_Campo_Global(campo, valor, en_unidad_usuario, con_unidad);
     case 337:
     case 338: {
       TPuntoCoord destino;

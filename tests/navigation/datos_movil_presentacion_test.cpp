@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
@@ -437,6 +438,18 @@ TEST_F(Presentacion, DataFields) {
   EXPECT_FALSE(wgs.texto.IsEmpty());
   EXPECT_STRNE(wgs.texto.c_str(), ed50.texto.c_str());
   EXPECT_EQ(std::string(ed50.texto.c_str()).find('\t'), std::string::npos);
+  // The target waypoint's texts.
+  TBaliza objetivo(nullptr);
+  objetivo.nom = "Depot";
+  objetivo.descripcion = "Gate 2 #north side";
+  m.objetivo = &objetivo;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(308, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "Depot");
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(364, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "#north side");
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(318, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "Gate 2 #north side");
+  m.objetivo = nullptr;
   // Times to go and the arrival clock time.
   m.tiempo_destino = 5400.0;
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(303, v, false, false));
