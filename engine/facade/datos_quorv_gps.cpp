@@ -47,3 +47,10 @@ bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
     if (flota.moviles.Exists(i) && static_cast<TElementoGPS const*>(&flota.moviles[i]) == e) return true;
   return false;
 }
+
+bool TDatos_QuorvGPS::Coords_a_Geocode(TPuntoCoord const& /*posicion*/, float /*distancia*/, TGeoCode& /*geocode*/,
+                                       float /*rumbo*/) {
+  return false;
+}
+
+float TDatos_QuorvGPS::Get_Altitude(TPuntoCoord const& /*posicion*/, float defecto) { return defecto; }

@@ -9,6 +9,8 @@
 #include "platform/wintypes.h"
 
 class TEventoGPShWin;
+class TGeoCode;
+class TPuntoCoord;
 class TRuta;
 class TVisor_QuorvGPSPocket;
 class TVolGPS;
@@ -25,6 +27,13 @@ class QUORV_API TDatos_QuorvGPS : public TElementoGPS {
   // Whether the document still holds the element among its tracks, routes or moving objects. The
   // pointer is compared only, never read, so it may name an element already deleted.
   virtual bool Is_Loaded(TElementoGPS const* elemento);
+
+  // Reverse geocoding: the street nearest to the position within the search distance (metres), with
+  // the heading as a hint (radians, -1 none), into the geocode. False when no street was found (always,
+  // until the document's map services answer). Any thread.
+  virtual bool Coords_a_Geocode(TPuntoCoord const& posicion, float distancia, TGeoCode& geocode, float rumbo);
+  // The terrain altitude at the position from the loaded elevation models, or the default. Any thread.
+  virtual float Get_Altitude(TPuntoCoord const& posicion, float defecto);
 
   // Stores the application window and makes the event target on it (the previous one is deleted).
   void Set_Window(HWND ventana);
