@@ -92,7 +92,7 @@ class Catalogo : public idioma_test::ConCodepage, public ::testing::WithParamInt
   // The text of a line in the language under test, accelerator marks removed as a name shows them.
   std::string Texto(char letra, int numero) const {
     std::string t = GetParam() == 0 ? Linea_Ingles(letra, numero)
-                                    : "l1 " + std::string(1, letra) + std::to_string(numero);
+                                    : std::string("l1 ") + letra + std::to_string(numero);
     if (t.find("&&") == std::string::npos) {
       std::erase(t, '&');
     }

@@ -59,7 +59,7 @@ TEST_F(ListaComandas, BinaryFilesOfEveryVersionCarryTheFieldsOfTheirVersion) {
   for (int version = 1; version <= 6; ++version) {
     ItemBin hijo{203, 0, "", "Sub", false, 7, "hijo.png", {}};
     ItemBin item{201, 0x2025, "p1", "Own name", true, 42, "icon.png", {hijo}};
-    std::string const ruta = Escribe(dir, "v" + std::to_string(version) + ".qgp",
+    std::string const ruta = Escribe(dir, std::string("v") + std::to_string(version) + ".qgp",
                                      Menu_Bin(version, 215, {item, ItemBin{10, 0, "", "", false, 0, "", {}}}));
     TVectorComandas v;
     DString error;
@@ -252,7 +252,7 @@ TEST_F(ListaComandas, TheBoundFileIsSoughtFromTheSkinToTheOldExtensions) {
   std::string const programa = quorv_test::TempDir();
   std::string const skins = programa + "/symbols/skins";
   auto menu = [](int comanda) {
-    return "<Menu><Item command=\"" + std::to_string(comanda) + "\"/></Menu>";
+    return std::string("<Menu><Item command=\"") + std::to_string(comanda) + "\"/></Menu>";
   };
   auto bin = [](int comanda) { return Menu_Bin(6, 1, {ItemBin{comanda, 0, "", "", false, 0, "", {}}}); };
   struct Caso {
