@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,9 +9,11 @@
 #include "engine/base/dstring.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/quorv_gps_engine_interface.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/facade/version_programa.h"
 #include "platform/file_system.h"
+#include "tests/base/idioma_test_fixtures.h"
 #include "tests/facade/menu_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/paquete.h"
@@ -467,6 +470,35 @@ TEST_F(ListaComandas, AFailedWriteReportsItAndKeepsTheOldFile) {
   }
   EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/m.qgp"), antes_bin);
   EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/m.qxml"), antes_xml);
+}
+
+// ---- The facade's lists ----
+
+TEST_F(ListaComandas, TheFacadeReloadsItsFiveListsFromTheShippedFiles) {
+  std::string const programa = quorv_test::TempDir();
+  std::vector<std::string> const ficheros = {"ZqMenuPPC2.qxml", "ZqMenuPPC.qxml", "ZqKeysPPC.qxml"};
+  for (std::string const& f : ficheros) {
+    Escribe(programa, f, quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/" + f));
+  }
+  TConfig::Global().UISkin_Name = "ninguna";
+  {
+    TQuorvGPSEngineInterface motor;
+    idioma_test::LogComun log("menus.log");
+    motor.ReloadMenus();
+    EXPECT_EQ(log.Cuenta("TQuorvGPSEngineInterface::ReloadMenus"), 1u) << log.Texto();
+    for (int i = 0; i < TQuorvGPSEngineInterface::kMenus; ++i) {
+      ASSERT_NE(motor.menus[i], nullptr);
+      EXPECT_GT(motor.menus[i]->Count(), 0) << i;
+    }
+    // Both layouts of a menu read the one file.
+    EXPECT_EQ(Comandas(*motor.menus[0]), Comandas(*motor.menus[1]));
+    EXPECT_NE(Comandas(*motor.menus[0]), Comandas(*motor.menus[2]));
+    DString error;
+    EXPECT_TRUE(motor.menus[4]->Verifica_Teclas_Ok(error)) << error.c_str();
+    EXPECT_NE(motor.menus[4]->Busca_Tecla_Comm(132, ""), 0);
+    for (int i = 0; i < TQuorvGPSEngineInterface::kMenus; ++i) motor.menus[i]->Vacia();
+  }
+  for (std::string const& f : ficheros) std::remove((programa + "/" + f).c_str());
 }
 
 }  // namespace
