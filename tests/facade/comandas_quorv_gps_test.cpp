@@ -45,7 +45,7 @@ std::string Linea_Ingles(char letra, int numero) {
 }
 
 // A second language: language 1 of a two-language file whose line i of section X reads "l1 X<i>",
-// with a few lines of its own. Video is short, so its line 29 is missing.
+// with a few lines of its own.
 std::string Segundo_Idioma() {
   struct Especial {
     std::string id;
@@ -56,7 +56,7 @@ std::string Segundo_Idioma() {
   std::string t = "[Idiomas]\r\n\"English|en|65001\"\r\n\"Second|l1|65001\"\r\nFINIDIOMA\r\n";
   for (int s = 1; s < 25; ++s) {
     char const letra = static_cast<char>('A' + s);
-    int const lineas = s == 1 ? 17 : (s == 23 ? 20 : 340);
+    int const lineas = 340;
     t += std::string("[") + kSecciones[s] + "]\r\nnumero=" + std::to_string(lineas) + "\r\n";
     for (int i = 0; i < lineas; ++i) {
       std::string const id = std::string(1, letra) + std::to_string(i);
@@ -173,6 +173,8 @@ TEST_F(CatalogoSegundo, AcceleratorMarksEmptyAndMissingTexts) {
   // An empty text: no name, except where the command may go without one.
   EXPECT_EQ(Nombre_De(103), "_!!!!");
   EXPECT_EQ(Nombre_De(1609), "");
+  // A language whose section ends before the line.
+  TIdiomaDefGPS::Global().Video.Ajusta_Lineas(20);
   idioma_test::LogComun log("comandas.log");
   EXPECT_EQ(Nombre_De(2357), "_???_");
   EXPECT_EQ(log.Cuenta("[Video] no existe la l"), 1u) << log.Texto();
