@@ -127,9 +127,14 @@ bool TItemComanda::Lee(TFicheroZKV& fichero, DString& error, int nivel) {
 }
 
 void TItemComanda::Guarda(TFicheroZKV& fichero) const {
-  fichero << comanda << tecla << param << (submenu != nullptr) << nombre;
+  // A file object whose version was never set writes the newest record, losing no field.
+  int const version = fichero.GetVersion() >= 1 ? fichero.GetVersion() : TVectorComandas::kVersionFichero;
+  fichero << comanda << tecla << param << (submenu != nullptr);
+  if (version >= 2) fichero << nombre;
   if (submenu != nullptr) submenu->Guarda_Vector(fichero);
-  fichero << defecto << valor_extra << icono;
+  if (version >= 3) fichero << defecto;
+  if (version >= 4) fichero << valor_extra;
+  if (version >= 6) fichero << icono;
 }
 
 bool TItemComanda::Lee_XML(TItemXML const& item, DString& error, bool& proto, int& adv) {

@@ -33,7 +33,7 @@ class QUORV_API TItemComanda {
   // false with the reason when the record is cut or a list of it is out of bounds.
   bool Lee(TFicheroZKV& fichero, DString& error) { return Lee(fichero, error, 0); }
   bool Lee(TFicheroZKV& fichero, DString& error, int nivel);
-  // The record of the newest version, whatever the file's version.
+  // The record of the file's version (the newest when the file object has none).
   void Guarda(TFicheroZKV& fichero) const;
   // The attributes of an element `Item` and its `Submenu`; `proto` and `adv` give the item's prototype
   // mark and advanced level, which decide whether the list keeps it.

@@ -7,6 +7,7 @@
 
 #include "engine/base/archivo_multiple.h"
 #include "engine/base/dstring.h"
+#include "engine/base/fichero_zkv.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/quorv_gps_engine_interface.h"
@@ -163,6 +164,31 @@ void Compara_Items(TVectorComandas const& a, TVectorComandas const& b, bool bina
     }
     ASSERT_EQ(a[i].submenu == nullptr, b[i].submenu == nullptr) << i;
     if (a[i].submenu != nullptr) Compara_Items(*a[i].submenu, *b[i].submenu, binario);
+  }
+}
+
+TEST_F(ListaComandas, ItemRecordsAreWrittenInTheFileObjectsVersion) {
+  std::string const dir = quorv_test::NewTempSubdir("menus_versiones");
+  ItemBin hijo{203, 0, "", "Sub", false, 7, "h.png", {}};
+  std::vector<ItemBin> const items = {ItemBin{201, 0x2025, "p1", "Own name", true, 42, "icon.png", {hijo}}};
+  TVectorComandas v;
+  v.Anyade_Comanda(201, true, "Own name", "p1", "icon.png", -1);
+  v[0].tecla = 0x2025;
+  v[0].valor_extra = 42;
+  auto* sub = new TVectorComandas;
+  sub->Anyade_Comanda(203, false, "Sub", nullptr, "h.png", -1);
+  (*sub)[0].valor_extra = 7;
+  v[0].submenu = sub;
+  for (int version = 1; version <= 4; ++version) {
+    std::string const ruta = dir + "/v" + std::to_string(version) + ".qgp";
+    {
+      TFicheroZKV f;
+      ASSERT_TRUE(f.Abre(Nombre(ruta), FZKV_WRITE | FZKV_BINARY));
+      f.SetVersion(version);
+      v.Guarda_Vector(f);
+      ASSERT_TRUE(f.Cierra());
+    }
+    EXPECT_EQ(quorv_test::ReadFileBytes(ruta), Menu_Bin(version, 0, items)) << version;
   }
 }
 
