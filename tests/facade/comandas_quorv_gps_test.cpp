@@ -197,7 +197,9 @@ TEST(CatalogoIconos, IconsRepeatingAndMenuKeepingCommands) {
   }
   EXPECT_GT(con_icono, 0);
   EXPECT_EQ(variantes, 8);
-  for (TComandasQuorvGPS id : {132, 133, 134, 135, 145, 146, 158, 159, 160, 161}) EXPECT_TRUE(ComandaRepetitiva(id)) << id;
+  for (TComandasQuorvGPS id : {132, 133, 134, 135, 145, 146, 158, 159, 160, 161}) {
+    EXPECT_TRUE(ComandaRepetitiva(id)) << id;
+  }
   for (TComandasQuorvGPS id : {10, 131, 136, 147, 157, 162, 99999}) EXPECT_FALSE(ComandaRepetitiva(id)) << id;
   for (TComandasQuorvGPS id = 2501; id <= 2507; ++id) EXPECT_FALSE(ComandaCierraMenu(id)) << id;
   for (TComandasQuorvGPS id : {10, 2500, 2508, 99999, -1}) EXPECT_TRUE(ComandaCierraMenu(id)) << id;

@@ -97,7 +97,9 @@ TEST_F(ListaComandas, BadBinaryFilesFailWithTheirReasonAndLeaveTheListEmpty) {
   std::string const completo = Menu_Bin(6, 216, {plano, ItemBin{202, 0, "abc", "name", true, 1, "i", {plano}}});
   // A submenu chain deeper than the reader follows.
   ItemBin hondo = plano;
-  for (int i = 0; i < TVectorComandas::kMaxNivelesSubmenu + 1; ++i) hondo = ItemBin{202, 0, "", "", false, 0, "", {hondo}};
+  for (int i = 0; i < TVectorComandas::kMaxNivelesSubmenu + 1; ++i) {
+    hondo = ItemBin{202, 0, "", "", false, 0, "", {hondo}};
+  }
   std::string largo = Menu_Bin(6, 216, {plano});
   // The first item's param length (after version, program version, count, command, key) is raised past the end.
   largo[20] = static_cast<char>(0x40);
@@ -129,8 +131,14 @@ TEST_F(ListaComandas, BadBinaryFilesFailWithTheirReasonAndLeaveTheListEmpty) {
       EXPECT_NE(std::string(error.c_str()).find(Nombre(ruta).c_str()), std::string::npos) << error.c_str();
     }
   }
+  // The deepest nesting the reader follows.
+  ItemBin limite = plano;
+  for (int i = 0; i < TVectorComandas::kMaxNivelesSubmenu; ++i) {
+    limite = ItemBin{202, 0, "", "", false, 0, "", {limite}};
+  }
   TVectorComandas v;
   DString error;
+  EXPECT_TRUE(v.Lee(Nombre(Escribe(dir, "limite.qgp", Menu_Bin(6, 216, {limite}))), error)) << error.c_str();
   EXPECT_FALSE(v.Lee(Nombre(dir + "/missing.qgp"), error));
   EXPECT_NE(std::string(error.c_str()).find("missing.qgp"), std::string::npos) << error.c_str();
 }
