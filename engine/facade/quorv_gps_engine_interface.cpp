@@ -9,6 +9,7 @@
 #include "engine/base/dustring.h"
 #include "engine/base/device_id.h"
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/registra.h"
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/unidades.h"
 #include "engine/facade/coords_manager.h"
@@ -277,6 +278,17 @@ bool TQuorvGPSEngineInterface::GetSoundMute() { return TThreadPitidos::Is_Muted(
 void TQuorvGPSEngineInterface::SetSoundMute(bool mute) { TThreadPitidos::Set_Muted(mute); }
 
 bool TQuorvGPSEngineInterface::WakeUpClick() { return TDisplayPower::Global().Wake_Up(); }
+
+void TQuorvGPSEngineInterface::ReloadMenus() {
+  RegistraComun("TQuorvGPSEngineInterface::ReloadMenus", true);
+  // The application's start-up order: the main tool bars, the main menus, then the keys bound from
+  // them.
+  constexpr int kOrden[kMenus] = {2, 3, 0, 1, 4};
+  for (int i : kOrden) {
+    DString error;
+    if (menus[i] != nullptr) menus[i]->Lee(error);
+  }
+}
 
 void TQuorvGPSEngineInterface::SetCallbackMessageBox(TFuncMessageBox funcion, void* usuario) {
   if (datos != nullptr) datos->Set_MessageBox_Callback(funcion, usuario);
