@@ -14,7 +14,6 @@ struct Ajustes {
   TAjusteVinculado<TboolConfig> centrar_waypoints{true, "Vistas", "Centrar_Waypoints", nullptr, true};
   TAjusteVinculado<TboolConfig> centrar_mapas{true, "Vistas", "Centrar_Mapas", nullptr, true};
   TAjusteVinculado<TboolConfig> centrar_relieves{true, "Vistas", "Centrar_Relieves", nullptr, false};
-  TAjusteVinculado<TintConfig> datum_display{true, "Coordenadas", "DatumDisplay", nullptr, 0};
 };
 
 Ajustes& A() {
@@ -33,7 +32,6 @@ void Bind_Document_Settings(TAjustesDocumento const* a) {
   A().centrar_waypoints.Vincula(a != nullptr ? a->centrar_waypoints : nullptr);
   A().centrar_mapas.Vincula(a != nullptr ? a->centrar_mapas : nullptr);
   A().centrar_relieves.Vincula(a != nullptr ? a->centrar_relieves : nullptr);
-  A().datum_display.Vincula(a != nullptr ? a->datum_display : nullptr);
 }
 
 namespace ajustes_documento {
@@ -46,5 +44,4 @@ bool Centrar_Tracks() { return A().centrar_tracks.Valor<bool>(); }
 bool Centrar_Waypoints() { return A().centrar_waypoints.Valor<bool>(); }
 bool Centrar_Mapas() { return A().centrar_mapas.Valor<bool>(); }
 bool Centrar_Relieves() { return A().centrar_relieves.Valor<bool>(); }
-int Datum_Display() { return A().datum_display.Valor<int>(); }
 }  // namespace ajustes_documento

@@ -22,8 +22,6 @@ struct TAjustesDocumento {
   TboolConfig* centrar_waypoints = nullptr;
   TboolConfig* centrar_mapas = nullptr;
   TboolConfig* centrar_relieves = nullptr;
-  // "Coordenadas": the datum positions are shown in.
-  TintConfig* datum_display = nullptr;
 };
 QUORV_API void Bind_Document_Settings(TAjustesDocumento const* ajustes);
 
@@ -37,6 +35,4 @@ QUORV_API bool Centrar_Tracks();
 QUORV_API bool Centrar_Waypoints();
 QUORV_API bool Centrar_Mapas();
 QUORV_API bool Centrar_Relieves();
-// Any thread: read under the binding's lock.
-QUORV_API int Datum_Display();
 }  // namespace ajustes_documento

@@ -44,7 +44,9 @@ constexpr int32_t kMaxPuntosPorPaquete = 70;
 constexpr int32_t kMaxKbyteReconexion = 1000;
 
 // The status boxes of the moving map per profile: four off-road slots, then four on-road ones.
-#define QUORV_STATUS_OFF "{R137}_0:41,301,21,86;{H166}_1:86,19,340,341,346,306,65,124;{H220}_2:300,301,307,22,47,317,311;{H221}_3:59,41,373,337,338"
+#define QUORV_STATUS_OFF                                                                       \
+  "{R137}_0:41,301,21,86;{H166}_1:86,19,340,341,346,306,65,124;{H220}_2:300,301,307,22,47,317,311;" \
+  "{H221}_3:59,41,373,337,338"
 #define QUORV_STATUS_ON "{R137}_0:303,301,21,86;{H166}_1:86,346,340,341,303,301,305,306;{E316}_4:19,41,47,66"
 char const* const kCamposStatusDefecto = QUORV_STATUS_OFF "|" QUORV_STATUS_OFF "|" QUORV_STATUS_OFF "|" QUORV_STATUS_OFF
     "|" QUORV_STATUS_ON "|" QUORV_STATUS_ON "|" QUORV_STATUS_ON "|" QUORV_STATUS_ON;
@@ -75,6 +77,8 @@ template <>
 constexpr TConfigClave::Tipo Tipo_De<TfloatConfigRtng>() { return TConfigClave::kPerfilReal; }
 template <>
 constexpr TConfigClave::Tipo Tipo_De<TstringConfigRtng>() { return TConfigClave::kPerfilTexto; }
+template <>
+constexpr TConfigClave::Tipo Tipo_De<TstringConfigPar>() { return TConfigClave::kTexto; }
 template <>
 constexpr TConfigClave::Tipo Tipo_De<TSecretConfig>() { return TConfigClave::kTexto; }
 template <>
@@ -161,6 +165,22 @@ DString Carpeta_Con_Separador(char const* carpeta) {
 }
 
 }  // namespace
+
+void TstringConfigPar::Avisa_Pareja() {
+  // The other reads the stored text again at its next use.
+  if (pareja_ != nullptr) pareja_->leido = false;
+}
+
+TstringConfigPar& TstringConfigPar::operator=(char const* texto) {
+  TstringConfig::operator=(texto);
+  Avisa_Pareja();
+  return *this;
+}
+
+void TstringConfigPar::SetValorStr(char const* texto, bool guarda) {
+  TstringConfig::SetValorStr(texto, guarda);
+  if (guarda) Avisa_Pareja();
+}
 
 TSecretConfig::TSecretConfig(bool registra, char const* s, char const* k, TConfiguracion* almacen, char const* defecto)
     : seccion(s), clave(k), almacen_(registra ? almacen : nullptr), defecto_(defecto), valor_(defecto) {}
@@ -292,6 +312,8 @@ TConfig::TConfig()
 #undef QUORV_SIN_MIEMBRO
       Puertos(this),
       link_settings_(std::make_shared<TConfigComm const>()) {
+  TrackList_Land.Pareja(&TrackList_Land_2);
+  TrackList_Land_2.Pareja(&TrackList_Land);
   // These hold at every start, whatever the file says.
   Defaults_Applied = false;
   Pintar_en_BitmapBase = true;
@@ -619,7 +641,6 @@ void TConfig::Bind_Settings(bool vincula) {
   documento.centrar_waypoints = p(Centrar_Waypoints);
   documento.centrar_mapas = p(Centrar_Mapas);
   documento.centrar_relieves = p(Centrar_Relieves);
-  documento.datum_display = p(DatumDisplay);
   Bind_Document_Settings(&documento);
   Bind_Waypoint_Drawing_Settings(p(Balizas_Fuente), p(Draw_Circle), p(Circle_Color), p(Circle_Thinkness));
   TCacheBMP::Bind_Setting(p(IconosBalizas_Combo_2));
@@ -670,6 +691,8 @@ void TConfig::Bind_Settings(bool vincula) {
   Bind_IGC_Settings(p(IGC_Signature_Salt));
   TAjustesPintaTrack pinta;
   pinta.modo_pintar_track_moving_map = p(Modo_Pintar_Track_MovingMap);
+  pinta.tiempo_cola_track_movingmap = p(Tiempo_Cola_Track_Movingmap);
+  pinta.animacion_retardada = p(Animacion_Retardada);
   pinta.espesor_m_track_movingmap = p(Espesor_m_Track_MovingMap);
   pinta.modo_pintar_puntos_track = p(Modo_Pintar_Puntos_Track);
   pinta.ignore_error_points2 = p(Ignore_Error_Points2);
@@ -680,9 +703,7 @@ void TConfig::Bind_Settings(bool vincula) {
   rutas.draw_on_road_arrows = p(DrawOnRoadRouteArrows);
   rutas.simbolo_wp_ruta = p(Simbolo_WP_Ruta);
   Bind_Route_Settings(&rutas);
-  // "MaximumAdvanceDistanceToChangeWPT2" is an integer here and a float setting there: that seam keeps
-  // its own.
-  Bind_Line_Search_Settings(nullptr, p(Algoritmo_Rutas));
+  Bind_Line_Search_Settings(p(MaximumAdvanceDistanceToChangeWPT2), p(Algoritmo_Rutas));
   TAjustesPerfilRuta::Bind(p(Params_Shortest_Route), p(Algorithm_Shortest_Route), p(Vehicle_Type));
   // Maps and drawing.
   TCachedViewerSettings visor;

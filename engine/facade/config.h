@@ -226,6 +226,22 @@ class QUORV_API TSecretConfig {
   bool leido_ = false;
 };
 
+// One of two text settings declared with the same section and key ("TrackList_Land"): both read and
+// write the one stored value, and a change through either drops the other's cached text, so the two
+// never disagree within a run.
+class QUORV_API TstringConfigPar : public TstringConfig {
+ public:
+  using TstringConfig::TstringConfig;
+
+  void Pareja(TstringConfigPar* otra) { pareja_ = otra; }
+  TstringConfigPar& operator=(char const* texto);
+  void SetValorStr(char const* texto, bool guarda) override;
+
+ private:
+  void Avisa_Pareja();
+  TstringConfigPar* pareja_ = nullptr;
+};
+
 class TConfig;
 
 // The recent files ("Recent" in section "Files").

@@ -1,6 +1,12 @@
 #include "engine/facade/control_flota.h"
 
+#include <cmath>
+
+#include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/facade/datos_quorv_gps.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/elements/thread_block_elem.h"
@@ -20,15 +26,69 @@ bool TControlFlota::Fix_Valid(TDatosGPSActual const& fix) {
   return fix.Position_Valid && fix.Status != 0 && fix.Time.year >= 2008;
 }
 
-bool TControlFlota::New_Fix(int32_t /*source_id*/, TDatosGPSActual const& fix) {
+bool TControlFlota::New_Fix(int32_t source_id, TDatosGPSActual const& fix) {
   TTempsUTC ahora;
   ahora.Set_Ahora();
   {
     TCriticalSectionLock lock(&seccion_fix_, true);
     last_data_time_ = ahora;
   }
-  (void)Fix_Valid(fix);
-  return false;
+  if (!Fix_Valid(fix) || source_id != 0 || !fix.Text_18.IsEmpty()) return false;
+  TDatosMovilMovingMap* movil = Own_Mobile();
+  if (movil == nullptr) return false;
+  return movil->Anyade(false, fix);
+}
+
+TDatosMovilMovingMap* TControlFlota::Own_Mobile() {
+  for (int32_t i = 0; i < moviles.Count(); ++i) {
+    if (!moviles.Exists(i)) continue;
+    TDatosMovilMovingMap& m = moviles[i];
+    if (m.id_fuente == 0 && m.nombre.IsEmpty()) return &m;
+  }
+  return nullptr;
+}
+
+bool TControlFlota::Parse_Last_Position(char const* texto, TPuntoCoord& punto) {
+  if (texto == nullptr || *texto == '\0') return false;
+  // The file form begins with its zone text ("A" for degrees); the plain form with a number.
+  unsigned char const primero = static_cast<unsigned char>(*texto);
+  if ((primero >= 'A' && primero <= 'Z') || (primero >= 'a' && primero <= 'z')) {
+    TPuntoCoord p;
+    if (!p.String_a_Coord(texto, ",", TPuntoCoordE::kTipoGeografico) || !p.Is_Plausible()) return false;
+    punto = p;
+    return true;
+  }
+  // The plain form: longitude, latitude and perhaps the altitude, in degrees and metres.
+  Vector<DString> palabras(4, 4);
+  CDString(texto).Separa_En_Palabras(",", palabras, -1, true, -1);
+  if (palabras.Count() < 2) return false;
+  double const lon = CDString(palabras[0].c_str()).atof(false);
+  double const lat = CDString(palabras[1].c_str()).atof(false);
+  double const alt = palabras.Count() >= 3 ? CDString(palabras[2].c_str()).atof(false) : 0.0;
+  if (!std::isfinite(lon) || !std::isfinite(lat) || !std::isfinite(alt) || std::fabs(alt) > 1e6) return false;
+  TPuntoCoord q;
+  q.Set_Grados(TPuntoGrados(lon, lat, static_cast<float>(alt)));
+  if (!q.Is_Plausible()) return false;
+  punto = q;
+  return true;
+}
+
+TDatosMovilMovingMap* TControlFlota::Ensure_Own_Mobile() {
+  if (moviles.Count() > 0) return Own_Mobile();
+  auto* movil = new TDatosMovilMovingMap(this, dynamic_cast<TDatos_QuorvGPS*>(GetPadre()));
+  movil->id_fuente = 0;
+  DString texto;
+  TPuntoCoord p;
+  if (TConfig::Global().GetPrivateProfileString2(texto, "TiempoReal", "LastGPSPosition") &&
+      Parse_Last_Position(texto.c_str(), p)) {
+    TThreadBlockElem bloqueo(movil->historia.get(), BlockElem_Escritura);
+    TPuntVol& ultimo = movil->historia->puntos[movil->historia->puntos.Count() - 1];
+    ultimo.posicion = p;
+    ultimo.tiempo = Reloj_UTC_Ahora();
+  }
+  moviles.Insert(movil, 0);
+  if (actual_ == nullptr) actual_ = movil;
+  return movil;
 }
 
 TDatosGPSActual TControlFlota::Get_GPS_Fix() {
@@ -43,6 +103,8 @@ TTempsUTC TControlFlota::Last_Data_Time() {
 
 void TControlFlota::Start_Reader(int32_t kind, TEventoGPS* target) {
   TConfig::Global().Refresh_Link_Settings();
+  TDatosMovilMovingMap::Refresh_Settings(TConfig::Global());
+  Ensure_Own_Mobile();
   Event_Target = target;
   Last_Started_Kind = kind;
   Stop_Source(kind);

@@ -30,9 +30,20 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // over. Copies the fix into the fleet fix under its lock.
   virtual void Set_GPS_Fix(TDatosGPSActual const& fix);
   // Stamps the last data time and judges the fix (position valid, connection state not 0, year 2008 or
-  // later); the mobile of the source takes it. False when no mobile results: mobiles arrive with the
-  // moving object, so always false for now.
+  // later); a valid fix of source 0 without a name goes to the own mobile, whose answer this is. False
+  // when no mobile takes it (named vehicles are not followed yet). Holds no lock of its own while the
+  // mobile takes the fix.
   virtual bool New_Fix(int32_t source_id, TDatosGPSActual const& fix);
+  // UI thread: an empty list gets the own receiver's mobile (source 0, at index 0), its newest history
+  // point read from "LastGPSPosition" with the time now when the text reads. The own mobile, or null
+  // when the list holds others only.
+  TDatosMovilMovingMap* Ensure_Own_Mobile();
+  // The text of "LastGPSPosition": the position's file form, or longitude, latitude and perhaps the
+  // altitude in degrees and metres separated by ","; false (the point untouched) unless it reads as a
+  // plausible position.
+  static bool Parse_Last_Position(char const* texto, TPuntoCoord& punto);
+  // The mobile of source 0 without a name, or null.
+  TDatosMovilMovingMap* Own_Mobile();
   // Whether New_Fix would hand this fix to a mobile as a valid position.
   static bool Fix_Valid(TDatosGPSActual const& fix);
 

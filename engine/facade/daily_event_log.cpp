@@ -1,6 +1,24 @@
 #include "engine/facade/daily_event_log.h"
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+
+std::atomic<TFuncPosicionDiario> g_posicion_hook{nullptr};
+
+}  // namespace
+
+void TDailyEventLog::Position(TElementoGPS* elemento) {
+  TFuncPosicionDiario const hook = g_posicion_hook.load();
+  if (hook != nullptr) {
+    hook(elemento);
+    return;
+  }
+  // The log is never enabled yet: nothing to write.
+}
+
+void TDailyEventLog::Set_Position_Hook(TFuncPosicionDiario funcion) { g_posicion_hook.store(funcion); }
 
 void TDailyEventLog::Remember_Text_Reference(char seccion, int linea) {
   if (seccion == 'E' && linea == 1) return;

@@ -6,6 +6,11 @@
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 
+class TElementoGPS;
+
+// What receives the log's position records: the log's own writer, or a test's function.
+using TFuncPosicionDiario = void (*)(TElementoGPS* elemento);
+
 // The engine's daily event log. This holds the part the language tables feed: the reference of the
 // last language text looked up ("%c%03d", such as E051), written into the log's message record when a
 // message is recorded. Lookups may come from any thread, so the reference is one atomic word.
@@ -25,6 +30,12 @@ class QUORV_API TDailyEventLog {
 
   // "%c%03d" of the last reference; empty while none was looked up.
   DString Last_Text_Reference() const;
+
+  // The record of a moving object's position, one per accepted fix. The log writes nothing while it
+  // is not enabled, and no setting enables it yet. Any thread.
+  void Position(TElementoGPS* elemento);
+  // Tests: every Position call goes to the function instead (null: the log's own).
+  static void Set_Position_Hook(TFuncPosicionDiario funcion);
 
   // The engine-wide log; every writer reaches it through this pointer (never null).
   static TDailyEventLog* Global();

@@ -572,7 +572,8 @@ bool TDatos_QuorvGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valo
       TPuntoCoord p;
       movil->Current_Position(p, 0, true, false);
       if (!p.Rellenado()) return true;
-      p.Change_Datum(-1, ajustes_documento::Datum_Display());
+      // The moving objects' published settings: a reader thread reads no setting itself.
+      p.Change_Datum(-1, TDatosMovilMovingMap::Settings()->DatumDisplay);
       // A reader thread holds its moving object's lock here: it never waits for a change of the maps.
       TCjtoCharts::TBloqueoCompartidoIntento bloqueo(maps);
       if (!bloqueo.Tomado()) return true;
@@ -644,3 +645,10 @@ TDatos_QuorvGPS_Pocket::~TDatos_QuorvGPS_Pocket() {
   delete evento;
   evento = nullptr;
 }
+
+bool TDatos_QuorvGPS::Coords_a_Geocode(TPuntoCoord const& /*posicion*/, float /*distancia*/, TGeoCode& /*geocode*/,
+                                       float /*rumbo*/) {
+  return false;
+}
+
+float TDatos_QuorvGPS::Get_Altitude(TPuntoCoord const& /*posicion*/, float defecto) { return defecto; }

@@ -20,8 +20,10 @@ class TBaliza;
 class TBalizas;
 class TDatosMovilMovingMap;
 class TEventoGPS;
+class TGeoCode;
 class TIndiceMapas;
 class TMapa;
+class TPuntoCoord;
 class TRectCoord;
 class TRelieve;
 class TRuta;
@@ -55,6 +57,13 @@ class QUORV_API TDatos_QuorvGPS {
   // never read, so it may name an element already deleted.
   virtual bool Is_Loaded(TElementoGPS const* elemento);
   virtual void Reservado() {}
+
+  // Reverse geocoding: the street nearest to the position within the search distance (metres), with
+  // the heading as a hint (radians, -1 none), into the geocode. False when no street was found (always,
+  // until the document's map services answer). Any thread.
+  virtual bool Coords_a_Geocode(TPuntoCoord const& posicion, float distancia, TGeoCode& geocode, float rumbo);
+  // The terrain altitude at the position from the loaded elevation models, or the default. Any thread.
+  virtual float Get_Altitude(TPuntoCoord const& posicion, float defecto);
 
   // Stores the application window and makes the event target on it (the previous one is deleted).
   void Set_Window(HWND ventana);

@@ -5,17 +5,22 @@
 #include "engine/base/archivo_multiple.h"
 #include "engine/base/code_pages.h"
 #include "engine/base/color_ig.h"
+#include "engine/base/dstring_pool.h"
 #include "engine/base/dustring.h"
 #include "engine/base/device_id.h"
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/registra.h"
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/unidades.h"
+#include "engine/facade/coords_manager.h"
 #include "engine/facade/display_power.h"
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/datum.h"
+#include "engine/gl3d/textura_ig.h"
+#include "engine/graphics/idc.h"
 #include "engine/geo/lista_proyecciones.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/geo/sun_position.h"
@@ -23,6 +28,8 @@
 #include "engine/gps/protocol_list.h"
 #include "engine/maps/elevation/color_variable_params.h"
 #include "engine/maps/lista_mapas_plugin.h"
+#include "engine/maps/raster/cache_celdas.h"
+#include "engine/vectormaps/etiquetas_vect.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
 #include "platform/memory_status.h"
@@ -108,6 +115,8 @@ TQuorvGPSEngineInterface::TQuorvGPSEngineInterface() {
 }
 
 TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
+  // Start-up undone in order, each step only for what exists. Process-wide objects that a worker still
+  // ending may reach (the settings, language tables, logs, lists) live on and are not deleted here.
   if (visor != nullptr) visor->Shutdown();
   delete datos;
   datos = nullptr;
@@ -116,12 +125,19 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
   // The viewer's and the document's workers, which queue sounds, have ended.
   TThreadPitidos::Delete_Global();
   TArchivoMultipleReadR::DeleteGlobals();
-  // The settings object lives on (a worker still ending may read it); no subsystem reads it through a
-  // seam once the facade has let it go, and its pending changes are written.
+  // No subsystem reads the settings through a seam once the facade has let them go; their pending
+  // changes are written.
   if (config != nullptr) {
     config->Bind_Settings(false);
     config->Flush();
   }
+  Release_Raster_Globals();
+  TStringNomFitx::DeleteGlobals();
+  DeleteTextureCache();
+  DStringPool::Global().Clear();
+  IDC::DeleteGlobals();
+  Release_Label_Font();
+  TCoordsManager::Delete_Shared();
   DeviceId_DeleteGlobals();
   if (g_resources != nullptr) {
     plat::FreeLibrary(g_resources);
@@ -262,6 +278,17 @@ bool TQuorvGPSEngineInterface::GetSoundMute() { return TThreadPitidos::Is_Muted(
 void TQuorvGPSEngineInterface::SetSoundMute(bool mute) { TThreadPitidos::Set_Muted(mute); }
 
 bool TQuorvGPSEngineInterface::WakeUpClick() { return TDisplayPower::Global().Wake_Up(); }
+
+void TQuorvGPSEngineInterface::ReloadMenus() {
+  RegistraComun("TQuorvGPSEngineInterface::ReloadMenus", true);
+  // The application's start-up order: the main tool bars, the main menus, then the keys bound from
+  // them.
+  constexpr int kOrden[kMenus] = {2, 3, 0, 1, 4};
+  for (int i : kOrden) {
+    DString error;
+    if (menus[i] != nullptr) menus[i]->Lee(error);
+  }
+}
 
 void TQuorvGPSEngineInterface::SetCallbackMessageBox(TFuncMessageBox funcion, void* usuario) {
   if (datos != nullptr) datos->Set_MessageBox_Callback(funcion, usuario);

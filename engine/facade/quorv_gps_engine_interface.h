@@ -106,6 +106,9 @@ class QUORV_API TQuorvGPSEngineInterface {
   // A tap: wakes a display the engine switched off; true when it was off.
   bool WakeUpClick();
 
+  // Reads the five command lists again from their files, the key list last.
+  void ReloadMenus();
+
   static constexpr int kRecordSizes = 5;
   static constexpr int kMenus = 5;
   static constexpr int kMaskDefineC = 282;

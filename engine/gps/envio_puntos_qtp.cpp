@@ -81,6 +81,17 @@ TThreadEnvioPuntosQTP::~TThreadEnvioPuntosQTP() {
 TThreadEnvioPuntosQTP* TThreadEnvioPuntosQTP::Instance() { return g_instancia.load(); }
 void TThreadEnvioPuntosQTP::Set_Instance(TThreadEnvioPuntosQTP* sender) { g_instancia.store(sender); }
 
+TCriticalSection& TThreadEnvioPuntosQTP::Instance_Section() {
+  static TCriticalSection seccion;
+  return seccion;
+}
+
+void TThreadEnvioPuntosQTP::Delete_Instance() {
+  TCriticalSectionLock lock(&Instance_Section(), true);
+  TThreadEnvioPuntosQTP* emisor = g_instancia.exchange(nullptr);
+  delete emisor;
+}
+
 bool TThreadEnvioPuntosQTP::En_Este_Hilo() const { return t_hilo_envio == this; }
 
 void TThreadEnvioPuntosQTP::Set_Status(char const* text) {

@@ -38,8 +38,9 @@ class QUORV_API TThreadEnvioPuntosQTP : public TThreadZKV {
   ~TThreadEnvioPuntosQTP() override;
 
   // Queues `n` records (kTamRegistro bytes each) and wakes the thread, started on the first call.
-  void Envia(void const* records, int32_t n);
-  bool Is_Time_To_Send();
+  // Virtual, like Is_Time_To_Send, so that a test stands a recording sender in.
+  virtual void Envia(void const* records, int32_t n);
+  virtual bool Is_Time_To_Send();
   // The status text, and while the thread waits a blank and the whole seconds to the next send.
   void Get_Status_Text(DString& text);
   int Run() override;
@@ -78,6 +79,11 @@ class QUORV_API TThreadEnvioPuntosQTP : public TThreadZKV {
   // The process-wide sender, or null; the moving object makes it, the viewer deletes it.
   static TThreadEnvioPuntosQTP* Instance();
   static void Set_Instance(TThreadEnvioPuntosQTP* sender);
+  // Held while the process-wide sender is made, used by a moving object, and deleted, so that no send
+  // meets a freed sender. After the recording track's lock, before the leaves.
+  static TCriticalSection& Instance_Section();
+  // Under that lock: the instance is taken away and deleted (its thread waited for).
+  static void Delete_Instance();
 
  private:
   void Set_Status(char const* text);

@@ -1,37 +1,349 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/base/thread_zkv.h"
+#include "engine/base/temps.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/facade/datos_gps_actual.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/tracks/punt_vol.h"
 
+class TBaliza;
+class TDibIGformat;
+class TConfig;
+class TDatos_QuorvGPS;
+class TGeoCode;
+class TProyeccion;
 class TRuta;
+class TSunPosition;
 class TVolGPS;
 
-// A thing moving on the map: the device's own receiver, a fleet vehicle or a replayed track. What is
-// here is what the profile graph reads of it: its recorded track, its followed route, how far along
-// its line it is and where it is shown.
+// The values a moving object reads while it takes fixes. Typed settings parse their store lazily and
+// belong to the UI thread, while fixes arrive on the reader threads: the UI thread builds this record
+// from the settings and publishes it as one immutable copy, and every fix takes that copy once.
+// Per-profile values hold the current profile's slot.
+struct QUORV_API TAjustesMovil {
+  // [TiempoReal]
+  float MinSpeed_Moving = 0.2f;
+  // 0 sensor heading while slow, 1 track heading, 2 sensor heading always.
+  int32_t ModeBearing = 0;
+  bool AdjustClockWithGPS_p = true;
+  bool GravarTrack_MovingMap = true;
+  // 0 time, 1 distance, 2 heading, 3 none.
+  int32_t Modo_Intervalo_Grabacion = 0;
+  // Seconds.
+  int32_t Intervalo_Grabacion = 1;
+  // Metres.
+  float Intervalo_Grabacion_Dist = 100.0f;
+  uint32_t ColorInicial__Movingmap = 0x0000FF;
+  bool Mark_Home_WPT = false;
+  bool Use_GPS_bearing = true;
+  // m/s.
+  int32_t AutModeBearingSpeed = 1;
+  // 3: speed-limit sounds.
+  int32_t SpeedAlertType = 2;
+  // km/h; 0 none.
+  float UserMaxSpeed = 0.0f;
+  int32_t Comsumo_CO2_g_per_km = 0;
+  int32_t OnRoadMagnet = 3;
+  int32_t OnRoadMagnet_RouteDist = 20;
+  int32_t OnRoadMagnet_StreetDist = 200;
+  int32_t OnRoadMagnet_Bearing = 1;
+  int32_t OffRoadOnRoadMode = 0;
+  // The current profile's vehicle type: 0 walking and 1 cycling emit no CO2.
+  int32_t Vehicle_Type = 0;
+  // [Tracks]
+  float Minumum_Altitude_Acumulation = 5.0f;
+  // [GPRS]
+  DString GPRS_Sending_Nick;
+  int32_t GPRS_Sending_PointsPerPacket = 4;
+  // Where recorded tracks are named.
+  DString Data_Folder;
+  // [Coordenadas] The datum positions are shown in: the document's road field asks the map there.
+  int32_t DatumDisplay = 0;
+};
+
+// One of the eight trip counters of a moving object. Kinds: 0 trip distance, 1 odometer, 2 second
+// odometer, 3 ascent, 4 descent, 5 journey (reset once per run), 6 CO2, 7 CO2 partial. Metres and
+// kilograms. The odometers and the CO2 total live in the settings through the store's text calls,
+// since a reader thread writes them.
+class QUORV_API TTripCounter {
+ public:
+  // Kinds 1, 2 and 6 start from their setting.
+  void Init(int32_t tipo);
+  // For kind 5 only the first call of the run counts.
+  void Reset();
+  // A step of `distancia` metres with `subida` metres of climb (both already judged worth counting).
+  void Add(float distancia, float subida);
+  // Ascent and descent include the climb still pending; clamped at 0 unless counting down.
+  float Value() const;
+  // Kinds 1, 2 and 6 write their setting; the last stored value follows.
+  void Save();
+  // Metres per second since the reset; 0 below 10 m or within 1 s of it.
+  float Average_Speed() const;
+
+  // The setting a kind is kept in, or null.
+  static char const* Setting_Key(int32_t tipo);
+  // Tests: the journey counter may be reset again, as in a new run.
+  static void Forget_Journey_Reset_For_Tests();
+
+  int32_t tipo = 0;
+  float valor = 0.0f;
+  float ultimo_guardado = 0.0f;
+  float acumulado = 0.0f;
+  bool cuenta_atras = false;
+  TTempsUTC tiempo_reset;
+  float subida_pendiente = 0.0f;
+  float bajada_pendiente = 0.0f;
+  // Kind 5 was reset by this object in this run.
+  bool reset_en_ejecucion = false;
+};
+
+// A thing moving on the map: the device's own receiver, a fleet vehicle or a replayed track. It takes
+// every fix of its source (on the reader's thread, or the UI thread for positions handed over by
+// another program), filters it, derives speed, heading, stop state and accelerations, keeps the trip
+// counters, records the travelled track without losing a point, and reports the position to the
+// live-tracking service.
+//
+// Locks, in this order for every thread: this object, its followed route, its fix history, its
+// recording track; then the live-tracking sender's lock, then leaves (the sound queue, the fleet fix)
+// and last the log. None is taken under the engine lock.
 class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
  public:
-  explicit TDatosMovilMovingMap(TElementoGPS* padre = nullptr);
+  static constexpr int32_t kPuntosHistoria = 8;
+  static constexpr int32_t kContadores = 8;
+  // The display position is reused this long after the viewer showed it.
+  static constexpr uint32_t kCacheVistaMs = 900;
+  static constexpr uint32_t kIntervaloAvisoVelocidadMs = 30000;
+
+  explicit TDatosMovilMovingMap(TElementoGPS* padre = nullptr, TDatos_QuorvGPS* documento = nullptr);
   TDatosMovilMovingMap(TDatosMovilMovingMap const&) = delete;
   TDatosMovilMovingMap& operator=(TDatosMovilMovingMap const&) = delete;
   ~TDatosMovilMovingMap() override;
 
-  // The position shown for the object, with its altitude: the newest fix (an unset point before the
-  // first). The mode, cache and ground choices shape it only where on-road snapping and the viewer's
-  // shown position exist; here the newest fix is the answer for every mode.
-  TPuntoCoord Current_Position(TPuntoCoord& punto, int32_t modo, bool usa_cache, bool suelo);
+  // ---- Settings record ----
+  // Builds the record from the settings and publishes it (UI thread).
+  static void Refresh_Settings(TConfig& config);
+  static void Set_Settings(TAjustesMovil const& ajustes);
+  // The record last published (any thread).
+  static std::shared_ptr<TAjustesMovil const> Settings();
 
-  // 0 the own GPS, 3 a simulated source.
+  // ---- Life cycle ----
+  void Activate(int32_t fuente, TVolGPS* track_grabacion);
+  // `parar_flota`: the fleet control stops every mobile (nothing else differs here).
+  void Deactivate(bool parar_flota = false);
+  bool Is_Active() const { return activo; }
+  bool Has_Data() const { return tiene_datos; }
+  // Makes the track the recording track; refused for kind 3.
+  bool Attach_Track(TVolGPS* track_nuevo);
+
+  // ---- Fixes ----
+  // True when the fix advanced the object and the route step succeeded.
+  bool Anyade(bool forzar, TDatosGPSActual const& fix);
+  TPuntoCoord Current_Position(TPuntoCoord& punto, int32_t modo, bool usa_cache, bool suelo);
+  TPuntVol Last_Fix_Point();
+  double Fix_Age();
+  void Average_Position(TPuntoCoord& punto);
+  void Destination_Position(TPuntoCoord& punto);
+  // The viewer's shown position, reused by Current_Position for kCacheVistaMs.
+  void Set_Viewed_Position(TPuntoCoord const& punto);
+
+  // ---- Recording ----
+  void Start_Track_Segment();
+  void Set_Segment_Colour(uint32_t color);
+  void Set_Segment_Data(float valor);
+  void Track_File_Name(TStringNomFitx& nombre);
+  void Split_Recording_Track();
+  bool Delete_Track_Segment(int32_t indice);
+  bool Delete_Last_Segment();
+  void Mark_Home();
+  bool Has_Fleet();
+
+  // ---- Trip counters ----
+  bool Get_Trip_Counter(int32_t i, float& valor, bool& cuenta_atras);
+  bool Set_Trip_Counter(int32_t i, float valor, bool cuenta_atras);
+  // The counter's Reset under the object's lock (the UI thread, while a reader may be adding fixes).
+  bool Reset_Trip_Counter(int32_t i);
+  float Journey_Value();
+  double Journey_Elapsed();
+
+  // ---- Seams of route following and the vehicle state ----
+  // One route-following step; 1 with nothing changed for an object with neither route nor target.
+  bool Navigation_Step(int32_t& codigo, int32_t salto);
+  // No followed route or target, every distance, time and bearing unset.
+  void Reset_Navigation();
+  // One "X<number>=<value>" item of the state string. From a fix, the file items (87, 170, 903) take
+  // only a bare file name, since a remote vehicle must not choose which file the program opens.
+  void Apply_State_Item(char const* texto, bool desde_fix);
+
+  // ---- Presentation ----
+  // The heading to draw, radians.
+  float Display_Heading();
+  // The vehicle state: "A" + name + "*", then "X<number>=<value>*" for each item that is set; "*",
+  // "%", CR and LF in a text are written as "%" and two hexadecimal digits.
+  void State_String(DString& texto);
+  // Named objects only: the state string in section "Vehicles" under the name (as a key, "=", "[",
+  // "]", ";", "%", CR and LF of the name escaped the same way).
+  void Save_State();
+  void Load_State();
+  // The key a name is stored under.
+  static DString State_Key(char const* nombre);
+  bool GetCoordsView(int32_t punto, TPuntoCoord& posicion, float& rumbo_vista, bool& rota, float& velocidad_vista,
+                     int32_t& tipo_camara, int32_t modo, float& escala) override;
+  void SetViewedPos(TPuntoCoord const& posicion) override;
+  // Named: the display name, else the name; the own GPS: "GPS", or "DaDIZ: " and the nickname with a
+  // fleet.
+  void Nom__Elemento(DString& texto) override;
+  // Extends the rectangle by the current position when active and with data.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // No icon of the list (-1); the file of Icon_Bitmap_Name.
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  // None here: a replay object answers its track.
+  virtual TElementoGPS* Get_Played_Track();
+  // The per-profile icon setting (a simulation's for kind 3), a named vehicle's own icon file, else
+  // "arrow.bmp".
+  virtual DString Icon_Bitmap_Name();
+  // The 3D model file in the program's data folder.
+  virtual DString Icon_3D_File();
+  // The name or display name; unnamed "Sim" or "DaDIZ", with ":" and the nickname when there is one.
+  virtual DString Display_Name();
+  // The data fields the application shows (UI thread, under the object's read lock).
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  // The property page and its edits.
+  void Obten_Campos_Props(TCampos& campos) override;
+  bool Campo_Global_Editable(TEnumCampo campo) const override;
+  // Edits of 903 to 908 save the vehicle state.
+  bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+
+  // ---- Program-wide state ----
+  // Stopping is never reported while set; a same-time merge clears it.
+  static std::atomic<bool> forzar_movimiento;
+  // Fixes that qualified for the clock check.
+  static std::atomic<int32_t> contador_reloj;
+  // Tests: the clock and speed-warning ticks restart.
+  static void Reset_Program_State_For_Tests();
+
+  // ---- Data model ----
+  // Identity and kind.
   int32_t tipo_fuente = 0;
-  // Metres along the followed line; -1 none.
+  int32_t id_fuente = 0;
+  DString nombre;
+  DString nombre2;
+  DString fichero_icono;
+  DString nombre_mostrado;
+  DString texto_905;
+  DString texto_907;
+  DString texto_611;
+  DString texto_612;
+  DString fichero_foto;
+  // The picture of field 87, loaded from that file; null when none loads.
+  std::unique_ptr<TDibIGformat> foto;
+  // An element whose fields the object shows among its own (not owned); null none.
+  TElementoGPS* delegado = nullptr;
+  bool activo = false;
+  bool tiene_datos = false;
+  TDatos_QuorvGPS* documento = nullptr;  // not owned
+  // Last fix.
+  TDatosGPSActual ultimo_fix;
+  // The fix history: exactly kPuntosHistoria points, the newest last.
+  std::unique_ptr<TVolGPS> historia;
+  // Motion.
+  float velocidad = 0.0f;
+  float velocidad_anterior = 0.0f;
+  float rumbo = 0.0f;
+  float rumbo_sensor = -1.0f;
+  float rumbo_ruta = -1.0f;
+  float rumbo_calle = -1.0f;
+  bool parado = false;
+  TTempsUTC tiempo_movimiento;
+  // Set by reading fields 17, 25 or 39 on the UI thread.
+  std::atomic<bool> cinematica{true};
+  float vario = 0.0f;
+  float vario_previos[2] = {0.0f, 0.0f};
+  int32_t tendencia = 0;
+  float aceleracion_longitudinal = 0.0f;
+  float aceleracion_lateral = 0.0f;
+  float velocidad_maxima = 0.0f;
+  float altitud_maxima = -10000.0f;
+  // Places.
+  TPuntoCoord posicion_calle;
+  TPuntoCoord posicion_referencia;
+  std::unique_ptr<TGeoCode> geocode;
+  TPuntoCoord posicion_vista;
+  uint32_t tick_vista = 0;
+  bool hay_posicion_vista = false;
+  TPuntoCoord ancla_elastica;
+  TBaliza* casa = nullptr;  // owned
+  TBaliza* seguidor = nullptr;  // not owned
+  TPuntVol punto_dudoso;
+  bool hay_punto_dudoso = false;
+  // Recording.
+  TVolGPS* track = nullptr;  // the document's
+  bool nuevo_tramo = true;
+  TTempsUTC tiempo_guardado;
+  // Set by the fleet control when recording starts.
+  TTempsUTC inicio_grabacion;
+  // Trip counters.
+  TTripCounter contadores[kContadores];
+  // Position average of a receiver standing still, degrees.
+  double suma_lon = 0.0;
+  double suma_lat = 0.0;
+  int32_t muestras = 0;
+  // Live tracking: UTC seconds of the last track point sent.
+  double ultimo_enviado = 0.0;
+  // Route following.
+  TRuta* ruta = nullptr;  // the document's
+  TRuta* ruta_multiple = nullptr;
+  int32_t indice_multiple = -1;
+  bool destino_alcanzado = false;
+  TBaliza* objetivo = nullptr;
+  TBaliza* objetivo_fijado = nullptr;
+  float posicion_ruta = -1.0f;
   float distancia_ruta = -1.0f;
-  // The track the object records into, held by the document's track collection (not owned).
-  TVolGPS* track = nullptr;
-  // The route it follows, held by the document's route collection (not owned); null none.
-  TRuta* ruta = nullptr;
-  // The newest fix.
-  TPuntoCoord ultima_posicion;
+  float distancia_ruta_extrapolada = -1.0f;
+  float distancia_desde_ruta = 10000.0f;
+  float distancia_siguiente = -1.0f;
+  float distancia_destino = -1.0f;
+  double tiempo_siguiente = -1.0;
+  double tiempo_destino = -1.0;
+  float rumbo_objetivo = -1.0f;
+  TPuntoCoord punto_ruta;
+  int32_t fuera_de_ruta = 0;
+  TTempsUTC fuera_desde;
+  uint32_t tick_espera = 0;
+  uint32_t tick_fix_ruta = 0;
+  // Drawing.
+  std::atomic<bool> mostrado{false};
+  TTempsUTC tiempo_pintado;
+  std::unique_ptr<TProyeccion> proyeccion;
+  std::unique_ptr<TSunPosition> sol;
+  // Timers.
+  uint32_t tick_aviso_velocidad = 0;
+  bool hay_aviso_velocidad = false;
+  int32_t minuto_guardado = -1;
+
+ private:
+  bool Campo(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad);
+  bool Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix, TAjustesMovil const& ajustes, int32_t& paso);
+  bool Filtro_Saltos(TPuntVol const& punto);
+  void Reloj(TDatosGPSActual const& fix, TAjustesMovil const& ajustes);
+  void Avisos_Velocidad(TAjustesMovil const& ajustes);
+  void Contadores(TAjustesMovil const& ajustes);
+  void Graba_Track(TPuntVol const& punto, TAjustesMovil const& ajustes);
+  void Guarda_Grabacion(bool forzado);
+  void Send_Live_Position(TAjustesMovil const& ajustes);
+  void Geocodifica(TAjustesMovil const& ajustes);
+  TPuntVol& Ultimo_Historia();
+  int32_t Limite_Grabacion(TAjustesMovil const& ajustes) const;
+  // Applies a segment edit to the points the file already holds.
+  bool Edita_Fichero(double inicio, double fin, int32_t color, bool borra);
+
+  // A leaf: the viewer's shown position, written on the UI thread and read by a reader's fix.
+  TCriticalSection seccion_vista_;
 };

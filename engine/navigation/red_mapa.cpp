@@ -713,7 +713,21 @@ bool TRedMapa::Link_End_Nodes(uint32_t referencia, int32_t& nodo_inicio, int32_t
   return false;
 }
 
-bool TRedMapa::Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin) {
+bool TRedMapa::Road_Nodes(uint32_t referencia, std::vector<int32_t>& nodos) {
+  nodos.clear();
+  int32_t inicio = -1, fin = -1;
+  // Asked by the address search, as Link_End_Nodes is.
+  try {
+    return Extremos_Carretera(referencia, inicio, fin, &nodos);
+  } catch (TXErrorRouting const&) {
+  } catch (TErrorTexto const&) {
+  }
+  nodos.clear();
+  return false;
+}
+
+bool TRedMapa::Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin,
+                                  std::vector<int32_t>* nodos) {
   int32_t const carretera = static_cast<int32_t>(referencia & 0xFFFFFF);
   std::map<int32_t, std::set<int32_t>> vecinos;
   for (int32_t b = 0; b < num_bloques; ++b) {
@@ -740,6 +754,25 @@ bool TRedMapa::Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int
     }
   if (nodo_inicio < 0) nodo_inicio = nodo_fin = vecinos.begin()->first;
   if (nodo_fin < 0) nodo_fin = nodo_inicio;
+  if (nodos != nullptr) {
+    // Depth first from the start end, the lowest neighbour first: the road's own order on a chain.
+    std::set<int32_t> vistos;
+    std::vector<int32_t> pila{nodo_inicio};
+    while (!pila.empty()) {
+      int32_t const n = pila.back();
+      pila.pop_back();
+      if (!vistos.insert(n).second) continue;
+      nodos->push_back(n);
+      std::set<int32_t> const& v = vecinos[n];
+      for (auto it = v.rbegin(); it != v.rend(); ++it) {
+        if (vistos.count(*it) == 0) pila.push_back(*it);
+      }
+    }
+    // Pieces of the road that no link joins to the start's.
+    for (auto const& [n, v] : vecinos) {
+      if (vistos.insert(n).second) nodos->push_back(n);
+    }
+  }
   return true;
 }
 

@@ -189,6 +189,9 @@ class QUORV_API TRedMapa : public TElementoGPS {
   // The two nodes where the chain of links carrying the road id ends (a closed road: its first node
   // twice); false when no edge carries it.
   virtual bool Link_End_Nodes(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin);
+  // Every node of the links carrying the road id, along the road from the end Link_End_Nodes gives
+  // first (a branch after the road it leaves); false when no edge carries it.
+  virtual bool Road_Nodes(uint32_t referencia, std::vector<int32_t>& nodos);
   // The position of a node; false, the point unset, for a node the network does not hold.
   virtual bool Node_Coordinate(int32_t nodo, TPuntoCoord& punto);
 
@@ -310,7 +313,8 @@ class QUORV_API TRedMapa : public TElementoGPS {
   std::shared_ptr<TDataRed> Decodifica(int32_t b, bool& cabecera_fallida);
   // Drops this network's registrations (and their blocks) from the cache.
   void Suelta_Registros();
-  bool Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin);
+  bool Extremos_Carretera(uint32_t referencia, int32_t& nodo_inicio, int32_t& nodo_fin,
+                          std::vector<int32_t>* nodos = nullptr);
   int32_t Tam_Cabecera() const;
 
   // Serialises file reads when the file carries no lock of its own.

@@ -1,5 +1,6 @@
 #include "engine/navigation/route_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -9,9 +10,11 @@
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/navigation/red_mapa.h"
+#include "engine/navigation/route_detailing.h"
 #include "engine/navigation/route_request.h"
 #include "engine/navigation/route_search.h"
 #include "engine/navigation/routing_engine.h"
+#include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "platform/tick_count.h"
@@ -102,9 +105,23 @@ void Direct_Route(TRuta& ruta, TPuntoCoord const& inicio, TPuntoCoord const& fin
 }
 
 bool Build_Route_Result(TRoutingEngine& motor, TRouteRequest& peticion, int32_t modo) {
+  peticion.Time_Post = peticion.Time_Detail = 0;
   TRuta* ruta = peticion.Route;
   if (ruta == nullptr || ruta->On_Road() == nullptr) return false;
-  if (modo != 2) return true;
+  if (modo != 2) {
+    TRoutingParams parametros(motor, true,
+                              peticion.Profile_Filled ? peticion.Profile.Params_Shortest_Route : TRoutingParams::Profile_Mask());
+    uint32_t const t0 = plat::TickCount();
+    Build_Route_Waypoints(parametros, peticion);
+    ruta->Recalculate_Stats();
+    uint32_t const t1 = plat::TickCount();
+    peticion.Time_Post = plat::TickElapsed(t0, t1);
+    int32_t ultimo = ruta->Numero() - 1;
+    if (peticion.Stretches_At_Once > 0) ultimo = std::min(ultimo, peticion.Stretches_At_Once);
+    if (ultimo >= 1) Detail_Route(parametros, *ruta, ultimo, peticion.Monitor);
+    peticion.Time_Detail = plat::TickElapsed(t1, plat::TickCount());
+    return true;
+  }
   TRutaOnRoad const& datos = *ruta->On_Road();
   for (int32_t i = 0; i < datos.Count(); ++i) {
     TPuntRutaOnRoad const* p = datos.Point(i);

@@ -20,8 +20,8 @@ class TRoutingParams;
 struct TRouteRequest;
 
 // Post-processing after a successful search. Mode 2 (the main-road route): every on-road point
-// becomes a waypoint at its node with value 0.001. Other modes leave the route with its on-road data
-// for waypoint building and detailing.
+// becomes a waypoint at its node with value 0.001. Other modes build the waypoints, refresh the route
+// and detail the request's number of stretches at once (all for 0), timing both.
 QUORV_API bool Build_Route_Result(TRoutingEngine& motor, TRouteRequest& peticion, int32_t modo);
 // The direct route: two waypoints at the requested ends, no road between them.
 QUORV_API void Direct_Route(TRuta& ruta, TPuntoCoord const& inicio, TPuntoCoord const& fin);

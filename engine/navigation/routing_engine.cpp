@@ -5,12 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/monitor_proc.h"
+#include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
+#include "engine/elements/baliza.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/tracks/alternativas_ruta.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/navigation/red_mapa.h"
+#include "engine/navigation/detailing_passes.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/routing_params.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -636,6 +644,102 @@ int32_t TRoutingEngine::Node_Continuations(TRedMapa* red, int32_t nodo, VectorP<
     ++n;
   }
   return n;
+}
+
+namespace {
+
+TAjusteVinculado<TintConfig>& Largo_Seguimiento() {
+  static TAjusteVinculado<TintConfig> ajuste{true, "TiempoReal", "OnRoadVirtualRouteDist", nullptr, 0};
+  return ajuste;
+}
+
+constexpr double kCuartoVuelta = 1.5707963267948966;
+
+}  // namespace
+
+void TRoutingEngine::Bind_Road_Following_Setting(TintConfig* metros) { Largo_Seguimiento().Vincula(metros); }
+
+int32_t TRoutingEngine::Road_Following_Length() { return Largo_Seguimiento().Valor<int32_t>(); }
+
+bool TRoutingEngine::Follow_Road(TRuta& ruta, int32_t& cuenta, float rumbo, TMonitorProc* monitor) {
+  int32_t const maximo = cuenta;
+  cuenta = 0;
+  TCriticalSectionLock bloqueo(&seccion_, false);
+  if (!bloqueo.TryEnter()) return false;
+  TThreadBlockElem escritura(&ruta, BlockElem_Escritura);
+  TRutaOnRoad* datos = ruta.On_Road();
+  if (datos == nullptr || datos->Count() == 0 || ruta.Numero() == 0) return false;
+  // An engine outside a map set keeps the networks it was given.
+  if (Map_Set != nullptr) Collect_Networks();
+  double const largo_pedido = Road_Following_Length();
+  double largo = 0.0;
+  DString nombre = ruta.Waypoint(ruta.Numero() - 1).nom.c_str();
+  if (ruta.Numero() >= 2 && ruta.Waypoint(ruta.Numero() - 2).polilinea != nullptr)
+    nombre = ruta.Waypoint(ruta.Numero() - 2).polilinea->nom.c_str();
+  for (;;) {
+    if (monitor != nullptr && monitor->HayStop()) break;
+    if (cuenta >= maximo && largo >= largo_pedido) break;
+    TPuntRutaOnRoad* ultimo = datos->Point(datos->Count() - 1);
+    if (ultimo == nullptr) break;
+    int32_t nodo = ultimo->nodo;
+    TRedMapa* red = Network_Of(nodo);
+    VectorP<TAlternativaRuta> lista(4, 4, true);
+    if (red == nullptr || Node_Continuations(red, nodo, lista, false) == 0) break;
+    int32_t elegida = -1, aceptable = -1;
+    for (int32_t k = 0; k < lista.Count(); ++k) {
+      if (!lista.Exists(k)) continue;
+      TAlternativaRuta& a = lista[k];
+      if (rumbo >= 0.0f) {
+        double d = std::fmod(static_cast<double>(a.geometria.End_Bearing(false, -1.0)) - rumbo, 2 * 3.141592653589793);
+        if (d > 3.141592653589793) d -= 2 * 3.141592653589793;
+        if (d < -3.141592653589793) d += 2 * 3.141592653589793;
+        if (std::fabs(d) > kCuartoVuelta) continue;
+      }
+      aceptable = k;
+      if (elegida < 0 && !nombre.IsEmpty() && a.etiqueta == nombre) elegida = k;
+    }
+    if (elegida < 0) elegida = aceptable;
+    if (elegida < 0) elegida = 0;
+    if (!lista.Exists(elegida)) break;
+    TAlternativaRuta& a = lista[elegida];
+    int32_t carretera = -1;
+    float metros = 0.0f;
+    if (a.nodo_final != 0) carretera = Road_Between(ultimo->nodo, a.nodo_final, metros);
+    auto* b = new TBaliza(&ruta);
+    b->posicion = a.punto_final;
+    if (a.etiqueta != "_!!!") b->nom = a.etiqueta.c_str();
+    if (ruta.Insert_Waypoint(b, -1, false) < 0) {
+      delete b;
+      break;
+    }
+    auto* forma = new TPolilineaCoords();
+    forma->Copy_Points(a.geometria);
+    forma->nom = a.etiqueta.c_str();
+    forma->Compute_Length();
+    double const tramo = forma->longitud > 0.0f ? forma->longitud : metros;
+    ruta.Set_Segment(forma, ruta.Numero() - 2, false);
+    ultimo->carretera = carretera;
+    ultimo->longitud = static_cast<float>(tramo);
+    float const velocidad = static_cast<float>(a.factor_velocidad * red->metros_seg_paso);
+    ultimo->velocidad = std::max(velocidad, TRutaOnRoad::kVelocidadMinima);
+    ultimo->tiempo = ultimo->longitud / ultimo->velocidad;
+    int32_t const previo = ultimo->nodo;
+    datos->Add_Point(a.nodo_final, -1, 0.0f, 1.0f, 0, -1);
+    datos->Point(datos->Count() - 1)->nodo_previo = previo;
+    largo += tramo;
+    rumbo = a.geometria.End_Bearing(true, -1.0);
+    nombre = a.etiqueta;
+    ++cuenta;
+  }
+  if (cuenta > 0) {
+    TBaliza& fin = ruta.Waypoint(ruta.Numero() - 1);
+    Set_Manoeuvre_Code(fin, 402);
+    TRoutingParams parametros(*this, true, TRoutingParams::Profile_Mask());
+    int32_t ultimo_tramo = ruta.Numero() - 1;
+    Settle_Junctions(parametros, ruta, 0, ultimo_tramo);
+  }
+  ruta.TeModifique();
+  return true;
 }
 
 TRoutingEngine* Routing_Engine_Of(TElementoGPS* elemento) {

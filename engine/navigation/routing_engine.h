@@ -18,7 +18,10 @@ class TCjtoCharts;
 class TElementoGPS;
 class TRedMapa;
 class TRouteJob;
+class TMonitorProc;
 class TRoutingParams;
+class TRuta;
+class TintConfig;
 
 // The one object through which route calculations and the map side's junction questions reach the
 // road networks of the loaded-map set that owns it. Calculations, network-cache releases and
@@ -92,6 +95,18 @@ class QUORV_API TRoutingEngine {
   // road's shape from the node, its far end and, in `etiqueta`, the road's name. With `todas` every
   // link counts, usable or not. The count appended; 0 for a network that holds no links.
   virtual int32_t Node_Continuations(TRedMapa* red, int32_t nodo, VectorP<TAlternativaRuta>& lista, bool todas);
+  // The road-following mode: from the route's last on-road node, continuation after continuation
+  // (the first within a quarter turn of the heading, radians, that keeps the current road's name, else
+  // the last within it, else the first), each a waypoint at its end with its shape, name and on-road
+  // point, the heading then the continuation's end bearing. Stops after `cuenta` continuations once the
+  // road-following length is reached, at a dead end or at the monitor's stop request; the last
+  // waypoint is then the arrival (402) and junctions without manoeuvre are settled. `cuenta` out: the
+  // continuations added. False, doing nothing, while another thread holds the engine's lock, or for
+  // a route without on-road data.
+  bool Follow_Road(TRuta& ruta, int32_t& cuenta, float rumbo, TMonitorProc* monitor);
+  // "OnRoadVirtualRouteDist" (section "TiempoReal", metres, 0): the length road following reaches.
+  static void Bind_Road_Following_Setting(TintConfig* metros);
+  static int32_t Road_Following_Length();
 
   // Not owned; the same network for a search inside one map.
   TRedMapa* Start_Network = nullptr;

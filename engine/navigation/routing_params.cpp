@@ -1,6 +1,8 @@
 #include "engine/navigation/routing_params.h"
 
 #include "engine/facade/perfil_ruta.h"
+#include "engine/navigation/route_request.h"
+#include "engine/navigation/routing_engine.h"
 
 TRoutingParams::TRoutingParams(TRoutingEngine& motor) : Engine(motor), Mask(Profile_Mask()) {}
 
@@ -9,7 +11,12 @@ TRoutingParams::TRoutingParams(TRoutingEngine& motor, bool mapas_vectoriales, in
 
 TRoutingParams::~TRoutingParams() = default;
 
-bool TRoutingParams::Fixed_Path_Route(TRouteRequest& /*peticion*/, float /*limite_desvio*/) { return false; }
+bool TRoutingParams::Fixed_Path_Route(TRouteRequest& peticion, float limite_desvio) {
+  if (peticion.Route == nullptr) return false;
+  // The detour limit the map set hands is the start heading the roads are followed from.
+  int32_t cuenta = kContinuacionesFijas;
+  return Engine.Follow_Road(*peticion.Route, cuenta, limite_desvio, peticion.Monitor) && cuenta > 0;
+}
 
 int32_t TRoutingParams::Profile_Mask() { return TAjustesPerfilRuta::Mascara().GetValor(); }
 

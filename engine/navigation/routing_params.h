@@ -13,6 +13,8 @@ struct TRouteRequest;
 class QUORV_API TRoutingParams {
  public:
   static constexpr int32_t kBitAPie = 8;
+  // Continuations a fixed-path route follows.
+  static constexpr int32_t kContinuacionesFijas = 15;
 
   explicit TRoutingParams(TRoutingEngine& motor);
   // With whether the map set holds vector maps, and the mask of the profile the caller copied.
@@ -21,9 +23,8 @@ class QUORV_API TRoutingParams {
   TRoutingParams& operator=(TRoutingParams const&) = delete;
   virtual ~TRoutingParams();
 
-  // Follows the roads from the request's start along the route's fixed path within the detour
-  // limit, writing the route's on-road data. The road following comes with the route search; until
-  // then it answers false.
+  // Follows the roads from the route's last on-road node (TRoutingEngine::Follow_Road, 15
+  // continuations), the detour limit as the start heading; false when nothing was added.
   virtual bool Fixed_Path_Route(TRouteRequest& peticion, float limite_desvio);
 
   // The current profile's routing mask.

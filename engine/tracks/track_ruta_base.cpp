@@ -53,7 +53,7 @@ constexpr double kTramoMinimo = 0.001;
 constexpr double kBisectrizMinima = 0.01;
 
 struct AjustesBusqueda {
-  TAjusteVinculado<TfloatConfig> avance{true, "Tracks", "MaximumAdvanceDistanceToChangeWPT2", nullptr, 50.0f};
+  TAjusteVinculado<TintConfig> avance{true, "Tracks", "MaximumAdvanceDistanceToChangeWPT2", nullptr, 50};
   TAjusteVinculado<TintConfig> algoritmo{true, "Rutas", "Algoritmo_Rutas", nullptr, 0};
 };
 
@@ -72,7 +72,7 @@ bool Doubles_Equal_Tolerance(double a, double b) { return std::fabs(a - b) < kTo
 
 bool Doubles_Less_Equal_Tolerance(double a, double b) { return a < b || Doubles_Equal_Tolerance(a, b); }
 
-void Bind_Line_Search_Settings(TfloatConfig* max_advance_distance, TintConfig* algoritmo_rutas) {
+void Bind_Line_Search_Settings(TintConfig* max_advance_distance, TintConfig* algoritmo_rutas) {
   Ajustes().avance.Vincula(max_advance_distance);
   Ajustes().algoritmo.Vincula(algoritmo_rutas);
 }

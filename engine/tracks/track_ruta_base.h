@@ -160,4 +160,4 @@ class QUORV_API TTrackRutaBase : public TBalizasBase {
 // The settings of the line search: "MaximumAdvanceDistanceToChangeWPT2" (section "Tracks", 50 m) and
 // "Algoritmo_Rutas" (section "Rutas", 0). "OffRoadOnRoadMode" and "Radio_Default_Balizas_Ruta" are
 // those of the fields and the waypoints. Null goes back to the engine's own.
-QUORV_API void Bind_Line_Search_Settings(TfloatConfig* max_advance_distance, TintConfig* algoritmo_rutas);
+QUORV_API void Bind_Line_Search_Settings(TintConfig* max_advance_distance, TintConfig* algoritmo_rutas);

@@ -20,6 +20,7 @@ class TMonitorProc;
 class TBalizasBase;
 class vector2D;
 class TboolConfig;
+class TDifTempsConfig;
 class TfloatConfig;
 class TintConfig;
 class TstringConfig;
@@ -259,6 +260,23 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   bool Lee_XML(TStringNomFitx const& nombre, DString& error, TMonitorProc* monitor);
   // A GPX name writes the track's GPX document safely; other names go to Write_XML_Elements.
   bool Guarda_XML(TStringNomFitx const& nombre, DString& error);
+  // ---- Recording into a file ----
+  // Whether points can be appended to the track's file: a flight log's signature line ends it.
+  bool Can_Append_To_File();
+  // A copy of the point at the end. Past the limit, the points the file already holds (the first
+  // `puntos_en_fichero`) are thinned through the reducer, so that a point not yet written is never
+  // lost; a track that cannot be appended to keeps every point. The index of the new point.
+  int32_t Append_Limited(TPuntVol const& punto, int32_t limite);
+  // Appends to the named file every point not yet written (with `hasta_el_ultimo` clear, all but the
+  // newest, which a recorder may still replace), then keeps at most `conservar` points in memory as
+  // Append_Limited does. A track without its file yet writes the whole file through a safe save; one
+  // that cannot be appended to is written whole. A failed write leaves the file as it was and the points
+  // unwritten, false with the error text.
+  bool GravateAppendReduciendo(TStringNomFitx const& nombre, int32_t conservar, DString& error,
+                               bool hasta_el_ultimo = true);
+  // Tests: the Nth append write from now fails (0 none).
+  static void Fail_Append_Write_For_Tests(int32_t n);
+
   // An OziExplorer track point file (versions 1.0 and 2.x): the file's datum, the track line's width,
   // colour and description, then one point per line to the end of the file, each appended. A file that
   // does not open (line 50 of "DivizADI"), an unknown datum (line 56 and the name), a cancel (line 81)
@@ -536,6 +554,13 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   // The source kind of that moving object (0 the own GPS, 3 a simulated source), set with it: the
   // recording filter takes any speed from a simulation.
   int32_t fuente_movil = 0;
+  // Recording: the leading points the track's file already holds, whether that file was made, and
+  // the coordinate kind its points are written in.
+  int32_t puntos_en_fichero = 0;
+  bool fichero_grabacion = false;
+  int32_t sistema_fichero = 1;
+  // Marked as being recorded.
+  bool grabando = false;
 
   // Kept for the device transfers and the replay of routes; no behaviour here.
   bool descargando = false;
@@ -579,14 +604,16 @@ QUORV_API void Bind_IGC_Settings(TstringConfig* igc_signature_salt);
 QUORV_API void Bind_Track_Statistics_Settings(TAjustesTracks const* ajustes);
 // "Stopped_Points_Speed" (section "Tracks"), m/s.
 QUORV_API float Track_Stopped_Speed();
+// "Minumum_Altitude_Acumulation" (section "Tracks"), metres.
+QUORV_API float Track_Altitude_Accumulation();
 // The painting settings: "Modo_Pintar_Track_MovingMap" (section "TiempoReal", 0),
 // "Tiempo_Cola_Track_Movingmap" (7200 s), "Animacion_Retardada" (0 s), "Espesor_m_Track_MovingMap"
 // (2.0 m), "Modo_Pintar_Puntos_Track" (section "Tracks", 0) and "Ignore_Error_Points2" (on). Null
 // goes back to the engine's own.
 struct QUORV_API TAjustesPintaTrack {
   TintConfig* modo_pintar_track_moving_map = nullptr;
-  TintConfig* tiempo_cola_track_movingmap = nullptr;
-  TfloatConfig* animacion_retardada = nullptr;
+  TfloatConfig* tiempo_cola_track_movingmap = nullptr;
+  TDifTempsConfig* animacion_retardada = nullptr;
   TfloatConfig* espesor_m_track_movingmap = nullptr;
   TintConfig* modo_pintar_puntos_track = nullptr;
   TboolConfig* ignore_error_points2 = nullptr;

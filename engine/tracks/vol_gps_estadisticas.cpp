@@ -73,6 +73,7 @@ void Bind_Track_Statistics_Settings(TAjustesTracks const* a) {
 
 TEnumCampo Track_Colour_Field() { return Ajustes().colorear.Valor<int>(); }
 float Track_Stopped_Speed() { return Ajustes().parado.Valor<float>(); }
+float Track_Altitude_Accumulation() { return Ajustes().acumulacion.Valor<float>(); }
 
 // ---- Statistics pass ----
 

@@ -354,8 +354,8 @@ namespace {
 
 struct AjustesPintaTrack {
   TAjusteVinculado<TintConfig> modo_moving_map{true, "TiempoReal", "Modo_Pintar_Track_MovingMap", nullptr, 0};
-  TAjusteVinculado<TintConfig> cola{true, "TiempoReal", "Tiempo_Cola_Track_Movingmap", nullptr, 7200};
-  TAjusteVinculado<TfloatConfig> retardo{true, "TiempoReal", "Animacion_Retardada", nullptr, 0.0f};
+  TAjusteVinculado<TfloatConfig> cola{true, "TiempoReal", "Tiempo_Cola_Track_Movingmap", nullptr, 7200.0f};
+  TAjusteVinculado<TDifTempsConfig> retardo{true, "TiempoReal", "Animacion_Retardada", nullptr, TDifTemps(0.0)};
   TAjusteVinculado<TfloatConfig> espesor{true, "TiempoReal", "Espesor_m_Track_MovingMap", nullptr, 2.0f};
   TAjusteVinculado<TintConfig> modo_puntos{true, "Tracks", "Modo_Pintar_Puntos_Track", nullptr, 0};
   TAjusteVinculado<TboolConfig> ignora_errores{true, "Tracks", "Ignore_Error_Points2", nullptr, true};
@@ -492,7 +492,7 @@ bool TVolGPS::Trail_Range(TTrackPaintParams& p, float& metros) {
     } else if (modo == 3) {
       return false;
     }
-    double const retardo = Ajustes_Pinta().retardo.Valor<float>();
+    double const retardo = static_cast<double>(Ajustes_Pinta().retardo.Valor<TDifTemps>());
     if (retardo > 0.5) {
       int32_t const i = Index_At_Time(TTemps64_UTC(ahora - retardo), true);
       if (p.ultimo == -1 || i < p.ultimo) p.ultimo = i;

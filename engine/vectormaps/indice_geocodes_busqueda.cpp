@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -489,13 +490,17 @@ bool TIndiceGeoCodesMPVF::Rebuild_Cross_Candidates(TGeoCode const& q, TCalleReco
   motor->Collect_Networks();
   motor->Start_Network = motor->End_Network = red;
   motor->Current_Network_Id = red->id_red;
-  // The node where each segment starts, and the end of the last.
+  // Every node of each segment's road, in the street's order. A segment here is a whole road of the
+  // network, not one link, so its start and the last one's end alone would leave out every crossing
+  // inside a road, and a road's start is whichever end the network names first.
   std::vector<int32_t> nodos;
+  std::set<int32_t> vistos;
   for (size_t s = 0; s < calle.segmentos.size(); ++s) {
-    int32_t inicio = -1, fin = -1;
-    if (!red->Link_End_Nodes(calle.segmentos[s].ref_red, inicio, fin)) continue;
-    nodos.push_back(inicio);
-    if (s + 1 == calle.segmentos.size()) nodos.push_back(fin);
+    std::vector<int32_t> de_carretera;
+    if (!red->Road_Nodes(calle.segmentos[s].ref_red, de_carretera)) continue;
+    for (int32_t n : de_carretera) {
+      if (vistos.insert(n).second) nodos.push_back(n);
+    }
   }
   DString const propia = Fold(calle.calle.c_str());
   for (int32_t nodo : nodos) {

@@ -226,6 +226,8 @@ std::vector<Peticion> Peticiones_Del_Codigo(std::vector<std::string>& sin_petici
   std::regex por_nombre(
       R"(\b(Windows|Printer|Macros|DivizADI|Competicion|Opciones|Menu|Vuelos|Rutas|Mapas|Balizas|Comunicaciones|Relieves|Race|OLC|TrackServer|MovingMap|Graphs|QuorvPocketComm|Layers|Seccion3D|Fotos|Video|Project1)\[(\d+)\])");
   std::regex constante(R"(\bkLinea\w*\s*=\s*(\d+)\s*;)");
+  // Rows of a table of texts: {id, 'H', 110, ...} and a second text at the row's end (..., 'I', 80, flags}).
+  std::regex en_tabla(R"(\{\d+, '([A-Y])', (\d+),|, '([A-Y])', (\d+), \w+\},)");
   char const* const miembros[] = {"",       "Windows", "Printer",       "Macros",          "DivizADI", "Competicion",
                                   "Opciones", "Menu",    "Vuelos",        "Rutas",           "Mapas",    "Balizas",
                                   "Comunicaciones", "Relieves", "Race",   "OLC",             "TrackServer", "MovingMap",
@@ -254,6 +256,10 @@ std::vector<Peticion> Peticiones_Del_Codigo(std::vector<std::string>& sin_petici
         for (std::sregex_iterator c(texto.begin(), texto.end(), constante); c != fin; ++c) {
           peticiones.push_back({ruta, (*c)[0], letra, std::stoi((*c)[1])});
         }
+      }
+      for (std::sregex_iterator it(texto.begin(), texto.end(), en_tabla), fin; it != fin; ++it) {
+        int const g = (*it)[1].matched ? 1 : 3;
+        peticiones.push_back({ruta, (*it)[0], (*it)[g].str()[0], std::stoi((*it)[g + 1])});
       }
       for (std::sregex_iterator it(texto.begin(), texto.end(), por_nombre), fin; it != fin; ++it) {
         for (int s = 1; s < TIdiomaDefGPS::kNumSecciones; ++s) {

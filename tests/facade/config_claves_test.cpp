@@ -572,6 +572,26 @@ TEST_F(ConfigFile, AnEmptyFileReadsTheDefaultsOfTheRoles) {
   EXPECT_EQ(TColorIG(config.Color_Fondo_Mapa_tn).color, TColorIG(204, 204, 153).color);
   EXPECT_EQ(static_cast<double>(TDifTemps(config.Scan_forMaps_Interval)), 86400.0);
   EXPECT_EQ(static_cast<double>(TDifTemps(config.Animacion_Retardada)), 0.0);
+  // The keys that workers write through the text calls: nothing stored yet, and the row's default.
+  for (Defecto const& d : std::vector<Defecto>{{"TiempoReal", "LastGPSPosition", ""},
+                                               {"TiempoReal", "Total_Odometer", "0"},
+                                               {"TiempoReal", "Total_Odometro_B", "0"},
+                                               {"TiempoReal", "Counter_CO2", "0"},
+                                               {"GPRS", "GPRS_Last_Time", "0"},
+                                               {"Com", "total_puertos", "1"},
+                                               {"Com", "Last_Autodetect_Protocol", "0"}}) {
+    DString texto;
+    EXPECT_FALSE(config.GetPrivateProfileString2(texto, d.seccion, d.clave)) << d.clave;
+    TConfigClave const* fila = TConfig::Find_Key(d.seccion, d.clave);
+    ASSERT_NE(fila, nullptr) << d.clave;
+    ASSERT_TRUE(fila->por_texto) << d.clave;
+    double esperado = 0, leido = 0;
+    if (Es_Numero(d.valor, esperado) && Es_Numero(fila->defecto, leido)) {
+      EXPECT_EQ(leido, esperado) << d.clave;
+    } else {
+      EXPECT_STREQ(fila->defecto, d.valor) << d.clave;
+    }
+  }
   // The profile values through the current slot (travel mode 0, vehicle type 0); the store reaches
   // each by section and key as the text of all eight.
   EXPECT_EQ(config.Shading.GetValor(), 1);
@@ -785,6 +805,22 @@ TEST_F(ConfigFile, AHandEditedFileLoadsAndKeepsWhatItDoesNotKnow) {
   EXPECT_EQ(v.at("Coordenadas/Default_UTM_Zone"), "31");
 }
 
+// The two settings of "TrackList_Land" keep their own defaults until a value is stored, then both read
+// it, whichever was changed and however.
+TEST_F(ConfigFile, TheTwoTrackListSettingsShareTheirStoredValue) {
+  TConfig config;
+  config.Init();
+  EXPECT_STREQ(config.TrackList_Land.c_str(), "149,133,108,109,110,116,126,153");
+  EXPECT_STREQ(config.TrackList_Land_2.c_str(), "149,133,101,102,108,109,110,");
+  config.TrackList_Land_2 = "1,2,";
+  EXPECT_STREQ(config.TrackList_Land.c_str(), "1,2,");
+  config.TrackList_Land = "3,";
+  EXPECT_STREQ(config.TrackList_Land_2.c_str(), "3,");
+  ASSERT_TRUE(config.SetValorStr("Campos", "TrackList_Land", "4,"));
+  EXPECT_STREQ(config.TrackList_Land_2.c_str(), "4,");
+  EXPECT_STREQ(config.TrackList_Land.c_str(), "4,");
+}
+
 TEST_F(ConfigFile, RecentFilesFollowTheirRules) {
   TConfig config;
   config.Init();
@@ -818,7 +854,7 @@ TEST_F(ConfigFile, RecentFilesFollowTheirRules) {
     EXPECT_STREQ(config.Last_Maps.c_str(), c.ultimo_mapa);
   }
   // Ten entries: the eleventh file drops the oldest.
-  for (int i = 0; i < 11; ++i) config.Recent.Add_File(("\\data\\r" + std::to_string(i) + ".rte").c_str());
+  for (int i = 0; i < 11; ++i) config.Recent.Add_File((std::string("\\data\\r") + std::to_string(i) + ".rte").c_str());
   EXPECT_STREQ(config.Recent[0].c_str(), "\\data\\r10.rte");
   EXPECT_STREQ(config.Recent[9].c_str(), "\\data\\r1.rte");
 }
@@ -892,7 +928,8 @@ namespace {
 
 TEST_F(ConfigFile, RoutingProfileValuesReadAndWriteTheirSlots) {
   ASSERT_TRUE(quorv_test::WriteFileBytes(Fichero_Ini(),
-                                         "[TiempoReal]\r\nTime_To_Recenter=5\r\nTrackUp_MovingMap=1,2,3,4,5,6,7,8,9,10\r\n"
+                                         "[TiempoReal]\r\nTime_To_Recenter=5\r\n"
+                                         "TrackUp_MovingMap=1,2,3,4,5,6,7,8,9,10\r\n"
                                          "Usar_Anillo_Variable2=,,,\r\n"));
   TConfig config;
   config.Init();
@@ -953,7 +990,8 @@ TEST_F(ConfigFile, RoutingProfileValuesReadAndWriteTheirSlots) {
   config.Nom_Bitmap_MovingMap2.ResetValor();
   EXPECT_STREQ(config.Nom_Bitmap_MovingMap2.c_str(), "A1_red_walk.png");
   config.MinSpeed_Moving = 2.5f;
-  EXPECT_EQ(std::string(config.MinSpeed_Moving.texto.c_str()).rfind("2.5", 0), 0u) << config.MinSpeed_Moving.texto.c_str();
+  std::string const velocidades = config.MinSpeed_Moving.texto.c_str();
+  EXPECT_EQ(velocidades.rfind("2.5", 0), 0u) << velocidades;
 }
 
 }  // namespace
@@ -1111,6 +1149,7 @@ TEST_F(ConfigFile, AnUnreadableFileIsLeftAlone) {
     config.Flush();
   }
   EXPECT_EQ(quorv_test::ReadFileBytes(Fichero_Ini()), binario);
+  std::remove(Fichero_Ini().c_str());
 }
 
 }  // namespace

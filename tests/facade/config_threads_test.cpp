@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@ namespace {
 // from and publishes new ones; another worker writes the last position through the text calls while
 // the UI thread assigns other keys and writes the file.
 TEST(ConfigThreads, WorkersUseRecordsAndTextCallsWhileTheUIThreadAssigns) {
+  std::remove((quorv_test::TempDir() + "/gps.ini").c_str());
   TConfig config;
   config.Init();
   config.Comm_Timeout_Chars2 = 100;
@@ -33,7 +35,7 @@ TEST(ConfigThreads, WorkersUseRecordsAndTextCallsWhileTheUIThreadAssigns) {
   });
   std::thread posicion([&] {
     for (int i = 0; i < 200; ++i) {
-      std::string const texto = "A," + std::to_string(i) + ",41.5";
+      std::string const texto = std::string("A,") + std::to_string(i) + ",41.5";
       config.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", texto.c_str());
       DString leido;
       config.GetPrivateProfileString2(leido, "TiempoReal", "LastGPSPosition");

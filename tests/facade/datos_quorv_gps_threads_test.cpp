@@ -8,6 +8,7 @@
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/red_mapa.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/support/datums_programa.h"
 
@@ -42,7 +43,7 @@ TEST(DatosQuorvGPSThreads, RoadFieldAtTheMobileNeverWaitsForAChange) {
   }
   ASSERT_GE(esperado, 0);
   auto* movil = new TDatosMovilMovingMap(&doc.flota);
-  movil->ultima_posicion = calle;
+  movil->historia->puntos[TDatosMovilMovingMap::kPuntosHistoria - 1].posicion = calle;
   doc.flota.Anyade_Movil(movil);
   ASSERT_TRUE(doc.Retorna_Val_Campo_Global(218, v));
   EXPECT_DOUBLE_EQ(v.numero, esperado);

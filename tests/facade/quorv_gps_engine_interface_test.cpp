@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,9 @@
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "platform/file_system.h"
+#include "engine/base/dustring.h"
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/string_nom_fitx.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "tests/facade/arranque_motor.h"
@@ -47,6 +50,15 @@ TEST_F(EngineStartUp, PhasesRunInOrderAndEndClean) {
     EXPECT_NE(motor.datos->evento, nullptr);
     EXPECT_NE(Resources_Module(), nullptr);
     EXPECT_NE(QuorvHAL_Global().hModule, nullptr);
+    // The program's whole path, in the registry store.
+    EXPECT_STREQ(motor.config->Path_EXE.c_str(), plat::ModuleFileName().c_str());
+    DString registrado;
+    ASSERT_TRUE(motor.config->Registro.GetPrivateProfileString2(registrado, "General", "Path_EXE"));
+    EXPECT_STREQ(registrado.c_str(), plat::ModuleFileName().c_str());
+    std::string const programa = TStringNomFitx::Ret_Path_Exe().c_str();
+    EXPECT_STREQ(motor.config->Play_Icons_Folder.c_str(), (programa + "\\symbols\\IconsPlay").c_str());
+    EXPECT_STREQ(motor.config->Folder_3D.c_str(), (programa + "\\symbols\\3D").c_str());
+    EXPECT_EQ(DUString::default_codepage, 65001);
     motor.Close(true);
     EXPECT_EQ(QuorvHAL_Global().hModule, nullptr);
   }
@@ -70,7 +82,8 @@ TEST_F(EngineStartUp, RecordSizeThatDiffersIsRefused) {
   EXPECT_FALSE(motor.Inicializa(error));
   EXPECT_STREQ(error.c_str(), "sizeof error dll");
   EXPECT_EQ(motor.visor, nullptr);
-  std::string esperado = "Error sizeof dll config: " + std::to_string(propio + 8) + ":" + std::to_string(propio);
+  std::string esperado("Error sizeof dll config: ");
+  esperado += std::to_string(propio + 8) + ":" + std::to_string(propio);
   EXPECT_NE(quorv_test::Engine_Log_Text().find(esperado), std::string::npos) << esperado;
   motor.Close(true);
 }
@@ -82,22 +95,30 @@ TEST_F(EngineStartUp, MissingFilesFailTheirPhase) {
     char const* quitar;
     char const* error;
     bool hay_visor;
+    // Written in place of the file, when given, instead of taking it away.
+    char const* contenido = nullptr;
   };
   Caso const casos[] = {
       {"QuorvHAL.so",
        "Error loading QuorvHAL.dll (possible causes: QuorvHAL.dll doesn't exist or missing functions in OS DLL)",
        false},
       {"timezones.dat", "timezones.dat not found", false},
+      {"idioma.def", "File idioma.def should be in unicode format", false, "not a language file\n"},
+      {"datumsb.dat", "Error reading file DATUMSB.DAT ", false},
       {"QuorvResources.so", "Error loading QuorvResources.dll", true},
       {"QuorvPlugIn_PNG.so", "Error: QuorvPlugIn_PNG file not loaded", true},
   };
   for (Caso const& c : casos) {
     quorv_test::Lay_Program_Folder();
     fs::remove(fs::path(quorv_test::TempDir()) / c.quitar);
+    if (c.contenido != nullptr) {
+      ASSERT_TRUE(quorv_test::WriteFileBytes((fs::path(quorv_test::TempDir()) / c.quitar).string(), c.contenido));
+    }
     TQuorvGPSEngineInterface motor;
     DString error;
     EXPECT_FALSE(quorv_test::Start_Engine(motor, ventana_, error)) << c.quitar;
-    EXPECT_STREQ(error.c_str(), c.error) << c.quitar;
+    // The readers' own texts follow the phase's.
+    EXPECT_EQ(std::string(error.c_str()).rfind(c.error, 0), 0u) << c.quitar << ": " << error.c_str();
     EXPECT_EQ(motor.visor != nullptr, c.hay_visor) << c.quitar;
     motor.Close(true);
   }
@@ -237,7 +258,11 @@ TEST_F(EngineStartUp, RasterCacheSizedFromMemory) {
     DString valor;
     config.GetPrivateProfileString2(valor, "Mapa", "Maximum_MegaRAM_Cache_Maps_v25");
     EXPECT_STREQ(valor.c_str(), c.guardado) << c.fisica_mb;
-    std::string linea = "[" + std::to_string(c.virtual_mb << 20) + "," + std::to_string(c.fisica_mb << 20) + "]";
+    std::string linea("[");
+    linea += std::to_string(c.virtual_mb << 20);
+    linea += ",";
+    linea += std::to_string(c.fisica_mb << 20);
+    linea += "]";
     EXPECT_NE(quorv_test::Engine_Log_Text().find(linea), std::string::npos) << linea;
     motor.Close(true);
   }
@@ -257,6 +282,49 @@ double Segundos(int year, int month, int day, int hour) {
   t.tm_mday = day;
   t.tm_hour = hour;
   return static_cast<double>(timegm(&t));
+}
+
+// Whether the sun is up at 41.5 N 2.1 E at that hour (UTC), as PyEphem's risings and settings say.
+bool Sol_Segun_Ephem(int year, int month, int day, int hour) {
+  EXPECT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
+  std::string const salida = quorv_test::TempDir() + "/ephem.txt";
+  char fecha[32];
+  std::snprintf(fecha, sizeof fecha, "%04d/%02d/%02d %02d:00:00", year, month, day, hour);
+  std::string const orden =
+      "/usr/bin/python3 -c \"import ephem,sys; o=ephem.Observer(); o.lat='41.5'; o.lon='2.1'; o.date='" +
+      std::string(fecha) +
+      "'; s=ephem.Sun(); open(sys.argv[1],'w').write('1' if o.previous_rising(s) > o.previous_setting(s) else "
+      "'0')\" " +
+      salida;
+  EXPECT_EQ(quorv_test::RunCommand(orden), 0) << "python3-ephem is missing (scripts/install-deps installs it)";
+  return quorv_test::ReadFileBytes(salida) == "1";
+}
+
+// Hours on both sides of sunrise and sunset, in summer and in winter: the night colours follow the
+// sun as PyEphem computes it.
+TEST(EngineNightColours, AgreeWithEphemAroundSunriseAndSunset) {
+  struct Caso {
+    int year, month, day, hour;
+  } const casos[] = {
+      {2020, 6, 21, 3},  {2020, 6, 21, 5},  {2020, 6, 21, 19}, {2020, 6, 21, 20},
+      {2021, 12, 21, 6}, {2021, 12, 21, 8}, {2021, 12, 21, 16}, {2021, 12, 21, 17},
+      {2022, 3, 20, 5},  {2022, 3, 20, 7},  {2022, 9, 23, 17}, {2022, 9, 23, 19},
+  };
+  TConfig& config = TConfig::Global();
+  for (Caso const& c : casos) {
+    config.Vision_Nocturna__Auto = 3;
+    config.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "A,2.1,41.5");
+    g_reloj = Segundos(c.year, c.month, c.day, c.hour);
+    Set_Reloj(Reloj);
+    {
+      TQuorvGPSEngineInterface motor;
+      motor.Inicializa0();
+    }
+    Set_Reloj(nullptr);
+    int const esperado = Sol_Segun_Ephem(c.year, c.month, c.day, c.hour) ? 0 : 1;
+    EXPECT_EQ(static_cast<int>(config.Vision_Nocturna), esperado) << c.year << "-" << c.month << "-" << c.day << " "
+                                                                   << c.hour << "h";
+  }
 }
 
 // The automatic night colours of phase 0. At 41.5 N 2.1 E the sun is up at noon UTC and down at
@@ -374,6 +442,27 @@ TEST_F(EngineStartUp, FailingPlugInIsShownOnce) {
 namespace {
 
 // "Precision_Display" goes back to 0 once per process; "HardwareOSupdate" is false after every start.
+// Both server names come from the live-tracking host, and the port list is read again from the file.
+TEST(EnginePhase0, ServerNamesAndPortsFromTheSettings) {
+  TConfig& config = TConfig::Global();
+  config.GPRS_Server_Host = "tracking.example.org:2020";
+  config.WritePrivateProfileString2("Com", "total_puertos", "2");
+  config.WritePrivateProfileString2("Com", "config1", "1,3,0,4800,-2,-2,0,0.000000,SiRF,1,-1");
+  bool const primero = !config.Defaults_Applied;
+  {
+    TQuorvGPSEngineInterface motor;
+    motor.Inicializa0();
+  }
+  EXPECT_TRUE(config.Defaults_Applied);
+  if (primero) {
+    // The process's first start fills them; a later one in the same process keeps what it found.
+    EXPECT_STREQ(config.Server_Name_Tracking.c_str(), "tracking.example.org:2020");
+    EXPECT_STREQ(config.Server_Name_Packets.c_str(), "tracking.example.org:2020");
+    EXPECT_EQ(std::string(config.Puertos.Get_Port(1).Protocol_Name.c_str()), "SiRF");
+  }
+  config.GPRS_Server_Host = "";
+}
+
 TEST(EnginePhase0, DefaultsOncePerProcessAndHardwareUpdateEveryStart) {
   TConfig& config = TConfig::Global();
   config.Precision_Display = 2;

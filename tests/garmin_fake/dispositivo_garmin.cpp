@@ -247,13 +247,24 @@ bool DispositivoGarmin::Envia_Esperando(TPaqueteRx const& p) {
   return false;
 }
 
-bool DispositivoGarmin::Wait_Idle(int ms) const {
-  auto const hasta = Reloj::now() + std::chrono::milliseconds(ms);
-  while (atendiendo_) {
-    if (Reloj::now() > hasta) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+bool DispositivoGarmin::Wait_Idle(int ms) {
+  std::unique_lock<std::mutex> lock(ocupado_mutex_);
+  return ocupado_cambia_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !ocupado_; });
+}
+
+bool DispositivoGarmin::Wait_Pvt_Starts(int n, int ms) {
+  // A start is counted while the device serves the command, and every exchange's end notifies.
+  std::unique_lock<std::mutex> lock(ocupado_mutex_);
+  return ocupado_cambia_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pvt_starts_.load() >= n; });
+}
+
+void DispositivoGarmin::Ocupado(bool ocupado) {
+  {
+    std::lock_guard<std::mutex> lock(ocupado_mutex_);
+    if (ocupado_ == ocupado) return;
+    ocupado_ = ocupado;
   }
-  return true;
+  ocupado_cambia_.notify_all();
 }
 
 void DispositivoGarmin::Bucle() {
@@ -269,10 +280,11 @@ void DispositivoGarmin::Bucle() {
       hay = Lee(p, 20);
     }
     if (hay && !silent && !echo) {
-      atendiendo_ = true;
+      Ocupado(true);
       Atiende(p);
-      atendiendo_ = false;
     }
+    // A host packet that ended the exchange is the next one's start: busy until it is served.
+    if (pendientes_.empty()) Ocupado(false);
     if (pvt_ && !silent && !echo && Reloj::now() - ultimo_pvt > std::chrono::milliseconds(200)) {
       ultimo_pvt = Reloj::now();
       Envia_Pvt();

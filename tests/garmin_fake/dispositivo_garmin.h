@@ -8,6 +8,7 @@
 // to it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -124,12 +125,19 @@ class DispositivoGarmin {
   bool Switched_Off() const { return off_.load(); }
   int Xfer_Complete_Value() const { return xfer_value_.load(); }
   int Link() const;
-  // Waits until the device has finished the exchange it is in (a download it gave up on included) and
-  // is back waiting for the host, at most `ms`; false when it is still busy then.
-  bool Wait_Idle(int ms) const;
+  // Waits until the device has finished the exchange it is in (a download it gave up on included, and
+  // a host packet that ended it) and is back waiting for the host, at most `ms`; false when it is
+  // still busy then. A packet the device has not read yet does not make it busy: ask after the host
+  // has had an answer.
+  bool Wait_Idle(int ms);
+  // Waits, at most `ms`, until the device has started its PVT stream `n` times in all.
+  bool Wait_Pvt_Starts(int n, int ms);
+  // The PVT stream stops, as when the device is switched off and on again.
+  void Stop_Pvt() { pvt_ = false; }
 
  private:
   void Bucle();
+  void Ocupado(bool ocupado);
   // The next packet from the host within `ms`, or false; ACK and NAK included.
   bool Lee(TPaqueteRx& p, int ms);
   void Escribe(std::vector<uint8_t> const& bytes);
@@ -155,7 +163,9 @@ class DispositivoGarmin {
   int fd_ = -1;
   std::thread hilo_;
   std::atomic<bool> fin_{false};
-  std::atomic<bool> atendiendo_{false};
+  std::mutex ocupado_mutex_;
+  std::condition_variable ocupado_cambia_;
+  bool ocupado_ = false;
   std::mutex store_;
   std::mutex recibidos_mutex_;
   std::vector<RecibidoFalso> recibidos_;

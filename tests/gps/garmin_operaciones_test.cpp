@@ -30,6 +30,8 @@
 #include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/lector_registro.h"
 #include "tests/gps/par_socat.h"
+#include "tests/support/idioma_global.h"
+#include "tests/support/test_env.h"
 
 namespace quorv_test {
 
@@ -103,6 +105,16 @@ TrackFalso Track(char const* name, int n, double t0, double lat0) {
 
 class GarminFalsoThreads : public ::testing::Test {
  protected:
+  // The shipped language lines, so that the messages compared (a cancel, an error, a NAK) differ.
+  void SetUp() override {
+    idioma_ = std::make_unique<quorv_test::IdiomaGlobal>();
+    ASSERT_TRUE(quorv_test::WriteFileBytes(
+        quorv_test::TempDir() + "/idioma.def",
+        quorv_test::ReadFileBytes(std::string(QUORV_DATA_SOURCE_DIR) + "/idioma.def")));
+    DString error;
+    ASSERT_TRUE(TIdiomaDefGPS::Global().Init2(0, error)) << error.c_str();
+    ASSERT_STRNE(T(1).c_str(), T(8).c_str());
+  }
   void Arranca(ConfigFalso c) {
     socat_ = std::make_unique<ParSocat>(kComFalso);
     ASSERT_TRUE(socat_->Start()) << "socat is needed for the fake Garmin receiver";
@@ -132,6 +144,17 @@ class GarminFalsoThreads : public ::testing::Test {
     for (auto const& r : fake->Received()) n += r.id == id ? 1 : 0;
     return n;
   }
+  // An operation that ends before the device's answer (a download cancelled after its command, a
+  // command that awaits nothing) leaves that answer on the line, or in the socat relay after the next
+  // exchange's purge: it is taken off here and the device is left to finish, so the next exchange
+  // does not read it, or the device's answer to its first packet, as its own.
+  void Quita_Dejado(uint16_t primero) {
+    TPaqueteRx p;
+    TErrorPr e;
+    ASSERT_TRUE(TProtocoloGarmin::Recibe(port, p, e, 15000)) << e.Detail.c_str();
+    EXPECT_EQ(p.Id, primero);
+    ASSERT_TRUE(fake->Wait_Idle(15000)) << "the device is still in the download it was left in";
+  }
   template <typename F>
   TErrorPr Falla(F f) {
     try {
@@ -143,6 +166,8 @@ class GarminFalsoThreads : public ::testing::Test {
     return TErrorPr();
   }
 
+  // Put back when the fixture goes, after the last TearDown (tests call it to change devices).
+  std::unique_ptr<quorv_test::IdiomaGlobal> idioma_;
   std::unique_ptr<ParSocat> socat_;
   std::unique_ptr<DispositivoGarmin> fake;
   TPuertoCom port;
@@ -508,6 +533,7 @@ TEST_F(GarminFalsoThreads, DownloadFaults) {
   fake->waypoints = {W("A", 1, 1, 0)};
   TErrorPr e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, &cancel); });
   EXPECT_STREQ(e.Message.c_str(), T(8).c_str());
+  Quita_Dejado(garmin_pid::Records);
   // A NAK from the device.
   fake->nak_download = 1;
   e = Falla([&] { proto.Download_Waypoints(&destino, vacias, port, nullptr); });
@@ -547,6 +573,7 @@ TEST_F(GarminFalsoThreads, DownloadRoutesNaksAndIds) {
   std::atomic<int32_t> cancel{1};
   e = Falla([&] { proto.Download_Routes(&destino, otras, port, &cancel); });
   EXPECT_STREQ(e.Message.c_str(), T(8).c_str());
+  Quita_Dejado(garmin_pid::Records);
   // A waypoint upload cancelled may be tried again; a route upload not.
   TBalizas dos;
   dos.Insert_Waypoint(new TBaliza(), -1, false);
@@ -579,11 +606,16 @@ TEST_F(GarminFalsoThreads, PositionPvtAndPlain) {
   // A stray packet restarts the stream once; more than four fail.
   fake->stray_pvt = 1;
   ASSERT_TRUE(proto.Pregunta_Datos_Actual(fijos, port, &monitor, 1, e, 0));
+  // The reading may end on a record of the running stream before the device has served the start.
+  EXPECT_TRUE(fake->Wait_Pvt_Starts(2, 15000));
   EXPECT_EQ(fake->Pvt_Starts(), 2);
   fake->stray_pvt = 6;
   TErrorPr f5 = Falla([&] { proto.Pregunta_Datos_Actual(fijos, port, &monitor, 1, e, 0); });
   EXPECT_STREQ(f5.Detail.c_str(), "Error, no se recibe paquete PVT (1) Pid=27 datos.len=2");
-  // Identify clears the started flag: the next reading starts the stream again.
+  // Identify clears the started flag: the next reading starts the stream again. The device was
+  // switched off and on meanwhile: a stream still running could answer the start's single try first.
+  fake->Stop_Pvt();
+  fake->stray_pvt = 0;
   int const antes = fake->Pvt_Starts();
   Identifica_Bien();
   ASSERT_TRUE(proto.Pregunta_Datos_Actual(fijos, port, &monitor, 1, e, 0));
@@ -594,8 +626,12 @@ TEST_F(GarminFalsoThreads, PositionPvtAndPlain) {
   EXPECT_STREQ(c.Message.c_str(), T(8).c_str());
   monitor.stop = 0;
 
-  // Without A800: position, then time.
-  proto.Caps.Pvt_Protocol = -1;
+  // Without A800: position, then time. A device of its own, since the stream above keeps running.
+  TearDown();
+  Arranca(Con_Tags(Device_D108(), {{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}, {'A', 600}, {'D', 600}, {'A', 700},
+                                   {'D', 700}}));
+  Identifica_Bien();
+  ASSERT_LT(proto.Caps.Pvt_Protocol, 800);
   fake->clock = kT0 + 77;
   TListaDatosGPS otros;
   ASSERT_TRUE(proto.Pregunta_Datos_Actual(otros, port, &monitor, 1, e, 0));
@@ -660,7 +696,7 @@ TEST_F(GarminFalsoThreads, TurnOffAndClock) {
   Arranca(Device_D108());
   Identifica_Bien();
   proto.Turn_Off_Device(port);
-  for (int i = 0; i < 100 && !fake->Switched_Off(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Quita_Dejado(garmin_pid::Ack_Byte);
   EXPECT_TRUE(fake->Switched_Off());
   TBaliza hora;
   hora.tiempo = kT0 + 1234;
@@ -701,6 +737,8 @@ class GarminEntradaThreads : public ::testing::Test {
     if (fake) fake->Stop();
     if (socat_) socat_->Stop();
   }
+  // Put back when the fixture goes, after the last TearDown (tests call it to change devices).
+  std::unique_ptr<quorv_test::IdiomaGlobal> idioma_;
   std::unique_ptr<ParSocat> socat_;
   std::unique_ptr<DispositivoGarmin> fake;
   TConfigPuerto anterior_;

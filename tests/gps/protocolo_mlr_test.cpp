@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/facade/config.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
 #include "engine/gps/conexion_gps.h"
 #include "engine/gps/nmea_propietarias.h"
 #include "engine/gps/nmea_sentence.h"
@@ -21,8 +24,10 @@
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/geo/peer.h"
 #include "tests/gps/evento_gps_doble.h"
 #include "tests/gps/receptor_mlr.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -153,6 +158,57 @@ TEST(MlrRecords, WaypointNameWithBlankByteAndShortOrOffGlobeRecords) {
   fuera[6] = 0x7F;
   TPuntVol p;
   EXPECT_FALSE(Decode_Track_Record(TDatoMLR(reinterpret_cast<uint8_t const*>(fuera.data()), 18), p));
+}
+
+// The receiver gives WGS 84: with another engine datum every record comes out shifted into it, as
+// PROJ's cs2cs shifts the same positions to the engine's own European 1950 parameters.
+TEST(MlrRecords, PositionsComeOutInTheEngineDatumAsCs2csShiftsThem) {
+  quorv_test::Carga_Datums_Del_Programa();
+  TListaDatums& datums = Datums_Engine();
+  int const ed50 = datums.Find_Datum("European 1950");
+  ASSERT_GE(ed50, 0);
+  struct Caso {
+    double lat, lon;
+  } const casos[] = {{42.5, 1.5}, {40.4168, -3.7038}, {48.8566, 2.3522}, {37.9838, 23.7275}};
+  TDatum const& d = datums.Datum(ed50);
+  char args[256];
+  std::snprintf(args, sizeof args,
+                "-f %%.9f +proj=longlat +datum=WGS84 +to +proj=longlat +a=%.4f +rf=%.9f +towgs84=%.3f,%.3f,%.3f", d.a,
+                d.inv_f, d.dx, d.dy, d.dz);
+  std::ostringstream entrada;
+  entrada.precision(12);
+  for (Caso const& c : casos) entrada << c.lon << ' ' << c.lat << '\n';
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPeer("cs2cs", args, entrada.str(), salida, "proj-bin"));
+  std::istringstream lineas(salida);
+  struct TDatumActual {
+    explicit TDatumActual(int d) { *Coord_Settings().datum = d; }
+    ~TDatumActual() { *Coord_Settings().datum = 0; }
+  } const actual(ed50);
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(std::to_string(c.lat) + " " + std::to_string(c.lon));
+    double lon = 0, lat = 0, h = 0;
+    ASSERT_TRUE(static_cast<bool>(lineas >> lon >> lat >> h)) << salida;
+    std::string const t = Registro_Track(1, 0, c.lat, c.lon, 100, 0x50);
+    std::string const w = Registro_Waypoint("PT", c.lat, c.lon, 100);
+    TPuntVol p;
+    TBaliza b(nullptr);
+    bool const ok_t = Decode_Track_Record(TDatoMLR(reinterpret_cast<uint8_t const*>(t.data()), 18), p);
+    bool const ok_w = Decode_Waypoint_Record(TDatoMLR(reinterpret_cast<uint8_t const*>(w.data()), 22), b);
+    EXPECT_TRUE(ok_t);
+    EXPECT_TRUE(ok_w);
+    TPuntoGrados gt, gw;
+    p.posicion.Get_Grados(gt);
+    b.posicion.Get_Grados(gw);
+    // The engine's three-parameter shift beside PROJ's: within a fraction of a metre; and a shift of
+    // tens of metres there is, so the comparison is not of two unshifted positions.
+    EXPECT_NEAR(gt.lat, lat, 2e-6);
+    EXPECT_NEAR(gt.lon, lon, 2e-6);
+    EXPECT_NEAR(gw.lat, lat, 2e-6);
+    EXPECT_NEAR(gw.lon, lon, 2e-6);
+    EXPECT_GT(std::fabs(gt.lat - c.lat) + std::fabs(gt.lon - c.lon), 5e-4);
+    EXPECT_NEAR(p.posicion.altitud, 10.0, 1e-4);
+  }
 }
 
 // ---- packets, from memory ----

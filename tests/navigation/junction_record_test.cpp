@@ -12,7 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/var_config.h"
+#include "engine/elements/baliza.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/navigation/detailing_passes.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/gl3d/vector2d.h"
 #include "engine/navigation/junction_record.h"
 #include "engine/navigation/routing_engine.h"
@@ -293,7 +298,7 @@ TEST(JunctionRecord, OppositeBranchesMeanTheWayIn) {
 // A marked run of three nodes 10 m apart, entered from the south and left to the east at its last node:
 // the first two nodes have three and four ways out each, so that the way on is the stop node's ninth
 // link. Classified as one junction it is a right turn.
-TEST(JunctionRecord, StopNodeOfAMarkedRunIsOneJunction) {
+TRedW Red_De_Tramos() {
   TRedW r;
   r.codificacion = 0;
   double const m = 1.0 / 82000.0, d = 300 * m;
@@ -323,6 +328,11 @@ TEST(JunctionRecord, StopNodeOfAMarkedRunIsOneJunction) {
   r.nodos.push_back(Nodo(x3 + d, y, false, {E(3, e12)}));
   b.ultimo = 12;
   r.bloques = {b};
+  return r;
+}
+
+TEST(JunctionRecord, StopNodeOfAMarkedRunIsOneJunction) {
+  TRedW const r = Red_De_Tramos();
   TLeida l;
   ASSERT_TRUE(l.Lee(r, "parada.bin")) << l.error.c_str();
   for (int32_t carretera = 50; carretera < 77; ++carretera) l.red.carreteras[carretera] = {"", 6};
@@ -338,6 +348,41 @@ TEST(JunctionRecord, StopNodeOfAMarkedRunIsOneJunction) {
   EXPECT_EQ(l.red.formas, 9);
   // Out to the north-east instead: a bear to the right of the run's way in.
   EXPECT_EQ(Classify_Manoeuvre(p, parada, 4, 9, -1, -1, false, false, false, false), 200);
+}
+
+// Detailing's first pass over a route through the run (4, 1, 2, 3, 12): the run's first waypoint takes
+// the run's manoeuvre, marked for its arrow when the arrows are drawn.
+TEST(DetailingPasses, MarkedRunReclassifiedAsOneJunction) {
+  TLeida l;
+  ASSERT_TRUE(l.Lee(Red_De_Tramos(), "tramos.bin")) << l.error.c_str();
+  for (int32_t carretera = 50; carretera < 77; ++carretera) l.red.carreteras[carretera] = {"", 6};
+  TRoutingParams p(l.motor, true, kCoche);
+  for (bool flechas : {false, true}) {
+    SCOPED_TRACE(flechas ? "arrows drawn" : "no arrows");
+    TboolConfig ajuste(flechas);
+    TAjustesRutas ajustes;
+    ajustes.draw_on_road_arrows = &ajuste;
+    Bind_Route_Settings(&ajustes);
+    TRuta ruta(nullptr);
+    auto* datos = new TRutaOnRoad();
+    int32_t const nodos[5] = {4, 1, 2, 3, 12};
+    int32_t const codigos[5] = {401, 1600, 1602, 1601, 402};
+    for (int32_t i = 0; i < 5; ++i) {
+      auto* b = new TBaliza(&ruta);
+      l.motor.Node_Coordinate(nodos[i], b->posicion);
+      Set_Manoeuvre_Code(*b, codigos[i]);
+      ruta.Insert_Waypoint(b, -1, false);
+      datos->Add_Point(nodos[i], 60, 10.0f, 10.0f, 1, -1);
+      if (i > 0) datos->Point(i)->nodo_previo = nodos[i - 1];
+    }
+    ruta.Set_On_Road(datos);
+    Reclassify_Marked_Runs(p, ruta, 0, 4);
+    int32_t const marca = flechas ? 100000 : 0;
+    EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(1)), 201 + marca);
+    EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(2)), 1602);
+    EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(3)), 1601 + marca);
+    Bind_Route_Settings(nullptr);
+  }
 }
 
 // ---- Plane geometry ----

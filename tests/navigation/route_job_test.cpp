@@ -63,6 +63,8 @@ void Calcula(TRoutingEngine& motor, TCalculo& c, TPuntoCoord const& a, TPuntoCoo
   c.p.Goal = c.p.Goal_Snap_Position = b;
   c.p.Route = &c.ruta;
   c.p.Further_Passes = 1;
+  // The main-road result keeps the path as searched: detailing would drop the nodes without manoeuvre.
+  c.p.Mode = 2;
   TRouteJob job(motor, perfil);
   c.ok = job.Calculate(c.p, radio2, antigua, false);
 }
@@ -73,6 +75,8 @@ void Calcula(TLeida& l, TCalculo& c, TPuntoCoord const& a, TPuntoCoord const& b,
   c.p.Goal = c.p.Goal_Snap_Position = b;
   c.p.Route = &c.ruta;
   c.p.Further_Passes = 1;
+  // The main-road result keeps the path as searched: detailing would drop the nodes without manoeuvre.
+  c.p.Mode = 2;
   TRouteJob job(l.motor, Coche());
   c.ok = job.Calculate(c.p, radio2, antigua, false);
 }

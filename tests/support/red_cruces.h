@@ -29,6 +29,12 @@ class TRedCruces : public TRedMapa {
     fin = it->second.second;
     return true;
   }
+  bool Road_Nodes(uint32_t referencia, std::vector<int32_t>& nodos) override {
+    auto it = enlaces.find(referencia);
+    if (it == enlaces.end()) return TRedMapa::Road_Nodes(referencia, nodos);
+    nodos = {it->second.first, it->second.second};
+    return true;
+  }
   bool Node_Coordinate(int32_t nodo, TPuntoCoord& punto) override {
     auto it = posiciones.find(nodo);
     if (it == posiciones.end()) return TRedMapa::Node_Coordinate(nodo, punto);

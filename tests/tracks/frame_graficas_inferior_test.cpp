@@ -236,7 +236,7 @@ TEST_F(Frame, MarkerStandsAtThePlotterPosition) {
   TVolGPS* t = Track(101);
   doc_.tracks.Add_Child(t, -1);
   TDatosMovilMovingMap* m = Movil(5000.0f);
-  m->ultima_posicion.altitud = 1100.0f;
+  m->historia->puntos[TDatosMovilMovingMap::kPuntosHistoria - 1].posicion.altitud = 1100.0f;
   FrameTrack f;
   f.Init(&doc_);
   TRectIG const r(10, 20, 210, 80);

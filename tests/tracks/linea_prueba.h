@@ -112,7 +112,7 @@ class ConLinea : public geo_test::ConDatums {
     if (tramos) l.Tramos_Rectos();
   }
 
-  TfloatConfig avance_{50.0f};
+  TintConfig avance_{50};
   TintConfig algoritmo_{0};
   TintConfig fuera_carretera_{0};
   TfloatConfig radio_{50.0f};

@@ -300,8 +300,8 @@ class DibujoTrack : public PintaTrack {
   }
   TVolGPS t_;
   TintConfig modo_{0};
-  TintConfig cola_{7200};
-  TfloatConfig retardo_{0.0f};
+  TfloatConfig cola_{7200.0f};
+  TDifTempsConfig retardo_{TDifTemps(0.0)};
   TfloatConfig espesor_{2.0f};
   TboolConfig ignora_{true};
 };
@@ -338,10 +338,10 @@ TEST_F(DibujoTrack, VisibilityCachesAndTrails) {
   EXPECT_EQ(Rojo(), std::make_pair(91, 150));
   // A delayed animation of 30 s stops three points before the end.
   modo_ = 0;
-  retardo_ = 30.0f;
+  retardo_ = TDifTemps(30.0);
   Pinta();
   EXPECT_EQ(Rojo(), std::make_pair(51, 147));
-  retardo_ = 0.0f;
+  retardo_ = TDifTemps(0.0);
   // An invisible moving object hides its log.
   TElementoGPS movil(TipoObj_Generico, nullptr);
   movil.flags &= ~TElementoGPS::kFlagVisible;

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/string_nom_fitx.h"
+#include "engine/maps/cjto_charts.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/indice_geocodes.h"
@@ -228,3 +230,76 @@ TEST_F(ConsultasOsmTest, EveryNamedPointOfInterestIsFound) {
     EXPECT_TRUE(visto);
   }
 }
+
+namespace {
+
+// The cross-street search of a street asks the routing engine of the map's set for the roads that
+// leave the street's nodes: on the Monaco fixture (make_vmap's, whose index names the network's
+// roads) they are the named roads that share a point of the extract with one of the street's ways
+// in its city, as the lister gives the roads.
+TEST_F(ConsultasOsmTest, CrossStreetsAreTheNamedRoadsMeetingTheStreetAtItsNodes) {
+  TCjtoCharts set(nullptr);
+  TMapaVectorialFast mapa(&set);
+  DString error;
+  std::string const ruta = std::string(QUORV_FIXTURES_DIR) + "/vectormaps/monaco.vmap";
+  ASSERT_TRUE(mapa.Open_Map_File(TStringNomFitx(ruta.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+  ASSERT_NE(mapa.indice_busqueda, nullptr);
+  // The lister's roads: the points of each street (city and name as the index keys it, so that names
+  // that differ only in accents are one street), and the names through each point.
+  struct TCalle {
+    std::string nombre;  // as the extract writes one of them, in the map's code page
+    std::set<std::string> puntos;
+  };
+  std::map<std::pair<std::string, std::string>, TCalle> calles;
+  std::map<std::string, std::set<std::string>> nombres_punto;
+  std::istringstream l(quorv_test::ReadFileBytes(quorv_test::TempDir() + "/monaco_lista.txt"));
+  for (std::string linea; std::getline(l, linea);) {
+    std::vector<std::string> c = Campos(linea);
+    if (c.size() != 5 || c[0] != "road" || c[3].empty()) continue;
+    std::string const nombre = En_1252(c[3]);
+    TCalle* calle = nullptr;
+    if (!c[2].empty()) {
+      calle = &calles[{c[2], Index_Key(nombre, 1252)}];
+      calle->nombre = nombre;
+    }
+    std::istringstream puntos(c[4]);
+    for (std::string par; std::getline(puntos, par, ';');) {
+      nombres_punto[par].insert(nombre);
+      if (calle != nullptr) calle->puntos.insert(par);
+    }
+  }
+  int comparadas = 0, con_cruces = 0;
+  for (auto const& [clave, calle] : calles) {
+    // A street whose key lies inside another street's of the city would not be the one remembered.
+    bool dentro_de_otra = false;
+    for (auto const& otra : calles) {
+      dentro_de_otra = dentro_de_otra || (otra.first.first == clave.first && otra.first.second != clave.second &&
+                                          otra.first.second.find(clave.second) != std::string::npos);
+    }
+    if (dentro_de_otra) continue;
+    std::set<std::string> esperadas;
+    for (std::string const& p : calle.puntos) {
+      for (std::string const& n : nombres_punto[p]) {
+        if (Index_Key(n, 1252) != clave.second) esperadas.insert(n);
+      }
+    }
+    TGeoCode q;
+    q.pais = "Monaco";
+    q.ciudad = En_1252(clave.first).c_str();
+    q.calle = calle.nombre.c_str();
+    q.calle_cruce = "*";
+    VectorP<TGeoCode> lista(10, 10, true);
+    DString siguientes;
+    int32_t const total = mapa.Search_Address(q, lista, 0, 200, siguientes, TPuntoCoord());
+    std::set<std::string> halladas;
+    for (int32_t i = 0; i < lista.Count(); ++i) halladas.insert(lista[i].calle.c_str());
+    EXPECT_EQ(total, static_cast<int32_t>(halladas.size())) << calle.nombre;
+    EXPECT_EQ(halladas, esperadas) << clave.first << " / " << calle.nombre;
+    ++comparadas;
+    con_cruces += esperadas.empty() ? 0 : 1;
+  }
+  EXPECT_GT(comparadas, 50);
+  EXPECT_GT(con_cruces, 40);
+}
+
+}  // namespace

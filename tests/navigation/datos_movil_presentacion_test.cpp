@@ -1,0 +1,549 @@
+// The moving object as the viewer shows it: the heading to draw, the camera answer and the vehicle
+// state string.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/elements/baliza.h"
+#include "engine/facade/config.h"
+#include "engine/geo/ajustes_coordenadas.h"
+#include "engine/geo/datum.h"
+#include "engine/facade/datos_quorv_gps.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
+#include "tests/geo/peer.h"
+#include "tests/navigation/movil_prueba.h"
+
+namespace {
+
+using movil_prueba::Base;
+using movil_prueba::Fix;
+using movil_prueba::Lugar;
+
+constexpr float kPi = 3.14159265358979323846f;
+
+class Presentacion : public movil_prueba::Entorno {
+ protected:
+  static std::string plat_linux(char const* interno) {
+    std::string s = interno;
+    for (char& c : s) {
+      if (c == '\\') c = '/';
+    }
+    return s;
+  }
+  void SetUp() override {
+    Entorno::SetUp();
+    ajustes.AdjustClockWithGPS_p = false;
+    Publica();
+  }
+};
+
+TEST_F(Presentacion, DisplayHeading) {
+  TRuta ruta(nullptr);
+  struct Caso {
+    char const* nombre;
+    float sensor;
+    float rumbo;
+    int32_t en_carretera;
+    bool con_ruta;
+    float desde_ruta;
+    float rumbo_ruta;
+    bool calle;
+    float rumbo_calle;
+    float esperado;
+  };
+  std::vector<Caso> const casos = {
+      {"the heading", -1.0f, 1.0f, 0, false, 0.0f, -1.0f, false, -1.0f, 1.0f},
+      {"a sensor heading wins", 0.5f, 1.0f, 0, false, 0.0f, -1.0f, false, -1.0f, 0.5f},
+      {"-0.1 counts as a sensor heading", -0.1f, 1.0f, 0, false, 0.0f, -1.0f, false, -1.0f, -0.1f},
+      {"off road keeps the heading", -1.0f, 1.0f, 0, true, 5.0f, 1.2f, true, 0.8f, 1.0f},
+      {"the route bearing within the distance", -1.0f, 1.0f, 1, true, 5.0f, 1.2f, true, 0.8f, 1.2f},
+      {"beyond it the street bearing", -1.0f, 1.0f, 1, true, 25.0f, 1.2f, true, 0.8f, 0.8f},
+      {"no street: the heading", -1.0f, 1.0f, 1, false, 5.0f, 1.2f, false, 0.8f, 1.0f},
+      {"the other direction of the road", -1.0f, 1.0f, 1, true, 5.0f, 1.0f + kPi - 0.2f, false, -1.0f, 0.8f},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ajustes.OffRoadOnRoadMode = c.en_carretera;
+    ajustes.OnRoadMagnet_Bearing = 1;
+    ajustes.OnRoadMagnet_RouteDist = 20;
+    Publica();
+    TDatosMovilMovingMap m;
+    m.rumbo_sensor = c.sensor;
+    m.rumbo = c.rumbo;
+    m.ruta = c.con_ruta ? &ruta : nullptr;
+    m.distancia_desde_ruta = c.desde_ruta;
+    m.rumbo_ruta = c.rumbo_ruta;
+    if (c.calle) m.posicion_calle.Set_Grados(TPuntoGrados(2.0, 41.5));
+    m.rumbo_calle = c.rumbo_calle;
+    EXPECT_NEAR(m.Display_Heading(), c.esperado, 1e-5);
+  }
+}
+
+class Suelo : public TDatos_QuorvGPS {
+ public:
+  float Get_Altitude(TPuntoCoord const&, float) override { return altura; }
+  float altura = 50.0f;
+};
+
+TEST_F(Presentacion, CameraAnswer) {
+  Suelo doc;
+  TDatosMovilMovingMap m(nullptr, &doc);
+  TPuntoCoord p;
+  float rumbo = -10.0f;
+  bool rota = true;
+  float v = -1.0f;
+  int32_t camara = 1;
+  float escala = -1.0f;
+  EXPECT_FALSE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 1, escala));
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 14);
+  for (int i = 0; i < 13; ++i) m.Anyade(false, Fix(l[i], Base() + i, 10.0f, -5.0f));
+  // The fix speed jumps: the 5-point history speed stays near 10.
+  m.Anyade(false, Fix(l[13], Base() + 13, 10.5f, -5.0f));
+  ASSERT_TRUE(m.Is_Active());
+  m.Set_Viewed_Position(p);
+  ASSERT_TRUE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 1, escala));
+  EXPECT_FLOAT_EQ(p.altitud, 0.0f);
+  EXPECT_NEAR(v, std::min(m.velocidad, 10.0f), 0.05f);
+  EXPECT_LE(v, m.velocidad);
+  EXPECT_EQ(rota, m.parado);
+  EXPECT_FLOAT_EQ(rumbo, m.Display_Heading());
+  EXPECT_FALSE(m.hay_posicion_vista);
+  // Kind 3 takes the terrain above the point, never below it.
+  ASSERT_TRUE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 3, escala));
+  EXPECT_FLOAT_EQ(p.altitud, 50.0f);
+  doc.altura = -100.0f;
+  ASSERT_TRUE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 3, escala));
+  EXPECT_FLOAT_EQ(p.altitud, 0.0f);
+  m.ultimo_fix.Position_Valid = false;
+  EXPECT_FALSE(m.GetCoordsView(0, p, rumbo, rota, v, camara, 1, escala));
+}
+
+TEST_F(Presentacion, StateStringRoundTrip) {
+  TVolGPS track(nullptr);
+  track.nom = "C:\\data\\van.trk";
+  track.color = TColorIG(0x00AA33);
+  track.visible_listas = false;
+  TDatosMovilMovingMap m;
+  m.nombre = "van [1]=x;y%";
+  m.track = &track;
+  m.nombre_mostrado = "Van * one\r\nsecond line 50%";
+  m.texto_905 = "five";
+  m.texto_907 = "seven";
+  m.fichero_icono = "icons\\truck.bmp";
+  m.fichero_foto = "photo.jpg";
+  m.texto_611 = "six one one";
+  m.texto_612 = "%zz stays";
+  DString s;
+  m.State_String(s);
+  EXPECT_STREQ(s.c_str(),
+               "Avan [1]=x;y%25*X904=Van %2A one%0D%0Asecond line 50%25*X905=five*X906=43571*X907=seven*"
+               "X903=truck.bmp*X170=van.trk*X908=0*X87=photo.jpg*X611=six one one*X612=%25zz stays*");
+  m.Save_State();
+  ASSERT_TRUE(TConfig::Global().Flush());
+
+  // Python's INI reader sees one key in section "Vehicles" holding the whole string.
+  std::string const ini = plat_linux(TConfig::Global().Nombre().c_str());
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPython(
+      "import configparser, sys\n"
+      "c = configparser.RawConfigParser(strict=False, interpolation=None)\n"
+      "c.optionxform = str\n"
+      "c.read(sys.argv[1] if len(sys.argv) > 1 else '" + ini + "', encoding='latin-1')\n"
+      "for k, v in c.items('Vehicles'):\n"
+      "    print(k + '|' + v)\n",
+      "", salida, "python3"));
+  EXPECT_NE(salida.find(std::string(TDatosMovilMovingMap::State_Key(m.nombre.c_str()).c_str()) + "|" + s.c_str()),
+            std::string::npos)
+      << salida;
+
+  TVolGPS otro_track(nullptr);
+  TDatosMovilMovingMap leido;
+  leido.nombre = m.nombre;
+  leido.track = &otro_track;
+  leido.Load_State();
+  EXPECT_STREQ(leido.nombre_mostrado.c_str(), m.nombre_mostrado.c_str());
+  EXPECT_STREQ(otro_track.comentarios.c_str(), m.nombre_mostrado.c_str());
+  EXPECT_STREQ(leido.texto_905.c_str(), "five");
+  EXPECT_STREQ(leido.texto_907.c_str(), "seven");
+  EXPECT_STREQ(leido.fichero_icono.c_str(), "truck.bmp");
+  EXPECT_STREQ(leido.fichero_foto.c_str(), "photo.jpg");
+  EXPECT_STREQ(leido.texto_611.c_str(), "six one one");
+  EXPECT_STREQ(leido.texto_612.c_str(), "%zz stays");
+  EXPECT_EQ(otro_track.color.color, 0x00AA33u);
+  EXPECT_FALSE(otro_track.visible_listas);
+
+  // Unnamed objects save nothing.
+  TDatosMovilMovingMap propio;
+  propio.nombre_mostrado = "me";
+  propio.Save_State();
+  EXPECT_EQ(quorv_test::ReadFileBytes(ini).find("Ame*"), std::string::npos);
+}
+
+TEST_F(Presentacion, StateItemsFromAFixAndBadItems) {
+  TVolGPS track(nullptr);
+  TDatosMovilMovingMap m;
+  m.track = &track;
+  struct Caso {
+    char const* item;
+    bool desde_fix;
+    char const* icono;
+    char const* foto;
+  };
+  std::vector<Caso> const casos = {
+      {"X903=car.bmp", true, "car.bmp", ""},
+      {"X903=..\\..\\x.bmp", true, "car.bmp", ""},
+      {"X87=C:\\secret.jpg", true, "car.bmp", ""},
+      {"X87=/etc/passwd", true, "car.bmp", ""},
+      {"X87=pic.jpg", true, "car.bmp", "pic.jpg"},
+      {"X87=pics\\b.jpg", false, "car.bmp", "pics\\b.jpg"},
+      {"X903", true, "car.bmp", "pics\\b.jpg"},
+      {"X9x03=a", true, "car.bmp", "pics\\b.jpg"},
+      {"Y903=a", true, "car.bmp", "pics\\b.jpg"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.item);
+    m.Apply_State_Item(c.item, c.desde_fix);
+    EXPECT_STREQ(m.fichero_icono.c_str(), c.icono);
+    EXPECT_STREQ(m.fichero_foto.c_str(), c.foto);
+  }
+  track.color = TColorIG(0x112233);
+  m.Apply_State_Item("X906=abc", true);
+  m.Apply_State_Item("X908=", true);
+  EXPECT_EQ(track.color.color, 0x112233u);
+  EXPECT_TRUE(track.visible_listas);
+  m.Apply_State_Item("X906=255", true);
+  m.Apply_State_Item("X908=0", true);
+  EXPECT_EQ(track.color.color, 255u);
+  EXPECT_FALSE(track.visible_listas);
+  EXPECT_NE(Log().find("State item with a folder dropped"), std::string::npos);
+
+  // A fix that carries the state string applies it while it is taken.
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 1);
+  TDatosGPSActual f = Fix(l[0], Base());
+  f.Text_20 = "X905=from the road";
+  m.Anyade(false, f);
+  EXPECT_STREQ(m.texto_905.c_str(), "from the road");
+}
+
+TEST_F(Presentacion, NamesAndIcons) {
+  TConfig& c = TConfig::Global();
+  c.GPRS_Sending_Nick = "";
+  TElementoGPS flota(TipoObj_ControlFlota, nullptr);
+  struct Caso {
+    char const* nombre_caso;
+    char const* nombre;
+    char const* mostrado;
+    int32_t tipo;
+    bool flota;
+    char const* nick;
+    char const* nom;
+    char const* display;
+  };
+  std::vector<Caso> const casos = {
+      {"the own GPS", "", "", 0, false, "", "GPS", "DaDIZ"},
+      {"the own GPS with a nickname", "", "", 0, true, "bob", "GPS", "DaDIZ:bob"},
+      {"a simulation", "", "", 3, false, "", "GPS", "Sim"},
+      {"a vehicle", "van", "", 5, false, "", "van", "van"},
+      {"a vehicle with a display name", "van", "The van", 5, false, "", "The van", "The van"},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.nombre_caso);
+    c.GPRS_Sending_Nick = k.nick;
+    TDatosMovilMovingMap m(k.flota ? &flota : nullptr);
+    TDatosMovilMovingMap otro(k.flota ? &flota : nullptr);
+    m.nombre = k.nombre;
+    m.nombre_mostrado = k.mostrado;
+    m.tipo_fuente = k.tipo;
+    DString nom;
+    m.Nom__Elemento(nom);
+    // A plain parent has no children of its own to count, so the fleet row's name is the own GPS's.
+    EXPECT_STREQ(nom.c_str(), k.flota ? "GPS" : k.nom);
+    EXPECT_STREQ(m.Display_Name().c_str(), k.display);
+  }
+  c.GPRS_Sending_Nick = "";
+
+  // Icons: the profile's slot of the stored list, a simulation's own list, a vehicle's own file.
+  TDatosMovilMovingMap m;
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "A1_red_walk.png");
+  m.tipo_fuente = 3;
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "A2_green.bmp");
+  m.tipo_fuente = 5;
+  m.nombre = "van";
+  m.fichero_icono = "truck.bmp";
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "truck.bmp");
+  m.nombre = "";
+  m.tipo_fuente = 0;
+  // Assigning sets the current slot and writes every slot, each followed by "|".
+  c.Nom_Bitmap_MovingMap2 = "car.bmp";
+  DString guardado;
+  c.GetPrivateProfileString2(guardado, "TiempoReal", "Nom_Bitmap_MovingMap2");
+  EXPECT_STREQ(guardado.c_str(),
+               "car.bmp|A1_red_bike.png|A1_red.bmp|A1_red.bmp|A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp|");
+  EXPECT_STREQ(m.Icon_Bitmap_Name().c_str(), "car.bmp");
+  // A stored list with fewer than eight texts fills the rest with the first.
+  c.Nom_Bitmap_MovingMap2.SetValorStr("a.bmp|b.bmp", false);
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.c_str(), "a.bmp");
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.valores[6].c_str(), "a.bmp");
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.valores[1].c_str(), "b.bmp");
+  c.Nom_Bitmap_MovingMap2.texto =
+      "A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp|A1_red_walk.png|A1_red_bike.png|A1_red.bmp|A1_red.bmp";
+  c.Nom_Bitmap_MovingMap2.ResetValor();
+  EXPECT_STREQ(c.Nom_Bitmap_MovingMap2.c_str(), "A1_red_walk.png");
+  c.Nom_3DIcon_MovingMap = "car.3ds";
+  EXPECT_NE(std::string(m.Icon_3D_File().c_str()).find("car.3ds"), std::string::npos);
+  c.Nom_3DIcon_MovingMap = "";
+  EXPECT_EQ(m.Get_Played_Track(), nullptr);
+  int32_t indice = 0;
+  TStringNomFitx fichero;
+  m.GetIcon(indice, fichero);
+  EXPECT_EQ(indice, -1);
+  EXPECT_STREQ(fichero.c_str(), m.Icon_Bitmap_Name().c_str());
+}
+
+TEST_F(Presentacion, PropertyPageAndEdits) {
+  TDatosMovilMovingMap m;
+  TCampos campos;
+  m.Obten_Campos_Props(campos);
+  std::vector<TEnumCampo> orden;
+  for (int32_t i = 0; i < campos.Count(); ++i) orden.push_back(campos[i].campo);
+  std::vector<TEnumCampo> const sin_nombre = {605, 904, 903, 907, 905, 906, 908, 46, 606, 19, 41, 65, 21, 306,
+                                              72, 79, 84, 85, 83, 110, 111, 608, 609, 2609, 2601, 2602, 2603,
+                                              2604, 2605, 2606, 2607, 2608, 170, 87, 611};
+  EXPECT_EQ(orden, sin_nombre);
+  TVolGPS delegado(nullptr);
+  m.delegado = &delegado;
+  m.nombre = "van";
+  TCampos con;
+  m.Obten_Campos_Props(con);
+  EXPECT_EQ(con[16].campo, 607);
+  EXPECT_EQ(con[24].campo, 188);  // the delegate's first field after 609
+  m.delegado = nullptr;
+
+  for (TEnumCampo c : {170, 87, 611, 903, 904, 906, 908, 612}) {
+    EXPECT_TRUE(m.Campo_Global_Editable(c)) << c;
+  }
+  EXPECT_FALSE(m.Campo_Global_Editable(905));
+  EXPECT_FALSE(m.Campo_Global_Editable(21));
+  m.nombre = "";
+  EXPECT_TRUE(m.Campo_Global_Editable(905));
+  EXPECT_TRUE(m.Campo_Global_Editable(907));
+
+  TVolGPS track(nullptr);
+  m.track = &track;
+  m.nombre = "van";
+  DString error;
+  TValCampo v;
+  v.SetString("The van");
+  ASSERT_TRUE(m.Modifica_Campo_Global2(904, v, error));
+  EXPECT_STREQ(m.nombre_mostrado.c_str(), "The van");
+  EXPECT_STREQ(track.comentarios.c_str(), "The van");
+  EXPECT_STREQ(TConfig::Global().GPRS_Sending_Nick.c_str(), "");
+  // The edit saved the state of the named vehicle.
+  DString guardado;
+  TConfig::Global().GetPrivateProfileString2(guardado, "Vehicles", "van");
+  EXPECT_NE(std::string(guardado.c_str()).find("X904=The van*"), std::string::npos);
+  TValCampo color;
+  color.SetDouble(255.0);
+  ASSERT_TRUE(m.Modifica_Campo_Global2(906, color, error));
+  EXPECT_EQ(track.color.color, 255u);
+  TValCampo cero;
+  cero.SetDouble(0.0);
+  ASSERT_TRUE(m.Modifica_Campo_Global2(908, cero, error));
+  EXPECT_FALSE(track.visible_listas);
+  // A missing picture keeps its name and no picture.
+  TValCampo foto;
+  foto.SetString("missing.png");
+  ASSERT_TRUE(m.Modifica_Campo_Global2(87, foto, error));
+  EXPECT_STREQ(m.fichero_foto.c_str(), "missing.png");
+  EXPECT_EQ(m.foto, nullptr);
+  EXPECT_FALSE(m.Modifica_Campo_Global2(21, v, error));
+  // The own GPS keeps its icon in the profile's setting.
+  m.nombre = "";
+  TValCampo icono;
+  icono.SetString("car.bmp");
+  ASSERT_TRUE(m.Modifica_Campo_Global2(903, icono, error));
+  EXPECT_STREQ(TConfig::Global().Nom_Bitmap_MovingMap2.c_str(), "car.bmp");
+  TConfig::Global().Nom_Bitmap_MovingMap2 = "A1_red_walk.png";
+}
+
+TEST_F(Presentacion, DataFields) {
+  ajustes.UserMaxSpeed = 30.0f;
+  Publica();
+  TVolGPS track(nullptr);
+  TDatosMovilMovingMap m;
+  m.track = &track;
+  TValCampo v;
+  // Inactive: only the counters and sensors of the early list.
+  for (TEnumCampo c : {21, 22, 41, 99, 330, 605}) {
+    EXPECT_FALSE(m.Retorna_Val_Campo_Global(c, v, false, false)) << c;
+  }
+  for (TEnumCampo c : {47, 64, 65, 74, 335, 360, 361, 362}) {
+    EXPECT_TRUE(m.Retorna_Val_Campo_Global(c, v, false, false)) << c;
+  }
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 12);
+  for (int i = 0; i < 12; ++i) m.Anyade(false, Fix(l[i], Base() + i, 10.0f, -250.0f));
+  movil_prueba::Ahora().store(Base() + 11 + 3 * 86400.0);
+  struct Caso {
+    TEnumCampo campo;
+    double numero;  // NAN: not checked
+    char const* texto;  // null: not checked
+  };
+  std::vector<Caso> const casos = {
+      {21, 10.0, nullptr},
+      {22, 90.0, nullptr},
+      {41, NAN, "--"},
+      {91, -250.0, nullptr},
+      {99, 30.0 * 0.2777778, nullptr},
+      {347, 10.0 - 30.0 * 0.2777778, nullptr},
+      {313, -1000.0, nullptr},
+      {311, NAN, "--"},
+      {330, 5.0, nullptr},
+      {363, 100.0, nullptr},  // 8 satellites of 6 is capped
+      {607, NAN, "3 days"},
+      {77, NAN, "3.2v"},
+      {70, NAN, " "},
+      {906, static_cast<double>(track.color.color), nullptr},
+      {302, NAN, "--"},
+      {81, NAN, "Off"},
+      {84, 11.0, nullptr},
+      {85, 3 * 86400.0 + 11.0, nullptr},
+      {337, NAN, "--"},
+      {305, NAN, "--"},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.campo);
+    TValCampo r;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(c.campo, r, false, false));
+    if (!std::isnan(c.numero)) {
+      EXPECT_NEAR(r.numero, c.numero, 1e-3);
+    }
+    if (c.texto != nullptr) {
+      EXPECT_STREQ(r.texto.c_str(), c.texto);
+    }
+  }
+  // The position in the display datum: ED50 differs from WGS 84, and no tab is left.
+  TValCampo wgs;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, wgs, false, false));
+  *Coord_Settings().datum_display = Datums_Engine().Find_Datum("European 1950");
+  TValCampo ed50;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, ed50, false, false));
+  *Coord_Settings().datum_display = 0;
+  EXPECT_FALSE(wgs.texto.IsEmpty());
+  EXPECT_STRNE(wgs.texto.c_str(), ed50.texto.c_str());
+  EXPECT_EQ(std::string(ed50.texto.c_str()).find('\t'), std::string::npos);
+  // The target waypoint's texts.
+  TBaliza objetivo(nullptr);
+  objetivo.nom = "Depot";
+  objetivo.descripcion = "Gate 2 #north side";
+  m.objetivo = &objetivo;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(308, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "Depot");
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(364, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "#north side");
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(318, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "Gate 2 #north side");
+  m.objetivo = nullptr;
+  // Times to go and the arrival clock time.
+  m.tiempo_destino = 5400.0;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(303, v, false, false));
+  EXPECT_EQ(v.numero, 5400.0);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(305, v, false, false));
+  TTempsUTC llegada;
+  llegada.Set_Unix_Seconds(movil_prueba::Ahora().load() + 5400.0);
+  DString esperado;
+  TTempsLocal(llegada).Time_Text(esperado, true, true, false, false);
+  EXPECT_STREQ(v.texto.c_str(), esperado.c_str());
+  // The kinematics fields turn the computation on.
+  m.cinematica.store(false);
+  m.Retorna_Val_Campo_Global(39, v, false, false);
+  EXPECT_TRUE(m.cinematica.load());
+  // Without a fix quality: the GPS state 3, and the local time shows none.
+  m.ultimo_fix.Position_Valid = false;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(330, v, false, false));
+  EXPECT_EQ(v.numero, 3.0);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(609, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--:--:--");
+}
+
+// Sunrise and sunset against PyEphem for the same place and date (the NOAA horizon: the centre of
+// the sun 50 arc minutes below it, no refraction model).
+TEST_F(Presentacion, SunriseAndSunsetAgainstEphem) {
+  struct Caso {
+    double lat;
+    double lon;
+    int mes;
+    int dia;
+  };
+  for (Caso const& c : {Caso{41.5, 2.0, 5, 1}, Caso{-33.9, 18.4, 12, 21}, Caso{60.2, 24.9, 3, 20}}) {
+    SCOPED_TRACE(c.lat);
+    TDatosMovilMovingMap m;
+    TDatosGPSActual f = Fix(Lugar{c.lat, c.lon}, TTempsUTC(2026, c.mes, c.dia, 12, 0, 0).Unix_Seconds());
+    movil_prueba::Ahora().store(f.Time.Unix_Seconds());
+    m.Anyade(false, f);
+    TValCampo salida;
+    TValCampo puesta;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(340, salida, false, false));
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(341, puesta, false, false));
+    char programa[1024];
+    std::snprintf(programa, sizeof programa,
+                  "import ephem\n"
+                  "o = ephem.Observer(); o.lat = '%.6f'; o.lon = '%.6f'; o.pressure = 0; o.horizon = '-0:50'\n"
+                  "o.date = '2026/%d/%d 00:00:00'\n"
+                  "s = ephem.Sun()\n"
+                  "o.date = o.date - %.8f\n"
+                  "r = o.next_rising(s, use_center=True).datetime(); p = o.next_setting(s, use_center=True).datetime()\n"
+                  "print(r.hour * 3600 + r.minute * 60 + r.second + r.microsecond / 1e6, "
+                  "p.hour * 3600 + p.minute * 60 + p.second + p.microsecond / 1e6)\n",
+                  c.lat, c.lon, c.mes, c.dia, c.lon / 360.0);
+    std::string resultado;
+    ASSERT_TRUE(quorv_test::RunPython(programa, "", resultado, "python3-ephem"));
+    double r = 0.0;
+    double p = 0.0;
+    ASSERT_EQ(std::sscanf(resultado.c_str(), "%lf %lf", &r, &p), 2) << resultado;
+    // Ephem answers UTC: the field's local time less the zone's offset.
+    TTempsLocal const cero(TTempsUTC(2026, c.mes, c.dia, 0, 0, 0));
+    double const offset = (cero.hour * 3600.0 + cero.minute * 60.0);
+    auto diferencia = [&](double local, double utc) {
+      double d = local - offset - utc;
+      while (d > 43200.0) d -= 86400.0;
+      while (d < -43200.0) d += 86400.0;
+      return std::fabs(d);
+    };
+    EXPECT_LT(diferencia(salida.numero, r), 60.0) << resultado;
+    EXPECT_LT(diferencia(puesta.numero, p), 60.0) << resultado;
+  }
+  // The polar night: no sunrise, no sunset.
+  TDatosMovilMovingMap m;
+  TDatosGPSActual f = Fix(Lugar{78.2, 15.6}, TTempsUTC(2026, 12, 21, 12, 0, 0).Unix_Seconds());
+  movil_prueba::Ahora().store(f.Time.Unix_Seconds());
+  m.Anyade(false, f);
+  TValCampo v;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(340, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--");
+}
+
+class DelegadoQueFalla : public TElementoGPS {
+ public:
+  DelegadoQueFalla() : TElementoGPS(TipoObj_Generico, nullptr) {}
+  bool Retorna_Val_Campo_Global(TEnumCampo, TValCampo&, bool, bool) override { throw 1; }
+};
+
+TEST_F(Presentacion, AThrowingDelegateGivesTheErrorText) {
+  TDatosMovilMovingMap m;
+  DelegadoQueFalla d;
+  m.delegado = &d;
+  std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 1);
+  m.Anyade(false, Fix(l[0], Base()));
+  TValCampo v;
+  EXPECT_TRUE(m.Retorna_Val_Campo_Global(5555, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "Undef Error in TDatosMovilMovingMap::Retorna_Val_Campo_Global");
+}
+
+}  // namespace

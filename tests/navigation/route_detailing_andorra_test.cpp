@@ -1,0 +1,111 @@
+// Detailing of the seeded car routes on the Andorra sample map: ten stretches at a time as the
+// detailing thread asks, then the whole route; every manoeuvre left has its icon, word and warnings,
+// and every stretch's shape runs from its waypoint to the next.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "engine/base/var_config.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/contenedor.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/navigation/detailing_passes.h"
+#include "engine/navigation/manoeuvre_tables.h"
+#include "engine/navigation/route_detailing.h"
+#include "engine/navigation/route_request.h"
+#include "engine/navigation/routing_params.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
+#include "tests/navigation/rutas_andorra.h"
+#include "tests/support/datums_programa.h"
+
+namespace {
+
+// A route of its own for the on-road result: a copy of the search's points.
+void Copia(TRutaOnRoad const& de, TRuta& ruta) {
+  auto* d = new TRutaOnRoad();
+  for (int32_t i = 0; i < de.Count(); ++i) {
+    TPuntRutaOnRoad const* p = de.Point(i);
+    d->Add_Point(p->nodo, p->carretera, p->longitud, p->velocidad, p->nivel, p->extra);
+  }
+  ruta.Set_On_Road(d);
+}
+
+TEST(RouteDetailingAndorra, RoutesDetailedTenStretchesAtATime) {
+  quorv_test::Carga_Datums_Del_Programa();
+  TboolConfig flechas(true);
+  TAjustesRutas ajustes;
+  ajustes.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&ajustes);
+  rutas_andorra::TRutasAndorra a;
+  ASSERT_TRUE(a.Carga()) << a.error;
+  TRoutingParams p(a.motor, true, rutas_andorra::kMascaraCoche);
+  std::set<int32_t> const sin_maniobra = {0, 1, 2000, 102000, 403, 502, 1600, 1601, 1602, 101601};
+  int32_t largas = 0, maniobras = 0;
+  for (auto const& r : a.rutas) {
+    TRuta ruta(nullptr);
+    Copia(*r, ruta);
+    TRouteRequest q;
+    q.Route = &ruta;
+    a.motor.Node_Coordinate(r->Point(0)->nodo, q.Start);
+    a.motor.Node_Coordinate(r->Point(r->Count() - 1)->nodo, q.Goal);
+    q.Snapped_Start = q.Start;
+    q.Snapped_Goal = q.Goal;
+    Build_Route_Waypoints(p, q);
+    int32_t const n = ruta.Numero();
+    ASSERT_EQ(n, r->Count());
+    if (n >= 14) {
+      // A fresh route: stretches 1 to 10 and the final one.
+      ++largas;
+      int32_t ultimo = -1;
+      Detail_Route(p, ruta, ultimo, nullptr);
+      EXPECT_EQ(ruta.On_Road()->Detailed_Up_To, ultimo + 1);
+      // Waypoints without manoeuvre went, each taking one off the last stretch.
+      EXPECT_GE(ultimo + (n - ruta.Numero()), 10);
+      EXPECT_NE(ruta.Waypoint(ruta.Numero() - 2).polilinea, nullptr);
+      if (ultimo + 1 < ruta.Numero() - 2) {
+        EXPECT_EQ(ruta.Waypoint(ultimo + 1).polilinea, nullptr);
+      }
+    }
+    for (int32_t vuelta = 0; vuelta < 100 && ruta.On_Road()->Detailed_Up_To < ruta.Numero() - 1; ++vuelta) {
+      int32_t ultimo = -1;
+      Detail_Route(p, ruta, ultimo, nullptr);
+    }
+    for (int32_t i = 0; i < ruta.Numero(); ++i) {
+      TBaliza const& b = ruta.Waypoint(i);
+      int32_t const codigo = Manoeuvre_Code(b);
+      std::ostringstream texto;
+      texto << "waypoint " << i << " code " << codigo;
+      std::string const donde = texto.str();
+      if (i > 0 && i + 1 < ruta.Numero()) {
+        EXPECT_EQ(sin_maniobra.count(codigo), 0u) << donde << " of " << ruta.Numero();
+        ++maniobras;
+        DString icono;
+        if (Icon_For_Manoeuvre(codigo, icono)) {
+          EXPECT_FALSE(b.simbolo.IsEmpty()) << donde;
+        }
+        DString palabra;
+        if (Word_For_Manoeuvre(codigo, palabra)) {
+          ASSERT_NE(b.contenedor, nullptr) << donde;
+          EXPECT_EQ(b.contenedor->ficheros.Count(), 1) << donde;
+          EXPECT_GE(b.contenedor->avisos.Count(), 1) << donde;
+        }
+      }
+      if (i + 1 < ruta.Numero()) {
+        TPolilineaCoords const* t = b.polilinea;
+        ASSERT_NE(t, nullptr) << donde;
+        EXPECT_LT(t->puntos[0].Distance(b.posicion, 1), 1.0) << donde;
+        EXPECT_LT(t->puntos[t->puntos.Count() - 1].Distance(ruta.Waypoint(i + 1).posicion, 1), 1.0) << donde;
+      }
+    }
+  }
+  EXPECT_GE(largas, 5);
+  EXPECT_GE(maniobras, 50);
+  Bind_Route_Settings(nullptr);
+}
+
+}  // namespace
