@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -166,11 +167,27 @@ void TControlFlota::Set_Current_Mobile(TDatosMovilMovingMap* movil) {
 
 void TControlFlota::Forget_Element(TElementoGPS const* elemento) {
   if (elemento == nullptr) return;
+  // Whether the element is, or holds, the waypoint: a target inside a deleted file goes with it.
+  auto tiene = [elemento](TBaliza const* b) {
+    return b != nullptr && (static_cast<TElementoGPS const*>(b) == elemento || elemento->Busca_Elemento_GPS(*b));
+  };
   for (int32_t i = moviles.Base() + moviles.Count() - 1; i >= moviles.Base(); --i) {
     if (!moviles.Exists(i)) continue;
     TDatosMovilMovingMap& m = moviles[i];
-    TThreadBlockElem bloqueo(&m, BlockElem_Escritura);
-    if (static_cast<TElementoGPS const*>(m.track) == elemento) m.track = nullptr;
-    if (static_cast<TElementoGPS const*>(m.ruta) == elemento) m.ruta = nullptr;
+    bool reproduce = false;
+    {
+      TThreadBlockElem bloqueo(&m, BlockElem_Escritura);
+      if (tiene(m.objetivo) || tiene(m.objetivo_fijado)) m.Reset_Navigation();
+      if (static_cast<TElementoGPS const*>(m.ruta) == elemento ||
+          static_cast<TElementoGPS const*>(m.ruta_multiple) == elemento) {
+        m.ruta_multiple = nullptr;
+        m.Reset_Navigation();
+      }
+      if (tiene(m.seguidor)) m.seguidor = nullptr;
+      if (static_cast<TElementoGPS const*>(m.track) == elemento) m.track = nullptr;
+      reproduce = m.Get_Played_Track() == elemento;
+    }
+    // A replay of the element has nothing left to show.
+    if (reproduce) Elimina_Movil(&m);
   }
 }

@@ -72,7 +72,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // Null, or one of the fleet's objects.
   void Set_Current_Mobile(TDatosMovilMovingMap* movil);
   // Before the document deletes an element: from the last object to the first, each under its write
-  // lock, no object keeps it as its recording track or followed route any more.
+  // lock, no object keeps it (or a waypoint it holds) as its target, followed route, followed waypoint
+  // or recording track any more; an object that replays it is deleted.
   void Forget_Element(TElementoGPS const* elemento);
 
   TEventoGPS* Event_Target = nullptr;

@@ -152,7 +152,10 @@ bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
     }
   }
   for (int32_t i = flota.moviles.Base(); i < flota.moviles.Base() + flota.moviles.Count(); ++i) {
-    if (flota.moviles.Exists(i) && static_cast<TElementoGPS const*>(&flota.moviles[i]) == e) return true;
+    if (!flota.moviles.Exists(i)) continue;
+    TDatosMovilMovingMap const& m = flota.moviles[i];
+    if (static_cast<TElementoGPS const*>(&m) == e || (m.casa != nullptr && static_cast<TElementoGPS const*>(m.casa) == e))
+      return true;
   }
   if (maps.Busca_Elemento_GPS(*e) || indice->Busca_Elemento_GPS(*e)) return true;
   return e == &maps || e == &balizas || e == &relieves || e == &rutas || e == &tracks;
@@ -297,7 +300,10 @@ void TDatos_QuorvGPS::Get_Modified_Elements(VectorP<TElementoGPS>& lista) {
   for (TVecElementos* c : {static_cast<TVecElementos*>(&balizas), static_cast<TVecElementos*>(&tracks),
                            static_cast<TVecElementos*>(&rutas)}) {
     for (int32_t i = c->hijos.Base(); i < c->hijos.Base() + c->Count(); ++i) {
-      if (c->hijos.Exists(i) && c->hijos[i].Modificado()) lista.Insert(&c->hijos[i]);
+      if (!c->hijos.Exists(i) || !c->hijos[i].Modificado()) continue;
+      // A track being recorded saves itself as it goes.
+      if (c == &tracks && tracks.Track(i)->grabando) continue;
+      lista.Insert(&c->hijos[i]);
     }
   }
   for (int32_t i = maps.Loaded_Maps.Base(); i < maps.Loaded_Maps.Base() + maps.Loaded_Maps.Count(); ++i) {

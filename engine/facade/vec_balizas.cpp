@@ -341,3 +341,10 @@ TVolGPS* TVecVuelos::First_Replay_Track() {
   }
   return mejor;
 }
+
+void TVecVuelos::Remove_Recording_Tracks() {
+  for (int32_t i = hijos.Base() + hijos.Count() - 1; i >= hijos.Base(); --i) {
+    TVolGPS* t = Track(i);
+    if (t != nullptr && t->grabando) hijos.Delete_At(i);
+  }
+}

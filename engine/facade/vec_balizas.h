@@ -144,6 +144,9 @@ class QUORV_API TVecVuelos : public TVecElementos {
   TVolGPS* First_Replay_Track();
   // The track at an index, or null.
   TVolGPS* Track(int32_t indice);
+  // Deletes, from the last to the first, every track a moving object records into. The objects ask
+  // the document whether it still holds their track before they touch it.
+  void Remove_Recording_Tracks();
 
   TManagerFilesMain manager;
 };

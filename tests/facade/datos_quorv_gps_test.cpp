@@ -526,6 +526,7 @@ TEST(DatosQuorvGPS, LookupsAndIsLoaded) {
   TBalizas* fichero = Fichero("/d/w.wpt", 2);
   doc.balizas.Insert_Child(fichero, -1);
   TBaliza suelta;
+  movil->casa = new TBaliza(movil);
 
   EXPECT_EQ(doc.Find_Track(propio), propio);
   EXPECT_EQ(doc.Find_Track(movil), propio);
@@ -548,7 +549,7 @@ TEST(DatosQuorvGPS, LookupsAndIsLoaded) {
 
   for (TElementoGPS const* e : std::vector<TElementoGPS const*>{propio, movil, ruta, b, fichero, &doc.maps,
                                                                 &doc.balizas, &doc.relieves, &doc.rutas,
-                                                                &doc.tracks, &doc.balizas.manager}) {
+                                                                &doc.tracks, &doc.balizas.manager, movil->casa}) {
     EXPECT_TRUE(doc.Is_Loaded(e)) << e->Tipo_Obj();
   }
   EXPECT_FALSE(doc.Is_Loaded(nullptr));
@@ -586,15 +587,23 @@ TEST(DatosQuorvGPS, ModifiedElementsInOrder) {
   TBalizas* w = Fichero("/x/a.wpt", 1);
   doc.balizas.Insert_Child(w, -1);
   doc.balizas.Insert_Child(Fichero("/x/b.wpt", 1), -1);
+  TVolGPS* grabado = Track(2);
+  grabado->grabando = true;
+  doc.tracks.Add_Child(grabado, -1);
   t->TeModifique();
   r->TeModifique();
   w->TeModifique();
+  grabado->TeModifique();
   VectorP<TElementoGPS> lista(0, 10, false);
   doc.Get_Modified_Elements(lista);
+  // The fleet's recording track is not among them.
   ASSERT_EQ(lista.Count(), 3);
   EXPECT_EQ(&lista[0], w);
   EXPECT_EQ(&lista[1], t);
   EXPECT_EQ(&lista[2], r);
+  doc.tracks.Remove_Recording_Tracks();
+  ASSERT_EQ(doc.tracks.Count(), 2);
+  EXPECT_EQ(doc.tracks.Get_Child(0), t);
 }
 
 // ---- Whole-document passes ----
@@ -647,6 +656,14 @@ TEST(DatosQuorvGPS, RemoveVanishedFilesLetsEveryHolderGo) {
   movil->track = t[1];
   doc.flota.Anyade_Movil(movil);
   doc.seleccionado = t[3];
+  // A waypoint file that vanishes takes the target inside it away from the moving object.
+  std::string const wpt = dir + "/w.wpt";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(wpt, "x"));
+  TBalizas* fichero = Fichero("", 2);
+  fichero->nom = quorv_test::Nombre(wpt);
+  doc.balizas.Insert_Child(fichero, -1);
+  movil->objetivo = &fichero->Waypoint(1);
+  std::filesystem::remove(wpt);
   std::filesystem::remove(dir + "/t1.trk");
   std::filesystem::remove(dir + "/t3.trk");
   doc.Remove_Vanished_Files();
@@ -654,6 +671,8 @@ TEST(DatosQuorvGPS, RemoveVanishedFilesLetsEveryHolderGo) {
   EXPECT_EQ(doc.tracks.Get_Child(0), t[0]);
   EXPECT_EQ(doc.tracks.Get_Child(1), t[2]);
   EXPECT_EQ(movil->track, nullptr);
+  EXPECT_EQ(movil->objetivo, nullptr);
+  EXPECT_EQ(doc.balizas.Count(), 0);
   EXPECT_EQ(doc.seleccionado, nullptr);
 }
 
