@@ -17,6 +17,11 @@
 #include "engine/facade/evento_gps_hwin.h"
 #include "engine/facade/pocket_shell.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/facade/config.h"
+#include "engine/gps/nmea.h"
+#include "engine/gps/nmea_sentence.h"
+#include "engine/gps/rscombase.h"
 #include "engine/gps/thread_comm.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/catalogue/indice_mapas.h"
@@ -24,9 +29,12 @@
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/track_ruta_base.h"
+#include "engine/tracks/track_time_query.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/memory_status.h"
+#include "platform/tick_count.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -636,6 +644,56 @@ float TDatos_QuorvGPS::Replay_Rate() {
   float tasa = ajustes_documento::Velocidad() / divisor_tiempo_replay;
   if (replay_rebobina != 0 || replay_avance_rapido != 0) tasa *= 20.0f;
   return replay_rebobina != 0 ? -tasa : tasa;
+}
+
+bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool& cambiado, TDatosGPSActual& fix,
+                                  bool& listo) {
+  listo = false;
+  if (replay_pausa != 0) return false;
+  reloj_replay += static_cast<double>(ms) * Replay_Rate() * 0.001;
+  TElementoGPS* reproducido = movil != nullptr ? movil->Get_Played_Track() : nullptr;
+  auto* linea = dynamic_cast<TTrackRutaBase*>(reproducido);
+  if (linea == nullptr) {
+    replay_pausa = 0;
+    flota.Set_Current_Mobile(nullptr);
+    return false;
+  }
+  TThreadBlockElem bloqueo(reproducido, BlockElem_Lectura);
+  TTrackTimeQuery consulta;
+  consulta.peticion = TTrackTimeQuery::kPosicion | TTrackTimeQuery::kAltitud | TTrackTimeQuery::kVelocidad |
+                      TTrackTimeQuery::kRumbo | TTrackTimeQuery::kRumboGirado;
+  if (linea->Position_At_Time(reloj_replay.To_Temps64(), consulta)) {
+    fix.Position = consulta.posicion;
+    fix.Position.altitud = consulta.altitud;
+    fix.Position_Valid = true;
+    fix.Time = reloj_replay;
+    fix.Speed = consulta.velocidad;
+    fix.Course = consulta.rumbo;
+    fix.Status = 2;
+    if (TConfig::Global().Puertos.Get_Port(0).Port_Id == kPuertoVirtual) {
+      // The virtual port's reader takes the fix as a receiver would send it: stamped now.
+      fix.Time.Set_Ahora();
+      fix.Time.seconds += static_cast<double>(plat::TickCount() % 1000) / 1000.0;
+      TNmeaSentence gga("GGA");
+      Write_GGA(gga, "GGA", fix, -1);
+      DString texto;
+      gga.Compose(texto);
+      Set_Virtual_Port_Input(texto.c_str());
+    } else {
+      listo = true;
+      cambiado = true;
+    }
+  }
+  // The route detailing thread comes with the viewer; until then it is never busy.
+  if (reproducido == track_replay && reloj_replay.Unix_Seconds() > linea->End_Time().Unix_Seconds()) {
+    if (!linea->Is_Route()) {
+      reloj_replay = linea->Start_Time();
+    } else {
+      cambiado = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 // ---- Fleet ----

@@ -18,6 +18,7 @@
 
 class TBaliza;
 class TBalizas;
+class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TEventoGPS;
 class TGeoCode;
@@ -129,6 +130,12 @@ class QUORV_API TDatos_QuorvGPS {
   // ---- Track replay ----
   // Seconds of the replayed track per second: 0 paused, negative rewinding.
   float Replay_Rate();
+  // One step of the moving-map timer for a replay object: the clock advances by the elapsed time at
+  // the replay rate and the object's track gives the fix at that moment, handed to the virtual port
+  // as a GGA sentence when port entry 0 is that port, else to the caller (`listo`, `cambiado`). The
+  // replayed track starts again at its end. False when paused, when the object replays nothing (the
+  // replay stops and no object is current) or at a replayed route's end.
+  bool Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool& cambiado, TDatosGPSActual& fix, bool& listo);
 
   // ---- Members, in order ----
   TCjtoCharts maps;

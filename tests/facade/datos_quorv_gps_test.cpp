@@ -21,6 +21,9 @@
 #include "engine/facade/pocket_shell.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/gps/nmea.h"
+#include "engine/gps/nmea_sentence.h"
+#include "engine/gps/rscombase.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/navigation/datos_movil_moving_map.h"
@@ -829,6 +832,82 @@ TEST(DatosQuorvGPS, ReplayRate) {
     doc.divisor_tiempo_replay = c.divisor;
     EXPECT_FLOAT_EQ(doc.Replay_Rate(), c.tasa);
   }
+}
+
+// A replay object: it plays the track it is given.
+class MovilReplay : public TDatosMovilMovingMap {
+ public:
+  explicit MovilReplay(TElementoGPS* padre, TElementoGPS* track) : TDatosMovilMovingMap(padre), track_(track) {}
+  TElementoGPS* Get_Played_Track() override { return track_; }
+
+ private:
+  TElementoGPS* track_;
+};
+
+TEST(DatosQuorvGPS, ReplayStepsThroughTheTrackAndRepeats) {
+  quorv_test::Carga_Datums_Del_Programa();
+  Ajustes ajustes;
+  ajustes.velocidad = 2.0f;
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto const antes = puertos.Get_Port(0);
+  TConfigPuerto e = antes;
+  e.Port_Id = 3;
+  puertos.Set_Port(0, e);
+
+  TDatos_QuorvGPS doc;
+  TVolGPS* t = Track(10);
+  doc.tracks.Add_Child(t, -1);
+  auto* movil = new MovilReplay(&doc.flota, t);
+  doc.flota.Anyade_Movil(movil);
+  doc.track_replay = t;
+  doc.reloj_replay = t->Start_Time();
+  bool cambiado = false;
+  bool listo = false;
+  TDatosGPSActual fix;
+  // 1000 ms at rate 2: two seconds on, the track's third point.
+  ASSERT_TRUE(doc.Replay_Step(movil, 1000, cambiado, fix, listo));
+  EXPECT_TRUE(listo);
+  EXPECT_TRUE(cambiado);
+  EXPECT_NEAR(doc.reloj_replay.Unix_Seconds(), kT0 + 2, 1e-6);
+  EXPECT_NEAR(fix.Time.Unix_Seconds(), kT0 + 2, 1e-6);
+  EXPECT_TRUE(fix.Position_Valid);
+  EXPECT_LT(fix.Position.Distance(t->puntos[2].posicion, 1), 1.0);
+  // Paused: nothing moves.
+  doc.replay_pausa = 1;
+  EXPECT_FALSE(doc.Replay_Step(movil, 1000, cambiado, fix, listo));
+  EXPECT_FALSE(listo);
+  EXPECT_NEAR(doc.reloj_replay.Unix_Seconds(), kT0 + 2, 1e-6);
+  doc.replay_pausa = 0;
+  // Past the end the clock goes back to the start.
+  ASSERT_TRUE(doc.Replay_Step(movil, 5000, cambiado, fix, listo));
+  EXPECT_NEAR(doc.reloj_replay.Unix_Seconds(), kT0, 1e-6);
+
+  // Port entry 0 on the virtual port: the fix goes there as a GGA sentence, not to the caller.
+  e.Port_Id = kPuertoVirtual;
+  puertos.Set_Port(0, e);
+  TRscombase puerto;
+  ASSERT_TRUE(puerto.Connect(kPuertoVirtual, 4800, true));
+  listo = false;
+  ASSERT_TRUE(doc.Replay_Step(movil, 1500, cambiado, fix, listo));
+  EXPECT_FALSE(listo);
+  DString leido;
+  ASSERT_GT(puerto.Read(500, leido, -1, true), 0);
+  TNmeaSentence s;
+  TErrorPr error;
+  ASSERT_TRUE(s.Parse(leido.c_str(), error)) << leido.c_str();
+  TDatosGPSActual vuelta;
+  ASSERT_TRUE(Decode_GGA(s, vuelta, e)) << leido.c_str();
+  EXPECT_LT(vuelta.Position.Distance(t->puntos[3].posicion, 1), 2.0) << leido.c_str();
+  puertos.Set_Port(0, antes);
+
+  // An object that replays nothing stops the replay and is no longer current.
+  auto* nada = new MovilReplay(&doc.flota, nullptr);
+  doc.flota.Anyade_Movil(nada);
+  doc.flota.Set_Current_Mobile(nada);
+  doc.replay_pausa = 0;
+  EXPECT_FALSE(doc.Replay_Step(nada, 1000, cambiado, fix, listo));
+  EXPECT_EQ(doc.flota.Get_Current_Mobile(), nullptr);
+  EXPECT_EQ(doc.replay_pausa, 0);
 }
 
 // ---- Names and destruction ----
