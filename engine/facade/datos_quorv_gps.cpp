@@ -162,8 +162,8 @@ bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
   for (int32_t i = flota.moviles.Base(); i < flota.moviles.Base() + flota.moviles.Count(); ++i) {
     if (!flota.moviles.Exists(i)) continue;
     TDatosMovilMovingMap const& m = flota.moviles[i];
-    if (static_cast<TElementoGPS const*>(&m) == e || (m.casa != nullptr && static_cast<TElementoGPS const*>(m.casa) == e))
-      return true;
+    bool const casa = m.casa != nullptr && static_cast<TElementoGPS const*>(m.casa) == e;
+    if (static_cast<TElementoGPS const*>(&m) == e || casa) return true;
   }
   if (maps.Busca_Elemento_GPS(*e) || indice->Busca_Elemento_GPS(*e)) return true;
   return e == &maps || e == &balizas || e == &relieves || e == &rutas || e == &tracks;

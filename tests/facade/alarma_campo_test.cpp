@@ -10,6 +10,8 @@
 #include "engine/base/unidades.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/campo_registrado.h"
+#include "engine/facade/control_flota.h"
+#include "engine/facade/thread_pitidos.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -189,6 +191,68 @@ TEST(AlarmsManager, FieldsShownEditedInTheUsersUnit) {
   EXPECT_FALSE(m.Campo_Global_Editable(3101));
   EXPECT_FALSE(m.Retorna_Val_Campo_Global(3108, v, false, false));
   Bind_Units_Settings(nullptr);
+}
+
+std::vector<std::string> g_sonidos;
+
+TEST(AlarmaCampo, TheFleetKeepsTheActivatedAlarms) {
+  std::string const ini = quorv_test::TempDir() + "/flota_alarmas.ini";
+  std::remove(ini.c_str());
+  TConfiguracion almacen("flota_alarmas.ini", TConfiguracion::kModoIni);
+  almacen.Init();
+  almacen.WritePrivateProfileString2("TiempoReal", "Activated_Alarms", "21,x,,300,");
+  almacen.WritePrivateProfileString2("Alarms", "21", "1,1,10.00000000,0,0.00000000,1,/s/rapido.wav");
+  almacen.WritePrivateProfileString2("Alarms", "300", "1,0,0,1,5,0,");
+  TControlFlota flota;
+  flota.Load_Alarms(&almacen);
+  ASSERT_EQ(flota.alarmas.Count(), 2);
+  ASSERT_NE(flota.Find_Alarm(21), nullptr);
+  EXPECT_DOUBLE_EQ(flota.Find_Alarm(21)->superior, 10.0);
+  EXPECT_TRUE(flota.Find_Alarm(300)->inferior_activo);
+  EXPECT_EQ(flota.Find_Alarm(999), nullptr);
+  TAlarmaCampo* nueva = flota.Get_Alarm(999);
+  EXPECT_EQ(flota.Get_Alarm(999), nueva);
+  EXPECT_EQ(flota.alarmas.Count(), 3);
+
+  // Firing: the value's flag, and the sound only when sounding is allowed; a value in the user's unit
+  // (km/h) is converted first.
+  TintConfig unidad{-1};
+  TAjustesUnidades unidades;
+  unidades.velocidad = &unidad;
+  Bind_Units_Settings(&unidades);
+  Unidades_Engine().Cambia_Default_Unit(3, 21);
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  g_sonidos.clear();
+  TThreadPitidos::Set_Request_Hook_For_Tests(
+      [](TWavConTipo const& w, bool) { g_sonidos.emplace_back(w.File.c_str()); });
+  struct Caso {
+    double valor;
+    bool metrico;
+    bool suena;
+    bool dispara;
+    size_t sonidos;
+  };
+  for (Caso c : {Caso{11, true, false, true, 0}, Caso{9, true, true, false, 0}, Caso{11, true, true, true, 1},
+                 Caso{30, false, true, false, 1}, Caso{40, false, true, true, 2}}) {
+    TValCampo v(c.valor, "", nullptr);
+    EXPECT_EQ(flota.Check_Alarm(21, v, c.metrico, c.suena), c.dispara) << c.valor;
+    EXPECT_EQ(v.flag, c.dispara ? 1 : 0) << c.valor;
+    EXPECT_EQ(g_sonidos.size(), c.sonidos) << c.valor;
+  }
+  ASSERT_FALSE(g_sonidos.empty());
+  EXPECT_EQ(g_sonidos[0], "/s/rapido.wav");
+  TValCampo v(1e9, "", nullptr);
+  EXPECT_FALSE(flota.Check_Alarm(12345, v, true, true));
+  TThreadPitidos::Set_Request_Hook_For_Tests(nullptr);
+  TThreadPitidos::Set_Hold_For_Tests(false);
+  Bind_Units_Settings(nullptr);
+
+  // Saving drops the alarm with no threshold on and lists the others.
+  flota.Save_Alarms(&almacen);
+  EXPECT_EQ(flota.alarmas.Count(), 2);
+  DString lista;
+  ASSERT_TRUE(almacen.GetPrivateProfileString2(lista, "TiempoReal", "Activated_Alarms"));
+  EXPECT_STREQ(lista.c_str(), "21,300,");
 }
 
 }  // namespace
