@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/error_texto.h"
+#include "engine/gl3d/idc_opengl.h"
 #include "engine/gl3d/scene3d.h"
 #include "engine/graphics/idc.h"
 #include "tests/graphics/recording_driver.h"
@@ -66,6 +67,33 @@ TEST(Objeto3DTest, ValuesOfTheWrongFormRaiseTheElementsMessage) {
     std::unique_ptr<TElementoObj3D> e(c.hace(&escena));
     EXPECT_EQ(Lee(*e, c.valor), c.mensaje);
   }
+  // A number too long for a double is the element's message, never an infinity in the geometry.
+  std::string const enorme(400, '9');
+  struct Infinito {
+    char const* nombre;
+    Hace hace;
+    std::string valor;
+    char const* mensaje;
+  };
+  Infinito const infinitos[] = {
+      {"cone radius", [](TScene3D* s) { return new TElementoCono3D(s); }, "[0,0,0]:[0,0,1]:1:" + enorme, "Error reading Cone"},
+      {"cylinder", [](TScene3D* s) { return new TElementoCylinder3D(s); }, "[0,0,0]:[0,0,1]:" + enorme, "Error reading Cylinder"},
+      {"ellipsoid", [](TScene3D* s) { return new TElementoElipsoide3D(s); }, "[0,0,0]:[1,0,0]:[0,1,0]:1:1:-" + enorme,
+       "Error reading Elipsoid"},
+      {"sphere", [](TScene3D* s) { return new TElementoEsfera3D(s); }, "[0,0,0]:" + enorme, "Error reading Sphere"},
+      {"cube", [](TScene3D* s) { return new TElementoCubo3D(s); }, "[0,0,0]:" + enorme + ":x", "Error reading CUBE"},
+      {"disk", [](TScene3D* s) { return new TElementoDisco(s); }, "[0,0,0]:[0,0,1]:" + enorme, "Error reading CIRCLE"},
+      {"turn", [](TScene3D* s) { return new TElementoPushTurn(s); }, "[0,0,1]|" + enorme, "Error PUSHTURN command"},
+      {"coordinate", [](TScene3D* s) { return new TElementoLinea(s); }, "[0,0,0]:[1," + enorme + ",1]", "Error reading coord"},
+  };
+  for (Infinito const& c : infinitos) {
+    SCOPED_TRACE(c.nombre);
+    std::unique_ptr<TElementoObj3D> e(c.hace(&escena));
+    EXPECT_EQ(Lee(*e, c.valor.c_str()), c.mensaje);
+  }
+  TElementoPushScale escala(&escena);
+  EXPECT_EQ(Lee(escala, enorme.c_str()), "");
+  EXPECT_FLOAT_EQ(escala.matrix[0], 1.0f);
   // With a third field, or two colons after the second, a box is read.
   for (char const* v : {"[0,0,0]:[1,1,1]:x", "[0,0,0]:[1,1,1]::"}) {
     TElementoPrisma3D p(&escena);
@@ -300,6 +328,11 @@ TEST(Objeto3DTest, HitTestsFindTheFirstPointWithin8PixelsManhattan) {
   int indice = -1;
   EXPECT_FALSE(caja.HitTest(dc, vector2D(1, 1), indice));
   dc.Cerrar();
+  IDC gl;
+  gl.driver = new IDCOpenGL;
+  EXPECT_FALSE(t.HitTest(gl, vector2D(0, 0), indice));
+  EXPECT_EQ(indice, -1);
+  gl.Cerrar();
 }
 
 }  // namespace
