@@ -1,11 +1,16 @@
 #include "engine/gl3d/scene3d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/fichero_zkv.h"
+#include "engine/gl3d/light3d.h"
+#include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/notacion3di.h"
 #include "engine/gl3d/objeto3d.h"
 #include "engine/gl3d/textura3di.h"
+#include "engine/graphics/idc.h"
+#include "engine/graphics/idc_driver.h"
 
 namespace {
 
@@ -130,4 +135,59 @@ bool TScene3D::LeeTextura(CDString const& valor, DString& error) {
   int const mipmap = piezas.Count() > 2 ? LeeEntero3Di(piezas[2]) : -1;
   bool const flag = piezas.Count() > 3 ? LeeEntero3Di(piezas[3]) != 0 : true;
   return textures.Add(nombre, file_name, alpha, mipmap, flag, error);
+}
+
+// ---- Drawing ----
+
+void TScene3D::DrawElements(IDC& dc) {
+  IDCDriver* d = dc.driver;
+  if (d == nullptr) return;
+  d->SetTextureScale(1, 1);
+  open_pushes = 0;
+  for (int i = 0; i < this->Count(); ++i) {
+    TElementoObj3D& e = (*this)[i];
+    bool const elegido = chosen_line >= 0 && e.line == chosen_line;
+    e.Draw(dc, elegido, elegido ? chosen_point : -1);
+  }
+  for (; open_pushes > 0; --open_pushes) d->PopModelView();
+  open_pushes = 0;
+}
+
+void TScene3D::Draw(vector3D const& posicion, IDC& dc, float rumbo, float factor, float inclinacion, float vertical,
+                    float giro) {
+  IDCDriver* d = dc.driver;
+  if (d == nullptr) return;
+  TLight3D* luz = d->Light();
+  TLight3D guardada;
+  if (luz != nullptr) {
+    guardada = *luz;
+    TLight3D const& defecto = Default_Light3D();
+    luz->ambient = defecto.ambient;
+    luz->diffuse = defecto.diffuse;
+    luz->direction = defecto.direction;
+  }
+  float const s = static_cast<float>(factor * scale);
+  // Beyond 60 degrees the model would be seen from below the ground or from straight above; the
+  // sign is kept, so a tilt of one side never turns the model over to the other.
+  double const limite = M_PI / 3;
+  double t = inclinacion;
+  if (t > limite) t = limite;
+  if (t < -limite) t = -limite;
+  TMatriz4 escala = TMatriz4::Scaling(s);
+  escala.m[2][2] = static_cast<double>(s) * vertical;
+  TMatriz4 const m = TMatriz4::Translation(posicion) * escala * TMatriz4::RotationAxisAngle(vector3D(0, 0, 1), rumbo) *
+                     TMatriz4::RotationAxisAngle(vector3D(0, 1, 0), -giro / 2.0) *
+                     TMatriz4::RotationAxisAngle(vector3D(1, 0, 0), t) * TMatriz4::Translation(origin.Negated());
+  d->PushMultMatrix(m);
+  d->SetDepthTest(true);
+  d->SetBlend(false);
+  try {
+    DrawElements(dc);
+  } catch (...) {
+    // Whatever an element raised, the model's drawing ends here; the pushes it opened are closed below.
+    for (; open_pushes > 0; --open_pushes) d->PopModelView();
+    open_pushes = 0;
+  }
+  d->PopModelView();
+  if (luz != nullptr) *luz = guardada;
 }

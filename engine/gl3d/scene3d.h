@@ -7,6 +7,7 @@
 #include "engine/base/vectores.h"
 #include "engine/gl3d/vector2d.h"
 
+class IDC;
 class TElementoObj3D;
 class TFicheroZKV;
 class TTextura3Di;
@@ -60,6 +61,17 @@ class QUORV_API TScene3D : public VectorP<TElementoObj3D> {
   bool Parse3DI(TFicheroZKV& fichero, DString& error);
   // A "TEXTURET" value: name[,alpha[,mipmap[,flag]]].
   bool LeeTextura(CDString const& valor, DString& error);
+
+  // The model at a position of the current model-view, under the default light: scaled by the factor
+  // times its own scale (z also by the vertical factor), turned by the heading about z, by minus half
+  // the turn about y and by the tilt (at most 60 degrees either way) about x, its origin at the
+  // position. Angles in radians. The matrix stack and the driver's light are left as they were found,
+  // also when an element throws.
+  void Draw(vector3D const& posicion, IDC& dc, float rumbo, float factor, float inclinacion, float vertical,
+            float giro);
+  // The elements in order, with the texture scale (1, 1); the one of the chosen line selected with the
+  // chosen point; the pushes the model left open popped.
+  void DrawElements(IDC& dc);
 
   // Fields, in order.
   // The model point placed at the drawing position ("CENTER").
