@@ -94,6 +94,7 @@ TScene3D::~TScene3D() {
 bool TScene3D::Lee(TStringNomFitx const& nombre, DString& error) {
   DString const ext = Extension(nombre);
   if (ext.Strcmpi("3di") == 0) return Lee3DI(nombre, error);
+  if (ext.Strcmpi("wrl") == 0) return LeeVRML(nombre, error);
   if (ext.Strcmpi("kml") == 0) return LeeKML(nombre, error);
   error = "Format unknown: ";
   error += nombre.c_str();

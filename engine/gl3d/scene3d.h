@@ -59,6 +59,15 @@ class QUORV_API TScene3D : public VectorP<TElementoObj3D> {
   // The system's own line format.
   bool Lee3DI(TStringNomFitx const& nombre, DString& error);
   bool Parse3DI(TFicheroZKV& fichero, DString& error);
+  // The VRML 2.0 subset: shapes of indexed face sets, each face a polygon, at the top level and
+  // among a transform's children.
+  bool LeeVRML(TStringNomFitx const& nombre, DString& error);
+  bool LeeShapeVRML(CDString const& cuerpo, DString& error);
+  bool LeeTransformVRML(CDString const& cuerpo, DString& error);
+  void LeeWorldInfo(CDString const& cuerpo);
+  void LeeTranslation(CDString const& cuerpo);
+  // The name after url and a double quote, up to the next one, loaded as the current texture.
+  bool LeeTexturaVRML(CDString const& cuerpo, TTextura3Di*& textura, DString& error);
   // A "TEXTURET" value: name[,alpha[,mipmap[,flag]]].
   bool LeeTextura(CDString const& valor, DString& error);
 

@@ -72,6 +72,7 @@ TEST(Lector3DiTest, ModelsAreReadByTheirExtension) {
       {kml, true, "", 0},
       {falta + ".3di", false, "Error, File " + falta + ".3di not found", 0},
       {falta + ".kml", false, "Error, File " + falta + ".kml not found", 0},
+      {falta + ".Wrl", false, "Error, File " + falta + ".Wrl not found", 0},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.ruta);
