@@ -51,7 +51,8 @@ std::string Clases(TScene3D& s) {
                     : dynamic_cast<TElementoLinea*>(e)    ? "line"
                     : dynamic_cast<TElementoXtrusion*>(e) ? "xtrusion"
                                                           : "other";
-    r += (r.empty() ? "" : " ") + std::string(n);
+    if (!r.empty()) r += ' ';
+    r += n;
   }
   return r;
 }

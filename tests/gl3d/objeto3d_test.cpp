@@ -399,7 +399,10 @@ TEST(Objeto3DTest, EachClassDrawsTheCallsOfItsRowInOrder) {
       Dibujo d;
       e->Draw(d.dc, sel, 1);
       std::string visto;
-      for (std::string const& l : d.log) visto += (visto.empty() ? "" : "|") + l;
+      for (std::string const& l : d.log) {
+        if (!visto.empty()) visto += '|';
+        visto += l;
+      }
       EXPECT_EQ(visto, sel ? c.seleccionado : c.normal);
     }
   }
