@@ -167,7 +167,10 @@ void TElementoQuad3D::Draw(IDC& dc, bool seleccionado, int punto) {
   ShadeAndSet(dc, normal, true);
   if (texture != nullptr) {
     texture->Upload(dc);
+    // White, shaded as any face, so the texture shows its own colours from the first frame on, not
+    // tinted by the colour the element had.
     color = TColorIG(255, 255, 255);
+    ShadeAndSet(dc, normal, true);
     double const w = texture->gl.width;
     double const texels[8] = {0, 0, w, 0, w, w, 0, w};
     if (!SuperficieTexturada(dc, texture->gl, points, texels, 4)) d->DrawPolygon3D(points, 4, 0);
@@ -194,6 +197,7 @@ void TElementoPolygon3D::Draw(IDC& dc, bool, int) {
   if (texture != nullptr && texture_coords != nullptr) {
     texture->Upload(dc);
     color = TColorIG(255, 255, 255);
+    ShadeAndSet(dc, normal, true);
     if (!SuperficieTexturada(dc, texture->gl, points, texture_coords, count)) d->DrawPolygon3D(points, count, 0);
   } else {
     d->DrawPolygon3D(points, count, 0);
@@ -394,6 +398,7 @@ void TElementoCircle::Draw(IDC& dc, bool seleccionado, int) {
   if (texture != nullptr) {
     texture->Upload(dc);
     color = TColorIG(255, 255, 255);
+    ShadeAndSet(dc, normal, false);
     if (!SuperficieTexturada(dc, texture->gl, points, texture_coords, segments + 1))
       d->DrawPolygon3D(points, segments + 1, 0);
   } else {

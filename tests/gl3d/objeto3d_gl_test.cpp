@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/gl3d/opengl_functions.h"
 #include "engine/gl3d/scene3d.h"
 #include "engine/graphics/idc.h"
+#include "engine/graphics/images/dib_ig.h"
+#include "tests/support/test_env.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -200,6 +203,75 @@ TEST_F(Objeto3DGLTest, SolidsAndMeshesShowTheirShadingInTheElementsColour) {
     EXPECT_LT(r.otros, c.blancos ? 200 : 40);
     for (int n : r.niveles) EXPECT_LE(n * 4, 200 * 91 / 100);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A ".3di" icon of a box, a cone, a textured quad and a revolution, loaded and drawn by the scene at a
+// position of a perspective pass, as a moving object draws its icon.
+TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
+  TDibIG dib;
+  ASSERT_TRUE(dib.Crea(32, -32, 24));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      dib.SetPixel(x, y, y < 16 ? (x < 16 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                                : (x < 16 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
+  std::string const carpeta = quorv_test::TempDir();
+  DString error;
+  ASSERT_TRUE(dib.SaveFile_BMP((carpeta + "/icono.bmp").c_str(), error)) << error.c_str();
+  std::string const modelo = carpeta + "/icono.3di";
+  std::ofstream(modelo, std::ios::binary) << "COLOR=(200,150,60)\n"
+                                             "PRISM=[-1.5,0,0.5]:[1,1,1]:x\n"
+                                             "COLOR=(60,160,220)\n"
+                                             "CONE=[1.5,0,0]:[1.5,0,1.8]:0.7:0\n"
+                                             "REVOLUTION=[0,1.5,0]|[0,1.5,1]|[0.6,1.5,0]:[0.8,1.5,0.5]:[0.3,1.5,1]\n"
+                                             "TEXTURET=icono.bmp\n"
+                                             "QUAD=[-1,-1,0]:[1,-1,0]:[1,-1,1.5]:[-1,-1,1.5]\n";
+  TScene3D escena;
+  ASSERT_TRUE(escena.Lee(TStringNomFitx(modelo.c_str()), error)) << error.c_str();
+  ASSERT_EQ(escena.Count(), 4);
+  Foto f;
+  f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
+  {
+    IDC dc;
+    auto* d = new IDCOpenGL;
+    dc.driver = d;
+    ASSERT_TRUE(d->SetDC(nullptr, TRectIG(0, 0, kLado, kLado), 1024, error, 3, "")) << error.c_str();
+    d->SetOrtho2D(false);
+    d->BeginFrame();
+    d->Clear(TColorIG(kFondo.r, kFondo.g, kFondo.b));
+    d->Set3DState(true, 60.0, 0.5, 100.0);
+    // The map seen from 6 away, tilted back; the icon at a map position, heading a little round.
+    d->Begin3D(TMatriz4::Translation(vector3D(0, 0, -6)) * TMatriz4::RotationAxisAngle(vector3D(1, 0, 0), -1.1),
+               TMatriz4(), false, true);
+    escena.Draw(vector3D(0.5, 0.5, 0), dc, 0.3f, 1.0f, 0.2f, 1.0f, 0.0f);
+    d->Finish();
+    std::vector<uint8_t> rgba(static_cast<size_t>(kLado) * kLado * 4);
+    OpenGLFunctions()->glReadPixels(0, 0, kLado, kLado, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x)
+        for (int c = 0; c < 3; ++c)
+          f.rgb[(static_cast<size_t>(y) * kLado + x) * 3 + c] = rgba[(static_cast<size_t>(kLado - 1 - y) * kLado + x) * 4 + c];
+    dc.Cerrar();
+  }
+  EXPECT_EQ(ContraDorada(f, "model_icon.png"), 0);
+  // The box's and the cone's colours and the texture's red, green and blue all show.
+  int caja = Cuenta(f, TColorIG(200, 150, 60)).del_color, cono = Cuenta(f, TColorIG(60, 160, 220)).del_color;
+  int rojo = 0, verde = 0, azul = 0;
+  for (int y = 0; y < kLado; ++y)
+    for (int x = 0; x < kLado; ++x) {
+      RGB const p = f.En(x, y);
+      rojo += p.r > 120 && p.g < 60 && p.b < 60;
+      verde += p.g > 120 && p.r < 60 && p.b < 60;
+      azul += p.b > 120 && p.r < 60 && p.g < 60;
+    }
+  EXPECT_GT(caja, 20);
+  EXPECT_GT(cono, 20);
+  EXPECT_GT(rojo, 5);
+  EXPECT_GT(verde, 5);
+  EXPECT_GT(azul, 5);
 }
 
 }  // namespace
