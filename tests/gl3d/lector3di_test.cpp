@@ -23,6 +23,8 @@ std::string Fichero(std::string const& nombre, std::string const& texto) {
   return ruta;
 }
 
+std::string Interno(std::string const& ruta) { return plat::InternalName(ruta.c_str()); }
+
 struct Carga {
   bool ok;
   std::string error;
@@ -30,7 +32,7 @@ struct Carga {
 
 Carga Lee(TScene3D& s, std::string const& ruta) {
   DString error;
-  bool const ok = s.Lee(TStringNomFitx(ruta.c_str()), error);
+  bool const ok = s.Lee(TStringNomFitx(plat::InternalName(ruta.c_str()).c_str()), error);
   return {ok, error.c_str() != nullptr ? error.c_str() : ""};
 }
 
@@ -69,11 +71,11 @@ TEST(Lector3DiTest, ModelsAreReadByTheirExtension) {
   };
   Caso const casos[] = {
       {modelo, true, "", 1},
-      {quorv_test::TempDir() + "/x.obj", false, "Format unknown: " + quorv_test::TempDir() + "/x.obj", 0},
+      {quorv_test::TempDir() + "/x.obj", false, "Format unknown: " + Interno(quorv_test::TempDir() + "/x.obj"), 0},
       {kml, true, "", 0},
-      {falta + ".3di", false, "Error, File " + falta + ".3di not found", 0},
-      {falta + ".kml", false, "Error, File " + falta + ".kml not found", 0},
-      {falta + ".Wrl", false, "Error, File " + falta + ".Wrl not found", 0},
+      {falta + ".3di", false, "Error, File " + Interno(falta + ".3di") + " not found", 0},
+      {falta + ".kml", false, "Error, File " + Interno(falta + ".kml") + " not found", 0},
+      {falta + ".Wrl", false, "Error, File " + Interno(falta + ".Wrl") + " not found", 0},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.ruta);
@@ -191,12 +193,14 @@ void Imagen(std::string const& nombre, int w, int h) {
 }
 
 TEST(Lector3DiTest, TexturesAreLoadedOnceBesideTheModelAndTakeTheirPieces) {
-  Imagen("ancha.bmp", 256, 128);
-  Imagen("Con Blancos.bmp", 64, 64);
-  Imagen("chica.bmp", 16, 16);
-  Imagen("impar.bmp", 100, 64);
+  // In a folder of their own, not the one the test works in: names are found beside the model.
+  std::string const sub = quorv_test::NewTempSubdir("modelos").substr(quorv_test::TempDir().size() + 1);
+  Imagen(sub + "/ancha.bmp", 256, 128);
+  Imagen(sub + "/Con Blancos.bmp", 64, 64);
+  Imagen(sub + "/chica.bmp", 16, 16);
+  Imagen(sub + "/impar.bmp", 100, 64);
   TScene3D s;
-  Carga const r = Lee(s, Fichero("texturas.3di",
+  Carga const r = Lee(s, Fichero(sub + "/texturas.3di",
                                  "TEXTURET=ancha.bmp,1,0,0\n"
                                  "QUAD=[0,0,0]:[1,0,0]:[1,1,0]:[0,1,0]\n"
                                  "TEXTURET= \"Con Blancos.bmp\" \n"
@@ -223,7 +227,7 @@ TEST(Lector3DiTest, TexturesAreLoadedOnceBesideTheModelAndTakeTheirPieces) {
   for (char const* lado : {"chica.bmp", "impar.bmp"}) {
     SCOPED_TRACE(lado);
     TScene3D t;
-    Carga const mal = Lee(t, Fichero("chica.3di", std::string("TEXTURET=") + lado + "\nLINE=[0,0,0]:[1,1,1]\n"));
+    Carga const mal = Lee(t, Fichero(sub + "/chica.3di", std::string("TEXTURET=") + lado + "\nLINE=[0,0,0]:[1,1,1]\n"));
     EXPECT_FALSE(mal.ok);
     EXPECT_EQ(mal.error, "Texture images must measure 2^n x 2^m:  example 128x128, 256x1024, etc..\r\n");
     EXPECT_EQ(t.Count(), 0);

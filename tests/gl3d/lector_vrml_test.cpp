@@ -10,6 +10,7 @@
 #include "engine/gl3d/scene3d.h"
 #include "engine/gl3d/textura3di.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(LectorVRMLTest, ShapesBecomePolygonsOrTheReadingEndsWithItsText) {
     SCOPED_TRACE(c.nombre);
     TScene3D s;
     DString error;
-    bool const ok = s.Lee(TStringNomFitx(Fichero("caso.wrl", c.texto).c_str()), error);
+    bool const ok = s.Lee(TStringNomFitx(plat::InternalName(Fichero("caso.wrl", c.texto).c_str()).c_str()), error);
     EXPECT_EQ(ok, c.ok);
     EXPECT_EQ(std::string(error.c_str()), c.error);
     EXPECT_EQ(Elementos(s), c.elementos);
@@ -129,7 +130,7 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
                             " geometry IndexedFaceSet {\n  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
                             "  normal Normal { vector [ 0 0 -1 ] }\n"
                             "  texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] }\n }\n}\n";
-  ASSERT_TRUE(s.Lee(TStringNomFitx(Fichero("piel.wrl", texto).c_str()), error)) << error.c_str();
+  ASSERT_TRUE(s.Lee(TStringNomFitx(plat::InternalName(Fichero("piel.wrl", texto).c_str()).c_str()), error)) << error.c_str();
   ASSERT_EQ(s.Count(), 3);
   auto& p = dynamic_cast<TElementoPolygon3D&>(s[1]);
   ASSERT_NE(p.texture, nullptr);

@@ -20,6 +20,7 @@
 #include "engine/gl3d/scene3d.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
 #ifdef __SANITIZE_ADDRESS__
@@ -230,7 +231,7 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
                                              "TEXTURET=icono.bmp\n"
                                              "QUAD=[-1,-1,0]:[1,-1,0]:[1,-1,1.5]:[-1,-1,1.5]\n";
   TScene3D escena;
-  ASSERT_TRUE(escena.Lee(TStringNomFitx(modelo.c_str()), error)) << error.c_str();
+  ASSERT_TRUE(escena.Lee(TStringNomFitx(plat::InternalName(modelo.c_str()).c_str()), error)) << error.c_str();
   ASSERT_EQ(escena.Count(), 4);
   Foto f;
   f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
