@@ -147,3 +147,19 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// MeshLab writes every opening bracket on the line after its node's name. The subset reads a node's
+// body only from a bracket on the node's own line, so "children" is a field without a body: the
+// transform has no shapes, and the model loads true and empty.
+TEST(LectorVRMLTest, AMeshLabCubeLoadsAsAnEmptyModel) {
+  TScene3D s;
+  DString error;
+  std::string const ruta = std::string(QUORV_FIXTURES_DIR) + "/gl3d/meshlab_cube.wrl";
+  EXPECT_TRUE(s.Lee(TStringNomFitx(plat::InternalName(ruta.c_str()).c_str()), error)) << error.c_str();
+  EXPECT_STREQ(error.c_str(), "");
+  EXPECT_EQ(Elementos(s), "push | pop");
+}
+
+}  // namespace
