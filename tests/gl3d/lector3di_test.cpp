@@ -96,6 +96,8 @@ TEST(Lector3DiTest, LinesAddElementsOrReportTheirProblem) {
     std::string clases;
   };
   std::string const caja = "PRISM=[0,0,0]:[1,1,1]";
+  std::string largo;
+  for (int i = 0; i < 40000; ++i) largo += "VERSION=1\n";
   Caso const casos[] = {
       {"lower-case key", "cone=[0,0,0]:[0,0,10]:2:0\n", true, "", "cone"},
       {"blanks around =", "cone = [0,0,0]:[0,0,10]:2:0\nCUBE=[0,0,0]:1:x\n", false, "0: Undefined command:CONE \r\n", "cube"},
@@ -114,6 +116,8 @@ TEST(Lector3DiTest, LinesAddElementsOrReportTheirProblem) {
       {"VOID ends the reading", "LINE=[0,0,0]:[1,1,1]\nVOID\nLINE=[0,0,0]:[1,1,1]\n", true, "", "line"},
       {"line numbers count CR LF once", "VERSION=1\r\nVERSION=1\r\n\r\nnada=1\r\n", false, "3: Undefined command:NADA\r\n", ""},
       {"pop without push", "POP\n", false, "0: Error invalid POP command\r\n", ""},
+      // Beyond 32767 lines the number is still the line's.
+      {"line 40000", largo + "nada=1\n", false, "40000: Undefined command:NADA\r\n", ""},
       {"unknown texture stops", "TEXTURET=falta.bmp\nnada=1\n", false, "", ""},
       {"define too long",
        "#define A=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
