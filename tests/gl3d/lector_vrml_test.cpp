@@ -163,3 +163,19 @@ TEST(LectorVRMLTest, AMeshLabCubeLoadsAsAnEmptyModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body past 9 999 900 characters is refused with a text, never read as a model cut short.
+TEST(LectorVRMLTest, ANodeTooLongEndsTheReadingWithItsText) {
+  std::string texto = "#VRML V2.0 utf8\nWorldInfo {\n";
+  std::string const linea(19000, 'x');
+  for (int i = 0; i < 530; ++i) texto += linea + "\n";
+  texto += "}\n";
+  TScene3D s;
+  DString error;
+  EXPECT_FALSE(s.Lee(TStringNomFitx(plat::InternalName(Fichero("largo.wrl", texto).c_str()).c_str()), error));
+  EXPECT_STREQ(error.c_str(), "VRML node too long");
+}
+
+}  // namespace
