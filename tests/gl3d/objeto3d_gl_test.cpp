@@ -18,7 +18,9 @@
 #include "engine/gl3d/objeto3d.h"
 #include "engine/gl3d/opengl_functions.h"
 #include "engine/gl3d/scene3d.h"
+#include "engine/facade/config_rtng.h"
 #include "engine/graphics/idc.h"
+#include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
@@ -211,7 +213,7 @@ TEST_F(Objeto3DGLTest, SolidsAndMeshesShowTheirShadingInTheElementsColour) {
 namespace {
 
 // A ".3di" icon of a box, a cone, a textured quad and a revolution, loaded and drawn by the scene at a
-// position of a perspective pass, as a moving object draws its icon.
+// map position in the map view's perspective pass, as a moving object draws its icon.
 TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
   TDibIG dib;
   ASSERT_TRUE(dib.Crea(32, -32, 24));
@@ -235,19 +237,30 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
   ASSERT_EQ(escena.Count(), 4);
   Foto f;
   f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
+  int const niebla = Use_3D_Fog_Setting().GetValor();
+  Use_3D_Fog_Setting() = 0;
   {
-    IDC dc;
+    // The map view's perspective camera, tilted, looking at the icon's map position.
+    IDC_QuorvGPS vista;
+    vista.view_width = kLado;
+    vista.view_height = kLado;
     auto* d = new IDCOpenGL;
-    dc.driver = d;
+    vista.driver = d;
     ASSERT_TRUE(d->SetDC(nullptr, TRectIG(0, 0, kLado, kLado), 1024, error, 3, "")) << error.c_str();
-    d->SetOrtho2D(false);
+    vista.mode = 1;
+    vista.tilt = 0.9f;
+    vista.rotation = 0.4f;
+    vista.anchor = TPointIG(kLado / 2, kLado / 2);
+    vista.target = vector3D(0, 0, 0);
+    vista.zoom_scale = 1.0f;
+    vista.UpdateCameraDistance();
+    vista.UpdateCamera3D();
+    ASSERT_TRUE(vista.UpdateMatrices());
     d->BeginFrame();
     d->Clear(TColorIG(kFondo.r, kFondo.g, kFondo.b));
-    d->Set3DState(true, 60.0, 0.5, 100.0);
-    // The map seen from 6 away, tilted back; the icon at a map position, heading a little round.
-    d->Begin3D(TMatriz4::Translation(vector3D(0, 0, -6)) * TMatriz4::RotationAxisAngle(vector3D(1, 0, 0), -1.1),
-               TMatriz4(), false, true);
-    escena.Draw(vector3D(0.5, 0.5, 0), dc, 0.3f, 1.0f, 0.2f, 1.0f, 0.0f);
+    ASSERT_TRUE(vista.Begin3D(0.0f));
+    escena.Draw(vector3D(0, 0, 0), vista, 0.3f, 10.0f, 0.2f, 1.0f, 0.0f);
+    vista.End3D();
     d->Finish();
     std::vector<uint8_t> rgba(static_cast<size_t>(kLado) * kLado * 4);
     OpenGLFunctions()->glReadPixels(0, 0, kLado, kLado, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -255,8 +268,9 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
       for (int x = 0; x < kLado; ++x)
         for (int c = 0; c < 3; ++c)
           f.rgb[(static_cast<size_t>(y) * kLado + x) * 3 + c] = rgba[(static_cast<size_t>(kLado - 1 - y) * kLado + x) * 4 + c];
-    dc.Cerrar();
+    vista.Cerrar();
   }
+  Use_3D_Fog_Setting() = niebla;
   EXPECT_EQ(ContraDorada(f, "model_icon.png"), 0);
   // The box's and the cone's colours and the texture's red, green and blue all show.
   int caja = Cuenta(f, TColorIG(200, 150, 60)).del_color, cono = Cuenta(f, TColorIG(60, 160, 220)).del_color;
