@@ -74,8 +74,9 @@ TPDAUIEngineElement::TPDAUIEngineElement()
       height(0),
       minimumHeight(0),
       minimumWidth(0),
-      maximumHeight(0),
-      maximumWidth(0),
+      // Written for scale 1: reading a skin node scales them with every other absent size.
+      maximumHeight(5000),
+      maximumWidth(5000),
       pack(kStart),
       align(kStart),
       visible(true),
@@ -94,9 +95,6 @@ TPDAUIEngineElement::TPDAUIEngineElement()
       timerRunning(false),
       allowMouseDownAfterPopupClose(true),
       focusBeforePopup(0) {
-  float const s = g_PDAUIEngineSkinSettings != nullptr ? g_PDAUIEngineSkinSettings->scale : 1.0f;
-  maximumHeight = Scaled(5000, s);
-  maximumWidth = Scaled(5000, s);
   for (TColorIG& c : foregrounds) c = TColorIG(0, 0, 0);
   foregrounds[kDisabled] = TColorIG(128, 128, 128);
 }
@@ -405,13 +403,13 @@ void TPDAUIEngineElement::OnMouseEnter(int x, int y, int buttons) {
   }
 }
 
-void TPDAUIEngineElement::OnMouseDown(int x, int y, int passOn, int a, int b) {
+void TPDAUIEngineElement::OnMouseDown(int x, int y, int button, int a, int b) {
   if (isFocusable) {
     TPDAUIEngineElementPage* p = GetPage();
     if (p != nullptr) p->SetFocus(this);
   }
-  if (onCommand.IsEmpty() || passOn != 0) {
-    if (parent != nullptr) parent->OnMouseDown(x + left, y + top, passOn, a, b);
+  if (onCommand.IsEmpty() || button != 0) {
+    if (parent != nullptr) parent->OnMouseDown(x + left, y + top, button, a, b);
     return;
   }
   pressed = true;
@@ -426,9 +424,9 @@ void TPDAUIEngineElement::OnMouseWheel(int x, int y, int delta) {
   if (parent != nullptr) parent->OnMouseWheel(x + left, y + top, delta);
 }
 
-void TPDAUIEngineElement::OnMouseUp(int x, int y, int passOn, bool& handled) {
+void TPDAUIEngineElement::OnMouseUp(int x, int y, int button, bool& handled) {
   TPDAUIEngineElementPage* p = GetPage();
-  if (!onCommand.IsEmpty() && passOn == 0 && p != nullptr && p->popups.empty()) {
+  if (!onCommand.IsEmpty() && button == 0 && p != nullptr && p->popups.empty()) {
     pressed = false;
     Invalidate();
     // The row just below the element still counts; the column right of it does not.
@@ -437,7 +435,7 @@ void TPDAUIEngineElement::OnMouseUp(int x, int y, int passOn, bool& handled) {
     }
     return;
   }
-  if (parent != nullptr) parent->OnMouseUp(x + left, y + top, passOn, handled);
+  if (parent != nullptr) parent->OnMouseUp(x + left, y + top, button, handled);
 }
 
 void TPDAUIEngineElement::OnMouseLeave(int x, int y, int buttons) {

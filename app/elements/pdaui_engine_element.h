@@ -63,10 +63,10 @@ class TPDAUIEngineElement {
   virtual TPDAUIEngineElementPage* GetPage();
   virtual void OnMouseEnter(int x, int y, int buttons);
   // x, y relative to the element; buttons 0 primary, 1 secondary, 15 middle.
-  virtual void OnMouseDown(int x, int y, int passOn, int a, int b);
+  virtual void OnMouseDown(int x, int y, int button, int a, int b);
   virtual void OnMouseMove(int x, int y, int a, int b, int c, int d);
   virtual void OnMouseWheel(int x, int y, int delta);
-  virtual void OnMouseUp(int x, int y, int passOn, bool& handled);
+  virtual void OnMouseUp(int x, int y, int button, bool& handled);
   virtual void OnMouseLeave(int x, int y, int buttons);
   virtual void OnDoubleClick(int x, int y, int a, int b);
   virtual void OnLongPress(int x, int y, bool& handled);

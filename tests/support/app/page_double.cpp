@@ -42,7 +42,8 @@ TPDAUIEngineElementPage::TPDAUIEngineElementPage()
   tag = "page";
 }
 
-TPDAUIEngineElementPage::~TPDAUIEngineElementPage() = default;
+// The page's own timer leaves the list before the list goes.
+TPDAUIEngineElementPage::~TPDAUIEngineElementPage() { StopTimer(); }
 
 void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {
   TPDAUIEngineElementPage* p = quorv_test::Outermost(this);
@@ -55,7 +56,6 @@ void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {
     if (p->focused != nullptr) return;
   }
   p->focused = p->FindById(id);
-  if (p->focused == nullptr && element != nullptr && element->GetPage() == p) p->focused = element;
   if (p->focused != nullptr) {
     p->focused->OnGotFocus();
     p->focused->ScrollIntoView();
