@@ -1,5 +1,6 @@
 #include "app/elements/pdaui_engine_element.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,8 +19,23 @@ char const kAbsent[] = "\x7F\x01";
 
 char const* const kPlacementWords[] = {"Start", "Center", "End", "Stretch", "Auto"};
 
-int Scaled(int v, float s) { return static_cast<int>(static_cast<float>(v) * s); }
-int Unscaled(int v, float s) { return static_cast<int>(static_cast<float>(v) / s); }
+// Toward zero; a result beyond an int (a stream's or skin's number at a large scale) is the nearest int,
+// and no number at all is 0.
+int ToInt(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return INT_MAX;
+  if (v <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(v);
+}
+// Coordinates of elements read from streams may lie anywhere in the int range: sums saturate.
+int Sum(int64_t a, int64_t b) {
+  int64_t const v = a + b;
+  return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+}
+int Sum(int64_t a, int64_t b, int64_t c) { return Sum(Sum(a, b), c); }
+
+int Scaled(int v, float s) { return ToInt(static_cast<float>(v) * s); }
+int Unscaled(int v, float s) { return ToInt(static_cast<float>(v) / s); }
 
 // The attribute's text, or false when the node does not hold it.
 bool Given(TPDAUIEngineXml const& node, char const* name, int variant, DString& text) {
@@ -147,7 +163,7 @@ bool TPDAUIEngineElement::ReadNode(TPDAUIEngineXml const& node) {
   // The shorthand's value is final: a side it gave and no attribute of its own names is not scaled again.
   bool const paddingAll = Given(node, "padding", v, text) && std::string(text.c_str()) != "-1";
   if (paddingAll) {
-    int const all = Scaled(std::atoi(text.c_str()), s);
+    int const all = node.GetAttributeInt("padding", 0, s, v);
     padding.left = padding.top = padding.right = padding.bottom = padding.inner = all;
   }
   struct Side {
@@ -158,20 +174,20 @@ bool TPDAUIEngineElement::ReadNode(TPDAUIEngineXml const& node) {
                            Side{"paddingRight", &padding.right}, Side{"paddingBottom", &padding.bottom},
                            Side{"paddingInner", &padding.inner}}) {
     if (Given(node, side.name, v, text)) {
-      *side.field = Scaled(std::atoi(text.c_str()), s);
+      *side.field = node.GetAttributeInt(side.name, 0, s, v);
     } else if (!paddingAll) {
       *side.field = Scaled(*side.field, s);
     }
   }
   bool const marginAll = Given(node, "margin", v, text) && std::string(text.c_str()) != "-1";
   if (marginAll) {
-    int const all = Scaled(std::atoi(text.c_str()), s);
+    int const all = node.GetAttributeInt("margin", 0, s, v);
     margin.left = margin.top = margin.right = margin.bottom = all;
   }
   for (Side const& side : {Side{"marginTop", &margin.top}, Side{"marginLeft", &margin.left},
                            Side{"marginRight", &margin.right}, Side{"marginBottom", &margin.bottom}}) {
     if (Given(node, side.name, v, text)) {
-      *side.field = Scaled(std::atoi(text.c_str()), s);
+      *side.field = node.GetAttributeInt(side.name, 0, s, v);
     } else if (!marginAll) {
       *side.field = Scaled(*side.field, s);
     }
@@ -341,13 +357,13 @@ void TPDAUIEngineElement::Save(TFicheroZKV& f) {
 }
 
 int TPDAUIEngineElement::GetPreferredHeight(int /*width*/) {
-  int h = padding.top + padding.bottom + 2 * borders[kNormal].width;
+  int h = Sum(padding.top, padding.bottom, 2 * int64_t{borders[kNormal].width});
   if (h < minimumHeight) h = minimumHeight;
   return h > maximumHeight ? maximumHeight : h;
 }
 
 int TPDAUIEngineElement::GetPreferredWidth(int /*height*/) {
-  int w = padding.left + padding.right + 2 * borders[kNormal].width;
+  int w = Sum(padding.left, padding.right, 2 * int64_t{borders[kNormal].width});
   if (w < minimumWidth) w = minimumWidth;
   return w > maximumWidth ? maximumWidth : w;
 }
@@ -363,7 +379,7 @@ void TPDAUIEngineElement::SetBounds(int l, int t, int w, int h) {
 void TPDAUIEngineElement::Draw(IDC& /*dc*/, int /*x*/, int /*y*/) {}
 
 TPDAUIEngineElement* TPDAUIEngineElement::HitTest(int x, int y) {
-  if (left <= x && x < left + width && top <= y && y < top + height && isClickable) return this;
+  if (left <= x && x < int64_t{left} + width && top <= y && y < int64_t{top} + height && isClickable) return this;
   return nullptr;
 }
 
@@ -376,17 +392,17 @@ TPDAUIEngineElement* TPDAUIEngineElement::FindByClass(char const* text) {
 void TPDAUIEngineElement::CollectElements(VectorP<TPDAUIEngineElement>& /*list*/, bool /*onlyActive*/) {}
 
 TRectIG TPDAUIEngineElement::GetScreenRect() {
-  TRectIG r(left, top, left + width, top + height);
+  TRectIG r(left, top, Sum(left, width), Sum(top, height));
   if (parent == nullptr || IsPopup()) return r;
   TRectIG const p = parent->GetScreenRect();
-  return TRectIG(r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top);
+  return TRectIG(Sum(r.left, p.left), Sum(r.top, p.top), Sum(r.right, p.left), Sum(r.bottom, p.top));
 }
 
 TRectIG TPDAUIEngineElement::GetContentScreenRect() {
-  TRectIG r(left, top, left + width, top + height);
+  TRectIG r(left, top, Sum(left, width), Sum(top, height));
   if (parent == nullptr || IsPopup()) return r;
   TRectIG const p = parent->GetContentScreenRect();
-  return TRectIG(r.left + p.left, r.top + p.top, r.right + p.left, r.bottom + p.top);
+  return TRectIG(Sum(r.left, p.left), Sum(r.top, p.top), Sum(r.right, p.left), Sum(r.bottom, p.top));
 }
 
 TPDAUIEngineElementPage* TPDAUIEngineElement::GetPage() {
@@ -409,7 +425,7 @@ void TPDAUIEngineElement::OnMouseDown(int x, int y, int button, int a, int b) {
     if (p != nullptr) p->SetFocus(this);
   }
   if (onCommand.IsEmpty() || button != 0) {
-    if (parent != nullptr) parent->OnMouseDown(x + left, y + top, button, a, b);
+    if (parent != nullptr) parent->OnMouseDown(Sum(x, left), Sum(y, top), button, a, b);
     return;
   }
   pressed = true;
@@ -417,11 +433,11 @@ void TPDAUIEngineElement::OnMouseDown(int x, int y, int button, int a, int b) {
 }
 
 void TPDAUIEngineElement::OnMouseMove(int x, int y, int a, int b, int c, int d) {
-  if (parent != nullptr) parent->OnMouseMove(x + left, y + top, a, b, c, d);
+  if (parent != nullptr) parent->OnMouseMove(Sum(x, left), Sum(y, top), a, b, c, d);
 }
 
 void TPDAUIEngineElement::OnMouseWheel(int x, int y, int delta) {
-  if (parent != nullptr) parent->OnMouseWheel(x + left, y + top, delta);
+  if (parent != nullptr) parent->OnMouseWheel(Sum(x, left), Sum(y, top), delta);
 }
 
 void TPDAUIEngineElement::OnMouseUp(int x, int y, int button, bool& handled) {
@@ -431,11 +447,11 @@ void TPDAUIEngineElement::OnMouseUp(int x, int y, int button, bool& handled) {
     Invalidate();
     // The row just below the element still counts; the column right of it does not.
     if (0 <= x && x < width && 0 <= y && y <= height && enabled) {
-      RaiseCommand(onCommand.c_str(), x + left, y + top, true);
+      RaiseCommand(onCommand.c_str(), Sum(x, left), Sum(y, top), true);
     }
     return;
   }
-  if (parent != nullptr) parent->OnMouseUp(x + left, y + top, button, handled);
+  if (parent != nullptr) parent->OnMouseUp(Sum(x, left), Sum(y, top), button, handled);
 }
 
 void TPDAUIEngineElement::OnMouseLeave(int x, int y, int buttons) {
@@ -448,17 +464,17 @@ void TPDAUIEngineElement::OnMouseLeave(int x, int y, int buttons) {
 }
 
 void TPDAUIEngineElement::OnDoubleClick(int x, int y, int a, int b) {
-  if (parent != nullptr) parent->OnDoubleClick(x + left, y + top, a, b);
+  if (parent != nullptr) parent->OnDoubleClick(Sum(x, left), Sum(y, top), a, b);
 }
 
 void TPDAUIEngineElement::OnLongPress(int x, int y, bool& handled) {
   if (!onContextMenuCommand.IsEmpty()) {
     TRectIG const s = GetScreenRect();
-    RaiseCommand(onContextMenuCommand.c_str(), x + s.left, y + s.top, true);
+    RaiseCommand(onContextMenuCommand.c_str(), Sum(x, s.left), Sum(y, s.top), true);
     handled = true;
     return;
   }
-  if (parent != nullptr) parent->OnLongPress(x + left, y + top, handled);
+  if (parent != nullptr) parent->OnLongPress(Sum(x, left), Sum(y, top), handled);
 }
 
 void TPDAUIEngineElement::OnKeyDown(int key, bool& handled) {
@@ -633,7 +649,7 @@ TPDAUIEngineElement* TPDAUIEngineElement::Clone() {
 }
 
 void TPDAUIEngineElement::DrawFrame(IDC& dc, int x, int y) {
-  TRectIG const r(left + x, top + y, left + x + width, top + y + height);
+  TRectIG const r(Sum(left, x), Sum(top, y), Sum(left, x, width), Sum(top, y, height));
   backgrounds[kNormal].Draw(dc, r);
   borders[kNormal].Draw(dc, r);
 }

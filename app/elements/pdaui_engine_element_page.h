@@ -11,8 +11,6 @@
 // running element timers and the resources its elements take from the skin. The engine keeps pages on
 // its stack. Pages are built by the application's own classes.
 //
-// The operations below are reached through the page's table of operations, so that the elements can
-// use them wherever the page class is completed.
 class TPDAUIEngineElementPage : public TPDAUIEngineElement {
  public:
   TPDAUIEngineElementPage();
@@ -20,19 +18,19 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElement {
 
   // Moves the focus to the element (none clears it) on the outermost page: OnLostFocus on the old one,
   // OnGotFocus and ScrollIntoView on the new one.
-  virtual void SetFocus(TPDAUIEngineElement* element);
+  void SetFocus(TPDAUIEngineElement* element);
   // Shows the element above the page (on the outermost page), remembering in it the numeric id of the
   // element that had the focus, and focuses it (or its first focusable element).
-  virtual void ShowPopup(TPDAUIEngineElement* element);
+  void ShowPopup(TPDAUIEngineElement* element);
   // Removes the element from the popup list and gives the focus back.
-  virtual void ClosePopup(TPDAUIEngineElement* element);
-  virtual void CloseAllPopups();
+  void ClosePopup(TPDAUIEngineElement* element);
+  void CloseAllPopups();
   // Marks the page closed with that result and redraws; the engine removes it at its next tick.
-  virtual void Close(uint8_t result);
-  virtual void FocusNext();
-  virtual void FocusPrevious();
-  virtual void FocusUp();
-  virtual void FocusDown();
+  void Close(uint8_t result);
+  void FocusNext();
+  void FocusPrevious();
+  void FocusUp();
+  void FocusDown();
 
   // Owned; holds the engine pointer.
   TPDAUIEngineResources resources;

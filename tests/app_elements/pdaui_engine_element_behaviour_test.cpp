@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 #include "app/elements/pdaui_engine_element.h"
 #include "app/elements/pdaui_engine_element_page.h"
 #include "tests/app_elements/element_scene.h"
+#include "engine/graphics/idc_dir.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/support/app/headless_engine.h"
 
 using element_test::Recorder;
@@ -622,6 +625,7 @@ TEST(ElementTimers, TheClockWraps) {
 namespace {
 
 Recorder* g_next = nullptr;
+element_test::TreePage* g_page = nullptr;
 
 }  // namespace
 
@@ -650,11 +654,13 @@ TEST(ElementTimers, TimersStoppedDuringTheWalk) {
   doomed->timerInterval = 10;
   doomed->StartTimer();
   g_next = doomed;
+  g_page = &s.page;
+  // As a box deletes a child: out of the tree, detached, deleted.
   last.onTick = [](Recorder*) {
+    g_page->tree.pop_back();
     g_next->Detach();
     delete g_next;
   };
-  s.page.tree.pop_back();
   s.engine.now = 200;
   s.engine.OnTimerTick();
   EXPECT_EQ(last.ticks.size(), 2u);
@@ -662,6 +668,7 @@ TEST(ElementTimers, TimersStoppedDuringTheWalk) {
   other.StopTimer();
   last.StopTimer();
   g_next = nullptr;
+  g_page = nullptr;
 }
 
 // Pages walked from the top of the stack down; a page taken off the stack by a timer is not visited.
@@ -696,4 +703,66 @@ TEST(ElementTimers, PagesFromTheTopDown) {
   low.StopTimer();
   g_order = nullptr;
   g_engine = nullptr;
+}
+
+// The state chosen for drawing: disabled before pressed before focus before hover.
+TEST(ElementDrawing, StateAndFrame) {
+  struct Case {
+    bool enabled, pressed, focused, hover;
+    int state;
+  };
+  Case const cases[] = {
+      {true, false, false, false, TPDAUIEngineElement::kNormal},  {false, true, true, true, TPDAUIEngineElement::kDisabled},
+      {true, true, true, true, TPDAUIEngineElement::kPressed},    {true, false, true, true, TPDAUIEngineElement::kFocus},
+      {true, false, false, true, TPDAUIEngineElement::kHover},
+  };
+  for (Case const& c : cases) {
+    Scene s;
+    TPDAUIEngineElement e;
+    s.Attach(e);
+    e.enabled = c.enabled;
+    e.pressed = c.pressed;
+    e.hover = c.hover;
+    s.page.focused = c.focused ? &e : nullptr;
+    EXPECT_EQ(e.GetState(), c.state) << c.enabled << c.pressed << c.focused << c.hover;
+  }
+
+  // The normal background, then the normal border, in the rectangle moved by the offset.
+  Scene s;
+  TPDAUIEngineElement e;
+  s.Attach(e);
+  e.SetBounds(1, 1, 6, 4);
+  e.backgrounds[TPDAUIEngineElement::kNormal].Parse("#FF0000", nullptr);
+  e.backgrounds[TPDAUIEngineElement::kFocus].Parse("#00FF00", nullptr);
+  e.borders[TPDAUIEngineElement::kNormal].Parse("Top 1 #FFFFFF");
+  Lienzo l(10, 7);
+  IDCdir dc;
+  dc.rasterizer = &l.r;
+  e.DrawFrame(dc, 2, 1);
+  dc.rasterizer = nullptr;
+  std::vector<std::string> rows;
+  for (int y = 0; y < 7; ++y) {
+    std::string row;
+    for (int x = 0; x < 10; ++x) {
+      uint16_t const p = l.At(x, y);
+      row += p == 0xFFFF ? '#' : (p == 0xF800 ? 'r' : (p == Lienzo::kFondo ? '.' : '?'));
+    }
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"..........", "..........", "...######.", "...rrrrrr.", "...rrrrrr.",
+                                            "...rrrrrr.", ".........."}));
+  EXPECT_TRUE(l.GuardaIntacta());
+
+  // Bounds at the ends of the int range (a stream's numbers) draw nothing and overflow nothing.
+  for (int const edge : {INT_MAX - 3, INT_MIN + 3}) {
+    Lienzo far(10, 7);
+    dc.rasterizer = &far.r;
+    e.SetBounds(edge, edge, 100, 100);
+    e.borders[TPDAUIEngineElement::kNormal].Parse("Solid 5 #FFFFFF");
+    e.DrawFrame(dc, edge, 2);
+    dc.rasterizer = nullptr;
+    EXPECT_EQ(far.Cuenta(Lienzo::kFondo), 70) << edge;
+    TRectIG const r = e.GetScreenRect();
+    EXPECT_LE(r.left, r.right);
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -425,4 +426,22 @@ TEST(ElementStream, ImagesLookedUpAfterReading) {
   EXPECT_NE(r.backgrounds[TPDAUIEngineElement::kFocus].image, nullptr);
   EXPECT_EQ(r.backgrounds[TPDAUIEngineElement::kHover].image, nullptr);
   EXPECT_EQ(r.backgrounds[TPDAUIEngineElement::kNormal].image, nullptr);
+}
+
+// Sizes beyond an int after scaling become the nearest int rather than wrapping (a stream's numbers).
+TEST(ElementStream, SizesBeyondAnIntAfterScaling) {
+  Scene s(2.0f);
+  Bytes b;
+  b.Str("a");
+  for (int64_t v : {int64_t{2000000000}, int64_t{-2000000000}, int64_t{3}, int64_t{0}, int64_t{0}, int64_t{0},
+                    int64_t{0}, int64_t{0}}) {
+    b.I32(v);
+  }
+  // Cut after the sizes: the record is refused, the sizes read stay.
+  TFicheroZKVdatos in(FZKV_READ | FZKV_BINARY, b.b.data(), static_cast<int>(b.b.size()));
+  TPDAUIEngineElement e;
+  EXPECT_FALSE(e.Create(&s.engine, nullptr, nullptr, nullptr, &in));
+  EXPECT_EQ(e.left, INT_MAX);
+  EXPECT_EQ(e.top, INT_MIN);
+  EXPECT_EQ(e.width, 6);
 }

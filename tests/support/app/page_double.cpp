@@ -1,4 +1,4 @@
-// The page as far as elements call it, for the element tests: focus and popups as pages keep them,
+// The page's popups and focus moves as far as the element tests need them: popups as pages keep them,
 // focus moves recorded rather than walked over the tree.
 #include "tests/support/app/page_double.h"
 
@@ -24,43 +24,6 @@ TPDAUIEngineElementPage* Outermost(TPDAUIEngineElementPage* p) {
 }  // namespace
 
 }  // namespace quorv_test
-
-TPDAUIEngineElementPage::TPDAUIEngineElementPage()
-    : resources(nullptr),
-      pressedElement(nullptr),
-      keyDownElement(nullptr),
-      focused(nullptr),
-      shown(false),
-      result(0),
-      closed(false),
-      reloadRequested(false),
-      coversScreen(true),
-      modal(false),
-      arrowKeysChangeFocus(false),
-      inInput(false),
-      lastDrawTime(0) {
-  tag = "page";
-}
-
-// The page's own timer leaves the list before the list goes.
-TPDAUIEngineElementPage::~TPDAUIEngineElementPage() { StopTimer(); }
-
-void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {
-  TPDAUIEngineElementPage* p = quorv_test::Outermost(this);
-  if (p->closed) return;
-  int const id = element != nullptr ? element->numericId : -1;
-  if (p->focused != nullptr) {
-    TPDAUIEngineElement* old = p->focused;
-    p->focused = nullptr;
-    if (old->engine == p->engine) old->OnLostFocus();
-    if (p->focused != nullptr) return;
-  }
-  p->focused = p->FindById(id);
-  if (p->focused != nullptr) {
-    p->focused->OnGotFocus();
-    p->focused->ScrollIntoView();
-  }
-}
 
 void TPDAUIEngineElementPage::ShowPopup(TPDAUIEngineElement* element) {
   TPDAUIEngineElementPage* p = quorv_test::Outermost(this);
