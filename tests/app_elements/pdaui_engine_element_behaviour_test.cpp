@@ -53,7 +53,7 @@ TEST(ElementIds, NumericIdsFromTheCounterAndDefaultIds) {
   std::unique_ptr<TPDAUIEngineElement> d(engine.CreateElement("label"));
   EXPECT_STREQ(d->id.c_str(), "label5");
   EXPECT_EQ(engine.CreateElement("Label"), nullptr);
-  EXPECT_EQ(engine.CreateElement("box"), nullptr);
+  EXPECT_EQ(engine.CreateElement("gadget"), nullptr);
   // Unknown tags do not count.
   EXPECT_EQ(engine.elementCounter, 5);
 

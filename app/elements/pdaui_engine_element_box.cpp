@@ -1,0 +1,228 @@
+#include "app/elements/pdaui_engine_element_box.h"
+
+#include <string>
+
+#include "app/elements/pdaui_engine_command.h"
+#include "app/uiengine/pdaui_engine.h"
+
+namespace {
+
+int const kEnter = 13;
+int const kSpace = 32;
+
+TPDAUIEngineElement* MakeBox() { return new TPDAUIEngineElementBox; }
+
+// The factory's row of boxes.
+bool const kRegistered = [] {
+  TPDAUIEngine::ElementClasses().push_back({"box", &MakeBox});
+  return true;
+}();
+
+}  // namespace
+
+char const* const TPDAUIEngineElementBox::kLayoutWords[kNumLayouts] = {
+    "Vertical", "VerticalInverted", "Horizontal", "HorizontalInverted", "HorizontalAutoLeftToRightLayout",
+    "Flow",     "Absolute",         "Stack",      "StackInverted",      "VerticalScroll",
+    "Table",    "CardVertical",     "CardHorizontal", "Auto",           "HorizontalSpaced",
+    "VerticalSpaced", "HorizontalInvertedSpaced"};
+
+TPDAUIEngineElementBox::ScaleInPlace::ScaleInPlace(TPDAUIEngineElementBox const& box) : scale_(nullptr), previous_(0) {
+  if (box.boxScale == 0.0f || box.engine == nullptr || box.engine->compileSkins) return;
+  scale_ = &box.engine->skinSettings.scale;
+  previous_ = *scale_;
+  *scale_ = box.boxScale;
+}
+
+TPDAUIEngineElementBox::ScaleInPlace::~ScaleInPlace() {
+  if (scale_ != nullptr) *scale_ = previous_;
+}
+
+TPDAUIEngineElementBox::TPDAUIEngineElementBox()
+    : layout(kVertical), columns(4), rows(4), cardIndex(0), skipCells(0), floatingScrollBar(false), boxScale(0.0f) {
+  (void)kRegistered;
+  tag = "box";
+  pack = kStretch;
+  align = kStretch;
+  children.reserve(10);
+}
+
+TPDAUIEngineElementBox::~TPDAUIEngineElementBox() {
+  // Children go first, while the box and its page are still whole.
+  for (TPDAUIEngineElement* c : children) delete c;
+  children.clear();
+}
+
+bool TPDAUIEngineElementBox::AddsAtTheFront() const {
+  return layout == kVerticalInverted || layout == kHorizontalInverted || layout == kHorizontalInvertedSpaced;
+}
+
+void TPDAUIEngineElementBox::AddChild(TPDAUIEngineElement* child, TPDAUIEngineXml const* node, TFicheroZKV* stream) {
+  if (child == nullptr) return;
+  if (AddsAtTheFront()) {
+    children.insert(children.begin(), child);
+  } else {
+    children.push_back(child);
+  }
+  ScaleInPlace scale(*this);
+  child->Create(engine, page, this, node, stream);
+}
+
+void TPDAUIEngineElementBox::InsertChild(TPDAUIEngineElement* child, int index, TPDAUIEngineXml const* node,
+                                         TFicheroZKV* stream) {
+  if (child == nullptr) return;
+  if (index < 0 || index > static_cast<int>(children.size())) index = static_cast<int>(children.size());
+  children.insert(children.begin() + index, child);
+  if (engine != nullptr) child->Create(engine, page, this, node, stream);
+}
+
+void TPDAUIEngineElementBox::RemoveChild(TPDAUIEngineElement* child) {
+  int const i = IndexOfChild(child);
+  if (i < 0) return;
+  child->Detach();
+  child->parent = nullptr;
+  child->page = nullptr;
+  child->engine = nullptr;
+  children.erase(children.begin() + i);
+  delete child;
+}
+
+int TPDAUIEngineElementBox::IndexOfChild(TPDAUIEngineElement const* child) const {
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (children[i] == child) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TPDAUIEngineElementBox::IndexAmongVisible(TPDAUIEngineElement const* child) const {
+  int n = 0;
+  for (TPDAUIEngineElement const* c : children) {
+    if (!c->visible) continue;
+    if (c == child) return n;
+    ++n;
+  }
+  return -1;
+}
+
+int TPDAUIEngineElementBox::CountVisibleChildren() const {
+  int n = 0;
+  for (TPDAUIEngineElement const* c : children) n += c->visible ? 1 : 0;
+  return n;
+}
+
+void TPDAUIEngineElementBox::DeleteAllChildren() {
+  // The list is taken first: a child's Detach may reach this box again.
+  std::vector<TPDAUIEngineElement*> gone;
+  gone.swap(children);
+  for (TPDAUIEngineElement* c : gone) c->Detach();
+  for (TPDAUIEngineElement* c : gone) delete c;
+}
+
+TPDAUIEngineElement* TPDAUIEngineElementBox::FindById(int n) {
+  if (n == numericId) return this;
+  for (TPDAUIEngineElement* c : children) {
+    TPDAUIEngineElement* found = c->FindById(n);
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+TPDAUIEngineElement* TPDAUIEngineElementBox::FindByClass(char const* text) {
+  if (TPDAUIEngineElement::FindByClass(text) != nullptr) return this;
+  for (TPDAUIEngineElement* c : children) {
+    TPDAUIEngineElement* found = c->FindByClass(text);
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+void TPDAUIEngineElementBox::CollectElements(VectorP<TPDAUIEngineElement>& list, bool onlyActive) {
+  for (TPDAUIEngineElement* c : children) {
+    if (onlyActive && (!c->visible || !c->enabled)) continue;
+    list.Insert(c);
+    c->CollectElements(list, onlyActive);
+  }
+}
+
+TPDAUIEngineElement* TPDAUIEngineElementBox::FindElement(char const* text, bool mandatory) {
+  std::string const wanted = text != nullptr ? text : "";
+  TPDAUIEngineElement* found = nullptr;
+  if (wanted == id.c_str()) {
+    found = this;
+  } else {
+    for (TPDAUIEngineElement* c : children) {
+      auto* box = dynamic_cast<TPDAUIEngineElementBox*>(c);
+      if (box != nullptr) {
+        found = box->FindElement(text, false);
+      } else if (wanted == c->id.c_str()) {
+        found = c;
+      }
+      if (found != nullptr) break;
+    }
+  }
+  if (found == nullptr && mandatory && engine != nullptr) {
+    std::string const message = "Element '" + wanted + "' not found in xml.";
+    engine->ShowErrorMessage(message.c_str(), engine->skinSettings.applicationName.c_str());
+    engine->Terminate();
+  }
+  return found;
+}
+
+void TPDAUIEngineElementBox::OnKeyDown(int key, bool& handled) {
+  if ((key == kEnter || key == kSpace) && !onCommand.IsEmpty()) {
+    pressed = true;
+    handled = true;
+    Invalidate();
+    return;
+  }
+  TPDAUIEngineElement::OnKeyDown(key, handled);
+}
+
+void TPDAUIEngineElementBox::OnKeyUp(int key, bool& handled, int a) {
+  if ((key == kEnter || key == kSpace) && !onCommand.IsEmpty()) {
+    pressed = false;
+    handled = true;
+    Invalidate();
+    RaiseCommand(onCommand.c_str(), 0, 0, true);
+    return;
+  }
+  TPDAUIEngineElement::OnKeyUp(key, handled, a);
+}
+
+void TPDAUIEngineElementBox::Detach() {
+  DeleteAllChildren();
+  TPDAUIEngineElement::Detach();
+}
+
+void TPDAUIEngineElementBox::CopyFrom(TPDAUIEngineElement const& from) {
+  TPDAUIEngineElement::CopyFrom(from);
+  auto const* box = dynamic_cast<TPDAUIEngineElementBox const*>(&from);
+  if (box == nullptr) return;
+  layout = box->layout;
+  columns = box->columns;
+  rows = box->rows;
+  cardIndex = box->cardIndex;
+  skipCells = box->skipCells;
+  boxScale = box->boxScale;
+  int const n = static_cast<int>(box->children.size());
+  // Front insertion of the inverted layouts keeps the order when the last is added first.
+  for (int k = 0; k < n; ++k) {
+    TPDAUIEngineElement* c = box->children[static_cast<size_t>(AddsAtTheFront() ? n - 1 - k : k)]->Clone();
+    if (c != nullptr) AddChild(c, nullptr, nullptr);
+  }
+}
+
+void TPDAUIEngineElementBox::AdjustFont() {
+  TPDAUIEngineElement::AdjustFont();
+  for (TPDAUIEngineElement* c : children) c->AdjustFont();
+}
+
+void TPDAUIEngineElementBox::TranslateTexts() {
+  TPDAUIEngineElement::TranslateTexts();
+  for (TPDAUIEngineElement* c : children) c->TranslateTexts();
+}
+
+int TPDAUIEngineElementBox::GetMemorySize() {
+  int n = static_cast<int>(sizeof(TPDAUIEngineElementBox));
+  for (TPDAUIEngineElement* c : children) n += c->GetMemorySize();
+  return n;
+}

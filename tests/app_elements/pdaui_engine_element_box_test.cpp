@@ -1,0 +1,254 @@
+#include "app/elements/pdaui_engine_element_box.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/uiengine/pdaui_engine_xml.h"
+#include "tests/app_elements/element_scene.h"
+
+using element_test::Recorder;
+using element_test::Scene;
+
+namespace {
+
+std::vector<std::string> Ids(TPDAUIEngineElementBox const& box) {
+  std::vector<std::string> ids;
+  for (TPDAUIEngineElement const* c : box.children) ids.push_back(c->id.c_str());
+  return ids;
+}
+
+TPDAUIEngineElement* Named(char const* id) {
+  auto* e = new TPDAUIEngineElement;
+  e->id = id;
+  return e;
+}
+
+}  // namespace
+
+TEST(BoxChildren, AddedInLayoutOrderAndCreatedOnTheBox) {
+  struct Case {
+    int layout;
+    std::vector<std::string> order;
+  };
+  std::vector<Case> const cases = {
+      {TPDAUIEngineElementBox::kVertical, {"a", "b", "c"}},
+      {TPDAUIEngineElementBox::kVerticalInverted, {"c", "b", "a"}},
+      {TPDAUIEngineElementBox::kHorizontalInverted, {"c", "b", "a"}},
+      {TPDAUIEngineElementBox::kHorizontalInvertedSpaced, {"c", "b", "a"}},
+      {TPDAUIEngineElementBox::kStackInverted, {"a", "b", "c"}},
+      {TPDAUIEngineElementBox::kTable, {"a", "b", "c"}},
+  };
+  for (Case const& c : cases) {
+    Scene s;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.layout = c.layout;
+    for (char const* id : {"a", "b", "c"}) box.AddChild(Named(id), nullptr, nullptr);
+    EXPECT_EQ(Ids(box), c.order) << c.layout;
+    for (TPDAUIEngineElement* child : box.children) {
+      EXPECT_EQ(child->parent, &box);
+      EXPECT_EQ(child->page, &s.page);
+      EXPECT_EQ(child->engine, &s.engine);
+      EXPECT_GT(child->numericId, box.numericId);
+    }
+  }
+  TPDAUIEngineElementBox fresh;
+  EXPECT_STREQ(fresh.tag.c_str(), "box");
+  EXPECT_EQ(fresh.pack, TPDAUIEngineElement::kStretch);
+  EXPECT_EQ(fresh.align, TPDAUIEngineElement::kStretch);
+  EXPECT_EQ(fresh.columns, 4);
+  EXPECT_EQ(fresh.rows, 4);
+  EXPECT_EQ(fresh.boxScale, 0.0f);
+}
+
+// The box scale stands for the screen scale while the box creates a child, not while compiling skins.
+TEST(BoxChildren, BoxScaleInPlaceWhileCreating) {
+  for (bool compiling : {false, true}) {
+    Scene s(2.0f);
+    s.engine.compileSkins = compiling;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.boxScale = 1.5f;
+    std::string text = "<label width=\"10\"/>";
+    TPDAUIEngineXml node;
+    ASSERT_TRUE(node.Parse(&text[0]));
+    auto* child = new TPDAUIEngineElement;
+    box.AddChild(child, &node, nullptr);
+    EXPECT_EQ(child->width, compiling ? 20 : 15) << compiling;
+    EXPECT_EQ(s.engine.skinSettings.scale, 2.0f);
+    // InsertChild does not put it in place.
+    auto* inserted = new TPDAUIEngineElement;
+    box.InsertChild(inserted, 0, &node, nullptr);
+    EXPECT_EQ(inserted->width, 20);
+    EXPECT_EQ(box.children[0], inserted);
+  }
+}
+
+TEST(BoxChildren, InsertRemoveAndCount) {
+  Scene s;
+  TPDAUIEngineElementBox box;
+  s.Attach(box);
+  box.AddChild(Named("a"), nullptr, nullptr);
+  box.InsertChild(Named("b"), 0, nullptr, nullptr);
+  box.InsertChild(Named("c"), 99, nullptr, nullptr);
+  box.InsertChild(Named("d"), 1, nullptr, nullptr);
+  EXPECT_EQ(Ids(box), (std::vector<std::string>{"b", "d", "a", "c"}));
+  box.children[1]->visible = false;
+  EXPECT_EQ(box.CountVisibleChildren(), 3);
+  EXPECT_EQ(box.IndexOfChild(box.children[2]), 2);
+  EXPECT_EQ(box.IndexAmongVisible(box.children[2]), 1);
+  EXPECT_EQ(box.IndexAmongVisible(box.children[1]), -1);
+  EXPECT_EQ(box.IndexOfChild(&box), -1);
+  // Without an engine a child is only listed.
+  TPDAUIEngineElementBox loose;
+  auto* e = Named("x");
+  loose.InsertChild(e, 0, nullptr, nullptr);
+  EXPECT_EQ(e->parent, nullptr);
+
+  // Removing a focused child with a running timer leaves the page clean; the child is deleted.
+  TPDAUIEngineElement* d = box.children[1];
+  d->timerInterval = 5;
+  d->StartTimer();
+  s.page.focused = d;
+  box.RemoveChild(d);
+  EXPECT_EQ(s.page.focused, nullptr);
+  EXPECT_TRUE(s.page.timers.empty());
+  EXPECT_EQ(Ids(box), (std::vector<std::string>{"b", "a", "c"}));
+  TPDAUIEngineElement stranger;
+  box.RemoveChild(&stranger);
+  EXPECT_EQ(box.children.size(), 3u);
+  // Detaching the box deletes its children and their timers.
+  box.children[0]->StartTimer();
+  box.Detach();
+  EXPECT_TRUE(box.children.empty());
+  EXPECT_TRUE(s.page.timers.empty());
+}
+
+TEST(BoxSearches, ByIdClassAndIdText) {
+  Scene s;
+  s.engine.skinSettings.applicationName = "Tarvik";
+  TPDAUIEngineElementBox root;
+  s.Attach(root);
+  root.id = "root";
+  auto* inner = new TPDAUIEngineElementBox;
+  root.AddChild(Named("first"), nullptr, nullptr);
+  root.AddChild(inner, nullptr, nullptr);
+  inner->id = "inner";
+  inner->AddChild(Named("deep"), nullptr, nullptr);
+  root.AddChild(Named("last"), nullptr, nullptr);
+  inner->children[0]->className = "k";
+  root.children[2]->className = "k";
+  inner->children[0]->enabled = false;
+
+  EXPECT_EQ(root.FindById(inner->children[0]->numericId), inner->children[0]);
+  EXPECT_EQ(root.FindById(root.numericId), &root);
+  EXPECT_EQ(root.FindById(-5), nullptr);
+  EXPECT_EQ(root.FindByClass("k"), inner->children[0]);
+  root.className = "k";
+  EXPECT_EQ(root.FindByClass("k"), &root);
+  EXPECT_EQ(root.FindElement("deep", false), inner->children[0]);
+  EXPECT_EQ(root.FindElement("inner", false), inner);
+  EXPECT_EQ(root.FindElement("root", false), &root);
+  EXPECT_EQ(root.FindElement("none", false), nullptr);
+  EXPECT_TRUE(s.engine.errors.empty());
+  EXPECT_FALSE(s.engine.quit);
+  EXPECT_EQ(root.FindElement("none", true), nullptr);
+  ASSERT_EQ(s.engine.errors.size(), 1u);
+  EXPECT_EQ(s.engine.errors[0].text, "Element 'none' not found in xml.");
+  EXPECT_EQ(s.engine.errors[0].caption, "Tarvik");
+  EXPECT_TRUE(s.engine.quit);
+
+  // Pre-order; only active elements leave out a disabled or hidden element with its subtree.
+  VectorP<TPDAUIEngineElement> all(10, 10, false);
+  root.CollectElements(all, false);
+  std::vector<std::string> ids;
+  for (int i = 0; i < all.Count(); ++i) ids.push_back(all[i].id.c_str());
+  EXPECT_EQ(ids, (std::vector<std::string>{"first", "inner", "deep", "last"}));
+  inner->visible = false;
+  VectorP<TPDAUIEngineElement> active(10, 10, false);
+  root.CollectElements(active, true);
+  EXPECT_EQ(active.Count(), 2);
+}
+
+TEST(BoxKeys, EnterAndSpaceOnABoxWithACommand) {
+  struct Case {
+    int key;
+    bool withCommand;
+    bool handled;
+    std::vector<std::string> commands;
+  };
+  std::vector<Case> const cases = {
+      {13, true, true, {"go"}}, {32, true, true, {"go"}}, {65, true, false, {}}, {13, false, false, {}}};
+  for (Case const& c : cases) {
+    Scene s;
+    Recorder parent;
+    s.Attach(parent);
+    TPDAUIEngineElementBox box;
+    s.Attach(box, &parent);
+    if (c.withCommand) box.onCommand = "go";
+    bool handled = false;
+    box.OnKeyDown(c.key, handled);
+    EXPECT_EQ(handled, c.handled) << c.key;
+    EXPECT_EQ(box.pressed, c.handled);
+    handled = false;
+    box.OnKeyUp(c.key, handled, 0);
+    EXPECT_EQ(handled, c.handled);
+    EXPECT_FALSE(box.pressed);
+    EXPECT_EQ(parent.commands, c.commands) << c.key;
+  }
+}
+
+TEST(BoxCopies, ChildrenClonedInTheirOrder) {
+  for (int layout : {TPDAUIEngineElementBox::kVertical, TPDAUIEngineElementBox::kVerticalInverted}) {
+    Scene s;
+    TPDAUIEngineElementBox from;
+    s.Attach(from);
+    from.layout = layout;
+    from.columns = 3;
+    from.boxScale = 1.25f;
+    for (char const* id : {"a", "b", "c"}) {
+      auto* child = new TPDAUIEngineElementBox;
+      child->id = id;
+      from.AddChild(child, nullptr, nullptr);
+    }
+    std::unique_ptr<TPDAUIEngineElement> copy(from.Clone());
+    auto* box = dynamic_cast<TPDAUIEngineElementBox*>(copy.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->layout, layout);
+    EXPECT_EQ(box->columns, 3);
+    EXPECT_EQ(box->boxScale, 1.25f);
+    EXPECT_EQ(Ids(*box), Ids(from)) << layout;
+    for (TPDAUIEngineElement* child : box->children) EXPECT_EQ(child->parent, box);
+  }
+}
+
+namespace {
+
+void Mark(void*, DString& text, int) { text = (std::string(text.c_str()) + "!").c_str(); }
+
+}  // namespace
+
+TEST(BoxSubtree, FontsTextsAndMemory) {
+  Scene s;
+  s.engine.TranslateTextHook = &Mark;
+  auto* font = quorv_test::RecordingFontRenderer::AddTo(s.engine, "Mono");
+  TPDAUIEngineElementBox box;
+  s.Attach(box);
+  box.label = "box";
+  box.font.name = "Mono";
+  box.font.size = 10;
+  auto* child = Named("a");
+  box.AddChild(child, nullptr, nullptr);
+  child->label = "child";
+  child->font.name = "Mono";
+  child->font.size = 11;
+  box.AdjustFont();
+  EXPECT_EQ(font->adjusted, (std::vector<int>{10, 11}));
+  box.TranslateTexts();
+  EXPECT_STREQ(box.label.c_str(), "box!");
+  EXPECT_STREQ(child->label.c_str(), "child!");
+  EXPECT_EQ(box.GetMemorySize(), static_cast<int>(sizeof(TPDAUIEngineElementBox) + sizeof(TPDAUIEngineElement)));
+}
