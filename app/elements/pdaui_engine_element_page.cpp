@@ -10,8 +10,8 @@ TPDAUIEngineElementPage* Outermost(TPDAUIEngineElementPage* p) {
 
 }  // namespace
 
-TPDAUIEngineElementPage::TPDAUIEngineElementPage()
-    : resources(nullptr),
+TPDAUIEngineElementPage::TPDAUIEngineElementPage(TPDAUIEngine* e)
+    : resources(e),
       pressedElement(nullptr),
       keyDownElement(nullptr),
       focused(nullptr),
@@ -25,10 +25,16 @@ TPDAUIEngineElementPage::TPDAUIEngineElementPage()
       inInput(false),
       lastDrawTime(0) {
   tag = "page";
+  engine = e;
+  page = this;
+  backgrounds[kNormal].kind = TPDAUIEngineBackground::kColour;
+  backgrounds[kNormal].colour = TColoresIG::F_Gray();
 }
 
-// The page's own timer leaves the list before the list goes.
-TPDAUIEngineElementPage::~TPDAUIEngineElementPage() { StopTimer(); }
+TPDAUIEngineElementPage::~TPDAUIEngineElementPage() {
+  DeleteAllChildren();
+  StopTimer();
+}
 
 // Focus lands only on an element of the page's tree at this moment: the element is looked up by its id.
 void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {

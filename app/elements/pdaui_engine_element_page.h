@@ -5,15 +5,18 @@
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element.h"
+#include "app/elements/pdaui_engine_element_box.h"
 #include "app/uiengine/pdaui_engine_resources.h"
 
 // A screen of the skinned user interface: the root of an element tree, with its focus, its popups, its
 // running element timers and the resources its elements take from the skin. The engine keeps pages on
 // its stack. Pages are built by the application's own classes.
 //
-class TPDAUIEngineElementPage : public TPDAUIEngineElement {
+class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
  public:
-  TPDAUIEngineElementPage();
+  // The page's own page is itself; a gray colour fill until the skin gives a background.
+  explicit TPDAUIEngineElementPage(TPDAUIEngine* e = nullptr);
+  // Deletes the tree while the page's lists are still there for its elements to leave.
   ~TPDAUIEngineElementPage() override;
 
   // Moves the focus to the element (none clears it) on the outermost page: OnLostFocus on the old one,

@@ -252,3 +252,32 @@ TEST(BoxSubtree, FontsTextsAndMemory) {
   EXPECT_STREQ(child->label.c_str(), "child!");
   EXPECT_EQ(box.GetMemorySize(), static_cast<int>(sizeof(TPDAUIEngineElementBox) + sizeof(TPDAUIEngineElement)));
 }
+
+// A page is the box of its tree: its lookups reach its children, and deleting it with timers running
+// in its tree is clean.
+TEST(BoxPage, APageIsTheBoxOfItsTree) {
+  quorv_test::HeadlessEngine engine;
+  auto* page = new TPDAUIEngineElementPage(&engine);
+  EXPECT_EQ(page->page, page);
+  EXPECT_EQ(page->engine, &engine);
+  EXPECT_EQ(page->resources.engine, &engine);
+  EXPECT_STREQ(page->tag.c_str(), "page");
+  EXPECT_EQ(page->backgrounds[TPDAUIEngineElement::kNormal].kind, TPDAUIEngineBackground::kColour);
+  page->Create(&engine, page, nullptr, nullptr, nullptr);
+  engine.pages.push_back(page);
+  auto* box = new TPDAUIEngineElementBox;
+  page->AddChild(box, nullptr, nullptr);
+  auto* leaf = new Recorder;
+  box->AddChild(leaf, nullptr, nullptr);
+  leaf->isFocusable = true;
+  leaf->StartTimer();
+  page->StartTimer();
+  EXPECT_EQ(page->FindById(leaf->numericId), leaf);
+  leaf->TPDAUIEngineElement::OnMouseDown(0, 0, 0, 0, 0);
+  EXPECT_EQ(page->focused, leaf);
+  engine.now = 10;
+  engine.OnTimerTick();
+  EXPECT_EQ(leaf->ticks.size(), 1u);
+  engine.pages.clear();
+  delete page;
+}
