@@ -1,5 +1,8 @@
 #include "app/elements/pdaui_engine_element_box.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "app/elements/pdaui_engine_command.h"
@@ -115,6 +118,111 @@ void TPDAUIEngineElementBox::DeleteAllChildren() {
   gone.swap(children);
   for (TPDAUIEngineElement* c : gone) c->Detach();
   for (TPDAUIEngineElement* c : gone) delete c;
+}
+
+namespace {
+
+bool VerticalFamily(int l) {
+  return l == TPDAUIEngineElementBox::kVertical || l == TPDAUIEngineElementBox::kVerticalInverted ||
+         l == TPDAUIEngineElementBox::kVerticalSpaced;
+}
+
+bool HorizontalFamily(int l) {
+  return l == TPDAUIEngineElementBox::kHorizontal || l == TPDAUIEngineElementBox::kHorizontalInverted ||
+         l == TPDAUIEngineElementBox::kHorizontalAutoLeftToRight || l == TPDAUIEngineElementBox::kHorizontalSpaced ||
+         l == TPDAUIEngineElementBox::kHorizontalInvertedSpaced;
+}
+
+bool IsCard(int l) { return l == TPDAUIEngineElementBox::kCardVertical || l == TPDAUIEngineElementBox::kCardHorizontal; }
+
+int Capped(int64_t v, int minimum, int maximum) {
+  if (v < minimum) v = minimum;
+  if (v > maximum) v = maximum;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int TPDAUIEngineElementBox::GetPreferredHeight(int w) {
+  ScaleInPlace scale(*this);
+  TPDAUIEngineBorder const& b = borders[kNormal];
+  int64_t content = 0;
+  if (VerticalFamily(layout)) {
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) content += int64_t{c->GetPreferredHeight(w)} + c->margin.top + c->margin.bottom + padding.inner;
+    }
+  } else if (HorizontalFamily(layout)) {
+    int64_t narrowed = w;
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible && c->minimumWidth > 0) narrowed -= c->minimumWidth;
+    }
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      int64_t const given = narrowed + c->minimumWidth;
+      int const h = c->GetPreferredHeight(static_cast<int>(given < INT_MIN ? INT_MIN : given));
+      content = std::max<int64_t>(content, int64_t{h} + c->margin.top + c->margin.bottom);
+    }
+  } else if (IsCard(layout)) {
+    if (cardIndex >= 0 && cardIndex < static_cast<int>(children.size()) && children[cardIndex]->visible) {
+      TPDAUIEngineElement* c = children[static_cast<size_t>(cardIndex)];
+      content = int64_t{c->GetPreferredHeight(w)} + c->margin.top + c->margin.bottom;
+    }
+  }
+  return Capped(int64_t{b.GetTopWidth()} + b.GetBottomWidth() + padding.top + padding.bottom + content, minimumHeight,
+                maximumHeight);
+}
+
+int TPDAUIEngineElementBox::GetPreferredWidth(int h) {
+  ScaleInPlace scale(*this);
+  TPDAUIEngineBorder const& b = borders[kNormal];
+  int64_t content = 0;
+  if (VerticalFamily(layout)) {
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) content = std::max<int64_t>(content, int64_t{c->GetPreferredWidth(h)} + c->margin.left + c->margin.right);
+    }
+  } else if (HorizontalFamily(layout) || layout == kCardHorizontal) {
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) content += int64_t{c->GetPreferredWidth(h)} + c->margin.left + c->margin.right + padding.inner;
+    }
+  } else if (layout == kCardVertical) {
+    if (cardIndex >= 0 && cardIndex < static_cast<int>(children.size())) {
+      TPDAUIEngineElement* c = children[static_cast<size_t>(cardIndex)];
+      content = int64_t{c->GetPreferredWidth(h)} + c->margin.left + c->margin.right;
+    }
+  }
+  return Capped(int64_t{b.GetLeftWidth()} + b.GetRightWidth() + padding.left + padding.right + content, minimumWidth,
+                maximumWidth);
+}
+
+TPDAUIEngineElement* TPDAUIEngineElementBox::HitTest(int x, int y) {
+  int const cx = static_cast<int>(std::clamp<int64_t>(int64_t{x} - left, INT_MIN, INT_MAX));
+  int const cy = static_cast<int>(std::clamp<int64_t>(int64_t{y} - top, INT_MIN, INT_MAX));
+  bool const inside = left <= x && x < int64_t{left} + width && top <= y && y < int64_t{top} + height;
+  if (inside) {
+    if (layout == kVerticalInverted || layout == kAbsolute || layout == kStack || layout == kStackInverted) {
+      for (auto c = children.rbegin(); c != children.rend(); ++c) {
+        if (!(*c)->visible) continue;
+        TPDAUIEngineElement* hit = (*c)->HitTest(cx, cy);
+        if (hit != nullptr && hit->visible) return hit;
+      }
+      return nullptr;
+    }
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      TPDAUIEngineElement* hit = c->HitTest(cx, cy);
+      if (hit != nullptr) return hit;
+    }
+    if (layout == kVerticalScroll) return this;
+    return backgrounds[kNormal].kind != TPDAUIEngineBackground::kNone ? this : nullptr;
+  }
+  // Children may stick out of their box.
+  if (layout == kVerticalInverted || (layout >= kAbsolute && layout <= kVerticalScroll)) return nullptr;
+  for (TPDAUIEngineElement* c : children) {
+    if (!c->visible) continue;
+    TPDAUIEngineElement* hit = c->HitTest(cx, cy);
+    if (hit != nullptr && hit->backgrounds[kNormal].kind != TPDAUIEngineBackground::kNone) return hit;
+  }
+  return nullptr;
 }
 
 TPDAUIEngineElement* TPDAUIEngineElementBox::FindById(int n) {

@@ -37,6 +37,12 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   // Deletes the children.
   ~TPDAUIEngineElementBox() override;
 
+  // Preferred sizes from the visible children by the layout's family, with the box scale in place.
+  int GetPreferredHeight(int width) override;
+  int GetPreferredWidth(int height) override;
+  // In the parent's frame; inside the box the children by layout, outside it a child sticking out
+  // with a background. isClickable plays no part for boxes.
+  TPDAUIEngineElement* HitTest(int x, int y) override;
   TPDAUIEngineElement* FindById(int id) override;
   TPDAUIEngineElement* FindByClass(char const* text) override;
   void CollectElements(VectorP<TPDAUIEngineElement>& list, bool onlyActive) override;

@@ -281,3 +281,97 @@ TEST(BoxPage, APageIsTheBoxOfItsTree) {
   engine.pages.clear();
   delete page;
 }
+
+namespace {
+
+// Children of fixed preferred sizes: minimum sizes with their paddings at 0.
+TPDAUIEngineElement* Sized(int w, int h, int margin = 0) {
+  auto* e = new TPDAUIEngineElement;
+  e->minimumWidth = w;
+  e->minimumHeight = h;
+  e->margin.top = e->margin.bottom = e->margin.left = e->margin.right = margin;
+  return e;
+}
+
+}  // namespace
+
+TEST(BoxSizes, PreferredByFamily) {
+  struct Case {
+    int layout;
+    int height;
+    int width;
+  };
+  // Three children 10x4, 20x6 (margins 1) and a hidden 99x99; border Top 2, paddings 1/2/3/4, inner 5.
+  // Vertical: 2 + 2 + 4 + (4+5) + (6+2+5) = 30; widest 20+2 -> 3+1+22 = 26 (no side borders).
+  // Horizontal: 2 + 2 + 4 + max(4, 6+2) = 16; widths 10+5 + 22+5 -> 3+1+42 = 46.
+  std::vector<Case> const cases = {
+      {TPDAUIEngineElementBox::kVertical, 30, 26},     {TPDAUIEngineElementBox::kVerticalSpaced, 30, 26},
+      {TPDAUIEngineElementBox::kHorizontal, 16, 46},   {TPDAUIEngineElementBox::kHorizontalSpaced, 16, 46},
+      {TPDAUIEngineElementBox::kCardVertical, 12, 14}, {TPDAUIEngineElementBox::kCardHorizontal, 12, 46},
+      {TPDAUIEngineElementBox::kAbsolute, 8, 4},       {TPDAUIEngineElementBox::kTable, 8, 4},
+  };
+  for (Case const& c : cases) {
+    Scene s;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.layout = c.layout;
+    box.borders[TPDAUIEngineElement::kNormal].Parse("Top 2 #000000");
+    box.padding.top = 2;
+    box.padding.bottom = 4;
+    box.padding.left = 3;
+    box.padding.right = 1;
+    box.padding.inner = 5;
+    box.AddChild(Sized(10, 4), nullptr, nullptr);
+    box.AddChild(Sized(20, 6, 1), nullptr, nullptr);
+    box.AddChild(Sized(99, 99), nullptr, nullptr);
+    box.children[2]->visible = false;
+    EXPECT_EQ(box.GetPreferredHeight(100), c.height) << c.layout;
+    EXPECT_EQ(box.GetPreferredWidth(100), c.width) << c.layout;
+    box.minimumHeight = 50;
+    box.maximumWidth = 20;
+    EXPECT_EQ(box.GetPreferredHeight(100), 50) << c.layout;
+    EXPECT_EQ(box.GetPreferredWidth(100), std::min(20, c.width)) << c.layout;
+  }
+}
+
+TEST(BoxHits, InsideAndOutsideByLayout) {
+  struct Case {
+    int layout;
+    bool backgrounded;
+    // What a point in both children, in none, and one outside the box on the sticking-out child hit.
+    char const* both;
+    char const* none;
+    char const* outside;
+  };
+  std::vector<Case> const cases = {
+      {TPDAUIEngineElementBox::kVertical, false, "a", "-", "c"},
+      {TPDAUIEngineElementBox::kVertical, true, "a", "box", "c"},
+      {TPDAUIEngineElementBox::kVerticalInverted, true, "b", "-", "-"},
+      {TPDAUIEngineElementBox::kStack, true, "b", "-", "-"},
+      {TPDAUIEngineElementBox::kAbsolute, false, "b", "-", "-"},
+      {TPDAUIEngineElementBox::kVerticalScroll, false, "a", "box", "-"},
+      {TPDAUIEngineElementBox::kTable, false, "a", "-", "c"},
+  };
+  for (Case const& c : cases) {
+    Scene s;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.id = "box";
+    box.layout = c.layout;
+    if (c.backgrounded) box.backgrounds[0].Parse("#FFFFFF", nullptr);
+    box.SetBounds(100, 100, 50, 50);
+    for (char const* id : {"a", "b", "c"}) box.AddChild(Named(id), nullptr, nullptr);
+    box.children[0]->SetBounds(0, 0, 20, 20);
+    box.children[1]->SetBounds(10, 10, 20, 20);
+    box.children[2]->SetBounds(45, 45, 20, 20);
+    box.children[2]->backgrounds[0].Parse("#FF0000", nullptr);
+    auto name = [](TPDAUIEngineElement* e) { return std::string(e == nullptr ? "-" : e->id.c_str()); };
+    EXPECT_EQ(name(box.HitTest(115, 115)), c.both) << c.layout;
+    EXPECT_EQ(name(box.HitTest(140, 105)), c.none) << c.layout;
+    EXPECT_EQ(name(box.HitTest(160, 160)), c.outside) << c.layout;
+    // Hidden children are passed over.
+    box.children[0]->visible = false;
+    box.children[1]->visible = false;
+    EXPECT_NE(name(box.HitTest(115, 115)), "a");
+  }
+}
