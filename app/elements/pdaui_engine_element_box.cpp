@@ -4,9 +4,14 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "app/uiengine/pdaui_engine_resources.h"
+#include "app/uiengine/pdaui_engine_skin_settings.h"
+#include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/graphics/images/dib_ig.h"
 
 namespace {
 
@@ -47,6 +52,51 @@ TPDAUIEngineElementBox::TPDAUIEngineElementBox()
   pack = kStretch;
   align = kStretch;
   children.reserve(10);
+}
+
+bool TPDAUIEngineElementBox::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngineElement* up,
+                                    TPDAUIEngineXml const* node, TFicheroZKV* stream) {
+  bool const ok = TPDAUIEngineElement::Create(e, p, up, node, stream);
+  if (stream == nullptr && node != nullptr) ReadBoxNode(*node);
+  // A scrolling box of a right-to-left skin scrolls from the other side.
+  if (engine != nullptr && engine->skinSettings.rightToLeft && layout == kVerticalScroll && !engine->compileSkins) {
+    if (backgrounds[kNormal].image != nullptr) {
+      TPDAUIEngineImageFilterFlipH flip;
+      flip.Apply(*backgrounds[kNormal].image);
+    }
+    std::swap(padding.left, padding.right);
+  }
+  return ok;
+}
+
+void TPDAUIEngineElementBox::ReadBoxNode(TPDAUIEngineXml const& node) {
+  TPDAUIEngineSkinSettings const* settings = engine != nullptr ? &engine->skinSettings : g_PDAUIEngineSkinSettings;
+  int const v = settings != nullptr ? settings->themeMode : 0;
+  DString text;
+  node.GetAttribute(text, "layout", "", -1);
+  for (int i = 0; i < kNumLayouts; ++i) {
+    if (std::string(text.c_str()) == kLayoutWords[i]) layout = i;
+  }
+  if (layout == kVerticalScroll) floatingScrollBar = node.GetAttributeBool("showVerticalScrollBarFloating", floatingScrollBar, 0);
+  rows = node.GetAttributeInt("layoutRows", rows, 1.0f, 0);
+  columns = node.GetAttributeInt("layoutColumns", columns, 1.0f, 0);
+  cardIndex = node.GetAttributeInt("layoutCardIndex", cardIndex, 1.0f, 0);
+  skipCells = node.GetAttributeInt("layoutTableSkipCells", skipCells, 1.0f, 0);
+  boxScale = node.GetAttributeFloat("boxScale", boxScale, v);
+  // Above this screen scale boxes follow the screen.
+  if (settings != nullptr && settings->scale > 1.4f) boxScale = 0.0f;
+  if (engine == nullptr) return;
+  ScaleInPlace scale(*this);
+  for (int i = 0; i < node.children.Count(); ++i) {
+    TPDAUIEngineXml const& child = node.children[i];
+    std::string childTag = child.name.c_str();
+    if (childTag == "usercontrol") {
+      DString type;
+      childTag = std::string("usercontrol/") + child.GetAttribute(type, "type", "", -1).c_str();
+    }
+    TPDAUIEngineElement* e = engine->CreateElement(childTag.c_str());
+    if (e != nullptr) AddChild(e, &child, nullptr);
+  }
 }
 
 TPDAUIEngineElementBox::~TPDAUIEngineElementBox() {

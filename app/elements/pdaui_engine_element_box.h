@@ -37,6 +37,10 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   // Deletes the children.
   ~TPDAUIEngineElementBox() override;
 
+  // The element, then the box's attributes and its children from the node's children, with the box
+  // scale in place; tags the factory does not know are skipped.
+  bool Create(TPDAUIEngine* engine, TPDAUIEngineElementPage* page, TPDAUIEngineElement* parent,
+              TPDAUIEngineXml const* node, TFicheroZKV* stream) override;
   // Preferred sizes from the visible children by the layout's family, with the box scale in place.
   int GetPreferredHeight(int width) override;
   int GetPreferredWidth(int height) override;
@@ -89,6 +93,7 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   float boxScale;
 
  protected:
+  void ReadBoxNode(TPDAUIEngineXml const& node);
   // Puts the box scale in place of the skin's scale for its lifetime (not while compiling skins).
   class ScaleInPlace {
    public:

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/graphics/images/dib_ig.h"
+#include "tests/support/app/fixture_skin.h"
 #include "tests/app_elements/element_scene.h"
 
 using element_test::Recorder;
@@ -374,4 +376,81 @@ TEST(BoxHits, InsideAndOutsideByLayout) {
     box.children[1]->visible = false;
     EXPECT_NE(name(box.HitTest(115, 115)), "a");
   }
+}
+
+namespace {
+
+TPDAUIEngineElement* MakeCompass() { return new TPDAUIEngineElement; }
+
+// A skin node read into a new box of the scene's page.
+void BoxFromXml(Scene& s, TPDAUIEngineElementBox& box, std::string text) {
+  TPDAUIEngineXml node;
+  ASSERT_TRUE(node.Parse(&text[0])) << text;
+  EXPECT_TRUE(box.Create(&s.engine, &s.page, &s.page, &node, nullptr));
+}
+
+}  // namespace
+
+TEST(BoxXml, AttributesAndChildren) {
+  struct Case {
+    char const* attributes;
+    float scale;
+    int layout;
+    float boxScale;
+  };
+  std::vector<Case> const cases = {
+      {R"(layout="Table")", 1.0f, TPDAUIEngineElementBox::kTable, 0.0f},
+      {R"(layout="HorizontalInvertedSpaced")", 1.0f, TPDAUIEngineElementBox::kHorizontalInvertedSpaced, 0.0f},
+      {R"(layout="Table,Flow")", 1.0f, TPDAUIEngineElementBox::kVertical, 0.0f},
+      {R"(layout="vertical" boxScale="1.25")", 1.0f, TPDAUIEngineElementBox::kVertical, 1.25f},
+      {R"(boxScale="1.25")", 1.5f, TPDAUIEngineElementBox::kVertical, 0.0f},
+  };
+  for (Case const& c : cases) {
+    Scene s(c.scale);
+    TPDAUIEngineElementBox box;
+    BoxFromXml(s, box, std::string("<box ") + c.attributes + "/>");
+    EXPECT_EQ(box.layout, c.layout) << c.attributes;
+    EXPECT_EQ(box.boxScale, c.boxScale) << c.attributes;
+  }
+
+  TPDAUIEngine::ElementClasses().push_back({"usercontrol/compass", &MakeCompass});
+  Scene s;
+  TPDAUIEngineElementBox box;
+  BoxFromXml(s, box,
+             R"(<box layout="Table" layoutRows="2" layoutColumns="3" layoutCardIndex="1" layoutTableSkipCells="4">)"
+             R"(<box id="one"/><gadget id="skipped"/><usercontrol type="compass" id="c"/><box id="two"><box id="deep"/></box>)"
+             R"(</box>)");
+  TPDAUIEngine::ElementClasses().pop_back();
+  EXPECT_EQ(box.rows, 2);
+  EXPECT_EQ(box.columns, 3);
+  EXPECT_EQ(box.cardIndex, 1);
+  EXPECT_EQ(box.skipCells, 4);
+  EXPECT_EQ(Ids(box), (std::vector<std::string>{"one", "c", "two"}));
+  EXPECT_NE(box.FindElement("deep", false), nullptr);
+  EXPECT_EQ(box.children[2]->parent, &box);
+}
+
+// A scrolling box of a right-to-left skin exchanges its side paddings; other boxes keep them.
+TEST(BoxXml, RightToLeftScrollingBox) {
+  for (char const* layout : {"VerticalScroll", "Vertical"}) {
+    Scene s;
+    s.engine.skinSettings.rightToLeft = true;
+    TPDAUIEngineElementBox box;
+    BoxFromXml(s, box, std::string("<box layout=\"") + layout + "\" paddingLeft=\"3\" paddingRight=\"7\"/>");
+    bool const swapped = std::string(layout) == "VerticalScroll";
+    EXPECT_EQ(box.padding.left, swapped ? 7 : 3) << layout;
+    EXPECT_EQ(box.padding.right, swapped ? 3 : 7) << layout;
+  }
+  // Its normal background image is mirrored.
+  quorv_test::FixtureSkin skin("box_rtl");
+  skin.Image("track", 4, 2, {{TRectIG(0, 0, 1, 2), TColorIG(255, 0, 0)}});
+  Scene s;
+  s.page.resources.engine = &skin.Engine();
+  s.engine.skinSettings.rightToLeft = true;
+  TPDAUIEngineElementBox box;
+  BoxFromXml(s, box, "<box layout=\"VerticalScroll\" background=\"track\"/>");
+  TDibIG* image = box.backgrounds[TPDAUIEngineElement::kNormal].image;
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetPixel(3, 0).Col16bits_565(), TColorIG(255, 0, 0).Col16bits_565());
+  EXPECT_EQ(image->GetPixel(0, 0).Col16bits_565(), TColorIG(0, 0, 0).Col16bits_565());
 }
