@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/uiengine/pdaui_engine.h"
@@ -242,6 +243,151 @@ int TPDAUIEngineElementBox::GetPreferredWidth(int h) {
   }
   return Capped(int64_t{b.GetLeftWidth()} + b.GetRightWidth() + padding.left + padding.right + content, minimumWidth,
                 maximumWidth);
+}
+
+void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
+  TPDAUIEngineElement::SetBounds(l, t, w, h);
+  ScaleInPlace scale(*this);
+  if (VerticalFamily(layout)) {
+    LayOutVertical();
+  } else if (HorizontalFamily(layout)) {
+    LayOutHorizontal();
+  }
+}
+
+void TPDAUIEngineElementBox::LayOutVertical() {
+  TPDAUIEngineBorder const& b = borders[kNormal];
+  bool const rtl = engine != nullptr && engine->skinSettings.rightToLeft;
+  int const cross = align == kAuto ? (rtl ? kEnd : kStart) : align;
+  int const bT = b.GetTopWidth(), bB = b.GetBottomWidth(), bL = b.GetLeftWidth(), bR = b.GetRightWidth();
+  int y = bT + padding.top;
+  int count = 0;
+  int flexSum = 0;
+  for (TPDAUIEngineElement* c : children) {
+    if (!c->visible) continue;
+    int const avail = width - c->margin.left - c->margin.right - bL - bR - padding.left - padding.right;
+    int const h = c->GetPreferredHeight(avail);
+    int const x0 = bL + padding.left + c->margin.left;
+    int const cy = y + c->margin.top;
+    if (cross == kStretch) {
+      c->SetBounds(x0, cy, avail, h);
+    } else if (cross == kStart) {
+      c->SetBounds(x0, cy, c->GetPreferredWidth(h), h);
+    } else if (cross == kCenter) {
+      int const cw = c->GetPreferredWidth(h);
+      c->SetBounds((width - bR - bL - padding.right - padding.left) / 2 - cw / 2 + x0, cy, cw, h);
+    } else if (cross == kEnd) {
+      int const cw = c->GetPreferredWidth(h);
+      c->SetBounds(width - bR - padding.right - cw + c->margin.left, cy, cw, h);
+    }
+    y += c->margin.top + c->margin.bottom + c->height + padding.inner;
+    ++count;
+    flexSum += c->flex;
+  }
+  int const free = height - y - bB - padding.bottom + padding.inner;
+  if (free != 0 && flexSum != 0) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      TPDAUIEngineElement* c = children[i];
+      if (!c->visible || c->flex == 0) continue;
+      int const share = c->flex * (free / flexSum);
+      c->SetBounds(c->left, c->top, c->width, c->height + share);
+      for (size_t j = i + 1; j < children.size(); ++j) {
+        if (!children[j]->IsPopup()) children[j]->top += share;
+      }
+    }
+  }
+  if (flexSum == 0) {
+    int const shift = pack == kEnd ? free : (pack == kCenter ? free / 2 : 0);
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) c->top += shift;
+    }
+  }
+  if (layout == kVerticalSpaced && count >= 2) {
+    int const spare = std::max(free, 0);
+    int const gap = spare / (count - 1);
+    TPDAUIEngineElement* previous = nullptr;
+    int previousTop = 0;
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      int const originalTop = c->top;
+      if (previous != nullptr) c->top = previousTop + previous->height + previous->margin.bottom + c->margin.top + gap;
+      previous = c;
+      previousTop = originalTop;
+    }
+    int const back = pack == kEnd ? spare : (pack == kCenter ? spare / 2 : 0);
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) c->top -= back;
+    }
+  }
+}
+
+void TPDAUIEngineElementBox::LayOutHorizontal() {
+  int const b = borders[kNormal].width;
+  bool const rtl = engine != nullptr && engine->skinSettings.rightToLeft;
+  int const main = pack == kAuto ? (rtl ? kEnd : kStart) : pack;
+  int x = b + padding.left;
+  int count = 0;
+  int flexSum = 0;
+  for (TPDAUIEngineElement* c : children) {
+    if (!c->visible) continue;
+    int const avail = height - 2 * b - c->margin.top - c->margin.bottom - padding.top - padding.bottom;
+    int const w = c->GetPreferredWidth(avail);
+    int const y0 = b + padding.top + c->margin.top;
+    int const cx = x + c->margin.left;
+    if (align == kStretch) {
+      c->SetBounds(cx, y0, w, avail);
+    } else if (align == kCenter) {
+      int const ch = c->GetPreferredHeight(w);
+      c->SetBounds(cx, (height - 2 * b - padding.bottom - padding.top) / 2 + y0 - ch / 2, w, ch);
+    } else if (align == kEnd) {
+      int const ch = c->GetPreferredHeight(w);
+      c->SetBounds(cx, y0 + height - 2 * b - ch - padding.bottom - padding.top, w, ch);
+    } else if (align == kStart) {
+      c->SetBounds(cx, y0, w, c->GetPreferredHeight(w));
+    }
+    x += c->margin.left + c->margin.right + c->width + padding.inner;
+    ++count;
+    flexSum += c->flex;
+  }
+  int const free = width - x - padding.right - b + padding.inner;
+  if (free != 0 && flexSum != 0) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      TPDAUIEngineElement* c = children[i];
+      if (!c->visible || c->flex == 0) continue;
+      int const share = c->flex * (free / flexSum);
+      c->SetBounds(c->left, c->top, c->width + share, c->height);
+      for (size_t j = i + 1; j < children.size(); ++j) children[j]->left += share;
+    }
+  }
+  if (flexSum == 0) {
+    int const shift = main == kEnd ? free : (main == kCenter ? free / 2 : 0);
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) c->left += shift;
+    }
+  }
+  if (layout == kHorizontalAutoLeftToRight && rtl) {
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) c->left = width - c->width - c->left;
+    }
+  }
+  if ((layout == kHorizontalSpaced || layout == kHorizontalInvertedSpaced) && count >= 2) {
+    int const spare = std::max(free, 0);
+    int const gap = flexSum > 0 ? 0 : spare / (count - 1);
+    int end = 0;
+    bool first = true;
+    std::vector<TPDAUIEngineElement*> spaced;
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      if (c->flex == 0) {
+        if (!first) c->left = end + c->margin.left + gap;
+        first = false;
+        spaced.push_back(c);
+      }
+      end = c->left + c->width + c->margin.right;
+    }
+    int const back = main == kEnd ? spare : (main == kCenter ? spare / 2 : 0);
+    for (TPDAUIEngineElement* c : spaced) c->left -= back;
+  }
 }
 
 TPDAUIEngineElement* TPDAUIEngineElementBox::HitTest(int x, int y) {

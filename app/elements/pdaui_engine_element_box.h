@@ -23,7 +23,8 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
     kTable,
     kCardVertical,
     kCardHorizontal,
-    kAuto,
+    // "Auto": a grid whose size follows the number of children.
+    kAutoGrid,
     kHorizontalSpaced,
     kVerticalSpaced,
     kHorizontalInvertedSpaced,
@@ -41,6 +42,8 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   // scale in place; tags the factory does not know are skipped.
   bool Create(TPDAUIEngine* engine, TPDAUIEngineElementPage* page, TPDAUIEngineElement* parent,
               TPDAUIEngineXml const* node, TFicheroZKV* stream) override;
+  // Stores the bounds, then places the children by the layout with the box scale in place.
+  void SetBounds(int l, int t, int w, int h) override;
   // Preferred sizes from the visible children by the layout's family, with the box scale in place.
   int GetPreferredHeight(int width) override;
   int GetPreferredWidth(int height) override;
@@ -94,6 +97,8 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
 
  protected:
   void ReadBoxNode(TPDAUIEngineXml const& node);
+  void LayOutVertical();
+  void LayOutHorizontal();
   // Puts the box scale in place of the skin's scale for its lifetime (not while compiling skins).
   class ScaleInPlace {
    public:

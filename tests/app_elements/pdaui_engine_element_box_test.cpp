@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -453,4 +454,71 @@ TEST(BoxXml, RightToLeftScrollingBox) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetPixel(3, 0).Col16bits_565(), TColorIG(255, 0, 0).Col16bits_565());
   EXPECT_EQ(image->GetPixel(0, 0).Col16bits_565(), TColorIG(0, 0, 0).Col16bits_565());
+}
+
+namespace {
+
+struct LayoutCase {
+  char const* name;
+  int layout;
+  int pack;
+  int align;
+  bool rightToLeft;
+  std::function<void(TPDAUIEngineElementBox&)> setup;
+  // Bounds of the two children: left, top, width, height.
+  std::vector<int> a;
+  std::vector<int> b;
+};
+
+std::vector<int> Bounds(TPDAUIEngineElement const* e) { return {e->left, e->top, e->width, e->height}; }
+
+}  // namespace
+
+// Children a (10 x 4) and b (20 x 6) and a hidden one laid out in a 100 x 60 box.
+TEST(BoxLayout, VerticalAndHorizontalFamilies) {
+  using B = TPDAUIEngineElementBox;
+  using E = TPDAUIEngineElement;
+  auto none = [](B&) {};
+  std::vector<LayoutCase> const cases = {
+      {"vertical stretch", B::kVertical, E::kStretch, E::kStretch, false, none, {0, 0, 100, 4}, {0, 4, 100, 6}},
+      {"vertical end, start, inner", B::kVertical, E::kEnd, E::kStart, false, [](B& x) { x.padding.inner = 2; },
+       {0, 48, 10, 4}, {0, 54, 20, 6}},
+      {"vertical centred both ways", B::kVertical, E::kCenter, E::kCenter, false, [](B& x) { x.padding.left = 4; },
+       {47, 25, 10, 4}, {42, 29, 20, 6}},
+      {"vertical end with a margin", B::kVertical, E::kStretch, E::kEnd, false,
+       [](B& x) { x.children[1]->margin = TPDAUIEngineMargin{1, 1, 1, 1}; }, {90, 0, 10, 4}, {81, 5, 20, 6}},
+      {"vertical auto right to left", B::kVertical, E::kStretch, E::kAuto, true, none, {90, 0, 10, 4}, {80, 4, 20, 6}},
+      {"vertical flex, remainder dropped", B::kVertical, E::kStretch, E::kStretch, false,
+       [](B& x) { x.children[0]->flex = 1, x.children[1]->flex = 3; }, {0, 0, 100, 16}, {0, 16, 100, 42}},
+      {"vertical spaced", B::kVerticalSpaced, E::kStart, E::kStart, false, none, {0, 0, 10, 4}, {0, 54, 20, 6}},
+      {"horizontal stretch", B::kHorizontal, E::kStretch, E::kStretch, false, none, {0, 0, 10, 60}, {10, 0, 20, 60}},
+      {"horizontal end, centred, inner", B::kHorizontal, E::kEnd, E::kCenter, false,
+       [](B& x) { x.padding.inner = 2; }, {68, 28, 10, 4}, {80, 27, 20, 6}},
+      {"horizontal centred, end", B::kHorizontal, E::kCenter, E::kEnd, false, none, {35, 56, 10, 4}, {45, 54, 20, 6}},
+      {"horizontal flex", B::kHorizontal, E::kStart, E::kStart, false,
+       [](B& x) { x.children[0]->flex = 1, x.children[1]->flex = 1; }, {0, 0, 45, 4}, {45, 0, 55, 6}},
+      {"horizontal mirrored right to left", B::kHorizontalAutoLeftToRight, E::kStretch, E::kStart, true, none,
+       {90, 0, 10, 4}, {70, 0, 20, 6}},
+      {"horizontal spaced", B::kHorizontalSpaced, E::kStart, E::kStart, false, none, {0, 0, 10, 4}, {80, 0, 20, 6}},
+      {"horizontal spaced centred undoes the shift", B::kHorizontalSpaced, E::kCenter, E::kStart, false, none,
+       {0, 0, 10, 4}, {80, 0, 20, 6}},
+  };
+  for (LayoutCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.engine.skinSettings.rightToLeft = c.rightToLeft;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.layout = c.layout;
+    box.pack = c.pack;
+    box.align = c.align;
+    box.AddChild(Sized(10, 4), nullptr, nullptr);
+    box.AddChild(Sized(20, 6), nullptr, nullptr);
+    box.AddChild(Sized(30, 30), nullptr, nullptr);
+    box.children[2]->visible = false;
+    c.setup(box);
+    box.SetBounds(5, 5, 100, 60);
+    EXPECT_EQ(Bounds(box.children[0]), c.a);
+    EXPECT_EQ(Bounds(box.children[1]), c.b);
+  }
 }
