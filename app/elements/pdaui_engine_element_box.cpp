@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -186,6 +187,15 @@ bool HorizontalFamily(int l) {
 
 bool IsCard(int l) { return l == TPDAUIEngineElementBox::kCardVertical || l == TPDAUIEngineElementBox::kCardHorizontal; }
 
+int ToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int Sum(int64_t a, int64_t b) { return static_cast<int>(std::clamp<int64_t>(a + b, INT_MIN, INT_MAX)); }
+
 int Capped(int64_t v, int minimum, int maximum) {
   if (v < minimum) v = minimum;
   if (v > maximum) v = maximum;
@@ -252,6 +262,177 @@ void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
     LayOutVertical();
   } else if (HorizontalFamily(layout)) {
     LayOutHorizontal();
+  } else if (layout == kFlow) {
+    LayOutFlow();
+  } else if (layout == kAbsolute) {
+    for (TPDAUIEngineElement* c : children) {
+      if (c->visible) c->SetBounds(c->left, c->top, c->width, c->height);
+    }
+  } else if (layout == kStack || layout == kStackInverted) {
+    int const b = borders[kNormal].width;
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      TPDAUIEngineMargin const& m = c->margin;
+      c->SetBounds(b + m.left + padding.left, b + m.top + padding.top,
+                   width - 2 * b - m.left - m.right - padding.left - padding.right,
+                   height - 2 * b - m.top - m.bottom - padding.top - padding.bottom);
+    }
+  } else if (layout == kTable) {
+    LayOutTable();
+  } else if (IsCard(layout)) {
+    LayOutCards();
+  } else if (layout == kAutoGrid) {
+    LayOutAutoGrid();
+  }
+}
+
+void TPDAUIEngineElementBox::LayOutFlow() {
+  int const b = borders[kNormal].width;
+  int x = padding.left;
+  int rowTop = padding.top;
+  int rowHeight = 0;
+  size_t rowStart = 0;
+  // The finished row moves right by the space its end leaves, for pack End or Center.
+  auto shiftRow = [&](size_t end) {
+    if (pack != kEnd && pack != kCenter) return;
+    int const space = left + width - x - padding.right - padding.left;
+    if (space <= 0) return;
+    int const by = pack == kEnd ? space : space / 2;
+    for (size_t i = rowStart; i < end; ++i) {
+      if (children[i]->visible) children[i]->left += by;
+    }
+  };
+  for (size_t i = 0; i < children.size(); ++i) {
+    TPDAUIEngineElement* c = children[i];
+    if (!c->visible) continue;
+    TPDAUIEngineMargin const& m = c->margin;
+    int const w = c->GetPreferredWidth(height - 2 * b - m.top - m.bottom - padding.top - padding.bottom);
+    int const h = c->GetPreferredHeight(width - 2 * b - m.left - m.right - padding.left - padding.right);
+    if (int64_t{x} + m.left + w + m.right >= int64_t{left} + width - padding.left - padding.right && rowHeight != 0) {
+      shiftRow(i);
+      rowStart = i;
+      x = padding.left;
+      rowTop += rowHeight + padding.inner;
+      c->SetBounds(padding.left + m.left, rowTop + m.top, w, h);
+    } else {
+      c->SetBounds(x + m.left, rowTop + m.top, w, h);
+    }
+    x += m.left + m.right + c->width + padding.inner;
+    rowHeight = std::max(rowHeight, m.top + m.bottom + c->height);
+  }
+  shiftRow(children.size());
+}
+
+void TPDAUIEngineElementBox::LayOutTable() {
+  int const b = borders[kNormal].width;
+  int const cols = columns < 1 ? 1 : columns;
+  int const rowCount = rows < 1 ? 1 : rows;
+  int const cw = static_cast<int>(std::floor(
+      static_cast<float>(width - 2 * b - padding.inner * (cols - 1) - padding.left - padding.right) / static_cast<float>(cols)));
+  int const d = height - 2 * b - padding.inner * (rowCount - 1) - padding.top - padding.bottom;
+  int const ch = static_cast<int>(std::floor(static_cast<float>(d) / static_cast<float>(rowCount)));
+  int row = skipCells < 1 ? 0 : skipCells / cols;
+  int column = skipCells < 1 ? 0 : skipCells % cols;
+  int x = b + padding.left + column * (cw + padding.inner);
+  int y = b + padding.top + row * (ch + padding.inner);
+  for (TPDAUIEngineElement* c : children) {
+    if (!c->visible) continue;
+    // The first row takes the rounding remainder.
+    int const rowHeight = row == 0 ? d - (rowCount - 1) * ch : ch;
+    TPDAUIEngineMargin const& m = c->margin;
+    c->SetBounds(x + m.left, y + m.top, cw * c->colspan - m.left - m.right, rowHeight - m.top - m.bottom);
+    column += c->colspan;
+    if (column < cols) {
+      x += cw * c->colspan + padding.inner;
+    } else {
+      column = 0;
+      ++row;
+      x = b + padding.left;
+      y += rowHeight + padding.inner;
+    }
+  }
+}
+
+void TPDAUIEngineElementBox::LayOutCards() {
+  int const b = borders[kNormal].width;
+  for (size_t i = 0; i < children.size(); ++i) {
+    TPDAUIEngineElement* c = children[i];
+    if (!c->visible) continue;
+    TPDAUIEngineMargin const& m = c->margin;
+    int const fullW = width - 2 * b - m.left - m.right - padding.left - padding.right;
+    int const fullH = height - 2 * b - m.top - m.bottom - padding.top - padding.bottom;
+    int const x = b + m.left + padding.left;
+    int const y = b + m.top + padding.top;
+    if (layout == kCardVertical) {
+      int const w = c->flex != 0 ? fullW : c->GetPreferredWidth(fullH);
+      c->SetBounds(x, y, w, fullH);
+      int const space = width - 2 * b - m.right - m.left - w - padding.right - padding.left;
+      if (pack == kEnd) c->left += space;
+      if (pack == kCenter) c->left += space / 2;
+      continue;
+    }
+    if (static_cast<int>(i) != cardIndex) continue;
+    int const h = c->flex != 0 ? fullH : c->GetPreferredHeight(fullW);
+    if (align == kEnd) {
+      c->SetBounds(x, height - h - m.top - b - padding.bottom, fullW, h);
+    } else if (align == kStretch) {
+      c->SetBounds(x, y, fullW, fullH);
+    } else if (align == kStart || align == kCenter) {
+      c->SetBounds(x, y, fullW, h);
+    }
+  }
+}
+
+void TPDAUIEngineElementBox::LayOutAutoGrid() {
+  size_t const n = children.size();
+  columns = n == 1 || n == 2 ? 1 : (n <= 6 && n > 0 ? 2 : 3);
+  rows = n == 1 ? 1 : (n == 2 || n == 3 || n == 4 ? 2 : (n == 5 || n == 6 ? 3 : 3));
+  int const b = borders[kNormal].width;
+  double const cw = (width - 2.0 * b - padding.inner * (columns - 1.0) - padding.left - padding.right) / columns;
+  double const ch = (height - 2.0 * b - padding.inner * (rows - 1.0) - padding.top - padding.bottom) / rows;
+  double x = b + padding.left;
+  double y = b + padding.top;
+  int counter = 0;
+  for (size_t i = 0; i < n; ++i) {
+    TPDAUIEngineElement* c = children[i];
+    if (!c->visible) continue;
+    TPDAUIEngineMargin const& m = c->margin;
+    if (i + 1 == n) {
+      // The last child takes the rest of its row.
+      c->SetBounds(ToInt(x + m.left), ToInt(y + m.top), ToInt(width - 2.0 * b - padding.left - x),
+                   ToInt(ch - m.top - m.bottom));
+      continue;
+    }
+    c->SetBounds(ToInt(x + m.left), ToInt(y + m.top), ToInt(cw - m.left - m.right), ToInt(ch - m.top - m.bottom));
+    x += padding.inner + cw;
+    if (counter + 1 == columns) {
+      x = b + padding.left;
+      y += padding.inner + ch;
+      counter = 0;
+    } else {
+      ++counter;
+    }
+  }
+}
+
+void TPDAUIEngineElementBox::Draw(IDC& dc, int ox, int oy) {
+  ScaleInPlace scale(*this);
+  int const state = GetState();
+  TRectIG const r(Sum(ox, left), Sum(oy, top), Sum(Sum(ox, left), width), Sum(Sum(oy, top), height));
+  TRectIG inner = r;
+  if (state == kNormal) TPDAUIEngineBackground::FitInsideBorder(inner, borders[kNormal]);
+  backgrounds[state].Draw(dc, inner);
+  borders[state].Draw(dc, r);
+  int const cx = Sum(ox, left);
+  int const cy = Sum(oy, top);
+  if (layout == kStackInverted) {
+    for (auto c = children.rbegin(); c != children.rend(); ++c) {
+      if ((*c)->visible) (*c)->Draw(dc, cx, cy);
+    }
+    return;
+  }
+  for (TPDAUIEngineElement* c : children) {
+    if (c->visible) c->Draw(dc, cx, cy);
   }
 }
 

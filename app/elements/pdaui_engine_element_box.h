@@ -44,6 +44,8 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
               TPDAUIEngineXml const* node, TFicheroZKV* stream) override;
   // Stores the bounds, then places the children by the layout with the box scale in place.
   void SetBounds(int l, int t, int w, int h) override;
+  // The state's background and border, then the visible children at the box's offset.
+  void Draw(IDC& dc, int x, int y) override;
   // Preferred sizes from the visible children by the layout's family, with the box scale in place.
   int GetPreferredHeight(int width) override;
   int GetPreferredWidth(int height) override;
@@ -99,6 +101,10 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   void ReadBoxNode(TPDAUIEngineXml const& node);
   void LayOutVertical();
   void LayOutHorizontal();
+  void LayOutFlow();
+  void LayOutTable();
+  void LayOutCards();
+  void LayOutAutoGrid();
   // Puts the box scale in place of the skin's scale for its lifetime (not while compiling skins).
   class ScaleInPlace {
    public:

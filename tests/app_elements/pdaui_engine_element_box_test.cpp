@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/graphics/idc_dir.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/app_elements/element_scene.h"
 
@@ -502,6 +504,32 @@ TEST(BoxLayout, VerticalAndHorizontalFamilies) {
       {"horizontal spaced", B::kHorizontalSpaced, E::kStart, E::kStart, false, none, {0, 0, 10, 4}, {80, 0, 20, 6}},
       {"horizontal spaced centred undoes the shift", B::kHorizontalSpaced, E::kCenter, E::kStart, false, none,
        {0, 0, 10, 4}, {80, 0, 20, 6}},
+      {"flow in one row", B::kFlow, E::kStretch, E::kStretch, false, none, {0, 0, 10, 4}, {10, 0, 20, 6}},
+      {"flow wraps", B::kFlow, E::kStart, E::kStretch, false,
+       [](B& x) { x.children[0]->minimumWidth = 60, x.children[1]->minimumWidth = 50; }, {0, 0, 60, 4}, {0, 4, 50, 6}},
+      {"flow rows moved to the end, the box's left counted", B::kFlow, E::kEnd, E::kStretch, false,
+       [](B& x) { x.children[0]->minimumWidth = 60, x.children[1]->minimumWidth = 50; }, {45, 0, 60, 4},
+       {55, 4, 50, 6}},
+      {"absolute keeps the bounds", B::kAbsolute, E::kStretch, E::kStretch, false,
+       [](B& x) {
+         x.children[0]->SetBounds(1, 2, 3, 4);
+         x.children[1]->SetBounds(5, 6, 7, 8);
+       },
+       {1, 2, 3, 4}, {5, 6, 7, 8}},
+      {"stack", B::kStack, E::kStretch, E::kStretch, false, none, {0, 0, 100, 60}, {0, 0, 100, 60}},
+      {"table", B::kTable, E::kStretch, E::kStretch, false, [](B& x) { x.columns = 2, x.rows = 2; }, {0, 0, 50, 30},
+       {50, 0, 50, 30}},
+      {"table with a skipped cell, the first row takes the remainder", B::kTable, E::kStretch, E::kStretch, false,
+       [](B& x) { x.columns = 2, x.rows = 3, x.skipCells = 1, x.padding.inner = 2; }, {51, 0, 49, 20},
+       {0, 22, 49, 18}},
+      {"cards vertical", B::kCardVertical, E::kStart, E::kStretch, false, none, {0, 0, 10, 60}, {0, 0, 20, 60}},
+      {"cards vertical at the end", B::kCardVertical, E::kEnd, E::kStretch, false, none, {90, 0, 10, 60},
+       {80, 0, 20, 60}},
+      {"card horizontal stretched", B::kCardHorizontal, E::kStretch, E::kStretch, false,
+       [](B& x) { x.cardIndex = 1; }, {0, 0, 0, 0}, {0, 0, 100, 60}},
+      {"card horizontal at the end", B::kCardHorizontal, E::kStretch, E::kEnd, false, [](B& x) { x.cardIndex = 1; },
+       {0, 0, 0, 0}, {0, 54, 100, 6}},
+      {"auto grid of three", B::kAutoGrid, E::kStretch, E::kStretch, false, none, {0, 0, 50, 30}, {50, 0, 50, 30}},
   };
   for (LayoutCase const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -520,5 +548,40 @@ TEST(BoxLayout, VerticalAndHorizontalFamilies) {
     box.SetBounds(5, 5, 100, 60);
     EXPECT_EQ(Bounds(box.children[0]), c.a);
     EXPECT_EQ(Bounds(box.children[1]), c.b);
+    if (c.layout == B::kAutoGrid) {
+      EXPECT_EQ(box.columns, 2);
+      EXPECT_EQ(box.rows, 2);
+    }
+  }
+}
+
+// Children with solid backgrounds drawn by the box at its offset; StackInverted draws the first last.
+TEST(BoxDrawing, ChildrenInOrderAtTheOffset) {
+  for (int layout : {TPDAUIEngineElementBox::kStack, TPDAUIEngineElementBox::kStackInverted}) {
+    Scene s;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.layout = layout;
+    box.backgrounds[TPDAUIEngineElement::kNormal].Parse("#0000FF", nullptr);
+    box.padding = TPDAUIEnginePadding{1, 1, 1, 1, 0};
+    for (char const* colour : {"#FF0000", "#00FF00"}) {
+      auto* child = new TPDAUIEngineElementBox;
+      child->backgrounds[TPDAUIEngineElement::kNormal].Parse(colour, nullptr);
+      box.AddChild(child, nullptr, nullptr);
+    }
+    box.SetBounds(1, 1, 4, 3);
+    Lienzo l(7, 5);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    box.Draw(dc, 1, 0);
+    dc.rasterizer = nullptr;
+    uint16_t const blue = TColorIG(0, 0, 255).Col16bits_565();
+    uint16_t const top = layout == TPDAUIEngineElementBox::kStack ? TColorIG(0, 255, 0).Col16bits_565()
+                                                                    : TColorIG(255, 0, 0).Col16bits_565();
+    std::vector<uint16_t> const row1 = {l.At(1, 1), l.At(2, 1), l.At(3, 1), l.At(4, 1), l.At(5, 1), l.At(6, 1)};
+    EXPECT_EQ(row1, (std::vector<uint16_t>{0, blue, blue, blue, blue, 0})) << layout;
+    std::vector<uint16_t> const row2 = {l.At(1, 2), l.At(2, 2), l.At(3, 2), l.At(4, 2), l.At(5, 2), l.At(6, 2)};
+    EXPECT_EQ(row2, (std::vector<uint16_t>{0, blue, top, top, blue, 0})) << layout;
+    EXPECT_TRUE(l.GuardaIntacta());
   }
 }
