@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/elements/pdaui_engine_element_auto_hide_box.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/images/dib_ig.h"
@@ -584,4 +585,39 @@ TEST(BoxDrawing, ChildrenInOrderAtTheOffset) {
     EXPECT_EQ(row2, (std::vector<uint16_t>{0, blue, top, top, blue, 0})) << layout;
     EXPECT_TRUE(l.GuardaIntacta());
   }
+}
+
+// Shown with its timer started, the auto-hide box hides itself at the first tick after its interval.
+TEST(AutoHideBox, HidesItselfAtTheFirstTick) {
+  Scene s;
+  std::unique_ptr<TPDAUIEngineElement> made(s.engine.CreateElement("autohidebox"));
+  auto* box = dynamic_cast<TPDAUIEngineElementAutoHideBox*>(made.get());
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->visible);
+  EXPECT_EQ(box->timerInterval, 1000u);
+  TPDAUIEngineElementBox holder;
+  s.Attach(holder);
+  holder.SetBounds(0, 0, 50, 50);
+  holder.layout = TPDAUIEngineElementBox::kStack;
+  holder.AddChild(made.release(), nullptr, nullptr);
+  holder.SetBounds(0, 0, 50, 50);
+  box->backgrounds[0].Parse("#FF0000", nullptr);
+  s.page.tree.push_back(box);
+  EXPECT_EQ(holder.HitTest(10, 10), nullptr);
+  box->visible = true;
+  holder.Relayout();
+  s.engine.now = 100;
+  box->StartTimer();
+  EXPECT_EQ(holder.HitTest(10, 10), box);
+  s.engine.now = 1100;
+  s.engine.OnTimerTick();
+  EXPECT_TRUE(box->visible);
+  s.engine.now = 1101;
+  s.engine.invalidatedElements.clear();
+  s.engine.OnTimerTick();
+  EXPECT_FALSE(box->visible);
+  EXPECT_FALSE(box->timerRunning);
+  EXPECT_TRUE(s.page.timers.empty());
+  EXPECT_EQ(s.engine.invalidatedElements, std::vector<TPDAUIEngineElement*>{box});
+  s.page.tree.clear();
 }
