@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element_box.h"
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
@@ -608,6 +609,12 @@ void TPDAUIEngineElement::EnsureUniqueId() {
 
 bool TPDAUIEngineElement::IsShown() {
   if (!visible) return false;
+  // A card box shows the one child at its card index; what holds the box does not matter then.
+  auto* box = dynamic_cast<TPDAUIEngineElementBox*>(parent);
+  if (box != nullptr &&
+      (box->layout == TPDAUIEngineElementBox::kCardVertical || box->layout == TPDAUIEngineElementBox::kCardHorizontal)) {
+    return box->IndexOfChild(this) == box->cardIndex;
+  }
   return parent == nullptr || parent->IsShown();
 }
 

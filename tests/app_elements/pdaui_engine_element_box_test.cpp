@@ -621,3 +621,33 @@ TEST(AutoHideBox, HidesItselfAtTheFirstTick) {
   EXPECT_EQ(s.engine.invalidatedElements, std::vector<TPDAUIEngineElement*>{box});
   s.page.tree.clear();
 }
+
+// Shown in the tree: hidden anywhere up the parents hides; a card box shows only its card, whatever holds it.
+TEST(BoxCards, IsShownByTheCardIndex) {
+  Scene s;
+  TPDAUIEngineElementBox outer;
+  s.Attach(outer);
+  auto* cards = new TPDAUIEngineElementBox;
+  outer.AddChild(cards, nullptr, nullptr);
+  cards->layout = TPDAUIEngineElementBox::kCardVertical;
+  cards->cardIndex = 1;
+  for (char const* id : {"a", "b"}) cards->AddChild(Named(id), nullptr, nullptr);
+  auto* leaf = Named("leaf");
+  outer.AddChild(leaf, nullptr, nullptr);
+  EXPECT_FALSE(cards->children[0]->IsShown());
+  EXPECT_TRUE(cards->children[1]->IsShown());
+  cards->layout = TPDAUIEngineElementBox::kCardHorizontal;
+  cards->cardIndex = 0;
+  EXPECT_TRUE(cards->children[0]->IsShown());
+  EXPECT_FALSE(cards->children[1]->IsShown());
+  // The walk stops at the card box: a hidden holder does not hide the card.
+  outer.visible = false;
+  EXPECT_TRUE(cards->children[0]->IsShown());
+  EXPECT_FALSE(leaf->IsShown());
+  outer.visible = true;
+  EXPECT_TRUE(leaf->IsShown());
+  cards->children[0]->visible = false;
+  EXPECT_FALSE(cards->children[0]->IsShown());
+  cards->layout = TPDAUIEngineElementBox::kVertical;
+  EXPECT_TRUE(cards->children[1]->IsShown());
+}
