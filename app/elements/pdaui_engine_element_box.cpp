@@ -255,6 +255,30 @@ int TPDAUIEngineElementBox::GetPreferredWidth(int h) {
                 maximumWidth);
 }
 
+// Layouts work in 64 bits: skin numbers may be as large as an int holds, and their sums and products
+// are brought back into the int range only where a child's bounds are set.
+namespace {
+
+using I = int64_t;
+
+int C(I v) { return static_cast<int>(std::clamp<I>(v, INT_MIN, INT_MAX)); }
+
+I Mul(I a, I b) {
+  I r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) return (a < 0) != (b < 0) ? INT64_MIN / 4 : INT64_MAX / 4;
+  return std::clamp<I>(r, INT64_MIN / 4, INT64_MAX / 4);
+}
+
+struct Margins {
+  explicit Margins(TPDAUIEngineElement const* c)
+      : l(c->margin.left), t(c->margin.top), r(c->margin.right), b(c->margin.bottom) {}
+  I l, t, r, b;
+};
+
+void Place(TPDAUIEngineElement* c, I x, I y, I w, I h) { c->SetBounds(C(x), C(y), C(w), C(h)); }
+
+}  // namespace
+
 void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
   TPDAUIEngineElement::SetBounds(l, t, w, h);
   ScaleInPlace scale(*this);
@@ -269,13 +293,12 @@ void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
       if (c->visible) c->SetBounds(c->left, c->top, c->width, c->height);
     }
   } else if (layout == kStack || layout == kStackInverted) {
-    int const b = borders[kNormal].width;
+    I const b = borders[kNormal].width;
     for (TPDAUIEngineElement* c : children) {
       if (!c->visible) continue;
-      TPDAUIEngineMargin const& m = c->margin;
-      c->SetBounds(b + m.left + padding.left, b + m.top + padding.top,
-                   width - 2 * b - m.left - m.right - padding.left - padding.right,
-                   height - 2 * b - m.top - m.bottom - padding.top - padding.bottom);
+      Margins const m(c);
+      Place(c, b + m.l + padding.left, b + m.t + padding.top, I{width} - 2 * b - m.l - m.r - padding.left - padding.right,
+            I{height} - 2 * b - m.t - m.b - padding.top - padding.bottom);
     }
   } else if (layout == kTable) {
     LayOutTable();
@@ -287,98 +310,101 @@ void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
 }
 
 void TPDAUIEngineElementBox::LayOutFlow() {
-  int const b = borders[kNormal].width;
-  int x = padding.left;
-  int rowTop = padding.top;
-  int rowHeight = 0;
+  I const b = borders[kNormal].width;
+  I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom, pI = padding.inner;
+  I x = pL;
+  I rowTop = pT;
+  I rowHeight = 0;
   size_t rowStart = 0;
   // The finished row moves right by the space its end leaves, for pack End or Center.
   auto shiftRow = [&](size_t end) {
     if (pack != kEnd && pack != kCenter) return;
-    int const space = left + width - x - padding.right - padding.left;
+    I const space = I{left} + width - x - pR - pL;
     if (space <= 0) return;
-    int const by = pack == kEnd ? space : space / 2;
+    I const by = pack == kEnd ? space : space / 2;
     for (size_t i = rowStart; i < end; ++i) {
-      if (children[i]->visible) children[i]->left += by;
+      if (children[i]->visible) children[i]->left = C(children[i]->left + by);
     }
   };
   for (size_t i = 0; i < children.size(); ++i) {
     TPDAUIEngineElement* c = children[i];
     if (!c->visible) continue;
-    TPDAUIEngineMargin const& m = c->margin;
-    int const w = c->GetPreferredWidth(height - 2 * b - m.top - m.bottom - padding.top - padding.bottom);
-    int const h = c->GetPreferredHeight(width - 2 * b - m.left - m.right - padding.left - padding.right);
-    if (int64_t{x} + m.left + w + m.right >= int64_t{left} + width - padding.left - padding.right && rowHeight != 0) {
+    Margins const m(c);
+    I const w = c->GetPreferredWidth(C(I{height} - 2 * b - m.t - m.b - pT - pB));
+    I const h = c->GetPreferredHeight(C(I{width} - 2 * b - m.l - m.r - pL - pR));
+    if (x + m.l + w + m.r >= I{left} + width - pL - pR && rowHeight != 0) {
       shiftRow(i);
       rowStart = i;
-      x = padding.left;
-      rowTop += rowHeight + padding.inner;
-      c->SetBounds(padding.left + m.left, rowTop + m.top, w, h);
+      x = pL;
+      rowTop += rowHeight + pI;
+      Place(c, pL + m.l, rowTop + m.t, w, h);
     } else {
-      c->SetBounds(x + m.left, rowTop + m.top, w, h);
+      Place(c, x + m.l, rowTop + m.t, w, h);
     }
-    x += m.left + m.right + c->width + padding.inner;
-    rowHeight = std::max(rowHeight, m.top + m.bottom + c->height);
+    x += m.l + m.r + c->width + pI;
+    rowHeight = std::max(rowHeight, m.t + m.b + c->height);
   }
   shiftRow(children.size());
 }
 
 void TPDAUIEngineElementBox::LayOutTable() {
-  int const b = borders[kNormal].width;
-  int const cols = columns < 1 ? 1 : columns;
-  int const rowCount = rows < 1 ? 1 : rows;
-  int const cw = static_cast<int>(std::floor(
-      static_cast<float>(width - 2 * b - padding.inner * (cols - 1) - padding.left - padding.right) / static_cast<float>(cols)));
-  int const d = height - 2 * b - padding.inner * (rowCount - 1) - padding.top - padding.bottom;
-  int const ch = static_cast<int>(std::floor(static_cast<float>(d) / static_cast<float>(rowCount)));
-  int row = skipCells < 1 ? 0 : skipCells / cols;
-  int column = skipCells < 1 ? 0 : skipCells % cols;
-  int x = b + padding.left + column * (cw + padding.inner);
-  int y = b + padding.top + row * (ch + padding.inner);
+  I const b = borders[kNormal].width;
+  I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom, pI = padding.inner;
+  I const cols = columns < 1 ? 1 : columns;
+  I const rowCount = rows < 1 ? 1 : rows;
+  I const cw = static_cast<I>(
+      std::floor(static_cast<float>(I{width} - 2 * b - Mul(pI, cols - 1) - pL - pR) / static_cast<float>(cols)));
+  I const d = I{height} - 2 * b - Mul(pI, rowCount - 1) - pT - pB;
+  I const ch = static_cast<I>(std::floor(static_cast<float>(d) / static_cast<float>(rowCount)));
+  I row = skipCells < 1 ? 0 : skipCells / cols;
+  I column = skipCells < 1 ? 0 : skipCells % cols;
+  I x = b + pL + Mul(column, cw + pI);
+  I y = b + pT + Mul(row, ch + pI);
   for (TPDAUIEngineElement* c : children) {
     if (!c->visible) continue;
     // The first row takes the rounding remainder.
-    int const rowHeight = row == 0 ? d - (rowCount - 1) * ch : ch;
-    TPDAUIEngineMargin const& m = c->margin;
-    c->SetBounds(x + m.left, y + m.top, cw * c->colspan - m.left - m.right, rowHeight - m.top - m.bottom);
+    I const rowHeight = row == 0 ? d - Mul(rowCount - 1, ch) : ch;
+    Margins const m(c);
+    Place(c, x + m.l, y + m.t, Mul(cw, c->colspan) - m.l - m.r, rowHeight - m.t - m.b);
     column += c->colspan;
     if (column < cols) {
-      x += cw * c->colspan + padding.inner;
+      x += Mul(cw, c->colspan) + pI;
     } else {
       column = 0;
       ++row;
-      x = b + padding.left;
-      y += rowHeight + padding.inner;
+      x = b + pL;
+      y += rowHeight + pI;
     }
   }
 }
 
 void TPDAUIEngineElementBox::LayOutCards() {
-  int const b = borders[kNormal].width;
+  I const b = borders[kNormal].width;
+  I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom;
   for (size_t i = 0; i < children.size(); ++i) {
     TPDAUIEngineElement* c = children[i];
     if (!c->visible) continue;
-    TPDAUIEngineMargin const& m = c->margin;
-    int const fullW = width - 2 * b - m.left - m.right - padding.left - padding.right;
-    int const fullH = height - 2 * b - m.top - m.bottom - padding.top - padding.bottom;
-    int const x = b + m.left + padding.left;
-    int const y = b + m.top + padding.top;
+    Margins const m(c);
+    I const fullW = I{width} - 2 * b - m.l - m.r - pL - pR;
+    I const fullH = I{height} - 2 * b - m.t - m.b - pT - pB;
+    I const x = b + m.l + pL;
+    I const y = b + m.t + pT;
     if (layout == kCardVertical) {
-      int const w = c->flex != 0 ? fullW : c->GetPreferredWidth(fullH);
-      c->SetBounds(x, y, w, fullH);
-      int const space = width - 2 * b - m.right - m.left - w - padding.right - padding.left;
-      if (pack == kEnd) c->left += space;
-      if (pack == kCenter) c->left += space / 2;
+      I const w = c->flex != 0 ? fullW : c->GetPreferredWidth(C(fullH));
+      Place(c, x, y, w, fullH);
+      I const space = I{width} - 2 * b - m.r - m.l - w - pR - pL;
+      if (pack == kEnd) c->left = C(c->left + space);
+      if (pack == kCenter) c->left = C(c->left + space / 2);
       continue;
     }
     if (static_cast<int>(i) != cardIndex) continue;
-    int const h = c->flex != 0 ? fullH : c->GetPreferredHeight(fullW);
+    I const h = c->flex != 0 ? fullH : c->GetPreferredHeight(C(fullW));
     if (align == kEnd) {
-      c->SetBounds(x, height - h - m.top - b - padding.bottom, fullW, h);
+      Place(c, x, I{height} - h - m.t - b - pB, fullW, h);
     } else if (align == kStretch) {
-      c->SetBounds(x, y, fullW, fullH);
+      Place(c, x, y, fullW, fullH);
     } else if (align == kStart || align == kCenter) {
-      c->SetBounds(x, y, fullW, h);
+      Place(c, x, y, fullW, h);
     }
   }
 }
@@ -386,8 +412,8 @@ void TPDAUIEngineElementBox::LayOutCards() {
 void TPDAUIEngineElementBox::LayOutAutoGrid() {
   size_t const n = children.size();
   columns = n == 1 || n == 2 ? 1 : (n <= 6 && n > 0 ? 2 : 3);
-  rows = n == 1 ? 1 : (n == 2 || n == 3 || n == 4 ? 2 : (n == 5 || n == 6 ? 3 : 3));
-  int const b = borders[kNormal].width;
+  rows = n == 1 ? 1 : (n >= 2 && n <= 4 ? 2 : 3);
+  double const b = borders[kNormal].width;
   double const cw = (width - 2.0 * b - padding.inner * (columns - 1.0) - padding.left - padding.right) / columns;
   double const ch = (height - 2.0 * b - padding.inner * (rows - 1.0) - padding.top - padding.bottom) / rows;
   double x = b + padding.left;
@@ -437,137 +463,145 @@ void TPDAUIEngineElementBox::Draw(IDC& dc, int ox, int oy) {
 }
 
 void TPDAUIEngineElementBox::LayOutVertical() {
-  TPDAUIEngineBorder const& b = borders[kNormal];
+  TPDAUIEngineBorder const& border = borders[kNormal];
   bool const rtl = engine != nullptr && engine->skinSettings.rightToLeft;
   int const cross = align == kAuto ? (rtl ? kEnd : kStart) : align;
-  int const bT = b.GetTopWidth(), bB = b.GetBottomWidth(), bL = b.GetLeftWidth(), bR = b.GetRightWidth();
-  int y = bT + padding.top;
+  I const bT = border.GetTopWidth(), bB = border.GetBottomWidth(), bL = border.GetLeftWidth(), bR = border.GetRightWidth();
+  I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom, pI = padding.inner;
+  I const W = width;
+  I y = bT + pT;
   int count = 0;
-  int flexSum = 0;
+  I flexSum = 0;
   for (TPDAUIEngineElement* c : children) {
     if (!c->visible) continue;
-    int const avail = width - c->margin.left - c->margin.right - bL - bR - padding.left - padding.right;
-    int const h = c->GetPreferredHeight(avail);
-    int const x0 = bL + padding.left + c->margin.left;
-    int const cy = y + c->margin.top;
+    Margins const m(c);
+    I const avail = W - m.l - m.r - bL - bR - pL - pR;
+    I const h = c->GetPreferredHeight(C(avail));
+    I const x0 = bL + pL + m.l;
+    I const cy = y + m.t;
     if (cross == kStretch) {
-      c->SetBounds(x0, cy, avail, h);
+      Place(c, x0, cy, avail, h);
     } else if (cross == kStart) {
-      c->SetBounds(x0, cy, c->GetPreferredWidth(h), h);
+      Place(c, x0, cy, c->GetPreferredWidth(C(h)), h);
     } else if (cross == kCenter) {
-      int const cw = c->GetPreferredWidth(h);
-      c->SetBounds((width - bR - bL - padding.right - padding.left) / 2 - cw / 2 + x0, cy, cw, h);
+      I const cw = c->GetPreferredWidth(C(h));
+      Place(c, (W - bR - bL - pR - pL) / 2 - cw / 2 + x0, cy, cw, h);
     } else if (cross == kEnd) {
-      int const cw = c->GetPreferredWidth(h);
-      c->SetBounds(width - bR - padding.right - cw + c->margin.left, cy, cw, h);
+      I const cw = c->GetPreferredWidth(C(h));
+      Place(c, W - bR - pR - cw + m.l, cy, cw, h);
     }
-    y += c->margin.top + c->margin.bottom + c->height + padding.inner;
+    y += m.t + m.b + c->height + pI;
     ++count;
     flexSum += c->flex;
   }
-  int const free = height - y - bB - padding.bottom + padding.inner;
+  I const free = I{height} - y - bB - pB + pI;
   if (free != 0 && flexSum != 0) {
     for (size_t i = 0; i < children.size(); ++i) {
       TPDAUIEngineElement* c = children[i];
       if (!c->visible || c->flex == 0) continue;
-      int const share = c->flex * (free / flexSum);
-      c->SetBounds(c->left, c->top, c->width, c->height + share);
+      I const share = Mul(c->flex, free / flexSum);
+      Place(c, c->left, c->top, c->width, I{c->height} + share);
       for (size_t j = i + 1; j < children.size(); ++j) {
-        if (!children[j]->IsPopup()) children[j]->top += share;
+        if (!children[j]->IsPopup()) children[j]->top = C(children[j]->top + share);
       }
     }
   }
   if (flexSum == 0) {
-    int const shift = pack == kEnd ? free : (pack == kCenter ? free / 2 : 0);
+    I const shift = pack == kEnd ? free : (pack == kCenter ? free / 2 : 0);
     for (TPDAUIEngineElement* c : children) {
-      if (c->visible) c->top += shift;
+      if (c->visible) c->top = C(c->top + shift);
     }
   }
   if (layout == kVerticalSpaced && count >= 2) {
-    int const spare = std::max(free, 0);
-    int const gap = spare / (count - 1);
+    I const spare = std::max<I>(free, 0);
+    I const gap = spare / (count - 1);
     TPDAUIEngineElement* previous = nullptr;
-    int previousTop = 0;
+    I previousTop = 0;
     for (TPDAUIEngineElement* c : children) {
       if (!c->visible) continue;
-      int const originalTop = c->top;
-      if (previous != nullptr) c->top = previousTop + previous->height + previous->margin.bottom + c->margin.top + gap;
+      I const originalTop = c->top;
+      if (previous != nullptr) {
+        c->top = C(previousTop + previous->height + previous->margin.bottom + c->margin.top + gap);
+      }
       previous = c;
       previousTop = originalTop;
     }
-    int const back = pack == kEnd ? spare : (pack == kCenter ? spare / 2 : 0);
+    I const back = pack == kEnd ? spare : (pack == kCenter ? spare / 2 : 0);
     for (TPDAUIEngineElement* c : children) {
-      if (c->visible) c->top -= back;
+      if (c->visible) c->top = C(c->top - back);
     }
   }
 }
 
 void TPDAUIEngineElementBox::LayOutHorizontal() {
-  int const b = borders[kNormal].width;
+  I const b = borders[kNormal].width;
   bool const rtl = engine != nullptr && engine->skinSettings.rightToLeft;
   int const main = pack == kAuto ? (rtl ? kEnd : kStart) : pack;
-  int x = b + padding.left;
+  I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom, pI = padding.inner;
+  I const H = height;
+  I x = b + pL;
   int count = 0;
-  int flexSum = 0;
+  I flexSum = 0;
   for (TPDAUIEngineElement* c : children) {
     if (!c->visible) continue;
-    int const avail = height - 2 * b - c->margin.top - c->margin.bottom - padding.top - padding.bottom;
-    int const w = c->GetPreferredWidth(avail);
-    int const y0 = b + padding.top + c->margin.top;
-    int const cx = x + c->margin.left;
+    Margins const m(c);
+    I const avail = H - 2 * b - m.t - m.b - pT - pB;
+    I const w = c->GetPreferredWidth(C(avail));
+    I const y0 = b + pT + m.t;
+    I const cx = x + m.l;
     if (align == kStretch) {
-      c->SetBounds(cx, y0, w, avail);
+      Place(c, cx, y0, w, avail);
     } else if (align == kCenter) {
-      int const ch = c->GetPreferredHeight(w);
-      c->SetBounds(cx, (height - 2 * b - padding.bottom - padding.top) / 2 + y0 - ch / 2, w, ch);
+      I const ch = c->GetPreferredHeight(C(w));
+      Place(c, cx, (H - 2 * b - pB - pT) / 2 + y0 - ch / 2, w, ch);
     } else if (align == kEnd) {
-      int const ch = c->GetPreferredHeight(w);
-      c->SetBounds(cx, y0 + height - 2 * b - ch - padding.bottom - padding.top, w, ch);
+      I const ch = c->GetPreferredHeight(C(w));
+      Place(c, cx, y0 + H - 2 * b - ch - pB - pT, w, ch);
     } else if (align == kStart) {
-      c->SetBounds(cx, y0, w, c->GetPreferredHeight(w));
+      Place(c, cx, y0, w, c->GetPreferredHeight(C(w)));
     }
-    x += c->margin.left + c->margin.right + c->width + padding.inner;
+    x += m.l + m.r + c->width + pI;
     ++count;
     flexSum += c->flex;
   }
-  int const free = width - x - padding.right - b + padding.inner;
+  I const free = I{width} - x - pR - b + pI;
   if (free != 0 && flexSum != 0) {
     for (size_t i = 0; i < children.size(); ++i) {
       TPDAUIEngineElement* c = children[i];
       if (!c->visible || c->flex == 0) continue;
-      int const share = c->flex * (free / flexSum);
-      c->SetBounds(c->left, c->top, c->width + share, c->height);
-      for (size_t j = i + 1; j < children.size(); ++j) children[j]->left += share;
+      I const share = Mul(c->flex, free / flexSum);
+      Place(c, c->left, c->top, I{c->width} + share, c->height);
+      for (size_t j = i + 1; j < children.size(); ++j) children[j]->left = C(children[j]->left + share);
     }
   }
   if (flexSum == 0) {
-    int const shift = main == kEnd ? free : (main == kCenter ? free / 2 : 0);
+    I const shift = main == kEnd ? free : (main == kCenter ? free / 2 : 0);
     for (TPDAUIEngineElement* c : children) {
-      if (c->visible) c->left += shift;
+      if (c->visible) c->left = C(c->left + shift);
     }
   }
   if (layout == kHorizontalAutoLeftToRight && rtl) {
     for (TPDAUIEngineElement* c : children) {
-      if (c->visible) c->left = width - c->width - c->left;
+      if (c->visible) c->left = C(I{width} - c->width - c->left);
     }
   }
   if ((layout == kHorizontalSpaced || layout == kHorizontalInvertedSpaced) && count >= 2) {
-    int const spare = std::max(free, 0);
-    int const gap = flexSum > 0 ? 0 : spare / (count - 1);
-    int end = 0;
+    I const spare = std::max<I>(free, 0);
+    I const gap = flexSum > 0 ? 0 : spare / (count - 1);
+    I end = 0;
     bool first = true;
     std::vector<TPDAUIEngineElement*> spaced;
     for (TPDAUIEngineElement* c : children) {
       if (!c->visible) continue;
       if (c->flex == 0) {
-        if (!first) c->left = end + c->margin.left + gap;
+        if (!first) c->left = C(end + c->margin.left + gap);
         first = false;
         spaced.push_back(c);
       }
-      end = c->left + c->width + c->margin.right;
+      end = I{c->left} + c->width + c->margin.right;
     }
-    int const back = main == kEnd ? spare : (main == kCenter ? spare / 2 : 0);
-    for (TPDAUIEngineElement* c : spaced) c->left -= back;
+    I const back = main == kEnd ? spare : (main == kCenter ? spare / 2 : 0);
+    for (TPDAUIEngineElement* c : spaced) c->left = C(c->left - back);
   }
 }
 

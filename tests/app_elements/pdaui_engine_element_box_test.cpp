@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -650,4 +651,33 @@ TEST(BoxCards, IsShownByTheCardIndex) {
   EXPECT_FALSE(cards->children[0]->IsShown());
   cards->layout = TPDAUIEngineElementBox::kVertical;
   EXPECT_TRUE(cards->children[1]->IsShown());
+}
+
+// Skin numbers as large as an int holds lay out, measure and draw without overflowing in any layout.
+TEST(BoxLayout, NumbersAtTheEndsOfTheIntRange) {
+  for (int layout = 0; layout < TPDAUIEngineElementBox::kNumLayouts; ++layout) {
+    Scene s;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.layout = layout;
+    box.padding = TPDAUIEnginePadding{INT_MAX, INT_MIN, INT_MAX, INT_MAX, INT_MAX};
+    box.columns = INT_MAX;
+    box.skipCells = INT_MAX;
+    for (int i = 0; i < 3; ++i) {
+      auto* c = Sized(INT_MAX, INT_MAX, INT_MIN);
+      box.AddChild(c, nullptr, nullptr);
+      c->flex = INT_MAX;
+      c->colspan = INT_MAX;
+    }
+    box.SetBounds(INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+    box.GetPreferredHeight(INT_MAX);
+    box.GetPreferredWidth(INT_MIN);
+    box.HitTest(INT_MAX, INT_MIN);
+    Lienzo l(4, 4);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    box.Draw(dc, INT_MAX, INT_MIN);
+    dc.rasterizer = nullptr;
+    EXPECT_TRUE(l.GuardaIntacta()) << layout;
+  }
 }
