@@ -223,6 +223,29 @@ int TPDAUIEngineElementBox::GetPreferredHeight(int w) {
       int const h = c->GetPreferredHeight(static_cast<int>(given < INT_MIN ? INT_MIN : given));
       content = std::max<int64_t>(content, int64_t{h} + c->margin.top + c->margin.bottom);
     }
+  } else if (layout == kFlow) {
+    // The flow's rows as the layout would make them at this width, nothing moved; the box's own left
+    // takes part in the wrap test as it does there.
+    int64_t const b2 = 2 * int64_t{b.width};
+    int64_t x = padding.left;
+    int64_t rowTop = padding.top;
+    int64_t rowHeight = 0;
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      TPDAUIEngineMargin const& m = c->margin;
+      int64_t const cw = c->GetPreferredWidth(
+          static_cast<int>(std::clamp<int64_t>(int64_t{height} - b2 - m.top - m.bottom - padding.top - padding.bottom,
+                                               INT_MIN, INT_MAX)));
+      int64_t const ch = c->GetPreferredHeight(static_cast<int>(
+          std::clamp<int64_t>(int64_t{w} - b2 - m.left - m.right - padding.left - padding.right, INT_MIN, INT_MAX)));
+      if (x + m.left + cw + m.right >= int64_t{left} + w - padding.left - padding.right && rowHeight != 0) {
+        x = padding.left;
+        rowTop += rowHeight + padding.inner;
+      }
+      x += int64_t{m.left} + m.right + cw + padding.inner;
+      rowHeight = std::max<int64_t>(rowHeight, int64_t{m.top} + m.bottom + ch);
+    }
+    content = rowHeight + rowTop;
   } else if (IsCard(layout)) {
     if (cardIndex >= 0 && cardIndex < static_cast<int>(children.size()) && children[cardIndex]->visible) {
       TPDAUIEngineElement* c = children[static_cast<size_t>(cardIndex)];

@@ -681,3 +681,25 @@ TEST(BoxLayout, NumbersAtTheEndsOfTheIntRange) {
     EXPECT_TRUE(l.GuardaIntacta()) << layout;
   }
 }
+
+// A flow box's preferred height: the last row's top plus the tallest row so far.
+TEST(BoxSizes, FlowRows) {
+  struct Case {
+    int aWidth, bWidth;
+    int height;
+  };
+  // At left 5 and width 100, 60 + 50 wraps; 10 + 20 does not.
+  // A row ending exactly at left + width wraps.
+  Case const cases[] = {{60, 50, 4 + 6}, {10, 20, 6}, {55, 50, 4 + 6}, {54, 50, 6}};
+  for (Case const& c : cases) {
+    Scene s;
+    TPDAUIEngineElementBox box;
+    s.Attach(box);
+    box.layout = TPDAUIEngineElementBox::kFlow;
+    box.AddChild(Sized(c.aWidth, 4), nullptr, nullptr);
+    box.AddChild(Sized(c.bWidth, 6), nullptr, nullptr);
+    box.SetBounds(5, 0, 100, 60);
+    EXPECT_EQ(box.GetPreferredHeight(100), c.height) << c.aWidth << " " << c.bWidth;
+    EXPECT_EQ(box.GetPreferredWidth(100), 0);
+  }
+}
