@@ -171,9 +171,9 @@ bool TPDAUIEngineElement::ReadNode(TPDAUIEngineXml const& node) {
     char const* name;
     int* field;
   };
-  for (Side const& side : {Side{"paddingTop", &padding.top}, Side{"paddingLeft", &padding.left},
-                           Side{"paddingRight", &padding.right}, Side{"paddingBottom", &padding.bottom},
-                           Side{"paddingInner", &padding.inner}}) {
+  for (Side const& side :
+       {Side{"paddingTop", &padding.top}, Side{"paddingLeft", &padding.left}, Side{"paddingRight", &padding.right},
+        Side{"paddingBottom", &padding.bottom}, Side{"paddingInner", &padding.inner}}) {
     if (Given(node, side.name, v, text)) {
       *side.field = node.GetAttributeInt(side.name, 0, s, v);
     } else if (!paddingAll) {
@@ -247,7 +247,8 @@ bool TPDAUIEngineElement::ReadNode(TPDAUIEngineXml const& node) {
   Text(node, "onCommand", v, onCommand);
   Text(node, "onCommandSound", v, onCommandSound);
   Text(node, "onContextMenuCommand", v, onContextMenuCommand);
-  timerInterval = static_cast<unsigned int>(node.GetAttributeInt("timerInterval", static_cast<int>(timerInterval), 1.0f, v));
+  timerInterval =
+      static_cast<unsigned int>(node.GetAttributeInt("timerInterval", static_cast<int>(timerInterval), 1.0f, v));
 
   font.bold = node.GetAttributeBool("fontBold", font.bold, v);
   font.italic = node.GetAttributeBool("fontItalic", font.italic, v);
@@ -256,7 +257,8 @@ bool TPDAUIEngineElement::ReadNode(TPDAUIEngineXml const& node) {
   font.lowerCase = node.GetAttributeBool("fontLowerCase", font.lowerCase, v);
   font.simplifyCharacters = node.GetAttributeBool("fontSimplifyCharacters", font.simplifyCharacters, v);
   font.bordered = node.GetAttributeBool("fontBordered", font.bordered, v);
-  font.paddingEllipsis = static_cast<int16_t>(node.GetAttributeInt("fontPaddingEllipsis", font.paddingEllipsis, 1.0f, v));
+  font.paddingEllipsis =
+      static_cast<int16_t>(node.GetAttributeInt("fontPaddingEllipsis", font.paddingEllipsis, 1.0f, v));
   Text(node, "fontName", v, font.name);
   font.size = node.GetAttributeInt("fontSize", font.size, s, v);
   if (settings != nullptr) {
@@ -267,7 +269,8 @@ bool TPDAUIEngineElement::ReadNode(TPDAUIEngineXml const& node) {
   Text(node, "image", v, imageName);
   font.CreateStockFont(nullptr);
   Text(node, "class", v, className);
-  allowMouseDownAfterPopupClose = node.GetAttributeBool("allowMouseDownAfterPopupClose", allowMouseDownAfterPopupClose, 0);
+  allowMouseDownAfterPopupClose =
+      node.GetAttributeBool("allowMouseDownAfterPopupClose", allowMouseDownAfterPopupClose, 0);
   return true;
 }
 
@@ -338,7 +341,8 @@ void TPDAUIEngineElement::Save(TFicheroZKV& f) {
   float const s = engine != nullptr ? engine->skinSettings.scale
                                     : (g_PDAUIEngineSkinSettings != nullptr ? g_PDAUIEngineSkinSettings->scale : 1.0f);
   f << '*' << tag << id;
-  for (int n : {left, top, width, height, minimumHeight, minimumWidth, maximumHeight, maximumWidth}) f << Unscaled(n, s);
+  for (int n : {left, top, width, height, minimumHeight, minimumWidth, maximumHeight, maximumWidth})
+    f << Unscaled(n, s);
   for (TPDAUIEngineBorder const& b : borders) b.Write(f);
   padding.Save(f);
   margin.Save(f);
@@ -611,8 +615,8 @@ bool TPDAUIEngineElement::IsShown() {
   if (!visible) return false;
   // A card box shows the one child at its card index; what holds the box does not matter then.
   auto* box = dynamic_cast<TPDAUIEngineElementBox*>(parent);
-  if (box != nullptr &&
-      (box->layout == TPDAUIEngineElementBox::kCardVertical || box->layout == TPDAUIEngineElementBox::kCardHorizontal)) {
+  if (box != nullptr && (box->layout == TPDAUIEngineElementBox::kCardVertical ||
+                         box->layout == TPDAUIEngineElementBox::kCardHorizontal)) {
     return box->IndexOfChild(this) == box->cardIndex;
   }
   return parent == nullptr || parent->IsShown();

@@ -30,11 +30,23 @@ bool const kRegistered = [] {
 
 }  // namespace
 
-char const* const TPDAUIEngineElementBox::kLayoutWords[kNumLayouts] = {
-    "Vertical", "VerticalInverted", "Horizontal", "HorizontalInverted", "HorizontalAutoLeftToRightLayout",
-    "Flow",     "Absolute",         "Stack",      "StackInverted",      "VerticalScroll",
-    "Table",    "CardVertical",     "CardHorizontal", "Auto",           "HorizontalSpaced",
-    "VerticalSpaced", "HorizontalInvertedSpaced"};
+char const* const TPDAUIEngineElementBox::kLayoutWords[kNumLayouts] = {"Vertical",
+                                                                       "VerticalInverted",
+                                                                       "Horizontal",
+                                                                       "HorizontalInverted",
+                                                                       "HorizontalAutoLeftToRightLayout",
+                                                                       "Flow",
+                                                                       "Absolute",
+                                                                       "Stack",
+                                                                       "StackInverted",
+                                                                       "VerticalScroll",
+                                                                       "Table",
+                                                                       "CardVertical",
+                                                                       "CardHorizontal",
+                                                                       "Auto",
+                                                                       "HorizontalSpaced",
+                                                                       "VerticalSpaced",
+                                                                       "HorizontalInvertedSpaced"};
 
 TPDAUIEngineElementBox::ScaleInPlace::ScaleInPlace(TPDAUIEngineElementBox const& box) : scale_(nullptr), previous_(0) {
   if (box.boxScale == 0.0f || box.engine == nullptr || box.engine->compileSkins) return;
@@ -79,7 +91,8 @@ void TPDAUIEngineElementBox::ReadBoxNode(TPDAUIEngineXml const& node) {
   for (int i = 0; i < kNumLayouts; ++i) {
     if (std::string(text.c_str()) == kLayoutWords[i]) layout = i;
   }
-  if (layout == kVerticalScroll) floatingScrollBar = node.GetAttributeBool("showVerticalScrollBarFloating", floatingScrollBar, 0);
+  if (layout == kVerticalScroll)
+    floatingScrollBar = node.GetAttributeBool("showVerticalScrollBarFloating", floatingScrollBar, 0);
   rows = node.GetAttributeInt("layoutRows", rows, 1.0f, 0);
   columns = node.GetAttributeInt("layoutColumns", columns, 1.0f, 0);
   cardIndex = node.GetAttributeInt("layoutCardIndex", cardIndex, 1.0f, 0);
@@ -185,7 +198,9 @@ bool HorizontalFamily(int l) {
          l == TPDAUIEngineElementBox::kHorizontalInvertedSpaced;
 }
 
-bool IsCard(int l) { return l == TPDAUIEngineElementBox::kCardVertical || l == TPDAUIEngineElementBox::kCardHorizontal; }
+bool IsCard(int l) {
+  return l == TPDAUIEngineElementBox::kCardVertical || l == TPDAUIEngineElementBox::kCardHorizontal;
+}
 
 int ToInt(double v) {
   if (!(v == v)) return 0;
@@ -233,9 +248,8 @@ int TPDAUIEngineElementBox::GetPreferredHeight(int w) {
     for (TPDAUIEngineElement* c : children) {
       if (!c->visible) continue;
       TPDAUIEngineMargin const& m = c->margin;
-      int64_t const cw = c->GetPreferredWidth(
-          static_cast<int>(std::clamp<int64_t>(int64_t{height} - b2 - m.top - m.bottom - padding.top - padding.bottom,
-                                               INT_MIN, INT_MAX)));
+      int64_t const cw = c->GetPreferredWidth(static_cast<int>(std::clamp<int64_t>(
+          int64_t{height} - b2 - m.top - m.bottom - padding.top - padding.bottom, INT_MIN, INT_MAX)));
       int64_t const ch = c->GetPreferredHeight(static_cast<int>(
           std::clamp<int64_t>(int64_t{w} - b2 - m.left - m.right - padding.left - padding.right, INT_MIN, INT_MAX)));
       if (x + m.left + cw + m.right >= int64_t{left} + w - padding.left - padding.right && rowHeight != 0) {
@@ -262,7 +276,8 @@ int TPDAUIEngineElementBox::GetPreferredWidth(int h) {
   int64_t content = 0;
   if (VerticalFamily(layout)) {
     for (TPDAUIEngineElement* c : children) {
-      if (c->visible) content = std::max<int64_t>(content, int64_t{c->GetPreferredWidth(h)} + c->margin.left + c->margin.right);
+      if (c->visible)
+        content = std::max<int64_t>(content, int64_t{c->GetPreferredWidth(h)} + c->margin.left + c->margin.right);
     }
   } else if (HorizontalFamily(layout) || layout == kCardHorizontal) {
     for (TPDAUIEngineElement* c : children) {
@@ -320,7 +335,8 @@ void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
     for (TPDAUIEngineElement* c : children) {
       if (!c->visible) continue;
       Margins const m(c);
-      Place(c, b + m.l + padding.left, b + m.t + padding.top, I{width} - 2 * b - m.l - m.r - padding.left - padding.right,
+      Place(c, b + m.l + padding.left, b + m.t + padding.top,
+            I{width} - 2 * b - m.l - m.r - padding.left - padding.right,
             I{height} - 2 * b - m.t - m.b - padding.top - padding.bottom);
     }
   } else if (layout == kTable) {
@@ -489,7 +505,8 @@ void TPDAUIEngineElementBox::LayOutVertical() {
   TPDAUIEngineBorder const& border = borders[kNormal];
   bool const rtl = engine != nullptr && engine->skinSettings.rightToLeft;
   int const cross = align == kAuto ? (rtl ? kEnd : kStart) : align;
-  I const bT = border.GetTopWidth(), bB = border.GetBottomWidth(), bL = border.GetLeftWidth(), bR = border.GetRightWidth();
+  I const bT = border.GetTopWidth(), bB = border.GetBottomWidth(), bL = border.GetLeftWidth(),
+          bR = border.GetRightWidth();
   I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom, pI = padding.inner;
   I const W = width;
   I y = bT + pT;

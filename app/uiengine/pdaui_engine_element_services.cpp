@@ -57,7 +57,9 @@ void TPDAUIEngine::OnTimerTick() {
   }
 }
 
-bool TPDAUIEngine::GetSoundMute(int a, int b) { return GetSoundMuteHook != nullptr && GetSoundMuteHook(userData, a, b); }
+bool TPDAUIEngine::GetSoundMute(int a, int b) {
+  return GetSoundMuteHook != nullptr && GetSoundMuteHook(userData, a, b);
+}
 
 void TPDAUIEngine::PlaySound(char const* name, int /*unused*/, int flags) {
   if (name == nullptr || *name == '\0') return;

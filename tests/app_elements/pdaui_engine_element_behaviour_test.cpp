@@ -462,10 +462,13 @@ TEST(ElementLifecycle, CopyFromTakesTheSettingsOnly) {
   std::vector<CopyCase> const cases = {
       {"id", [](E& e) { e.id = "x"; }, [](E const& a, E const& b) { return a.id == b.id; }, true},
       {"bounds", [](E& e) { e.SetBounds(1, 2, 3, 4); },
-       [](E const& a, E const& b) { return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height; },
+       [](E const& a, E const& b) {
+         return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+       },
        true},
       {"limits", [](E& e) { e.minimumHeight = e.minimumWidth = 3, e.maximumHeight = e.maximumWidth = 9; },
-       [](E const& a, E const& b) { return a.minimumWidth == b.minimumWidth && a.maximumHeight == b.maximumHeight; }, true},
+       [](E const& a, E const& b) { return a.minimumWidth == b.minimumWidth && a.maximumHeight == b.maximumHeight; },
+       true},
       {"flex and colspan", [](E& e) { e.flex = 4, e.colspan = 3; },
        [](E const& a, E const& b) { return a.flex == b.flex && a.colspan == b.colspan; }, true},
       {"pack and align", [](E& e) { e.pack = 2, e.align = 1; },
@@ -493,7 +496,8 @@ TEST(ElementLifecycle, CopyFromTakesTheSettingsOnly) {
        },
        true},
       {"paddings and margins", [](E& e) { e.padding.inner = 5, e.margin.left = 6; },
-       [](E const& a, E const& b) { return a.padding.inner == b.padding.inner && a.margin.left == b.margin.left; }, true},
+       [](E const& a, E const& b) { return a.padding.inner == b.padding.inner && a.margin.left == b.margin.left; },
+       true},
       {"colours, backgrounds and borders",
        [](E& e) {
          e.foregrounds[4] = TColorIG(1, 2, 3);
@@ -506,7 +510,8 @@ TEST(ElementLifecycle, CopyFromTakesTheSettingsOnly) {
        },
        true},
       {"shortcut", [](E& e) { e.shortcut.Parse("CTRL+Q"); },
-       [](E const& a, E const& b) { return a.shortcut.key == b.shortcut.key && a.shortcut.CTRL == b.shortcut.CTRL; }, true},
+       [](E const& a, E const& b) { return a.shortcut.key == b.shortcut.key && a.shortcut.CTRL == b.shortcut.CTRL; },
+       true},
       {"class and popup flag", [](E& e) { e.className = "k", e.allowMouseDownAfterPopupClose = false; },
        [](E const& a, E const& b) {
          return a.className == b.className && a.allowMouseDownAfterPopupClose == b.allowMouseDownAfterPopupClose;
@@ -712,8 +717,10 @@ TEST(ElementDrawing, StateAndFrame) {
     int state;
   };
   Case const cases[] = {
-      {true, false, false, false, TPDAUIEngineElement::kNormal},  {false, true, true, true, TPDAUIEngineElement::kDisabled},
-      {true, true, true, true, TPDAUIEngineElement::kPressed},    {true, false, true, true, TPDAUIEngineElement::kFocus},
+      {true, false, false, false, TPDAUIEngineElement::kNormal},
+      {false, true, true, true, TPDAUIEngineElement::kDisabled},
+      {true, true, true, true, TPDAUIEngineElement::kPressed},
+      {true, false, true, true, TPDAUIEngineElement::kFocus},
       {true, false, false, true, TPDAUIEngineElement::kHover},
   };
   for (Case const& c : cases) {

@@ -423,7 +423,8 @@ TEST(BoxXml, AttributesAndChildren) {
   TPDAUIEngineElementBox box;
   BoxFromXml(s, box,
              R"(<box layout="Table" layoutRows="2" layoutColumns="3" layoutCardIndex="1" layoutTableSkipCells="4">)"
-             R"(<box id="one"/><gadget id="skipped"/><usercontrol type="compass" id="c"/><box id="two"><box id="deep"/></box>)"
+             R"(<box id="one"/><gadget id="skipped"/><usercontrol type="compass" id="c"/>)"
+             R"(<box id="two"><box id="deep"/></box>)"
              R"(</box>)");
   TPDAUIEngine::ElementClasses().pop_back();
   EXPECT_EQ(box.rows, 2);

@@ -101,7 +101,9 @@ TEST(ElementXml, AttributesGiveTheirFields) {
        }},
       {"one foreground for all five", R"(foreground="#112233")", 1.0f, 0, false,
        [](TPDAUIEngineElement const& e) {
-         for (int i = 0; i < TPDAUIEngineElement::kNumStates; ++i) EXPECT_EQ(e.foregrounds[i], Rgb(0x11, 0x22, 0x33)) << i;
+         for (int i = 0; i < TPDAUIEngineElement::kNumStates; ++i) {
+           EXPECT_EQ(e.foregrounds[i], Rgb(0x11, 0x22, 0x33)) << i;
+         }
        }},
       {"without a foreground the disabled one stays gray", R"(foregroundFocus="#010203")", 1.0f, 0, false,
        [](TPDAUIEngineElement const& e) {
