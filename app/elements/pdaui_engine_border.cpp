@@ -1,5 +1,7 @@
 #include "app/elements/pdaui_engine_border.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -107,6 +109,13 @@ int TPDAUIEngineBorder::GetRightWidth() const {
 void TPDAUIEngineBorder::Draw(IDC& dc, TRectIG const& r) const {
   if (style <= kNone || style >= kNumStyles || width <= 0) return;
   int const w = width;
+  // The passes step inward from every edge: a rectangle or radius so near the ends of the int range that
+  // a pass would leave it (elements of a stream may lie anywhere) is not drawn.
+  int64_t const reach = int64_t{w} + 1;
+  if (r.left + reach > INT_MAX || r.top + reach > INT_MAX || r.right - reach < INT_MIN || r.bottom - reach < INT_MIN ||
+      radius - reach < INT_MIN) {
+    return;
+  }
   if (style == kDotted) {
     dc.SetBrush(colour, 0);
     dc.SetPen(colour, 1, 0);

@@ -11,6 +11,7 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/string_nom_fitx.h"
 #include "platform/file_system.h"
+#include "platform/tick_count.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string ArialFile() {
 
 }  // namespace
 
-TPDAUIEngine::TPDAUIEngine() { g_PDAUIEngineSkinSettings = &skinSettings; }
+TPDAUIEngine::TPDAUIEngine() : startTime(plat::TickCount64()) { g_PDAUIEngineSkinSettings = &skinSettings; }
 
 TPDAUIEngine::~TPDAUIEngine() {
   RemoveAllFonts();

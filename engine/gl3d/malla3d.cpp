@@ -1,6 +1,7 @@
 #include "engine/gl3d/malla3d.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +44,9 @@ struct Anillos {
 // Mesh faces shorter than this keep the normal they were built with.
 constexpr double kNormalMinima = 0.001;
 
+// The most vertices a mesh is built with.
+constexpr int64_t kVerticesMaximos = 1048576;
+
 }  // namespace
 
 // ---- Polyline ----
@@ -76,6 +80,14 @@ bool TElementoPolilinea::LeeConValores(CDString const& valor, Vector<double>& es
   for (int i = 0; i < n; ++i) {
     LeeCoord3Di(points[i], piezas[2 * i]);
     double const s = piezas[2 * i + 1].atof_formula();
+    // A scale too long for a double would stretch a ring to infinity.
+    if (!std::isfinite(s)) {
+      error += "Error reading POLYLINE Number \r\n";
+      SetPointCount(0);
+      count = 0;
+      escalas.Clear(true);
+      return false;
+    }
     escalas.Add(&s);
   }
   return true;
@@ -162,6 +174,8 @@ void TElementoQuads::Subdivide(TElementoPolilinea& p, Vector<double>& valores) {
       double k = p.lengths[i - 1] / paso - 1;
       double const limite = r < 0.2 ? 5 : r < 0.3 ? 4 : r < 0.4 ? 3 : r < 0.6 ? 2 : 1;
       if (k > limite) k = limite;
+      // Lengths that overflowed give no number of points to insert.
+      if (!(k >= 1.0)) continue;
       int const c = static_cast<int>(k);
       if (c >= 1) {
         p.InsertPoints(i, c, valores);
@@ -291,6 +305,11 @@ void TElementoXtrusion::Lee(CDString const& valor, DString& error) {
   if (!route.LeeConValores(campos[2], route_scales, error)) return;
   if (profile.count < 2) return;
   if (texture != nullptr) Subdivide(route, route_scales);
+  // One ring per route point: a long profile along a long route would be hundreds of megabytes.
+  if (static_cast<int64_t>(route.count) * profile.count > kVerticesMaximos) {
+    error += "XTRUSION: mesh too large\r\n";
+    return;
+  }
   if (n == 4) {
     reversed = LeeEntero3Di(campos[3]) < 1;
   } else {
@@ -340,6 +359,11 @@ void TElementoRevolution::Lee(CDString const& valor, DString& error) {
   }
   profile.Lee(campos[2], error);
   if (profile.count < 2) return;
+  // No line to turn about: the rings would be scaled instead of turned.
+  if ((axis_b - axis_a).Length() < 1e-9) {
+    error += "REVOLUTION: axis points coincide\r\n";
+    return;
+  }
   if (texture != nullptr) {
     TLine3D eje;
     eje.SetFromPoints(axis_a, axis_b);

@@ -32,7 +32,10 @@ void LeeCoord3Di(vector3D& out, CDString const& texto) {
   char const* fin = t != nullptr && t[0] == '[' ? std::strchr(t, ']') : nullptr;
   DString piezas[3];
   if (fin == nullptr || !Tres(t + 1, static_cast<size_t>(fin - t - 1), piezas)) Lanza_Error_Texto("Error reading coord");
-  out = vector3D(piezas[0].atof_formula(), piezas[1].atof_formula(), piezas[2].atof_formula());
+  vector3D const v(piezas[0].atof_formula(), piezas[1].atof_formula(), piezas[2].atof_formula());
+  // A digit string too long for a double is no coordinate: it would reach the geometry as infinity.
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) Lanza_Error_Texto("Error reading coord");
+  out = v;
 }
 
 void LeeColor3Di(TColorIG& out, CDString const& texto) {

@@ -11,7 +11,7 @@
 // element's message; the scene's reader catches it and stops there.
 
 // "[x,y,z]": the text begins with "[" and ends at its first "]" (what follows is ignored); exactly
-// three pieces, each an arithmetic expression. Raises "Error reading coord".
+// three pieces, each an arithmetic expression, each finite. Raises "Error reading coord".
 QUORV_API void LeeCoord3Di(vector3D& out, CDString const& texto);
 
 // "(r,g,b)": the text begins with "(" and ends at its last ")"; exactly three decimal integers of which

@@ -36,6 +36,14 @@ vector3D Direccion(CDString const& texto, char const* mensaje) {
   return d;
 }
 
+// A plain number of the value; one too long for a double is the element's message, so that no
+// infinity reaches the geometry or GL.
+double Numero(CDString const& texto, char const* mensaje) {
+  double const v = LeeNumero3Di(texto);
+  if (!std::isfinite(v)) Lanza_Error_Texto(mensaje);
+  return v;
+}
+
 // The textured surface: the points as one fan with their texel coordinates over the record's texture,
 // bound for the call and ended after it. `texels` holds two per point. False, nothing drawn, when the
 // record has no GL texture (its image could not go up): the caller draws the plain surface.
@@ -159,7 +167,10 @@ void TElementoQuad3D::Draw(IDC& dc, bool seleccionado, int punto) {
   ShadeAndSet(dc, normal, true);
   if (texture != nullptr) {
     texture->Upload(dc);
+    // White, shaded as any face, so the texture shows its own colours from the first frame on, not
+    // tinted by the colour the element had.
     color = TColorIG(255, 255, 255);
+    ShadeAndSet(dc, normal, true);
     double const w = texture->gl.width;
     double const texels[8] = {0, 0, w, 0, w, w, 0, w};
     if (!SuperficieTexturada(dc, texture->gl, points, texels, 4)) d->DrawPolygon3D(points, 4, 0);
@@ -186,6 +197,7 @@ void TElementoPolygon3D::Draw(IDC& dc, bool, int) {
   if (texture != nullptr && texture_coords != nullptr) {
     texture->Upload(dc);
     color = TColorIG(255, 255, 255);
+    ShadeAndSet(dc, normal, true);
     if (!SuperficieTexturada(dc, texture->gl, points, texture_coords, count)) d->DrawPolygon3D(points, count, 0);
   } else {
     d->DrawPolygon3D(points, count, 0);
@@ -199,8 +211,8 @@ void TElementoCono3D::Lee(CDString const& valor, DString&) {
   CamposExactos3Di(valor, 4, "Error reading Cone", campos);
   LeeCoord3Di(points[0], campos[0]);
   LeeCoord3Di(points[1], campos[1]);
-  radius1 = LeeNumero3Di(campos[2]);
-  radius2 = LeeNumero3Di(campos[3]);
+  radius1 = Numero(campos[2], "Error reading Cone");
+  radius2 = Numero(campos[3], "Error reading Cone");
 }
 
 void TElementoCylinder3D::Lee(CDString const& valor, DString&) {
@@ -208,7 +220,7 @@ void TElementoCylinder3D::Lee(CDString const& valor, DString&) {
   CamposExactos3Di(valor, 3, "Error reading Cylinder", campos);
   LeeCoord3Di(points[0], campos[0]);
   LeeCoord3Di(points[1], campos[1]);
-  radius1 = radius2 = LeeNumero3Di(campos[2]);
+  radius1 = radius2 = Numero(campos[2], "Error reading Cylinder");
 }
 
 void TElementoCono3D::Draw(IDC& dc, bool seleccionado, int punto) {
@@ -237,16 +249,16 @@ void TElementoElipsoide3D::Lee(CDString const& valor, DString&) {
   LeeCoord3Di(points[0], campos[0]);
   axis1 = Direccion(campos[1], "Error reading Elipsoid");
   axis2 = Direccion(campos[2], "Error reading Elipsoid");
-  r1 = LeeNumero3Di(campos[3]);
-  r2 = LeeNumero3Di(campos[4]);
-  r3 = LeeNumero3Di(campos[5]);
+  r1 = Numero(campos[3], "Error reading Elipsoid");
+  r2 = Numero(campos[4], "Error reading Elipsoid");
+  r3 = Numero(campos[5], "Error reading Elipsoid");
 }
 
 void TElementoEsfera3D::Lee(CDString const& valor, DString&) {
   Vector<DString> campos(0, 4);
   CamposExactos3Di(valor, 2, "Error reading Sphere", campos);
   LeeCoord3Di(points[0], campos[0]);
-  r1 = r2 = r3 = LeeNumero3Di(campos[1]);
+  r1 = r2 = r3 = Numero(campos[1], "Error reading Sphere");
 }
 
 void TElementoElipsoide3D::Draw(IDC& dc, bool seleccionado, int) {
@@ -305,7 +317,7 @@ void TElementoCubo3D::Lee(CDString const& valor, DString&) {
   CamposExactos3Di(valor, 3, "Error reading CUBE", campos);
   vector3D c;
   LeeCoord3Di(c, campos[0]);
-  double const lado = LeeNumero3Di(campos[1]);
+  double const lado = Numero(campos[1], "Error reading CUBE");
   SetBox(c, vector3D(lado, lado, lado));
 }
 
@@ -348,7 +360,7 @@ void TElementoCircle::Lee(CDString const& valor, DString&) {
   CamposExactos3Di(valor, 3, "Error reading CIRCLE", campos);
   LeeCoord3Di(center, campos[0]);
   normal = Direccion(campos[1], "Error reading CIRCLE");
-  radius = LeeNumero3Di(campos[2]);
+  radius = Numero(campos[2], "Error reading CIRCLE");
   vector3D u = normal.AnyPerpendicular();
   u.Normalize();
   u = u * radius;
@@ -386,6 +398,7 @@ void TElementoCircle::Draw(IDC& dc, bool seleccionado, int) {
   if (texture != nullptr) {
     texture->Upload(dc);
     color = TColorIG(255, 255, 255);
+    ShadeAndSet(dc, normal, false);
     if (!SuperficieTexturada(dc, texture->gl, points, texture_coords, segments + 1))
       d->DrawPolygon3D(points, segments + 1, 0);
   } else {
@@ -407,7 +420,8 @@ void TElementoPush::Draw(IDC& dc, bool, int) {
 
 void TElementoPushScale::Lee(CDString const& valor, DString&) {
   double s = LeeNumero3Di(valor);
-  if (s < 0.00001) s = 1.0;
+  // The key has no message of its own: a factor too long for a double scales by 1, as one too small.
+  if (!(s >= 0.00001) || !std::isfinite(s)) s = 1.0;
   TMatriz4::Scaling(s).ToColumnMajorFloat(matrix);
   if (scene != nullptr) ++scene->open_pushes;
 }
@@ -423,7 +437,7 @@ void TElementoPushTurn::Lee(CDString const& valor, DString&) {
   Vector<DString> campos(0, 2);
   if (Campos3Di(valor, '|', 2, campos) != 2) Lanza_Error_Texto("Error PUSHTURN command");
   vector3D const eje = Direccion(campos[0], "Error PUSHTURN command");
-  double const grados = LeeNumero3Di(campos[1]);
+  double const grados = Numero(campos[1], "Error PUSHTURN command");
   TMatriz4::RotationAxisAngle(eje, grados * M_PI / 180.0).ToColumnMajorFloat(matrix);
   if (scene != nullptr) ++scene->open_pushes;
 }

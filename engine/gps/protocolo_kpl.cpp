@@ -393,7 +393,8 @@ bool TProtocolo_KPL::Parse_Event(char const* item, TDatosGPSActual& fix) {
   uint32_t numero = 0;
   if (!hex(s.substr(1, 2), tipo) || !hex(s.substr(3), numero)) return false;
   std::string texto = tipo == 0 ? "Panic" : tipo == 1 ? "Puerta" : "Other";
-  texto += " " + std::to_string(numero);
+  texto += ' ';
+  texto += std::to_string(numero);
   fix.Text_18 = texto.c_str();
   fix.Status = 1;
   return true;

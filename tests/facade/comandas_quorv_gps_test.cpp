@@ -59,8 +59,10 @@ std::string Segundo_Idioma() {
     int const lineas = 340;
     t += std::string("[") + kSecciones[s] + "]\r\nnumero=" + std::to_string(lineas) + "\r\n";
     for (int i = 0; i < lineas; ++i) {
-      std::string const id = std::string(1, letra) + std::to_string(i);
-      std::string texto = "l1 " + id;
+      std::string id(1, letra);
+      id += std::to_string(i);
+      std::string texto("l1 ");
+      texto += id;
       for (Especial const& e : especiales) {
         if (e.id == id) texto = e.texto;
       }

@@ -18,6 +18,19 @@
 // fault the leak check at exit must pass over here as in the test programs.
 extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+namespace {
+
+// The engine without a window.
+class WindowlessEngine : public TPDAUIEngine {
+ public:
+  void ShowErrorMessage(char const*, char const*) override {}
+  void Invalidate(int) override {}
+  void InvalidateElement(TPDAUIEngineElement*) override {}
+  bool IsKeyDown(int) override { return false; }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   std::string const bytes(reinterpret_cast<char const*>(datos), n);
   size_t const line = bytes.find('\n');
@@ -27,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   std::filesystem::create_directories(skins + "/x");
   quorv_fuzz::Escribe("skins/x/skin.xml", reinterpret_cast<uint8_t const*>(description.data()), description.size());
 
-  TPDAUIEngine engine;
+  WindowlessEngine engine;
   engine.skinsFolder = quorv_fuzz::Nombre(skins).c_str();
   engine.skinSettings.author = "before";
   DString name = "x";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ void Cerca(vector3D const& a, vector3D const& b) {
 
 TEST(Malla3DTest, ProblemsOfTheValueAreReportedAndBuildNoMesh) {
   TScene3D escena;
+  // 1025 profile points along 1024 route points pass a million vertices.
+  std::string perfil_largo = "[0,0,0]|[0,0,0]", ruta_larga = "|[0,0,0]:1";
+  for (int i = 1; i <= 1024; ++i) perfil_largo += ":[" + std::to_string(i) + ",0,0]";
+  for (int i = 1; i < 1024; ++i) ruta_larga += ":[0,0," + std::to_string(i) + "]:1";
   struct Caso {
     bool revolucion;
-    char const* valor;
+    std::string valor;
     char const* texto;
   };
   Caso const casos[] = {
@@ -45,13 +50,16 @@ TEST(Malla3DTest, ProblemsOfTheValueAreReportedAndBuildNoMesh) {
       {true, "[0,0,0]|[0,0,1]", "REVOLUTION: Needs three fields separated by | \r\n"},
       {true, "[0,0,0]|[0,0,1]|[1,0,0]", "Error reading POLYLINE \r\n"},
       {true, "[0,0,0]|[0,0,1]|[1,0,0]:[1,0,x", "raised Error reading coord"},
+      {true, "[1,2,3]|[1,2,3]|[1,0,0]:[2,0,1]", "REVOLUTION: axis points coincide\r\n"},
+      {false, perfil_largo + ruta_larga, "XTRUSION: mesh too large\r\n"},
+      {false, "[0,0,0]|[0,0,0]:[1,0,0]|[0,0,0]:1:[0,0,5]:" + std::string(400, '9'), "Error reading POLYLINE Number \r\n"},
   };
   for (Caso const& c : casos) {
-    SCOPED_TRACE(c.valor);
+    SCOPED_TRACE(c.valor.substr(0, 60));
     TElementoXtrusion x(&escena);
     TElementoRevolution r(&escena);
     TElementoQuads& e = c.revolucion ? static_cast<TElementoQuads&>(r) : x;
-    EXPECT_EQ(Lee(e, c.valor), c.texto);
+    EXPECT_EQ(Lee(e, c.valor.c_str()), c.texto);
     EXPECT_EQ(e.quads.Count(), 0);
     EXPECT_EQ(e.NumPuntos(), 0);
   }
@@ -78,6 +86,31 @@ TEST(Malla3DTest, ExtrusionsAndRevolutionsBuildTheirMeshes) {
   // A quarter turn about z takes (1, 0, 0) to (0, 1, 0); every normal has unit length.
   Cerca(r.points[4 * 3], vector3D(0, 1, 0));
   for (int i = 0; i < r.NumPuntos(); ++i) EXPECT_NEAR(r.normals[i].Length(), 1.0, 1e-9);
+}
+
+// About a slanted axis: every ring keeps each profile point's distance from the axis, and a profile
+// parallel to the axis has radial normals.
+TEST(Malla3DTest, RevolutionRingsKeepTheirDistanceFromTheAxis) {
+  TScene3D escena;
+  TElementoRevolution r(&escena);
+  // The profile runs along (1, 1, 1) at sqrt(2) from the axis through (0, 0, 0) and (1, 1, 1).
+  ASSERT_EQ(Lee(r, "[0,0,0]|[1,1,1]|[1,-1,0]:[2,0,1]:[3,1,2]"), "");
+  ASSERT_EQ(r.NumPuntos(), 17 * 3);
+  vector3D const eje = vector3D(1, 1, 1) * (1 / std::sqrt(3.0));
+  double signo = 0;
+  for (int k = 0; k < 17; ++k)
+    for (int j = 0; j < 3; ++j) {
+      SCOPED_TRACE(k * 10 + j);
+      vector3D const p = r.points[k * 3 + j];
+      vector3D const radial = p - eje * vector3D::Dot(p, eje);
+      EXPECT_NEAR(radial.Length(), std::sqrt(2.0), 1e-9);
+      EXPECT_NEAR(r.normals[k * 3 + j].Length(), 1.0, 1e-9);
+      // The first and last rings have faces on one side only (the mesh is not closed at the seam):
+      // theirs lean half a step, pi / 16, off the radius.
+      double const d = vector3D::Dot(r.normals[k * 3 + j], radial * (1 / radial.Length()));
+      if (signo == 0) signo = d > 0 ? 1 : -1;
+      EXPECT_NEAR(d, k == 0 || k == 16 ? signo * std::cos(M_PI / 16) : signo, 1e-9);
+    }
 }
 
 TEST(Malla3DTest, TheSideKeepsOrReversesTheFaceNormals) {

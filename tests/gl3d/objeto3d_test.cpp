@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/error_texto.h"
+#include "engine/gl3d/idc_opengl.h"
+#include "engine/gl3d/malla3d.h"
 #include "engine/gl3d/scene3d.h"
+#include "engine/gl3d/textura3di.h"
 #include "engine/graphics/idc.h"
 #include "tests/graphics/recording_driver.h"
 
@@ -66,6 +70,33 @@ TEST(Objeto3DTest, ValuesOfTheWrongFormRaiseTheElementsMessage) {
     std::unique_ptr<TElementoObj3D> e(c.hace(&escena));
     EXPECT_EQ(Lee(*e, c.valor), c.mensaje);
   }
+  // A number too long for a double is the element's message, never an infinity in the geometry.
+  std::string const enorme(400, '9');
+  struct Infinito {
+    char const* nombre;
+    Hace hace;
+    std::string valor;
+    char const* mensaje;
+  };
+  Infinito const infinitos[] = {
+      {"cone radius", [](TScene3D* s) { return new TElementoCono3D(s); }, "[0,0,0]:[0,0,1]:1:" + enorme, "Error reading Cone"},
+      {"cylinder", [](TScene3D* s) { return new TElementoCylinder3D(s); }, "[0,0,0]:[0,0,1]:" + enorme, "Error reading Cylinder"},
+      {"ellipsoid", [](TScene3D* s) { return new TElementoElipsoide3D(s); }, "[0,0,0]:[1,0,0]:[0,1,0]:1:1:-" + enorme,
+       "Error reading Elipsoid"},
+      {"sphere", [](TScene3D* s) { return new TElementoEsfera3D(s); }, "[0,0,0]:" + enorme, "Error reading Sphere"},
+      {"cube", [](TScene3D* s) { return new TElementoCubo3D(s); }, "[0,0,0]:" + enorme + ":x", "Error reading CUBE"},
+      {"disk", [](TScene3D* s) { return new TElementoDisco(s); }, "[0,0,0]:[0,0,1]:" + enorme, "Error reading CIRCLE"},
+      {"turn", [](TScene3D* s) { return new TElementoPushTurn(s); }, "[0,0,1]|" + enorme, "Error PUSHTURN command"},
+      {"coordinate", [](TScene3D* s) { return new TElementoLinea(s); }, "[0,0,0]:[1," + enorme + ",1]", "Error reading coord"},
+  };
+  for (Infinito const& c : infinitos) {
+    SCOPED_TRACE(c.nombre);
+    std::unique_ptr<TElementoObj3D> e(c.hace(&escena));
+    EXPECT_EQ(Lee(*e, c.valor.c_str()), c.mensaje);
+  }
+  TElementoPushScale escala(&escena);
+  EXPECT_EQ(Lee(escala, enorme.c_str()), "");
+  EXPECT_FLOAT_EQ(escala.matrix[0], 1.0f);
   // With a third field, or two colons after the second, a box is read.
   for (char const* v : {"[0,0,0]:[1,1,1]:x", "[0,0,0]:[1,1,1]::"}) {
     TElementoPrisma3D p(&escena);
@@ -300,6 +331,124 @@ TEST(Objeto3DTest, HitTestsFindTheFirstPointWithin8PixelsManhattan) {
   int indice = -1;
   EXPECT_FALSE(caja.HitTest(dc, vector2D(1, 1), indice));
   dc.Cerrar();
+  IDC gl;
+  gl.driver = new IDCOpenGL;
+  EXPECT_FALSE(t.HitTest(gl, vector2D(0, 0), indice));
+  EXPECT_EQ(indice, -1);
+  gl.Cerrar();
+}
+
+}  // namespace
+
+namespace {
+
+// Every class drawn plainly and selected (point 1 chosen) through the call recorder: the calls of
+// its row, in order. The colour is (200, 100, 0), shaded 0.742 for the z faces, 0.761 for the y faces
+// and 0.897 for the x faces by the default light; the width 2.
+TEST(Objeto3DTest, EachClassDrawsTheCallsOfItsRowInOrder) {
+  using Hace = std::function<TElementoObj3D*(TScene3D*)>;
+  std::string const circulo = "2,0 1,0 1,1 0,1 0,2 0,1 -1,1 -1,0 -2,0 -1,0 -1,-1 0,-1 0,-2 0,-1 1,-1 1,0 2,0";
+  std::string radios;
+  for (char const* p : {"2,0", "1,0", "1,1", "0,1", "0,2", "0,1", "-1,1", "-1,0", "-2,0", "-1,0", "-1,-1", "0,-1",
+                        "0,-2", "0,-1", "1,-1", "1,0"})
+    radios += std::string("|Line 0,0 ") + p;
+  std::string const caja =
+      "SetColor 19092|Polygon -1,-1 1,-1 1,1 -1,1|SetColor 19092|Polygon -1,-1 1,-1 1,1 -1,1|"
+      "SetColor 19608|Polygon -1,-1 1,-1 1,-1 -1,-1|SetColor 22963|Polygon 1,-1 1,1 1,1 1,-1|"
+      "SetColor 19608|Polygon 1,1 -1,1 -1,1 1,1|SetColor 22963|Polygon -1,-1 -1,1 -1,1 -1,-1";
+  std::string const marca = "|SetColor 0|SetLineWidth 1|DrawAxes ";
+  struct Caso {
+    char const* nombre;
+    Hace hace;
+    char const* valor;
+    std::string normal, seleccionado;
+  };
+  Caso const casos[] = {
+      {"triangle", [](TScene3D* s) { return new TElementoTriang3D(s); }, "[0,0,0]:[1,0,0]:[1,1,0]",
+       "SetColor 19092|Polygon 0,0 1,0 1,1",
+       "SetColor 19092|Polygon 0,0 1,0 1,1|SetColor 0|SetLineWidth 5|Strip 0,0 1,0 1,1 0,0" + marca + "1.0,0.0,0.0 30.0"},
+      {"line", [](TScene3D* s) { return new TElementoLinea(s); }, "[0,0,0]:[1,1,1]",
+       "SetColor 25800|SetLineWidth 2|Line 0,0 1,1|SetLineWidth 2",
+       "SetColor 25800|SetLineWidth 5|Line 0,0 1,1|SetLineWidth 2" + marca + "1.0,1.0,1.0 30.0"},
+      {"circle", [](TScene3D* s) { return new TElementoCircle(s); }, "[0,0,0]:[0,0,1]:2",
+       "SetColor 25800|SetLineWidth 2|Strip " + circulo, "SetColor 25800|SetLineWidth 5|Strip " + circulo},
+      // One-sided: the disk faces up, the light comes from a little above.
+      {"disk", [](TScene3D* s) { return new TElementoDisco(s); }, "[0,0,0]:[0,0,1]:2", "SetColor 19092|Polygon " + circulo,
+       "SetColor 25800|Strip " + circulo + radios},
+      {"box", [](TScene3D* s) { return new TElementoPrisma3D(s); }, "[0,0,0]:[2,2,2]:x", caja, caja},
+      // The chosen point is marked also when the polyline is not selected.
+      {"polyline", [](TScene3D* s) { return new TElementoPolilinea(s); }, "[0,0,0]:[1,0,0]:[1,1,0]",
+       "SetColor 25800|Strip 0,0 1,0 1,1" + marca + "1.0,0.0,0.0 30.0",
+       "SetColor 25800|Strip 0,0 1,0 1,1" + marca + "1.0,0.0,0.0 30.0"},
+      {"cylinder", [](TScene3D* s) { return new TElementoCylinder3D(s); }, "[0,0,0]:[0,0,1]:1",
+       "SetColor 25800|DrawCone 0.0,0.0,0.0 0.0,0.0,1.0 1.00 1.00 25800 2",
+       "SetColor 25800|DrawCone 0.0,0.0,0.0 0.0,0.0,1.0 1.00 1.00 25800 2|SetColor 0|"
+       "DrawCone 0.0,0.0,0.0 0.0,0.0,1.0 1.05 1.05 25800 3" + marca + "0.0,0.0,1.0 30.0"},
+      // Nothing to draw: an empty polyline, a polygon of fewer than three points.
+      {"empty polyline", [](TScene3D* s) { return new TElementoPolilinea(s); }, "[0,0,0]", "", ""},
+      {"polygon", [](TScene3D* s) { return new TElementoPolygon3D(s, 2); }, "", "", ""},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TScene3D escena;
+    std::unique_ptr<TElementoObj3D> e(c.hace(&escena));
+    Lee(*e, c.valor);
+    e->color = TColorIG(200, 100, 0);
+    e->line_width = 2;
+    for (bool sel : {false, true}) {
+      Dibujo d;
+      e->Draw(d.dc, sel, 1);
+      std::string visto;
+      for (std::string const& l : d.log) {
+        if (!visto.empty()) visto += '|';
+        visto += l;
+      }
+      EXPECT_EQ(visto, sel ? c.seleccionado : c.normal);
+    }
+  }
+}
+
+// A textured quad whose texture could not go up is the plain polygon, and white as the Part of
+// textured surfaces sets it.
+TEST(Objeto3DTest, ATexturedQuadTurnsWhite) {
+  TScene3D escena;
+  TTextura3Di textura;
+  TElementoQuad3D q(&escena);
+  q.texture = &textura;
+  ASSERT_EQ(Lee(q, "[0,0,0]:[1,0,0]:[1,1,0]:[0,1,0]"), "");
+  q.color = TColorIG(200, 100, 0);
+  Dibujo d;
+  q.Draw(d.dc, false, -1);
+  EXPECT_EQ(q.color.color, TColorIG(255, 255, 255).color);
+  EXPECT_EQ(d.Cuenta("Polygon 0,0 1,0 1,1 0,1"), 1);
+}
+
+// One-sided disks over normals towards and away from the default light: 0.7 + 0.3 x 0.7 at best,
+// 0.7 - 0.3 x 0.7 = 0.49 from the back; the colour's alpha byte is kept.
+TEST(Objeto3DTest, DisksAreShadedOneSidedAndKeepTheirAlpha) {
+  double const e = 0.2, a = 0.3;
+  vector3D const luz(std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e));
+  struct Caso {
+    vector3D normal;
+    double factor;
+  };
+  Caso const casos[] = {{luz, 0.91}, {luz.Negated(), 0.49}, {vector3D(0, 0, 1), 0.7 + 0.3 * 0.7 * std::sin(e)}};
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.factor);
+    TScene3D escena;
+    TElementoDisco disco(&escena);
+    std::string const valor = "[0,0,0]:[" + std::to_string(c.normal.x) + "," + std::to_string(c.normal.y) + "," +
+                              std::to_string(c.normal.z) + "]:1";
+    ASSERT_EQ(Lee(disco, valor.c_str()), "");
+    disco.color.color = 0x80000000u | TColorIG(200, 100, 0).color;
+    Dibujo d;
+    disco.Draw(d.dc, false, -1);
+    ASSERT_FALSE(d.log.empty());
+    TColorIG const visto(static_cast<int>(std::stoul(d.log[0].substr(9))));
+    EXPECT_NEAR(visto.Red(), 200 * c.factor, 1.0);
+    EXPECT_NEAR(visto.Green(), 100 * c.factor, 1.0);
+    EXPECT_EQ(visto.color >> 24, 0x80u);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "platform/file_system.h"
+#include "tests/support/app/headless_engine.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/image_plugins.h"
 #include "tests/support/skin_folder.h"
@@ -68,7 +69,7 @@ class SkinResources : public ::testing::Test {
   }
 
   static int counter_;
-  TPDAUIEngine engine_;
+  quorv_test::HeadlessEngine engine_;
   std::unique_ptr<SkinFolder> skins_;
   DString error_;
 };
@@ -399,7 +400,7 @@ TEST_F(SkinResources, ClearAndMemorySize) {
 
 // Bytes written by Save and the values Load reads back, at a skin scale.
 TEST(SkinLayoutRecords, MarginsAndPaddingsScaleWithTheSkin) {
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   std::string const path = quorv_test::TempDir() + "/margins.bin";
   TStringNomFitx const file(plat::InternalName(path.c_str()).c_str());
   struct Case {

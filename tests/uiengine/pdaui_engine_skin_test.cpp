@@ -13,6 +13,7 @@
 #include "engine/base/archivo_multiple.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "tests/support/app/headless_engine.h"
 #include "tests/support/skin_folder.h"
 #include "tests/support/test_env.h"
 
@@ -37,7 +38,7 @@ int Skins::counter_ = 0;
 TEST(SkinEngine, TheProcessWideRecordFollowsTheEngine) {
   EXPECT_EQ(g_PDAUIEngineSkinSettings, nullptr);
   {
-    TPDAUIEngine engine;
+    quorv_test::HeadlessEngine engine;
     EXPECT_EQ(g_PDAUIEngineSkinSettings, &engine.skinSettings);
   }
   EXPECT_EQ(g_PDAUIEngineSkinSettings, nullptr);
@@ -87,7 +88,7 @@ TEST_F(Skins, FindingTheDescription) {
     }
     for (std::string const& a : c.archives) root.Archive(skins + "/" + a, {{"skin.xml", SkinXml(440)}});
     std::filesystem::create_directories(root.Path(skins));
-    TPDAUIEngine engine;
+    quorv_test::HeadlessEngine engine;
     engine.skinsFolder = root.InternalPath(skins).c_str();
     DString name = c.name;
     DString error;
@@ -108,7 +109,7 @@ TEST_F(Skins, FindingTheDescription) {
 TEST_F(Skins, AFailedLoadKeepsThePreviousSettings) {
   SkinFolder root(Fresh("keep"));
   root.File("city/skin.xml", SkinXml(440, "<bitmapExtension value=\"bmp\"/>", "author=\"Ana\""));
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   engine.skinsFolder = root.Internal().c_str();
   DString name = "city";
   DString error;
@@ -168,7 +169,7 @@ TEST_F(Skins, VersionsAndTheDefaultSkin) {
     } else {
       root.File("default/skin.xml", c.def);
     }
-    TPDAUIEngine engine;
+    quorv_test::HeadlessEngine engine;
     engine.skinsFolder = root.Internal().c_str();
     engine.skinSettings.checkVersion = c.check;
     engine.skinSettings.requiredVersion = c.required;
@@ -228,7 +229,7 @@ TEST_F(Skins, SettingsReadFromTheDescription) {
       {"author", &K::author, "Ana", "Ana", ""},
   };
   for (int mode : {0, 1}) {
-    TPDAUIEngine engine;
+    quorv_test::HeadlessEngine engine;
     engine.skinsFolder = root.Internal().c_str();
     DString name = "full";
     DString error;
@@ -242,7 +243,7 @@ TEST_F(Skins, SettingsReadFromTheDescription) {
     EXPECT_EQ(s.themeMode, mode);
     EXPECT_EQ(S(s.skinName), "full");
   }
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   engine.skinsFolder = root.Internal().c_str();
   K& s = engine.skinSettings;
   s.defaultSkinName = "preset";
@@ -270,7 +271,7 @@ TEST_F(Skins, TheThemeOfTheCommonImages) {
   using K = TPDAUIEngineSkinSettings;
   std::vector<int> const kept = {K::kCommonRadioButtonFocus, K::kCommonScrollInner, K::kCommonComboDropDown,
                                  K::kCommonComboDropDownPressed};
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   engine.skinsFolder = root.Internal().c_str();
   struct Step {
     char const* skin;
@@ -300,7 +301,7 @@ TEST(SkinEngine, ThemeImageNames) {
     char const* name;
     char const* result;
   };
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   for (Case const& c : {Case{0, false, "icon", "icon"}, Case{0, false, "iconNight", "icon"},
                         Case{2, false, "aNightbNight", "ab"}, Case{1, false, "icon", "iconNight"},
                         Case{3, false, "icon", "iconNight"}, Case{1, false, "iconNight", "iconNight"},
@@ -342,7 +343,7 @@ TEST_F(Skins, StyleSheetsJoinedBaseDefaultOwn) {
     root.File("default/skin.xml", SkinXml(440));
     root.File("city/skin.xml", SkinXml(440, "<defaultSkinName value=\"" + std::string(c.defaultName) + "\"/>"));
     if (c.ownStyles) root.File("city/styles.css", "button { color:own }");
-    TPDAUIEngine engine;
+    quorv_test::HeadlessEngine engine;
     engine.skinsFolder = root.Internal().c_str();
     DString name = "city";
     DString error;
@@ -355,7 +356,7 @@ TEST_F(Skins, StyleSheetsJoinedBaseDefaultOwn) {
   // With no style file anywhere the rules of the skin before stay.
   SkinFolder root(Fresh("nostyles"));
   root.File("city/skin.xml", SkinXml(440));
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   engine.skinsFolder = root.Internal().c_str();
   TPDAUIEngineStyleSheet::Parse(engine.skinSettings.styleRules, "button { color:kept }");
   DString name = "city";
@@ -384,7 +385,7 @@ TEST_F(Skins, EmbeddedFontsAndTheFallbackFont) {
     char const* skin;
     std::vector<std::string> renderers;
   };
-  TPDAUIEngine engine;
+  quorv_test::HeadlessEngine engine;
   engine.skinsFolder = root.Internal().c_str();
   for (Case const& c : {Case{"city", {"a", "b"}}, Case{"plain", {"Arial"}}, Case{"broken", {"Arial"}},
                         Case{"packed", {"c"}}, Case{"city", {"a", "b"}}}) {

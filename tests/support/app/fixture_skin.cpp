@@ -5,13 +5,14 @@
 #include <filesystem>
 
 #include "engine/graphics/images/dib_ig.h"
+#include "tests/support/app/headless_engine.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace quorv_test {
 
 FixtureSkin::FixtureSkin(std::string const& folder)
-    : dir_(NewTempSubdir(folder)), engine_(std::make_unique<TPDAUIEngine>()) {
+    : dir_(NewTempSubdir(folder)), engine_(std::make_unique<HeadlessEngine>()) {
   std::filesystem::create_directories(dir_ + "/fixture");
   std::string const version = std::to_string(engine_->skinSettings.requiredVersion);
   WriteFileBytes(dir_ + "/fixture/skin.xml",

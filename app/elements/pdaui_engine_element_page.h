@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element.h"
+#include "app/elements/pdaui_engine_element_box.h"
+#include "app/uiengine/pdaui_engine_resources.h"
+
+// A screen of the skinned user interface: the root of an element tree, with its focus, its popups, its
+// running element timers and the resources its elements take from the skin. The engine keeps pages on
+// its stack. Pages are built by the application's own classes.
+//
+class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
+ public:
+  // The page's own page is itself; a gray colour fill until the skin gives a background.
+  explicit TPDAUIEngineElementPage(TPDAUIEngine* e = nullptr);
+  // Deletes the tree while the page's lists are still there for its elements to leave.
+  ~TPDAUIEngineElementPage() override;
+
+  // Moves the focus to the element (none clears it) on the outermost page: OnLostFocus on the old one,
+  // OnGotFocus and ScrollIntoView on the new one.
+  void SetFocus(TPDAUIEngineElement* element);
+  // Shows the element above the page (on the outermost page), remembering in it the numeric id of the
+  // element that had the focus, and focuses it (or its first focusable element).
+  void ShowPopup(TPDAUIEngineElement* element);
+  // Removes the element from the popup list and gives the focus back.
+  void ClosePopup(TPDAUIEngineElement* element);
+  void CloseAllPopups();
+  // Marks the page closed with that result and redraws; the engine removes it at its next tick.
+  void Close(uint8_t result);
+  void FocusNext();
+  void FocusPrevious();
+  void FocusUp();
+  void FocusDown();
+
+  // Owned; holds the engine pointer.
+  TPDAUIEngineResources resources;
+  // The element that took the last stylus press.
+  TPDAUIEngineElement* pressedElement;
+  // The element that took the last handled key-down.
+  TPDAUIEngineElement* keyDownElement;
+  TPDAUIEngineElement* focused;
+  // Shown above the page, oldest first; not owned.
+  std::vector<TPDAUIEngineElement*> popups;
+  // Numeric ids of the elements whose timer runs, in the order they started.
+  std::vector<int> timers;
+  bool shown;
+  uint8_t result;
+  // Close-requested.
+  bool closed;
+  bool reloadRequested;
+  // Pages drawn below a page that covers the screen are skipped.
+  bool coversScreen;
+  bool modal;
+  bool arrowKeysChangeFocus;
+  // Set by the engine while it dispatches input to the page; such a page is not closed.
+  bool inInput;
+  // Sent to the page below when this page closes; an empty text means none.
+  TPDAUIEngineCommand reply;
+  uint32_t lastDrawTime;
+};
