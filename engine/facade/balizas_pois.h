@@ -14,6 +14,9 @@ class QUORV_API TBalizasPOIs : public TBalizas {
   explicit TBalizasPOIs(TElementoGPS* padre = nullptr);
   ~TBalizasPOIs() override;
 
+  // Its layer, itself, its waypoints and what they have attached.
+  bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
+
   // The layer the points belong to; not owned, null when none.
   TCapaPolilineas* capa = nullptr;
   // Set for a speed-camera file.

@@ -15,6 +15,7 @@
 #include "engine/elements/campos.h"
 #include "engine/elements/contenedor.h"
 #include "engine/elements/memory_limit.h"
+#include "engine/facade/ajustes_documento.h"
 #include "engine/facade/flash_card.h"
 #include "engine/facade/perfil_ruta.h"
 #include "engine/geo/ajustes_coordenadas.h"
@@ -631,6 +632,16 @@ void TConfig::Bind_Settings(bool vincula) {
   balizas.multiples_waypoint_files = p(Multiples_WaypointFiles);
   balizas.radio_default_ruta = p(Radio_Default_Balizas_Ruta);
   Bind_Balizas_Settings(&balizas);
+  TAjustesDocumento documento;
+  documento.multiples_waypoint_files = p(Multiples_WaypointFiles);
+  documento.velocidad = p(Velocidad);
+  documento.espesor_m_track_movingmap = p(Espesor_m_Track_MovingMap);
+  documento.espesor_track_movingmap = p(Espesor__Track_Movingmap);
+  documento.centrar_tracks = p(Centrar_Tracks);
+  documento.centrar_waypoints = p(Centrar_Waypoints);
+  documento.centrar_mapas = p(Centrar_Mapas);
+  documento.centrar_relieves = p(Centrar_Relieves);
+  Bind_Document_Settings(&documento);
   Bind_Waypoint_Drawing_Settings(p(Balizas_Fuente), p(Draw_Circle), p(Circle_Color), p(Circle_Thinkness));
   TCacheBMP::Bind_Setting(p(IconosBalizas_Combo_2));
   TCacheBMP::Bind_Icon_Settings(p(dir_icons_movingmap_3), p(CouseTrackIcons_3));

@@ -1,14 +1,21 @@
 #include "engine/facade/control_flota.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
+#include "engine/base/unidades.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/campo_registrado.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/geo/punto_coord.h"
-#include "engine/tracks/vol_gps.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
 
 TControlFlota::TControlFlota(TElementoGPS* padre) : TElementoGPS(TipoObj_ControlFlota, padre), moviles(0, 4, true) {}
 
@@ -159,4 +166,119 @@ void TControlFlota::Elimina_Movil(TDatosMovilMovingMap* movil) {
 
 void TControlFlota::Set_Current_Mobile(TDatosMovilMovingMap* movil) {
   actual_ = movil != nullptr && moviles.Find(movil) >= 0 ? movil : nullptr;
+}
+
+void TControlFlota::Forget_Element(TElementoGPS const* elemento) {
+  if (elemento == nullptr) return;
+  // Whether the element is, or holds, the waypoint: a target inside a deleted file goes with it.
+  auto tiene = [elemento](TBaliza const* b) {
+    return b != nullptr && (static_cast<TElementoGPS const*>(b) == elemento || elemento->Busca_Elemento_GPS(*b));
+  };
+  for (int32_t i = moviles.Base() + moviles.Count() - 1; i >= moviles.Base(); --i) {
+    if (!moviles.Exists(i)) continue;
+    TDatosMovilMovingMap& m = moviles[i];
+    bool reproduce = false;
+    {
+      TThreadBlockElem bloqueo(&m, BlockElem_Escritura);
+      if (tiene(m.objetivo) || tiene(m.objetivo_fijado)) m.Reset_Navigation();
+      if (static_cast<TElementoGPS const*>(m.ruta) == elemento ||
+          static_cast<TElementoGPS const*>(m.ruta_multiple) == elemento) {
+        m.ruta_multiple = nullptr;
+        m.Reset_Navigation();
+      }
+      if (tiene(m.seguidor)) m.seguidor = nullptr;
+      if (static_cast<TElementoGPS const*>(m.track) == elemento) m.track = nullptr;
+      reproduce = m.Get_Played_Track() == elemento;
+    }
+    // A replay of the element has nothing left to show.
+    if (reproduce) Elimina_Movil(&m);
+  }
+}
+
+// ---- Field alarms ----
+
+namespace {
+
+constexpr char kSeccionAlarmas[] = "Alarms";
+
+TConfiguracion& Almacen_Alarmas(TConfiguracion* almacen) { return almacen != nullptr ? *almacen : TConfig::Global(); }
+
+}  // namespace
+
+void TControlFlota::Load_Alarms(TConfiguracion* almacen) {
+  alarmas_cargadas = true;
+  alarmas.Clear(true);
+  DString lista;
+  Almacen_Alarmas(almacen).GetPrivateProfileString2(lista, "TiempoReal", "Activated_Alarms");
+  std::string const texto = lista.c_str();
+  size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    size_t const coma = texto.find(',', inicio);
+    std::string const palabra = texto.substr(inicio, coma == std::string::npos ? std::string::npos : coma - inicio);
+    char* fin = nullptr;
+    long const campo = std::strtol(palabra.c_str(), &fin, 10);
+    // A word that is no field number names no alarm.
+    if (!palabra.empty() && fin != nullptr && *fin == 0 && campo > 0 && campo < INT32_MAX) {
+      auto* a = new TAlarmaCampo(kSeccionAlarmas);
+      a->Load(static_cast<TEnumCampo>(campo), almacen);
+      alarmas.Insert(a);
+    }
+    if (coma == std::string::npos) break;
+    inicio = coma + 1;
+  }
+}
+
+TAlarmaCampo* TControlFlota::Find_Alarm(TEnumCampo campo) {
+  if (!alarmas_cargadas) Load_Alarms();
+  for (int32_t i = alarmas.Base(); i < alarmas.Base() + alarmas.Count(); ++i) {
+    if (alarmas.Exists(i) && alarmas[i].campo == campo) return &alarmas[i];
+  }
+  return nullptr;
+}
+
+TAlarmaCampo* TControlFlota::Get_Alarm(TEnumCampo campo) {
+  if (TAlarmaCampo* a = Find_Alarm(campo)) return a;
+  auto* a = new TAlarmaCampo(kSeccionAlarmas);
+  a->campo = campo;
+  alarmas.Insert(a);
+  return a;
+}
+
+void TControlFlota::Save_Alarms(TConfiguracion* almacen) {
+  for (int32_t i = alarmas.Base() + alarmas.Count() - 1; i >= alarmas.Base(); --i) {
+    if (!alarmas.Exists(i)) continue;
+    alarmas[i].Save(almacen);
+    if (!alarmas[i].superior_activo && !alarmas[i].inferior_activo) alarmas.Delete_At(i);
+  }
+  std::string lista;
+  for (int32_t i = alarmas.Base(); i < alarmas.Base() + alarmas.Count(); ++i) {
+    if (alarmas.Exists(i)) lista += std::to_string(alarmas[i].campo) + ",";
+  }
+  Almacen_Alarmas(almacen).WritePrivateProfileString2("TiempoReal", "Activated_Alarms", lista.c_str());
+}
+
+bool TControlFlota::Check_Alarm(TEnumCampo campo, TValCampo& valor, bool metrico, bool suena) {
+  TAlarmaCampo* a = Find_Alarm(campo);
+  if (a == nullptr) return false;
+  double const v =
+      metrico ? valor.AsDouble() : Unidades_Engine().Convierte_a_Metrico(valor.AsDouble(), ::Magnitud_Campo(campo));
+  if (!a->Fires(v)) return false;
+  valor.flag = 1;
+  if (suena && a->sonido_activo && !a->sonido.IsEmpty()) {
+    TThreadPitidos::Global().Play_Wav(a->sonido.c_str(), false, kWavAlarma);
+  }
+  return true;
+}
+
+void TControlFlota::Comprobar_Alarmas() {
+  TDatosMovilMovingMap* m = Get_Current_Mobile();
+  if (m == nullptr) return;
+  if (!alarmas_cargadas) Load_Alarms();
+  for (int32_t i = alarmas.Base(); i < alarmas.Base() + alarmas.Count(); ++i) {
+    if (!alarmas.Exists(i)) continue;
+    TValCampo valor;
+    if (m->Retorna_Val_Campo_Global(alarmas[i].campo, valor, true, true)) {
+      Check_Alarm(alarmas[i].campo, valor, true, true);
+    }
+  }
 }

@@ -10,6 +10,7 @@
 #include "engine/base/vectores.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/elements/elemento_gps.h"
+#include "engine/facade/alarma_campo.h"
 #include "engine/facade/datos_gps_actual.h"
 
 class TDatosMovilMovingMap;
@@ -71,11 +72,33 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Elimina_Movil(TDatosMovilMovingMap* movil);
   // Null, or one of the fleet's objects.
   void Set_Current_Mobile(TDatosMovilMovingMap* movil);
+  // Before the document deletes an element: from the last object to the first, each under its write
+  // lock, no object keeps it (or a waypoint it holds) as its target, followed route, followed waypoint
+  // or recording track any more; an object that replays it is deleted.
+  void Forget_Element(TElementoGPS const* elemento);
+
+  // ---- Field alarms (UI thread) ----
+  // One alarm of section "Alarms" per field number of "Activated_Alarms" ("TiempoReal", "," between).
+  void Load_Alarms(TConfiguracion* almacen = nullptr);
+  // The field's alarm, or null; the alarms are loaded on first use.
+  TAlarmaCampo* Find_Alarm(TEnumCampo campo);
+  // The field's alarm, made when missing.
+  TAlarmaCampo* Get_Alarm(TEnumCampo campo);
+  // Every alarm stores itself; one with neither threshold on is deleted; the others' fields, each with
+  // a "," after it, become "Activated_Alarms".
+  void Save_Alarms(TConfiguracion* almacen = nullptr);
+  // Tests the value (converted to metric unless it is) against the field's alarm: a firing alarm sets
+  // the value's flag and, when sounding is allowed and the alarm has a sound, queues its sound.
+  bool Check_Alarm(TEnumCampo campo, TValCampo& valor, bool metrico, bool suena);
+  // Every alarm against the current object's value of its field, with sound.
+  void Comprobar_Alarmas();
 
   TEventoGPS* Event_Target = nullptr;
   int32_t Last_Started_Kind = -1;
   // Every moving object of the fleet, owned.
   VectorP<TDatosMovilMovingMap> moviles;
+  VectorP<TAlarmaCampo> alarmas{0, 10, true};
+  bool alarmas_cargadas = false;
 
  private:
   static int32_t Slot(int32_t kind) { return kind == 0 || kind == 1 ? kind : 2; }

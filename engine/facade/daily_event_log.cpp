@@ -38,6 +38,10 @@ DString TDailyEventLog::Last_Text_Reference() const {
   return texto;
 }
 
+void TDailyEventLog::Message(char const* /*texto*/) {
+  // The log is never enabled yet: nothing to write.
+}
+
 TDailyEventLog* TDailyEventLog::Global() {
   static TDailyEventLog registro;
   return &registro;

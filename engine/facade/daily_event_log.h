@@ -24,6 +24,9 @@ class QUORV_API TDailyEventLog {
   // every caption and would hide the message the user actually saw.
   void Remember_Text_Reference(char seccion, int linea);
   void Pon_Id_Texto(char seccion, int linea) { Remember_Text_Reference(seccion, linea); }
+  // The record of a message the engine showed, with the last text reference. The log writes nothing
+  // while it is not enabled, and no setting enables it yet. Any thread.
+  void Message(char const* texto);
 
   // "%c%03d" of the last reference; empty while none was looked up.
   DString Last_Text_Reference() const;

@@ -208,7 +208,7 @@ bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
   if (!Inicia_Time_Zone(error)) return false;
 
   visor = new TVisor_QuorvGPSPocket();
-  datos = new TDatos_QuorvGPS_Pocket();
+  datos = new TDatos_QuorvGPS_Pocket(&visor->elemento);
   visor->Bind_Document(datos);
   datos->visor = visor;
   datos->Set_Collection_Names();

@@ -645,6 +645,40 @@ TCjtoCharts::TBloqueoCompartido::~TBloqueoCompartido() {
   conjunto_.cambio_.unlock_shared();
 }
 
+TCjtoCharts::TBloqueoCompartidoIntento::TBloqueoCompartidoIntento(TCjtoCharts& conjunto) : conjunto_(conjunto) {
+  if (t_conjunto_compartido == &conjunto_) {
+    ++t_veces_compartido;
+    tomado_ = true;
+    return;
+  }
+  if (conjunto_.dueno_cambio_.load() == std::this_thread::get_id()) {
+    tomado_ = true;
+    propio_ = true;
+    return;
+  }
+  if (!conjunto_.cambio_.try_lock_shared()) return;
+  t_conjunto_compartido = &conjunto_;
+  t_veces_compartido = 1;
+  tomado_ = true;
+}
+
+TCjtoCharts::TBloqueoCompartidoIntento::~TBloqueoCompartidoIntento() {
+  if (!tomado_ || propio_) return;
+  if (--t_veces_compartido > 0) return;
+  t_conjunto_compartido = nullptr;
+  conjunto_.cambio_.unlock_shared();
+}
+
+void TCjtoCharts::Hold_Change_For_Testing(bool tomar) {
+  if (tomar) {
+    cambio_.lock();
+    dueno_cambio_.store(std::this_thread::get_id());
+  } else {
+    dueno_cambio_.store(std::thread::id());
+    cambio_.unlock();
+  }
+}
+
 TCjtoCharts::TBloqueoCambio::TBloqueoCambio(TCjtoCharts const& conjunto)
     : conjunto_(const_cast<TCjtoCharts&>(conjunto)), tomado_(false) {
   if (conjunto_.dueno_cambio_.load() == std::this_thread::get_id()) return;

@@ -201,6 +201,24 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
    private:
     TCjtoCharts& conjunto_;
   };
+  // The shared side only when it is free at once: a reader thread that holds a moving object's lock
+  // never waits for a change (the change's maker may be waiting for that moving object). Held when the
+  // thread already holds the lock, shared or as the changer.
+  class QUORV_API TBloqueoCompartidoIntento {
+   public:
+    explicit TBloqueoCompartidoIntento(TCjtoCharts& conjunto);
+    ~TBloqueoCompartidoIntento();
+    TBloqueoCompartidoIntento(TBloqueoCompartidoIntento const&) = delete;
+    TBloqueoCompartidoIntento& operator=(TBloqueoCompartidoIntento const&) = delete;
+    bool Tomado() const { return tomado_; }
+
+   private:
+    TCjtoCharts& conjunto_;
+    bool tomado_ = false;
+    bool propio_ = false;
+  };
+  // Tests: the calling thread takes (true) or lets go (false) the change lock as a change does.
+  void Hold_Change_For_Testing(bool tomar);
   // Raised by every change of the lists: a caller that let the lock go sees whether it must look again.
   uint32_t Change_Count() const { return cambios_.load(); }
   bool On_Ui_Thread() const { return std::this_thread::get_id() == hilo_ui_; }

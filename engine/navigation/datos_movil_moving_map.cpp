@@ -86,6 +86,7 @@ void TDatosMovilMovingMap::Refresh_Settings(TConfig& c) {
   a.GPRS_Sending_Nick = c.GPRS_Sending_Nick.c_str();
   a.GPRS_Sending_PointsPerPacket = c.GPRS_Sending_PointsPerPacket;
   a.Data_Folder = c.Get_Data_Folder();
+  a.DatumDisplay = c.DatumDisplay;
   Set_Settings(a);
 }
 

@@ -65,6 +65,8 @@ struct QUORV_API TAjustesMovil {
   int32_t GPRS_Sending_PointsPerPacket = 4;
   // Where recorded tracks are named.
   DString Data_Folder;
+  // [Coordenadas] The datum positions are shown in: the document's road field asks the map there.
+  int32_t DatumDisplay = 0;
 };
 
 // One of the eight trip counters of a moving object. Kinds: 0 trip distance, 1 odometer, 2 second

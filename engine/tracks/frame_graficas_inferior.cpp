@@ -248,8 +248,7 @@ bool TFrameGraficasInferior_Track::Recalcula_Ruta_Grafica() {
   if (track_explicito != nullptr && !Cargado(track_explicito)) track_explicito = nullptr;
   TTrackRutaBase* l = track_explicito;
   if (l == nullptr && m != nullptr && Cargado(m->track)) l = m->track;
-  if (l == nullptr && documento != nullptr && documento->tracks.Count() > 0 && documento->tracks.Exists(0))
-    l = &documento->tracks[0];
+  if (l == nullptr && documento != nullptr) l = documento->tracks.Track(0);
   if (l == nullptr) {
     Olvida_Linea();
     return false;
@@ -282,8 +281,8 @@ bool TFrameGraficasInferior_Ruta::Recalcula_Ruta_Grafica() {
   TTrackRutaBase* r = nullptr;
   if (m != nullptr) {
     if (Cargado(m->ruta)) r = m->ruta;
-  } else if (documento != nullptr && documento->rutas.Count() > 0 && documento->rutas.Exists(0)) {
-    r = &documento->rutas[0];
+  } else if (documento != nullptr) {
+    r = documento->rutas.Route(0);
   }
   bool nueva = false;
   if (r != nullptr && r == linea && r->Num_Points() != num_puntos) Olvida_Linea();

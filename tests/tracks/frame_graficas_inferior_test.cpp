@@ -121,7 +121,7 @@ class Frame : public geo_test::ConDatums {
 };
 
 TEST_F(Frame, ZoomInAndOutAndTheirQueries) {
-  doc_.tracks.Insert(Track(50));
+  doc_.tracks.Add_Child(Track(50), -1);
   FrameTrack f;
   f.Init(&doc_);
   EXPECT_EQ(f.AlturaIdeal(), 60);
@@ -147,7 +147,7 @@ TEST_F(Frame, ZoomInAndOutAndTheirQueries) {
 
 TEST_F(Frame, VisibleWindowFollowsTheMovingObject) {
   TVolGPS* t = Track(101);
-  doc_.tracks.Insert(t);
+  doc_.tracks.Add_Child(t, -1);
   float const largo = t->Total_Length();
   ASSERT_NEAR(largo, 10000.0f, 100.0f);
   TDatosMovilMovingMap* m = Movil(1000.0f);
@@ -178,7 +178,7 @@ TEST_F(Frame, VisibleWindowFollowsTheMovingObject) {
 
 TEST_F(Frame, GrowingTrackIsRebuiltAtMostEveryNineSeconds) {
   TVolGPS* t = Track(20);
-  doc_.tracks.Insert(t);
+  doc_.tracks.Add_Child(t, -1);
   TDatosMovilMovingMap* m = Movil(100.0f);
   m->track = t;
   FrameTrack f;
@@ -198,7 +198,7 @@ TEST_F(Frame, GrowingTrackIsRebuiltAtMostEveryNineSeconds) {
 
 TEST_F(Frame, RenderPostponedWithinFiveDurationsAndAtOnceOnAHeightChange) {
   TVolGPS* t = Track(20);
-  doc_.tracks.Insert(t);
+  doc_.tracks.Add_Child(t, -1);
   FrameTrack f;
   f.Init(&doc_);
   Repinta(f, TRectIG(0, 0, 200, 60));
@@ -234,7 +234,7 @@ TEST_F(Frame, RenderPostponedWithinFiveDurationsAndAtOnceOnAHeightChange) {
 
 TEST_F(Frame, MarkerStandsAtThePlotterPosition) {
   TVolGPS* t = Track(101);
-  doc_.tracks.Insert(t);
+  doc_.tracks.Add_Child(t, -1);
   TDatosMovilMovingMap* m = Movil(5000.0f);
   m->historia->puntos[TDatosMovilMovingMap::kPuntosHistoria - 1].posicion.altitud = 1100.0f;
   FrameTrack f;
@@ -293,10 +293,10 @@ TEST_F(Frame, InactiveWithoutALine) {
   Repinta(f, TRectIG(0, 0, 200, 60));
   EXPECT_EQ(Cuenta(TColorIG(0, 0, 0).Col16bits_565(), 0, 0, kAncho, kAlto), kAncho * kAlto);
   // An empty track leaves the frame inactive.
-  doc_.tracks.Insert(new TVolGPS());
+  doc_.tracks.Add_Child(new TVolGPS(), -1);
   EXPECT_FALSE(f.Activado());
   Repinta(f, TRectIG(0, 0, 200, 60));
-  doc_.tracks.Delete_At(0);
+  doc_.tracks.hijos.Delete_At(0);
   FrameTrack sin_documento;
   EXPECT_FALSE(sin_documento.Activado());
   Repinta(sin_documento, TRectIG(0, 0, 200, 60));
@@ -305,7 +305,7 @@ TEST_F(Frame, InactiveWithoutALine) {
   for (int k = 0; k < 3; ++k) plano->puntos.New_Item().posicion = Punto(2.0, 41.0 + k * 0.001);
   plano->recalcular = true;
   plano->Recalculate(true);
-  doc_.tracks.Insert(plano);
+  doc_.tracks.Add_Child(plano, -1);
   EXPECT_TRUE(f.HayRuta());
   EXPECT_EQ(f.Activado(), plano->Has_Altitudes());
 }
@@ -313,7 +313,7 @@ TEST_F(Frame, InactiveWithoutALine) {
 // A copy that fails shows as the light-red diagonal across the frame's rectangle. Without a moving
 // object no marker is drawn, so every light-red pixel is the diagonal's.
 TEST_F(Frame, FailedCopyDrawsTheLightRedDiagonal) {
-  doc_.tracks.Insert(Track(101));
+  doc_.tracks.Add_Child(Track(101), -1);
   FrameTrack f;
   f.Init(&doc_);
   Repinta(f, TRectIG(10, 20, 210, 80));
@@ -362,9 +362,9 @@ TEST_F(Frame, TheLineChosen) {
   TVolGPS* primero = Track(10);
   TVolGPS* del_movil = Track(12);
   TVolGPS* explicito = Track(14);
-  doc_.tracks.Insert(primero);
-  doc_.tracks.Insert(del_movil);
-  doc_.tracks.Insert(explicito);
+  doc_.tracks.Add_Child(primero, -1);
+  doc_.tracks.Add_Child(del_movil, -1);
+  doc_.tracks.Add_Child(explicito, -1);
   FrameTrack f;
   f.Init(&doc_);
   EXPECT_TRUE(f.HayRuta());
@@ -381,8 +381,8 @@ TEST_F(Frame, TheLineChosen) {
   // The route frame: the followed route, or without a moving object the first route.
   TRuta* r1 = Ruta(3);
   TRuta* r2 = Ruta(4);
-  doc_.rutas.Insert(r1);
-  doc_.rutas.Insert(r2);
+  doc_.rutas.Insert_Child(r1, -1);
+  doc_.rutas.Insert_Child(r2, -1);
   FrameRuta fr;
   fr.Init(&doc_);
   EXPECT_FALSE(fr.HayRuta());  // a moving object that follows no route
@@ -406,13 +406,13 @@ TEST_F(Frame, TheLineChosen) {
 TEST_F(Frame, DeletedLineIsForgotten) {
   TVolGPS* a = Track(10);
   TVolGPS* b = Track(20);
-  doc_.tracks.Insert(a);
+  doc_.tracks.Add_Child(a, -1);
   FrameTrack f;
   f.Init(&doc_);
   f.track_explicito = a;
   Repinta(f, TRectIG(0, 0, 200, 60));
   ASSERT_EQ(f.linea, a);
-  doc_.tracks.Delete_At(0);
+  doc_.tracks.hijos.Delete_At(0);
   // Read through the freed line, these would fault under the address sanitizer.
   Repinta(f, TRectIG(0, 0, 200, 60));
   f.Actualiza();
@@ -420,17 +420,17 @@ TEST_F(Frame, DeletedLineIsForgotten) {
   EXPECT_FALSE(f.Activado());
   EXPECT_EQ(f.linea, nullptr);
   EXPECT_EQ(f.plot, nullptr);
-  doc_.tracks.Insert(b);
+  doc_.tracks.Add_Child(b, -1);
   EXPECT_TRUE(f.Activado());
   EXPECT_EQ(f.linea, b);
 
   TRuta* r = Ruta(3);
-  doc_.rutas.Insert(r);
+  doc_.rutas.Insert_Child(r, -1);
   FrameRuta fr;
   fr.Init(&doc_);
   Repinta(fr, TRectIG(0, 0, 200, 60));
   ASSERT_EQ(fr.linea, r);
-  doc_.rutas.Delete_At(0);
+  doc_.rutas.hijos.Delete_At(0);
   Repinta(fr, TRectIG(0, 0, 200, 60));
   fr.Actualiza();
   EXPECT_FALSE(fr.HayRuta());
@@ -449,7 +449,7 @@ TEST_F(Frame, AndorraProfileAsAPicture) {
   ASSERT_TRUE(quorv_test::Track_Andorra(o, puntos, error)) << error;
   auto* t = new TVolGPS();
   quorv_test::Llena_Track(*t, puntos);
-  doc_.tracks.Insert(t);
+  doc_.tracks.Add_Child(t, -1);
   ASSERT_TRUE(t->Has_Altitudes());
   FrameTrack f;
   f.Init(&doc_);

@@ -1,0 +1,47 @@
+#include "engine/facade/ajustes_documento.h"
+
+#include "engine/base/var_config.h"
+#include "engine/elements/ajuste_vinculado.h"
+
+namespace {
+
+struct Ajustes {
+  TAjusteVinculado<TboolConfig> multiples{true, "Balizas", "Multiples_WaypointFiles", nullptr, true};
+  TAjusteVinculado<TfloatConfig> velocidad{true, "Play", "Velocidad", nullptr, 1.0f};
+  TAjusteVinculado<TfloatConfig> espesor_m{true, "TiempoReal", "Espesor_m_Track_MovingMap", nullptr, 2.0f};
+  TAjusteVinculado<TintConfig> espesor_px{true, "TiempoReal", "Espesor__Track_Movingmap", nullptr, 3};
+  TAjusteVinculado<TboolConfig> centrar_tracks{true, "Vistas", "Centrar_Tracks", nullptr, true};
+  TAjusteVinculado<TboolConfig> centrar_waypoints{true, "Vistas", "Centrar_Waypoints", nullptr, true};
+  TAjusteVinculado<TboolConfig> centrar_mapas{true, "Vistas", "Centrar_Mapas", nullptr, true};
+  TAjusteVinculado<TboolConfig> centrar_relieves{true, "Vistas", "Centrar_Relieves", nullptr, false};
+};
+
+Ajustes& A() {
+  static Ajustes ajustes;
+  return ajustes;
+}
+
+}  // namespace
+
+void Bind_Document_Settings(TAjustesDocumento const* a) {
+  A().multiples.Vincula(a != nullptr ? a->multiples_waypoint_files : nullptr);
+  A().velocidad.Vincula(a != nullptr ? a->velocidad : nullptr);
+  A().espesor_m.Vincula(a != nullptr ? a->espesor_m_track_movingmap : nullptr);
+  A().espesor_px.Vincula(a != nullptr ? a->espesor_track_movingmap : nullptr);
+  A().centrar_tracks.Vincula(a != nullptr ? a->centrar_tracks : nullptr);
+  A().centrar_waypoints.Vincula(a != nullptr ? a->centrar_waypoints : nullptr);
+  A().centrar_mapas.Vincula(a != nullptr ? a->centrar_mapas : nullptr);
+  A().centrar_relieves.Vincula(a != nullptr ? a->centrar_relieves : nullptr);
+}
+
+namespace ajustes_documento {
+bool Multiples_WaypointFiles() { return A().multiples.Valor<bool>(); }
+void Set_Multiples_WaypointFiles(bool valor) { A().multiples.Asigna(valor); }
+float Velocidad() { return A().velocidad.Valor<float>(); }
+float Espesor_m_Track_MovingMap() { return A().espesor_m.Valor<float>(); }
+int Espesor_Track_MovingMap() { return A().espesor_px.Valor<int>(); }
+bool Centrar_Tracks() { return A().centrar_tracks.Valor<bool>(); }
+bool Centrar_Waypoints() { return A().centrar_waypoints.Valor<bool>(); }
+bool Centrar_Mapas() { return A().centrar_mapas.Valor<bool>(); }
+bool Centrar_Relieves() { return A().centrar_relieves.Valor<bool>(); }
+}  // namespace ajustes_documento
