@@ -13,6 +13,7 @@
 #include "engine/gl3d/objeto3d.h"
 #include "engine/gl3d/scene3d.h"
 #include "engine/gl3d/textura3di.h"
+#include "engine/graphics/images/dib_ig_format.h"
 
 namespace {
 
@@ -360,6 +361,14 @@ bool TScene3D::LeeShapeVRML(CDString const& cuerpo, DString& error) {
     }
   }
   bool const con_texels = g.texels.size() / 2 >= g.puntos.size() && !g.puntos.empty();
+  // The file gives the image as 0 to 1 with t up from its bottom row; a textured surface takes texels
+  // of the source image, so each pair is scaled by the image's size (known once the texture is read,
+  // and kept by its GL record after the upload).
+  double ancho = 1.0, alto = 1.0;
+  if (textura != nullptr) {
+    ancho = textura->image != nullptr ? textura->image->Width() : textura->gl.width;
+    alto = textura->image != nullptr ? textura->image->AHeight() : textura->gl.height;
+  }
   for (std::vector<int> const& cara : caras) {
     if (cara.empty() && g.con_indices) continue;
     auto* p = new TElementoPolygon3D(this, static_cast<int>(cara.size()));
@@ -372,8 +381,8 @@ bool TScene3D::LeeShapeVRML(CDString const& cuerpo, DString& error) {
     if (con_texels && !cara.empty()) {
       p->texture_coords = new double[2 * cara.size()];
       for (size_t k = 0; k < cara.size(); ++k) {
-        p->texture_coords[2 * k] = g.texels[2 * static_cast<size_t>(cara[k])];
-        p->texture_coords[2 * k + 1] = g.texels[2 * static_cast<size_t>(cara[k]) + 1];
+        p->texture_coords[2 * k] = g.texels[2 * static_cast<size_t>(cara[k])] * ancho;
+        p->texture_coords[2 * k + 1] = g.texels[2 * static_cast<size_t>(cara[k]) + 1] * alto;
       }
     }
     this->Insert(p);

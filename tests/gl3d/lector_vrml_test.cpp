@@ -135,7 +135,7 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
     EXPECT_DOUBLE_EQ(s.entry_point[1], c.lat);
   }
   TDibIG dib;
-  ASSERT_TRUE(dib.Crea(64, -64, 24));
+  ASSERT_TRUE(dib.Crea(64, -32, 24));
   DString error;
   ASSERT_TRUE(dib.SaveFile_BMP((quorv_test::TempDir() + "/piel.bmp").c_str(), error)) << error.c_str();
   TScene3D s;
@@ -151,8 +151,10 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
   EXPECT_EQ(p.texture->mipmap, 0);
   EXPECT_FALSE(p.texture->texture_flag);
   EXPECT_DOUBLE_EQ(p.normal.z, -1.0);
+  // The file's 0 to 1 become texels of the 64 x 32 image, as the textured surface takes them.
   ASSERT_NE(p.texture_coords, nullptr);
-  EXPECT_DOUBLE_EQ(p.texture_coords[4], 1.0);
+  double const texels[6] = {0, 0, 64, 0, 64, 32};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(p.texture_coords[i], texels[i]) << i;
   EXPECT_EQ(p.color.color, TColorIG(153, 153, 153).color);
   // The push-turn makes the file's y the model's z.
   auto& giro = dynamic_cast<TElementoPush&>(s[0]);
