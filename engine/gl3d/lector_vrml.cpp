@@ -13,6 +13,7 @@
 #include "engine/gl3d/objeto3d.h"
 #include "engine/gl3d/scene3d.h"
 #include "engine/gl3d/textura3di.h"
+#include "engine/graphics/images/dib_ig_format.h"
 
 namespace {
 
@@ -75,26 +76,66 @@ bool TrasMarca(std::string const& cuerpo, char const* marca, std::string& valor)
   return true;
 }
 
+// The lines of a text, one of which can be looked at and handed back: a node's opening bracket may
+// begin the line after its name, as exporters such as MeshLab write it.
+class LineasVRML {
+ public:
+  explicit LineasVRML(TFicheroZKV& f) : f_(f) {}
+  // The next line cut at its first line break; false at the end of the text.
+  bool Siguiente(std::string& linea) {
+    if (devuelta_) {
+      devuelta_ = false;
+      linea = pendiente_;
+      return true;
+    }
+    DString d;
+    f_.get_linea(d);
+    linea = Texto(d);
+    if (linea.empty()) return false;
+    size_t const corte = linea.find_first_of("\r\n");
+    if (corte != std::string::npos) linea.resize(corte);
+    return true;
+  }
+  void Devuelve(std::string const& linea) {
+    pendiente_ = linea;
+    devuelta_ = true;
+  }
+
+ private:
+  TFicheroZKV& f_;
+  std::string pendiente_;
+  bool devuelta_ = false;
+};
+
 // A node from the reader: name, second word and bracketed body (empty for a field line).
-bool LeeNodoVRML(TFicheroZKV& f, std::string& nombre, std::string& segunda, std::string& cuerpo, DString& error) {
+bool LeeNodoVRML(LineasVRML& f, std::string& nombre, std::string& segunda, std::string& cuerpo, DString& error) {
   nombre.clear();
   segunda.clear();
   cuerpo.clear();
-  DString d;
-  f.get_linea(d);
-  std::string linea = Texto(d);
-  if (linea.empty()) {
+  std::string linea;
+  if (!f.Siguiente(linea)) {
     error = "";
     return false;
   }
-  size_t const corte = linea.find_first_of("\r\n");
-  if (corte != std::string::npos) linea.resize(corte);
-  size_t const p = linea.find_first_of("{[");
+  size_t p = linea.find_first_of("{[");
   std::string const cabeza = Recorta(p != std::string::npos && p > 0 ? linea.substr(0, p) : linea);
   std::vector<std::string> const w = Palabras(cabeza, 3);
   if (!w.empty()) nombre = w[0];
   if (w.size() > 1) segunda = w[1];
-  if (p == std::string::npos || p == 0) return true;
+  if (p == std::string::npos) {
+    // A name alone on its line takes the body whose bracket begins the next line (lines come without
+    // leading blanks); any other next line is a node of its own.
+    std::string siguiente;
+    if (!f.Siguiente(siguiente)) return true;
+    if (siguiente.empty() || (siguiente[0] != '{' && siguiente[0] != '[')) {
+      f.Devuelve(siguiente);
+      return true;
+    }
+    linea = siguiente;
+    p = 0;
+  } else if (p == 0) {
+    return true;
+  }
   int llaves = 0, corchetes = 0;
   std::string resto = linea.substr(p);
   bool primera = true;
@@ -115,15 +156,10 @@ bool LeeNodoVRML(TFicheroZKV& f, std::string& nombre, std::string& segunda, std:
       return false;
     }
     if (llaves == 0 && corchetes == 0) break;
-    DString siguiente;
-    f.get_linea(siguiente);
-    resto = Texto(siguiente);
-    if (resto.empty()) {
+    if (!f.Siguiente(resto)) {
       error = "Syntax error VRML 5";
       return false;
     }
-    size_t const c = resto.find_first_of("\r\n");
-    if (c != std::string::npos) resto.resize(c);
   }
   if (cuerpo.empty() || (cuerpo.back() != '}' && cuerpo.back() != ']')) {
     error = "Syntax error VRML 4";
@@ -137,30 +173,38 @@ bool LeeNodoVRML(TFicheroZKV& f, std::string& nombre, std::string& segunda, std:
 class Cuerpo {
  public:
   explicit Cuerpo(std::string const& texto)
-      : texto_(texto), f_(FZKV_READ | FZKV_TEXT, texto_.data(), static_cast<int>(texto_.size())) {}
+      : texto_(texto), f_(FZKV_READ | FZKV_TEXT, texto_.data(), static_cast<int>(texto_.size())), lineas_(f_) {}
   bool Nodo(std::string& nombre, std::string& segunda, std::string& cuerpo, DString& error) {
-    return LeeNodoVRML(f_, nombre, segunda, cuerpo, error);
+    return LeeNodoVRML(lineas_, nombre, segunda, cuerpo, error);
   }
 
  private:
   std::string texto_;
   TFicheroZKVdatos f_;
+  LineasVRML lineas_;
 };
 
-// "name [ data ]": the name and the data inside the brackets.
+// "name [ data ]": the name and the data inside the brackets. The bracket may also begin the line after
+// the name, as it does for a node.
 bool SeparaCampoVRML(std::string const& texto, std::string& nombre, std::string& datos, DString& error) {
   std::string const t = Recorta(texto);
   size_t const blanco = t.find(' ');
-  if (blanco == std::string::npos || blanco < 1) {
+  size_t const salto = t.find("\r\n");
+  // Where the name ends and where its "[" must stand.
+  size_t fin = blanco, corchete = blanco + 1;
+  if (salto != std::string::npos && salto >= 1 && salto < blanco && salto + 2 < t.size() && t[salto + 2] == '[') {
+    fin = salto;
+    corchete = salto + 2;
+  } else if (blanco == std::string::npos || blanco < 1) {
     error = "syntax error 1 in data [";
     return false;
   }
-  nombre = t.substr(0, blanco);
-  if (blanco + 1 >= t.size() || t[blanco + 1] != '[') {
+  nombre = t.substr(0, fin);
+  if (corchete >= t.size() || t[corchete] != '[') {
     error = "syntax error 2 in data [";
     return false;
   }
-  datos = Recorta(t.substr(blanco + 2));
+  datos = Recorta(t.substr(corchete + 1));
   if (datos.empty() || datos.back() != ']') {
     error = "syntax error 2 in data [";
     return false;
@@ -317,6 +361,14 @@ bool TScene3D::LeeShapeVRML(CDString const& cuerpo, DString& error) {
     }
   }
   bool const con_texels = g.texels.size() / 2 >= g.puntos.size() && !g.puntos.empty();
+  // The file gives the image as 0 to 1 with t up from its bottom row; a textured surface takes texels
+  // of the source image, so each pair is scaled by the image's size (known once the texture is read,
+  // and kept by its GL record after the upload).
+  double ancho = 1.0, alto = 1.0;
+  if (textura != nullptr) {
+    ancho = textura->image != nullptr ? textura->image->Width() : textura->gl.width;
+    alto = textura->image != nullptr ? textura->image->AHeight() : textura->gl.height;
+  }
   for (std::vector<int> const& cara : caras) {
     if (cara.empty() && g.con_indices) continue;
     auto* p = new TElementoPolygon3D(this, static_cast<int>(cara.size()));
@@ -329,8 +381,8 @@ bool TScene3D::LeeShapeVRML(CDString const& cuerpo, DString& error) {
     if (con_texels && !cara.empty()) {
       p->texture_coords = new double[2 * cara.size()];
       for (size_t k = 0; k < cara.size(); ++k) {
-        p->texture_coords[2 * k] = g.texels[2 * static_cast<size_t>(cara[k])];
-        p->texture_coords[2 * k + 1] = g.texels[2 * static_cast<size_t>(cara[k]) + 1];
+        p->texture_coords[2 * k] = g.texels[2 * static_cast<size_t>(cara[k])] * ancho;
+        p->texture_coords[2 * k + 1] = g.texels[2 * static_cast<size_t>(cara[k]) + 1] * alto;
       }
     }
     this->Insert(p);
@@ -401,8 +453,9 @@ bool TScene3D::LeeVRML(TStringNomFitx const& nombre, DString& error) {
     this->Insert(giro);
     DString sin;
     giro->Lee(DString("[1,0,0]|90"), sin);
+    LineasVRML lineas(f);
     std::string nodo, segunda, cuerpo;
-    while (LeeNodoVRML(f, nodo, segunda, cuerpo, error)) {
+    while (LeeNodoVRML(lineas, nodo, segunda, cuerpo, error)) {
       DString const c(cuerpo.c_str());
       if (nodo == "WorldInfo") {
         LeeWorldInfo(c);

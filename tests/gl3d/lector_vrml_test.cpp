@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -91,6 +92,19 @@ TEST(LectorVRMLTest, ShapesBecomePolygonsOrTheReadingEndsWithItsText) {
       {"unclosed body", cabecera + "Shape {\n geometry IndexedFaceSet {\n", false, "Syntax error VRML 5", "push | pop"},
       {"data without brackets", cabecera + Forma("0 0 0", "    texCoord TextureCoordinate { point 0 0 }\n"), false,
        "syntax error 2 in data [", "push | pop"},
+      {"brackets on the lines after the names",
+       cabecera + "Shape\n{\n geometry IndexedFaceSet\n {\n  coord Coordinate\n  {\n   point\n   [ 0 0 0, 1 0 0,\n"
+                  "   1 1 0 ]\n  }\n  coordIndex\n  [ 0, 1, 2, -1 ]\n }\n}\n",
+       true, "", "push | 0,0,0 1,0,0 1,1,0 | pop"},
+      {"a bracket after blank and comment lines",
+       cabecera + "Shape\n\n; the body follows\n{ geometry IndexedFaceSet {\n"
+                  " coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n }\n}\n",
+       true, "", "push | 0,0,0 1,0,0 1,1,0 | pop"},
+      {"a name alone stays a field",
+       cabecera + "WorldInfo\n" + Forma("0 0 0, 1 0 0, 1 1 0", "    convex\n") + "WorldInfo\n", true, "",
+       "push | 0,0,0 1,0,0 1,1,0 | pop"},
+      {"an unclosed body opened on the next line", cabecera + "Shape\n{\n geometry IndexedFaceSet\n", false,
+       "Syntax error VRML 5", "push | pop"},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -121,7 +135,7 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
     EXPECT_DOUBLE_EQ(s.entry_point[1], c.lat);
   }
   TDibIG dib;
-  ASSERT_TRUE(dib.Crea(64, -64, 24));
+  ASSERT_TRUE(dib.Crea(64, -32, 24));
   DString error;
   ASSERT_TRUE(dib.SaveFile_BMP((quorv_test::TempDir() + "/piel.bmp").c_str(), error)) << error.c_str();
   TScene3D s;
@@ -137,8 +151,10 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
   EXPECT_EQ(p.texture->mipmap, 0);
   EXPECT_FALSE(p.texture->texture_flag);
   EXPECT_DOUBLE_EQ(p.normal.z, -1.0);
+  // The file's 0 to 1 become texels of the 64 x 32 image, as the textured surface takes them.
   ASSERT_NE(p.texture_coords, nullptr);
-  EXPECT_DOUBLE_EQ(p.texture_coords[4], 1.0);
+  double const texels[6] = {0, 0, 64, 0, 64, 32};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(p.texture_coords[i], texels[i]) << i;
   EXPECT_EQ(p.color.color, TColorIG(153, 153, 153).color);
   // The push-turn makes the file's y the model's z.
   auto& giro = dynamic_cast<TElementoPush&>(s[0]);
@@ -150,16 +166,100 @@ TEST(LectorVRMLTest, TheEntryPointTheNormalAndTheTextureAreRead) {
 
 namespace {
 
-// MeshLab writes every opening bracket on the line after its node's name. The subset reads a node's
-// body only from a bracket on the node's own line, so "children" is a field without a body: the
-// transform has no shapes, and the model loads true and empty.
-TEST(LectorVRMLTest, AMeshLabCubeLoadsAsAnEmptyModel) {
+// The exported cube beside the file it was exported from: its points, and its faces as index lists.
+struct Off {
+  std::vector<vector3D> puntos;
+  std::vector<std::vector<int>> caras;
+};
+
+Off LeeOff(std::string const& ruta) {
+  Off o;
+  std::ifstream f(ruta);
+  std::string cabecera;
+  int n = 0, caras = 0, aristas = 0;
+  f >> cabecera >> n >> caras >> aristas;
+  for (int i = 0; i < n; ++i) {
+    vector3D p;
+    f >> p.x >> p.y >> p.z;
+    o.puntos.push_back(p);
+  }
+  for (int i = 0; i < caras; ++i) {
+    int k = 0;
+    f >> k;
+    o.caras.emplace_back(static_cast<size_t>(k));
+    for (int& v : o.caras.back()) f >> v;
+  }
+  return o;
+}
+
+// MeshLab writes every opening bracket on the line after its node's name, and two rendering hints
+// (creaseAngle, solid) the subset refuses by name. The file as exported stops at the first hint with
+// its text; without the hints its triangles are the faces of the cube it was made from, each face cut
+// in two over the same points (the file's axes: the push-turn makes y the model's z when drawing).
+TEST(LectorVRMLTest, AMeshLabCubeStopsAtItsFirstHintAndWithoutThemReadsItsFaces) {
+  std::string const ruta = std::string(QUORV_FIXTURES_DIR) + "/gl3d/meshlab_cube.wrl";
+  {
+    TScene3D s;
+    DString error;
+    EXPECT_FALSE(s.Lee(TStringNomFitx(plat::InternalName(ruta.c_str()).c_str()), error));
+    EXPECT_STREQ(error.c_str(), "unknown geometry creaseAngle");
+    EXPECT_EQ(Elementos(s), "push | pop");
+  }
+  std::ifstream entrada(ruta, std::ios::binary);
+  std::string texto, linea;
+  int quitadas = 0;
+  while (std::getline(entrada, linea)) {
+    bool const pista = linea.find("creaseAngle") != std::string::npos || linea.find("solid") != std::string::npos;
+    quitadas += pista;
+    if (!pista) texto += linea + "\n";
+  }
+  ASSERT_EQ(quitadas, 2);
   TScene3D s;
   DString error;
-  std::string const ruta = std::string(QUORV_FIXTURES_DIR) + "/gl3d/meshlab_cube.wrl";
-  EXPECT_TRUE(s.Lee(TStringNomFitx(plat::InternalName(ruta.c_str()).c_str()), error)) << error.c_str();
-  EXPECT_STREQ(error.c_str(), "");
-  EXPECT_EQ(Elementos(s), "push | pop");
+  ASSERT_TRUE(s.Lee(TStringNomFitx(plat::InternalName(Fichero("cubo.wrl", texto).c_str()).c_str()), error))
+      << error.c_str();
+  Off const off = LeeOff(std::string(QUORV_FIXTURES_DIR) + "/gl3d/meshlab_cube.off");
+  ASSERT_EQ(off.puntos.size(), 8u);
+  ASSERT_EQ(off.caras.size(), 6u);
+  ASSERT_EQ(s.Count(), 2 + 12);
+  EXPECT_NE(dynamic_cast<TElementoPush*>(&s[0]), nullptr);
+  EXPECT_NE(dynamic_cast<TElementoPop*>(&s[s.Count() - 1]), nullptr);
+  // Each triangle as the points of the cube it joins, found in the face that holds all three.
+  std::vector<std::vector<int>> cubiertos(off.caras.size());
+  std::vector<int> triangulos(off.caras.size(), 0);
+  for (int i = 1; i + 1 < s.Count(); ++i) {
+    SCOPED_TRACE(i);
+    auto* t = dynamic_cast<TElementoPolygon3D*>(&s[i]);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->count, 3);
+    std::vector<int> indices;
+    for (int k = 0; k < 3; ++k) {
+      int encontrado = -1;
+      for (size_t j = 0; j < off.puntos.size(); ++j) {
+        if ((t->points[k] - off.puntos[j]).Length() < 1e-9) encontrado = static_cast<int>(j);
+      }
+      ASSERT_GE(encontrado, 0) << t->points[k].x << " " << t->points[k].y << " " << t->points[k].z;
+      indices.push_back(encontrado);
+    }
+    int cara = -1;
+    for (size_t c = 0; c < off.caras.size(); ++c) {
+      int dentro = 0;
+      for (int v : indices) {
+        for (int w : off.caras[c]) dentro += v == w;
+      }
+      if (dentro == 3) cara = static_cast<int>(c);
+    }
+    ASSERT_GE(cara, 0);
+    ++triangulos[static_cast<size_t>(cara)];
+    for (int v : indices) cubiertos[static_cast<size_t>(cara)].push_back(v);
+  }
+  for (size_t c = 0; c < off.caras.size(); ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(triangulos[c], 2);
+    for (int w : off.caras[c]) {
+      EXPECT_NE(std::find(cubiertos[c].begin(), cubiertos[c].end(), w), cubiertos[c].end()) << w;
+    }
+  }
 }
 
 }  // namespace
@@ -168,14 +268,17 @@ namespace {
 
 // A body past 9 999 900 characters is refused with a text, never read as a model cut short.
 TEST(LectorVRMLTest, ANodeTooLongEndsTheReadingWithItsText) {
-  std::string texto = "#VRML V2.0 utf8\nWorldInfo {\n";
-  std::string const linea(19000, 'x');
-  for (int i = 0; i < 530; ++i) texto += linea + "\n";
-  texto += "}\n";
-  TScene3D s;
-  DString error;
-  EXPECT_FALSE(s.Lee(TStringNomFitx(plat::InternalName(Fichero("largo.wrl", texto).c_str()).c_str()), error));
-  EXPECT_STREQ(error.c_str(), "VRML node too long");
+  for (char const* apertura : {"WorldInfo {\n", "WorldInfo\n{\n"}) {
+    SCOPED_TRACE(apertura);
+    std::string texto = std::string("#VRML V2.0 utf8\n") + apertura;
+    std::string const linea(19000, 'x');
+    for (int i = 0; i < 530; ++i) texto += linea + "\n";
+    texto += "}\n";
+    TScene3D s;
+    DString error;
+    EXPECT_FALSE(s.Lee(TStringNomFitx(plat::InternalName(Fichero("largo.wrl", texto).c_str()).c_str()), error));
+    EXPECT_STREQ(error.c_str(), "VRML node too long");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -287,6 +288,87 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
   EXPECT_GT(rojo, 5);
   EXPECT_GT(verde, 5);
   EXPECT_GT(azul, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A VRML square textured over its whole image, its texture coordinates 0 to 1 as the file gives them,
+// seen face on: the image's four quarters each show in their own corner (the file's t runs up from
+// the image's bottom row), not one texel stretched over the square.
+TEST_F(Objeto3DGLTest, AVRMLFaceShowsItsWholeTexture) {
+  TDibIG dib;
+  ASSERT_TRUE(dib.Crea(64, -32, 24));
+  // Rows from the top: red and green above, blue and white below.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      dib.SetPixel(x, y, y < 16 ? (x < 32 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                                : (x < 32 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
+  std::string const carpeta = quorv_test::TempDir();
+  DString error;
+  ASSERT_TRUE(dib.SaveFile_BMP((carpeta + "/cuartos.bmp").c_str(), error)) << error.c_str();
+  std::string const modelo = carpeta + "/cuartos.wrl";
+  std::ofstream(modelo, std::ios::binary)
+      << "#VRML V2.0 utf8\nShape {\n appearance Appearance {\n  texture ImageTexture { url \"cuartos.bmp\" }\n }\n"
+         " geometry IndexedFaceSet {\n  coord Coordinate { point [ -1.6 -0.8 0, 1.6 -0.8 0, 1.6 0.8 0, -1.6 0.8 0 ] }\n"
+         "  normal Normal { vector [ 0 0 1 ] }\n"
+         "  texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n  coordIndex [ 0, 1, 2, 3, -1 ]\n }\n}\n";
+  TScene3D escena;
+  ASSERT_TRUE(escena.Lee(TStringNomFitx(plat::InternalName(modelo.c_str()).c_str()), error)) << error.c_str();
+  ASSERT_EQ(escena.Count(), 3);
+  Foto f;
+  f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
+  {
+    IDC dc;
+    auto* d = new IDCOpenGL;
+    dc.driver = d;
+    ASSERT_TRUE(d->SetDC(nullptr, TRectIG(0, 0, kLado, kLado), 1024, error, 3, "")) << error.c_str();
+    ASSERT_NE(OpenGLFunctions(), nullptr);
+    d->SetOrtho2D(false);
+    d->BeginFrame();
+    d->Clear(TColorIG(kFondo.r, kFondo.g, kFondo.b));
+    d->SetDepthTest(true);
+    d->Set3DState(true, 60.0, 0.5, 100.0);
+    // The push-turn makes the file's y the model's z; tilted back a quarter turn, the file's x runs
+    // right and its y up on the screen, and the face looks at the eye.
+    d->Begin3D(Vista(-M_PI / 2, 0), TMatriz4(), false, true);
+    escena.DrawElements(dc);
+    d->Finish();
+    std::vector<uint8_t> rgba(static_cast<size_t>(kLado) * kLado * 4);
+    OpenGLFunctions()->glReadPixels(0, 0, kLado, kLado, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int y = 0; y < kLado; ++y)
+      for (int x = 0; x < kLado; ++x)
+        for (int c = 0; c < 3; ++c)
+          f.rgb[(static_cast<size_t>(y) * kLado + x) * 3 + c] = rgba[(static_cast<size_t>(kLado - 1 - y) * kLado + x) * 4 + c];
+    dc.Cerrar();
+  }
+  EXPECT_EQ(ContraDorada(f, "model_vrml_texture.png"), 0);
+  // Each quarter's colour, counted in its corner of the square (rows from the top).
+  struct Cuarto {
+    char const* nombre;
+    int x0, y0;
+    int r, g, b;
+  };
+  Cuarto const cuartos[] = {{"red, top left", 16, 24, 1, 0, 0},
+                            {"green, top right", 36, 24, 0, 1, 0},
+                            {"blue, bottom left", 16, 34, 0, 0, 1},
+                            {"white, bottom right", 36, 34, 1, 1, 1}};
+  for (Cuarto const& c : cuartos) {
+    SCOPED_TRACE(c.nombre);
+    int iguales = 0;
+    for (int y = c.y0; y < c.y0 + 6; ++y)
+      for (int x = c.x0; x < c.x0 + 12; ++x) {
+        RGB const p = f.En(x, y);
+        bool const alto[3] = {p.r > 120, p.g > 120, p.b > 120};
+        bool const bajo[3] = {p.r < 60, p.g < 60, p.b < 60};
+        int const quiere[3] = {c.r, c.g, c.b};
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) ok = ok && (quiere[k] != 0 ? alto[k] : bajo[k]);
+        iguales += ok;
+      }
+    EXPECT_GT(iguales, 6 * 12 * 3 / 4);
+  }
 }
 
 }  // namespace
