@@ -56,6 +56,19 @@ bool HavePeer(const char* name) {
 
 }  // namespace quorv_test
 
+// The leak check at exit must not trust the sanitizer runtime's guess at the bounds of a dynamic TLS
+// block. GCC 12's and clang 14's runtimes take a block that starts 16 bytes into a page for one carrying
+// a glibc 2.19 header and read the two words before it as its start and size; since glibc 2.25 the loader
+// mallocs these blocks, so those words are the allocator's own header of the block, and the leak check
+// then scans a made-up range and dies. Whether a block lands there is chance (one small slot in 128):
+// libjpeg's 8-byte block, allocated when the JPEG plug-in first decodes, drew it in one test run alone.
+// Nothing is lost by not tracking the blocks: they are heap blocks that the thread's DTV points to, so
+// the leak check reaches what they hold all the same. LSAN_OPTIONS still overrides this. The runtime
+// looks the function up in the program's dynamic symbols, hence the default visibility.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv) {
   // A death test's child must not be a fork of a process whose loader threads may hold locks at the
   // fork (the raster cache's global loader lives on between tests): the threadsafe style starts the

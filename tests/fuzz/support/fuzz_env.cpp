@@ -52,6 +52,13 @@ void Vacia_Carpeta() {
 
 }  // namespace quorv_fuzz
 
+// The fuzzers' leak checks (after an input and at exit) must not trust clang's runtime guess at the bounds
+// of a dynamic TLS block either: tests/support/test_main.cpp says why. The blocks are heap blocks the
+// thread's DTV points to, so what they hold is still reached.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 // libFuzzer calls this once before the first input: the folder must exist before the engine first asks
 // for its program folder.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
