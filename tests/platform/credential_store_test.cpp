@@ -1,0 +1,128 @@
+#include "platform/credential_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string const kHijo = std::string(QUORV_BIN_DIR) + "/credential_child";
+
+class CredentialStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::remove(plat::CredentialFile().c_str()); }
+  void TearDown() override { std::remove(plat::CredentialFile().c_str()); }
+};
+
+// The test processes keep no session bus, so the file holds the secrets: only the user may read it,
+// and a file others may read is refused.
+TEST_F(CredentialStoreTest, WithoutASessionBusTheFileIsUsed) {
+  std::string nota;
+  EXPECT_EQ(plat::CredentialStoreInUse(nota), plat::CredentialStoreKind::kFile);
+  EXPECT_NE(nota.find("no session bus"), std::string::npos) << nota;
+  EXPECT_EQ(plat::CredentialFile(), quorv_test::TempDir() + "/credentials");
+
+  std::string motivo, valor;
+  bool existe = true;
+  ASSERT_TRUE(plat::LoadCredential("QuorvGPS/GPRS/GPRS_User_Password", valor, existe, motivo)) << motivo;
+  EXPECT_FALSE(existe);
+  ASSERT_TRUE(plat::StoreCredential("QuorvGPS/GPRS/GPRS_User_Password", "s3cret login", motivo)) << motivo;
+  struct stat st;
+  ASSERT_EQ(stat(plat::CredentialFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(plat::LoadCredential("QuorvGPS/GPRS/GPRS_User_Password", valor, existe, motivo)) << motivo;
+  EXPECT_TRUE(existe);
+  EXPECT_EQ(valor, "s3cret login");
+
+  ASSERT_EQ(chmod(plat::CredentialFile().c_str(), 0640), 0);
+  EXPECT_FALSE(plat::LoadCredential("QuorvGPS/GPRS/GPRS_User_Password", valor, existe, motivo));
+  EXPECT_EQ(valor, "");
+  EXPECT_NE(motivo.find("refused"), std::string::npos) << motivo;
+  ASSERT_EQ(chmod(plat::CredentialFile().c_str(), 0600), 0);
+
+  ASSERT_TRUE(plat::StoreCredential("QuorvGPS/GPRS/GPRS_User_Password", "", motivo)) << motivo;
+  ASSERT_TRUE(plat::LoadCredential("QuorvGPS/GPRS/GPRS_User_Password", valor, existe, motivo)) << motivo;
+  EXPECT_FALSE(existe);
+}
+
+// Under a session bus of its own with GNOME Keyring as the Secret Service, what the store writes is
+// what libsecret's own secret-tool finds by the attributes, and the other way round; the file is not
+// used.
+TEST_F(CredentialStoreTest, TheSecretServiceHoldsWhatSecretToolFindsByItsAttributes) {
+  ASSERT_TRUE(quorv_test::HavePeer("dbus-run-session"));
+  ASSERT_TRUE(quorv_test::HavePeer("gnome-keyring-daemon"));
+  ASSERT_TRUE(quorv_test::HavePeer("secret-tool"));
+  std::string const dir = quorv_test::NewTempSubdir("keyring");
+  // The keyring's files and sockets live in the test folder; the daemon unlocks a new "login"
+  // collection with an empty password read from its standard input.
+  std::string const sesion =
+      "set -e; cd '" + dir + "'; "
+      "echo | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
+      "'" + kHijo + "' kind > kind.txt; "
+      "printf %s 's3cret login' | '" + kHijo + "' store QuorvGPS/GPRS/GPRS_User_Password; "
+      "secret-tool lookup application QuorvGPS key GPRS/GPRS_User_Password > tool.txt; "
+      "printf %s 'from the tool' | secret-tool store --label=peer application QuorvGPS key GPRS/Password_Private_Channel; "
+      "'" + kHijo + "' lookup QuorvGPS/GPRS/Password_Private_Channel > child.txt; "
+      "'" + kHijo + "' store QuorvGPS/GPRS/GPRS_User_Password < /dev/null; "
+      "if secret-tool lookup application QuorvGPS key GPRS/GPRS_User_Password; then echo kept; else echo gone; fi > cleared.txt";
+  std::string const orden = "cd '" + dir + "' && mkdir -m 700 run data && HOME='" + dir + "' XDG_DATA_HOME='" + dir +
+                            "/data' XDG_RUNTIME_DIR='" + dir + "/run' dbus-run-session -- sh -c \"" + sesion +
+                            "\" 2> session.log";
+  int const rc = quorv_test::RunCommand(orden);
+  EXPECT_EQ(rc, 0) << quorv_test::ReadFileBytes(dir + "/session.log");
+  EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/kind.txt"), "secret-service\n");
+  EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/tool.txt"), "s3cret login");
+  EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/child.txt"), "from the tool");
+  EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/cleared.txt"), "gone\n");
+  struct stat st;
+  EXPECT_NE(stat(plat::CredentialFile().c_str(), &st), 0) << "nothing went to the file";
+}
+
+// A bus that cannot be reached or never answers costs a bounded wait; the file holds the secrets then
+// and the store says why.
+TEST_F(CredentialStoreTest, ABusThatDoesNotAnswerFallsBackToTheFile) {
+  std::string const silencioso = quorv_test::TempDir() + "/silent-bus";
+  std::remove(silencioso.c_str());
+  int escucha = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(escucha, 0);
+  sockaddr_un dir{};
+  dir.sun_family = AF_UNIX;
+  ASSERT_LT(silencioso.size(), sizeof dir.sun_path);
+  silencioso.copy(dir.sun_path, silencioso.size());
+  ASSERT_EQ(bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+  // Connections wait in the backlog; nothing ever accepts or answers them.
+  ASSERT_EQ(listen(escucha, 8), 0);
+  struct Caso {
+    std::string bus;
+    std::string valor;
+  };
+  Caso const casos[] = {
+      {"unix:path=" + quorv_test::TempDir() + "/no-such-bus", "to a missing bus"},
+      {"unix:path=" + silencioso, "to a silent bus"},
+  };
+  for (Caso const& c : casos) {
+    std::string const salida = quorv_test::TempDir() + "/kind.txt";
+    std::string const entorno = "DBUS_SESSION_BUS_ADDRESS='" + c.bus + "' ";
+    ASSERT_EQ(quorv_test::RunCommand(entorno + "'" + kHijo + "' kind > '" + salida + "'"), 0) << c.bus;
+    EXPECT_NE(quorv_test::ReadFileBytes(salida).find("file: the session bus does not answer"), std::string::npos)
+        << c.bus << ": " << quorv_test::ReadFileBytes(salida);
+    ASSERT_EQ(quorv_test::RunCommand("printf %s '" + c.valor + "' | " + entorno + "'" + kHijo + "' store A/b"), 0)
+        << c.bus;
+    std::string valor, motivo;
+    bool existe = false;
+    ASSERT_TRUE(plat::LoadCredential("A/b", valor, existe, motivo)) << motivo;
+    EXPECT_TRUE(existe) << c.bus;
+    EXPECT_EQ(valor, c.valor);
+  }
+  close(escucha);
+  std::remove(silencioso.c_str());
+}
+
+}  // namespace
