@@ -53,12 +53,16 @@ TEST_F(CredentialStoreTest, WithoutASessionBusTheFileIsUsed) {
 }
 
 // Under a session bus of its own with GNOME Keyring as the Secret Service, what the store writes is
-// what libsecret's own secret-tool finds by the attributes, and the other way round; the file is not
-// used.
+// what libsecret's own secret-tool finds by the attributes, and the other way round. The file is not
+// written; a value only it holds (from a run without a bus) is still read, and a copy there of a value
+// stored in the Secret Service is removed.
 TEST_F(CredentialStoreTest, TheSecretServiceHoldsWhatSecretToolFindsByItsAttributes) {
   ASSERT_TRUE(quorv_test::HavePeer("dbus-run-session"));
   ASSERT_TRUE(quorv_test::HavePeer("gnome-keyring-daemon"));
   ASSERT_TRUE(quorv_test::HavePeer("secret-tool"));
+  std::string motivo;
+  ASSERT_TRUE(plat::StoreCredential("QuorvGPS/GPRS/GPRS_User_Password", "old one from the file", motivo)) << motivo;
+  ASSERT_TRUE(plat::StoreCredential("QuorvGPS/Test/Only_In_The_File", "kept in the file", motivo)) << motivo;
   std::string const dir = quorv_test::NewTempSubdir("keyring");
   // The keyring's files and sockets live in the test folder; the daemon unlocks a new "login"
   // collection with an empty password read from its standard input.
@@ -70,6 +74,7 @@ TEST_F(CredentialStoreTest, TheSecretServiceHoldsWhatSecretToolFindsByItsAttribu
       "secret-tool lookup application QuorvGPS key GPRS/GPRS_User_Password > tool.txt; "
       "printf %s 'from the tool' | secret-tool store --label=peer application QuorvGPS key GPRS/Password_Private_Channel; "
       "'" + kHijo + "' lookup QuorvGPS/GPRS/Password_Private_Channel > child.txt; "
+      "'" + kHijo + "' lookup QuorvGPS/Test/Only_In_The_File > file_only.txt; "
       "'" + kHijo + "' store QuorvGPS/GPRS/GPRS_User_Password < /dev/null; "
       "if secret-tool lookup application QuorvGPS key GPRS/GPRS_User_Password; then echo kept; else echo gone; fi > cleared.txt";
   std::string const orden = "cd '" + dir + "' && mkdir -m 700 run data && HOME='" + dir + "' XDG_DATA_HOME='" + dir +
@@ -81,8 +86,17 @@ TEST_F(CredentialStoreTest, TheSecretServiceHoldsWhatSecretToolFindsByItsAttribu
   EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/tool.txt"), "s3cret login");
   EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/child.txt"), "from the tool");
   EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/cleared.txt"), "gone\n");
-  struct stat st;
-  EXPECT_NE(stat(plat::CredentialFile().c_str(), &st), 0) << "nothing went to the file";
+  EXPECT_EQ(quorv_test::ReadFileBytes(dir + "/file_only.txt"), "kept in the file");
+  std::string valor;
+  bool existe = true;
+  ASSERT_TRUE(plat::LoadCredential("QuorvGPS/GPRS/GPRS_User_Password", valor, existe, motivo)) << motivo;
+  EXPECT_FALSE(existe) << "the file's old copy outlived the change";
+  ASSERT_TRUE(plat::LoadCredential("QuorvGPS/Test/Only_In_The_File", valor, existe, motivo)) << motivo;
+  EXPECT_TRUE(existe);
+  // "s3cret login" and "from the tool", hex-encoded as the file writes them.
+  std::string const fichero = quorv_test::ReadFileBytes(plat::CredentialFile());
+  EXPECT_EQ(fichero.find("733363726574206c6f67696e"), std::string::npos);
+  EXPECT_EQ(fichero.find("66726f6d2074686520746f6f6c"), std::string::npos);
 }
 
 // A bus that cannot be reached or never answers costs a bounded wait; the file holds the secrets then
