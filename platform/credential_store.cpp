@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -253,6 +254,46 @@ bool Servicio_Guarda(std::string const& nombre, std::string const& valor, std::s
   return true;
 }
 
+// The probe of the session: connects to its bus and opens a session with its Secret Service. GLib
+// waits for the bus's greeting without heed of a cancellable, so the probe runs on a thread of its own
+// that the caller waits for a bounded time; a probe that answers late ends by itself and is ignored.
+struct Sonda {
+  std::mutex m;
+  std::condition_variable cv;
+  bool hecha = false;
+  bool servicio = false;
+  std::string nota;
+  GCancellable* cancelable = g_cancellable_new();
+  ~Sonda() { g_object_unref(cancelable); }
+};
+
+void Sondea(std::shared_ptr<Sonda> sonda) {
+  GError* error = nullptr;
+  bool servicio = false;
+  std::string nota;
+  GDBusConnection* conexion = g_bus_get_sync(G_BUS_TYPE_SESSION, sonda->cancelable, &error);
+  if (conexion == nullptr) {
+    nota = "the session bus does not answer (" + Error_De(error, false) + ")";
+  } else {
+    // GLib's shared session connection ends the process when the bus goes away; the navigator must
+    // outlive its desktop's bus. The connection is kept for the process, as libsecret keeps its service.
+    g_dbus_connection_set_exit_on_close(conexion, FALSE);
+    SecretService* s = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, sonda->cancelable, &error);
+    if (s == nullptr) {
+      nota = "no Secret Service answered (" + Error_De(error, false) + ")";
+    } else {
+      // libsecret keeps the service it opened for the later calls.
+      g_object_unref(s);
+      servicio = true;
+    }
+  }
+  std::lock_guard<std::mutex> l(sonda->m);
+  sonda->hecha = true;
+  sonda->servicio = servicio;
+  sonda->nota = nota;
+  sonda->cv.notify_all();
+}
+
 struct Eleccion {
   bool decidida = false;
   CredentialStoreKind tipo = CredentialStoreKind::kFile;
@@ -265,34 +306,24 @@ Eleccion g_eleccion;
 Eleccion const& Elige() {
   if (g_eleccion.decidida) return g_eleccion;
   g_eleccion.decidida = true;
+  std::string const al_fichero = ": passwords are kept in the user's credential file";
   char const* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (bus == nullptr || bus[0] == 0) {
-    g_eleccion.nota = "no session bus: passwords are kept in the user's credential file";
+    g_eleccion.nota = "no session bus" + al_fichero;
     return g_eleccion;
   }
-  GError* error = nullptr;
-  // GLib's shared session connection ends the process when the bus goes away; the navigator must
-  // outlive its desktop's bus. The connection is kept for the process, as libsecret keeps its service.
-  static GDBusConnection* conexion = nullptr;
-  conexion = Con_Plazo(kPlazoSonda, [&](GCancellable* c) { return g_bus_get_sync(G_BUS_TYPE_SESSION, c, &error); });
-  if (conexion == nullptr) {
-    bool const plazo = Cancelado(error);
-    g_eleccion.nota = "the session bus does not answer (" + Error_De(error, plazo) +
-                      "): passwords are kept in the user's credential file";
+  auto sonda = std::make_shared<Sonda>();
+  std::thread(Sondea, sonda).detach();
+  std::unique_lock<std::mutex> l(sonda->m);
+  if (!sonda->cv.wait_for(l, kPlazoSonda, [&] { return sonda->hecha; })) {
+    g_cancellable_cancel(sonda->cancelable);
+    g_eleccion.nota = "the session bus does not answer in time" + al_fichero;
     return g_eleccion;
   }
-  g_dbus_connection_set_exit_on_close(conexion, FALSE);
-  SecretService* servicio = Con_Plazo(kPlazoSonda, [&](GCancellable* c) {
-    return secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, c, &error);
-  });
-  if (servicio == nullptr) {
-    bool const plazo = Cancelado(error);
-    g_eleccion.nota = "no Secret Service answered (" + Error_De(error, plazo) +
-                      "): passwords are kept in the user's credential file";
+  if (!sonda->servicio) {
+    g_eleccion.nota = sonda->nota + al_fichero;
     return g_eleccion;
   }
-  // libsecret keeps the service it opened for the later calls.
-  g_object_unref(servicio);
   g_eleccion.tipo = CredentialStoreKind::kSecretService;
   return g_eleccion;
 }

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
@@ -99,44 +102,121 @@ TEST_F(CredentialStoreTest, TheSecretServiceHoldsWhatSecretToolFindsByItsAttribu
   EXPECT_EQ(fichero.find("66726f6d2074686520746f6f6c"), std::string::npos);
 }
 
-// A bus that cannot be reached or never answers costs a bounded wait; the file holds the secrets then
-// and the store says why.
-TEST_F(CredentialStoreTest, ABusThatDoesNotAnswerFallsBackToTheFile) {
-  std::string const silencioso = quorv_test::TempDir() + "/silent-bus";
-  std::remove(silencioso.c_str());
-  int escucha = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(escucha, 0);
+// A session bus where no Secret Service is running nor can be started: the file holds the secrets and
+// the store says why.
+TEST_F(CredentialStoreTest, ABusWithoutASecretServiceLeavesTheFileInUse) {
+  ASSERT_TRUE(quorv_test::HavePeer("dbus-run-session"));
+  std::string const dir = quorv_test::NewTempSubdir("bare-bus");
+  // A session bus that knows no services to start.
+  ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/bus.conf",
+                                         "<busconfig><type>session</type><listen>unix:tmpdir=" + dir +
+                                             "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                             "<allow own=\"*\"/></policy>"
+                                             "</busconfig>\n"));
+  std::string const orden = "cd '" + dir + "' && dbus-run-session --config-file=bus.conf -- sh -c \"'" + kHijo +
+                            "' kind > kind.txt && printf %s 'on a bare bus' | '" + kHijo +
+                            "' store A/bare\" 2> session.log";
+  ASSERT_EQ(quorv_test::RunCommand(orden), 0) << quorv_test::ReadFileBytes(dir + "/session.log");
+  std::string const tipo = quorv_test::ReadFileBytes(dir + "/kind.txt");
+  EXPECT_EQ(tipo.rfind("file: no Secret Service answered (", 0), 0u) << tipo;
+  std::string valor, motivo;
+  bool existe = false;
+  ASSERT_TRUE(plat::LoadCredential("A/bare", valor, existe, motivo)) << motivo;
+  EXPECT_TRUE(existe);
+  EXPECT_EQ(valor, "on a bare bus");
+}
+
+// A listening socket at `ruta`; -1 when it cannot be made.
+int Escucha(std::string const& ruta) {
+  std::remove(ruta.c_str());
   sockaddr_un dir{};
   dir.sun_family = AF_UNIX;
-  ASSERT_LT(silencioso.size(), sizeof dir.sun_path);
-  silencioso.copy(dir.sun_path, silencioso.size());
-  ASSERT_EQ(bind(escucha, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
-  // Connections wait in the backlog; nothing ever accepts or answers them.
-  ASSERT_EQ(listen(escucha, 8), 0);
+  if (ruta.size() >= sizeof dir.sun_path) return -1;
+  ruta.copy(dir.sun_path, ruta.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0 || listen(fd, 8) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A bus that takes the client's authentication and then never says another word (a hung daemon):
+// every connection is accepted, its SASL lines are agreed to up to BEGIN, and it is held open, silent,
+// until the listening socket is shut down.
+void Bus_Mudo(int escucha, std::vector<int>* abiertas) {
+  for (;;) {
+    int fd = accept(escucha, nullptr, nullptr);
+    if (fd < 0) return;
+    abiertas->push_back(fd);
+    std::string linea;
+    char c;
+    while (read(fd, &c, 1) == 1) {
+      if (c != '\n') {
+        // The client's first byte is a NUL.
+        if (c != 0 && c != '\r') linea += c;
+        continue;
+      }
+      auto responde = [fd](char const* t) { return write(fd, t, std::strlen(t)) >= 0; };
+      if (linea == "AUTH") {
+        responde("REJECTED EXTERNAL\r\n");
+      } else if (linea == "AUTH EXTERNAL") {
+        responde("DATA\r\n");
+      } else if (linea.rfind("AUTH ", 0) == 0 || linea.rfind("DATA", 0) == 0) {
+        responde("OK 0123456789abcdef0123456789abcdef\r\n");
+      } else if (linea.rfind("NEGOTIATE_UNIX_FD", 0) == 0) {
+        responde("AGREE_UNIX_FD\r\n");
+      } else if (linea.rfind("BEGIN", 0) == 0) {
+        break;
+      }
+      linea.clear();
+    }
+  }
+}
+
+// A bus that cannot be reached, one that never answers the connection and one that never answers
+// after it: each costs a bounded wait, the file holds the secrets then, and the store says why.
+TEST_F(CredentialStoreTest, ABusThatDoesNotAnswerFallsBackToTheFile) {
+  std::string const silencioso = quorv_test::TempDir() + "/silent-bus";
+  std::string const mudo = quorv_test::TempDir() + "/hung-bus";
+  // Connections to the silent bus wait in its backlog; nothing ever accepts or answers them.
+  int const escucha_silencioso = Escucha(silencioso);
+  ASSERT_GE(escucha_silencioso, 0);
+  int const escucha_mudo = Escucha(mudo);
+  ASSERT_GE(escucha_mudo, 0);
+  std::vector<int> abiertas;
+  std::thread servidor(Bus_Mudo, escucha_mudo, &abiertas);
   struct Caso {
     std::string bus;
-    std::string valor;
+    std::string nota;
   };
+  std::string const al_fichero = ": passwords are kept in the user's credential file";
   Caso const casos[] = {
-      {"unix:path=" + quorv_test::TempDir() + "/no-such-bus", "to a missing bus"},
-      {"unix:path=" + silencioso, "to a silent bus"},
+      {"unix:path=" + quorv_test::TempDir() + "/no-such-bus", "file: the session bus does not answer (Could not connect"},
+      {"unix:path=" + silencioso, "file: the session bus does not answer in time" + al_fichero},
+      {"unix:path=" + mudo, "file: the session bus does not answer in time" + al_fichero},
   };
+  std::string const salida = quorv_test::TempDir() + "/kind.txt";
   for (Caso const& c : casos) {
-    std::string const salida = quorv_test::TempDir() + "/kind.txt";
     std::string const entorno = "DBUS_SESSION_BUS_ADDRESS='" + c.bus + "' ";
-    ASSERT_EQ(quorv_test::RunCommand(entorno + "'" + kHijo + "' kind > '" + salida + "'"), 0) << c.bus;
-    EXPECT_NE(quorv_test::ReadFileBytes(salida).find("file: the session bus does not answer"), std::string::npos)
-        << c.bus << ": " << quorv_test::ReadFileBytes(salida);
-    ASSERT_EQ(quorv_test::RunCommand("printf %s '" + c.valor + "' | " + entorno + "'" + kHijo + "' store A/b"), 0)
-        << c.bus;
-    std::string valor, motivo;
-    bool existe = false;
-    ASSERT_TRUE(plat::LoadCredential("A/b", valor, existe, motivo)) << motivo;
-    EXPECT_TRUE(existe) << c.bus;
-    EXPECT_EQ(valor, c.valor);
+    EXPECT_EQ(quorv_test::RunCommand(entorno + "'" + kHijo + "' kind > '" + salida + "'"), 0) << c.bus;
+    EXPECT_EQ(quorv_test::ReadFileBytes(salida).rfind(c.nota, 0), 0u) << quorv_test::ReadFileBytes(salida);
   }
-  close(escucha);
-  std::remove(silencioso.c_str());
+  EXPECT_EQ(quorv_test::RunCommand("printf %s 'past a hung bus' | DBUS_SESSION_BUS_ADDRESS='unix:path=" + mudo +
+                                   "' '" + kHijo + "' store A/b"),
+            0);
+  shutdown(escucha_mudo, SHUT_RDWR);
+  servidor.join();
+  for (int fd : abiertas) close(fd);
+  close(escucha_mudo);
+  close(escucha_silencioso);
+  std::string valor, motivo;
+  bool existe = false;
+  ASSERT_TRUE(plat::LoadCredential("A/b", valor, existe, motivo)) << motivo;
+  EXPECT_TRUE(existe);
+  EXPECT_EQ(valor, "past a hung bus");
 }
 
 }  // namespace
