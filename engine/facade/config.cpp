@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <strings.h>
 
 #include "engine/base/fitx_utils.h"
@@ -191,10 +193,26 @@ DString TSecretConfig::Nombre() const {
   return nombre;
 }
 
+namespace {
+
+// Once per run, why the passwords are not in the session's Secret Service.
+void Registra_Almacen_Secretos() {
+  static std::once_flag una_vez;
+  std::call_once(una_vez, [] {
+    std::string nota;
+    if (plat::CredentialStoreInUse(nota) == plat::CredentialStoreKind::kFile && !nota.empty()) {
+      RegistraComun(nota.c_str(), true);
+    }
+  });
+}
+
+}  // namespace
+
 void TSecretConfig::Lee() {
   if (leido_) return;
   leido_ = true;
   if (almacen_ == nullptr) return;
+  Registra_Almacen_Secretos();
   std::string valor, motivo;
   bool existe = false;
   if (!plat::LoadCredential(Nombre().c_str(), valor, existe, motivo)) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -1092,6 +1093,27 @@ TEST_F(ConfigFile, PasswordsAreKeptOutOfTheSettingsFile) {
   int estado = 0;
   ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+}
+
+// Why the passwords are not in a Secret Service is logged once per run, so it is looked for in a run
+// of its own (a test process has no session bus).
+TEST(ConfigPasswordStoreDeathTest, TheLogSaysWhyTheCredentialFileIsUsed) {
+  EXPECT_EXIT(
+      {
+        TRegistra registro("store_log.txt", true, false, true, true);
+        TRegistra::Set_Comun(&registro);
+        {
+          TConfig config;
+          config.Init();
+          config.GPRS_User_Password = "s3cret-login";
+        }
+        TRegistra::Set_Comun(nullptr);
+        std::string const log = quorv_test::ReadFileBytes(quorv_test::TempDir() + "/store_log.txt");
+        std::fputs(log.find("s3cret") == std::string::npos ? log.c_str() : "the log holds the password", stderr);
+        std::fflush(stderr);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "no session bus: passwords are kept in the user's credential file");
 }
 
 TEST_F(ConfigFile, ACredentialFileOthersCanReadIsRefused) {

@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);
+  // The passwords of the system under test never reach the developer's own keyring: without a session
+  // bus they go to the credential file in the test folder. The credential store's peer test starts a
+  // session bus of its own for a child program.
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (chdir(dir) != 0) {
     perror("chdir");
     return 2;

@@ -71,6 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quorv_fuzz::g_carpeta = carpeta;
   setenv("QUORV_PROGRAM_DIR", carpeta, 1);
   setenv("QUORV_CONFIG_DIR", carpeta, 1);
+  // Passwords read from mutated settings go to the credential file in the folder, never to the
+  // developer's keyring.
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (chdir(carpeta) != 0) {
     std::perror("chdir");
     std::abort();
