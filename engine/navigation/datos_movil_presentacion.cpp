@@ -11,10 +11,13 @@
 
 #include "engine/base/registra.h"
 #include "engine/base/vectores.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campos.h"
+#include "engine/elements/tipo_objeto_gps.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/rect_coord.h"
@@ -335,7 +338,46 @@ bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
   return rect.Extend(p);
 }
 
+// ---- Context menu ----
+
+namespace {
+
+// Make it the current mobile; its properties; the fleet's list of mobiles; go to it.
+constexpr TComandasQuorvGPS kComandaHazActual = 280;
+constexpr TComandasQuorvGPS kComandaPropiedades = 282;
+constexpr TComandasQuorvGPS kComandaListaFlota = 247;
+constexpr TComandasQuorvGPS kComandaVeAlMovil = 286;
+
+}  // namespace
+
+bool TDatosMovilMovingMap::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t /*punto*/) {
+  if (nombre.IsEmpty() && !Has_Fleet() && (contexto & kMenuLargo) == 0) return false;
+  bool anyadido = false;
+  TElementoGPS* p = GetPadre();
+  if (p != nullptr && p->Tipo_Obj() == TipoObj_ControlFlota && p->TieneHijos() >= 2) {
+    bool const seleccionado = p->ObtenHijoSelect() == this;
+    menu.Anyade_Comanda(kComandaHazActual, !seleccionado, nullptr, nullptr, nullptr, -1);
+    menu.Anyade_Comanda(kComandaPropiedades, seleccionado, nullptr, nullptr, nullptr, -1);
+    menu.Anyade_Comanda(kComandaListaFlota, false, nullptr, nullptr, nullptr, -1);
+    anyadido = true;
+  }
+  if (!nombre.IsEmpty()) {
+    menu.Anyade_Comanda(kComandaVeAlMovil, false, nullptr, nullptr, nullptr, -1);
+    anyadido = true;
+  }
+  return anyadido;
+}
+
 // ---- Property page ----
+
+bool TDatosMovilMovingMap::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
+  if (campo == 903) {
+    TCacheBMP::Global().List_MovingMap_Icons(lista, false);
+    return true;
+  }
+  return TElementoGPS::Get_Lista_Campo(dc, campo, lista);
+}
+
 
 void TDatosMovilMovingMap::Obten_Campos_Props(TCampos& campos) {
   for (TEnumCampo c : {605, 904, 903, 907, 905, 906, 908, 46, 606, 19, 41, 65, 21, 306, 72, 79}) campos.Anyade(c);

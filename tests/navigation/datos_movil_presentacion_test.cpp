@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "engine/elements/baliza.h"
+#include "engine/elements/cache_bmp.h"
+#include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/peer.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -544,6 +548,94 @@ TEST_F(Presentacion, AThrowingDelegateGivesTheErrorText) {
   TValCampo v;
   EXPECT_TRUE(m.Retorna_Val_Campo_Global(5555, v, false, false));
   EXPECT_STREQ(v.texto.c_str(), "Undef Error in TDatosMovilMovingMap::Retorna_Val_Campo_Global");
+}
+
+}  // namespace
+
+namespace {
+
+// A fleet control as the menu sees it: its vehicle count and its selected vehicle.
+class TFlotaMenu : public TElementoGPS {
+ public:
+  TFlotaMenu() : TElementoGPS(TipoObj_ControlFlota, nullptr) {}
+  int32_t TieneHijos() const override { return hijos; }
+  TElementoGPS* ObtenHijoSelect() override { return seleccionado; }
+  int32_t hijos = 0;
+  TElementoGPS* seleccionado = nullptr;
+};
+
+std::string Menu(TVectorComandas const& menu) {
+  std::string s;
+  for (int32_t i = 0; i < menu.Count(); ++i) {
+    if (!s.empty()) s += " ";
+    s += std::to_string(menu[i].comanda);
+    if (menu[i].defecto) s += "*";
+  }
+  return s;
+}
+
+TEST_F(Presentacion, ContextMenu) {
+  TFlotaMenu flota;
+  struct Caso {
+    char const* nombre_caso;
+    char const* nombre;
+    int32_t padre;  // 0 none, 1 the fleet control
+    int32_t hijos;
+    bool seleccionado;
+    int32_t contexto;
+    bool responde;
+    char const* menu;  // "*": the default item
+  };
+  std::vector<Caso> const casos = {
+      {"unnamed without fleet, the map's menu", "", 0, 0, false, 0, false, ""},
+      {"unnamed without fleet, the long menu", "", 0, 0, false, TDatosMovilMovingMap::kMenuLargo, false, ""},
+      {"a fleet of two, not selected", "", 1, 2, false, 0, true, "280* 282 247"},
+      {"a fleet of two, selected", "", 1, 2, true, 0, true, "280 282* 247"},
+      {"a fleet of one", "van", 1, 1, false, 0, true, "286"},
+      {"a named vehicle in a fleet", "van", 1, 3, false, 0, true, "280* 282 247 286"},
+      {"a named vehicle without a fleet", "van", 0, 0, false, 0, true, "286"},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.nombre_caso);
+    flota.hijos = k.hijos;
+    TDatosMovilMovingMap m(k.padre == 1 ? &flota : nullptr);
+    m.nombre = k.nombre;
+    flota.seleccionado = k.seleccionado ? &m : nullptr;
+    TVectorComandas menu;
+    EXPECT_EQ(m.SetMenuPopup(menu, k.contexto, -1), k.responde);
+    EXPECT_EQ(Menu(menu), k.menu);
+  }
+  // The caller's items stay in front.
+  flota.hijos = 2;
+  TDatosMovilMovingMap m(&flota);
+  flota.seleccionado = nullptr;
+  TVectorComandas menu;
+  menu.Anyade_Comanda(10, false, nullptr, nullptr, nullptr, -1);
+  ASSERT_TRUE(m.SetMenuPopup(menu, 0, -1));
+  EXPECT_EQ(Menu(menu), "10 280* 282 247");
+}
+
+// 903 offers the icons of the moving-map symbol set; other fields are the base's.
+TEST_F(Presentacion, IconListForTheProperties) {
+  ASSERT_TRUE(quorv_test::HaveProgram("zip")) << "zip is needed";
+  std::string const carpeta = quorv_test::TempDir() + "/symbols";
+  std::string const tmp = quorv_test::NewTempSubdir("movil_iconos");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(tmp + "/Car.bmp", "BM"));
+  ASSERT_TRUE(quorv_test::WriteFileBytes(tmp + "/Truck.bmp", "BM"));
+  std::string const orden = "mkdir -p '" + carpeta + "' && cd '" + tmp + "' && rm -f '" + carpeta +
+                            "/movingmap.zip' && zip -q '" + carpeta + "/movingmap.zip' Car.bmp Truck.bmp";
+  ASSERT_EQ(quorv_test::RunCommand(orden), 0) << orden;
+  TCacheBMP::Global().Olvida_Indice();
+  TDatosMovilMovingMap m;
+  VectorP<TValCampo> lista(0, 10, true);
+  ASSERT_TRUE(m.Get_Lista_Campo(nullptr, 903, lista));
+  std::vector<std::string> nombres;
+  for (int32_t i = 0; i < lista.Count(); ++i) nombres.emplace_back(lista[i].texto.c_str());
+  EXPECT_EQ(nombres, (std::vector<std::string>{"Car", "Truck"}));
+  VectorP<TValCampo> otra(0, 10, true);
+  EXPECT_EQ(m.Get_Lista_Campo(nullptr, 905, otra), TElementoGPS(TipoObj_Baliza, nullptr).Get_Lista_Campo(nullptr, 905, otra));
+  std::remove((carpeta + "/movingmap.zip").c_str());
+  TCacheBMP::Global().Olvida_Indice();
 }
 
 }  // namespace
