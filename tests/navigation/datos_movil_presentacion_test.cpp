@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -636,6 +637,69 @@ TEST_F(Presentacion, IconListForTheProperties) {
   EXPECT_EQ(m.Get_Lista_Campo(nullptr, 905, otra), TElementoGPS(TipoObj_Baliza, nullptr).Get_Lista_Campo(nullptr, 905, otra));
   std::remove((carpeta + "/movingmap.zip").c_str());
   TCacheBMP::Global().Olvida_Indice();
+}
+
+}  // namespace
+
+namespace {
+
+// Field 19 shown in the display datum European 1950, read back, against PROJ's cs2cs shifting the same
+// WGS 84 position with the engine's parameters of that datum.
+TEST_F(Presentacion, PositionFieldInTheDisplayDatumAgainstCs2cs) {
+  TListaDatums& datums = Datums_Engine();
+  int const ed50 = datums.Find_Datum("European 1950");
+  ASSERT_GE(ed50, 0);
+  TDatum const& d = datums.Datum(ed50);
+  struct TMuestra {
+    int32_t modo_antes, sistema_antes;
+    TMuestra() : modo_antes(*Coord_Settings().modo_grados_min_seg), sistema_antes(*Coord_Settings().sistema) {}
+    ~TMuestra() {
+      *Coord_Settings().datum_display = 0;
+      *Coord_Settings().modo_grados_min_seg = modo_antes;
+      *Coord_Settings().sistema = sistema_antes;
+    }
+  } const restaura;
+  *Coord_Settings().sistema = TPuntoCoordE::kTipoGeografico;
+  *Coord_Settings().modo_grados_min_seg = 0;
+  *Coord_Settings().datum_display = ed50;
+  struct Caso {
+    double lat, lon;
+  } const casos[] = {{41.5, 2.0}, {40.4168, -3.7038}, {60.17, 24.94}};
+  char args[256];
+  std::snprintf(args, sizeof args,
+                "-f %%.9f +proj=longlat +datum=WGS84 +to +proj=longlat +a=%.4f +rf=%.9f +towgs84=%.3f,%.3f,%.3f", d.a,
+                d.inv_f, d.dx, d.dy, d.dz);
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(std::to_string(c.lat) + " " + std::to_string(c.lon));
+    TDatosMovilMovingMap m;
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{c.lat, c.lon}, Base(), 10.0f, 100.0f)));
+    TPuntoCoord actual;
+    m.Current_Position(actual, 3, false, false);
+    TPuntoGrados g;
+    ASSERT_TRUE(actual.Get_Grados(g, 0));
+    char entrada[96];
+    std::snprintf(entrada, sizeof entrada, "%.10f %.10f\n", g.lon, g.lat);
+    std::string salida;
+    ASSERT_TRUE(quorv_test::RunPeer("cs2cs", args, entrada, salida, "proj-bin"));
+    double lon = 0.0, lat = 0.0;
+    ASSERT_EQ(std::sscanf(salida.c_str(), "%lf %lf", &lon, &lat), 2) << salida;
+    TValCampo v;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, v, false, false));
+    // "41.5010927ºN  2.0011365ºE": the field's tab became two blanks.
+    std::string const texto = v.texto.c_str();
+    EXPECT_EQ(texto.find('\t'), std::string::npos) << texto;
+    size_t const ns = texto.find_first_of("NS");
+    ASSERT_NE(ns, std::string::npos) << texto;
+    size_t const ew = texto.find_first_of("EW", ns);
+    ASSERT_NE(ew, std::string::npos) << texto;
+    EXPECT_EQ(texto.compare(ns + 1, 2, "  "), 0) << texto;
+    double const leida_lat = std::strtod(texto.c_str(), nullptr) * (texto[ns] == 'S' ? -1.0 : 1.0);
+    double const leida_lon = std::strtod(texto.c_str() + ns + 1, nullptr) * (texto[ew] == 'W' ? -1.0 : 1.0);
+    EXPECT_NEAR(leida_lat, lat, 1e-5) << texto;
+    EXPECT_NEAR(leida_lon, lon, 1e-5) << texto;
+    // The shift is real: about a hundred metres.
+    EXPECT_GT(std::hypot(leida_lat - g.lat, leida_lon - g.lon), 5e-4) << texto;
+  }
 }
 
 }  // namespace
