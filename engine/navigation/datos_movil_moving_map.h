@@ -198,6 +198,9 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // Named: the display name, else the name; the own GPS: "GPS", or "DaDIZ: " and the nickname with a
   // fleet.
   void Nom__Elemento(DString& texto) override;
+  // In the selected drawing pass (highlight bit 1, as waypoints read it), when active and with data:
+  // a light-red circle of radius 15 pixels around the shown position.
+  void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
   // Extends the rectangle by the current position when active and with data.
   bool Incre_Extremos(TRectCoord& rect) override;
   // No icon of the list (-1); the file of Icon_Bitmap_Name.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/base/registra.h"
+#include "engine/base/color_ig.h"
 #include "engine/base/vectores.h"
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/campos.h"
@@ -22,6 +23,7 @@
 #include "engine/geo/datum.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/gps/envio_puntos_qtp.h"
+#include "engine/graphics/idc_coord.h"
 #include "engine/elements/baliza.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -328,6 +330,24 @@ DString TDatosMovilMovingMap::Icon_3D_File() {
   TStringNomFitx nombre_fichero;
   nombre_fichero.Set_Path_y_Fitx(c.Get_Data_Folder().c_str(), f != nullptr ? f : "");
   return DString(nombre_fichero.c_str());
+}
+
+namespace {
+
+// Pixels of the selection circle.
+constexpr float kRadioSeleccion = 15.0f;
+
+}  // namespace
+
+void TDatosMovilMovingMap::Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC /*tiempo*/,
+                                          TParamsSubTDib* /*params*/) {
+  if ((modo & TBaliza::kResaltadoSeleccion) == 0 || !activo || !tiene_datos) return;
+  TPuntoCoord p;
+  Current_Position(p, 3, true, false);
+  TPointIG pixel;
+  if (!p.Rellenado() || !dc.CoordToPixel(p, pixel)) return;
+  dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
+  dc.Circle(pixel, kRadioSeleccion);
 }
 
 bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {

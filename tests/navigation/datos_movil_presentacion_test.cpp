@@ -22,6 +22,8 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/peer.h"
+#include "tests/elements/mapa_prueba.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
 #include "tests/support/test_env.h"
 
@@ -699,6 +701,58 @@ TEST_F(Presentacion, PositionFieldInTheDisplayDatumAgainstCs2cs) {
     EXPECT_NEAR(leida_lon, lon, 1e-5) << texto;
     // The shift is real: about a hundred metres.
     EXPECT_GT(std::hypot(leida_lat - g.lat, leida_lon - g.lon), 5e-4) << texto;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The selection pass rings the shown position in light red, 15 pixels out; other passes and objects
+// without a position draw nothing.
+TEST_F(Presentacion, SelectionCircle) {
+  using namespace elements_test::plano;
+  Lienzo lienzo(kLado, kLado);
+  elements_test::Mapa dc(kLado, kLado);
+  dc.rasterizer = &lienzo.r;
+  dc.Plano(kX0, kY0, 1.0f);
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  struct Caso {
+    char const* nombre;
+    bool con_fix;
+    bool activo;
+    int32_t modo;
+    bool dibuja;
+  } const casos[] = {
+      {"the selected pass", true, true, 1, true},
+      {"another pass", true, true, 2, false},
+      {"inactive", true, false, 1, false},
+      {"without data", false, true, 1, false},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    lienzo.Fill(kBlanco);
+    TDatosMovilMovingMap m;
+    if (c.con_fix) {
+      ASSERT_TRUE(m.Anyade(false, Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f)));
+    }
+    if (!c.activo) m.Deactivate();
+    m.Pinta_Elemento(dc, c.modo, TTemps64_UTC(), nullptr);
+    int const rojos = lienzo.Cuenta(kRojo);
+    if (!c.dibuja) {
+      EXPECT_EQ(rojos, 0);
+      continue;
+    }
+    EXPECT_GT(rojos, 60);
+    // Every red pixel lies on the circle round the centre pixel.
+    for (int y = 0; y < kLado; ++y) {
+      for (int x = 0; x < kLado; ++x) {
+        if (lienzo.At(x, y) != kRojo) continue;
+        double const r = std::hypot(x - kLado / 2, y - kLado / 2);
+        EXPECT_NEAR(r, 15.0, 1.5) << x << "," << y;
+      }
+    }
   }
 }
 
