@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/registra.h"
 #include "engine/base/color_ig.h"
 #include "engine/base/vectores.h"
@@ -515,6 +516,8 @@ bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& v
 namespace {
 
 constexpr double kGradosPorRadian = 57.29577951308232;
+// "DivizADI": the degree sign.
+constexpr int kLineaGrados = 97;
 
 bool Sin_Valor(TValCampo& valor) {
   valor.SetString("--");
@@ -816,6 +819,29 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
     }
     case 317:
       return distancia_desde_ruta >= 0.0f ? numero(distancia_desde_ruta) : Sin_Valor(valor);
+    case 307: {
+      if (objetivo == nullptr || rumbo_objetivo < 0.0f) return Sin_Valor(valor);
+      int32_t grados = static_cast<int32_t>(std::lround(rumbo_objetivo)) % 360;
+      if (grados < 0) grados += 360;
+      char t[16];
+      std::snprintf(t, sizeof t, "%03d", grados);
+      DString texto(t);
+      texto += TIdiomaDefGPS::Texto('E', kLineaGrados).c_str();
+      valor.SetString(texto.c_str());
+      valor.numero = grados;
+      return true;
+    }
+    case 348: {
+      // Day or night at the position: a simulation has none.
+      if (tipo_fuente == 3) return false;
+      if (!con_fix || !actual.Rellenado()) return Sin_Valor(valor);
+      sol->calcSun(actual, ultimo_fix.Time);
+      valor.SetInteger(sol->IsSunOn(ultimo_fix.Time) ? 1 : 2);
+      Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+      return true;
+    }
+    case 350:
+      return ultimo_fix.HDOP > 0.0f ? numero(ultimo_fix.HDOP) : Sin_Valor(valor);
     case 330: {
       int32_t codigo = 4;
       if (!ultimo_fix.Position_Valid) {

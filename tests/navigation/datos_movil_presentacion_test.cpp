@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/tipo_objeto_gps.h"
@@ -754,6 +755,48 @@ TEST_F(Presentacion, SelectionCircle) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bearing to the target in whole degrees, day or night at the position, and the fix's HDOP.
+TEST_F(Presentacion, TargetBearingDayNightAndHdop) {
+  TDatosMovilMovingMap m;
+  TValCampo v;
+  // Midday and midnight UTC of a summer day near Barcelona.
+  double const mediodia = TTempsUTC(2026, 7, 1, 12, 0, 0).Unix_Seconds();
+  TDatosGPSActual f = Fix(Lugar{41.5, 2.0}, mediodia, 10.0f, 100.0f);
+  f.HDOP = 1.5f;
+  ASSERT_TRUE(m.Anyade(false, f));
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(307, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--");
+  TBaliza objetivo(nullptr);
+  m.objetivo = &objetivo;
+  std::string const grado = TIdiomaDefGPS::Texto('E', 97).c_str();
+  struct {
+    float rumbo;
+    char const* texto;
+  } const rumbos[] = {{7.4f, "007"}, {359.6f, "000"}, {180.0f, "180"}, {-1.0f, "--"}};
+  for (auto const& r : rumbos) {
+    m.rumbo_objetivo = r.rumbo;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(307, v, false, false));
+    EXPECT_EQ(std::string(v.texto.c_str()), r.rumbo < 0.0f ? std::string(r.texto) : r.texto + grado) << r.rumbo;
+  }
+  m.objetivo = nullptr;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(348, v, false, false));
+  EXPECT_EQ(static_cast<int>(v.numero), 1);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(350, v, false, false));
+  EXPECT_NEAR(v.numero, 1.5, 1e-6);
+  TDatosGPSActual noche = Fix(Lugar{41.5, 2.0005}, mediodia + 12 * 3600.0, 10.0f, 100.0f);
+  ASSERT_TRUE(m.Anyade(false, noche));
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(348, v, false, false));
+  EXPECT_EQ(static_cast<int>(v.numero), 2);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(350, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--");
+  m.tipo_fuente = 3;
+  EXPECT_FALSE(m.Retorna_Val_Campo_Global(348, v, false, false));
 }
 
 }  // namespace
