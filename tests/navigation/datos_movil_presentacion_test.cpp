@@ -782,7 +782,7 @@ TEST_F(Presentacion, TargetBearingDayNightAndHdop) {
   for (auto const& r : rumbos) {
     m.rumbo_objetivo = r.rumbo;
     ASSERT_TRUE(m.Retorna_Val_Campo_Global(307, v, false, false));
-    EXPECT_EQ(std::string(v.texto.c_str()), r.rumbo < 0.0f ? std::string(r.texto) : r.texto + grado) << r.rumbo;
+    EXPECT_EQ(std::string(v.texto.c_str()), r.rumbo < 0.0f ? std::string(r.texto) : std::string(r.texto) + grado) << r.rumbo;
   }
   m.objetivo = nullptr;
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(348, v, false, false));
