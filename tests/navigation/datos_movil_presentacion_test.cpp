@@ -637,7 +637,8 @@ TEST_F(Presentacion, IconListForTheProperties) {
   for (int32_t i = 0; i < lista.Count(); ++i) nombres.emplace_back(lista[i].texto.c_str());
   EXPECT_EQ(nombres, (std::vector<std::string>{"Car", "Truck"}));
   VectorP<TValCampo> otra(0, 10, true);
-  EXPECT_EQ(m.Get_Lista_Campo(nullptr, 905, otra), TElementoGPS(TipoObj_Baliza, nullptr).Get_Lista_Campo(nullptr, 905, otra));
+  TElementoGPS base(TipoObj_Baliza, nullptr);
+  EXPECT_EQ(m.Get_Lista_Campo(nullptr, 905, otra), base.Get_Lista_Campo(nullptr, 905, otra));
   std::remove((carpeta + "/movingmap.zip").c_str());
   TCacheBMP::Global().Olvida_Indice();
 }
@@ -782,7 +783,8 @@ TEST_F(Presentacion, TargetBearingDayNightAndHdop) {
   for (auto const& r : rumbos) {
     m.rumbo_objetivo = r.rumbo;
     ASSERT_TRUE(m.Retorna_Val_Campo_Global(307, v, false, false));
-    EXPECT_EQ(std::string(v.texto.c_str()), r.rumbo < 0.0f ? std::string(r.texto) : std::string(r.texto) + grado) << r.rumbo;
+    std::string const esperado = r.rumbo < 0.0f ? std::string(r.texto) : std::string(r.texto) + grado;
+    EXPECT_EQ(std::string(v.texto.c_str()), esperado) << r.rumbo;
   }
   m.objetivo = nullptr;
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(348, v, false, false));
