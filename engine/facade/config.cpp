@@ -29,6 +29,7 @@
 #include "engine/maps/raster/malla_celda.h"
 #include "engine/maps/raster/visor_quorv_gps_format_base.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "engine/navigation/routing_engine.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/vol_gps.h"
@@ -723,6 +724,7 @@ void TConfig::Bind_Settings(bool vincula) {
   Bind_Route_Settings(&rutas);
   Bind_Line_Search_Settings(p(MaximumAdvanceDistanceToChangeWPT2), p(Algoritmo_Rutas));
   TAjustesPerfilRuta::Bind(p(Params_Shortest_Route), p(Algorithm_Shortest_Route), p(Vehicle_Type));
+  TRoutingEngine::Bind_Road_Following_Setting(p(OnRoadVirtualRouteDist));
   // Maps and drawing.
   TCachedViewerSettings visor;
   visor.use_cache_webmaps = p(use_cache_webmaps);

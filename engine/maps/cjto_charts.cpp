@@ -25,6 +25,7 @@
 #include "engine/maps/vector_hit_query.h"
 #include "engine/geo/datum.h"
 #include "engine/maps/catalogue/indice_mapas.h"
+#include "engine/navigation/detailing_passes.h"
 #include "engine/navigation/network_hit.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
@@ -1064,8 +1065,10 @@ constexpr float kRadioBusqueda = 30000.0f;
 // Metres beyond which a main-road route leads the search.
 constexpr double kDistanciaPrincipal = 1000.0;
 constexpr int32_t kPasosHijo = 500;
-// Display word and packed value of the start waypoint of a fixed-path route.
-constexpr uint32_t kPantallaInicio = 401;
+// Manoeuvre code (start on the road) and packed value of the start waypoint of a fixed-path route. The
+// code is the waypoint's manoeuvre code, which detailing and guidance read; the display word keeps the
+// new waypoint's display bits (401 there would switch on the link and set a direction).
+constexpr int32_t kCodigoInicio = 401;
 constexpr float kValorInicio = 0.001f;
 // Times the ends are located again after the set changed during an opening.
 constexpr int kRelocalizaciones = 3;
@@ -1189,7 +1192,7 @@ bool TCjtoCharts::Calculate_Route(TRouteRequest& peticion) {
     auto* b = new TBaliza(&ruta);
     b->posicion = peticion.Start;
     b->nom = "";
-    b->pantalla = kPantallaInicio;
+    Set_Manoeuvre_Code(*b, kCodigoInicio);
     b->radio.Set(kValorInicio);
     ruta.Insert_Waypoint(b, -1, false);
     ruta.On_Road()->Add_Point(h_inicio.enlace < 1 ? h_inicio.tercer_id : h_inicio.enlace, h_inicio.segundo_id, 0.0f,

@@ -1,6 +1,7 @@
 #include "engine/navigation/arrows_and_cues.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/base/color_ig.h"
@@ -9,6 +10,7 @@
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/gl3d/vector2d.h"
 #include "engine/navigation/detailing_passes.h"
 #include "engine/navigation/junction_record.h"
 #include "engine/navigation/manoeuvre_tables.h"
@@ -96,7 +98,14 @@ void Construye_Flecha(TRuta& ruta, TPuntRutaOnRoad& p, int32_t i) {
     int32_t k0 = n - 2;
     while (k0 > 0 && flecha->puntos[k0].Distance(t, 1) < kPasoCabeza) --k0;
     if (flecha->puntos[k0].Distance(t, 1) < kPasoCabeza) k0 = n - 2;
-    double const rumbo = flecha->puntos[k0].Bearing_To(t, 0);
+    // The head is laid out in the tip's UTM plane, so its bearing is the grid bearing there: the
+    // ellipsoid bearing differs by the meridian convergence (a degree off the zone's middle turns the
+    // whole head by it).
+    double rumbo = flecha->puntos[k0].Bearing_To(t, 0);
+    vector2D atras;
+    if (t.UTM_Offset_To(flecha->puntos[k0], atras) && (atras.x != 0.0 || atras.y != 0.0)) {
+      rumbo = std::atan2(-atras.x, -atras.y);
+    }
     struct {
       double angulo, metros;
     } const cabeza_puntos[4] = {

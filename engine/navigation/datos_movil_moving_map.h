@@ -200,6 +200,9 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // Named: the display name, else the name; the own GPS: "GPS", or "DaDIZ: " and the nickname with a
   // fleet.
   void Nom__Elemento(DString& texto) override;
+  // In the selected drawing pass (highlight bit 1, as waypoints read it), when active and with data:
+  // a light-red circle of radius 15 pixels around the shown position.
+  void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
   // Extends the rectangle by the current position when active and with data.
   bool Incre_Extremos(TRectCoord& rect) override;
   // No icon of the list (-1); the file of Icon_Bitmap_Name.
@@ -220,6 +223,15 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   bool Campo_Global_Editable(TEnumCampo campo) const override;
   // Edits of 903 to 908 save the vehicle state.
   bool Modifica_Campo_Global2(TEnumCampo campo, TValCampo& valor, DString& error) override;
+  // 903 offers the symbol cache's moving-map icons; other fields as the base.
+  bool Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) override;
+  // The element's context menu. The long menu is the one asked with context bit 2 (the element's own
+  // entries, as the element lists show them); the map's menu (bit clear) gets nothing from the unnamed
+  // own receiver without a fleet. Under a fleet control with two vehicles or more: 280 (make it the
+  // current mobile), 282 (its properties) and 247 (the fleet's list), the default item being 280 unless
+  // this vehicle is the selected one, then 282; a named vehicle also 286 (go to it).
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t punto) override;
+  static constexpr EFlagsContextMenuElemGPS kMenuLargo = 2;
 
   // ---- Program-wide state ----
   // Stopping is never reported while set; a same-time merge clears it.

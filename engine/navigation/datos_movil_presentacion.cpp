@@ -9,16 +9,22 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/registra.h"
+#include "engine/base/color_ig.h"
 #include "engine/base/vectores.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campos.h"
+#include "engine/elements/tipo_objeto_gps.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/gps/envio_puntos_qtp.h"
+#include "engine/graphics/idc_coord.h"
 #include "engine/elements/baliza.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -327,6 +333,24 @@ DString TDatosMovilMovingMap::Icon_3D_File() {
   return DString(nombre_fichero.c_str());
 }
 
+namespace {
+
+// Pixels of the selection circle.
+constexpr float kRadioSeleccion = 15.0f;
+
+}  // namespace
+
+void TDatosMovilMovingMap::Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC /*tiempo*/,
+                                          TParamsSubTDib* /*params*/) {
+  if ((modo & TBaliza::kResaltadoSeleccion) == 0 || !activo || !tiene_datos) return;
+  TPuntoCoord p;
+  Current_Position(p, 3, true, false);
+  TPointIG pixel;
+  if (!p.Rellenado() || !dc.CoordToPixel(p, pixel)) return;
+  dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
+  dc.Circle(pixel, kRadioSeleccion);
+}
+
 bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
   if (!activo || !tiene_datos) return false;
   TPuntoCoord p;
@@ -335,7 +359,46 @@ bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
   return rect.Extend(p);
 }
 
+// ---- Context menu ----
+
+namespace {
+
+// Make it the current mobile; its properties; the fleet's list of mobiles; go to it.
+constexpr TComandasQuorvGPS kComandaHazActual = 280;
+constexpr TComandasQuorvGPS kComandaPropiedades = 282;
+constexpr TComandasQuorvGPS kComandaListaFlota = 247;
+constexpr TComandasQuorvGPS kComandaVeAlMovil = 286;
+
+}  // namespace
+
+bool TDatosMovilMovingMap::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS contexto, int32_t /*punto*/) {
+  if (nombre.IsEmpty() && !Has_Fleet() && (contexto & kMenuLargo) == 0) return false;
+  bool anyadido = false;
+  TElementoGPS* p = GetPadre();
+  if (p != nullptr && p->Tipo_Obj() == TipoObj_ControlFlota && p->TieneHijos() >= 2) {
+    bool const seleccionado = p->ObtenHijoSelect() == this;
+    menu.Anyade_Comanda(kComandaHazActual, !seleccionado, nullptr, nullptr, nullptr, -1);
+    menu.Anyade_Comanda(kComandaPropiedades, seleccionado, nullptr, nullptr, nullptr, -1);
+    menu.Anyade_Comanda(kComandaListaFlota, false, nullptr, nullptr, nullptr, -1);
+    anyadido = true;
+  }
+  if (!nombre.IsEmpty()) {
+    menu.Anyade_Comanda(kComandaVeAlMovil, false, nullptr, nullptr, nullptr, -1);
+    anyadido = true;
+  }
+  return anyadido;
+}
+
 // ---- Property page ----
+
+bool TDatosMovilMovingMap::Get_Lista_Campo(IDCcoord* dc, TEnumCampo campo, VectorP<TValCampo>& lista) {
+  if (campo == 903) {
+    TCacheBMP::Global().List_MovingMap_Icons(lista, false);
+    return true;
+  }
+  return TElementoGPS::Get_Lista_Campo(dc, campo, lista);
+}
+
 
 void TDatosMovilMovingMap::Obten_Campos_Props(TCampos& campos) {
   for (TEnumCampo c : {605, 904, 903, 907, 905, 906, 908, 46, 606, 19, 41, 65, 21, 306, 72, 79}) campos.Anyade(c);
@@ -453,6 +516,8 @@ bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& v
 namespace {
 
 constexpr double kGradosPorRadian = 57.29577951308232;
+// "DivizADI": the degree sign.
+constexpr int kLineaGrados = 97;
 
 bool Sin_Valor(TValCampo& valor) {
   valor.SetString("--");
@@ -754,6 +819,29 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
     }
     case 317:
       return distancia_desde_ruta >= 0.0f ? numero(distancia_desde_ruta) : Sin_Valor(valor);
+    case 307: {
+      if (objetivo == nullptr || rumbo_objetivo < 0.0f) return Sin_Valor(valor);
+      int32_t grados = static_cast<int32_t>(std::lround(rumbo_objetivo)) % 360;
+      if (grados < 0) grados += 360;
+      char t[16];
+      std::snprintf(t, sizeof t, "%03d", grados);
+      DString texto(t);
+      texto += TIdiomaDefGPS::Texto('E', kLineaGrados).c_str();
+      valor.SetString(texto.c_str());
+      valor.numero = grados;
+      return true;
+    }
+    case 348: {
+      // Day or night at the position: a simulation has none.
+      if (tipo_fuente == 3) return false;
+      if (!con_fix || !actual.Rellenado()) return Sin_Valor(valor);
+      sol->calcSun(actual, ultimo_fix.Time);
+      valor.SetInteger(sol->IsSunOn(ultimo_fix.Time) ? 1 : 2);
+      Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+      return true;
+    }
+    case 350:
+      return ultimo_fix.HDOP > 0.0f ? numero(ultimo_fix.HDOP) : Sin_Valor(valor);
     case 330: {
       int32_t codigo = 4;
       if (!ultimo_fix.Position_Valid) {

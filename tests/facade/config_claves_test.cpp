@@ -30,6 +30,7 @@
 #include "engine/maps/raster/malla_celda.h"
 #include "engine/maps/raster/visor_quorv_gps_format_base.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
+#include "engine/navigation/routing_engine.h"
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
@@ -1028,6 +1029,8 @@ TEST(ConfigBindings, SubsystemsReadTheEnginesSettingsWhileTheFacadeLives) {
        [] { return double(static_cast<bool>(Pintar_Mapas_Halftone_Setting())); }},
       {"Tracks", "Stopped_Points_Speed", "1.5", 1.5, [] { return double(Track_Stopped_Speed()); }},
       {"Mapa", "DrawOnRoadRouteArrows", "0", 0, [] { return double(Draw_On_Road_Route_Arrows()); }},
+      {"TiempoReal", "OnRoadVirtualRouteDist", "750", 750,
+       [] { return double(TRoutingEngine::Road_Following_Length()); }},
       {"3D", "MaxTilesDrawing3D", "9", 9, [] { return double(Max_Tiles_Drawing_3D()); }},
       {"Coordenadas", "Default_UTM_Zone", "31", 31,
        [] { return double(static_cast<int>(*Coord_Settings().default_utm_zone)); }},

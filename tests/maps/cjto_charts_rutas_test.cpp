@@ -14,6 +14,7 @@
 #include "engine/facade/config.h"
 #include "engine/geo/datum.h"
 #include "engine/maps/cjto_charts.h"
+#include "engine/navigation/detailing_passes.h"
 #include "engine/navigation/network_hit.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
@@ -531,7 +532,10 @@ TEST_F(CalculoRuta, AFixedPathRouteStartsWithOneWaypointAndOneOnRoadPoint) {
   // The base road following finds nothing, but the route is prepared for it.
   EXPECT_FALSE(Calcula(p));
   ASSERT_EQ(ruta.Numero(), 1);
-  EXPECT_EQ(ruta.Waypoint(0).pantalla, 401u);
+  // 401 is the start's manoeuvre code, the one detailing and guidance read; its display word is a new
+  // waypoint's.
+  EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(0)), 401);
+  EXPECT_EQ(ruta.Waypoint(0).pantalla, TBaliza(nullptr).pantalla);
   EXPECT_NEAR(ruta.Waypoint(0).radio.Get(), 0.001f, 1e-6);
   EXPECT_TRUE(ruta.Waypoint(0).nom.IsEmpty());
   ASSERT_NE(ruta.On_Road(), nullptr);

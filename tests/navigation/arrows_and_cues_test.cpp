@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/geo/peer.h"
 #include "tests/support/datums_programa.h"
 
 namespace {
@@ -193,6 +195,58 @@ TEST(ArrowsAndCues, ArrowsAlongTheRoad) {
     TPolilineaCoords const* f = ruta.On_Road()->Point(1)->flecha;
     // The joined arrow ends with the second one's head, 30 m north of the second manoeuvre.
     EXPECT_LT(f->puntos[f->puntos.Count() - 6].Distance(En(20, 230), 1), 0.5);
+  }
+}
+
+// The head's five points against GeographicLib's direct geodesic problem from the arrow's last point:
+// the tip 8 m along the road, the notch 8 m back, the barbs 14.424 m at 140 degrees either side, the
+// road's azimuth taken from GeodSolve's inverse problem. The head is laid out in the UTM plane, whose
+// conformal map keeps these angles; a diagonal road west of the zone's meridian makes a grid bearing
+// taken for a true one show.
+TEST(ArrowsAndCues, ArrowHeadAgainstTheGeodesic) {
+  quorv_test::Carga_Datums_Del_Programa();
+  TRoutingEngine motor(nullptr);
+  TRoutingParams p(motor, true, 7);
+  TFlechas flechas(true);
+  TRuta ruta(nullptr);
+  Construye(ruta, {{0, 0, 401}, {0, 200, 201}, {150, 350, 402}});
+  int32_t ultimo = 2;
+  Attach_Arrows_And_Cues(p, ruta, 0, ultimo);
+  TPolilineaCoords const* f = ruta.On_Road()->Point(1)->flecha;
+  ASSERT_NE(f, nullptr);
+  int32_t const n = f->puntos.Count();
+  ASSERT_GE(n, 7);
+  auto grados = [](TPuntoCoord const& q) {
+    TPuntoGrados g;
+    q.Get_Grados(g);
+    char texto[96];
+    std::snprintf(texto, sizeof texto, "%.10f %.10f", g.lat, g.lon);
+    return std::string(texto);
+  };
+  TPuntoCoord const t = f->puntos[n - 6];
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPeer("GeodSolve", "-i -p 9", grados(En(0, 200)) + " " + grados(t) + "\n", salida,
+                                  "geographiclib-tools"));
+  double azimut = 0.0;
+  ASSERT_EQ(std::sscanf(salida.c_str(), "%lf", &azimut), 1) << salida;
+  EXPECT_NEAR(azimut, 45.0, 2.0);
+  struct {
+    double giro, metros;
+  } const cabeza[5] = {{140.0, 14.424}, {0.0, 8.0}, {-140.0, 14.424}, {180.0, 8.0}, {140.0, 14.424}};
+  std::string entrada;
+  for (auto const& c : cabeza) {
+    char linea[160];
+    std::snprintf(linea, sizeof linea, "%s %.9f %.6f\n", grados(t).c_str(), azimut + c.giro, c.metros);
+    entrada += linea;
+  }
+  ASSERT_TRUE(quorv_test::RunPeer("GeodSolve", "-p 9", entrada, salida, "geographiclib-tools"));
+  std::istringstream lineas(salida);
+  for (int k = 0; k < 5; ++k) {
+    double lat = 0.0, lon = 0.0, azi2 = 0.0;
+    ASSERT_TRUE(static_cast<bool>(lineas >> lat >> lon >> azi2)) << salida;
+    TPuntoCoord esperado;
+    esperado.Set_Grados(TPuntoGrados(lon, lat));
+    EXPECT_LT(f->puntos[n - 5 + k].Distance(esperado, 1), 0.05) << "head point " << k;
   }
 }
 

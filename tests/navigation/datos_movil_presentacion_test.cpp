@@ -5,20 +5,28 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
+#include "engine/elements/cache_bmp.h"
+#include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/peer.h"
+#include "tests/elements/mapa_prueba.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -544,6 +552,253 @@ TEST_F(Presentacion, AThrowingDelegateGivesTheErrorText) {
   TValCampo v;
   EXPECT_TRUE(m.Retorna_Val_Campo_Global(5555, v, false, false));
   EXPECT_STREQ(v.texto.c_str(), "Undef Error in TDatosMovilMovingMap::Retorna_Val_Campo_Global");
+}
+
+}  // namespace
+
+namespace {
+
+// A fleet control as the menu sees it: its vehicle count and its selected vehicle.
+class TFlotaMenu : public TElementoGPS {
+ public:
+  TFlotaMenu() : TElementoGPS(TipoObj_ControlFlota, nullptr) {}
+  int32_t TieneHijos() const override { return hijos; }
+  TElementoGPS* ObtenHijoSelect() override { return seleccionado; }
+  int32_t hijos = 0;
+  TElementoGPS* seleccionado = nullptr;
+};
+
+std::string Menu(TVectorComandas const& menu) {
+  std::string s;
+  for (int32_t i = 0; i < menu.Count(); ++i) {
+    if (!s.empty()) s += " ";
+    s += std::to_string(menu[i].comanda);
+    if (menu[i].defecto) s += "*";
+  }
+  return s;
+}
+
+TEST_F(Presentacion, ContextMenu) {
+  TFlotaMenu flota;
+  struct Caso {
+    char const* nombre_caso;
+    char const* nombre;
+    int32_t padre;  // 0 none, 1 the fleet control
+    int32_t hijos;
+    bool seleccionado;
+    int32_t contexto;
+    bool responde;
+    char const* menu;  // "*": the default item
+  };
+  std::vector<Caso> const casos = {
+      {"unnamed without fleet, the map's menu", "", 0, 0, false, 0, false, ""},
+      {"unnamed without fleet, the long menu", "", 0, 0, false, TDatosMovilMovingMap::kMenuLargo, false, ""},
+      {"a fleet of two, not selected", "", 1, 2, false, 0, true, "280* 282 247"},
+      {"a fleet of two, selected", "", 1, 2, true, 0, true, "280 282* 247"},
+      {"a fleet of one", "van", 1, 1, false, 0, true, "286"},
+      {"a named vehicle in a fleet", "van", 1, 3, false, 0, true, "280* 282 247 286"},
+      {"a named vehicle without a fleet", "van", 0, 0, false, 0, true, "286"},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.nombre_caso);
+    flota.hijos = k.hijos;
+    TDatosMovilMovingMap m(k.padre == 1 ? &flota : nullptr);
+    m.nombre = k.nombre;
+    flota.seleccionado = k.seleccionado ? &m : nullptr;
+    TVectorComandas menu;
+    EXPECT_EQ(m.SetMenuPopup(menu, k.contexto, -1), k.responde);
+    EXPECT_EQ(Menu(menu), k.menu);
+  }
+  // The caller's items stay in front.
+  flota.hijos = 2;
+  TDatosMovilMovingMap m(&flota);
+  flota.seleccionado = nullptr;
+  TVectorComandas menu;
+  menu.Anyade_Comanda(10, false, nullptr, nullptr, nullptr, -1);
+  ASSERT_TRUE(m.SetMenuPopup(menu, 0, -1));
+  EXPECT_EQ(Menu(menu), "10 280* 282 247");
+}
+
+// 903 offers the icons of the moving-map symbol set; other fields are the base's.
+TEST_F(Presentacion, IconListForTheProperties) {
+  ASSERT_TRUE(quorv_test::HaveProgram("zip")) << "zip is needed";
+  std::string const carpeta = quorv_test::TempDir() + "/symbols";
+  std::string const tmp = quorv_test::NewTempSubdir("movil_iconos");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(tmp + "/Car.bmp", "BM"));
+  ASSERT_TRUE(quorv_test::WriteFileBytes(tmp + "/Truck.bmp", "BM"));
+  std::string const orden = "mkdir -p '" + carpeta + "' && cd '" + tmp + "' && rm -f '" + carpeta +
+                            "/movingmap.zip' && zip -q '" + carpeta + "/movingmap.zip' Car.bmp Truck.bmp";
+  ASSERT_EQ(quorv_test::RunCommand(orden), 0) << orden;
+  TCacheBMP::Global().Olvida_Indice();
+  TDatosMovilMovingMap m;
+  VectorP<TValCampo> lista(0, 10, true);
+  ASSERT_TRUE(m.Get_Lista_Campo(nullptr, 903, lista));
+  std::vector<std::string> nombres;
+  for (int32_t i = 0; i < lista.Count(); ++i) nombres.emplace_back(lista[i].texto.c_str());
+  EXPECT_EQ(nombres, (std::vector<std::string>{"Car", "Truck"}));
+  VectorP<TValCampo> otra(0, 10, true);
+  TElementoGPS base(TipoObj_Baliza, nullptr);
+  EXPECT_EQ(m.Get_Lista_Campo(nullptr, 905, otra), base.Get_Lista_Campo(nullptr, 905, otra));
+  std::remove((carpeta + "/movingmap.zip").c_str());
+  TCacheBMP::Global().Olvida_Indice();
+}
+
+}  // namespace
+
+namespace {
+
+// Field 19 shown in the display datum European 1950, read back, against PROJ's cs2cs shifting the same
+// WGS 84 position with the engine's parameters of that datum.
+TEST_F(Presentacion, PositionFieldInTheDisplayDatumAgainstCs2cs) {
+  TListaDatums& datums = Datums_Engine();
+  int const ed50 = datums.Find_Datum("European 1950");
+  ASSERT_GE(ed50, 0);
+  TDatum const& d = datums.Datum(ed50);
+  struct TMuestra {
+    int32_t modo_antes, sistema_antes;
+    TMuestra() : modo_antes(*Coord_Settings().modo_grados_min_seg), sistema_antes(*Coord_Settings().sistema) {}
+    ~TMuestra() {
+      *Coord_Settings().datum_display = 0;
+      *Coord_Settings().modo_grados_min_seg = modo_antes;
+      *Coord_Settings().sistema = sistema_antes;
+    }
+  } const restaura;
+  *Coord_Settings().sistema = TPuntoCoordE::kTipoGeografico;
+  *Coord_Settings().modo_grados_min_seg = 0;
+  *Coord_Settings().datum_display = ed50;
+  struct Caso {
+    double lat, lon;
+  } const casos[] = {{41.5, 2.0}, {40.4168, -3.7038}, {60.17, 24.94}};
+  char args[256];
+  std::snprintf(args, sizeof args,
+                "-f %%.9f +proj=longlat +datum=WGS84 +to +proj=longlat +a=%.4f +rf=%.9f +towgs84=%.3f,%.3f,%.3f", d.a,
+                d.inv_f, d.dx, d.dy, d.dz);
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(std::to_string(c.lat) + " " + std::to_string(c.lon));
+    TDatosMovilMovingMap m;
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{c.lat, c.lon}, Base(), 10.0f, 100.0f)));
+    TPuntoCoord actual;
+    m.Current_Position(actual, 3, false, false);
+    TPuntoGrados g;
+    ASSERT_TRUE(actual.Get_Grados(g, 0));
+    char entrada[96];
+    std::snprintf(entrada, sizeof entrada, "%.10f %.10f\n", g.lon, g.lat);
+    std::string salida;
+    ASSERT_TRUE(quorv_test::RunPeer("cs2cs", args, entrada, salida, "proj-bin"));
+    double lon = 0.0, lat = 0.0;
+    ASSERT_EQ(std::sscanf(salida.c_str(), "%lf %lf", &lon, &lat), 2) << salida;
+    TValCampo v;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, v, false, false));
+    // "41.5010927ºN  2.0011365ºE": the field's tab became two blanks.
+    std::string const texto = v.texto.c_str();
+    EXPECT_EQ(texto.find('\t'), std::string::npos) << texto;
+    size_t const ns = texto.find_first_of("NS");
+    ASSERT_NE(ns, std::string::npos) << texto;
+    size_t const ew = texto.find_first_of("EW", ns);
+    ASSERT_NE(ew, std::string::npos) << texto;
+    EXPECT_EQ(texto.compare(ns + 1, 2, "  "), 0) << texto;
+    double const leida_lat = std::strtod(texto.c_str(), nullptr) * (texto[ns] == 'S' ? -1.0 : 1.0);
+    double const leida_lon = std::strtod(texto.c_str() + ns + 1, nullptr) * (texto[ew] == 'W' ? -1.0 : 1.0);
+    EXPECT_NEAR(leida_lat, lat, 1e-5) << texto;
+    EXPECT_NEAR(leida_lon, lon, 1e-5) << texto;
+    // The shift is real: about a hundred metres.
+    EXPECT_GT(std::hypot(leida_lat - g.lat, leida_lon - g.lon), 5e-4) << texto;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The selection pass rings the shown position in light red, 15 pixels out; other passes and objects
+// without a position draw nothing.
+TEST_F(Presentacion, SelectionCircle) {
+  using namespace elements_test::plano;
+  Lienzo lienzo(kLado, kLado);
+  elements_test::Mapa dc(kLado, kLado);
+  dc.rasterizer = &lienzo.r;
+  dc.Plano(kX0, kY0, 1.0f);
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  struct Caso {
+    char const* nombre;
+    bool con_fix;
+    bool activo;
+    int32_t modo;
+    bool dibuja;
+  } const casos[] = {
+      {"the selected pass", true, true, 1, true},
+      {"another pass", true, true, 2, false},
+      {"inactive", true, false, 1, false},
+      {"without data", false, true, 1, false},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    lienzo.Fill(kBlanco);
+    TDatosMovilMovingMap m;
+    if (c.con_fix) {
+      ASSERT_TRUE(m.Anyade(false, Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f)));
+    }
+    if (!c.activo) m.Deactivate();
+    m.Pinta_Elemento(dc, c.modo, TTemps64_UTC(), nullptr);
+    int const rojos = lienzo.Cuenta(kRojo);
+    if (!c.dibuja) {
+      EXPECT_EQ(rojos, 0);
+      continue;
+    }
+    EXPECT_GT(rojos, 60);
+    // Every red pixel lies on the circle round the centre pixel.
+    for (int y = 0; y < kLado; ++y) {
+      for (int x = 0; x < kLado; ++x) {
+        if (lienzo.At(x, y) != kRojo) continue;
+        double const r = std::hypot(x - kLado / 2, y - kLado / 2);
+        EXPECT_NEAR(r, 15.0, 1.5) << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bearing to the target in whole degrees, day or night at the position, and the fix's HDOP.
+TEST_F(Presentacion, TargetBearingDayNightAndHdop) {
+  TDatosMovilMovingMap m;
+  TValCampo v;
+  // Midday and midnight UTC of a summer day near Barcelona.
+  double const mediodia = TTempsUTC(2026, 7, 1, 12, 0, 0).Unix_Seconds();
+  TDatosGPSActual f = Fix(Lugar{41.5, 2.0}, mediodia, 10.0f, 100.0f);
+  f.HDOP = 1.5f;
+  ASSERT_TRUE(m.Anyade(false, f));
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(307, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--");
+  TBaliza objetivo(nullptr);
+  m.objetivo = &objetivo;
+  std::string const grado = TIdiomaDefGPS::Texto('E', 97).c_str();
+  struct {
+    float rumbo;
+    char const* texto;
+  } const rumbos[] = {{7.4f, "007"}, {359.6f, "000"}, {180.0f, "180"}, {-1.0f, "--"}};
+  for (auto const& r : rumbos) {
+    m.rumbo_objetivo = r.rumbo;
+    ASSERT_TRUE(m.Retorna_Val_Campo_Global(307, v, false, false));
+    std::string const esperado = r.rumbo < 0.0f ? std::string(r.texto) : std::string(r.texto) + grado;
+    EXPECT_EQ(std::string(v.texto.c_str()), esperado) << r.rumbo;
+  }
+  m.objetivo = nullptr;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(348, v, false, false));
+  EXPECT_EQ(static_cast<int>(v.numero), 1);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(350, v, false, false));
+  EXPECT_NEAR(v.numero, 1.5, 1e-6);
+  TDatosGPSActual noche = Fix(Lugar{41.5, 2.0005}, mediodia + 12 * 3600.0, 10.0f, 100.0f);
+  ASSERT_TRUE(m.Anyade(false, noche));
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(348, v, false, false));
+  EXPECT_EQ(static_cast<int>(v.numero), 2);
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(350, v, false, false));
+  EXPECT_STREQ(v.texto.c_str(), "--");
+  m.tipo_fuente = 3;
+  EXPECT_FALSE(m.Retorna_Val_Campo_Global(348, v, false, false));
 }
 
 }  // namespace

@@ -270,3 +270,52 @@ TEST(RouteDetailing, RoundaboutEntryNumberedAndPassesRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Roundabouts of three and nine exits from the entry: leaving at the third exit after two passed ones
+// numbers the entry 507 and removes the passes, the exit showing the entry's "Roundpoint3"; the ninth
+// exit is beyond the numbered codes and the entry keeps its plain roundabout code.
+TEST(RouteDetailing, RoundaboutsOfThreeAndNineExits) {
+  TboolConfig flechas(false);
+  TAjustesRutas ajustes;
+  ajustes.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&ajustes);
+  mapa_osm::TMapaOsm m;
+  m.Carga("rotondas_salidas.osm");
+  ASSERT_FALSE(HasFatalFailure());
+  TRoutingParams p(m.motor, true, kCoche);
+  {
+    TRouteRequest r;
+    TRuta ruta(nullptr);
+    ASSERT_GT(m.Nodo(1101), 0);
+    ASSERT_GT(m.Nodo(1104), 0);
+    ASSERT_GT(m.Nodo(1001), 0);
+    ASSERT_TRUE(Busca(m, r, ruta, 1101, 1104, 0, 0));
+    Build_Route_Waypoints(p, r);
+    int32_t ultimo = -1;
+    Detail_Route(p, ruta, ultimo, nullptr);
+    EXPECT_EQ(Codigos(ruta), (std::vector<int32_t>{401, 507, 504, 402}));
+    std::string const entrada = ruta.Waypoint(1).simbolo.c_str();
+    EXPECT_NE(entrada.find("Roundpoint3"), std::string::npos) << entrada;
+    EXPECT_EQ(entrada, ruta.Waypoint(2).simbolo.c_str());
+    EXPECT_STREQ(ruta.Waypoint(2).descripcion.c_str(), "Arm 4");
+  }
+  {
+    TRouteRequest r;
+    TRuta ruta(nullptr);
+    ASSERT_TRUE(Busca(m, r, ruta, 2101, 2110, 0, 0));
+    Build_Route_Waypoints(p, r);
+    int32_t ultimo = -1;
+    Detail_Route(p, ruta, ultimo, nullptr);
+    std::vector<int32_t> const c = Codigos(ruta);
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_TRUE(c[1] == 501 || c[1] == 550) << c[1];
+    EXPECT_EQ(c.back(), 402);
+    for (int32_t k : c) EXPECT_FALSE(k >= 505 && k <= 512) << k;
+    for (int32_t k : c) EXPECT_FALSE(k >= 551 && k <= 558) << k;
+  }
+  Bind_Route_Settings(nullptr);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Detailing on its own thread, as the route detailing thread does it: the user-interface thread reads
-// the route meanwhile and a route calculation runs on a third thread on the same engine. Every stretch
-// the reader sees is whole: a shape from its waypoint to the next.
+// and paints the route meanwhile and a route calculation runs on a third thread on the same engine.
+// Every stretch the reader sees is whole: a shape from its waypoint to the next.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/elements/mapa_prueba.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/navigation/rutas_andorra.h"
 #include "tests/support/datums_programa.h"
 
@@ -76,8 +78,22 @@ TEST(RouteDetailingThreads, DetailingWhileTheRouteIsReadAndAnotherIsCalculated) 
         ++calculos;
     }
   });
+  // The map view the route is painted into: a plan view of its first waypoint, 20 m a pixel.
+  using namespace elements_test::plano;
+  Lienzo lienzo(kLado, kLado);
+  elements_test::Mapa dc(kLado, kLado);
+  dc.rasterizer = &lienzo.r;
+  vector3D centro;
+  ASSERT_TRUE(dc.CoordToProjected(ruta.Waypoint(0).posicion, centro));
+  dc.Plano(centro.x, centro.y, 0.05f);
   int32_t lecturas = 0;
+  int pintados = 0;
   while ((!detallada || lecturas < 20) && std::chrono::steady_clock::now() < limite) {
+    // The painter takes the route's read lock itself, as the viewer's drawing does.
+    lienzo.Fill(kBlanco);
+    ruta.Pinta_Elemento(dc, 0, TTemps64_UTC(), nullptr);
+    pintados = kLado * kLado - lienzo.Cuenta(kBlanco);
+    ASSERT_TRUE(lienzo.GuardaIntacta());
     TThreadBlockElem lectura(&ruta, BlockElem_Lectura);
     EXPECT_GT(ruta.Total_Length(), 0.0f);
     for (int32_t i = 0; i + 1 < ruta.Numero(); ++i) {
@@ -95,6 +111,7 @@ TEST(RouteDetailingThreads, DetailingWhileTheRouteIsReadAndAnotherIsCalculated) 
   fin = true;
   calculo.join();
   EXPECT_TRUE(detallada);
+  EXPECT_GT(pintados, 0);
   EXPECT_GE(calculos.load(), 1);
   Bind_Route_Settings(nullptr);
 }
