@@ -32,6 +32,18 @@ int32_t Indice_Por_Tiempo(TVolGPS& t, double tiempo) {
   return -1;
 }
 
+// The index of the point that starts the track's last segment, its segment data made when it had none;
+// -1 when the track has no points or no segment. The caller holds the track for writing.
+int32_t Inicio_Ultimo_Tramo(TVolGPS& t) {
+  int32_t const n = t.puntos.Count();
+  if (n == 0) return -1;
+  int32_t const inicio = t.Last_Point_With_Extras(n - 1);
+  if (inicio < 0) return -1;
+  TPuntVol& p = t.puntos[inicio];
+  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
+  return inicio;
+}
+
 }  // namespace
 
 // ---- Trip counters ----
@@ -303,12 +315,9 @@ void TDatosMovilMovingMap::Set_Segment_Colour(uint32_t color) {
   TThreadBlockElem bloqueo(this, BlockElem_Escritura);
   if (track == nullptr) return;
   TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
-  int32_t const n = track->puntos.Count();
-  if (n == 0) return;
-  int32_t const inicio = track->Last_Point_With_Extras(n - 1);
+  int32_t const inicio = Inicio_Ultimo_Tramo(*track);
   if (inicio < 0) return;
   TPuntVol& p = track->puntos[inicio];
-  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
   p.tramo->color = static_cast<int32_t>(color);
   bool const primero = track->Last_Point_With_Extras(0) == inicio || inicio == 0;
   if (primero) track->color = TColorIG(static_cast<int>(color));
@@ -320,12 +329,9 @@ void TDatosMovilMovingMap::Set_Segment_Data(float valor) {
   TThreadBlockElem bloqueo(this, BlockElem_Escritura);
   if (track == nullptr) return;
   TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
-  int32_t const n = track->puntos.Count();
-  if (n == 0) return;
-  int32_t const inicio = track->Last_Point_With_Extras(n - 1);
+  int32_t const inicio = Inicio_Ultimo_Tramo(*track);
   if (inicio < 0) return;
   TPuntVol& p = track->puntos[inicio];
-  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
   p.tramo->ancho_metros = valor;
   track->TeModifique();
 }
