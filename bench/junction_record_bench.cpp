@@ -5,58 +5,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "bench/informe_tiempos.h"
-#include "engine/geo/datum.h"
-#include "engine/geo/polilinea_coords.h"
+#include "bench/andorra_formas.h"
 #include "engine/navigation/junction_record.h"
 #include "engine/navigation/routing_params.h"
-#include "engine/vectormaps/red_mapa_mpvf.h"
-#include "tests/navigation/rutas_andorra.h"
 
 namespace {
 
-// The map's network, keeping every road-shape request while it records.
-class TRedGrabadora : public TRedMapaMPVF {
- public:
-  struct TPedido {
-    int32_t carretera;
-    TPuntoCoord desde, hasta;
-  };
-  using TRedMapaMPVF::TRedMapaMPVF;
-  bool Get_Link_Geometry(int32_t carretera, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
-                         int32_t modo) override {
-    if (graba) pedidos.push_back({carretera, desde, hasta});
-    return TRedMapaMPVF::Get_Link_Geometry(carretera, desde, hasta, p, modo);
-  }
-  bool graba = false;
-  std::vector<TPedido> pedidos;
-};
-
-struct Andorra {
-  rutas_andorra::TRutasAndorra rutas;
-  TRedGrabadora* red = nullptr;
+// The routes and their junctions, each classified once while the network records the shapes asked.
+struct Andorra : TAndorraGrabada {
   std::vector<rutas_andorra::TCruce> cruces;
-  std::string error;
 
   Andorra() {
-    DString e;
-    if (!Datums_Engine().Load(e)) {
-      error = std::string("datums: ") + e.c_str();
-      return;
-    }
-    delete rutas.mapa.redes;
-    red = new TRedGrabadora(&rutas.mapa, true);
-    rutas.mapa.redes = new TRedesMapa(red, new TRedMapaMPVF(&rutas.mapa, false));
-    if (!rutas.Carga()) {
-      error = rutas.error;
-      return;
-    }
+    if (!error.empty()) return;
     cruces = rutas.Cruces();
-    // One classification of every junction records the shapes it asks.
     TRoutingParams p(rutas.motor, true, rutas_andorra::kMascaraCoche);
     red->graba = true;
     for (auto const& c : cruces)
@@ -88,20 +52,7 @@ void BM_Clasifica_Cruces(benchmark::State& state) {
 }
 
 // The same requests of road shapes alone.
-void BM_Formas_De_Cruces(benchmark::State& state) {
-  Andorra& m = El_Mapa();
-  if (!m.error.empty()) {
-    state.SkipWithError(m.error.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    for (auto const& q : m.red->pedidos) {
-      TPolilineaCoords forma;
-      benchmark::DoNotOptimize(m.red->Get_Link_Geometry(q.carretera, q.desde, q.hasta, forma, 0));
-    }
-  }
-  state.counters["formas"] = static_cast<double>(m.red->pedidos.size());
-}
+void BM_Formas_De_Cruces(benchmark::State& state) { Repite_Formas(state, El_Mapa()); }
 
 BENCHMARK(BM_Clasifica_Cruces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formas_De_Cruces)->Unit(benchmark::kMillisecond);
@@ -113,13 +64,8 @@ int main(int argc, char** argv) {
   InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   Andorra& m = El_Mapa();
-  double const todo = informe.Tiempo("BM_Clasifica_Cruces"), formas = informe.Tiempo("BM_Formas_De_Cruces");
-  if (todo > 0 && formas > 0 && !m.cruces.empty()) {
-    double const n = static_cast<double>(m.cruces.size());
-    // Real times are kept in the benchmarks' unit, milliseconds.
-    std::printf("per junction: %.2f us classifying, %.2f us of it road shapes (%zu shapes for %zu junctions, %.0f%%)\n",
-                1000.0 * todo / n, 1000.0 * formas / n, m.red->pedidos.size(), m.cruces.size(), 100.0 * formas / todo);
-  }
+  Imprime_Por_Unidad(informe, "BM_Clasifica_Cruces", "BM_Formas_De_Cruces", "junction", "junctions", "classifying",
+                     static_cast<int64_t>(m.cruces.size()), m);
   benchmark::Shutdown();
   return 0;
 }

@@ -5,59 +5,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
+#include <cstdint>
 
-#include "bench/informe_tiempos.h"
-#include "engine/geo/datum.h"
-#include "engine/geo/polilinea_coords.h"
+#include "bench/andorra_formas.h"
 #include "engine/navigation/route_detailing.h"
 #include "engine/navigation/route_request.h"
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
-#include "engine/vectormaps/red_mapa_mpvf.h"
-#include "tests/navigation/rutas_andorra.h"
 
 namespace {
 
-class TRedGrabadora : public TRedMapaMPVF {
- public:
-  struct TPedido {
-    int32_t carretera;
-    TPuntoCoord desde, hasta;
-  };
-  using TRedMapaMPVF::TRedMapaMPVF;
-  bool Get_Link_Geometry(int32_t carretera, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
-                         int32_t modo) override {
-    if (graba) pedidos.push_back({carretera, desde, hasta});
-    return TRedMapaMPVF::Get_Link_Geometry(carretera, desde, hasta, p, modo);
-  }
-  bool graba = false;
-  std::vector<TPedido> pedidos;
-};
-
-struct Andorra {
-  rutas_andorra::TRutasAndorra rutas;
-  TRedGrabadora* red = nullptr;
-  std::string error;
+// The routes, detailed whole once while the network records the shapes asked.
+struct Andorra : TAndorraGrabada {
   int64_t tramos = 0;
 
   Andorra() {
-    DString e;
-    if (!Datums_Engine().Load(e)) {
-      error = std::string("datums: ") + e.c_str();
-      return;
-    }
-    delete rutas.mapa.redes;
-    red = new TRedGrabadora(&rutas.mapa, true);
-    rutas.mapa.redes = new TRedesMapa(red, new TRedMapaMPVF(&rutas.mapa, false));
-    if (!rutas.Carga()) {
-      error = rutas.error;
-      return;
-    }
+    if (!error.empty()) return;
     red->graba = true;
     tramos = Detalla_Todo();
     red->graba = false;
@@ -104,20 +68,7 @@ void BM_Detalla_Rutas(benchmark::State& state) {
   state.counters["formas"] = static_cast<double>(m.red->pedidos.size());
 }
 
-void BM_Formas_De_Rutas(benchmark::State& state) {
-  Andorra& m = El_Mapa();
-  if (!m.error.empty()) {
-    state.SkipWithError(m.error.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    for (auto const& q : m.red->pedidos) {
-      TPolilineaCoords forma;
-      benchmark::DoNotOptimize(m.red->Get_Link_Geometry(q.carretera, q.desde, q.hasta, forma, 0));
-    }
-  }
-  state.counters["formas"] = static_cast<double>(m.red->pedidos.size());
-}
+void BM_Formas_De_Rutas(benchmark::State& state) { Repite_Formas(state, El_Mapa()); }
 
 BENCHMARK(BM_Detalla_Rutas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formas_De_Rutas)->Unit(benchmark::kMillisecond);
@@ -129,14 +80,8 @@ int main(int argc, char** argv) {
   InformeTiempos informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   Andorra& m = El_Mapa();
-  double const todo = informe.Tiempo("BM_Detalla_Rutas"), formas = informe.Tiempo("BM_Formas_De_Rutas");
-  if (todo > 0 && formas > 0 && m.tramos > 0) {
-    double const n = static_cast<double>(m.tramos);
-    // Real times are kept in the benchmarks' unit, milliseconds.
-    std::printf("per stretch: %.2f us detailing, %.2f us of it road shapes (%zu shapes for %lld stretches, %.0f%%)\n",
-                1000.0 * todo / n, 1000.0 * formas / n, m.red->pedidos.size(), static_cast<long long>(m.tramos),
-                100.0 * formas / todo);
-  }
+  Imprime_Por_Unidad(informe, "BM_Detalla_Rutas", "BM_Formas_De_Rutas", "stretch", "stretches", "detailing", m.tramos,
+                     m);
   benchmark::Shutdown();
   return 0;
 }

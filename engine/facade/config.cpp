@@ -105,13 +105,6 @@ constexpr TConfigClave kClaves[] = {
 #define QUORV_SIN_MIEMBRO(seccion, clave, tipo, clase, defecto) \
   {seccion, clave, TConfigClave::tipo, false, TConfigClave::clase, false, defecto},
 #include "engine/facade/config_claves.def"
-#undef QUORV_CLAVE
-#undef QUORV_CLAVE_REGISTRO
-#undef QUORV_PERFIL
-#undef QUORV_SELECTOR
-#undef QUORV_RECIENTES
-#undef QUORV_TEXTO
-#undef QUORV_SIN_MIEMBRO
 };
 
 }  // namespace
@@ -322,13 +315,6 @@ TConfig::TConfig()
 #define QUORV_TEXTO(seccion, clave, tipo, clase, defecto)
 #define QUORV_SIN_MIEMBRO(seccion, clave, tipo, clase, defecto)
 #include "engine/facade/config_claves.def"
-#undef QUORV_CLAVE
-#undef QUORV_CLAVE_REGISTRO
-#undef QUORV_PERFIL
-#undef QUORV_SELECTOR
-#undef QUORV_RECIENTES
-#undef QUORV_TEXTO
-#undef QUORV_SIN_MIEMBRO
       Puertos(this),
       link_settings_(std::make_shared<TConfigComm const>()) {
   TrackList_Land.Pareja(&TrackList_Land_2);

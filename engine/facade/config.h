@@ -282,13 +282,6 @@ class QUORV_API TConfig : public TConfiguracion {
 #define QUORV_TEXTO(seccion, clave, tipo, clase, defecto)
 #define QUORV_SIN_MIEMBRO(seccion, clave, tipo, clase, defecto)
 #include "engine/facade/config_claves.def"
-#undef QUORV_CLAVE
-#undef QUORV_CLAVE_REGISTRO
-#undef QUORV_PERFIL
-#undef QUORV_SELECTOR
-#undef QUORV_RECIENTES
-#undef QUORV_TEXTO
-#undef QUORV_SIN_MIEMBRO
 
   // The GPS port entries ("total_puertos" and the "config" texts of section "Com").
   TConfigPuertos Puertos;

@@ -32,6 +32,23 @@ int32_t Indice_Por_Tiempo(TVolGPS& t, double tiempo) {
   return -1;
 }
 
+// Under the object's and its recording track's write locks, `cambia` is given the point that starts
+// the track's last segment, its segment data made when it had none, and the point's index; nothing is
+// done without a track or a segment.
+template <typename F>
+void Cambia_Ultimo_Tramo(TDatosMovilMovingMap& m, F&& cambia) {
+  TThreadBlockElem bloqueo(&m, BlockElem_Escritura);
+  if (m.track == nullptr) return;
+  TThreadBlockElem bloqueo_track(m.track, BlockElem_Escritura);
+  int32_t const n = m.track->puntos.Count();
+  if (n == 0) return;
+  int32_t const inicio = m.track->Last_Point_With_Extras(n - 1);
+  if (inicio < 0) return;
+  TPuntVol& p = m.track->puntos[inicio];
+  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
+  cambia(p, inicio);
+}
+
 }  // namespace
 
 // ---- Trip counters ----
@@ -300,34 +317,20 @@ bool TDatosMovilMovingMap::Edita_Fichero(double inicio, double /*fin*/, int32_t 
 }
 
 void TDatosMovilMovingMap::Set_Segment_Colour(uint32_t color) {
-  TThreadBlockElem bloqueo(this, BlockElem_Escritura);
-  if (track == nullptr) return;
-  TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
-  int32_t const n = track->puntos.Count();
-  if (n == 0) return;
-  int32_t const inicio = track->Last_Point_With_Extras(n - 1);
-  if (inicio < 0) return;
-  TPuntVol& p = track->puntos[inicio];
-  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
-  p.tramo->color = static_cast<int32_t>(color);
-  bool const primero = track->Last_Point_With_Extras(0) == inicio || inicio == 0;
-  if (primero) track->color = TColorIG(static_cast<int>(color));
-  track->TeModifique();
-  if (inicio < track->puntos_en_fichero) Edita_Fichero(p.tiempo, 0.0, static_cast<int32_t>(color), false);
+  Cambia_Ultimo_Tramo(*this, [&](TPuntVol& p, int32_t inicio) {
+    p.tramo->color = static_cast<int32_t>(color);
+    bool const primero = track->Last_Point_With_Extras(0) == inicio || inicio == 0;
+    if (primero) track->color = TColorIG(static_cast<int>(color));
+    track->TeModifique();
+    if (inicio < track->puntos_en_fichero) Edita_Fichero(p.tiempo, 0.0, static_cast<int32_t>(color), false);
+  });
 }
 
 void TDatosMovilMovingMap::Set_Segment_Data(float valor) {
-  TThreadBlockElem bloqueo(this, BlockElem_Escritura);
-  if (track == nullptr) return;
-  TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
-  int32_t const n = track->puntos.Count();
-  if (n == 0) return;
-  int32_t const inicio = track->Last_Point_With_Extras(n - 1);
-  if (inicio < 0) return;
-  TPuntVol& p = track->puntos[inicio];
-  if (p.tramo == nullptr) p.tramo = new TDatosTramoTrack;
-  p.tramo->ancho_metros = valor;
-  track->TeModifique();
+  Cambia_Ultimo_Tramo(*this, [&](TPuntVol& p, int32_t) {
+    p.tramo->ancho_metros = valor;
+    track->TeModifique();
+  });
 }
 
 void TDatosMovilMovingMap::Track_File_Name(TStringNomFitx& nombre_fichero) {

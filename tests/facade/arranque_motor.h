@@ -3,6 +3,8 @@
 // The start-up harness: a program folder laid in the test process's temporary folder, a surface window
 // on SDL's offscreen driver, and the application's order of start-up and shutdown.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -47,5 +49,18 @@ inline bool Start_Engine(TQuorvGPSEngineInterface& motor, HWND ventana, DString&
   if (!motor.Inicializa(error)) return false;
   return motor.Inicializa2(error);
 }
+
+// A test that starts the engine: the program folder laid and a surface window made for each test.
+class MotorConVentana : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Lay_Program_Folder();
+    std::string error;
+    ventana_ = plat::CreateSurfaceWindow("engine", 320, 240, error);
+    ASSERT_NE(ventana_, nullptr) << error;
+  }
+  void TearDown() override { plat::DestroySurfaceWindow(ventana_); }
+  HWND ventana_ = nullptr;
+};
 
 }  // namespace quorv_test

@@ -155,17 +155,7 @@ TEST(EngineWakeUp, WakeUpClickWakesTheDisplay) {
 
 // The viewer's second start step puts the voice in place unless the language question is pending:
 // the voice store's marker "blankfile" goes in either case of the key.
-class EngineStartSound : public ::testing::Test {
- protected:
-  void SetUp() override {
-    quorv_test::Lay_Program_Folder();
-    std::string error;
-    ventana_ = plat::CreateSurfaceWindow("engine", 320, 240, error);
-    ASSERT_NE(ventana_, nullptr) << error;
-  }
-  void TearDown() override { plat::DestroySurfaceWindow(ventana_); }
-  HWND ventana_ = nullptr;
-};
+using EngineStartSound = quorv_test::MotorConVentana;
 
 TEST_F(EngineStartSound, SecondStartStepChecksTheVoiceUnlessTheLanguageIsAsked) {
   std::string const actual = quorv_test::TempDir() + "/symbols/sounds/current";

@@ -23,17 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EngineStartUp : public ::testing::Test {
- protected:
-  void SetUp() override {
-    quorv_test::Lay_Program_Folder();
-    std::string error;
-    ventana_ = plat::CreateSurfaceWindow("engine", 320, 240, error);
-    ASSERT_NE(ventana_, nullptr) << error;
-  }
-  void TearDown() override { plat::DestroySurfaceWindow(ventana_); }
-  HWND ventana_ = nullptr;
-};
+using EngineStartUp = quorv_test::MotorConVentana;
 
 // The lines of start-up come in the order of its phases.
 TEST_F(EngineStartUp, PhasesRunInOrderAndEndClean) {

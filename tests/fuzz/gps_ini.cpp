@@ -54,13 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   }
 #define QUORV_SIN_MIEMBRO(seccion, clave, tipo, clase, defecto)
 #include "engine/facade/config_claves.def"
-#undef QUORV_CLAVE
-#undef QUORV_CLAVE_REGISTRO
-#undef QUORV_PERFIL
-#undef QUORV_SELECTOR
-#undef QUORV_RECIENTES
-#undef QUORV_TEXTO
-#undef QUORV_SIN_MIEMBRO
   // Whatever the file held, construction's values stand.
   if (static_cast<int>(config.Datum) != 0 || !static_cast<bool>(config.Pintar_en_BitmapBase)) {
     std::fprintf(stderr, "gps_ini: a construction value taken from the file\n");

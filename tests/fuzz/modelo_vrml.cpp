@@ -7,21 +7,10 @@
 #include "engine/base/dstring.h"
 #include "engine/gl3d/objeto3d.h"
 #include "engine/gl3d/scene3d.h"
-#include "engine/graphics/images/dib_ig.h"
 #include "tests/fuzz/support/fuzz_env.h"
+#include "tests/fuzz/support/modelo_fuzz.h"
 
 namespace {
-
-// A 32 x 32 image the models may name as "t.bmp".
-void Textura() {
-  static bool hecha = false;
-  if (hecha) return;
-  hecha = true;
-  TDibIG dib;
-  if (!dib.Crea(32, -32, 24)) std::abort();
-  DString error;
-  if (!dib.SaveFile_BMP((quorv_fuzz::Carpeta() + "/t.bmp").c_str(), error)) std::abort();
-}
 
 void Falla(char const* que) {
   std::fprintf(stderr, "%s\n", que);
@@ -31,7 +20,7 @@ void Falla(char const* que) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
-  Textura();
+  quorv_fuzz::Textura_Modelos();
   TStringNomFitx const nombre = quorv_fuzz::Fichero("m.wrl", datos, n);
   TScene3D escena;
   DString error;

@@ -3,7 +3,6 @@
 // tests (QUORV_WRITE_GOLDEN=1 writes them anew).
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,75 +18,15 @@
 #include "engine/gl3d/textura_ig.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "platform/file_system.h"
-
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/gl3d/mesa_fotos.h"
 
 namespace {
 
-// Mesa keeps allocations of its contexts past eglTerminate: the leak check pauses while a test makes
-// contexts. Headless, on Mesa's surfaceless platform.
-class MesaDibujoTest : public ::testing::Test {
- protected:
-  MesaDibujoTest() {
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_disable();
-#endif
-  }
-  ~MesaDibujoTest() override {
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_enable();
-#endif
-  }
-};
-
-struct RGB {
-  int r, g, b;
-};
-
-bool Encendido(RGB const& p) { return p.r + p.g + p.b > 0; }
-
-// A pbuffer driver in the 2D pixel projection, cleared black.
-struct Lienzo {
-  Lienzo(int ancho, int alto) : w(ancho), h(alto) {
-    ok = d.SetDC(nullptr, TRectIG(0, 0, w, h), 1024, error, 3, "");
-    if (!ok) return;
-    d.SetDepthTest(false);
-    d.SetOrtho2D(false);
-    d.BeginFrame();
-    d.Clear(TColorIG(0, 0, 0));
-  }
-  // A perspective pass seen through `vista`, with the depth test on.
-  void Pasada3D(TMatriz4 const& vista) {
-    d.SetDepthTest(true);
-    d.Set3DState(true, 60.0, 0.5, 100.0);
-    d.Begin3D(vista, TMatriz4(), false, true);
-  }
-  // The picture, rows from the top.
-  std::vector<RGB> Lee() {
-    d.Finish();
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    OpenGLFunctions()->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<RGB> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint8_t const* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
-        px[static_cast<size_t>(y) * w + x] = {p[0], p[1], p[2]};
-      }
-    return px;
-  }
-  std::vector<bool> Encendidos() {
-    std::vector<bool> on;
-    for (RGB const& p : Lee()) on.push_back(Encendido(p));
-    return on;
-  }
-  int w, h;
-  IDCOpenGL d;
-  DString error;
-  bool ok = false;
-};
+using gl3d_test::Encendido;
+using gl3d_test::Foto;
+using gl3d_test::Lienzo;
+using gl3d_test::RGB;
+using MesaDibujoTest = gl3d_test::MesaTest;
 
 // cairo's even-odd fill of the same points without antialiasing, on a w x h picture: lit pixels. The
 // pixel projection puts a vertex on its pixel's centre, so cairo's path moves by half a pixel too.
@@ -336,46 +275,7 @@ TEST_F(MesaDibujoTest, TexturedArraysShowTheFourTexelsAtTheCorners) {
 // Rasterizers round edges and the fog factor differently by a step or two of the 5-6-5 surface.
 constexpr int kToleranciaDorada = 8;
 
-struct Foto {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  RGB En(int x, int y) const {
-    uint8_t const* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Foto Toma(Lienzo& l) {
-  Foto f;
-  f.w = l.w;
-  f.h = l.h;
-  for (RGB const& p : l.Lee())
-    for (int c : {p.r, p.g, p.b}) f.rgb.push_back(static_cast<uint8_t>(c));
-  return f;
-}
-
-// The channels off the golden file by more than the tolerance (-1 when the sizes differ).
-int ContraDorada(Foto const& f, char const* fichero) {
-  std::string const ruta = std::string(QUORV_FIXTURES_DIR) + "/gl3d/" + fichero;
-  png_image p;
-  std::memset(&p, 0, sizeof p);
-  p.version = PNG_IMAGE_VERSION;
-  if (std::getenv("QUORV_WRITE_GOLDEN") != nullptr) {
-    p.width = static_cast<png_uint_32>(f.w);
-    p.height = static_cast<png_uint_32>(f.h);
-    p.format = PNG_FORMAT_RGB;
-    EXPECT_NE(png_image_write_to_file(&p, ruta.c_str(), 0, f.rgb.data(), 0, nullptr), 0) << p.message;
-    return 0;
-  }
-  EXPECT_NE(png_image_begin_read_from_file(&p, ruta.c_str()), 0) << ruta;
-  p.format = PNG_FORMAT_RGB;
-  if (PNG_IMAGE_SIZE(p) != f.rgb.size()) return -1;
-  std::vector<uint8_t> esperado(f.rgb.size());
-  EXPECT_NE(png_image_finish_read(&p, nullptr, esperado.data(), 0, nullptr), 0) << p.message;
-  int fuera = 0;
-  for (size_t i = 0; i < f.rgb.size(); ++i) fuera += std::abs(int(f.rgb[i]) - int(esperado[i])) > kToleranciaDorada;
-  return fuera;
-}
+int ContraDorada(Foto const& f, char const* fichero) { return gl3d_test::ContraDorada(f, fichero, kToleranciaDorada); }
 
 // White solids in a black linear fog from 3 to 5.6 in front of the eye: the nearer, the brighter.
 void Niebla(Lienzo& l) {
@@ -397,7 +297,7 @@ TEST_F(MesaDibujoTest, ASphereIsClosedAndDrawnInTheCurrentColour) {
   l.Pasada3D(TMatriz4::Translation(vector3D(0, 0, -4.5)) * TMatriz4::RotationAxisAngle(vector3D(1, 1, 0), 0.7));
   Niebla(l);
   l.d.DrawSphere(vector3D(0, 0, 0), 1.4, TColorIG(255, 0, 0), 3, 8);
-  Foto const f = Toma(l);
+  Foto const f = l.Toma();
   EXPECT_EQ(ContraDorada(f, "sphere.png"), 0);
   // Grey, never the argument's red; bright in the middle, fading to the rim, black around.
   RGB const centro = f.En(32, 32);
@@ -433,7 +333,7 @@ TEST_F(MesaDibujoTest, ConesPlainWithATopRadiusAndTexturedMatchTheirPictures) {
     l.d.DrawCone(vector3D(0, -1.2, 0), vector3D(0, 1.3, -0.3), 1.2, c.radio_punta, TColorIG(255, 0, 0), 2,
                  c.con_textura ? &textura : nullptr);
     EXPECT_EQ(l.d.BoundTexture(), c.con_textura ? -1 : l.d.BoundTexture());
-    fotos.push_back(Toma(l));
+    fotos.push_back(l.Toma());
     if (!c.con_textura) {
       EXPECT_EQ(ContraDorada(fotos.back(), c.fichero), 0);
     }
@@ -484,7 +384,7 @@ TEST_F(MesaDibujoTest, TheAxisMarkerShowsThreeArrowsAndTheirLetters) {
   l.Pasada3D(vista);
   l.d.SetColor(TColorIG(0, 0, 255));
   l.d.DrawAxes(vector3D(0, 0, 0), 30.0);
-  Foto const f = Toma(l);
+  Foto const f = l.Toma();
   EXPECT_EQ(ContraDorada(f, "axes.png"), 0);
   int azules = 0, negros = 0;
   for (int y = 0; y < 64; ++y)

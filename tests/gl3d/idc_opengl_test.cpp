@@ -16,64 +16,14 @@
 #include "engine/graphics/images/dib_ig_y_mask.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
-
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/gl3d/mesa_fotos.h"
 
 namespace {
 
-// Mesa keeps allocations of its contexts past eglTerminate; they are Mesa's, so the leak check pauses
-// while a test makes contexts. Every test runs headless on Mesa's surfaceless platform.
-class MesaTest : public ::testing::Test {
- protected:
-  MesaTest() {
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_disable();
-#endif
-  }
-  ~MesaTest() override {
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_enable();
-#endif
-  }
-};
-
-struct RGB {
-  int r, g, b;
-};
-
-// A pbuffer driver of the given size, in the 2D pixel projection the drawing context sets up.
-struct Lienzo {
-  Lienzo(int ancho, int alto) : w(ancho), h(alto) {
-    ok = d.SetDC(nullptr, TRectIG(0, 0, w, h), 1024, error, 3, "");
-    if (!ok) return;
-    d.SetDepthTest(false);
-    d.SetOrtho2D(false);
-    d.BeginFrame();
-    d.Clear(TColorIG(0, 0, 0));
-  }
-  // The picture, rows from the top.
-  std::vector<RGB> Lee() {
-    d.Finish();
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    OpenGLFunctions()->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<RGB> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint8_t const* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
-        px[static_cast<size_t>(y) * w + x] = {p[0], p[1], p[2]};
-      }
-    return px;
-  }
-  int w, h;
-  IDCOpenGL d;
-  DString error;
-  bool ok = false;
-};
-
-bool Encendido(RGB const& p) { return p.r + p.g + p.b > 0; }
+using gl3d_test::Encendido;
+using gl3d_test::Lienzo;
+using gl3d_test::MesaTest;
+using gl3d_test::RGB;
 
 using IDCOpenGLSetUpTest = MesaTest;
 

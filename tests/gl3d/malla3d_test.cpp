@@ -7,29 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/error_texto.h"
 #include "engine/gl3d/scene3d.h"
 #include "engine/gl3d/textura3di.h"
 #include "engine/graphics/idc.h"
+#include "tests/gl3d/mesa_fotos.h"
 #include "tests/graphics/recording_driver.h"
 
 namespace {
 
-std::string Lee(TElementoObj3D& e, char const* valor) {
-  DString error;
-  try {
-    e.Lee(DString(valor), error);
-  } catch (TErrorTexto const& x) {
-    return std::string("raised ") + x.Texto();
-  }
-  return error.c_str() != nullptr ? error.c_str() : "";
-}
-
-void Cerca(vector3D const& a, vector3D const& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-9);
-  EXPECT_NEAR(a.y, b.y, 1e-9);
-  EXPECT_NEAR(a.z, b.z, 1e-9);
-}
+using gl3d_test::Cerca;
+using gl3d_test::Lee;
 
 TEST(Malla3DTest, ProblemsOfTheValueAreReportedAndBuildNoMesh) {
   TScene3D escena;
@@ -59,7 +46,7 @@ TEST(Malla3DTest, ProblemsOfTheValueAreReportedAndBuildNoMesh) {
     TElementoXtrusion x(&escena);
     TElementoRevolution r(&escena);
     TElementoQuads& e = c.revolucion ? static_cast<TElementoQuads&>(r) : x;
-    EXPECT_EQ(Lee(e, c.valor.c_str()), c.texto);
+    EXPECT_EQ(Lee(e, c.valor.c_str(), "raised "), c.texto);
     EXPECT_EQ(e.quads.Count(), 0);
     EXPECT_EQ(e.NumPuntos(), 0);
   }

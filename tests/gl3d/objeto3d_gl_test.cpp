@@ -1,11 +1,9 @@
 // Model elements drawn on a Mesa pbuffer through the OpenGL driver, against golden pictures committed
 // beside the tests (QUORV_WRITE_GOLDEN=1 writes them anew), each also checked for what it must show.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -24,11 +22,8 @@
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "platform/file_system.h"
+#include "tests/gl3d/mesa_fotos.h"
 #include "tests/support/test_env.h"
-
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -36,25 +31,15 @@ constexpr int kLado = 64;
 // Rasterizers round edges and colours by a step or two of the 5-6-5 surface.
 constexpr int kTolerancia = 8;
 
-struct RGB {
-  int r, g, b;
-};
-
-struct Foto {
-  std::vector<uint8_t> rgb;
-  RGB En(int x, int y) const {
-    uint8_t const* p = &rgb[(static_cast<size_t>(y) * kLado + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
+using gl3d_test::Foto;
+using gl3d_test::RGB;
 
 constexpr RGB kFondo = {40, 40, 80};
 
 // The element read from its value and drawn seen through `vista` with the depth test on, in a
 // perspective of 60 degrees, on the background colour; the picture, rows from the top.
 Foto Dibuja(TElementoObj3D& e, char const* valor, TColorIG color, TMatriz4 const& vista, bool seleccionado) {
-  Foto f;
-  f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
+  Foto f{kLado, kLado, std::vector<uint8_t>(static_cast<size_t>(kLado) * kLado * 3, 0)};
   DString error;
   try {
     e.Lee(DString(valor), error);
@@ -76,39 +61,12 @@ Foto Dibuja(TElementoObj3D& e, char const* valor, TColorIG color, TMatriz4 const
   d->Set3DState(true, 60.0, 0.5, 100.0);
   d->Begin3D(vista, TMatriz4(), false, true);
   e.Draw(dc, seleccionado, -1);
-  d->Finish();
-  std::vector<uint8_t> rgba(static_cast<size_t>(kLado) * kLado * 4);
-  OpenGLFunctions()->glReadPixels(0, 0, kLado, kLado, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  for (int y = 0; y < kLado; ++y)
-    for (int x = 0; x < kLado; ++x)
-      for (int c = 0; c < 3; ++c)
-        f.rgb[(static_cast<size_t>(y) * kLado + x) * 3 + c] = rgba[(static_cast<size_t>(kLado - 1 - y) * kLado + x) * 4 + c];
+  f = gl3d_test::Toma(*d, kLado, kLado);
   dc.Cerrar();
   return f;
 }
 
-// The channels off the golden file by more than the tolerance (-1 when the sizes differ).
-int ContraDorada(Foto const& f, std::string const& fichero) {
-  std::string const ruta = std::string(QUORV_FIXTURES_DIR) + "/gl3d/" + fichero;
-  png_image p;
-  std::memset(&p, 0, sizeof p);
-  p.version = PNG_IMAGE_VERSION;
-  if (std::getenv("QUORV_WRITE_GOLDEN") != nullptr) {
-    p.width = kLado;
-    p.height = kLado;
-    p.format = PNG_FORMAT_RGB;
-    EXPECT_NE(png_image_write_to_file(&p, ruta.c_str(), 0, f.rgb.data(), 0, nullptr), 0) << p.message;
-    return 0;
-  }
-  EXPECT_NE(png_image_begin_read_from_file(&p, ruta.c_str()), 0) << ruta;
-  p.format = PNG_FORMAT_RGB;
-  if (PNG_IMAGE_SIZE(p) != f.rgb.size()) return -1;
-  std::vector<uint8_t> esperado(f.rgb.size());
-  EXPECT_NE(png_image_finish_read(&p, nullptr, esperado.data(), 0, nullptr), 0) << p.message;
-  int fuera = 0;
-  for (size_t i = 0; i < f.rgb.size(); ++i) fuera += std::abs(int(f.rgb[i]) - int(esperado[i])) > kTolerancia;
-  return fuera;
-}
+int ContraDorada(Foto const& f, char const* fichero) { return gl3d_test::ContraDorada(f, fichero, kTolerancia); }
 
 bool EsFondo(RGB p) { return std::abs(p.r - kFondo.r) < 6 && std::abs(p.g - kFondo.g) < 6 && std::abs(p.b - kFondo.b) < 6; }
 
@@ -145,20 +103,22 @@ Recuento Cuenta(Foto const& f, TColorIG c) {
   return r;
 }
 
-class Objeto3DGLTest : public ::testing::Test {
- protected:
-  Objeto3DGLTest() {
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_disable();
-#endif
-  }
-  ~Objeto3DGLTest() override {
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_enable();
-#endif
-  }
-};
+using Objeto3DGLTest = gl3d_test::MesaTest;
+
+// A BMP of ancho x alto in the temporary folder, red and green in its upper quarters, blue and white
+// in its lower ones; the folder, empty when it could not be written.
+std::string Cuartos_BMP(int ancho, int alto, char const* nombre) {
+  TDibIG dib;
+  if (!dib.Crea(ancho, -alto, 24)) return "";
+  for (int y = 0; y < alto; ++y)
+    for (int x = 0; x < ancho; ++x)
+      dib.SetPixel(x, y, y < alto / 2 ? (x < ancho / 2 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
+                                      : (x < ancho / 2 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
+  std::string const carpeta = quorv_test::TempDir();
+  DString error;
+  EXPECT_TRUE(dib.SaveFile_BMP((carpeta + "/" + nombre).c_str(), error)) << error.c_str();
+  return error.IsEmpty() ? carpeta : "";
+}
 
 // Model coordinates are z up: seen from 5 away, tilted back and turned so that three sides show.
 TMatriz4 Vista(double inclinacion, double giro) {
@@ -209,22 +169,12 @@ TEST_F(Objeto3DGLTest, SolidsAndMeshesShowTheirShadingInTheElementsColour) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A ".3di" icon of a box, a cone, a textured quad and a revolution, loaded and drawn by the scene at a
 // map position in the map view's perspective pass, as a moving object draws its icon.
 TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
-  TDibIG dib;
-  ASSERT_TRUE(dib.Crea(32, -32, 24));
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      dib.SetPixel(x, y, y < 16 ? (x < 16 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
-                                : (x < 16 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
-  std::string const carpeta = quorv_test::TempDir();
+  std::string const carpeta = Cuartos_BMP(32, 32, "icono.bmp");
+  ASSERT_FALSE(carpeta.empty());
   DString error;
-  ASSERT_TRUE(dib.SaveFile_BMP((carpeta + "/icono.bmp").c_str(), error)) << error.c_str();
   std::string const modelo = carpeta + "/icono.3di";
   std::ofstream(modelo, std::ios::binary) << "COLOR=(200,150,60)\n"
                                              "PRISM=[-1.5,0,0.5]:[1,1,1]:x\n"
@@ -237,7 +187,6 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
   ASSERT_TRUE(escena.Lee(TStringNomFitx(plat::InternalName(modelo.c_str()).c_str()), error)) << error.c_str();
   ASSERT_EQ(escena.Count(), 4);
   Foto f;
-  f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
   int const niebla = Use_3D_Fog_Setting().GetValor();
   Use_3D_Fog_Setting() = 0;
   {
@@ -262,13 +211,7 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
     ASSERT_TRUE(vista.Begin3D(0.0f));
     escena.Draw(vector3D(0, 0, 0), vista, 0.3f, 10.0f, 0.2f, 1.0f, 0.0f);
     vista.End3D();
-    d->Finish();
-    std::vector<uint8_t> rgba(static_cast<size_t>(kLado) * kLado * 4);
-    OpenGLFunctions()->glReadPixels(0, 0, kLado, kLado, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kLado; ++y)
-      for (int x = 0; x < kLado; ++x)
-        for (int c = 0; c < 3; ++c)
-          f.rgb[(static_cast<size_t>(y) * kLado + x) * 3 + c] = rgba[(static_cast<size_t>(kLado - 1 - y) * kLado + x) * 4 + c];
+    f = gl3d_test::Toma(*d, kLado, kLado);
     vista.Cerrar();
   }
   Use_3D_Fog_Setting() = niebla;
@@ -290,24 +233,13 @@ TEST_F(Objeto3DGLTest, AModelIconIsDrawnAtItsPosition) {
   EXPECT_GT(azul, 5);
 }
 
-}  // namespace
-
-namespace {
-
 // A VRML square textured over its whole image, its texture coordinates 0 to 1 as the file gives them,
 // seen face on: the image's four quarters each show in their own corner (the file's t runs up from
 // the image's bottom row), not one texel stretched over the square.
 TEST_F(Objeto3DGLTest, AVRMLFaceShowsItsWholeTexture) {
-  TDibIG dib;
-  ASSERT_TRUE(dib.Crea(64, -32, 24));
-  // Rows from the top: red and green above, blue and white below.
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x)
-      dib.SetPixel(x, y, y < 16 ? (x < 32 ? TColorIG(255, 0, 0) : TColorIG(0, 255, 0))
-                                : (x < 32 ? TColorIG(0, 0, 255) : TColorIG(255, 255, 255)), 0);
-  std::string const carpeta = quorv_test::TempDir();
+  std::string const carpeta = Cuartos_BMP(64, 32, "cuartos.bmp");
+  ASSERT_FALSE(carpeta.empty());
   DString error;
-  ASSERT_TRUE(dib.SaveFile_BMP((carpeta + "/cuartos.bmp").c_str(), error)) << error.c_str();
   std::string const modelo = carpeta + "/cuartos.wrl";
   std::ofstream(modelo, std::ios::binary)
       << "#VRML V2.0 utf8\nShape {\n appearance Appearance {\n  texture ImageTexture { url \"cuartos.bmp\" }\n }\n"
@@ -318,7 +250,6 @@ TEST_F(Objeto3DGLTest, AVRMLFaceShowsItsWholeTexture) {
   ASSERT_TRUE(escena.Lee(TStringNomFitx(plat::InternalName(modelo.c_str()).c_str()), error)) << error.c_str();
   ASSERT_EQ(escena.Count(), 3);
   Foto f;
-  f.rgb.assign(static_cast<size_t>(kLado) * kLado * 3, 0);
   {
     IDC dc;
     auto* d = new IDCOpenGL;
@@ -334,13 +265,7 @@ TEST_F(Objeto3DGLTest, AVRMLFaceShowsItsWholeTexture) {
     // right and its y up on the screen, and the face looks at the eye.
     d->Begin3D(Vista(-M_PI / 2, 0), TMatriz4(), false, true);
     escena.DrawElements(dc);
-    d->Finish();
-    std::vector<uint8_t> rgba(static_cast<size_t>(kLado) * kLado * 4);
-    OpenGLFunctions()->glReadPixels(0, 0, kLado, kLado, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kLado; ++y)
-      for (int x = 0; x < kLado; ++x)
-        for (int c = 0; c < 3; ++c)
-          f.rgb[(static_cast<size_t>(y) * kLado + x) * 3 + c] = rgba[(static_cast<size_t>(kLado - 1 - y) * kLado + x) * 4 + c];
+    f = gl3d_test::Toma(*d, kLado, kLado);
     dc.Cerrar();
   }
   EXPECT_EQ(ContraDorada(f, "model_vrml_texture.png"), 0);

@@ -9,32 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/error_texto.h"
 #include "engine/gl3d/idc_opengl.h"
 #include "engine/gl3d/malla3d.h"
 #include "engine/gl3d/scene3d.h"
 #include "engine/gl3d/textura3di.h"
 #include "engine/graphics/idc.h"
+#include "tests/gl3d/mesa_fotos.h"
 #include "tests/graphics/recording_driver.h"
 
 namespace {
 
-// The message an element's read raises, "" when it reads.
-std::string Lee(TElementoObj3D& e, char const* valor) {
-  DString error;
-  try {
-    e.Lee(DString(valor), error);
-  } catch (TErrorTexto const& x) {
-    return x.Texto();
-  }
-  return error.c_str() != nullptr ? error.c_str() : "";
-}
-
-void Cerca(vector3D const& a, vector3D const& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-9);
-  EXPECT_NEAR(a.y, b.y, 1e-9);
-  EXPECT_NEAR(a.z, b.z, 1e-9);
-}
+using gl3d_test::Cerca;
+using gl3d_test::Lee;
 
 TEST(Objeto3DTest, ValuesOfTheWrongFormRaiseTheElementsMessage) {
   TScene3D escena;
