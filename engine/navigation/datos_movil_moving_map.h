@@ -112,6 +112,15 @@ class QUORV_API TTripCounter {
 // Locks, in this order for every thread: this object, its followed route, its fix history, its
 // recording track; then the live-tracking sender's lock, then leaves (the sound queue, the fleet fix)
 // and last the log. None is taken under the engine lock.
+//
+// Route following keeps to it: the route step runs under this object's write lock (inside Anyade) and
+// takes the followed route's write lock for the whole search. Whoever changes what the object follows
+// (Set_Route, Set_Target, Set_Multi_Route, Skip_Waypoint, Reset_Navigation, Forget_Route) takes this
+// object's write lock itself, so no reader's step runs on a route being swapped or freed. A thread
+// that works on the followed route and then on the object (the viewer adopting a recalculated route,
+// the detailing of the followed route reaching its mobile) takes this object's lock first and the
+// route's second; taking the route first and then waiting for the object deadlocks against a reader
+// that holds the object and waits for the route.
 class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
  public:
   static constexpr int32_t kPuntosHistoria = 8;
