@@ -199,9 +199,10 @@ bool TDatosMovilMovingMap::Paso_Navegacion(int32_t& codigo, int32_t salto, TAjus
     int32_t const n = r->Numero();
     uint8_t en_tramo = 0;
     TPuntoCoord cercano;
-    bool const pasado = r->Find_Nearest_Segment(posicion_ruta, distancia_ruta, posicion, en_tramo, cercano, 0,
-                                                ruta_multiple != nullptr, rumbo_busqueda, ventana, radio,
-                                                salto) != 0;
+    // The last waypoint is looked for also without a parent route: otherwise a route with legs could
+    // never be driven to its end.
+    bool const pasado = r->Find_Nearest_Segment(posicion_ruta, distancia_ruta, posicion, en_tramo, cercano, 0, true,
+                                                rumbo_busqueda, ventana, radio, salto) != 0;
     en_ruta = en_tramo != 0 && n > 0;
     punto_cercano = cercano;
     if (en_ruta) punto_ruta = cercano;
