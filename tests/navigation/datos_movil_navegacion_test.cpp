@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/elements/baliza.h"
 #include "engine/elements/contenedor.h"
+#include "engine/gps/error_pr.h"
+#include "engine/gps/nmea.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/detailing_passes.h"
@@ -521,6 +525,121 @@ TEST_F(Navegacion, SkipsTargetsAndRoutes) {
   m.Set_Target(&r.ruta->Waypoint(1));
   m.Forget_Route(r.ruta.get());
   EXPECT_EQ(m.ruta, nullptr);
+  EXPECT_EQ(m.objetivo, nullptr);
+}
+
+// ---- A receiver's log ----
+
+// gpsbabel writes an NMEA log from a GPX track along the route that leaves it northwards for 200 m and
+// comes back, then drives past the end. Replayed through the sentence decoder into the object: the
+// distances to the next waypoint and to the destination agree with Python's along the polyline of
+// GeodSolve -i distances, the off-route count starts at the first fix beyond 50 m, and arrival ends the
+// navigation.
+TEST_F(Navegacion, PeerLogFromGpsbabelFollowedAgainstPython) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  Recorrido r = Haz_Ruta(3);
+  ASSERT_EQ(r.ruta->Numero(), 4);
+  // (metres along, metres north) of each fix, one a second.
+  std::vector<std::pair<double, double>> pasos;
+  for (int i = 0; i <= 30; ++i) pasos.emplace_back(20.0 * i, 0.0);
+  for (int i = 1; i <= 10; ++i) pasos.emplace_back(600.0, 20.0 * i);
+  for (int i = 9; i >= 0; --i) pasos.emplace_back(600.0, 20.0 * i);
+  for (int i = 31; i <= 62; ++i) pasos.emplace_back(std::min(20.0 * i, 1215.0), 0.0);
+  std::vector<Lugar> fixes;
+  for (auto const& p : pasos) fixes.push_back(En(p.first, p.second));
+
+  std::ostringstream g;
+  g.precision(12);
+  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+  for (size_t i = 0; i < fixes.size(); ++i) {
+    char hora[32];
+    std::snprintf(hora, sizeof hora, "2026-05-01T10:%02d:%02dZ", static_cast<int>(i / 60), static_cast<int>(i % 60));
+    g << "<trkpt lat=\"" << fixes[i].lat << "\" lon=\"" << fixes[i].lon << "\"><ele>100</ele><time>" << hora
+      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
+  }
+  g << "</trkseg></trk></gpx>\n";
+  std::string const gpx = carpeta_ + "/in.gpx";
+  std::string const log = carpeta_ + "/in.nmea";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+
+  // Python: along = the geodesic from the start to the fix's foot on the route (the fixes lie on it or
+  // due north of a point on it), legs of 400 m between waypoints.
+  std::ostringstream py_in;
+  py_in.precision(15);
+  py_in << kLat << ' ' << kLon << '\n';
+  for (size_t i = 0; i < pasos.size(); ++i) {
+    Lugar const pie = En(pasos[i].first);
+    py_in << pie.lat << ' ' << pie.lon << ' ' << pasos[i].second << '\n';
+  }
+  std::string const programa =
+      "import subprocess, sys\n"
+      "lines = sys.stdin.read().split('\\n')\n"
+      "lat0, lon0 = map(float, lines[0].split())\n"
+      "rows = [list(map(float, l.split())) for l in lines[1:] if l.strip()]\n"
+      "q = ''.join('%.15f %.15f %.15f %.15f\\n' % (lat0, lon0, a, b) for a, b, n in rows)\n"
+      "out = subprocess.run(['GeodSolve', '-i', '-p', '9'], input=q, capture_output=True, text=True).stdout\n"
+      "s = [float(l.split()[2]) for l in out.strip().split('\\n')]\n"
+      "for (a, b, n), d in zip(rows, s):\n"
+      "    nxt = min(1200.0, (int(d // 400.0) + 1) * 400.0)\n"
+      "    print('%.6f %.6f %.6f %.6f' % (nxt - d + n, 1200.0 - d + n, n, d))\n";
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPython(programa, py_in.str(), salida, "python3"));
+  std::istringstream py_out(salida);
+  std::vector<std::array<double, 4>> esperado;
+  for (double a, b, c, d; py_out >> a >> b >> c >> d;) esperado.push_back({a, b, c, d});
+  ASSERT_EQ(esperado.size(), pasos.size());
+
+  TDatosMovilMovingMap m;
+  m.Set_Route(r.ruta.get(), 0);
+  TEstadoNmea estado;
+  TDatosGPSActual fix;
+  int32_t sin_posicion = 0;
+  TConfigPuerto entrada;
+  entrada.Geoid_Correction = false;
+  TConfigComm comm;
+  TErrorPr error_pr;
+  std::istringstream lineas(quorv_test::ReadFileBytes(log));
+  std::string linea;
+  int n = -1;
+  double anterior = 0.0;
+  bool llegado = false;
+  int primera_fuera = -1;
+  int comparados = 0;
+  while (std::getline(lineas, linea)) {
+    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
+    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
+    anterior = fix.Time.Unix_Seconds();
+    if (nuevo) ++n;
+    movil_prueba::Ahora().store(fix.Time.Unix_Seconds());
+    m.Anyade(false, fix);
+    if (!nuevo || n < 2 || n >= static_cast<int>(esperado.size())) continue;
+    SCOPED_TRACE(n);
+    if (m.ruta == nullptr) {
+      llegado = true;
+      continue;
+    }
+    double const norte = esperado[n][2];
+    if (m.Off_Route_Count() > 0 && primera_fuera < 0) primera_fuera = n;
+    // Beyond the leg search's reach (100 m) only the straight distance to the target is known.
+    if (norte > 90.0) continue;
+    // The line search keeps the position at a waypoint (the start too) for its advance distance (50 m)
+    // past it.
+    double const pasado = std::fmod(esperado[n][3], 400.0);
+    if (pasado < 55.0 || pasado > 395.0) continue;
+    // Lengths along the route are great-circle lengths: within 0.4 % of the route length up to the
+    // waypoint measured to, and 0.5 m.
+    double const hasta = esperado[n][0] + esperado[n][3] - norte;
+    EXPECT_NEAR(m.distancia_siguiente, esperado[n][0], hasta * 0.004 + 0.5);
+    EXPECT_NEAR(m.distancia_destino, esperado[n][1], 1200.0 * 0.004 + 0.5);
+    ++comparados;
+  }
+  EXPECT_EQ(n + 1, static_cast<int>(pasos.size()));
+  EXPECT_GE(comparados, 50);
+  ASSERT_GE(primera_fuera, 0);
+  EXPECT_DOUBLE_EQ(pasos[primera_fuera].second, 60.0) << "the first fix beyond 50 m";
+  EXPECT_TRUE(llegado);
   EXPECT_EQ(m.objetivo, nullptr);
 }
 
