@@ -65,7 +65,7 @@ Recorrido Haz_Ruta(int tramos) {
   for (int k = 0; k <= tramos; ++k) {
     auto* b = new TBaliza(r.ruta.get());
     b->posicion = Coord(r.puntos[k * kPorTramo]);
-    b->nom = ("W" + std::to_string(k)).c_str();
+    b->nom = (std::string("W") + std::to_string(k)).c_str();
     r.ruta->Insert_Waypoint(b, -1, false);
   }
   for (int k = 0; k < tramos; ++k) {
@@ -127,7 +127,8 @@ std::string Junta(std::vector<std::string> const& v) {
   for (std::string p : v) {
     size_t const punto = p.rfind('.');
     if (punto != std::string::npos) p = p.substr(0, punto);
-    s += (s.empty() ? "" : " ") + p;
+    if (!s.empty()) s += ' ';
+    s += p;
   }
   return s;
 }
@@ -186,7 +187,7 @@ TEST_F(Navegacion, OnTheRouteTheSnappedCopyIsTheTargetAndTheCountFollowsTheDista
     Pon(m, En(c.metros, c.norte));
     EXPECT_EQ(m.objetivo, m.copia_siguiente.get());
     ASSERT_NE(m.copia_siguiente, nullptr);
-    EXPECT_STREQ(m.copia_siguiente->nom.c_str(), ("W" + std::to_string(c.siguiente)).c_str());
+    EXPECT_STREQ(m.copia_siguiente->nom.c_str(), (std::string("W") + std::to_string(c.siguiente)).c_str());
     // Lengths along the route are great-circle lengths, 0.27 % short of the geodesic here.
     EXPECT_NEAR(m.distancia_ruta, c.metros, c.metros * 0.004);
     EXPECT_NEAR(m.distancia_desde_ruta, c.norte, 0.5);
