@@ -451,6 +451,20 @@ TEST_F(Navegacion, ExtrapolationAlongTheRoute) {
   EXPECT_EQ(codigo, 1335);
   EXPECT_NEAR(m.distancia_ruta_extrapolada, base + 5.0, 0.3);
   EXPECT_FLOAT_EQ(m.rumbo_ruta, -1.0f);
+
+  // The display position: for the time since the last route fix, in on-road mode only.
+  m.tipo_fuente = 0;
+  m.tick_fix_ruta = movil_prueba::Tick().load();
+  movil_prueba::Tick().store(m.tick_fix_ruta + 500);
+  EXPECT_FALSE(m.Extrapolated_Position()) << "off-road mode";
+  ajustes.OffRoadOnRoadMode = 1;
+  Publica();
+  ASSERT_TRUE(m.Extrapolated_Position());
+  EXPECT_TRUE(m.extrapolando);
+  EXPECT_NEAR(m.distancia_ruta_extrapolada, base + 15.0, 0.3);
+  m.tick_fix_ruta = 0;
+  EXPECT_FALSE(m.Extrapolated_Position()) << "no route fix yet";
+  EXPECT_FALSE(m.extrapolando);
 }
 
 // ---- Commands ----
