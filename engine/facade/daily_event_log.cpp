@@ -6,6 +6,7 @@
 namespace {
 
 std::atomic<TFuncPosicionDiario> g_posicion_hook{nullptr};
+std::atomic<void (*)(int32_t)> g_fin_viaje_hook{nullptr};
 
 }  // namespace
 
@@ -19,6 +20,17 @@ void TDailyEventLog::Position(TElementoGPS* elemento) {
 }
 
 void TDailyEventLog::Set_Position_Hook(TFuncPosicionDiario funcion) { g_posicion_hook.store(funcion); }
+
+void TDailyEventLog::Journey_End(int32_t viaje) {
+  void (*const hook)(int32_t) = g_fin_viaje_hook.load();
+  if (hook != nullptr) {
+    hook(viaje);
+    return;
+  }
+  // The log is never enabled yet: nothing to write.
+}
+
+void TDailyEventLog::Set_Journey_End_Hook(void (*funcion)(int32_t viaje)) { g_fin_viaje_hook.store(funcion); }
 
 void TDailyEventLog::Remember_Text_Reference(char seccion, int linea) {
   if (seccion == 'E' && linea == 1) return;

@@ -57,6 +57,7 @@ bool Empieza_Por(DString const& texto, char const* prefijo) {
 
 std::atomic<bool> TDatosMovilMovingMap::forzar_movimiento{false};
 std::atomic<int32_t> TDatosMovilMovingMap::contador_reloj{0};
+std::atomic<uint32_t> TDatosMovilMovingMap::busquedas_lejanas{0};
 
 // ---- Settings record ----
 
@@ -81,6 +82,16 @@ void TDatosMovilMovingMap::Refresh_Settings(TConfig& c) {
   a.OnRoadMagnet_StreetDist = c.OnRoadMagnet_StreetDist;
   a.OnRoadMagnet_Bearing = c.OnRoadMagnet_Bearing;
   a.OffRoadOnRoadMode = c.OffRoadOnRoadMode;
+  a.Dist_To_Recalc_OnRoad = c.Dist_To_Recalc_OnRoad;
+  a.Animate_Extrapolating = c.Animate_Extrapolating;
+  a.Future_Extrapolating = c.Future_Extrapolating;
+  a.MinSpeed_Extrapolating = c.MinSpeed_Extrapolating;
+  a.MinRefresh_Extrapolating = c.MinRefresh_Extrapolating;
+  a.Avanzar_DistNext_ANULADO_PASIEMPRE = c.Avanzar_DistNext_ANULADO_PASIEMPRE;
+  a.Avanzar_Avisos_Maniobras = c.Avanzar_Avisos_Maniobras;
+  a.Waypoint_Alarm = c.Waypoint_Alarm;
+  a.Nombre_Fitx_Alarma = c.Nombre_Fitx_Alarma.c_str();
+  a.Journey_Identifier = c.Journey_Identifier;
   a.Vehicle_Type = TPerfilRuta::Current().Vehicle_Type;
   a.Minumum_Altitude_Acumulation = Track_Altitude_Accumulation();
   a.GPRS_Sending_Nick = c.GPRS_Sending_Nick.c_str();
@@ -104,6 +115,7 @@ std::shared_ptr<TAjustesMovil const> TDatosMovilMovingMap::Settings() {
 void TDatosMovilMovingMap::Reset_Program_State_For_Tests() {
   forzar_movimiento.store(false);
   contador_reloj.store(0);
+  busquedas_lejanas.store(0);
 }
 
 // ---- Life cycle ----
@@ -573,12 +585,8 @@ void TDatosMovilMovingMap::Destination_Position(TPuntoCoord& punto) {
 
 // ---- Route following and state seams ----
 
-bool TDatosMovilMovingMap::Navigation_Step(int32_t& codigo, int32_t /*salto*/) {
-  codigo = 0;
-  return true;
-}
-
 void TDatosMovilMovingMap::Reset_Navigation() {
+  TThreadBlockElem bloqueo(this, BlockElem_Escritura);
   ruta = nullptr;
   objetivo = nullptr;
   objetivo_fijado = nullptr;

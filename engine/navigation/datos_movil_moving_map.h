@@ -21,6 +21,7 @@ class TDatos_QuorvGPS;
 class TGeoCode;
 class TProyeccion;
 class TRuta;
+class TTrackRutaBase;
 class TSunPosition;
 class TVolGPS;
 
@@ -56,6 +57,22 @@ struct QUORV_API TAjustesMovil {
   int32_t OnRoadMagnet_StreetDist = 200;
   int32_t OnRoadMagnet_Bearing = 1;
   int32_t OffRoadOnRoadMode = 0;
+  // Metres from the followed route beyond which the object counts as off it.
+  int32_t Dist_To_Recalc_OnRoad = 50;
+  bool Animate_Extrapolating = true;
+  // Milliseconds of look-ahead; 0 none.
+  int32_t Future_Extrapolating = 1000;
+  // m/s.
+  float MinSpeed_Extrapolating = 2.7777779f;
+  // Milliseconds.
+  int32_t MinRefresh_Extrapolating = 0;
+  // Seconds of travel taken off the distance to the next waypoint; 0 none.
+  float Avanzar_DistNext_ANULADO_PASIEMPRE = 0.0f;
+  // Seconds.
+  float Avanzar_Avisos_Maniobras = 4.0f;
+  bool Waypoint_Alarm = false;
+  DString Nombre_Fitx_Alarma;
+  int32_t Journey_Identifier = 0;
   // The current profile's vehicle type: 0 walking and 1 cycling emit no CO2.
   int32_t Vehicle_Type = 0;
   // [Tracks]
@@ -114,6 +131,15 @@ class QUORV_API TTripCounter {
 // Locks, in this order for every thread: this object, its followed route, its fix history, its
 // recording track; then the live-tracking sender's lock, then leaves (the sound queue, the fleet fix)
 // and last the log. None is taken under the engine lock.
+//
+// Route following keeps to it: the route step runs under this object's write lock (inside Anyade) and
+// takes the followed route's write lock for the whole search. Whoever changes what the object follows
+// (Set_Route, Set_Target, Set_Multi_Route, Skip_Waypoint, Reset_Navigation, Forget_Route) takes this
+// object's write lock itself, so no reader's step runs on a route being swapped or freed. A thread
+// that works on the followed route and then on the object (the viewer adopting a recalculated route,
+// the detailing of the followed route reaching its mobile) takes this object's lock first and the
+// route's second; taking the route first and then waiting for the object deadlocks against a reader
+// that holds the object and waits for the route.
 class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
  public:
   static constexpr int32_t kPuntosHistoria = 8;
@@ -121,6 +147,11 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // The display position is reused this long after the viewer showed it.
   static constexpr uint32_t kCacheVistaMs = 900;
   static constexpr uint32_t kIntervaloAvisoVelocidadMs = 30000;
+  static constexpr uint32_t kEsperaSaltoMs = 3000;
+  // Cues are said only this close to the route (metres).
+  static constexpr float kDistanciaCues = 20.0f;
+  // At most this many sound files in one cue.
+  static constexpr int32_t kMaxCue = 10;
 
   explicit TDatosMovilMovingMap(TElementoGPS* padre = nullptr, TDatos_QuorvGPS* documento = nullptr);
   TDatosMovilMovingMap(TDatosMovilMovingMap const&) = delete;
@@ -173,11 +204,51 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   float Journey_Value();
   double Journey_Elapsed();
 
-  // ---- Seams of route following and the vehicle state ----
-  // One route-following step; 1 with nothing changed for an object with neither route nor target.
+  // ---- Route following ----
+  // One route-following step (on the fix's thread, inside Anyade): places the object on its route or
+  // measures the way to its target, counts the time off the route, sets the distances, bearing and
+  // times, and speaks the next manoeuvre. `codigo` tells how far the step came (130 to 138, 1330 to
+  // 1336 through the extrapolation); `salto` moves the search by a leg. False only when this step's
+  // extrapolation failed.
   bool Navigation_Step(int32_t& codigo, int32_t salto);
   // No followed route or target, every distance, time and bearing unset.
   void Reset_Navigation();
+  // A target or a route, and the route is not the provisional one of a recalculation.
+  bool Navigation_Active();
+  // Heads for the waypoint; on the followed route the legs continue from it, else the route goes.
+  void Set_Target(TBaliza* baliza);
+  // Follows the route from waypoint `inicio`. The followed route and the recording track are
+  // ignored; null stops following and clears the target. Lines that are not routes are ignored.
+  void Set_Route(TTrackRutaBase* linea, int32_t inicio);
+  // The user's route of which the followed route is one stretch, and its current waypoint.
+  void Set_Multi_Route(TRuta* multiple, int32_t indice);
+  // +1 the next waypoint, -1 the previous one; other deltas do nothing. The position is held for
+  // kEsperaSaltoMs so that the search does not move it back at once.
+  void Skip_Waypoint(int32_t delta);
+  bool Can_Skip_Waypoint();
+  bool Can_Go_Back_Waypoint();
+  // Assembles and plays the cue of a waypoint at `distancia` metres (0 when arrived).
+  void Build_Voice_Cues(TBaliza* baliza, bool llegado, float distancia);
+  // Says the cue of the next route waypoint again, with the distance words of the current distance,
+  // without spending its warnings (`flags` as the command gives them).
+  void Repeat_Voice_Cue(int32_t flags);
+  // Moves the route-snapped point ahead of the last fix by what the speed and acceleration give after
+  // `transcurrido` ms (plus the look-ahead); false when refused, `codigo` telling where.
+  bool Extrapolate_On_Route(uint32_t transcurrido, int32_t& codigo);
+  // The extrapolation for the time since the last route fix, in on-road mode (UI thread); kept as the
+  // object's extrapolating flag.
+  bool Extrapolated_Position();
+  // An element the document deletes: when it is the followed or the parent route (or holds the
+  // target) it is no longer followed, so no step runs on freed memory.
+  void Forget_Route(TElementoGPS* elemento);
+  // Read under the object's lock (the viewer, on the UI thread).
+  int32_t Off_Route_Count();
+  TTempsUTC Off_Route_Since();
+  bool Target_Reached();
+  // The off-route time starts again now (the viewer asked for a recalculation).
+  void Restart_Off_Route_Timer();
+
+  // ---- Seams of the vehicle state ----
   // One "X<number>=<value>" item of the state string. From a fix, the file items (87, 170, 903) take
   // only a bare file name, since a remote vehicle must not choose which file the program opens.
   void Apply_State_Item(char const* texto, bool desde_fix);
@@ -238,6 +309,9 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   static std::atomic<bool> forzar_movimiento;
   // Fixes that qualified for the clock check.
   static std::atomic<int32_t> contador_reloj;
+  // Route searches far from the route; every 256th looks over the whole route. Several reader threads
+  // count it.
+  static std::atomic<uint32_t> busquedas_lejanas;
   // Tests: the clock and speed-warning ticks restart.
   static void Reset_Program_State_For_Tests();
 
@@ -329,7 +403,19 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   int32_t fuera_de_ruta = 0;
   TTempsUTC fuera_desde;
   uint32_t tick_espera = 0;
+  bool hay_espera = false;
   uint32_t tick_fix_ruta = 0;
+  // The next route waypoint at the snapped point: the target while on the route (owned).
+  std::unique_ptr<TBaliza> copia_siguiente;
+  // The followed route's waypoint the copy was made from (its attachment list is copied once).
+  TBaliza const* copia_de = nullptr;
+  // The route-snapped point of the last search (punto_ruta may hold the extrapolated one).
+  TPuntoCoord punto_cercano;
+  // The fleet control's Follow_Route: the route is followed on roads, and from its start.
+  bool ruta_por_carretera = false;
+  bool seguir_desde_inicio = false;
+  // The last extrapolation of the display position moved it.
+  bool extrapolando = false;
   // Drawing.
   std::atomic<bool> mostrado{false};
   TTempsUTC tiempo_pintado;
@@ -353,6 +439,12 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   void Geocodifica(TAjustesMovil const& ajustes);
   TPuntVol& Ultimo_Historia();
   int32_t Limite_Grabacion(TAjustesMovil const& ajustes) const;
+  // Route following (engine/navigation/datos_movil_navegacion.cpp).
+  bool Paso_Navegacion(int32_t& codigo, int32_t salto, TAjustesMovil const& ajustes);
+  bool Extrapola(uint32_t transcurrido, int32_t& codigo, TAjustesMovil const& ajustes);
+  void Cue(TBaliza* baliza, bool llegado, float distancia, bool repetir, TAjustesMovil const& ajustes);
+  void Sube_Fuera_De_Ruta();
+  void Copia_Siguiente(TBaliza const& siguiente, TPuntoCoord const& punto, bool con_posicion);
   // Applies a segment edit to the points the file already holds.
   bool Edita_Fichero(double inicio, double fin, int32_t color, bool borra);
 
