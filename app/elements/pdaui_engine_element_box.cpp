@@ -1000,5 +1000,7 @@ void TPDAUIEngineElementBox::Save(TFicheroZKV& f) {
     f << bar.scrollTrackVisible << static_cast<unsigned int>(bar.timerInterval) << bar.autoScroll << bar.smothScroll
       << bar.scrollMode;
   }
+  // Children are read back with the box scale in place: written with it, their sizes come back.
+  ScaleInPlace scale(*this);
   for (TPDAUIEngineElement* c : children) c->Save(f);
 }
