@@ -55,13 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   engine.skinSettings.rightToLeft = n % 2 == 0;
   TPDAUIEngineElementBox box;
   if (n > 0 && datos[0] == '*') {
-    if (!ReadRecord(engine, box, datos, n)) {
+    // Sizes are scaled when read and unscaled when written, both truncated: only at scale 1 with no
+    // box scale in place (compiling skins) must a record come back byte for byte.
+    engine.compileSkins = n % 2 == 1;
+    bool const exact = engine.compileSkins && engine.skinSettings.scale == 1.0f;
+    bool const read = ReadRecord(engine, box, datos, n);
+    if (read && exact) {
+      std::string const bytes = Written(box);
+      TPDAUIEngineElementBox again;
+      if (!ReadRecord(engine, again, bytes.data(), bytes.size()) || Written(again) != bytes) std::abort();
+    }
+    engine.compileSkins = false;
+    if (!read) {
       engine.skinSettings.scale = 1.0f;
       return 0;
     }
-    std::string const bytes = Written(box);
-    TPDAUIEngineElementBox again;
-    if (!ReadRecord(engine, again, bytes.data(), bytes.size()) || Written(again) != bytes) std::abort();
   } else {
     std::string text(reinterpret_cast<char const*>(datos), n);
     TPDAUIEngineXml node;
