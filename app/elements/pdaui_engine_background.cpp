@@ -1,6 +1,7 @@
 #include "app/elements/pdaui_engine_background.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -181,35 +182,39 @@ void TPDAUIEngineBackground::FitInsideBorder(TRectIG& r, TPDAUIEngineBorder cons
   int const w = border.width;
   if (border.style == TPDAUIEngineBorder::kNone && w == 0) return;
   int const d = w == 1 || w == 2 ? 1 : (w == 3 || w == 4 ? 2 : (w == 5 ? 3 : (w == 6 ? 4 : 0)));
+  // In 64 bits: a rectangle at the ends of the int range (coordinates saturated on the way) stays there.
+  int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
   switch (border.style) {
     case TPDAUIEngineBorder::kTop:
-      r.top += w;
+      top += w;
       break;
     case TPDAUIEngineBorder::kLeftRightTop:
-      r.top += d;
+      top += d;
       break;
     case TPDAUIEngineBorder::kBottom:
-      r.bottom -= d;
+      bottom -= d;
       break;
     case TPDAUIEngineBorder::kLeft:
-      r.left += d;
+      left += d;
       break;
     case TPDAUIEngineBorder::kRight:
-      r.right -= d;
+      right -= d;
       break;
     case TPDAUIEngineBorder::kLeftBottom:
-      r.left += d;
-      r.bottom -= d;
+      left += d;
+      bottom -= d;
       break;
     case TPDAUIEngineBorder::kLeftTop:
       break;
     default:
-      r.left += d;
-      r.top += d;
-      r.right -= d;
-      r.bottom -= d;
+      left += d;
+      top += d;
+      right -= d;
+      bottom -= d;
       break;
   }
+  auto const clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+  r = TRectIG(clamp(left), clamp(top), clamp(right), clamp(bottom));
 }
 
 void TPDAUIEngineBackground::Draw(IDC& dc, TRectIG const& r) const {

@@ -7,6 +7,7 @@
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element_box.h"
+#include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
@@ -599,8 +600,30 @@ void TPDAUIEngineElement::AdjustFont() {
 
 void TPDAUIEngineElement::Relayout() { SetBounds(left, top, width, height); }
 
-// Only a scrolling box moves a child into view, and the base knows no box: nothing moves.
-void TPDAUIEngineElement::ScrollIntoView() {}
+// Each scrolling box on the way up moves its position so the element (or the box holding it) shows;
+// the walk ends at the first box that had to scroll down to it.
+void TPDAUIEngineElement::ScrollIntoView() {
+  TPDAUIEngineElement* e = this;
+  for (TPDAUIEngineElement* p = parent; p != nullptr; e = p, p = p->parent) {
+    auto* box = dynamic_cast<TPDAUIEngineElementBox*>(p);
+    if (box == nullptr || box->layout != TPDAUIEngineElementBox::kVerticalScroll || box->scrollBar == nullptr ||
+        e == box->scrollBar)
+      continue;
+    TPDAUIEngineElementVScrollBar& bar = *box->scrollBar;
+    int64_t const y = e->top;
+    int64_t const s = bar.scrollPosition;
+    if (y < s) {
+      bar.scrollPosition = bar.visible ? Sum(y, -int64_t{p->padding.top}) : 0;
+      continue;
+    }
+    int64_t const v = bar.visibleHeight;
+    if (v != 0 && y + e->height > p->padding.top + s + v) {
+      bar.scrollPosition = bar.visible ? Sum(y + e->height - v, -int64_t{p->padding.top}) : 0;
+      p->Invalidate();
+      return;
+    }
+  }
+}
 
 void TPDAUIEngineElement::TranslateTexts() {
   TPDAUIEngineElementPage* p = GetPage();

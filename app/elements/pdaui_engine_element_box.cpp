@@ -3,22 +3,50 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_resources.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/base/fichero_zkv.h"
+#include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 
 namespace {
 
 int const kEnter = 13;
 int const kSpace = 32;
+// The least a stream child takes: its marker and an empty tag.
+int const kLeastChildBytes = 4;
+
+bool Holds(TFicheroZKV& f, int64_t bytes) { return f.FileSize64() - f.PosActual64() >= bytes; }
+
+// The compiled form of a text: a 16-bit length, the characters and a zero byte.
+bool ReadString(TFicheroZKV& f, std::string& text) {
+  if (!Holds(f, 2)) return false;
+  unsigned short length = 0;
+  f >> length;
+  if (!Holds(f, static_cast<int64_t>(length) + 1)) return false;
+  std::string bytes(static_cast<size_t>(length) + 1, '\0');
+  if (!f.LeeBytes(&bytes[0], length + 1)) return false;
+  bytes.resize(std::strlen(bytes.c_str()));
+  text = bytes;
+  return true;
+}
+
+int ScrollModeOf(std::string const& word) {
+  for (int i = 0; i < TPDAUIEngineElementVScrollBar::kNumModes; ++i) {
+    if (word == TPDAUIEngineElementVScrollBar::kModeWords[i]) return i;
+  }
+  return TPDAUIEngineElementVScrollBar::kModeAuto;
+}
 
 TPDAUIEngineElement* MakeBox() { return new TPDAUIEngineElementBox; }
 
@@ -60,7 +88,8 @@ TPDAUIEngineElementBox::ScaleInPlace::~ScaleInPlace() {
 }
 
 TPDAUIEngineElementBox::TPDAUIEngineElementBox()
-    : layout(kVertical), columns(4), rows(4), cardIndex(0), skipCells(0), floatingScrollBar(false), boxScale(0.0f) {
+    : layout(kVertical), columns(4), rows(4), cardIndex(0), skipCells(0), floatingScrollBar(false), boxScale(0.0f),
+      scrollBar(nullptr) {
   (void)kRegistered;
   tag = "box";
   pack = kStretch;
@@ -70,8 +99,16 @@ TPDAUIEngineElementBox::TPDAUIEngineElementBox()
 
 bool TPDAUIEngineElementBox::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngineElement* up,
                                     TPDAUIEngineXml const* node, TFicheroZKV* stream) {
-  bool const ok = TPDAUIEngineElement::Create(e, p, up, node, stream);
-  if (stream == nullptr && node != nullptr) ReadBoxNode(*node);
+  bool ok = TPDAUIEngineElement::Create(e, p, up, node, stream);
+  // Reading recurses once per level: a tree deeper than the XML reader allows is refused.
+  int depth = 0;
+  for (TPDAUIEngineElement* a = parent; a != nullptr; a = a->parent) ++depth;
+  if (depth >= kMaxDepth) return false;
+  if (stream != nullptr) {
+    ok = ok && ReadBoxStream(*stream);
+  } else if (node != nullptr) {
+    ReadBoxNode(*node);
+  }
   // A scrolling box of a right-to-left skin scrolls from the other side.
   if (engine != nullptr && engine->skinSettings.rightToLeft && layout == kVerticalScroll && !engine->compileSkins) {
     if (backgrounds[kNormal].image != nullptr) {
@@ -100,24 +137,81 @@ void TPDAUIEngineElementBox::ReadBoxNode(TPDAUIEngineXml const& node) {
   boxScale = node.GetAttributeFloat("boxScale", boxScale, v);
   // Above this screen scale boxes follow the screen.
   if (settings != nullptr && settings->scale > 1.4f) boxScale = 0.0f;
-  if (engine == nullptr) return;
-  ScaleInPlace scale(*this);
-  for (int i = 0; i < node.children.Count(); ++i) {
-    TPDAUIEngineXml const& child = node.children[i];
-    std::string childTag = child.name.c_str();
-    if (childTag == "usercontrol") {
-      DString type;
-      childTag = std::string("usercontrol/") + child.GetAttribute(type, "type", "", -1).c_str();
+  if (engine != nullptr) {
+    ScaleInPlace scale(*this);
+    for (int i = 0; i < node.children.Count(); ++i) {
+      TPDAUIEngineXml const& child = node.children[i];
+      std::string childTag = child.name.c_str();
+      if (childTag == "usercontrol") {
+        DString type;
+        childTag = std::string("usercontrol/") + child.GetAttribute(type, "type", "", -1).c_str();
+      }
+      TPDAUIEngineElement* e = engine->CreateElement(childTag.c_str());
+      if (e != nullptr) AddChild(e, &child, nullptr);
     }
-    TPDAUIEngineElement* e = engine->CreateElement(childTag.c_str());
-    if (e != nullptr) AddChild(e, &child, nullptr);
   }
+  if (layout != kVerticalScroll) return;
+  auto* bar = new TPDAUIEngineElementVScrollBar;
+  bar->scrollTrackVisible = node.GetAttributeBool("scrollTrackVisible", bar->scrollTrackVisible, 0);
+  bar->timerInterval =
+      static_cast<unsigned int>(node.GetAttributeInt("scrollTimeout", static_cast<int>(bar->timerInterval), 1.0f, 0));
+  // The box's bar repeats while a button is held.
+  bar->autoScroll = true;
+  bar->smothScroll = node.GetAttributeBool("smothScroll", bar->smothScroll, 1);
+  node.GetAttribute(text, "scrollmode", "auto", -1);
+  bar->scrollMode = ScrollModeOf(text.c_str());
+  CreateScrollBar(bar);
+}
+
+bool TPDAUIEngineElementBox::ReadBoxStream(TFicheroZKV& f) {
+  if (!Holds(f, 5 * 4 + 1 + 4 + 4)) return false;
+  int stored = 0, count = 0;
+  f >> stored >> columns >> rows >> cardIndex >> skipCells >> floatingScrollBar >> boxScale >> count;
+  // The stream holds the children in their final order: appending keeps it.
+  layout = stored == kVerticalInverted ? kVertical
+           : stored == kHorizontalInverted ? kHorizontal
+           : stored == kHorizontalInvertedSpaced ? kHorizontalSpaced
+                                                  : stored;
+  TPDAUIEngineSkinSettings const* settings = engine != nullptr ? &engine->skinSettings : g_PDAUIEngineSkinSettings;
+  if (settings != nullptr && settings->scale > 1.4f) boxScale = 0.0f;
+  if (layout == kVerticalScroll) {
+    if (!Holds(f, 1 + 4 + 1 + 1 + 4)) return false;
+    auto* bar = new TPDAUIEngineElementVScrollBar;
+    unsigned int timeout = 0;
+    f >> bar->scrollTrackVisible >> timeout >> bar->autoScroll >> bar->smothScroll >> bar->scrollMode;
+    bar->timerInterval = timeout;
+    CreateScrollBar(bar);
+  }
+  // Refused before anything is made for it: a count the remaining bytes cannot hold.
+  if (count < 0 || count > (f.FileSize64() - f.PosActual64()) / kLeastChildBytes) return false;
+  if (count > 0 && engine == nullptr) return false;
+  ScaleInPlace scale(*this);
+  for (int i = 0; i < count; ++i) {
+    std::string childTag;
+    if (!Holds(f, 1)) return false;
+    char marker = 0;
+    f >> marker;
+    if (!ReadString(f, childTag)) return false;
+    // A tag the factory does not know hides where its record ends: the reading stops there.
+    TPDAUIEngineElement* e = engine->CreateElement(childTag.c_str());
+    if (e == nullptr) return false;
+    AddChild(e, nullptr, &f);
+    if (!lastChildCreated_) return false;
+  }
+  return true;
+}
+
+void TPDAUIEngineElementBox::CreateScrollBar(TPDAUIEngineElementVScrollBar* bar) {
+  delete scrollBar;
+  scrollBar = bar;
+  scrollBar->Create(engine, page, this, nullptr, nullptr);
 }
 
 TPDAUIEngineElementBox::~TPDAUIEngineElementBox() {
   // Children go first, while the box and its page are still whole.
   for (TPDAUIEngineElement* c : children) delete c;
   children.clear();
+  delete scrollBar;
 }
 
 bool TPDAUIEngineElementBox::AddsAtTheFront() const {
@@ -132,7 +226,7 @@ void TPDAUIEngineElementBox::AddChild(TPDAUIEngineElement* child, TPDAUIEngineXm
     children.push_back(child);
   }
   ScaleInPlace scale(*this);
-  child->Create(engine, page, this, node, stream);
+  lastChildCreated_ = child->Create(engine, page, this, node, stream);
 }
 
 void TPDAUIEngineElementBox::InsertChild(TPDAUIEngineElement* child, int index, TPDAUIEngineXml const* node,
@@ -339,6 +433,8 @@ void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
             I{width} - 2 * b - m.l - m.r - padding.left - padding.right,
             I{height} - 2 * b - m.t - m.b - padding.top - padding.bottom);
     }
+  } else if (layout == kVerticalScroll) {
+    LayOutVerticalScroll();
   } else if (layout == kTable) {
     LayOutTable();
   } else if (IsCard(layout)) {
@@ -346,6 +442,46 @@ void TPDAUIEngineElementBox::SetBounds(int l, int t, int w, int h) {
   } else if (layout == kAutoGrid) {
     LayOutAutoGrid();
   }
+}
+
+void TPDAUIEngineElementBox::LayOutVerticalScroll() {
+  I const b = borders[kNormal].width;
+  I const pL = padding.left, pT = padding.top, pR = padding.right, pB = padding.bottom, pI = padding.inner;
+  I const W = width, H = height;
+  // The children stacked at the full inner width less `narrowedBy`; answers the y below the last.
+  auto stack = [&](I narrowedBy) {
+    I y = b + pT;
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      Margins const m(c);
+      I const w = W - 2 * b - m.l - m.r - pL - pR - narrowedBy;
+      Place(c, b + pL + m.l, y + m.t, w, c->GetPreferredHeight(C(w)));
+      y += m.t + m.b + c->height + pI;
+    }
+    return y;
+  };
+  I y = stack(0);
+  // A box given this layout after it was built has no bar: it lays out as one whose bar is hidden.
+  if (scrollBar == nullptr) return;
+  TPDAUIEngineElementVScrollBar& bar = *scrollBar;
+  // Every pass starts at the top; ScrollIntoView moves the position afterwards.
+  bar.scrollPosition = 0;
+  if (H >= y) {
+    bar.visible = false;
+    return;
+  }
+  I const barHeight = H - 2 * b - pT - pB;
+  if (engine != nullptr && engine->skinSettings.rightToLeft) {
+    Place(&bar, b, b + pT, b + bar.minimumWidth, barHeight);
+  } else {
+    Place(&bar, W - bar.minimumWidth - b, b + pT, bar.minimumWidth, barHeight);
+  }
+  bar.step = 10;
+  bar.visible = true;
+  bar.isFocusable = bar.mode == TPDAUIEngineElementVScrollBar::kModeSimple && children.size() <= 1;
+  if (!floatingScrollBar) y = stack(bar.width);
+  bar.contentHeight = C(y - pI - pT);
+  bar.visibleHeight = C(H - 2 * b - pB - pT);
 }
 
 void TPDAUIEngineElementBox::LayOutFlow() {
@@ -490,6 +626,23 @@ void TPDAUIEngineElementBox::Draw(IDC& dc, int ox, int oy) {
   borders[state].Draw(dc, r);
   int const cx = Sum(ox, left);
   int const cy = Sum(oy, top);
+  if (layout == kVerticalScroll) {
+    int64_t const b = borders[kNormal].width;
+    dc.SelectClipRect(TRectIG(Sum(r.left, b + padding.left), Sum(r.top, b + padding.top),
+                              Sum(r.right, -(b + padding.right)), Sum(r.bottom, -(b + padding.bottom))));
+    bool const barShown = scrollBar != nullptr && scrollBar->visible;
+    int64_t const s = scrollBar != nullptr ? scrollBar->scrollPosition : 0;
+    int64_t const view = scrollBar != nullptr ? scrollBar->visibleHeight : 0;
+    for (TPDAUIEngineElement* c : children) {
+      if (!c->visible) continue;
+      // Children wholly outside the view are not drawn.
+      if (barShown && !(c->top <= s + view && int64_t{c->top} + c->height >= s)) continue;
+      c->Draw(dc, cx, Sum(cy, -s));
+    }
+    dc.Fin_SelectClipRgn();
+    if (barShown) scrollBar->Draw(dc, cx, cy);
+    return;
+  }
   if (layout == kStackInverted) {
     for (auto c = children.rbegin(); c != children.rend(); ++c) {
       if ((*c)->visible) (*c)->Draw(dc, cx, cy);
@@ -658,12 +811,23 @@ TPDAUIEngineElement* TPDAUIEngineElementBox::HitTest(int x, int y) {
       }
       return nullptr;
     }
+    if (layout == kVerticalScroll) {
+      if (scrollBar != nullptr && scrollBar->visible &&
+          scrollBar->ContainsPoint(Sum(cx, -int64_t{scrollBar->left}), Sum(cy, -int64_t{scrollBar->top})))
+        return scrollBar;
+      int const sy = Sum(cy, scrollBar != nullptr ? scrollBar->scrollPosition : 0);
+      for (TPDAUIEngineElement* c : children) {
+        if (!c->visible) continue;
+        TPDAUIEngineElement* hit = c->HitTest(cx, sy);
+        if (hit != nullptr) return hit;
+      }
+      return this;
+    }
     for (TPDAUIEngineElement* c : children) {
       if (!c->visible) continue;
       TPDAUIEngineElement* hit = c->HitTest(cx, cy);
       if (hit != nullptr) return hit;
     }
-    if (layout == kVerticalScroll) return this;
     return backgrounds[kNormal].kind != TPDAUIEngineBackground::kNone ? this : nullptr;
   }
   // Children may stick out of their box.
@@ -678,6 +842,7 @@ TPDAUIEngineElement* TPDAUIEngineElementBox::HitTest(int x, int y) {
 
 TPDAUIEngineElement* TPDAUIEngineElementBox::FindById(int n) {
   if (n == numericId) return this;
+  if (layout == kVerticalScroll && scrollBar != nullptr && scrollBar->FindById(n) != nullptr) return scrollBar;
   for (TPDAUIEngineElement* c : children) {
     TPDAUIEngineElement* found = c->FindById(n);
     if (found != nullptr) return found;
@@ -700,6 +865,32 @@ void TPDAUIEngineElementBox::CollectElements(VectorP<TPDAUIEngineElement>& list,
     list.Insert(c);
     c->CollectElements(list, onlyActive);
   }
+}
+
+TRectIG TPDAUIEngineElementBox::GetScreenRect() {
+  TRectIG r = TPDAUIEngineElement::GetScreenRect();
+  if (layout == kVerticalScroll && scrollBar != nullptr) {
+    r.top = Sum(r.top, -int64_t{scrollBar->scrollPosition});
+    r.bottom = Sum(r.bottom, -int64_t{scrollBar->scrollPosition});
+  }
+  return r;
+}
+
+TRectIG TPDAUIEngineElementBox::GetContentScreenRect() {
+  TRectIG r = TPDAUIEngineElement::GetContentScreenRect();
+  if (layout == kVerticalScroll && scrollBar != nullptr) {
+    r.top = Sum(r.top, -int64_t{scrollBar->scrollPosition});
+    r.bottom = Sum(r.bottom, -int64_t{scrollBar->scrollPosition});
+  }
+  return r;
+}
+
+void TPDAUIEngineElementBox::OnMouseWheel(int x, int y, int delta) {
+  if (layout == kVerticalScroll && scrollBar != nullptr) {
+    scrollBar->OnMouseWheel(x, y, delta);
+    return;
+  }
+  TPDAUIEngineElement::OnMouseWheel(x, y, delta);
 }
 
 TPDAUIEngineElement* TPDAUIEngineElementBox::FindElement(char const* text, bool mandatory) {
@@ -762,6 +953,18 @@ void TPDAUIEngineElementBox::CopyFrom(TPDAUIEngineElement const& from) {
   cardIndex = box->cardIndex;
   skipCells = box->skipCells;
   boxScale = box->boxScale;
+  if (layout == kVerticalScroll) {
+    // The copy scrolls on a bar of its own, made as Create makes it from the template's settings.
+    auto* bar = new TPDAUIEngineElementVScrollBar;
+    if (box->scrollBar != nullptr) {
+      bar->scrollTrackVisible = box->scrollBar->scrollTrackVisible;
+      bar->timerInterval = box->scrollBar->timerInterval;
+      bar->autoScroll = box->scrollBar->autoScroll;
+      bar->smothScroll = box->scrollBar->smothScroll;
+      bar->scrollMode = box->scrollBar->scrollMode;
+    }
+    CreateScrollBar(bar);
+  }
   int const n = static_cast<int>(box->children.size());
   // Front insertion of the inverted layouts keeps the order when the last is added first.
   for (int k = 0; k < n; ++k) {
@@ -783,5 +986,21 @@ void TPDAUIEngineElementBox::TranslateTexts() {
 int TPDAUIEngineElementBox::GetMemorySize() {
   int n = static_cast<int>(sizeof(TPDAUIEngineElementBox));
   for (TPDAUIEngineElement* c : children) n += c->GetMemorySize();
+  if (scrollBar != nullptr) n += scrollBar->GetMemorySize();
   return n;
+}
+
+void TPDAUIEngineElementBox::Save(TFicheroZKV& f) {
+  TPDAUIEngineElement::Save(f);
+  f << layout << columns << rows << cardIndex << skipCells << floatingScrollBar << boxScale
+    << static_cast<int>(children.size());
+  if (layout == kVerticalScroll) {
+    TPDAUIEngineElementVScrollBar const defaults;
+    TPDAUIEngineElementVScrollBar const& bar = scrollBar != nullptr ? *scrollBar : defaults;
+    f << bar.scrollTrackVisible << static_cast<unsigned int>(bar.timerInterval) << bar.autoScroll << bar.smothScroll
+      << bar.scrollMode;
+  }
+  // Children are read back with the box scale in place: written with it, their sizes come back.
+  ScaleInPlace scale(*this);
+  for (TPDAUIEngineElement* c : children) c->Save(f);
 }

@@ -4,6 +4,8 @@
 
 #include "app/elements/pdaui_engine_element.h"
 
+class TPDAUIEngineElementVScrollBar;
+
 // The container element: it owns an ordered list of children, places them by one of its layouts when
 // its bounds are set, and routes searches, keys and copies into its subtree. Pages, user controls,
 // menus and most screens are boxes.
@@ -35,7 +37,7 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
 
   // Tag "box", pack and align Stretch.
   TPDAUIEngineElementBox();
-  // Deletes the children.
+  // Deletes the children and the scroll bar.
   ~TPDAUIEngineElementBox() override;
 
   // The element, then the box's attributes and its children from the node's children, with the box
@@ -55,6 +57,11 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   TPDAUIEngineElement* FindById(int id) override;
   TPDAUIEngineElement* FindByClass(char const* text) override;
   void CollectElements(VectorP<TPDAUIEngineElement>& list, bool onlyActive) override;
+  // A scrolling box reports both moved up by its scroll position.
+  TRectIG GetScreenRect() override;
+  TRectIG GetContentScreenRect() override;
+  // A scrolling box gives the wheel to its scroll bar; other boxes pass it to the parent.
+  void OnMouseWheel(int x, int y, int delta) override;
   // Enter or Space presses a box with a command; other keys go to the parent.
   void OnKeyDown(int key, bool& handled) override;
   // Enter or Space releases the press and raises the command with sound.
@@ -63,6 +70,8 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   void Detach() override;
   // The settings and clones of the children (in reverse for the layouts that add at the front).
   void CopyFrom(TPDAUIEngineElement const& from) override;
+  // The element's record, the box's, then every child's.
+  void Save(TFicheroZKV& stream) override;
   void AdjustFont() override;
   void TranslateTexts() override;
   int GetMemorySize() override;
@@ -96,9 +105,17 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
   bool floatingScrollBar;
   // 0: the screen scale.
   float boxScale;
+  // Owned; only the VerticalScroll layout has one.
+  TPDAUIEngineElementVScrollBar* scrollBar;
+  // Deeper trees are refused when read: the reading recurses once per level.
+  static constexpr int kMaxDepth = 256;
 
  protected:
   void ReadBoxNode(TPDAUIEngineXml const& node);
+  bool ReadBoxStream(TFicheroZKV& stream);
+  // The scroll bar built on this box from the settings already in it.
+  void CreateScrollBar(TPDAUIEngineElementVScrollBar* bar);
+  void LayOutVerticalScroll();
   void LayOutVertical();
   void LayOutHorizontal();
   void LayOutFlow();
@@ -117,4 +134,8 @@ class TPDAUIEngineElementBox : public TPDAUIEngineElement {
     float* scale_;
     float previous_;
   };
+
+ private:
+  // What the last AddChild's Create answered: a child cut short ends the reading of a stream.
+  bool lastChildCreated_ = true;
 };

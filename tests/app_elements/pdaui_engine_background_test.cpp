@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,18 @@ TEST(BackgroundFit, InsideTheBorder) {
       EXPECT_EQ(r, want) << c.style << " " << w;
     }
   }
+  // A rectangle at the ends of the int range stays there instead of wrapping around.
+  TPDAUIEngineBorder wide;
+  wide.style = 6;
+  wide.width = INT_MAX;
+  TRectIG r(INT_MIN, INT_MAX - 1, INT_MAX, INT_MAX);
+  TPDAUIEngineBackground::FitInsideBorder(r, wide);
+  EXPECT_EQ(r, TRectIG(INT_MIN, INT_MAX, INT_MAX, INT_MAX));
+  wide.style = 1;
+  wide.width = 6;
+  r = TRectIG(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  TPDAUIEngineBackground::FitInsideBorder(r, wide);
+  EXPECT_EQ(r, TRectIG(INT_MAX, INT_MAX, INT_MIN, INT_MIN));
 }
 
 // The whole canvas as 5-6-5 words.

@@ -447,6 +447,16 @@ TEST(BoxXml, RightToLeftScrollingBox) {
     EXPECT_EQ(box.padding.left, swapped ? 7 : 3) << layout;
     EXPECT_EQ(box.padding.right, swapped ? 3 : 7) << layout;
   }
+  // Compiling skins keeps the skin's own sides.
+  {
+    Scene s;
+    s.engine.skinSettings.rightToLeft = true;
+    s.engine.compileSkins = true;
+    TPDAUIEngineElementBox box;
+    BoxFromXml(s, box, R"(<box layout="VerticalScroll" paddingLeft="3" paddingRight="7"/>)");
+    EXPECT_EQ(box.padding.left, 3);
+    EXPECT_EQ(box.padding.right, 7);
+  }
   // Its normal background image is mirrored.
   quorv_test::FixtureSkin skin("box_rtl");
   skin.Image("track", 4, 2, {{TRectIG(0, 0, 1, 2), TColorIG(255, 0, 0)}});
