@@ -6,6 +6,7 @@
 namespace {
 
 std::atomic<TFuncPosicionDiario> g_posicion_hook{nullptr};
+std::atomic<TFuncRecalculoDiario> g_recalculo_hook{nullptr};
 
 }  // namespace
 
@@ -19,6 +20,17 @@ void TDailyEventLog::Position(TElementoGPS* elemento) {
 }
 
 void TDailyEventLog::Set_Position_Hook(TFuncPosicionDiario funcion) { g_posicion_hook.store(funcion); }
+
+void TDailyEventLog::Recalculation(int32_t cuenta) {
+  TFuncRecalculoDiario const hook = g_recalculo_hook.load();
+  if (hook != nullptr) {
+    hook(cuenta);
+    return;
+  }
+  // The log is never enabled yet: nothing to write.
+}
+
+void TDailyEventLog::Set_Recalculation_Hook(TFuncRecalculoDiario funcion) { g_recalculo_hook.store(funcion); }
 
 void TDailyEventLog::Remember_Text_Reference(char seccion, int linea) {
   if (seccion == 'E' && linea == 1) return;
