@@ -49,11 +49,17 @@ class VisorPrueba : public TVisor_QuorvGPS_Comun {
     ++alturas;
     return TVisor_QuorvGPS_Comun::Get_Altitude(punto, altitud);
   }
+  bool Has_Elevation() override {
+    ++consultas_suelo;
+    return false;
+  }
   std::string Fallos() {
     std::lock_guard<std::mutex> l(m_);
     return fallos_;
   }
   std::atomic<int32_t> alturas{0};
+  // Every settling of altitudes asks first.
+  std::atomic<int32_t> consultas_suelo{0};
 
  private:
   std::mutex m_;
