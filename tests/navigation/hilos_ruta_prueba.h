@@ -16,6 +16,7 @@
 #include "engine/maps/cjto_charts.h"
 #include "engine/navigation/route_request.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/datums_programa.h"
@@ -91,8 +92,18 @@ class MapasPrueba : public TCjtoCharts {
       case Guion::kExito:
         break;
     }
-    // Two legs from the start through a middle point to the goal.
     TRuta& r = *peticion.Route;
+    if (con_carretera.load()) {
+      // Ten stretches with their on-road points, to be detailed.
+      auto* datos = new TRutaOnRoad();
+      for (int i = 0; i <= 10; ++i) {
+        r.Add_Waypoint_At(geo_test::Punto(1.50 + 0.002 * i, 42.50 + 0.0001 * (llamadas.load() % 7)), "R");
+        datos->Add_Point(i, i, 160.0f, 13.9f, 0, 0);
+      }
+      r.Set_On_Road(datos);
+      return true;
+    }
+    // Two legs from the start through a middle point to the goal.
     r.Add_Waypoint_At(peticion.Start, "Start");
     r.Add_Waypoint_At(geo_test::Punto(1.52, 42.51), "Via");
     r.Add_Waypoint_At(peticion.Goal, "End");
@@ -106,6 +117,8 @@ class MapasPrueba : public TCjtoCharts {
 
   std::atomic<Guion> guion{Guion::kExito};
   std::atomic<bool> esperando{false};
+  // A successful route of ten stretches with on-road data rather than two plain legs.
+  std::atomic<bool> con_carretera{false};
   std::atomic<int32_t> llamadas{0};
   std::atomic<int32_t> reinicios{0};
 
