@@ -148,6 +148,7 @@ void TThreadDetallado::Detail() {
       // An inverted route has lost its on-road data: nothing more to detail.
       if (datos == nullptr || datos->Detailed_Up_To >= ruta->Numero() - 1) break;
       int32_t const antes = datos->Detailed_Up_To;
+      int32_t const puntos = ruta->Numero();
       // Under a route's lock the engine's lock is only tried; the detailer takes it again at no cost.
       TCriticalSectionLock motor_bloqueado(motor.Lock(), false);
       motor_libre = motor_bloqueado.TryEnter();
@@ -155,7 +156,8 @@ void TThreadDetallado::Detail() {
         int32_t ultimo = antes + 1;
         detalle(*parametros, *ruta, ultimo, &monitor_);
         datos = ruta->On_Road();
-        avanzo = datos != nullptr && datos->Detailed_Up_To > antes;
+        // A pass that joined waypoints may leave the index where it stood: it still changed the route.
+      avanzo = datos != nullptr && (datos->Detailed_Up_To > antes || ruta->Numero() != puntos);
       }
       motor_bloqueado.Leave();
       if (visor_ != nullptr) ruta->ApoyaSuelo(*visor_);
