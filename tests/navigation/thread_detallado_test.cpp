@@ -134,7 +134,9 @@ TEST_F(ThreadDetallado, DetailsStretchByStretchUnderTheWriteLock) {
   EXPECT_EQ(mapas.reinicios.load(), 10);
   EXPECT_EQ(ruta.Search_Cache(true)[0].estado, 0);
   EXPECT_GE(visor.consultas_suelo.load(), 10);
-  for (int i = 0; i < 10; ++i) EXPECT_NE(ruta.Waypoint(i).polilinea, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_NE(ruta.Waypoint(i).polilinea, nullptr);
+  }
   EXPECT_EQ(ruta.On_Road()->Detailed_Up_To, 10);
   EXPECT_EQ(log.Veces("Start ThreadDetallado Start"), 1);
   EXPECT_EQ(log.Veces("Starting ThreadDetallado"), 1);

@@ -154,7 +154,9 @@ TEST_F(ThreadRouting, RefusedRequestsAreCountedAndSomeLogged) {
     // An accepted request starts the count again.
     EXPECT_EQ(t.Skipped_Requests(), 0);
     // A result waits: everything is refused until it is taken.
-    for (int i = 0; i < 200; ++i) EXPECT_FALSE(t.Request(&seguida, inicio, 0.0f));
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_FALSE(t.Request(&seguida, inicio, 0.0f));
+    }
     EXPECT_EQ(t.Skipped_Requests(), 200);
     EXPECT_EQ(mapas.llamadas.load(), 1);
   }
