@@ -7,6 +7,7 @@ namespace {
 
 std::atomic<TFuncPosicionDiario> g_posicion_hook{nullptr};
 std::atomic<void (*)(int32_t)> g_fin_viaje_hook{nullptr};
+std::atomic<TFuncRecalculoDiario> g_recalculo_hook{nullptr};
 
 }  // namespace
 
@@ -30,7 +31,17 @@ void TDailyEventLog::Journey_End(int32_t viaje) {
   // The log is never enabled yet: nothing to write.
 }
 
+void TDailyEventLog::Recalculation(int32_t cuenta) {
+  TFuncRecalculoDiario const hook = g_recalculo_hook.load();
+  if (hook != nullptr) {
+    hook(cuenta);
+    return;
+  }
+  // The log is never enabled yet: nothing to write.
+}
+
 void TDailyEventLog::Set_Journey_End_Hook(void (*funcion)(int32_t viaje)) { g_fin_viaje_hook.store(funcion); }
+void TDailyEventLog::Set_Recalculation_Hook(TFuncRecalculoDiario funcion) { g_recalculo_hook.store(funcion); }
 
 void TDailyEventLog::Remember_Text_Reference(char seccion, int linea) {
   if (seccion == 'E' && linea == 1) return;

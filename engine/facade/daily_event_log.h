@@ -10,6 +10,8 @@ class TElementoGPS;
 
 // What receives the log's position records: the log's own writer, or a test's function.
 using TFuncPosicionDiario = void (*)(TElementoGPS* elemento);
+// What receives the log's recalculation records: the log's own writer, or a test's function.
+using TFuncRecalculoDiario = void (*)(int32_t cuenta);
 
 // The engine's daily event log. This holds the part the language tables feed: the reference of the
 // last language text looked up ("%c%03d", such as E051), written into the log's message record when a
@@ -41,6 +43,11 @@ class QUORV_API TDailyEventLog {
   void Journey_End(int32_t viaje);
   // Tests: every Journey_End call goes to the function instead (null: the log's own).
   static void Set_Journey_End_Hook(void (*funcion)(int32_t viaje));
+  // The record of a route recalculation, "R " and the engine-wide count before it was raised as
+  // "%02d"; written, like every record, only while the log is enabled. Any thread.
+  void Recalculation(int32_t cuenta);
+  // Tests: every Recalculation call goes to the function instead (null: the log's own).
+  static void Set_Recalculation_Hook(TFuncRecalculoDiario funcion);
 
   // The engine-wide log; every writer reaches it through this pointer (never null).
   static TDailyEventLog* Global();

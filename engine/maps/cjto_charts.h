@@ -168,7 +168,7 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // A route between the request's start and goal on the road networks of the maps, filling its route
   // and, on failure, its error text. The routing thread's call: the change lock is held shared for the
   // whole run (nothing it uses is deleted meanwhile), the routing engine's lock after it.
-  bool Calculate_Route(TRouteRequest& peticion);
+  virtual bool Calculate_Route(TRouteRequest& peticion);
   // The coarse route on the two main-road networks that serves as the corridor of the route job;
   // null when none is found or it has no point. The caller owns the route.
   TRuta* Calculate_Main_Road_Route(TRouteRequest& peticion, TMonitorProc* monitor, TRedMapa* red_inicio,
@@ -184,7 +184,7 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
                          TMonitorProc* monitor = nullptr);
   // The routing engine's network table from the loaded maps again, and their caches freed; under the
   // change lock (shared), then the engine's lock.
-  void Reset_Routing_Networks();
+  virtual void Reset_Routing_Networks();
 
   // ---- The change lock ----
   // The lists change and maps are deleted only under it, held exclusively by the changing

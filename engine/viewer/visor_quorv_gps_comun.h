@@ -4,14 +4,18 @@
 
 #include "engine/base/export.h"
 #include "engine/facade/open_file_name_quorv.h"
+#include "engine/viewer/alt_server.h"
 
 class IDC_QuorvGPS;
+class TCjtoCharts;
 class TElementoGPS;
+struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
 // application callbacks that any build's pages use. Each callback is a function with the user pointer
-// as its first argument; an absent one (null) is never called.
-class QUORV_API TVisor_QuorvGPS_Comun {
+// as its first argument; an absent one (null) is never called. The viewer is also the altitude service
+// of the elements it shows; without an elevation model it knows no ground.
+class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
  public:
   using TCallbackInputText = int32_t (*)(void* usuario, char const* titulo, char const* texto,
                                          char const* defecto, int32_t flags);
@@ -22,7 +26,7 @@ class QUORV_API TVisor_QuorvGPS_Comun {
   explicit TVisor_QuorvGPS_Comun(IDC_QuorvGPS* idc) : dc(idc) {}
   TVisor_QuorvGPS_Comun(TVisor_QuorvGPS_Comun const&) = delete;
   TVisor_QuorvGPS_Comun& operator=(TVisor_QuorvGPS_Comun const&) = delete;
-  virtual ~TVisor_QuorvGPS_Comun() = default;
+  ~TVisor_QuorvGPS_Comun() override = default;
 
   // The command executor (slot 11): runs a command of the catalogue with the element it refers to
   // (may be null), the parameter text of its menu item or key (may be null) and the milliseconds since
@@ -36,7 +40,24 @@ class QUORV_API TVisor_QuorvGPS_Comun {
     return false;
   }
 
+  // ---- Altitude service: no elevation model ----
+  bool Render_Terrain_Image(TDibIG& rejilla, TMatriz4 const& modelo, int32_t ancho, int32_t alto, int32_t nivel,
+                            uint32_t& refresco, float& sombreado) override;
+  bool Has_Elevation() override { return false; }
+  bool Fill_Terrain_Block(int32_t n, uint8_t const* puntos, int16_t* alturas, TMatriz4 const& transformacion,
+                          uint32_t& reintento) override;
+  int32_t Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) override;
+  bool Get_Altitude_At_Pixel(vector3D* puntos, int32_t n) override;
+  bool Screen_To_Ground(TPointIG const& pixel, TPuntoCoord& posicion) override;
+
+  // ---- Route recalculation ----
+  // Told by the recalculation thread when a recalculation failed: logs "Error Routing: " and the
+  // request's error text. Any thread.
+  virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
+
   IDC_QuorvGPS* dc;
+  // The document's map set, which routes are calculated and detailed on (not owned; null: none).
+  TCjtoCharts* cjto_charts = nullptr;
 
   TCallbackFileOpen callback_file_open = nullptr;
   void* callback_file_open_user = nullptr;

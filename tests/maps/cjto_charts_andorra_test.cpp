@@ -25,11 +25,14 @@
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/route_request.h"
+#include "engine/navigation/thread_routing.h"
+#include "engine/facade/perfil_ruta.h"
 #include "engine/navigation/routing_engine.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "tests/maps/mapa_fixture.h"
+#include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -354,3 +357,65 @@ TEST_F(RutasAndorraThreads, RoutesBesideNearestLinksAndNetworkResetsGiveTheSingl
 }
 
 }  // namespace
+
+// The recalculation thread on the map set: from a point 150 m beside a followed route to its end, as
+// long as routino-router's shortest motorcar route between the same two points.
+TEST_F(RutasAndorra, RecalculationFromBesideTheRouteBesideRoutino) {
+  ASSERT_EQ(quorv_test::RunCommand("command -v planetsplitter >/dev/null && command -v routino-router >/dev/null"), 0)
+      << "planetsplitter and routino-router (package routino) are missing";
+  ASSERT_EQ(quorv_test::RunCommand("zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
+                                   "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + dir +
+                                   "/andorra.osm' && planetsplitter --dir='" + dir +
+                                   "' --tagging=/usr/share/routino/tagging.xml '" + dir + "/andorra.osm' > '" + dir +
+                                   "/planetsplitter.log' 2>&1"),
+            0)
+      << "planetsplitter failed";
+  ASSERT_NO_FATAL_FAILURE(Carga());
+  // The followed route: the first seeded pair a car joins, more than 2 km apart.
+  std::mt19937 azar(777u);
+  TRuta seguida(nullptr);
+  for (int32_t i = 0; i < 20 && seguida.Numero() < 3; ++i) {
+    TPuntoCoord const a = Posicion(azar), b = Posicion(azar);
+    if (a.Distance(b, 1) < 2000.0) continue;
+    TRouteRequest p;
+    seguida.Vacia();
+    Pide(p, seguida, a, b);
+    if (!set.Calculate_Route(p)) seguida.Vacia();
+  }
+  ASSERT_GE(seguida.Numero(), 3);
+  TPuntoCoord const fin = seguida.Waypoint(seguida.Numero() - 1).posicion;
+  TPuntoCoord junto;
+  seguida.Waypoint(seguida.Numero() / 2).posicion.Move(junto, 0.0, 150.0);
+
+  // The search reads the profile the request copied from the settings: a car on the shortest routes.
+  struct Deja {
+    std::string mascara = std::to_string(TAjustesPerfilRuta::Mascara().GetValor());
+    std::string algoritmo = std::to_string(TAjustesPerfilRuta::Algoritmo().GetValor());
+    std::string vehiculo = std::to_string(TAjustesPerfilRuta::Vehiculo().GetValor());
+    ~Deja() {
+      TAjustesPerfilRuta::Mascara().SetValorStr(mascara.c_str(), false);
+      TAjustesPerfilRuta::Algoritmo().SetValorStr(algoritmo.c_str(), false);
+      TAjustesPerfilRuta::Vehiculo().SetValorStr(vehiculo.c_str(), false);
+    }
+  } deja;
+  TAjustesPerfilRuta::Mascara().SetValorStr("7", false);
+  TAjustesPerfilRuta::Algoritmo().SetValorStr("0", false);
+  TAjustesPerfilRuta::Vehiculo().SetValorStr("2", false);
+  hilos_ruta::VisorPrueba visor;
+  visor.cjto_charts = &set;
+  double largo = -1.0;
+  {
+    TThreadRouting t(&visor);
+    int32_t const antes = TThreadRouting::Recalculation_Count();
+    ASSERT_TRUE(t.Request(&seguida, junto, -1.0f));
+    ASSERT_TRUE(hilos_ruta::Espera([&] { return TThreadRouting::Recalculation_Count() > antes && !t.Busy(); }));
+    ASSERT_TRUE(t.Result_Ready()) << visor.Fallos();
+    ASSERT_EQ(t.Take_Result(), &seguida);
+    largo = Largo(seguida);
+  }
+  double const suyo = Routino(dir, junto, fin);
+  ASSERT_GT(suyo, 0.0);
+  // Routino snaps both ends to its own nearest road: 5 % and 100 m, as for the set's own routes.
+  EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0);
+  std::printf("recalculated %.0f m, routino %.0f m\n", largo, suyo);
+}
