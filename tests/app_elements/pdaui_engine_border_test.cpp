@@ -9,7 +9,7 @@
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/graphics/idc_dir.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/elements/pdaui_engine_element_page.h"
 #include "tests/app_elements/element_scene.h"
 #include "engine/graphics/idc_dir.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/support/app/headless_engine.h"
 
 using element_test::Recorder;

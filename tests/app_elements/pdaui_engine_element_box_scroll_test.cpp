@@ -9,7 +9,7 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/graphics/idc_dir.h"
 #include "tests/app_elements/element_scene.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 using element_test::Scene;
 

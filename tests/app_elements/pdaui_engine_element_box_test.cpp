@@ -12,7 +12,7 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/images/dib_ig.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/app_elements/element_scene.h"
 

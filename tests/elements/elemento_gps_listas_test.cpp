@@ -10,7 +10,7 @@
 #include "engine/elements/elemento_gps.h"
 #include "engine/graphics/idc.h"
 #include "tests/elements/mapa_prueba.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/support/idioma_global.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"

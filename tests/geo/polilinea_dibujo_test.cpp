@@ -13,7 +13,7 @@
 #include "engine/maps/vector_hit_query.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/geo/vista_plano.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"

@@ -8,7 +8,7 @@
 #include "engine/graphics/imagen_ig.h"
 #include "engine/graphics/linea_ig.h"
 #include "platform/window_surface.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/graphics/fuente_ft.h"
 #include "engine/graphics/idc.h"
 #include "platform/window_surface.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 
 namespace {

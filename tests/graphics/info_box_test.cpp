@@ -6,7 +6,7 @@
 #include "engine/base/color_ig.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/info_box.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

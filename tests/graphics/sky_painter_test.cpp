@@ -7,7 +7,7 @@
 #include "engine/facade/config.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/sky_painter.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/support/image_peers.h"
 #include "tests/support/test_env.h"
 

@@ -22,7 +22,7 @@
 #include "engine/maps/mapa_ajustes.h"
 #include "engine/maps/raster/informe_raster.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/maps/elevation/dem_fixture.h"
 #include "tests/maps/mapa_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/mapa.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/maps/mapa_fixture.h"
 #include "tools/writer/rmap_writer.h"
 

@@ -19,7 +19,7 @@
 #include "engine/maps/mapa_ajustes.h"
 #include "engine/maps/pinta_mapas.h"
 #include "engine/maps/raster/visor_grandes_bitmaps.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/maps/mapa_fixture.h"
 #include "tests/support/mapa_vectorial_doble.h"
 #include "tests/support/nombre_fitx.h"

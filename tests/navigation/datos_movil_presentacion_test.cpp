@@ -24,7 +24,7 @@
 #include "engine/tracks/vol_gps.h"
 #include "tests/geo/peer.h"
 #include "tests/elements/mapa_prueba.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
 #include "tests/support/test_env.h"
 

@@ -21,7 +21,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "tests/elements/mapa_prueba.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/navigation/rutas_andorra.h"
 #include "tests/support/datums_programa.h"
 

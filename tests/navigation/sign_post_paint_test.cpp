@@ -17,7 +17,7 @@
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/support/idioma_global.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"

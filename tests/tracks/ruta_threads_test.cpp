@@ -11,7 +11,7 @@
 #include "engine/tracks/ruta.h"
 #include "tests/elements/mapa_prueba.h"
 #include "tests/geo/entorno_geo.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/tracks/vol_gps.h"
 #include "tests/elements/mapa_prueba.h"
 #include "tests/geo/entorno_geo.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"

@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "tests/elements/mapa_prueba.h"
 #include "tests/geo/entorno_geo.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/support/default_codepage.h"
 #include "tests/support/image_plugins.h"
 #include "tests/support/nombre_fitx.h"

@@ -12,7 +12,7 @@
 #include "engine/maps/layers/capas_polilineas.h"
 #include "engine/vectormaps/dib_vect.h"
 #include "engine/vectormaps/pintor_vect.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/graphics/recording_driver.h"
 
 namespace vect_test {

@@ -10,7 +10,7 @@
 #include "engine/gl3d/matriz3.h"
 #include "engine/graphics/rasterizer/matriz3_fixed.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

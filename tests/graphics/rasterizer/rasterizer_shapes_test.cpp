@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 
 namespace {
 

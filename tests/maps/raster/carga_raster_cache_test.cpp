@@ -17,7 +17,7 @@
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/maps/raster/visor_quorv_gps_format.h"
 #include "engine/maps/raster/visor_quorv_gps_format_cache.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/maps/raster/fuente_celdas_prueba.h"
 #include "tests/maps/raster/rmap_fixture.h"
 #include "tests/support/image_peers.h"
