@@ -272,7 +272,7 @@ TEST(VecColecciones, TrackFieldsAreTheSumsOfTheTracks) {
     TEnumCampo campo;
     double valor;
   };
-  for (Caso c : {Caso{153, largo}, Caso{124, subida}, Caso{186, bajada}, Caso{1901, 3}, Caso{1902, puntos},
+  for (Caso c : {Caso{153, largo}, Caso{124, subida}, Caso{186, bajada}, Caso{1901, 3}, Caso{1902, static_cast<double>(puntos)},
                  Caso{2706, 0}}) {
     TValCampo v;
     ASSERT_TRUE(doc.tracks.Retorna_Val_Campo_Global(c.campo, v, false, false)) << c.campo;
