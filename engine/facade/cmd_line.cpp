@@ -44,6 +44,11 @@ bool Texto_Sistema(char const* texto, std::string& utf8) {
   return true;
 }
 
+// The engine library's load-time initialiser: its own handle, before any caller can ask for it.
+[[gnu::constructor]] void Inicio_Biblioteca() {
+  Set_Library_Instance(plat::Library_Of_Address(reinterpret_cast<void const*>(&Inicio_Biblioteca)));
+}
+
 }  // namespace
 
 bool Set_Library_Instance(HINSTANCE instancia) {

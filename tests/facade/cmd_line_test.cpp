@@ -150,6 +150,7 @@ TEST(CmdLineWrappers, MessageBox8AnswersThePlatformBoxAndLibraryInstanceIsKept) 
   EXPECT_EQ(r.cajas[0], "Ca\xc3\xb1on|T|64");
   int x = 0;
   HINSTANCE antes = Library_Instance();
+  EXPECT_NE(antes, nullptr) << "the library's load-time initialiser stores its handle";
   EXPECT_TRUE(Set_Library_Instance(&x));
   EXPECT_EQ(Library_Instance(), &x);
   Set_Library_Instance(antes);
