@@ -16,12 +16,14 @@ namespace {
 
 std::atomic<TFuncPosicionDiario> g_posicion_hook{nullptr};
 
-constexpr TEnumCampo kLatitud = 198;
-constexpr TEnumCampo kLongitud = 199;
-constexpr TEnumCampo kAltitud = 90;
+// The record's fields in its order: longitude, latitude, satellites, speed, speed limit, heading.
+constexpr TEnumCampo kLongitud = 198;
+constexpr TEnumCampo kLatitud = 199;
+constexpr TEnumCampo kSatelites = 90;
 constexpr TEnumCampo kVelocidad = 21;
 constexpr TEnumCampo kVelocidadMaxima = 99;
 constexpr TEnumCampo kRumbo = 22;
+constexpr double kRadianesPorGrado = 3.14159265358979323846 / 180.0;
 constexpr TEnumCampo kEnlaceCarretera = 218;
 // Position records closer together than this are not written.
 constexpr double kIntervaloPosicion = 10.0;
@@ -153,10 +155,11 @@ void TDailyEventLog::Write_Position(TElementoGPS* elemento) {
   }
   char cuerpo[160];
   std::snprintf(cuerpo, sizeof cuerpo, "T %+010.5f %+010.5f %02.0f %06.2f %03.0f %02.0f %s ",
-                Valor_Campo(elemento, kLatitud), Valor_Campo(elemento, kLongitud),
-                No_Negativo(Valor_Campo(elemento, kAltitud)), No_Negativo(Valor_Campo(elemento, kVelocidad)) * kKmh,
+                Valor_Campo(elemento, kLongitud), Valor_Campo(elemento, kLatitud),
+                No_Negativo(Valor_Campo(elemento, kSatelites)), No_Negativo(Valor_Campo(elemento, kVelocidad)) * kKmh,
                 No_Negativo(Valor_Campo(elemento, kVelocidadMaxima)) * kKmh, enlace,
-                Compass_Sector(Valor_Campo(elemento, kRumbo)));
+                // The heading field answers degrees; the sectors are in radians.
+                Compass_Sector(Valor_Campo(elemento, kRumbo) * kRadianesPorGrado));
   Write_Record(cuerpo, true);
 }
 

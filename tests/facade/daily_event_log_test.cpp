@@ -59,9 +59,11 @@ class Movil : public TElementoGPS {
   std::map<TEnumCampo, double> campos;
 };
 
-Movil Con(double lat, double lon, double alt, double vel, double vmax, double rumbo) {
+// Longitude, latitude, field 90, speed and limit in m/s, and the heading in radians (the field answers
+// degrees).
+Movil Con(double lon, double lat, double alt, double vel, double vmax, double rumbo) {
   Movil m;
-  m.campos = {{198, lat}, {199, lon}, {90, alt}, {21, vel}, {99, vmax}, {22, rumbo}};
+  m.campos = {{198, lon}, {199, lat}, {90, alt}, {21, vel}, {99, vmax}, {22, rumbo * 180.0 / kPi}};
   return m;
 }
 
