@@ -40,10 +40,12 @@ inline std::string Zona_Fija(char const* nombre, int32_t bias) {
 }
 
 // The lines of a day's file: the writer begins every line with its line end, so the file's first line
-// is empty and is left out.
+// is empty and is left out, as is the byte-order mark the writer puts first in UTF-8.
 inline std::vector<std::string> Lineas(std::string const& ruta) {
   std::vector<std::string> lineas;
-  std::istringstream texto(quorv_test::ReadFileBytes(ruta));
+  std::string bytes = quorv_test::ReadFileBytes(ruta);
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  std::istringstream texto(bytes);
   std::string l;
   while (std::getline(texto, l)) {
     while (!l.empty() && l.back() == '\r') l.pop_back();
