@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <mutex>
 
 namespace plat {
@@ -31,6 +32,24 @@ void* LoadLibrary(char const* system_path, std::string& error) {
 void* GetProcAddress(void* library, char const* name) {
   if (library == nullptr || name == nullptr) return nullptr;
   return dlsym(library, name);
+}
+
+void* Library_Of_Address(void const* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock_Dl());
+  void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  // RTLD_NOLOAD still counts a reference: it is given back at once, the library being loaded anyway.
+  if (library != nullptr) {
+    dlclose(library);
+    return library;
+  }
+  // The program itself is not known to the loader by its file name: its handle is the null name's.
+  std::error_code error;
+  if (!std::filesystem::equivalent(info.dli_fname, "/proc/self/exe", error)) return nullptr;
+  library = dlopen(nullptr, RTLD_NOW);
+  if (library != nullptr) dlclose(library);
+  return library;
 }
 
 void FreeLibrary(void* library) {

@@ -13,6 +13,9 @@ namespace plat {
 PLATFORM_API void* LoadLibrary(char const* system_path, std::string& error);
 // The address of an exported name, null when the library does not export it.
 PLATFORM_API void* GetProcAddress(void* library, char const* name);
+// The handle of the loaded library (or program) that holds the address, without loading anything or
+// keeping it loaded longer; null when none does.
+PLATFORM_API void* Library_Of_Address(void const* address);
 // Unloads a library that LoadLibrary gave; null is ignored.
 PLATFORM_API void FreeLibrary(void* library);
 

@@ -1,0 +1,46 @@
+#include "platform/desktop_opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/file_system.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// An "xdg-open" of the test first on the path writes its argument count and arguments into a named
+// pipe; the test's read of the pipe waits for it. The name holds what a shell would split or take for
+// options and commands: none of it may change what is run.
+TEST(DesktopOpener, StartsXdgOpenWithTheNameAsItsOneArgument) {
+  std::string const d = quorv_test::NewTempSubdir("desktop_opener");
+  std::string const tubo = d + "/args";
+  ASSERT_EQ(mkfifo(tubo.c_str(), 0600), 0);
+  std::string const script = d + "/xdg-open";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + tubo + "\"\n"));
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  char const* antes = std::getenv("PATH");
+  std::string const path_antes = antes != nullptr ? antes : "";
+  setenv("PATH", (d + ":" + path_antes).c_str(), 1);
+
+  std::string const pagina = d + "/-x y;touch " + d + "/hit $(id).htm";
+  bool const empezado = plat::Open_With_Desktop(plat::InternalName(pagina.c_str()).c_str());
+  setenv("PATH", path_antes.c_str(), 1);
+  ASSERT_TRUE(empezado);
+  std::ifstream lectura(tubo);
+  std::string n;
+  std::string argumento;
+  std::getline(lectura, n);
+  std::getline(lectura, argumento);
+  EXPECT_EQ(n, "1");
+  EXPECT_EQ(argumento, pagina);
+  EXPECT_FALSE(std::filesystem::exists(d + "/hit"));
+}
+
+TEST(DesktopOpener, AnEmptyNameStartsNothing) { EXPECT_FALSE(plat::Open_With_Desktop("")); }
+
+}  // namespace
