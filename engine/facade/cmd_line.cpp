@@ -20,8 +20,8 @@ namespace {
 std::atomic<HINSTANCE> g_instancia{nullptr};
 
 constexpr char16_t kReemplazo = 0xFFFD;
-constexpr int kTextoSinAyuda = 233;
-constexpr int kTextoProducto = 1;
+constexpr int kLineaSinAyuda = 233;
+constexpr int kLineaProducto = 1;
 // The language whose help page is the Spanish one.
 constexpr int kIdiomaAyudaEspanol = 8;
 constexpr int kIdiomaIngles = 1;
@@ -100,6 +100,6 @@ void Show_Help_Page() {
     plat::Open_With_Desktop(sistema.c_str());
     return;
   }
-  MessageBox8(nullptr, TIdiomaDefGPS::Texto('E', kTextoSinAyuda).c_str(),
-              TIdiomaDefGPS::Texto('E', kTextoProducto).c_str(), 0);
+  MessageBox8(nullptr, TIdiomaDefGPS::Texto('E', kLineaSinAyuda).c_str(),
+              TIdiomaDefGPS::Texto('E', kLineaProducto).c_str(), 0);
 }

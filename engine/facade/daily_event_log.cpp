@@ -120,6 +120,11 @@ void TDailyEventLog::Journey_Start(bool destino_lugar, bool ruta_corta, int jour
 }
 
 void TDailyEventLog::Journey_End(int32_t viaje) {
+  void (*const hook)(int32_t) = g_fin_viaje_hook.load();
+  if (hook != nullptr) {
+    hook(viaje);
+    return;
+  }
   char cuerpo[48];
   std::snprintf(cuerpo, sizeof cuerpo, "J JOU%04d E ", static_cast<int>(viaje));
   Write_Record(cuerpo, false);
@@ -132,6 +137,11 @@ void TDailyEventLog::Command(int flag, int command) {
 }
 
 void TDailyEventLog::Recalculation(int32_t cuenta) {
+  TFuncRecalculoDiario const hook = g_recalculo_hook.load();
+  if (hook != nullptr) {
+    hook(cuenta);
+    return;
+  }
   char cuerpo[32];
   std::snprintf(cuerpo, sizeof cuerpo, "R %02d", static_cast<int>(cuenta));
   Write_Record(cuerpo, false);
@@ -166,24 +176,6 @@ void TDailyEventLog::Write_Position(TElementoGPS* elemento) {
 }
 
 void TDailyEventLog::Set_Position_Hook(TFuncPosicionDiario funcion) { g_posicion_hook.store(funcion); }
-
-void TDailyEventLog::Journey_End(int32_t viaje) {
-  void (*const hook)(int32_t) = g_fin_viaje_hook.load();
-  if (hook != nullptr) {
-    hook(viaje);
-    return;
-  }
-  // The log is never enabled yet: nothing to write.
-}
-
-void TDailyEventLog::Recalculation(int32_t cuenta) {
-  TFuncRecalculoDiario const hook = g_recalculo_hook.load();
-  if (hook != nullptr) {
-    hook(cuenta);
-    return;
-  }
-  // The log is never enabled yet: nothing to write.
-}
 
 void TDailyEventLog::Set_Journey_End_Hook(void (*funcion)(int32_t viaje)) { g_fin_viaje_hook.store(funcion); }
 void TDailyEventLog::Set_Recalculation_Hook(TFuncRecalculoDiario funcion) { g_recalculo_hook.store(funcion); }

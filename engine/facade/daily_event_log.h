@@ -66,14 +66,8 @@ class QUORV_API TDailyEventLog {
   void Position(TElementoGPS* elemento);
   // Tests: every Position call goes to the function instead (null: the log's own).
   static void Set_Position_Hook(TFuncPosicionDiario funcion);
-  // The record of a journey's end (arrival at the destination of a followed route), with the journey
-  // number of "Journey_Identifier". Nothing is written while the log is not enabled. Any thread.
-  void Journey_End(int32_t viaje);
   // Tests: every Journey_End call goes to the function instead (null: the log's own).
   static void Set_Journey_End_Hook(void (*funcion)(int32_t viaje));
-  // The record of a route recalculation, "R " and the engine-wide count before it was raised as
-  // "%02d"; written, like every record, only while the log is enabled. Any thread.
-  void Recalculation(int32_t cuenta);
   // Tests: every Recalculation call goes to the function instead (null: the log's own).
   static void Set_Recalculation_Hook(TFuncRecalculoDiario funcion);
 
