@@ -1,6 +1,7 @@
 #include "engine/facade/control_flota.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,13 +12,26 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/thread_pitidos.h"
+#include "engine/gps/rscombase.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
+#include "platform/tick_count.h"
 
-TControlFlota::TControlFlota(TElementoGPS* padre) : TElementoGPS(TipoObj_ControlFlota, padre), moviles(0, 4, true) {}
+namespace {
+
+// A reader sets the flag under the mobile's lock as its fix comes in.
+bool Activo(TDatosMovilMovingMap& m) {
+  TThreadBlockElem bloqueo(&m, BlockElem_Lectura);
+  return m.Is_Active();
+}
+
+}  // namespace
+
+TControlFlota::TControlFlota(TElementoGPS* padre)
+    : TElementoGPS(TipoObj_ControlFlota, padre), moviles(0, 4, true), inicio_cronometro_(plat::TickCount()) {}
 
 TControlFlota::~TControlFlota() { Stop_Source(-1); }
 
@@ -145,7 +159,197 @@ bool TControlFlota::Is_Active() {
   for (TThreadTiempoReal* lector : readers_) {
     if (lector != nullptr) return true;
   }
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (moviles.Exists(i) && Activo(moviles[i])) return true;
+  }
   return false;
+}
+
+void TControlFlota::Stop_Mobiles(int32_t kind, bool parar_flota) {
+  Stop_Source(kind);
+  for (int32_t i = moviles.Base() + moviles.Count() - 1; i >= moviles.Base(); --i) {
+    if (moviles.Exists(i) && (kind < 0 || moviles[i].id_fuente == kind)) moviles[i].Deactivate(parar_flota);
+  }
+  Last_Started_Kind = -1;
+  Select_First_Active();
+  // No reader of the kind is left after Stop_Source, so a replay ends with it.
+  fuente_replay = -1;
+}
+
+void TControlFlota::Start_Source(int32_t kind, TEventoGPS* target) {
+  if (kind >= 0) Start_Reader(kind, target);
+  actual_ = nullptr;
+}
+
+bool TControlFlota::Is_Active_Without_Selection() {
+  if (fuente_replay >= 0) return false;
+  if (TConfig::Global().Puertos.Get_Port(0).Port_Id == kPuertoVirtual) return false;
+  return Is_Active();
+}
+
+bool TControlFlota::Is_Active_With_Selection() { return fuente_replay >= 0 && Is_Active(); }
+
+bool TControlFlota::Any_Active_With_Data() {
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (!moviles.Exists(i)) continue;
+    TThreadBlockElem bloqueo(&moviles[i], BlockElem_Lectura);
+    if (moviles[i].Is_Active() && moviles[i].tiene_datos) return true;
+  }
+  return false;
+}
+
+bool TControlFlota::Get_Static_Navigation() {
+  return readers_[0] != nullptr && readers_[0]->Static_Navigation_Enabled();
+}
+
+bool TControlFlota::Record_Track_Setting() { return TDatosMovilMovingMap::Settings()->GravarTrack_MovingMap; }
+
+TDatosMovilMovingMap* TControlFlota::First_Mobile() {
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (moviles.Exists(i)) return &moviles[i];
+  }
+  return nullptr;
+}
+
+void TControlFlota::Select_First_Active() {
+  actual_ = nullptr;
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (moviles.Exists(i) && Activo(moviles[i])) {
+      actual_ = &moviles[i];
+      return;
+    }
+  }
+}
+
+void TControlFlota::Reset_Stopwatch() { inicio_cronometro_ = plat::TickCount(); }
+
+int32_t TControlFlota::Fleet_Status() {
+  if (fuente_replay >= 0) return 6;
+  if (!Is_Active()) return 0;
+  // The readers hand every fix they keep to the fleet fix under its lock; their own record is theirs.
+  TDatosGPSActual const fix = Get_GPS_Fix();
+  if (fix.Status == 0) return 3;
+  if (fix.Status == 2) return 2;
+  return fix.Position_Valid ? 5 : 4;
+}
+
+void TControlFlota::Fleet_Text_Command(char const* comando, DString& respuesta) {
+  std::string const texto = comando != nullptr ? comando : "";
+  size_t const coma = texto.find(',');
+  std::string const cabeza = texto.substr(0, coma);
+  std::string const resto = coma == std::string::npos ? std::string() : texto.substr(coma + 1);
+  if (cabeza == "2") {
+    respuesta = "";
+    respuesta.strcatnum(moviles.Count());
+    return;
+  }
+  if (cabeza == "3") {
+    // A missing, unreadable or out-of-range index names no mobile (never mobile 0).
+    char* fin = nullptr;
+    long const indice = std::strtol(resto.c_str(), &fin, 10);
+    bool const legible = !resto.empty() && fin != nullptr && *fin == '\0';
+    int32_t const i = legible && indice >= 0 && indice < INT32_MAX ? static_cast<int32_t>(indice) + moviles.Base() : -1;
+    if (i < moviles.Base() || i >= moviles.Base() + moviles.Count() || !moviles.Exists(i)) {
+      respuesta += "Error:No existe el movil";
+      return;
+    }
+    TDatosMovilMovingMap& m = moviles[i];
+    TPuntoCoord p;
+    m.Current_Position(p, 3, true, false);
+    TPuntoGrados g(0.0, 0.0);
+    p.Get_Grados(g);
+    char numeros[96];
+    std::snprintf(numeros, sizeof numeros, "%.8f,%.8f,%.1f,", g.lon, g.lat, static_cast<double>(g.altitud));
+    respuesta += numeros;
+    respuesta += m.nombre.c_str();
+    respuesta += ",";
+    respuesta += m.nombre2.c_str();
+    return;
+  }
+  if (cabeza == "8") {
+    respuesta.strcatnum(Fleet_Status());
+    return;
+  }
+  respuesta += "Error: command unknown:";
+  respuesta += texto.c_str();
+}
+
+namespace {
+
+// Hours, minutes and seconds of a span, two digits each (hours grow past 99 as they must).
+void Texto_Duracion(double segundos, DString& texto) {
+  long long const s = segundos > 0.0 ? static_cast<long long>(segundos) : 0;
+  char t[48];
+  std::snprintf(t, sizeof t, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+  texto = t;
+}
+
+}  // namespace
+
+bool TControlFlota::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
+                                             bool con_unidad) {
+  DString t;
+  switch (campo) {
+    case 601: {
+      TTempsUTC const ultimo = Last_Data_Time();
+      if (ultimo.Is_Null()) {
+        t = "--:--:--";
+      } else {
+        TTempsUTC ahora;
+        ahora.Set_Ahora();
+        Texto_Duracion((ahora - ultimo).segundos, t);
+      }
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 86:
+    case 349:
+    case 366: {
+      TTemps local;
+      local.Set_Ahora();
+      if (local.year < 2009) {
+        valor.SetString(campo == 86 ? "--:--" : campo == 349 ? "---- -- --" : "--:-- ---- -- --");
+        return true;
+      }
+      if (campo == 349) {
+        local.Date_ISO(t);
+      } else {
+        local.Time_Text(t, true, true, campo == 366, false);
+      }
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 602: {
+      TDatosMovilMovingMap* m = Get_Current_Mobile();
+      valor.SetString(m != nullptr ? m->nombre.c_str() : "");
+      return true;
+    }
+    case 49: {
+      TDatosGPSActual const fix = Get_GPS_Fix();
+      t = fix.Text_18.c_str();
+      t += fix.Text_20.c_str();
+      valor.SetString(t.c_str());
+      return true;
+    }
+    case 90: {
+      TDatosGPSActual const fix = Get_GPS_Fix();
+      valor.SetInteger(fix.Status == 0 ? 0 : fix.Satellites);
+      return true;
+    }
+    case 330:
+      valor.SetInteger(Fleet_Status());
+      return true;
+    case 346:
+      Texto_Duracion(plat::TickElapsed(inicio_cronometro_, plat::TickCount()) / 1000.0, t);
+      valor.SetString(t.c_str());
+      return true;
+    default:
+      break;
+  }
+  TDatosMovilMovingMap* m = Get_Current_Mobile();
+  if (m == nullptr || !m->Retorna_Val_Campo_Global(campo, valor, en_unidad_usuario, con_unidad)) return false;
+  Check_Alarm(campo, valor, en_unidad_usuario, false);
+  return true;
 }
 
 TThreadTiempoReal* TControlFlota::Reader(int32_t kind) { return kind >= 0 ? readers_[Slot(kind)] : nullptr; }

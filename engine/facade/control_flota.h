@@ -60,9 +60,43 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Stop_Source(int32_t kind);
   // A negative kind asks whether any source is active; kinds 0 to 2 whether that reader exists.
   bool Has_Source(int32_t kind);
+  bool Has_Source_2() { return Has_Source(2); }
+  // A kind of 0 or more starts its reader; in every case no mobile stays current.
+  void Start_Source(int32_t kind, TEventoGPS* target);
+  // Stops the kind's readers (-1 every kind) and deactivates its mobiles, from the last to the first;
+  // the first active mobile becomes current, and the replay ends when no reader of the kind is left.
+  void Stop_Mobiles(int32_t kind, bool parar_flota);
+  // Some mobile is active, or some reader exists.
   bool Is_Active();
+  // False during a replay or while GPS port entry 0 is the virtual port; else Is_Active.
+  bool Is_Active_Without_Selection();
+  // False without a replay; else Is_Active.
+  bool Is_Active_With_Selection();
+  // Some active mobile has taken a fix since it was made.
+  bool Any_Active_With_Data();
+  // False without a reader of kind 0; else whether the profile's static navigation is on.
+  bool Get_Static_Navigation();
+  // Static navigation follows the profile's setting alone.
+  bool Set_Static_Navigation() { return false; }
+  // "GravarTrack_MovingMap", as the moving objects' published settings hold it.
+  static bool Record_Track_Setting();
   // The reader of a kind, or null (tests, the viewer's state).
   TThreadTiempoReal* Reader(int32_t kind);
+
+  // 6 during a replay; 0 while nothing is active; else by the fleet fix: 3 no connection, 2 connecting,
+  // 4 connected without a position, 5 with one.
+  int32_t Fleet_Status();
+  // The external program's fleet commands: "2" the number of mobiles, "3,<index>" a mobile's position,
+  // altitude, name and second text, "8" the status; anything else answers an error text.
+  void Fleet_Text_Command(char const* comando, DString& respuesta);
+  // Fleet fields (601, 86, 349, 366, 602, 49, 90, 330, 346); any other is the current mobile's, tested
+  // against its alarm without sound.
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  void Reset_Stopwatch();
+  // The mobile of the lowest index, or null.
+  TDatosMovilMovingMap* First_Mobile();
+  // The first active mobile becomes current, or none.
+  void Select_First_Active();
 
   // The current moving object (the one the map follows and the profile graph marks), or null.
   TDatosMovilMovingMap* Get_Current_Mobile();
@@ -109,4 +143,11 @@ class QUORV_API TControlFlota : public TElementoGPS {
   TDatosGPSActual fleet_fix_;
   TThreadTiempoReal* readers_[kReaders] = {};
   TDatosMovilMovingMap* actual_ = nullptr;
+
+ public:
+  // The source id and list index of the replay mobiles; -1 while no replay runs.
+  int32_t fuente_replay = -1;
+
+ private:
+  uint32_t inicio_cronometro_ = 0;
 };

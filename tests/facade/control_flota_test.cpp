@@ -1,0 +1,234 @@
+#include "engine/facade/control_flota.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/configuracion.h"
+#include "engine/base/temps.h"
+#include "engine/facade/datos_gps_actual.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+double g_reloj = 0.0;
+double Reloj_Prueba() { return g_reloj; }
+
+// 2024-06-15 12:00:00 UTC and 2005-06-15 12:00:00 UTC.
+constexpr double k2024 = 1718452800.0;
+constexpr double k2005 = 1118836800.0;
+
+struct RelojFijo {
+  explicit RelojFijo(double t) {
+    g_reloj = t;
+    Set_Reloj(Reloj_Prueba);
+  }
+  ~RelojFijo() { Set_Reloj(nullptr); }
+};
+
+TDatosMovilMovingMap* Nuevo_Movil(TControlFlota& flota, char const* nombre, char const* texto2, double lon, double lat,
+                                  float alt) {
+  auto* m = new TDatosMovilMovingMap(&flota, nullptr);
+  m->nombre = nombre;
+  m->nombre2 = texto2;
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(lon, lat, alt));
+  m->historia->puntos[m->historia->puntos.Count() - 1].posicion = p;
+  return flota.Anyade_Movil(m);
+}
+
+TDatosGPSActual Fix_Con(int32_t estado, bool posicion) {
+  TDatosGPSActual f;
+  f.Status = estado;
+  f.Position_Valid = posicion;
+  return f;
+}
+
+TEST(ControlFlota, StatusByReplayActivityAndTheFleetFix) {
+  struct Caso {
+    int32_t replay;
+    bool activo;
+    int32_t estado;
+    bool posicion;
+    int32_t esperado;
+  };
+  for (Caso c : {Caso{1, true, 1, true, 6}, Caso{0, false, 0, false, 6}, Caso{-1, false, 1, true, 0},
+                 Caso{-1, true, 0, true, 3}, Caso{-1, true, 2, false, 2}, Caso{-1, true, 1, false, 4},
+                 Caso{-1, true, 1, true, 5}}) {
+    TControlFlota flota;
+    TDatosMovilMovingMap* m = Nuevo_Movil(flota, "", "", 2.0, 41.0, 0.0f);
+    m->activo = c.activo;
+    flota.fuente_replay = c.replay;
+    flota.Set_GPS_Fix(Fix_Con(c.estado, c.posicion));
+    EXPECT_EQ(flota.Fleet_Status(), c.esperado) << c.replay << " " << c.activo << " " << c.estado;
+    TValCampo v;
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(330, v, true, true));
+    EXPECT_EQ(v.AsInteger(), c.esperado);
+  }
+}
+
+TEST(ControlFlota, TextCommands) {
+  TControlFlota flota;
+  Nuevo_Movil(flota, "propio", "", 2.0, 41.0, 0.0f);
+  Nuevo_Movil(flota, "camion", "ruta 7", 2.125, 41.875, 123.5f);
+  Nuevo_Movil(flota, "furgo", "", -3.5, 40.25, 0.0f);
+  flota.Set_GPS_Fix(Fix_Con(1, true));
+  flota.moviles[0].activo = true;
+  // The stored position is the one written, to 8 decimals of degrees.
+  TPuntoGrados g(0.0, 0.0);
+  ASSERT_TRUE(flota.moviles[1].historia->puntos[flota.moviles[1].historia->puntos.Count() - 1].posicion.Get_Grados(g));
+  ASSERT_NEAR(g.lon, 2.125, 1e-6);
+  char posicion[96];
+  std::snprintf(posicion, sizeof posicion, "%.8f,%.8f,123.5,camion,ruta 7", g.lon, g.lat);
+  struct Caso {
+    std::string comando;
+    std::string previo;
+    std::string esperado;
+  };
+  for (Caso const& c : {Caso{"2", "xx", "3"}, Caso{"3,1", "", posicion},
+                 Caso{"3,5", "", "Error:No existe el movil"}, Caso{"3,-1", "", "Error:No existe el movil"},
+                 Caso{"3,x", "", "Error:No existe el movil"}, Caso{"3", "", "Error:No existe el movil"},
+                 Caso{"8", "", "5"}, Caso{"9", "", "Error: command unknown:9"},
+                 Caso{"9,1,2", "", "Error: command unknown:9,1,2"}}) {
+    DString r(c.previo.c_str());
+    flota.Fleet_Text_Command(c.comando.c_str(), r);
+    EXPECT_EQ(std::string(r.c_str()), c.esperado) << c.comando;
+  }
+}
+
+TEST(ControlFlota, FleetFields) {
+  std::string const ini = quorv_test::TempDir() + "/flota_campos.ini";
+  std::remove(ini.c_str());
+  TConfiguracion almacen("flota_campos.ini", TConfiguracion::kModoIni);
+  almacen.Init();
+  almacen.WritePrivateProfileString2("TiempoReal", "Activated_Alarms", "64,");
+  almacen.WritePrivateProfileString2("Alarms", "64", "1,1,1000.00000000,0,0.00000000,0,");
+
+  TControlFlota flota;
+  flota.Load_Alarms(&almacen);
+  TValCampo v;
+  {
+    RelojFijo reloj(k2024);
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(601, v, true, true));
+    EXPECT_STREQ(v.texto.c_str(), "--:--:--");
+    TDatosGPSActual fix = Fix_Con(1, true);
+    fix.Satellites = 7;
+    fix.Text_18 = "uno";
+    fix.Text_20 = "dos";
+    flota.New_Fix(5, fix);
+    flota.Set_GPS_Fix(fix);
+    g_reloj = k2024 + 3725.0;
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(601, v, true, true));
+    EXPECT_STREQ(v.texto.c_str(), "01:02:05");
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(90, v, true, true));
+    EXPECT_EQ(v.AsInteger(), 7);
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(49, v, true, true));
+    EXPECT_STREQ(v.texto.c_str(), "unodos");
+    fix.Status = 0;
+    flota.Set_GPS_Fix(fix);
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(90, v, true, true));
+    EXPECT_EQ(v.AsInteger(), 0);
+
+    // The local clock's texts, as the date-time's own forms write them.
+    TTemps local;
+    local.Set_Ahora();
+    DString hora;
+    DString fecha;
+    DString hora_s;
+    local.Time_Text(hora, true, true, false, false);
+    local.Date_ISO(fecha);
+    local.Time_Text(hora_s, true, true, true, false);
+    for (auto const& [campo, texto] : std::vector<std::pair<TEnumCampo, std::string>>{
+             {86, hora.c_str()}, {349, fecha.c_str()}, {366, hora_s.c_str()}}) {
+      ASSERT_TRUE(flota.Retorna_Val_Campo_Global(campo, v, true, true));
+      EXPECT_EQ(std::string(v.texto.c_str()), texto) << campo;
+    }
+  }
+  {
+    RelojFijo reloj(k2005);
+    for (auto const& [campo, texto] : std::vector<std::pair<TEnumCampo, std::string>>{
+             {86, "--:--"}, {349, "---- -- --"}, {366, "--:-- ---- -- --"}}) {
+      ASSERT_TRUE(flota.Retorna_Val_Campo_Global(campo, v, true, true));
+      EXPECT_EQ(std::string(v.texto.c_str()), texto) << campo;
+    }
+  }
+  flota.Reset_Stopwatch();
+  ASSERT_TRUE(flota.Retorna_Val_Campo_Global(346, v, true, true));
+  EXPECT_STREQ(v.texto.c_str(), "00:00:00");
+
+  // Any other field is the current mobile's, its alarm flag set when the alarm fires.
+  EXPECT_FALSE(flota.Retorna_Val_Campo_Global(64, v, true, true));
+  TDatosMovilMovingMap* m = Nuevo_Movil(flota, "coche", "", 2.0, 41.0, 0.0f);
+  ASSERT_TRUE(flota.Retorna_Val_Campo_Global(602, v, true, true));
+  EXPECT_STREQ(v.texto.c_str(), "coche");
+  for (float valor : {5000.0f, 10.0f}) {
+    m->contadores[1].valor = valor;
+    TValCampo c;
+    ASSERT_TRUE(flota.Retorna_Val_Campo_Global(64, c, true, true));
+    EXPECT_NEAR(c.AsDouble(), valor, 1e-3);
+    EXPECT_EQ(c.flag, valor > 1000.0f ? 1 : 0) << valor;
+  }
+}
+
+TEST(ControlFlota, ActivityAndSelection) {
+  TControlFlota flota;
+  EXPECT_FALSE(flota.Is_Active());
+  EXPECT_FALSE(flota.Any_Active_With_Data());
+  EXPECT_FALSE(flota.Get_Static_Navigation());
+  EXPECT_FALSE(flota.Set_Static_Navigation());
+  EXPECT_FALSE(flota.Has_Source_2());
+  TDatosMovilMovingMap* a = Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f);
+  TDatosMovilMovingMap* b = Nuevo_Movil(flota, "b", "", 2.0, 41.0, 0.0f);
+  EXPECT_EQ(flota.First_Mobile(), a);
+  EXPECT_FALSE(flota.Is_Active());
+  flota.Select_First_Active();
+  EXPECT_EQ(flota.Get_Current_Mobile(), nullptr);
+  b->activo = true;
+  EXPECT_TRUE(flota.Is_Active());
+  EXPECT_FALSE(flota.Any_Active_With_Data());
+  b->tiene_datos = true;
+  EXPECT_TRUE(flota.Any_Active_With_Data());
+  flota.Select_First_Active();
+  EXPECT_EQ(flota.Get_Current_Mobile(), b);
+  EXPECT_FALSE(flota.Is_Active_With_Selection());
+  flota.fuente_replay = 1;
+  EXPECT_TRUE(flota.Is_Active_With_Selection());
+  EXPECT_FALSE(flota.Is_Active_Without_Selection());
+  // A negative kind starts nothing, and no mobile stays current.
+  flota.Start_Source(-1, nullptr);
+  EXPECT_EQ(flota.Get_Current_Mobile(), nullptr);
+  EXPECT_FALSE(flota.Has_Source(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFlota, StoppingMobilesDeactivatesThoseOfTheKindAndEndsTheReplay) {
+  TControlFlota flota;
+  TDatosMovilMovingMap* a = Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f);
+  TDatosMovilMovingMap* b = Nuevo_Movil(flota, "b", "", 2.0, 41.0, 0.0f);
+  a->id_fuente = 0;
+  b->id_fuente = 1;
+  a->activo = true;
+  b->activo = true;
+  flota.fuente_replay = 1;
+  flota.Last_Started_Kind = 1;
+  flota.Stop_Mobiles(1, false);
+  EXPECT_TRUE(a->Is_Active());
+  EXPECT_FALSE(b->Is_Active());
+  EXPECT_EQ(flota.Get_Current_Mobile(), a);
+  EXPECT_EQ(flota.fuente_replay, -1);
+  EXPECT_EQ(flota.Last_Started_Kind, -1);
+  flota.Stop_Mobiles(-1, true);
+  EXPECT_FALSE(a->Is_Active());
+  EXPECT_EQ(flota.Get_Current_Mobile(), nullptr);
+  EXPECT_FALSE(flota.Is_Active());
+}
+
+}  // namespace
