@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/base/registra.h"
+#include "engine/base/string_nom_fitx.h"
 #include "engine/base/unidades.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/campo_registrado.h"
@@ -18,6 +20,8 @@
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
+#include "engine/vectormaps/lista_geo_codes.h"
+#include "platform/file_system.h"
 #include "platform/tick_count.h"
 
 namespace {
@@ -397,6 +401,110 @@ void TControlFlota::Forget_Element(TElementoGPS const* elemento) {
     // A replay of the element has nothing left to show.
     if (reproduce) Elimina_Movil(&m);
   }
+}
+
+// ---- History, favourites and itinerary ----
+
+namespace {
+
+TStringNomFitx Fichero_Lista(char const* nombre) {
+  TStringNomFitx f(nombre);
+  f.Set_Path_AppData();
+  return f;
+}
+
+std::unique_ptr<TListaGeoCodes> Carga_Lista(char const* nombre) {
+  auto lista = std::make_unique<TListaGeoCodes>();
+  TStringNomFitx const f = Fichero_Lista(nombre);
+  lista->nom = f;
+  if (plat::FileExists(f.c_str())) {
+    DString error;
+    // The reader logs why a file does not read; the list stays empty then.
+    if (!lista->Lee(f, error, nullptr)) lista->geocodes.Clear(true);
+  }
+  return lista;
+}
+
+bool Guarda_Lista(TListaGeoCodes& lista, char const* nombre, DString& error) {
+  if (lista.GravateComo(Fichero_Lista(nombre), error, nullptr, "")) return true;
+  DString texto("TControlFlota: the list ");
+  texto += nombre;
+  texto += " was not saved: ";
+  texto += error;
+  RegistraComun(texto.c_str(), true);
+  return false;
+}
+
+}  // namespace
+
+TListaGeoCodes* TControlFlota::GetListaBalizasHistorics() {
+  if (!historia_) historia_ = Carga_Lista(kFicheroHistoria);
+  return historia_.get();
+}
+
+void TControlFlota::Add_To_History(TGeoCode const& geocode) {
+  TListaGeoCodes& h = *GetListaBalizasHistorics();
+  int32_t cerca = -1;
+  for (int32_t i = h.geocodes.Base(); i < h.geocodes.Base() + h.geocodes.Count(); ++i) {
+    if (!h.geocodes.Exists(i)) continue;
+    // On the great circle: needs no projection, and is exact enough at 50 m.
+    double const d = h.geocodes[i].posicion.Distance(geocode.posicion, 1);
+    if (d >= 0.0 && d < kRadioHistoria) cerca = i;
+  }
+  if (cerca >= 0) {
+    TGeoCode* entrada = &h.geocodes[cerca];
+    h.geocodes.Remove_At(cerca - h.geocodes.Base());
+    entrada->posicion = geocode.posicion;
+    entrada->Merge_From(geocode);
+    h.geocodes.Insert(entrada, h.geocodes.Base());
+  } else {
+    h.geocodes.Insert(new TGeoCode(geocode), h.geocodes.Base());
+    while (h.geocodes.Count() > kMaxHistoria) h.geocodes.Delete_At(h.geocodes.Base() + h.geocodes.Count() - 1);
+  }
+  DString error;
+  Guarda_Lista(h, kFicheroHistoria, error);
+}
+
+TGeoCode* TControlFlota::Peek_Last_Historic() {
+  TListaGeoCodes& h = *GetListaBalizasHistorics();
+  int32_t const i = h.geocodes.Base();
+  return h.geocodes.Count() > 0 && h.geocodes.Exists(i) ? &h.geocodes[i] : nullptr;
+}
+
+TBaliza* TControlFlota::Get_Last_Historic() {
+  TGeoCode* g = Peek_Last_Historic();
+  if (g == nullptr) return nullptr;
+  DString texto;
+  g->A_StrCurt(texto);
+  ultima_historia_.nom = texto.c_str();
+  ultima_historia_.posicion = g->posicion;
+  return &ultima_historia_;
+}
+
+TListaGeoCodes* TControlFlota::GetMyDestinations(int32_t kind) {
+  if (kind == 1) {
+    GetListaBalizasHistorics();
+    if (!itinerario_) itinerario_ = Carga_Lista(kFicheroItinerario);
+    return itinerario_.get();
+  }
+  if (!favoritos_) {
+    favoritos_ = Carga_Lista(kFicheroFavoritos);
+    favoritos_->SortBy(0);
+  }
+  return favoritos_.get();
+}
+
+bool TControlFlota::SaveMyDestinations(int32_t kind, DString& error) {
+  // Each kind saves its own list: an edited itinerary is kept as well.
+  if (kind == 1) return itinerario_ && Guarda_Lista(*itinerario_, kFicheroItinerario, error);
+  return favoritos_ && Guarda_Lista(*favoritos_, kFicheroFavoritos, error);
+}
+
+TGeoCode* TControlFlota::GetHomeGeocode() { return GetMyDestinations(0)->GetHome(); }
+
+void TControlFlota::Set_Home(TGeoCode const& geocode) {
+  auto* casa = new TGeoCode(geocode);
+  GetMyDestinations(0)->Anyade_Home(*casa);
 }
 
 // ---- Field alarms ----

@@ -4,17 +4,21 @@
 // stops the real-time position readers that feed them.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/export.h"
 #include "engine/base/temps.h"
 #include "engine/base/vectores.h"
 #include "engine/base/thread_zkv.h"
+#include "engine/elements/baliza.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/alarma_campo.h"
 #include "engine/facade/datos_gps_actual.h"
 
 class TDatosMovilMovingMap;
 class TEventoGPS;
+class TGeoCode;
+class TListaGeoCodes;
 class TThreadTiempoReal;
 
 class QUORV_API TControlFlota : public TElementoGPS {
@@ -111,6 +115,31 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // or recording track any more; an object that replays it is deleted.
   void Forget_Element(TElementoGPS const* elemento);
 
+  // ---- History, favourites and itinerary (UI thread; each list read from the application-data
+  // folder on first use, an unreadable file leaving it empty) ----
+  TListaGeoCodes* GetListaBalizasHistorics();
+  // The last entry within 50 m takes the place's position, texts and identifiers and moves to the
+  // front; otherwise a copy goes first and the list keeps at most 15 entries. Saved at each change.
+  void Add_To_History(TGeoCode const& geocode);
+  // A copy of the newest entry's short text and position in a waypoint the fleet keeps; null when the
+  // history is empty.
+  TBaliza* Get_Last_Historic();
+  TGeoCode* Peek_Last_Historic();
+  // Kind 1 the itinerary (the history loaded as well); any other kind the favourites, sorted when
+  // first loaded.
+  TListaGeoCodes* GetMyDestinations(int32_t kind);
+  // Saves the list the kind names (kind 1 the itinerary, else the favourites); false when that list
+  // was never loaded or the save fails (the list stays in memory).
+  bool SaveMyDestinations(int32_t kind, DString& error);
+  TGeoCode* GetHomeGeocode();
+  void Set_Home(TGeoCode const& geocode);
+  // The file names, in the application-data folder.
+  static constexpr char const* kFicheroHistoria = "historics.gwpt";
+  static constexpr char const* kFicheroFavoritos = "MyDestinations.gwpt";
+  static constexpr char const* kFicheroItinerario = "Itinerary.gwpt";
+  static constexpr int32_t kMaxHistoria = 15;
+  static constexpr double kRadioHistoria = 50.0;
+
   // ---- Field alarms (UI thread) ----
   // One alarm of section "Alarms" per field number of "Activated_Alarms" ("TiempoReal", "," between).
   void Load_Alarms(TConfiguracion* almacen = nullptr);
@@ -150,4 +179,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
 
  private:
   uint32_t inicio_cronometro_ = 0;
+  std::unique_ptr<TListaGeoCodes> historia_;
+  std::unique_ptr<TListaGeoCodes> favoritos_;
+  std::unique_ptr<TListaGeoCodes> itinerario_;
+  TBaliza ultima_historia_;
 };

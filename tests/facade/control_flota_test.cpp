@@ -12,6 +12,10 @@
 #include "engine/geo/punto_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/vectormaps/geo_code.h"
+#include "engine/vectormaps/lista_geo_codes.h"
+#include "platform/file_system.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -229,6 +233,107 @@ TEST(ControlFlota, StoppingMobilesDeactivatesThoseOfTheKindAndEndsTheReplay) {
   EXPECT_FALSE(a->Is_Active());
   EXPECT_EQ(flota.Get_Current_Mobile(), nullptr);
   EXPECT_FALSE(flota.Is_Active());
+}
+
+}  // namespace
+
+namespace {
+
+TGeoCode Lugar(char const* nombre, double lon, double lat) {
+  TGeoCode g;
+  g.nombre = nombre;
+  g.posicion.Set_Grados(TPuntoGrados(lon, lat));
+  return g;
+}
+
+std::vector<std::string> Nombres(TListaGeoCodes const& lista) {
+  std::vector<std::string> n;
+  for (int32_t i = 0; i < lista.geocodes.Count(); ++i) {
+    if (lista.geocodes.Exists(i)) n.emplace_back(lista.geocodes[i].nombre.c_str());
+  }
+  return n;
+}
+
+struct CarpetaDatos {
+  CarpetaDatos() : ruta(quorv_test::NewTempSubdir("flota_listas")) {
+    TStringNomFitx::Set_Path_de_AppData(plat::InternalName(ruta.c_str()).c_str());
+  }
+  ~CarpetaDatos() { TStringNomFitx::Set_Path_de_AppData(""); }
+  std::string ruta;
+};
+
+TEST(ControlFlota, HistoryMergesNearbyPlacesKeepsFifteenAndIsSavedEachTime) {
+  CarpetaDatos carpeta;
+  std::vector<std::string> esperado;
+  {
+    TControlFlota flota;
+    EXPECT_EQ(flota.Peek_Last_Historic(), nullptr);
+    EXPECT_EQ(flota.Get_Last_Historic(), nullptr);
+    // Fifteen places a kilometre apart (0.01 degrees of latitude).
+    for (int i = 0; i < 15; ++i) {
+      std::string const n = "lugar" + std::to_string(i);
+      flota.Add_To_History(Lugar(n.c_str(), 2.0, 41.0 + 0.01 * i));
+      esperado.insert(esperado.begin(), n);
+    }
+    EXPECT_EQ(Nombres(*flota.GetListaBalizasHistorics()), esperado);
+    // 30 m north of "lugar3": that entry moves first with the new position and name.
+    TGeoCode cerca = Lugar("nuevo3", 2.0, 41.03 + 30.0 / 111195.0);
+    cerca.ciudad = "Vic";
+    flota.Add_To_History(cerca);
+    esperado.erase(esperado.begin() + 11);
+    esperado.insert(esperado.begin(), "nuevo3");
+    EXPECT_EQ(Nombres(*flota.GetListaBalizasHistorics()), esperado);
+    TGeoCode* primero = flota.Peek_Last_Historic();
+    ASSERT_NE(primero, nullptr);
+    EXPECT_STREQ(primero->ciudad.c_str(), "Vic");
+    EXPECT_NEAR(primero->posicion.Distance(cerca.posicion, 1), 0.0, 0.5);
+    TBaliza* b = flota.Get_Last_Historic();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->posicion.Distance(cerca.posicion, 1), 0.0, 0.5);
+    // A sixteenth distinct place drops the oldest.
+    flota.Add_To_History(Lugar("lejos", 3.0, 42.0));
+    esperado.insert(esperado.begin(), "lejos");
+    esperado.pop_back();
+    EXPECT_EQ(Nombres(*flota.GetListaBalizasHistorics()), esperado);
+    EXPECT_EQ(flota.GetListaBalizasHistorics()->geocodes.Count(), TControlFlota::kMaxHistoria);
+  }
+  // Another fleet reads the same list back from the file.
+  TControlFlota otra;
+  EXPECT_EQ(Nombres(*otra.GetListaBalizasHistorics()), esperado);
+}
+
+TEST(ControlFlota, FavouritesAreSortedWhenLoadedAndEachKindSavesItsOwnList) {
+  CarpetaDatos carpeta;
+  {
+    TListaGeoCodes inicial;
+    for (char const* n : {"zeta", "alfa", "mu"}) inicial.geocodes.Insert(new TGeoCode(Lugar(n, 2.0, 41.0)));
+    DString error;
+    TStringNomFitx f(TControlFlota::kFicheroFavoritos);
+    f.Set_Path_AppData();
+    ASSERT_TRUE(inicial.GravateComo(f, error, nullptr, "")) << error.c_str();
+  }
+  TControlFlota flota;
+  DString error;
+  EXPECT_FALSE(flota.SaveMyDestinations(0, error));
+  EXPECT_FALSE(flota.SaveMyDestinations(1, error));
+  EXPECT_EQ(Nombres(*flota.GetMyDestinations(0)), (std::vector<std::string>{"alfa", "mu", "zeta"}));
+  EXPECT_EQ(flota.GetHomeGeocode(), nullptr);
+  flota.Set_Home(Lugar("casa", 1.0, 40.0));
+  ASSERT_NE(flota.GetHomeGeocode(), nullptr);
+  EXPECT_TRUE(flota.SaveMyDestinations(0, error)) << error.c_str();
+
+  TListaGeoCodes* itinerario = flota.GetMyDestinations(1);
+  EXPECT_EQ(itinerario->geocodes.Count(), 0);
+  itinerario->geocodes.Insert(new TGeoCode(Lugar("parada", 2.5, 41.5)));
+  std::string const fichero = carpeta.ruta + "/Itinerary.gwpt";
+  EXPECT_FALSE(plat::FileExists(plat::InternalName(fichero.c_str()).c_str()));
+  EXPECT_TRUE(flota.SaveMyDestinations(1, error)) << error.c_str();
+  EXPECT_TRUE(plat::FileExists(plat::InternalName(fichero.c_str()).c_str()));
+
+  TControlFlota otra;
+  EXPECT_EQ(Nombres(*otra.GetMyDestinations(1)), (std::vector<std::string>{"parada"}));
+  EXPECT_EQ(otra.GetMyDestinations(0)->geocodes.Count(), 4);
+  EXPECT_NE(otra.GetHomeGeocode(), nullptr);
 }
 
 }  // namespace
