@@ -403,6 +403,81 @@ void TControlFlota::Forget_Element(TElementoGPS const* elemento) {
   }
 }
 
+void TControlFlota::Vacia() {
+  int32_t const conservar = static_cast<int32_t>(TConfig::Global().ViewTrackRecordingPoints) + 4;
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (!moviles.Exists(i)) continue;
+    TVolGPS* track = nullptr;
+    {
+      TThreadBlockElem bloqueo(&moviles[i], BlockElem_Lectura);
+      track = moviles[i].track;
+    }
+    if (track == nullptr) continue;
+    TThreadBlockElem bloqueo(track, BlockElem_Escritura);
+    try {
+      DString error;
+      if (!track->GravateAppendReduciendo(track->nom, conservar, error)) {
+        DString texto("----> TControlFlota::Vacia track_recording->Gravate ");
+        texto += error;
+        RegistraComun(texto.c_str(), true);
+      }
+    } catch (...) {
+      DString texto("Catch... TControlFlota::Vacia, track_recording->Gravate ");
+      texto += track->nom.c_str();
+      RegistraComun(texto.c_str(), true);
+    }
+  }
+  actual_ = nullptr;
+  moviles.Clear(true);
+  Ensure_Own_Mobile();
+}
+
+void TControlFlota::ObtenHijos(VectorP<TElementoGPS>& hijos) {
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (moviles.Exists(i)) hijos.Insert(&moviles[i]);
+  }
+}
+
+TElementoGPS* TControlFlota::ObtenHijoSelect() { return Get_Current_Mobile(); }
+
+TDibIGyMask* TControlFlota::GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) {
+  indice_icono = 7;
+  fitx_icono = "";
+  return nullptr;
+}
+
+bool TControlFlota::Get_Trip_Counter(int32_t i, float& valor, bool& cuenta_atras) {
+  TDatosMovilMovingMap* m = Get_Current_Mobile();
+  return m != nullptr && m->Get_Trip_Counter(i, valor, cuenta_atras);
+}
+
+bool TControlFlota::Set_Current_Mobile_Field(int32_t i, float valor) {
+  TDatosMovilMovingMap* m = Get_Current_Mobile();
+  if (m == nullptr) return false;
+  float actual = 0.0f;
+  bool cuenta_atras = false;
+  if (!m->Get_Trip_Counter(i, actual, cuenta_atras)) return false;
+  return m->Set_Trip_Counter(i, valor, cuenta_atras);
+}
+
+void TControlFlota::Reset_Trip(int32_t i) {
+  if (TDatosMovilMovingMap* m = Get_Current_Mobile()) m->Reset_Trip_Counter(i);
+}
+
+void TControlFlota::Reset_Max_Field_71() {
+  if (TDatosMovilMovingMap* m = Get_Current_Mobile()) {
+    TThreadBlockElem bloqueo(m, BlockElem_Escritura);
+    m->altitud_maxima = 0.0f;
+  }
+}
+
+void TControlFlota::Reset_Max_Field_72() {
+  if (TDatosMovilMovingMap* m = Get_Current_Mobile()) {
+    TThreadBlockElem bloqueo(m, BlockElem_Escritura);
+    m->velocidad_maxima = 0.0f;
+  }
+}
+
 // ---- History, favourites and itinerary ----
 
 namespace {

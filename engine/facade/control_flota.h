@@ -97,6 +97,29 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // against its alarm without sound.
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
   void Reset_Stopwatch();
+  // Each recording track appends its new points to its file, keeping at most "ViewTrackRecordingPoints"
+  // + 4 in memory (a failure is logged and the emptying goes on); every mobile goes and the own mobile
+  // is made again. UI thread, with no reader running.
+  void Vacia() override;
+  // The tree of the data pages: the mobiles, the current one selected, icon 7.
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  TElementoGPS* ObtenHijoSelect() override;
+  int32_t TieneHijos() const override { return moviles.Count(); }
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  // The current mobile's trip counter i (false without a current mobile).
+  bool Get_Trip_Counter(int32_t i, float& valor, bool& cuenta_atras);
+  bool Set_Current_Mobile_Field(int32_t i, float valor);
+  void Reset_Trip_Counter_0() { Reset_Trip(0); }
+  void Reset_Trip_Counter_1() { Reset_Trip(1); }
+  void Reset_Trip_Counter_2() { Reset_Trip(2); }
+  void Reset_Trip_Counter_3() { Reset_Trip(3); }
+  void Reset_Trip_Counter_4() { Reset_Trip(4); }
+  void Reset_Trip_Counter_5() { Reset_Trip(5); }
+  void Reset_Trip_Counter_6() { Reset_Trip(6); }
+  void Reset_Trip_Counter_7() { Reset_Trip(7); }
+  // The current mobile's kept maximum of field 71 (the highest altitude) and 72 (speed) become 0.
+  void Reset_Max_Field_71();
+  void Reset_Max_Field_72();
   // The mobile of the lowest index, or null.
   TDatosMovilMovingMap* First_Mobile();
   // The first active mobile becomes current, or none.
@@ -165,6 +188,7 @@ class QUORV_API TControlFlota : public TElementoGPS {
 
  private:
   static int32_t Slot(int32_t kind) { return kind == 0 || kind == 1 ? kind : 2; }
+  void Reset_Trip(int32_t i);
 
   // A leaf: held for the whole copy in and every read of the fleet fix and the last data time.
   TCriticalSection seccion_fix_;

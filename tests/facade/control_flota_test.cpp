@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/base/configuracion.h"
+#include "engine/base/registra.h"
+#include "engine/facade/config.h"
 #include "engine/base/temps.h"
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/geo/punto_coord.h"
@@ -16,6 +18,7 @@
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/lista_geo_codes.h"
 #include "platform/file_system.h"
+#include "tests/support/datums_programa.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -334,6 +337,81 @@ TEST(ControlFlota, FavouritesAreSortedWhenLoadedAndEachKindSavesItsOwnList) {
   EXPECT_EQ(Nombres(*otra.GetMyDestinations(1)), (std::vector<std::string>{"parada"}));
   EXPECT_EQ(otra.GetMyDestinations(0)->geocodes.Count(), 4);
   EXPECT_NE(otra.GetHomeGeocode(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Nombre_Interno(std::string const& ruta) {
+  std::string s = ruta;
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+void Graba(TVolGPS& track, int desde, int hasta) {
+  for (int i = desde; i < hasta; ++i) {
+    TPuntVol p;
+    p.posicion.Set_Grados(TPuntoGrados(2.0 + 0.0001 * i, 41.0));
+    p.tiempo = k2024 + i;
+    track.Add_Copy(p, -1, true);
+  }
+}
+
+int32_t Puntos_Fichero(TVolGPS const& track) {
+  TVolGPS leido(nullptr);
+  DString error;
+  if (!leido.Lee_TRK(track.nom, error, nullptr, false)) {
+    ADD_FAILURE() << error.c_str();
+    return -1;
+  }
+  return leido.puntos.Count();
+}
+
+TEST(ControlFlota, EmptyingAppendsEveryRecordingAndMakesTheOwnMobileAgain) {
+  quorv_test::Carga_Datums_Del_Programa();
+  std::string const carpeta = quorv_test::NewTempSubdir("flota_vacia");
+  std::string const log = carpeta + "/common.log";
+  auto* registro = new TRegistra(log.c_str(), true, true, true, true);
+  TRegistra* anterior = TRegistra::Comun();
+  TRegistra::Set_Comun(registro);
+  registro->Start();
+  int32_t const conservar = static_cast<int32_t>(TConfig::Global().ViewTrackRecordingPoints) + 4;
+  for (bool falla : {false, true}) {
+    std::string const n = falla ? "f" : "b";
+    TVolGPS a(nullptr);
+    TVolGPS b(nullptr);
+    a.nom = Nombre_Interno(carpeta + "/a" + n + ".trk").c_str();
+    b.nom = Nombre_Interno(carpeta + "/b" + n + ".trk").c_str();
+    // The first mobile's track has its file already, so the emptying appends to it.
+    Graba(a, 0, 100);
+    DString error;
+    ASSERT_TRUE(a.GravateAppendReduciendo(a.nom, conservar, error, true)) << error.c_str();
+    Graba(a, 100, 100 + conservar + 200);
+    Graba(b, 0, conservar + 300);
+    TControlFlota flota;
+    Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f)->track = &a;
+    Nuevo_Movil(flota, "b", "", 2.0, 41.0, 0.0f)->track = &b;
+    if (falla) TVolGPS::Fail_Append_Write_For_Tests(1);
+    flota.Vacia();
+    TVolGPS::Fail_Append_Write_For_Tests(0);
+    // The emptying went on past a failure: the second track is written whole.
+    EXPECT_EQ(Puntos_Fichero(b), conservar + 300) << falla;
+    EXPECT_LE(b.puntos.Count(), conservar) << falla;
+    EXPECT_EQ(Puntos_Fichero(a), falla ? 100 : 100 + conservar + 200) << falla;
+    if (!falla) {
+      EXPECT_LE(a.puntos.Count(), conservar);
+    }
+    EXPECT_EQ(flota.moviles.Count(), 1);
+    EXPECT_NE(flota.Own_Mobile(), nullptr);
+    EXPECT_EQ(flota.Get_Current_Mobile(), flota.Own_Mobile());
+    std::string const texto = quorv_test::ReadFileBytes(log);
+    EXPECT_EQ(texto.find("----> TControlFlota::Vacia track_recording->Gravate ") != std::string::npos, falla);
+  }
+  TRegistra::Set_Comun(anterior);
+  delete registro;
 }
 
 }  // namespace
