@@ -34,8 +34,11 @@ bool Activo(TDatosMovilMovingMap& m) {
 
 }  // namespace
 
-TControlFlota::TControlFlota(TElementoGPS* padre)
-    : TElementoGPS(TipoObj_ControlFlota, padre), moviles(0, 4, true), inicio_cronometro_(plat::TickCount()) {}
+TControlFlota::TControlFlota(TElementoGPS* padre, TDatos_QuorvGPS* documento_)
+    : TElementoGPS(TipoObj_ControlFlota, padre),
+      documento(documento_),
+      moviles(0, 4, true),
+      inicio_cronometro_(plat::TickCount()) {}
 
 TControlFlota::~TControlFlota() { Stop_Source(-1); }
 
@@ -97,7 +100,7 @@ bool TControlFlota::Parse_Last_Position(char const* texto, TPuntoCoord& punto) {
 
 TDatosMovilMovingMap* TControlFlota::Ensure_Own_Mobile() {
   if (moviles.Count() > 0) return Own_Mobile();
-  auto* movil = new TDatosMovilMovingMap(this, dynamic_cast<TDatos_QuorvGPS*>(GetPadre()));
+  auto* movil = new TDatosMovilMovingMap(this, documento);
   movil->id_fuente = 0;
   DString texto;
   TPuntoCoord p;
@@ -358,7 +361,68 @@ bool TControlFlota::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor,
 
 TThreadTiempoReal* TControlFlota::Reader(int32_t kind) { return kind >= 0 ? readers_[Slot(kind)] : nullptr; }
 
-TDatosMovilMovingMap* TControlFlota::Get_Current_Mobile() { return actual_; }
+TDatosMovilMovingMap* TControlFlota::Get_Current_Mobile() {
+  if (moviles.Count() == 0) {
+    actual_ = nullptr;
+    return nullptr;
+  }
+  if (moviles.Count() == 1 && moviles.Exists(moviles.Base())) actual_ = &moviles[moviles.Base()];
+  if (actual_ == nullptr) {
+    double const ahora = Reloj_UTC_Ahora();
+    double menor = 0.0;
+    for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+      if (!moviles.Exists(i)) continue;
+      TDatosMovilMovingMap& m = moviles[i];
+      double t = 0.0;
+      {
+        TThreadBlockElem bloqueo(m.historia.get(), BlockElem_Lectura);
+        if (m.historia->puntos.Count() > 0) t = m.historia->puntos[m.historia->puntos.Count() - 1].tiempo;
+      }
+      if (t < 1.0 || t > ahora) continue;
+      if (actual_ == nullptr || ahora - t < menor) {
+        actual_ = &m;
+        menor = ahora - t;
+      }
+    }
+  }
+  if (actual_ != nullptr) {
+    // A reader may be appending to the track: the mobile's lock, as Forget_Element takes it.
+    TThreadBlockElem bloqueo(actual_, BlockElem_Escritura);
+    if (documento != nullptr && actual_->track != nullptr && documento->Find_Track(actual_->track) == nullptr) {
+      actual_->track = nullptr;
+    }
+  }
+  return actual_;
+}
+
+int32_t TControlFlota::Get_Current_Mobile_Index() {
+  TDatosMovilMovingMap* m = Get_Current_Mobile();
+  return m != nullptr ? moviles.Find(m) : -1;
+}
+
+void TControlFlota::Select_Mobile(TDatosMovilMovingMap* movil) {
+  if (movil != nullptr && moviles.Find(movil) >= 0) actual_ = movil;
+}
+
+void TControlFlota::Reset_Selection() {
+  fuente_replay = -1;
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (!moviles.Exists(i) || moviles[i].tipo_fuente != 3) continue;
+    TThreadBlockElem bloqueo(&moviles[i], BlockElem_Escritura);
+    moviles[i].activo = false;
+  }
+  Select_First_Active();
+}
+
+int32_t TControlFlota::Find_Mobile_By_Track(TVolGPS const* track) {
+  if (track == nullptr) return -1;
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (!moviles.Exists(i)) continue;
+    TThreadBlockElem bloqueo(&moviles[i], BlockElem_Lectura);
+    if (moviles[i].track == track) return i;
+  }
+  return -1;
+}
 
 TDatosMovilMovingMap* TControlFlota::Anyade_Movil(TDatosMovilMovingMap* movil) {
   if (movil == nullptr) return nullptr;

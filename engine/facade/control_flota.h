@@ -15,17 +15,20 @@
 #include "engine/facade/alarma_campo.h"
 #include "engine/facade/datos_gps_actual.h"
 
+class TDatos_QuorvGPS;
 class TDatosMovilMovingMap;
 class TEventoGPS;
 class TGeoCode;
 class TListaGeoCodes;
 class TThreadTiempoReal;
+class TVolGPS;
 
 class QUORV_API TControlFlota : public TElementoGPS {
  public:
   static constexpr int32_t kReaders = 3;
 
-  explicit TControlFlota(TElementoGPS* padre = nullptr);
+  // The document owns the fleet and is handed to every mobile it makes (none in tests).
+  explicit TControlFlota(TElementoGPS* padre = nullptr, TDatos_QuorvGPS* documento = nullptr);
   // Stops every reader.
   ~TControlFlota() override;
   TControlFlota(TControlFlota const&) = delete;
@@ -125,8 +128,18 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // The first active mobile becomes current, or none.
   void Select_First_Active();
 
-  // The current moving object (the one the map follows and the profile graph marks), or null.
+  // The current moving object (the one the map follows and the profile graph marks), or null. The
+  // only mobile becomes current; without a current one, the mobile whose newest fix is the youngest
+  // not in the future; a recording track the document no longer holds is let go.
   TDatosMovilMovingMap* Get_Current_Mobile();
+  // The current mobile's index (chosen first as Get_Current_Mobile does), -1 without one.
+  int32_t Get_Current_Mobile_Index();
+  // Unchanged when the mobile is not the fleet's.
+  void Select_Mobile(TDatosMovilMovingMap* movil);
+  // The replay ends, every replay mobile goes inactive and the first active mobile becomes current.
+  void Reset_Selection();
+  // The index of the mobile recording into the track, or -1.
+  int32_t Find_Mobile_By_Track(TVolGPS const* track);
   // Takes ownership; the first object added becomes current.
   TDatosMovilMovingMap* Anyade_Movil(TDatosMovilMovingMap* movil);
   // Deletes the object; the current one becomes none when it was that one.
@@ -179,6 +192,7 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // Every alarm against the current object's value of its field, with sound.
   void Comprobar_Alarmas();
 
+  TDatos_QuorvGPS* documento = nullptr;  // not owned
   TEventoGPS* Event_Target = nullptr;
   int32_t Last_Started_Kind = -1;
   // Every moving object of the fleet, owned.

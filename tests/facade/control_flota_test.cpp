@@ -11,6 +11,7 @@
 #include "engine/facade/config.h"
 #include "engine/base/temps.h"
 #include "engine/facade/datos_gps_actual.h"
+#include "engine/facade/datos_quorv_gps.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
@@ -412,6 +413,61 @@ TEST(ControlFlota, EmptyingAppendsEveryRecordingAndMakesTheOwnMobileAgain) {
   }
   TRegistra::Set_Comun(anterior);
   delete registro;
+}
+
+}  // namespace
+
+namespace {
+
+void Fija_Tiempo(TDatosMovilMovingMap& m, double t) { m.historia->puntos[m.historia->puntos.Count() - 1].tiempo = t; }
+
+TEST(ControlFlota, TheCurrentMobileIsChosenAndLetsGoOfAnUnloadedTrack) {
+  RelojFijo reloj(k2024);
+  TDatos_QuorvGPS doc;
+  TControlFlota& flota = doc.flota;
+  flota.Vacia();
+  ASSERT_EQ(flota.moviles.Count(), 1);
+  TDatosMovilMovingMap* propio = flota.Own_Mobile();
+  flota.Set_Current_Mobile(nullptr);
+  // The only mobile is current.
+  EXPECT_EQ(flota.Get_Current_Mobile_Index(), 0);
+  TDatosMovilMovingMap* viejo = Nuevo_Movil(flota, "viejo", "", 2.0, 41.0, 0.0f);
+  TDatosMovilMovingMap* futuro = Nuevo_Movil(flota, "futuro", "", 2.0, 41.0, 0.0f);
+  TDatosMovilMovingMap* joven = Nuevo_Movil(flota, "joven", "", 2.0, 41.0, 0.0f);
+  Fija_Tiempo(*propio, 0.0);
+  Fija_Tiempo(*viejo, k2024 - 600.0);
+  Fija_Tiempo(*futuro, k2024 + 60.0);
+  Fija_Tiempo(*joven, k2024 - 5.0);
+  flota.Set_Current_Mobile(nullptr);
+  EXPECT_EQ(flota.Get_Current_Mobile(), joven);
+  EXPECT_EQ(flota.Get_Current_Mobile_Index(), 3);
+  flota.Select_Mobile(viejo);
+  EXPECT_EQ(flota.Get_Current_Mobile(), viejo);
+  TDatosMovilMovingMap ajeno;
+  flota.Select_Mobile(&ajeno);
+  EXPECT_EQ(flota.Get_Current_Mobile(), viejo);
+
+  // A track the document holds stays; one it no longer holds is let go.
+  auto* cargado = new TVolGPS(nullptr);
+  doc.tracks.Add_Child(cargado, -1);
+  TVolGPS suelto(nullptr);
+  viejo->track = cargado;
+  EXPECT_EQ(flota.Get_Current_Mobile()->track, cargado);
+  EXPECT_EQ(flota.Find_Mobile_By_Track(cargado), 1);
+  viejo->track = &suelto;
+  EXPECT_EQ(flota.Get_Current_Mobile()->track, nullptr);
+  EXPECT_EQ(flota.Find_Mobile_By_Track(&suelto), -1);
+
+  // Ending a replay: replay mobiles go inactive, the first active mobile is current.
+  joven->tipo_fuente = 3;
+  joven->activo = true;
+  futuro->activo = true;
+  flota.fuente_replay = 3;
+  flota.Select_Mobile(joven);
+  flota.Reset_Selection();
+  EXPECT_EQ(flota.fuente_replay, -1);
+  EXPECT_FALSE(joven->Is_Active());
+  EXPECT_EQ(flota.Get_Current_Mobile(), futuro);
 }
 
 }  // namespace
