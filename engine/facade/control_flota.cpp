@@ -414,6 +414,39 @@ void TControlFlota::Reset_Selection() {
   Select_First_Active();
 }
 
+TDatosMovilMovingMap* TControlFlota::Movil_Posiciones() {
+  if (actual_ == nullptr) Select_First_Active();
+  if (actual_ == nullptr) actual_ = First_Mobile();
+  return actual_;
+}
+
+void TControlFlota::Get_Current_Position(TPuntoCoord& punto) {
+  TDatosMovilMovingMap* m = Movil_Posiciones();
+  if (m == nullptr) {
+    punto = TPuntoCoord();
+  } else {
+    m->Current_Position(punto, 3, true, false);
+  }
+}
+
+void TControlFlota::Get_Destination_Position(TPuntoCoord& punto) {
+  TDatosMovilMovingMap* m = Movil_Posiciones();
+  if (m == nullptr) {
+    punto = TPuntoCoord();
+  } else {
+    m->Destination_Position(punto);
+  }
+}
+
+void TControlFlota::Get_Current_Fix_Position(TPuntoCoord& punto) {
+  TDatosMovilMovingMap* m = Movil_Posiciones();
+  if (m == nullptr) {
+    punto = TPuntoCoord();
+  } else {
+    m->Average_Position(punto);
+  }
+}
+
 int32_t TControlFlota::Find_Mobile_By_Track(TVolGPS const* track) {
   if (track == nullptr) return -1;
   for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {

@@ -138,6 +138,12 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Select_Mobile(TDatosMovilMovingMap* movil);
   // The replay ends, every replay mobile goes inactive and the first active mobile becomes current.
   void Reset_Selection();
+  // The current mobile's shown position, destination and averaged standing position. An invalid
+  // current mobile is first the first active one, else the first mobile; without mobiles the point is
+  // unset.
+  void Get_Current_Position(TPuntoCoord& punto);
+  void Get_Destination_Position(TPuntoCoord& punto);
+  void Get_Current_Fix_Position(TPuntoCoord& punto);
   // The index of the mobile recording into the track, or -1.
   int32_t Find_Mobile_By_Track(TVolGPS const* track);
   // Takes ownership; the first object added becomes current.
@@ -203,6 +209,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
  private:
   static int32_t Slot(int32_t kind) { return kind == 0 || kind == 1 ? kind : 2; }
   void Reset_Trip(int32_t i);
+  // The current mobile for the position queries, repaired as they say.
+  TDatosMovilMovingMap* Movil_Posiciones();
 
   // A leaf: held for the whole copy in and every read of the fleet fix and the last data time.
   TCriticalSection seccion_fix_;

@@ -471,3 +471,30 @@ TEST(ControlFlota, TheCurrentMobileIsChosenAndLetsGoOfAnUnloadedTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlFlota, PositionsOfTheCurrentMobileRepairTheChoiceFirst) {
+  TControlFlota flota;
+  TPuntoCoord p;
+  p.Set_Grados(TPuntoGrados(5.0, 5.0));
+  flota.Get_Current_Position(p);
+  EXPECT_FALSE(p.Rellenado());
+  TDatosMovilMovingMap* a = Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f);
+  TDatosMovilMovingMap* b = Nuevo_Movil(flota, "b", "", 3.0, 42.0, 0.0f);
+  struct Caso {
+    bool b_activo;
+    double lon;
+  };
+  for (Caso c : {Caso{false, 2.0}, Caso{true, 3.0}}) {
+    b->activo = c.b_activo;
+    flota.Set_Current_Mobile(nullptr);
+    flota.Get_Current_Position(p);
+    TPuntoGrados g(0.0, 0.0);
+    ASSERT_TRUE(p.Get_Grados(g));
+    EXPECT_NEAR(g.lon, c.lon, 1e-6) << c.b_activo;
+    EXPECT_EQ(flota.Get_Current_Mobile(), c.b_activo ? b : a);
+  }
+}
+
+}  // namespace
