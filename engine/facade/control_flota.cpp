@@ -385,11 +385,17 @@ TDatosMovilMovingMap* TControlFlota::Get_Current_Mobile() {
       }
     }
   }
-  if (actual_ != nullptr) {
-    // A reader may be appending to the track: the mobile's lock, as Forget_Element takes it.
-    TThreadBlockElem bloqueo(actual_, BlockElem_Escritura);
-    if (documento != nullptr && actual_->track != nullptr && documento->Find_Track(actual_->track) == nullptr) {
-      actual_->track = nullptr;
+  if (actual_ != nullptr && documento != nullptr) {
+    // A reader may be appending to the track: the mobile's lock, as Forget_Element takes it, for
+    // writing only when the track must go.
+    bool suelto = false;
+    {
+      TThreadBlockElem bloqueo(actual_, BlockElem_Lectura);
+      suelto = actual_->track != nullptr && documento->Find_Track(actual_->track) == nullptr;
+    }
+    if (suelto) {
+      TThreadBlockElem bloqueo(actual_, BlockElem_Escritura);
+      if (actual_->track != nullptr && documento->Find_Track(actual_->track) == nullptr) actual_->track = nullptr;
     }
   }
   return actual_;
