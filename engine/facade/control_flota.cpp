@@ -16,6 +16,7 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/gps/rscombase.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
@@ -539,6 +540,26 @@ void TControlFlota::ObtenHijos(VectorP<TElementoGPS>& hijos) {
   for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
     if (moviles.Exists(i)) hijos.Insert(&moviles[i]);
   }
+}
+
+bool TControlFlota::Incre_Extremos(TRectCoord& rect) {
+  bool alguno = false;
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (moviles.Exists(i) && moviles[i].Incre_Extremos(rect)) alguno = true;
+  }
+  // Only around the mobiles: the document's pass asks the fleet last and keeps its own margin for a
+  // rectangle of other elements.
+  if (alguno && rect.Is_Small()) rect.Inflate(500.0f);
+  return true;
+}
+
+void TControlFlota::Close(bool parar_flota) {
+  for (int32_t i = moviles.Base(); i < moviles.Base() + moviles.Count(); ++i) {
+    if (moviles.Exists(i)) moviles[i].Deactivate(parar_flota);
+  }
+  Stop_Source(-1);
+  actual_ = nullptr;
+  moviles.Clear(true);
 }
 
 TElementoGPS* TControlFlota::ObtenHijoSelect() { return Get_Current_Mobile(); }

@@ -106,6 +106,12 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Vacia() override;
   // The tree of the data pages: the mobiles, the current one selected, icon 7.
   void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  // Every mobile's extent; when a mobile added one, a rectangle under 50 m both ways then grows by
+  // 500 m on every side.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // The viewer's closing: every mobile deactivated with the flag, every reader stopped, every mobile
+  // deleted (the own mobile too, until Ensure_Own_Mobile).
+  void Close(bool parar_flota);
   TElementoGPS* ObtenHijoSelect() override;
   int32_t TieneHijos() const override { return moviles.Count(); }
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/base/string_nom_fitx.h"
@@ -495,6 +497,30 @@ TEST(ControlFlota, PositionsOfTheCurrentMobileRepairTheChoiceFirst) {
     EXPECT_NEAR(g.lon, c.lon, 1e-6) << c.b_activo;
     EXPECT_EQ(flota.Get_Current_Mobile(), c.b_activo ? b : a);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFlota, ExtentGrowsAroundOneMobileAndClosingLeavesNoMobile) {
+  quorv_test::Carga_Datums_Del_Programa();
+  TControlFlota flota;
+  TDatosMovilMovingMap* m = Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f);
+  m->activo = true;
+  m->tiene_datos = true;
+  TRectCoord rect;
+  EXPECT_TRUE(flota.Incre_Extremos(rect));
+  ASSERT_TRUE(rect.Is_Valid());
+  // One point grown by 500 m on every side (the rectangle's degrees of a 6 300 km sphere: the
+  // east-west side shrinks with the latitude's cosine).
+  EXPECT_FALSE(rect.Is_Small());
+  EXPECT_NEAR(rect.Height_Metres(), 1000.0, 30.0);
+  EXPECT_NEAR(rect.Width_Metres(), 1000.0 * std::cos(41.0 * 3.14159265358979 / 180.0), 30.0);
+  flota.Close(true);
+  EXPECT_EQ(flota.moviles.Count(), 0);
+  EXPECT_EQ(flota.Get_Current_Mobile(), nullptr);
+  EXPECT_FALSE(flota.Is_Active());
 }
 
 }  // namespace
