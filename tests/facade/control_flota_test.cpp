@@ -277,7 +277,7 @@ TEST(ControlFlota, HistoryMergesNearbyPlacesKeepsFifteenAndIsSavedEachTime) {
     EXPECT_EQ(flota.Get_Last_Historic(), nullptr);
     // Fifteen places a kilometre apart (0.01 degrees of latitude).
     for (int i = 0; i < 15; ++i) {
-      std::string const n = "lugar" + std::to_string(i);
+      std::string const n = std::string("lugar") + std::to_string(i);
       flota.Add_To_History(Lugar(n.c_str(), 2.0, 41.0 + 0.01 * i));
       esperado.insert(esperado.begin(), n);
     }
