@@ -4,24 +4,31 @@
 // stops the real-time position readers that feed them.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/export.h"
 #include "engine/base/temps.h"
 #include "engine/base/vectores.h"
 #include "engine/base/thread_zkv.h"
+#include "engine/elements/baliza.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/alarma_campo.h"
 #include "engine/facade/datos_gps_actual.h"
 
+class TDatos_QuorvGPS;
 class TDatosMovilMovingMap;
 class TEventoGPS;
+class TGeoCode;
+class TListaGeoCodes;
 class TThreadTiempoReal;
+class TVolGPS;
 
 class QUORV_API TControlFlota : public TElementoGPS {
  public:
   static constexpr int32_t kReaders = 3;
 
-  explicit TControlFlota(TElementoGPS* padre = nullptr);
+  // The document owns the fleet and is handed to every mobile it makes (none in tests).
+  explicit TControlFlota(TElementoGPS* padre = nullptr, TDatos_QuorvGPS* documento = nullptr);
   // Stops every reader.
   ~TControlFlota() override;
   TControlFlota(TControlFlota const&) = delete;
@@ -60,12 +67,91 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Stop_Source(int32_t kind);
   // A negative kind asks whether any source is active; kinds 0 to 2 whether that reader exists.
   bool Has_Source(int32_t kind);
+  bool Has_Source_2() { return Has_Source(2); }
+  // A kind of 0 or more starts its reader; in every case no mobile stays current.
+  void Start_Source(int32_t kind, TEventoGPS* target);
+  // Stops the kind's readers (-1 every kind) and deactivates its mobiles, from the last to the first;
+  // the first active mobile becomes current, and the replay ends when no reader of the kind is left.
+  void Stop_Mobiles(int32_t kind, bool parar_flota);
+  // Some mobile is active, or some reader exists.
   bool Is_Active();
+  // False during a replay or while GPS port entry 0 is the virtual port; else Is_Active.
+  bool Is_Active_Without_Selection();
+  // False without a replay; else Is_Active.
+  bool Is_Active_With_Selection();
+  // Some active mobile has taken a fix since it was made.
+  bool Any_Active_With_Data();
+  // False without a reader of kind 0; else whether the profile's static navigation is on.
+  bool Get_Static_Navigation();
+  // Static navigation follows the profile's setting alone.
+  bool Set_Static_Navigation() { return false; }
+  // "GravarTrack_MovingMap", as the moving objects' published settings hold it.
+  static bool Record_Track_Setting();
   // The reader of a kind, or null (tests, the viewer's state).
   TThreadTiempoReal* Reader(int32_t kind);
 
-  // The current moving object (the one the map follows and the profile graph marks), or null.
+  // 6 during a replay; 0 while nothing is active; else by the fleet fix: 3 no connection, 2 connecting,
+  // 4 connected without a position, 5 with one.
+  int32_t Fleet_Status();
+  // The external program's fleet commands: "2" the number of mobiles, "3,<index>" a mobile's position,
+  // altitude, name and second text, "8" the status; anything else answers an error text.
+  void Fleet_Text_Command(char const* comando, DString& respuesta);
+  // Fleet fields (601, 86, 349, 366, 602, 49, 90, 330, 346); any other is the current mobile's, tested
+  // against its alarm without sound.
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad) override;
+  void Reset_Stopwatch();
+  // Each recording track appends its new points to its file, keeping at most "ViewTrackRecordingPoints"
+  // + 4 in memory (a failure is logged and the emptying goes on); every mobile goes and the own mobile
+  // is made again. UI thread, with no reader running.
+  void Vacia() override;
+  // The tree of the data pages: the mobiles, the current one selected, icon 7.
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  // Every mobile's extent; when a mobile added one, a rectangle under 50 m both ways then grows by
+  // 500 m on every side.
+  bool Incre_Extremos(TRectCoord& rect) override;
+  // The viewer's closing: every mobile deactivated with the flag, every reader stopped, every mobile
+  // deleted (the own mobile too, until Ensure_Own_Mobile).
+  void Close(bool parar_flota);
+  TElementoGPS* ObtenHijoSelect() override;
+  int32_t TieneHijos() const override { return moviles.Count(); }
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  // The current mobile's trip counter i (false without a current mobile).
+  bool Get_Trip_Counter(int32_t i, float& valor, bool& cuenta_atras);
+  bool Set_Current_Mobile_Field(int32_t i, float valor);
+  void Reset_Trip_Counter_0() { Reset_Trip(0); }
+  void Reset_Trip_Counter_1() { Reset_Trip(1); }
+  void Reset_Trip_Counter_2() { Reset_Trip(2); }
+  void Reset_Trip_Counter_3() { Reset_Trip(3); }
+  void Reset_Trip_Counter_4() { Reset_Trip(4); }
+  void Reset_Trip_Counter_5() { Reset_Trip(5); }
+  void Reset_Trip_Counter_6() { Reset_Trip(6); }
+  void Reset_Trip_Counter_7() { Reset_Trip(7); }
+  // The current mobile's kept maximum of field 71 (the highest altitude) and 72 (speed) become 0.
+  void Reset_Max_Field_71();
+  void Reset_Max_Field_72();
+  // The mobile of the lowest index, or null.
+  TDatosMovilMovingMap* First_Mobile();
+  // The first active mobile becomes current, or none.
+  void Select_First_Active();
+
+  // The current moving object (the one the map follows and the profile graph marks), or null. The
+  // only mobile becomes current; without a current one, the mobile whose newest fix is the youngest
+  // not in the future; a recording track the document no longer holds is let go.
   TDatosMovilMovingMap* Get_Current_Mobile();
+  // The current mobile's index (chosen first as Get_Current_Mobile does), -1 without one.
+  int32_t Get_Current_Mobile_Index();
+  // Unchanged when the mobile is not the fleet's.
+  void Select_Mobile(TDatosMovilMovingMap* movil);
+  // The replay ends, every replay mobile goes inactive and the first active mobile becomes current.
+  void Reset_Selection();
+  // The current mobile's shown position, destination and averaged standing position. An invalid
+  // current mobile is first the first active one, else the first mobile; without mobiles the point is
+  // unset.
+  void Get_Current_Position(TPuntoCoord& punto);
+  void Get_Destination_Position(TPuntoCoord& punto);
+  void Get_Current_Fix_Position(TPuntoCoord& punto);
+  // The index of the mobile recording into the track, or -1.
+  int32_t Find_Mobile_By_Track(TVolGPS const* track);
   // Takes ownership; the first object added becomes current.
   TDatosMovilMovingMap* Anyade_Movil(TDatosMovilMovingMap* movil);
   // Deletes the object; the current one becomes none when it was that one.
@@ -76,6 +162,31 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // lock, no object keeps it (or a waypoint it holds) as its target, followed route, followed waypoint
   // or recording track any more; an object that replays it is deleted.
   void Forget_Element(TElementoGPS const* elemento);
+
+  // ---- History, favourites and itinerary (UI thread; each list read from the application-data
+  // folder on first use, an unreadable file leaving it empty) ----
+  TListaGeoCodes* GetListaBalizasHistorics();
+  // The last entry within 50 m takes the place's position, texts and identifiers and moves to the
+  // front; otherwise a copy goes first and the list keeps at most 15 entries. Saved at each change.
+  void Add_To_History(TGeoCode const& geocode);
+  // A copy of the newest entry's short text and position in a waypoint the fleet keeps; null when the
+  // history is empty.
+  TBaliza* Get_Last_Historic();
+  TGeoCode* Peek_Last_Historic();
+  // Kind 1 the itinerary (the history loaded as well); any other kind the favourites, sorted when
+  // first loaded.
+  TListaGeoCodes* GetMyDestinations(int32_t kind);
+  // Saves the list the kind names (kind 1 the itinerary, else the favourites); false when that list
+  // was never loaded or the save fails (the list stays in memory).
+  bool SaveMyDestinations(int32_t kind, DString& error);
+  TGeoCode* GetHomeGeocode();
+  void Set_Home(TGeoCode const& geocode);
+  // The file names, in the application-data folder.
+  static constexpr char const* kFicheroHistoria = "historics.gwpt";
+  static constexpr char const* kFicheroFavoritos = "MyDestinations.gwpt";
+  static constexpr char const* kFicheroItinerario = "Itinerary.gwpt";
+  static constexpr int32_t kMaxHistoria = 15;
+  static constexpr double kRadioHistoria = 50.0;
 
   // ---- Field alarms (UI thread) ----
   // One alarm of section "Alarms" per field number of "Activated_Alarms" ("TiempoReal", "," between).
@@ -93,6 +204,7 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // Every alarm against the current object's value of its field, with sound.
   void Comprobar_Alarmas();
 
+  TDatos_QuorvGPS* documento = nullptr;  // not owned
   TEventoGPS* Event_Target = nullptr;
   int32_t Last_Started_Kind = -1;
   // Every moving object of the fleet, owned.
@@ -102,6 +214,9 @@ class QUORV_API TControlFlota : public TElementoGPS {
 
  private:
   static int32_t Slot(int32_t kind) { return kind == 0 || kind == 1 ? kind : 2; }
+  void Reset_Trip(int32_t i);
+  // The current mobile for the position queries, repaired as they say.
+  TDatosMovilMovingMap* Movil_Posiciones();
 
   // A leaf: held for the whole copy in and every read of the fleet fix and the last data time.
   TCriticalSection seccion_fix_;
@@ -109,4 +224,15 @@ class QUORV_API TControlFlota : public TElementoGPS {
   TDatosGPSActual fleet_fix_;
   TThreadTiempoReal* readers_[kReaders] = {};
   TDatosMovilMovingMap* actual_ = nullptr;
+
+ public:
+  // The source id and list index of the replay mobiles; -1 while no replay runs.
+  int32_t fuente_replay = -1;
+
+ private:
+  uint32_t inicio_cronometro_ = 0;
+  std::unique_ptr<TListaGeoCodes> historia_;
+  std::unique_ptr<TListaGeoCodes> favoritos_;
+  std::unique_ptr<TListaGeoCodes> itinerario_;
+  TBaliza ultima_historia_;
 };

@@ -85,7 +85,7 @@ TDatos_QuorvGPS::TDatos_QuorvGPS(TElementoGPS* padre)
       balizas(padre),
       rutas(padre),
       relieves(padre),
-      flota(padre),
+      flota(padre, this),
       indice(new TIndiceMapas(padre)) {
   maps.Relief_Set = &relieves;
   maps.Catalogue = indice;

@@ -12,6 +12,7 @@
 #include "engine/elements/campo_registrado.h"
 #include "engine/facade/control_flota.h"
 #include "engine/facade/thread_pitidos.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -253,6 +254,52 @@ TEST(AlarmaCampo, TheFleetKeepsTheActivatedAlarms) {
   DString lista;
   ASSERT_TRUE(almacen.GetPrivateProfileString2(lista, "TiempoReal", "Activated_Alarms"));
   EXPECT_STREQ(lista.c_str(), "21,300,");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AlarmaCampo, EveryCheckTestsTheCurrentMobilesValues) {
+  std::string const ini = quorv_test::TempDir() + "/flota_comprobar.ini";
+  std::remove(ini.c_str());
+  TConfiguracion almacen("flota_comprobar.ini", TConfiguracion::kModoIni);
+  almacen.Init();
+  // Field 64 (a trip counter) over its upper limit; field 65 within its limits; field 21 (speed) not
+  // answered by an object that is not active.
+  almacen.WritePrivateProfileString2("TiempoReal", "Activated_Alarms", "64,65,21,");
+  almacen.WritePrivateProfileString2("Alarms", "64", "1,1,1000.00000000,0,0.00000000,1,/s/lejos.wav");
+  almacen.WritePrivateProfileString2("Alarms", "65", "1,1,1000.00000000,0,0.00000000,1,/s/cerca.wav");
+  almacen.WritePrivateProfileString2("Alarms", "21", "1,0,0.00000000,1,100.00000000,1,/s/lento.wav");
+  TControlFlota flota;
+  flota.Load_Alarms(&almacen);
+  ASSERT_EQ(flota.alarmas.Count(), 3);
+
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  g_sonidos.clear();
+  TThreadPitidos::Set_Request_Hook_For_Tests(
+      [](TWavConTipo const& w, bool) { g_sonidos.emplace_back(w.File.c_str()); });
+  // Without a current mobile nothing is asked.
+  flota.Comprobar_Alarmas();
+  EXPECT_TRUE(g_sonidos.empty());
+
+  TDatosMovilMovingMap* movil = flota.Ensure_Own_Mobile();
+  ASSERT_NE(movil, nullptr);
+  ASSERT_EQ(flota.Get_Current_Mobile(), movil);
+  movil->contadores[1].valor = 5000.0f;
+  movil->contadores[0].valor = 10.0f;
+  // Once per check, and only the firing alarm's sound.
+  flota.Comprobar_Alarmas();
+  flota.Comprobar_Alarmas();
+  ASSERT_EQ(g_sonidos.size(), 2u);
+  EXPECT_EQ(g_sonidos[0], "/s/lejos.wav");
+  EXPECT_EQ(g_sonidos[1], "/s/lejos.wav");
+  // Back under the limit: silent.
+  movil->contadores[1].valor = 999.0f;
+  flota.Comprobar_Alarmas();
+  EXPECT_EQ(g_sonidos.size(), 2u);
+  TThreadPitidos::Set_Request_Hook_For_Tests(nullptr);
+  TThreadPitidos::Set_Hold_For_Tests(false);
 }
 
 }  // namespace

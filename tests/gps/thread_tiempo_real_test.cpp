@@ -524,8 +524,11 @@ TEST_F(ReaderStopThreads, TheFleetControlStartsOneReaderPerKindAndStopsThem) {
   flota.Stop_Source(1);
   EXPECT_FALSE(flota.Has_Source(1));
   flota.Stop_Source(-1);
-  EXPECT_FALSE(flota.Has_Source(-1));
+  EXPECT_FALSE(flota.Has_Source(0));
   EXPECT_EQ(flota.Get_GPS_Fix().Status, 0);
+  // The own mobile took fixes and stays active until the mobiles are stopped.
+  flota.Stop_Mobiles(-1, false);
+  EXPECT_FALSE(flota.Has_Source(-1));
   (void)Errores(evento.Take_All());
 }
 
