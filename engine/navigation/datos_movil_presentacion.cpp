@@ -25,6 +25,8 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/gps/envio_puntos_qtp.h"
 #include "engine/graphics/idc_coord.h"
+#include "engine/graphics/idc_quorv_gps.h"
+#include "platform/message_beep.h"
 #include "engine/elements/baliza.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -349,6 +351,102 @@ void TDatosMovilMovingMap::Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_U
   if (!p.Rellenado() || !dc.CoordToPixel(p, pixel)) return;
   dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
   dc.Circle(pixel, kRadioSeleccion);
+}
+
+namespace {
+
+// Seconds after which a named vehicle's icon is stale.
+constexpr double kSegundosCaducado = 600.0;
+constexpr char kIconoDefecto[] = "arrow.bmp";
+
+TDibIGyMask* Carga_Icono(DString const& nombre) {
+  TCacheBMP& cache = TCacheBMP::Global();
+  TStringNomFitx fitx(nombre.c_str());
+  if (!fitx.npath().IsEmpty()) return cache.Load_DIB_File(fitx, false);
+  if (*fitx.extension() == '\0') fitx.Cambia_Ext("bmp");
+  return cache.Load_Symbol_File("movingmap.zip", fitx.c_str());
+}
+
+}  // namespace
+
+bool TDatosMovilMovingMap::Icon_Stale() {
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  if (!ultimo_fix.Position_Valid || !ultimo_fix.Time_Valid || ultimo_fix.Time.Is_Null()) return true;
+  return !nombre.IsEmpty() && Fix_Age() > kSegundosCaducado;
+}
+
+void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/) {
+  int progreso = 0;
+  try {
+    {
+      TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+      if (!activo || !tiene_datos || (flags & kFlagVisible) == 0) return;
+      tiempo_pintado = ultimo_fix.Time;
+    }
+    progreso = 1;
+    float const rumbo = Display_Heading();
+    TPuntoCoord p;
+    Current_Position(p, 3, true, dc.OpenGL_3D());
+    TPointIG pixel;
+    if (!p.Rellenado() || !dc.CoordToPixel(p, pixel) || !dc.Punto_Visible(pixel, 0.0f)) return;
+    progreso = 2;
+    bool const caducado = Icon_Stale();
+    DString const nombre_icono = Icon_Bitmap_Name();
+    if (!icono_cargado || !(nombre_icono == nombre_icono_cargado)) {
+      bitmap_icono = Carga_Icono(nombre_icono);
+      if (bitmap_icono == nullptr) bitmap_icono = Carga_Icono(DString(kIconoDefecto));
+      nombre_icono_cargado = nombre_icono;
+      icono_cargado = true;
+    }
+    progreso = 3;
+    int tamanyo = 25;
+    if (bitmap_icono == nullptr || bitmap_icono->Width() <= 0) {
+      dc.SetPen(caducado ? TColoresIG::F_LtRed() : TColoresIG::F_Black(), 7, 0);
+      dc.Cruz(pixel, 25);
+      dc.SetPen(TColoresIG::F_White(), 3, 0);
+      dc.Cruz(pixel, 20);
+    } else {
+      float escala = static_cast<float>(TConfig::Global().Cursor_Size);
+      // The setting's default 0 would draw no icon at all.
+      if (!(escala > 0.0f) || !std::isfinite(escala)) escala = 1.0f;
+      float giro = 0.0f;
+      // The second flag clear marks a symbol that must keep its orientation; loaded symbols have it set.
+      if (bitmap_icono->flag2 != 0) {
+        auto* vista = dynamic_cast<IDC_QuorvGPS*>(&dc);
+        giro = rumbo - (vista != nullptr ? vista->GetRotation() : 0.0f);
+      }
+      dc.StretchDIBits_Girado(pixel, bitmap_icono->Dib, giro, escala, nullptr);
+      tamanyo = static_cast<int>(std::max(bitmap_icono->Width(), bitmap_icono->Height()) * escala);
+      if (caducado) {
+        if (TDibIGyMask* error = TCacheBMP::Global().Load_Symbol_File("internal", "error.png")) {
+          dc.StretchDIBits_Girado(pixel, error->Dib, 0.0f, 1.0f, nullptr);
+        }
+      }
+    }
+    progreso = 4;
+    DString const etiqueta = Display_Name();
+    if (dc.reduced_drawing == 0 && !etiqueta.IsEmpty()) {
+      TRectIG rect(pixel.x - 200, pixel.y + static_cast<int>(1.2f * tamanyo) + 2, pixel.x + 200,
+                   pixel.y + static_cast<int>(1.2f * tamanyo) + 40);
+      dc.SetFontStock(2);
+      dc.SetTextColor(TColoresIG::F_Black());
+      dc.SetBkColor(nombre.IsEmpty() ? TColoresIG::F_White() : TColoresIG::F_Yellow());
+      dc.SetBkMode(2);  // opaque
+      dc.DrawTextW(etiqueta.c_str(), -1, rect, DT_CENTER | DT_SINGLELINE | DT_NOCLIP, 0);
+      if (!nombre.IsEmpty() && !nombre2.IsEmpty()) {
+        rect.top += dc.GetTextExtent(etiqueta.c_str(), -1, 0).cy + 4;
+        dc.DrawTextW(nombre2.c_str(), -1, rect, DT_CENTER | DT_SINGLELINE | DT_NOCLIP, 0);
+      }
+    }
+  } catch (std::exception const&) {
+    RegistraComun("TDatosMovilMovingMap::Pinta c1", true);
+    plat::MessageBeep(0);
+  } catch (...) {
+    char texto[80];
+    std::snprintf(texto, sizeof texto, "catch(...) en  TDatosMovilMovingMap::Pinta %d", progreso);
+    RegistraComun(texto, true);
+    plat::MessageBeep(0);
+  }
 }
 
 bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {

@@ -26,6 +26,7 @@
 #include "tests/elements/mapa_prueba.h"
 #include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -802,3 +803,127 @@ TEST_F(Presentacion, TargetBearingDayNightAndHdop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icon drawn over a grey plan view: counts of the icon's two halves and where they lie.
+struct Huella {
+  int rojos = 0, azules = 0, negros = 0, blancos = 0, rojos_claros = 0;
+  double rojo_x = 0, rojo_y = 0, azul_x = 0, azul_y = 0;  // centroids relative to the centre
+};
+
+Huella Mide(Lienzo const& lienzo) {
+  using namespace elements_test::plano;
+  Huella h;
+  for (int y = 0; y < kLado; ++y) {
+    for (int x = 0; x < kLado; ++x) {
+      uint16_t const v = lienzo.At(x, y);
+      if (v == kRojo) {
+        ++h.rojos;
+        h.rojo_x += x - kLado / 2;
+        h.rojo_y += y - kLado / 2;
+      } else if (v == 0x001F) {
+        ++h.azules;
+        h.azul_x += x - kLado / 2;
+        h.azul_y += y - kLado / 2;
+      } else if (v == kNegro) {
+        ++h.negros;
+      } else if (v == kBlanco) {
+        ++h.blancos;
+      }
+    }
+  }
+  if (h.rojos > 0) {
+    h.rojo_x /= h.rojos;
+    h.rojo_y /= h.rojos;
+  }
+  if (h.azules > 0) {
+    h.azul_x /= h.azules;
+    h.azul_y /= h.azules;
+  }
+  return h;
+}
+
+}  // namespace
+
+// The moving object's icon: nothing when it cannot be shown, the cross without a bitmap (red when
+// stale), the bitmap turned by the shown heading and scaled by the cursor size, 0 counting as 1.
+TEST_F(Presentacion, IconPainting) {
+  ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/convert"));
+  std::string const ruta = quorv_test::TempDir() + "/icono_movil.bmp";
+  // Red on the left, blue on the right; the bottom-right pixel is the symbol's transparent colour.
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/convert -size 8x8 xc:red -size 8x8 xc:blue +append -fill white "
+                                   "-draw 'point 15,7' 'BMP3:" + ruta + "'"),
+            0);
+  using namespace elements_test::plano;
+  constexpr uint16_t kGris = 0x8410;
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  struct Caso {
+    char const* nombre;
+    bool activo, con_fix, visible, hora_valida, con_icono;
+    float rumbo, tamanyo;
+    // 0 nothing, 1 cross, 2 icon
+    int dibujo;
+  } const casos[] = {
+      {"inactive", false, true, true, true, true, 0.0f, 1.0f, 0},
+      {"without data", true, false, true, true, true, 0.0f, 1.0f, 0},
+      {"hidden", true, true, false, true, true, 0.0f, 1.0f, 0},
+      {"cross", true, true, true, true, false, 0.0f, 1.0f, 1},
+      {"stale cross", true, true, true, false, false, 0.0f, 1.0f, 1},
+      {"north", true, true, true, true, true, 0.0f, 1.0f, 2},
+      {"east", true, true, true, true, true, static_cast<float>(M_PI / 2), 1.0f, 2},
+      {"south, size 0 counts as 1", true, true, true, true, true, static_cast<float>(M_PI), 0.0f, 2},
+      {"north, twice the size", true, true, true, true, true, 0.0f, 2.0f, 2},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    dc.reduced_drawing = 1;  // no label: only the icon is counted
+    lienzo.Fill(kGris);
+    TConfig::Global().Cursor_Size = c.tamanyo;
+    TDatosMovilMovingMap m;
+    m.nombre = "Ana";
+    if (c.con_icono) m.fichero_icono = quorv_test::Nombre(ruta).c_str();
+    if (c.con_fix) {
+      TDatosGPSActual f = Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f);
+      f.Time_Valid = true;
+      ASSERT_TRUE(m.Anyade(false, f));
+      // A fix that lost its time after it was taken: stale.
+      m.ultimo_fix.Time_Valid = c.hora_valida;
+    }
+    if (!c.activo) m.Deactivate();
+    if (c.visible) {
+      m.flags |= TElementoGPS::kFlagVisible;
+    } else {
+      m.flags &= ~TElementoGPS::kFlagVisible;
+    }
+    m.rumbo_sensor = c.rumbo;
+    m.Pinta(dc, true, false);
+    Huella const h = Mide(lienzo);
+    if (c.dibujo == 0) {
+      EXPECT_EQ(lienzo.Cuenta(kGris), kLado * kLado);
+      continue;
+    }
+    if (c.dibujo == 1) {
+      EXPECT_GT(h.blancos, 40);
+      EXPECT_EQ(h.negros > 40, c.hora_valida);
+      EXPECT_EQ(h.rojos > 40, !c.hora_valida);
+      continue;
+    }
+    float const k = c.tamanyo > 0.0f ? c.tamanyo : 1.0f;
+    // 64 pixels a half at size 1 (the transparent corner less).
+    EXPECT_NEAR(h.rojos, 64 * k * k, 6 * k * k);
+    EXPECT_NEAR(h.azules, 63 * k * k, 6 * k * k);
+    double const d = 4 * k;
+    double const ex = -std::cos(c.rumbo) * d, ey = -std::sin(c.rumbo) * d;
+    EXPECT_NEAR(h.rojo_x, ex, 1.0);
+    EXPECT_NEAR(h.rojo_y, ey, 1.0);
+    EXPECT_NEAR(h.azul_x, -ex, 1.0);
+    EXPECT_NEAR(h.azul_y, -ey, 1.0);
+  }
+  TConfig::Global().Cursor_Size = 0.0f;
+}
