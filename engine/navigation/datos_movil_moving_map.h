@@ -209,6 +209,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // heading relative to the map and scaled by `Cursor_Size` (0 or less, the default, counts as 1); a
   // stale icon gets the "error.png" overlay.
   void Pinta(IDCcoord& dc, bool actual, bool varios);
+  // Plan view: the rings, the heading line and its parallels, the motion vectors and the elastic line.
+  void Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo);
   // Stale: the last fix without valid time or fix quality, or a named vehicle's fix older than 600 s.
   bool Icon_Stale();
   // Extends the rectangle by the current position when active and with data.

@@ -424,6 +424,8 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
       }
     }
     progreso = 4;
+    if (dc.mode == 0) Pinta_Auxiliares(dc, pixel, rumbo);
+    progreso = 5;
     DString const etiqueta = Display_Name();
     if (dc.reduced_drawing == 0 && !etiqueta.IsEmpty()) {
       TRectIG rect(pixel.x - 200, pixel.y + static_cast<int>(1.2f * tamanyo) + 2, pixel.x + 200,
@@ -446,6 +448,60 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
     std::snprintf(texto, sizeof texto, "catch(...) en  TDatosMovilMovingMap::Pinta %d", progreso);
     RegistraComun(texto, true);
     plat::MessageBeep(0);
+  }
+}
+
+void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo) {
+  TConfig& c = TConfig::Global();
+  TColorIG const color = c.Vision_Nocturna != 0 ? TColoresIG::F_White() : c.Color_Lineas_Aux_MovingMap.AsTColorIG();
+  int const grosor = std::max(1, static_cast<int>(c.Grosor_Lineas_Aux_MovingMap));
+  double const px_m = dc.GetScale();
+  if (!(px_m > 0.0) || !std::isfinite(px_m)) return;
+  auto const giro = dynamic_cast<IDC_QuorvGPS*>(&dc);
+  double const a = rumbo - (giro != nullptr ? giro->GetRotation() : 0.0f);
+  vector2D const centro(pixel.x, pixel.y);
+  vector2D const proa(std::sin(a), -std::cos(a));
+  vector2D const lado(-proa.y, proa.x);
+  dc.SetPen(color, grosor, 0);
+  float const radio_fijo = c.Radio_Anillo_Fijo2;
+  bool fijo_cubierto = false;
+  if (static_cast<int>(c.Usar_Anillo_Variable2) != 0) {
+    float const paso = c.Radio_Anillo_Variable2;
+    int const n = std::clamp(static_cast<int>(c.Numero_Anillos_Variable2), 0, 100);
+    for (int k = 1; k <= n && paso > 0.0f; ++k) {
+      if (std::fabs(k * paso - radio_fijo) < 1.0f) fijo_cubierto = true;
+      dc.Circle(pixel, static_cast<float>(k * paso * px_m));
+    }
+  }
+  if (static_cast<int>(c.Usar_Anillo_Fijo2) != 0 && radio_fijo >= 1.0f && !fijo_cubierto) {
+    dc.Circle(pixel, static_cast<float>(radio_fijo * px_m));
+  }
+  if (static_cast<int>(c.Usar_Linea_Proa2) != 0) {
+    int const largo_ajuste = c.Pixels_Linea_Proa;
+    double const largo = largo_ajuste < 0 ? -largo_ajuste * px_m : largo_ajuste;
+    vector2D const punta = centro + proa * largo;
+    dc.Line(centro, punta);
+    if (static_cast<int>(c.Usar_Paralelas_Proa2) != 0 && radio_fijo > 0.5f) {
+      vector2D const d = lado * (radio_fijo * px_m);
+      dc.Line(centro + d, punta + d);
+      dc.Line(centro - d, punta - d);
+    }
+  }
+  if (c.Mostrar_Vectores_Vel_Accel) {
+    if (velocidad > 2.0f) {
+      dc.SetPen(TColoresIG::F_LtCyan(), grosor, 0);
+      dc.Line(centro, centro + proa * (4.0 * velocidad));
+    }
+    dc.SetPen(TColoresIG::F_LtRed(), grosor, 0);
+    if (std::fabs(aceleracion_longitudinal) > 0.2f) dc.Line(centro, centro + proa * (50.0 * aceleracion_longitudinal));
+    if (std::fabs(aceleracion_lateral) > 0.2f) dc.Line(centro, centro + lado * (50.0 * aceleracion_lateral));
+  }
+  if (c.Elastic_Line && ancla_elastica.Rellenado()) {
+    TPointIG ancla;
+    if (dc.CoordToPixel(ancla_elastica, ancla)) {
+      dc.SetPen(color, grosor, 0);
+      dc.Line(pixel, ancla);
+    }
   }
 }
 

@@ -857,6 +857,7 @@ TEST_F(Presentacion, IconPainting) {
             0);
   using namespace elements_test::plano;
   constexpr uint16_t kGris = 0x8410;
+  TConfig::Global().Usar_Linea_Proa2 = 0;
   TPuntoGrados g;
   ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
   struct Caso {
@@ -926,4 +927,73 @@ TEST_F(Presentacion, IconPainting) {
     EXPECT_NEAR(h.azul_y, -ey, 1.0);
   }
   TConfig::Global().Cursor_Size = 0.0f;
+  TConfig::Global().Usar_Linea_Proa2 = 1;
+}
+
+// The plan view's auxiliary lines in their colour: three variable rings, the fixed ring only where no
+// variable ring lies within a metre of it, and the heading line along the shown heading.
+TEST_F(Presentacion, AuxiliaryRingsAndHeadingLine) {
+  using namespace elements_test::plano;
+  constexpr uint16_t kVerde = 0x07E0;
+  TConfig& c = TConfig::Global();
+  c.Color_Lineas_Aux_MovingMap = TColorIG(0, 255, 0);
+  c.Usar_Anillo_Variable2 = 1;
+  c.Numero_Anillos_Variable2 = 3;
+  c.Radio_Anillo_Variable2 = 20.0f;
+  c.Usar_Anillo_Fijo2 = 1;
+  c.Usar_Paralelas_Proa2 = 0;
+  c.Usar_Linea_Proa2 = 1;
+  c.Pixels_Linea_Proa = 90;
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  struct Caso {
+    float fijo;
+    bool fijo_dibujado;
+  } const casos[] = {{40.5f, false}, {50.0f, true}};
+  for (Caso const& caso : casos) {
+    SCOPED_TRACE(caso.fijo);
+    c.Radio_Anillo_Fijo2 = caso.fijo;
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    dc.reduced_drawing = 1;
+    lienzo.Fill(kBlanco);
+    TDatosMovilMovingMap m;
+    TDatosGPSActual f = Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f);
+    f.Time_Valid = true;
+    ASSERT_TRUE(m.Anyade(false, f));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.rumbo_sensor = static_cast<float>(M_PI / 2);
+    m.Pinta(dc, true, false);
+    // Green pixels by distance from the centre, off the heading line's row.
+    std::vector<int> por_radio(150, 0);
+    int linea_este = 0, linea_oeste = 0;
+    for (int y = 0; y < kLado; ++y) {
+      for (int x = 0; x < kLado; ++x) {
+        if (lienzo.At(x, y) != kVerde) continue;
+        if (std::abs(y - kLado / 2) <= 1) {
+          if (x > kLado / 2 + 65 && x < kLado / 2 + 88) ++linea_este;
+          if (x < kLado / 2 - 5) ++linea_oeste;
+          continue;
+        }
+        ++por_radio[static_cast<size_t>(std::lround(std::hypot(x - kLado / 2, y - kLado / 2)))];
+      }
+    }
+    for (int r : {20, 40, 60}) {
+      EXPECT_GT(por_radio[r - 1] + por_radio[r] + por_radio[r + 1], 80) << r;
+    }
+    EXPECT_EQ(por_radio[49] + por_radio[50] + por_radio[51] > 80, caso.fijo_dibujado);
+    EXPECT_EQ(por_radio[30] + por_radio[70], 0);
+    EXPECT_GT(linea_este, 15);
+    // West of the centre only the ring crossings lie on the row.
+    EXPECT_LE(linea_oeste, 12);
+  }
+  c.Usar_Anillo_Variable2 = 0;
+  c.Radio_Anillo_Fijo2 = 0.0f;
+  c.Color_Lineas_Aux_MovingMap = TColorIG(0);
+  c.Pixels_Linea_Proa = 2000;
+  c.Usar_Paralelas_Proa2 = 1;
+  c.Numero_Anillos_Variable2 = 1;
+  c.Radio_Anillo_Variable2 = 5000.0f;
 }
