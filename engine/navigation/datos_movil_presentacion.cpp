@@ -377,11 +377,14 @@ bool TDatosMovilMovingMap::Icon_Stale() {
 
 void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/) {
   int progreso = 0;
+  // Made once and owned until the object goes, so the pointer taken under the lock stays good.
+  TBaliza* casa_pintada = nullptr;
   try {
     {
       TThreadBlockElem bloqueo(this, BlockElem_Lectura);
       if (!activo || !tiene_datos || (flags & kFlagVisible) == 0) return;
       tiempo_pintado = ultimo_fix.Time;
+      casa_pintada = casa;
     }
     progreso = 1;
     float const rumbo = Display_Heading();
@@ -390,6 +393,7 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
     TPointIG pixel;
     if (!p.Rellenado() || !dc.CoordToPixel(p, pixel) || !dc.Punto_Visible(pixel, 0.0f)) return;
     progreso = 2;
+    if (casa_pintada != nullptr) casa_pintada->Paint_Waypoint(dc, dc.reduced_drawing == 0, false, 0, true);
     bool const caducado = Icon_Stale();
     DString const nombre_icono = Icon_Bitmap_Name();
     if (!icono_cargado || !(nombre_icono == nombre_icono_cargado)) {

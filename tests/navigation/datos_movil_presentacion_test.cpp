@@ -989,6 +989,34 @@ TEST_F(Presentacion, AuxiliaryRingsAndHeadingLine) {
     // West of the centre only the ring crossings lie on the row.
     EXPECT_LE(linea_oeste, 12);
   }
+  // The home waypoint is drawn where it was marked, the icon where the object is now.
+  {
+    c.Usar_Anillo_Variable2 = 0;
+    c.Usar_Anillo_Fijo2 = 0;
+    c.Usar_Linea_Proa2 = 0;
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    dc.reduced_drawing = 1;
+    lienzo.Fill(kBlanco);
+    TDatosMovilMovingMap m;
+    TPuntoGrados casa, ahora;
+    ASSERT_TRUE(elements_test::Utm(kX0 - 69.5, kY0 - 0.5).Get_Grados(casa));
+    ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(ahora));
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{casa.lat, casa.lon}, Base(), 10.0f, 100.0f)));
+    m.Mark_Home();
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{ahora.lat, ahora.lon}, Base() + 5, 10.0f, 100.0f)));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.Pinta(dc, true, false);
+    int cerca_casa = 0;
+    for (int y = kLado / 2 - 10; y <= kLado / 2 + 10; ++y) {
+      for (int x = kLado / 2 - 80; x <= kLado / 2 - 60; ++x) cerca_casa += lienzo.At(x, y) != kBlanco ? 1 : 0;
+    }
+    EXPECT_GT(cerca_casa, 4);
+    c.Usar_Linea_Proa2 = 1;
+    c.Usar_Anillo_Fijo2 = 1;
+  }
   c.Usar_Anillo_Variable2 = 0;
   c.Radio_Anillo_Fijo2 = 0.0f;
   c.Color_Lineas_Aux_MovingMap = TColorIG(0);
