@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -210,7 +211,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // stale icon gets the "error.png" overlay.
   void Pinta(IDCcoord& dc, bool actual, bool varios);
   // Plan view: the rings, the heading line and its parallels, the motion vectors and the elastic line.
-  void Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo);
+  void Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo, std::array<float, 3> const& movimiento,
+                        TPuntoCoord const& ancla);
   // Stale: the last fix without valid time or fix quality, or a named vehicle's fix older than 600 s.
   bool Icon_Stale();
   // Extends the rectangle by the current position when active and with data.

@@ -2,6 +2,7 @@
 // the vehicle state string kept per named vehicle.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -379,12 +380,17 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
   int progreso = 0;
   // Made once and owned until the object goes, so the pointer taken under the lock stays good.
   TBaliza* casa_pintada = nullptr;
+  // Speed and the two accelerations, copied under the lock: the reader thread changes them.
+  std::array<float, 3> movimiento{};
+  TPuntoCoord ancla;
   try {
     {
       TThreadBlockElem bloqueo(this, BlockElem_Lectura);
       if (!activo || !tiene_datos || (flags & kFlagVisible) == 0) return;
       tiempo_pintado = ultimo_fix.Time;
       casa_pintada = casa;
+      movimiento = {velocidad, aceleracion_longitudinal, aceleracion_lateral};
+      ancla = ancla_elastica;
     }
     progreso = 1;
     float const rumbo = Display_Heading();
@@ -428,7 +434,7 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
       }
     }
     progreso = 4;
-    if (dc.mode == 0) Pinta_Auxiliares(dc, pixel, rumbo);
+    if (dc.mode == 0) Pinta_Auxiliares(dc, pixel, rumbo, movimiento, ancla);
     progreso = 5;
     DString const etiqueta = Display_Name();
     if (dc.reduced_drawing == 0 && !etiqueta.IsEmpty()) {
@@ -455,7 +461,8 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
   }
 }
 
-void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo) {
+void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo,
+                                            std::array<float, 3> const& movimiento, TPuntoCoord const& ancla) {
   TConfig& c = TConfig::Global();
   TColorIG const color = c.Vision_Nocturna != 0 ? TColoresIG::F_White() : c.Color_Lineas_Aux_MovingMap.AsTColorIG();
   int const grosor = std::max(1, static_cast<int>(c.Grosor_Lineas_Aux_MovingMap));
@@ -492,19 +499,19 @@ void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel,
     }
   }
   if (c.Mostrar_Vectores_Vel_Accel) {
-    if (velocidad > 2.0f) {
+    if (movimiento[0] > 2.0f) {
       dc.SetPen(TColoresIG::F_LtCyan(), grosor, 0);
-      dc.Line(centro, centro + proa * (4.0 * velocidad));
+      dc.Line(centro, centro + proa * (4.0 * movimiento[0]));
     }
     dc.SetPen(TColoresIG::F_LtRed(), grosor, 0);
-    if (std::fabs(aceleracion_longitudinal) > 0.2f) dc.Line(centro, centro + proa * (50.0 * aceleracion_longitudinal));
-    if (std::fabs(aceleracion_lateral) > 0.2f) dc.Line(centro, centro + lado * (50.0 * aceleracion_lateral));
+    if (std::fabs(movimiento[1]) > 0.2f) dc.Line(centro, centro + proa * (50.0 * movimiento[1]));
+    if (std::fabs(movimiento[2]) > 0.2f) dc.Line(centro, centro + lado * (50.0 * movimiento[2]));
   }
-  if (c.Elastic_Line && ancla_elastica.Rellenado()) {
-    TPointIG ancla;
-    if (dc.CoordToPixel(ancla_elastica, ancla)) {
+  if (c.Elastic_Line && ancla.Rellenado()) {
+    TPointIG a_pixel;
+    if (dc.CoordToPixel(ancla, a_pixel)) {
       dc.SetPen(color, grosor, 0);
-      dc.Line(pixel, ancla);
+      dc.Line(pixel, a_pixel);
     }
   }
 }
