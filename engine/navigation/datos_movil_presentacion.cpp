@@ -440,7 +440,11 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
     if (dc.reduced_drawing == 0 && !etiqueta.IsEmpty()) {
       TRectIG rect(pixel.x - 200, pixel.y + static_cast<int>(1.2f * tamanyo) + 2, pixel.x + 200,
                    pixel.y + static_cast<int>(1.2f * tamanyo) + 40);
-      dc.SetFontStock(2);
+      if (nombre.IsEmpty()) {
+        dc.SetFontStock(2);
+      } else {
+        dc.SetFont("Arial", 14 * std::max(1, static_cast<int>(dc.display_scale)), 0, 0, 0, 0, false, false, 0.0f);
+      }
       dc.SetTextColor(TColoresIG::F_Black());
       dc.SetBkColor(nombre.IsEmpty() ? TColoresIG::F_White() : TColoresIG::F_Yellow());
       dc.SetBkMode(2);  // opaque

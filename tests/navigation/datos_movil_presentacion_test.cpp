@@ -926,6 +926,36 @@ TEST_F(Presentacion, IconPainting) {
     EXPECT_NEAR(h.azul_x, -ex, 1.0);
     EXPECT_NEAR(h.azul_y, -ey, 1.0);
   }
+  // The label below the icon: white behind the own receiver's name (a cross: it has no icon of its
+  // own), yellow behind a named vehicle's.
+  for (bool con_nombre : {false, true}) {
+    SCOPED_TRACE(con_nombre);
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    lienzo.Fill(kGris);
+    TConfig::Global().Cursor_Size = 1.0f;
+    TDatosMovilMovingMap m;
+    m.nombre = con_nombre ? "Ana" : "";
+    m.fichero_icono = quorv_test::Nombre(ruta).c_str();
+    TDatosGPSActual f = Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f);
+    f.Time_Valid = true;
+    ASSERT_TRUE(m.Anyade(false, f));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.Pinta(dc, true, false);
+    // Below the icon (the own receiver's cross reaches 25 pixels down, white in its middle).
+    int blancos = 0, amarillos = 0;
+    for (int y = kLado / 2 + 27; y < kLado; ++y) {
+      for (int x = 0; x < kLado; ++x) {
+        uint16_t const v = lienzo.At(x, y);
+        if (v == kBlanco) ++blancos;
+        if (v == 0xFFE0) ++amarillos;
+      }
+    }
+    EXPECT_GT(con_nombre ? amarillos : blancos, 20);
+    EXPECT_EQ(con_nombre ? blancos : amarillos, 0);
+  }
   TConfig::Global().Cursor_Size = 0.0f;
   TConfig::Global().Usar_Linea_Proa2 = 1;
 }
