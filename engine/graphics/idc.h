@@ -226,6 +226,11 @@ class QUORV_API IDC {
   // turned arrives here with its whole placement.
   virtual bool StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib, TAdvStetchDIBitsData* d);
   bool StretchDIBits_Mask(TRectIG const& dst, TRectIG const& src, TDibIGyMask& m);
+  // The whole bitmap centred on `centro`, turned clockwise on screen by `angulo` radians and scaled
+  // by `zoom`; pixels of the colour `transparente` (when given) leave the surface as it was. Nearest
+  // sampling unless the rasterizer's filter is on. `cubierto` gets the unturned rectangle drawn about.
+  bool StretchDIBits_Girado(TPointIG const& centro, TDibIG& dib, float angulo, float zoom,
+                            TColorIG const* transparente, TRectIG* cubierto = nullptr);
 
   // ---- Text, fonts and labels ----
   // The application's text hooks. The draw hook gets the text colour, the background colour (null

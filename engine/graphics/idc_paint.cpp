@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "engine/base/dstring.h"
 #include "engine/base/error_texto.h"
 #include "engine/base/registra.h"
+#include "engine/gl3d/matriz3.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/idc_driver.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
@@ -469,4 +471,26 @@ bool IDC::StretchDIBits_Adv(TRectIG const& dst, TRectIG const& src, TDibIG& dib,
   TRasterizerZKV const& fuente = clave != nullptr || plano_nuevo.size() != 0 ? fundida : vista;
   if (d->matriz_fija == nullptr) return rasterizer->StretchBlitAdv(dst, src, fuente, *d->matriz, plano, alpha_blit);
   return rasterizer->BlitTransformed(dst, src, fuente, *d->matriz_fija, plano, alpha_blit);
+}
+
+bool IDC::StretchDIBits_Girado(TPointIG const& centro, TDibIG& dib, float angulo, float zoom,
+                               TColorIG const* transparente, TRectIG* cubierto) {
+  if (dib.Width() <= 0 || dib.AHeight() <= 0 || !(zoom > 0.0f) || !std::isfinite(angulo)) return false;
+  TRectIG const fuente(0, 0, dib.Width(), dib.AHeight());
+  TRectIG destino;
+  TMatriz3RodAvd2 const giro(centro, fuente, angulo, zoom, destino);
+  if (cubierto != nullptr) *cubierto = destino;
+  // The blit samples the source at each destination pixel's corner; moved by half a pixel it samples
+  // at the centre, so that a turn about the centre lands every pixel where it belongs (a quarter turn
+  // exactly) instead of one pixel along the turn.
+  TMatriz3 matriz = TMatriz3::Translation(vector2D(-0.5, -0.5)) * giro;
+  TAdvStetchDIBitsData datos;
+  // 32 selects the transform even where the bitmap has no alphas of its own.
+  datos.flags = 32;
+  if (transparente != nullptr) {
+    datos.flags |= 1;
+    datos.transparente = *transparente;
+  }
+  datos.matriz = &matriz;
+  return StretchDIBits_Adv(destino, fuente, dib, &datos);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -274,6 +275,17 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // In the selected drawing pass (highlight bit 1, as waypoints read it), when active and with data:
   // a light-red circle of radius 15 pixels around the shown position.
   void Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_UTC tiempo, TParamsSubTDib* params) override;
+  // The icon at the shown position and its label. `actual` (the fleet's current mobile) and `varios`
+  // (several shown) are the fleet control's; the drawing does not depend on them. Inactive, without
+  // data, hidden or outside the view: nothing. Without a bitmap a cross; a bitmap turned by the shown
+  // heading relative to the map and scaled by `Cursor_Size` (0 or less, the default, counts as 1); a
+  // stale icon gets the "error.png" overlay.
+  void Pinta(IDCcoord& dc, bool actual, bool varios);
+  // Plan view: the rings, the heading line and its parallels, the motion vectors and the elastic line.
+  void Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo, std::array<float, 3> const& movimiento,
+                        TPuntoCoord const& ancla);
+  // Stale: the last fix without valid time or fix quality, or a named vehicle's fix older than 600 s.
+  bool Icon_Stale();
   // Extends the rectangle by the current position when active and with data.
   bool Incre_Extremos(TRectCoord& rect) override;
   // No icon of the list (-1); the file of Icon_Bitmap_Name.
@@ -322,6 +334,10 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   DString nombre;
   DString nombre2;
   DString fichero_icono;
+  // The bitmap painted and the name it was loaded for (the cache owns the bitmap).
+  TDibIGyMask* bitmap_icono = nullptr;
+  DString nombre_icono_cargado;
+  bool icono_cargado = false;
   DString nombre_mostrado;
   DString texto_905;
   DString texto_907;

@@ -2,6 +2,7 @@
 // the vehicle state string kept per named vehicle.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,8 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/gps/envio_puntos_qtp.h"
 #include "engine/graphics/idc_coord.h"
+#include "engine/graphics/idc_quorv_gps.h"
+#include "platform/message_beep.h"
 #include "engine/elements/baliza.h"
 #include "engine/geo/sun_position.h"
 #include "engine/graphics/images/dib_ig_format.h"
@@ -349,6 +352,172 @@ void TDatosMovilMovingMap::Pinta_Elemento(IDCcoord& dc, int32_t modo, TTemps64_U
   if (!p.Rellenado() || !dc.CoordToPixel(p, pixel)) return;
   dc.SetPen(TColoresIG::F_LtRed(), 1, 0);
   dc.Circle(pixel, kRadioSeleccion);
+}
+
+namespace {
+
+// Seconds after which a named vehicle's icon is stale.
+constexpr double kSegundosCaducado = 600.0;
+constexpr char kIconoDefecto[] = "arrow.bmp";
+
+TDibIGyMask* Carga_Icono(DString const& nombre) {
+  TCacheBMP& cache = TCacheBMP::Global();
+  TStringNomFitx fitx(nombre.c_str());
+  if (!fitx.npath().IsEmpty()) return cache.Load_DIB_File(fitx, false);
+  if (*fitx.extension() == '\0') fitx.Cambia_Ext("bmp");
+  return cache.Load_Symbol_File("movingmap.zip", fitx.c_str());
+}
+
+}  // namespace
+
+bool TDatosMovilMovingMap::Icon_Stale() {
+  TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  if (!ultimo_fix.Position_Valid || !ultimo_fix.Time_Valid || ultimo_fix.Time.Is_Null()) return true;
+  return !nombre.IsEmpty() && Fix_Age() > kSegundosCaducado;
+}
+
+void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/) {
+  int progreso = 0;
+  // Made once and owned until the object goes, so the pointer taken under the lock stays good.
+  TBaliza* casa_pintada = nullptr;
+  // Speed and the two accelerations, copied under the lock: the reader thread changes them.
+  std::array<float, 3> movimiento{};
+  TPuntoCoord ancla;
+  try {
+    {
+      TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+      if (!activo || !tiene_datos || (flags & kFlagVisible) == 0) return;
+      tiempo_pintado = ultimo_fix.Time;
+      casa_pintada = casa;
+      movimiento = {velocidad, aceleracion_longitudinal, aceleracion_lateral};
+      ancla = ancla_elastica;
+    }
+    progreso = 1;
+    float const rumbo = Display_Heading();
+    TPuntoCoord p;
+    Current_Position(p, 3, true, dc.OpenGL_3D());
+    TPointIG pixel;
+    if (!p.Rellenado() || !dc.CoordToPixel(p, pixel) || !dc.Punto_Visible(pixel, 0.0f)) return;
+    progreso = 2;
+    if (casa_pintada != nullptr) casa_pintada->Paint_Waypoint(dc, dc.reduced_drawing == 0, false, 0, true);
+    bool const caducado = Icon_Stale();
+    DString const nombre_icono = Icon_Bitmap_Name();
+    if (!icono_cargado || !(nombre_icono == nombre_icono_cargado)) {
+      bitmap_icono = Carga_Icono(nombre_icono);
+      if (bitmap_icono == nullptr) bitmap_icono = Carga_Icono(DString(kIconoDefecto));
+      nombre_icono_cargado = nombre_icono;
+      icono_cargado = true;
+    }
+    progreso = 3;
+    int tamanyo = 25;
+    if (bitmap_icono == nullptr || bitmap_icono->Width() <= 0) {
+      dc.SetPen(caducado ? TColoresIG::F_LtRed() : TColoresIG::F_Black(), 7, 0);
+      dc.Cruz(pixel, 25);
+      dc.SetPen(TColoresIG::F_White(), 3, 0);
+      dc.Cruz(pixel, 20);
+    } else {
+      float escala = static_cast<float>(TConfig::Global().Cursor_Size);
+      // The setting's default 0 would draw no icon at all.
+      if (!(escala > 0.0f) || !std::isfinite(escala)) escala = 1.0f;
+      float giro = 0.0f;
+      // The second flag clear marks a symbol that must keep its orientation; loaded symbols have it set.
+      if (bitmap_icono->flag2 != 0) {
+        auto* vista = dynamic_cast<IDC_QuorvGPS*>(&dc);
+        giro = rumbo - (vista != nullptr ? vista->GetRotation() : 0.0f);
+      }
+      dc.StretchDIBits_Girado(pixel, bitmap_icono->Dib, giro, escala, nullptr);
+      tamanyo = static_cast<int>(std::max(bitmap_icono->Width(), bitmap_icono->Height()) * escala);
+      if (caducado) {
+        if (TDibIGyMask* error = TCacheBMP::Global().Load_Symbol_File("internal", "error.png")) {
+          dc.StretchDIBits_Girado(pixel, error->Dib, 0.0f, 1.0f, nullptr);
+        }
+      }
+    }
+    progreso = 4;
+    if (dc.mode == 0) Pinta_Auxiliares(dc, pixel, rumbo, movimiento, ancla);
+    progreso = 5;
+    DString const etiqueta = Display_Name();
+    if (dc.reduced_drawing == 0 && !etiqueta.IsEmpty()) {
+      TRectIG rect(pixel.x - 200, pixel.y + static_cast<int>(1.2f * tamanyo) + 2, pixel.x + 200,
+                   pixel.y + static_cast<int>(1.2f * tamanyo) + 40);
+      if (nombre.IsEmpty()) {
+        dc.SetFontStock(2);
+      } else {
+        dc.SetFont("Arial", 14 * std::max(1, static_cast<int>(dc.display_scale)), 0, 0, 0, 0, false, false, 0.0f);
+      }
+      dc.SetTextColor(TColoresIG::F_Black());
+      dc.SetBkColor(nombre.IsEmpty() ? TColoresIG::F_White() : TColoresIG::F_Yellow());
+      dc.SetBkMode(2);  // opaque
+      dc.DrawTextW(etiqueta.c_str(), -1, rect, DT_CENTER | DT_SINGLELINE | DT_NOCLIP, 0);
+      if (!nombre.IsEmpty() && !nombre2.IsEmpty()) {
+        rect.top += dc.GetTextExtent(etiqueta.c_str(), -1, 0).cy + 4;
+        dc.DrawTextW(nombre2.c_str(), -1, rect, DT_CENTER | DT_SINGLELINE | DT_NOCLIP, 0);
+      }
+    }
+  } catch (std::exception const&) {
+    RegistraComun("TDatosMovilMovingMap::Pinta c1", true);
+    plat::MessageBeep(0);
+  } catch (...) {
+    char texto[80];
+    std::snprintf(texto, sizeof texto, "catch(...) en  TDatosMovilMovingMap::Pinta %d", progreso);
+    RegistraComun(texto, true);
+    plat::MessageBeep(0);
+  }
+}
+
+void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo,
+                                            std::array<float, 3> const& movimiento, TPuntoCoord const& ancla) {
+  TConfig& c = TConfig::Global();
+  TColorIG const color = c.Vision_Nocturna != 0 ? TColoresIG::F_White() : c.Color_Lineas_Aux_MovingMap.AsTColorIG();
+  int const grosor = std::max(1, static_cast<int>(c.Grosor_Lineas_Aux_MovingMap));
+  double const px_m = dc.GetScale();
+  if (!(px_m > 0.0) || !std::isfinite(px_m)) return;
+  auto const giro = dynamic_cast<IDC_QuorvGPS*>(&dc);
+  double const a = rumbo - (giro != nullptr ? giro->GetRotation() : 0.0f);
+  vector2D const centro(pixel.x, pixel.y);
+  vector2D const proa(std::sin(a), -std::cos(a));
+  vector2D const lado(-proa.y, proa.x);
+  dc.SetPen(color, grosor, 0);
+  float const radio_fijo = c.Radio_Anillo_Fijo2;
+  bool fijo_cubierto = false;
+  if (static_cast<int>(c.Usar_Anillo_Variable2) != 0) {
+    float const paso = c.Radio_Anillo_Variable2;
+    int const n = std::clamp(static_cast<int>(c.Numero_Anillos_Variable2), 0, 100);
+    for (int k = 1; k <= n && paso > 0.0f; ++k) {
+      if (std::fabs(k * paso - radio_fijo) < 1.0f) fijo_cubierto = true;
+      dc.Circle(pixel, static_cast<float>(k * paso * px_m));
+    }
+  }
+  if (static_cast<int>(c.Usar_Anillo_Fijo2) != 0 && radio_fijo >= 1.0f && !fijo_cubierto) {
+    dc.Circle(pixel, static_cast<float>(radio_fijo * px_m));
+  }
+  if (static_cast<int>(c.Usar_Linea_Proa2) != 0) {
+    int const largo_ajuste = c.Pixels_Linea_Proa;
+    double const largo = largo_ajuste < 0 ? -largo_ajuste * px_m : largo_ajuste;
+    vector2D const punta = centro + proa * largo;
+    dc.Line(centro, punta);
+    if (static_cast<int>(c.Usar_Paralelas_Proa2) != 0 && radio_fijo > 0.5f) {
+      vector2D const d = lado * (radio_fijo * px_m);
+      dc.Line(centro + d, punta + d);
+      dc.Line(centro - d, punta - d);
+    }
+  }
+  if (c.Mostrar_Vectores_Vel_Accel) {
+    if (movimiento[0] > 2.0f) {
+      dc.SetPen(TColoresIG::F_LtCyan(), grosor, 0);
+      dc.Line(centro, centro + proa * (4.0 * movimiento[0]));
+    }
+    dc.SetPen(TColoresIG::F_LtRed(), grosor, 0);
+    if (std::fabs(movimiento[1]) > 0.2f) dc.Line(centro, centro + proa * (50.0 * movimiento[1]));
+    if (std::fabs(movimiento[2]) > 0.2f) dc.Line(centro, centro + lado * (50.0 * movimiento[2]));
+  }
+  if (c.Elastic_Line && ancla.Rellenado()) {
+    TPointIG a_pixel;
+    if (dc.CoordToPixel(ancla, a_pixel)) {
+      dc.SetPen(color, grosor, 0);
+      dc.Line(pixel, a_pixel);
+    }
+  }
 }
 
 bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {

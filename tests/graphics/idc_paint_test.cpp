@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -482,3 +484,122 @@ TEST(IDCPaintTest, WindowSurfaceHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t A565(TColorIG const& c) {
+  return static_cast<uint16_t>(((c.Red() >> 3) << 11) | ((c.Green() >> 2) << 5) | (c.Blue() >> 3));
+}
+
+}  // namespace
+
+TEST(IDCPaintTest, TurnedBitmapsLandExactlyOnQuarterTurnsAndKeepTheTransparentColour) {
+  TColorIG const clave(255, 0, 255);
+  struct Caso {
+    float angulo;
+    int dx_x, dx_y, dx_0, dy_x, dy_y, dy_0;  // destination = (a x + b y + c) for a source pixel (x, y)
+  };
+  Caso const casos[] = {
+      {0.0f, 1, 0, 16, 0, 1, 18},
+      {static_cast<float>(M_PI / 2), 0, -1, 21, 1, 0, 16},
+      {static_cast<float>(M_PI), -1, 0, 23, 0, -1, 21},
+      {static_cast<float>(-M_PI / 2), 0, 1, 18, -1, 0, 23},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.angulo);
+    Pantalla pantalla(40, 40);
+    IDC dc;
+    dc.BeginPaint(pantalla.img);
+    dc.rasterizer->ClearValue(0x001F);
+    TDibIG dib;
+    ASSERT_TRUE(dib.Crea(8, -4, 24));  // top-down: row 0 is the top row
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) dib.SetPixel(x, y, TColorIG(x * 32, y * 64, 128), -1);
+    }
+    dib.SetPixel(1, 2, clave, -1);
+    TRectIG cubierto;
+    ASSERT_TRUE(dc.StretchDIBits_Girado(TPointIG(20, 20), dib, c.angulo, 1.0f, &clave, &cubierto));
+    EXPECT_EQ(cubierto, TRectIG(16, 18, 24, 22));
+    int dibujados = 0;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        int const px = c.dx_x * x + c.dx_y * y + c.dx_0, py = c.dy_x * x + c.dy_y * y + c.dy_0;
+        // The bitmap was made 16-bit in place; its own pixels are the reference.
+        uint16_t const esperado = x == 1 && y == 2 ? 0x001F : A565(dib.GetPixel(x, y));
+        EXPECT_EQ(Pixel(pantalla.dc(), px, py), esperado) << x << "," << y;
+        ++dibujados;
+      }
+    }
+    EXPECT_EQ(dibujados, 32);
+    // Nothing around the turned footprint.
+    int fuera = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        bool const dentro = c.dx_x != 0 ? (x >= 16 && x < 24 && y >= 18 && y < 22)
+                                        : (x >= 18 && x < 22 && y >= 16 && y < 24);
+        if (!dentro && Pixel(pantalla.dc(), x, y) != 0x001F) ++fuera;
+      }
+    }
+    EXPECT_EQ(fuera, 0);
+    dc.EndPaint();
+  }
+}
+
+// At an angle off the axes the turned picture is ImageMagick's point-sampled turn about the centre
+// (SRT turns clockwise on screen too), block interiors compared: only pixels on a block's edge may
+// round to the neighbour.
+TEST(IDCPaintTest, TurnedBitmapsMatchImageMagicksTurn) {
+  ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/convert"));
+  int const w = 36, h = 24;
+  auto color = [](int x, int y) { return TColorIG((x / 6) * 48, (y / 6) * 80, 255 - (x / 6) * 40); };
+  std::string ppm = "P6\n36 24\n255\n";
+  TDibIG dib;
+  ASSERT_TRUE(dib.Crea(w, -h, 24));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      TColorIG const c = color(x, y);
+      dib.SetPixel(x, y, c, -1);
+      ppm += static_cast<char>(c.Red());
+      ppm += static_cast<char>(c.Green());
+      ppm += static_cast<char>(c.Blue());
+    }
+  }
+  std::string const dir = quorv_test::NewTempSubdir("girado");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/src.ppm", ppm));
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/convert '" + dir + "/src.ppm' -filter point -interpolate nearest " +
+                                   "-virtual-pixel background -background black -distort SRT 30 '" + dir +
+                                   "/out.ppm'"),
+            0);
+  std::string const salida = quorv_test::ReadFileBytes(dir + "/out.ppm");
+  int ancho = 0, alto = 0, maximo = 0, leidos = 0;
+  ASSERT_EQ(std::sscanf(salida.c_str(), "P6 %d %d %d%n", &ancho, &alto, &maximo, &leidos), 3);
+  ASSERT_EQ(ancho, w);
+  ASSERT_EQ(alto, h);
+  ASSERT_EQ(maximo, 255);
+  auto peer = [&](int x, int y) {
+    size_t const p = static_cast<size_t>(leidos) + 1 + (static_cast<size_t>(y) * w + x) * 3;
+    return TColorIG(static_cast<uint8_t>(salida[p]), static_cast<uint8_t>(salida[p + 1]),
+                    static_cast<uint8_t>(salida[p + 2]));
+  };
+  Pantalla pantalla(48, 48);
+  IDC dc;
+  dc.BeginPaint(pantalla.img);
+  dc.rasterizer->ClearValue(0x0000);
+  ASSERT_TRUE(dc.StretchDIBits_Girado(TPointIG(24, 24), dib, static_cast<float>(M_PI / 6), 1.0f, nullptr));
+  dc.EndPaint();
+  int comparados = 0, distintos = 0;
+  for (int y = 1; y < h - 1; ++y) {
+    for (int x = 1; x < w - 1; ++x) {
+      uint16_t const v = A565(peer(x, y));
+      bool interior = v != 0;
+      for (int k = -1; k <= 1 && interior; ++k) {
+        for (int l = -1; l <= 1; ++l) interior = interior && A565(peer(x + l, y + k)) == v;
+      }
+      if (!interior) continue;
+      ++comparados;
+      if (Pixel(pantalla.dc(), x + 6, y + 12) != v) ++distintos;
+    }
+  }
+  EXPECT_GT(comparados, 150);
+  EXPECT_LE(distintos * 100, comparados * 3) << distintos << " of " << comparados;
+}

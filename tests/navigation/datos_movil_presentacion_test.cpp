@@ -26,6 +26,7 @@
 #include "tests/elements/mapa_prueba.h"
 #include "tests/support/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -802,3 +803,255 @@ TEST_F(Presentacion, TargetBearingDayNightAndHdop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icon drawn over a grey plan view: counts of the icon's two halves and where they lie.
+struct Huella {
+  int rojos = 0, azules = 0, negros = 0, blancos = 0, rojos_claros = 0;
+  double rojo_x = 0, rojo_y = 0, azul_x = 0, azul_y = 0;  // centroids relative to the centre
+};
+
+Huella Mide(Lienzo const& lienzo) {
+  using namespace elements_test::plano;
+  Huella h;
+  for (int y = 0; y < kLado; ++y) {
+    for (int x = 0; x < kLado; ++x) {
+      uint16_t const v = lienzo.At(x, y);
+      if (v == kRojo) {
+        ++h.rojos;
+        h.rojo_x += x - kLado / 2;
+        h.rojo_y += y - kLado / 2;
+      } else if (v == 0x001F) {
+        ++h.azules;
+        h.azul_x += x - kLado / 2;
+        h.azul_y += y - kLado / 2;
+      } else if (v == kNegro) {
+        ++h.negros;
+      } else if (v == kBlanco) {
+        ++h.blancos;
+      }
+    }
+  }
+  if (h.rojos > 0) {
+    h.rojo_x /= h.rojos;
+    h.rojo_y /= h.rojos;
+  }
+  if (h.azules > 0) {
+    h.azul_x /= h.azules;
+    h.azul_y /= h.azules;
+  }
+  return h;
+}
+
+}  // namespace
+
+// The moving object's icon: nothing when it cannot be shown, the cross without a bitmap (red when
+// stale), the bitmap turned by the shown heading and scaled by the cursor size, 0 counting as 1.
+TEST_F(Presentacion, IconPainting) {
+  ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/convert"));
+  std::string const ruta = quorv_test::TempDir() + "/icono_movil.bmp";
+  // Red on the left, blue on the right; the bottom-right pixel is the symbol's transparent colour.
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/convert -size 8x8 xc:red -size 8x8 xc:blue +append -fill white "
+                                   "-draw 'point 15,7' 'BMP3:" + ruta + "'"),
+            0);
+  using namespace elements_test::plano;
+  constexpr uint16_t kGris = 0x8410;
+  TConfig::Global().Usar_Linea_Proa2 = 0;
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  struct Caso {
+    char const* nombre;
+    bool activo, con_fix, visible, hora_valida, con_icono;
+    float rumbo, tamanyo;
+    // 0 nothing, 1 cross, 2 icon
+    int dibujo;
+  } const casos[] = {
+      {"inactive", false, true, true, true, true, 0.0f, 1.0f, 0},
+      {"without data", true, false, true, true, true, 0.0f, 1.0f, 0},
+      {"hidden", true, true, false, true, true, 0.0f, 1.0f, 0},
+      {"cross", true, true, true, true, false, 0.0f, 1.0f, 1},
+      {"stale cross", true, true, true, false, false, 0.0f, 1.0f, 1},
+      {"north", true, true, true, true, true, 0.0f, 1.0f, 2},
+      {"east", true, true, true, true, true, static_cast<float>(M_PI / 2), 1.0f, 2},
+      {"south, size 0 counts as 1", true, true, true, true, true, static_cast<float>(M_PI), 0.0f, 2},
+      {"north, twice the size", true, true, true, true, true, 0.0f, 2.0f, 2},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    dc.reduced_drawing = 1;  // no label: only the icon is counted
+    lienzo.Fill(kGris);
+    TConfig::Global().Cursor_Size = c.tamanyo;
+    TDatosMovilMovingMap m;
+    m.nombre = "Ana";
+    if (c.con_icono) m.fichero_icono = quorv_test::Nombre(ruta).c_str();
+    if (c.con_fix) {
+      TDatosGPSActual f = Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f);
+      f.Time_Valid = true;
+      ASSERT_TRUE(m.Anyade(false, f));
+      // A fix that lost its time after it was taken: stale.
+      m.ultimo_fix.Time_Valid = c.hora_valida;
+    }
+    if (!c.activo) m.Deactivate();
+    if (c.visible) {
+      m.flags |= TElementoGPS::kFlagVisible;
+    } else {
+      m.flags &= ~TElementoGPS::kFlagVisible;
+    }
+    m.rumbo_sensor = c.rumbo;
+    m.Pinta(dc, true, false);
+    Huella const h = Mide(lienzo);
+    if (c.dibujo == 0) {
+      EXPECT_EQ(lienzo.Cuenta(kGris), kLado * kLado);
+      continue;
+    }
+    if (c.dibujo == 1) {
+      EXPECT_GT(h.blancos, 40);
+      EXPECT_EQ(h.negros > 40, c.hora_valida);
+      EXPECT_EQ(h.rojos > 40, !c.hora_valida);
+      continue;
+    }
+    float const k = c.tamanyo > 0.0f ? c.tamanyo : 1.0f;
+    // 64 pixels a half at size 1 (the transparent corner less).
+    EXPECT_NEAR(h.rojos, 64 * k * k, 6 * k * k);
+    EXPECT_NEAR(h.azules, 63 * k * k, 6 * k * k);
+    double const d = 4 * k;
+    double const ex = -std::cos(c.rumbo) * d, ey = -std::sin(c.rumbo) * d;
+    EXPECT_NEAR(h.rojo_x, ex, 1.0);
+    EXPECT_NEAR(h.rojo_y, ey, 1.0);
+    EXPECT_NEAR(h.azul_x, -ex, 1.0);
+    EXPECT_NEAR(h.azul_y, -ey, 1.0);
+  }
+  // The label below the icon: white behind the own receiver's name (a cross: it has no icon of its
+  // own), yellow behind a named vehicle's.
+  for (bool con_nombre : {false, true}) {
+    SCOPED_TRACE(con_nombre);
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    lienzo.Fill(kGris);
+    TConfig::Global().Cursor_Size = 1.0f;
+    TDatosMovilMovingMap m;
+    m.nombre = con_nombre ? "Ana" : "";
+    m.fichero_icono = quorv_test::Nombre(ruta).c_str();
+    TDatosGPSActual f = Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f);
+    f.Time_Valid = true;
+    ASSERT_TRUE(m.Anyade(false, f));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.Pinta(dc, true, false);
+    // Below the icon (the own receiver's cross reaches 25 pixels down, white in its middle).
+    int blancos = 0, amarillos = 0;
+    for (int y = kLado / 2 + 27; y < kLado; ++y) {
+      for (int x = 0; x < kLado; ++x) {
+        uint16_t const v = lienzo.At(x, y);
+        if (v == kBlanco) ++blancos;
+        if (v == 0xFFE0) ++amarillos;
+      }
+    }
+    EXPECT_GT(con_nombre ? amarillos : blancos, 20);
+    EXPECT_EQ(con_nombre ? blancos : amarillos, 0);
+  }
+  TConfig::Global().Cursor_Size = 0.0f;
+  TConfig::Global().Usar_Linea_Proa2 = 1;
+}
+
+// The plan view's auxiliary lines in their colour: three variable rings, the fixed ring only where no
+// variable ring lies within a metre of it, and the heading line along the shown heading.
+TEST_F(Presentacion, AuxiliaryRingsAndHeadingLine) {
+  using namespace elements_test::plano;
+  constexpr uint16_t kVerde = 0x07E0;
+  TConfig& c = TConfig::Global();
+  c.Color_Lineas_Aux_MovingMap = TColorIG(0, 255, 0);
+  c.Usar_Anillo_Variable2 = 1;
+  c.Numero_Anillos_Variable2 = 3;
+  c.Radio_Anillo_Variable2 = 20.0f;
+  c.Usar_Anillo_Fijo2 = 1;
+  c.Usar_Paralelas_Proa2 = 0;
+  c.Usar_Linea_Proa2 = 1;
+  c.Pixels_Linea_Proa = 90;
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  struct Caso {
+    float fijo;
+    bool fijo_dibujado;
+  } const casos[] = {{40.5f, false}, {50.0f, true}};
+  for (Caso const& caso : casos) {
+    SCOPED_TRACE(caso.fijo);
+    c.Radio_Anillo_Fijo2 = caso.fijo;
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    dc.reduced_drawing = 1;
+    lienzo.Fill(kBlanco);
+    TDatosMovilMovingMap m;
+    TDatosGPSActual f = Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f);
+    f.Time_Valid = true;
+    ASSERT_TRUE(m.Anyade(false, f));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.rumbo_sensor = static_cast<float>(M_PI / 2);
+    m.Pinta(dc, true, false);
+    // Green pixels by distance from the centre, off the heading line's row.
+    std::vector<int> por_radio(150, 0);
+    int linea_este = 0, linea_oeste = 0;
+    for (int y = 0; y < kLado; ++y) {
+      for (int x = 0; x < kLado; ++x) {
+        if (lienzo.At(x, y) != kVerde) continue;
+        if (std::abs(y - kLado / 2) <= 1) {
+          if (x > kLado / 2 + 65 && x < kLado / 2 + 88) ++linea_este;
+          if (x < kLado / 2 - 5) ++linea_oeste;
+          continue;
+        }
+        ++por_radio[static_cast<size_t>(std::lround(std::hypot(x - kLado / 2, y - kLado / 2)))];
+      }
+    }
+    for (int r : {20, 40, 60}) {
+      EXPECT_GT(por_radio[r - 1] + por_radio[r] + por_radio[r + 1], 80) << r;
+    }
+    EXPECT_EQ(por_radio[49] + por_radio[50] + por_radio[51] > 80, caso.fijo_dibujado);
+    EXPECT_EQ(por_radio[30] + por_radio[70], 0);
+    EXPECT_GT(linea_este, 15);
+    // West of the centre only the ring crossings lie on the row.
+    EXPECT_LE(linea_oeste, 12);
+  }
+  // The home waypoint is drawn where it was marked, the icon where the object is now.
+  {
+    c.Usar_Anillo_Variable2 = 0;
+    c.Usar_Anillo_Fijo2 = 0;
+    c.Usar_Linea_Proa2 = 0;
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    dc.reduced_drawing = 1;
+    lienzo.Fill(kBlanco);
+    TDatosMovilMovingMap m;
+    TPuntoGrados casa, ahora;
+    ASSERT_TRUE(elements_test::Utm(kX0 - 69.5, kY0 - 0.5).Get_Grados(casa));
+    ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(ahora));
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{casa.lat, casa.lon}, Base(), 10.0f, 100.0f)));
+    m.Mark_Home();
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{ahora.lat, ahora.lon}, Base() + 5, 10.0f, 100.0f)));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.Pinta(dc, true, false);
+    int cerca_casa = 0;
+    for (int y = kLado / 2 - 10; y <= kLado / 2 + 10; ++y) {
+      for (int x = kLado / 2 - 80; x <= kLado / 2 - 60; ++x) cerca_casa += lienzo.At(x, y) != kBlanco ? 1 : 0;
+    }
+    EXPECT_GT(cerca_casa, 4);
+    c.Usar_Linea_Proa2 = 1;
+    c.Usar_Anillo_Fijo2 = 1;
+  }
+  c.Usar_Anillo_Variable2 = 0;
+  c.Radio_Anillo_Fijo2 = 0.0f;
+  c.Color_Lineas_Aux_MovingMap = TColorIG(0);
+  c.Pixels_Linea_Proa = 2000;
+  c.Usar_Paralelas_Proa2 = 1;
+  c.Numero_Anillos_Variable2 = 1;
+  c.Radio_Anillo_Variable2 = 5000.0f;
+}

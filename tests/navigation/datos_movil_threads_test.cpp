@@ -10,6 +10,8 @@
 
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/elements/mapa_prueba.h"
+#include "tests/graphics/rasterizer/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
@@ -43,6 +45,11 @@ TEST_F(MovilThreads, AReaderAddsFixesWhileTheInterfaceReadsAndEdits) {
       hechos.store(i + 1);
     }
   });
+  Lienzo lienzo(elements_test::plano::kLado, elements_test::plano::kLado);
+  elements_test::Mapa dc(elements_test::plano::kLado, elements_test::plano::kLado);
+  dc.rasterizer = &lienzo.r;
+  dc.Plano(elements_test::plano::kX0, elements_test::plano::kY0, 1.0f);
+  movil.flags |= TElementoGPS::kFlagVisible;
   int vueltas = 0;
   while (hechos.load() < kFixes) {
     TPuntoCoord p;
@@ -61,6 +68,7 @@ TEST_F(MovilThreads, AReaderAddsFixesWhileTheInterfaceReadsAndEdits) {
     }
     float const h = movil.Display_Heading();
     EXPECT_GE(h, -1.0f);
+    if (vueltas % 10 == 0) movil.Pinta(dc, true, false);
     if (vueltas % 50 == 0) {
       movil.Attach_Track(tracks[(vueltas / 50) % tracks.size()].get());
       movil.Reset_Trip_Counter(0);
