@@ -11,7 +11,7 @@
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
 #include "tests/elements/mapa_prueba.h"
-#include "tests/graphics/rasterizer/lienzo.h"
+#include "tests/support/lienzo.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
