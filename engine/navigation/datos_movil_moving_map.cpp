@@ -34,7 +34,6 @@ constexpr double kSaltoMaximo = 100000.0;
 constexpr double kVelocidadMaxima = 500.0;
 // Fixes closer in time are one fix, unless forced.
 constexpr double kPasoMinimo = 0.05;
-constexpr double kSegundosGuardado = 60.0;
 constexpr double kSegundos2000 = 946684800.0;
 constexpr float kKmhAMs = 0.2777778f;
 // Distances of the own fixes: the ellipsoid, so that counters sum what a surveyor would.
