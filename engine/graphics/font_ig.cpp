@@ -1,6 +1,8 @@
 #include "engine/graphics/font_ig.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/base/dustring.h"
 #include "engine/graphics/fuente_ft.h"
@@ -71,8 +73,11 @@ void TFontIG::Prepare(float scale) {
   display_scale_ = s;
   LOGFONTW copia = lf;
   int const h = lf.lfHeight;
-  float const producto = static_cast<float>((s - 1) * h);
-  copia.lfHeight = static_cast<int>(producto * factor_ + static_cast<float>(h));
+  // Skin and page texts can carry any height and factor: a scaled height no int holds makes no font.
+  float const producto = static_cast<float>(static_cast<double>(s - 1) * static_cast<double>(h));
+  double const alto = static_cast<double>(producto * factor_ + static_cast<float>(h));
+  if (!std::isfinite(alto) || std::fabs(alto) > static_cast<double>(std::numeric_limits<int>::max())) return;
+  copia.lfHeight = static_cast<int>(alto);
   TFuenteFT* fuente = TFuenteFT::Crea(copia);
   if (fuente == nullptr) return;
   // A font object's width is the height it was made at.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/graphics/fuente_ft.h"
@@ -72,6 +73,18 @@ TEST(FontIGTest, HeightsAtDisplayScaleTwo) {
     EXPECT_EQ(f.Handle(), h);
     f.Prepare(1.0f);
     EXPECT_EQ(f.Handle()->width, c.alto);
+  }
+}
+
+// A height read from a skin or page text can be any int: one that no longer fits once scaled makes no
+// font (it used to overflow the conversion), and the same description at scale 1 still makes one.
+TEST(FontIGTest, AHeightThatDoesNotFitOnceScaledMakesNoFont) {
+  for (int alto : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min() + 1}) {
+    SCOPED_TRACE(alto);
+    TFontIG f;
+    f.Create("Arial", alto, 3, false, 1.0f);
+    EXPECT_FALSE(f.Creada());
+    EXPECT_EQ(f.Handle(), nullptr);
   }
 }
 
