@@ -655,7 +655,7 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
   auto* linea = dynamic_cast<TTrackRutaBase*>(reproducido);
   if (linea == nullptr) {
     replay_pausa = 0;
-    flota.Set_Current_Mobile(nullptr);
+    flota.Reset_Selection();
     return false;
   }
   TThreadBlockElem bloqueo(reproducido, BlockElem_Lectura);
@@ -695,6 +695,24 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
   }
   return true;
 }
+
+// ---- Position sources ----
+
+void TDatos_QuorvGPS::Start_Or_Stop_Source(int32_t a, bool recordar, bool parar_flota, bool sin_espera_fix,
+                                           int32_t kind) {
+  (void)a;
+  if (!flota.Has_Source(kind)) {
+    // A remembered source is the user's receiver: it must give a position before the map follows it.
+    bool const con_fix = !recordar || sin_espera_fix || TCommGPS(evento).Wait_GPS_Fix(kind);
+    if (con_fix) {
+      flota.Start_Source(recordar ? kind : -1, evento);
+      return;
+    }
+  }
+  flota.Stop_Mobiles(kind, parar_flota);
+}
+
+void TDatos_QuorvGPS::Cancel_Moving_Map(bool parar_flota, int32_t kind) { flota.Stop_Mobiles(kind, parar_flota); }
 
 // ---- Fleet ----
 

@@ -904,9 +904,11 @@ TEST(DatosQuorvGPS, ReplayStepsThroughTheTrackAndRepeats) {
   auto* nada = new MovilReplay(&doc.flota, nullptr);
   doc.flota.Anyade_Movil(nada);
   doc.flota.Set_Current_Mobile(nada);
+  doc.flota.fuente_replay = 1;
   doc.replay_pausa = 0;
   EXPECT_FALSE(doc.Replay_Step(nada, 1000, cambiado, fix, listo));
   EXPECT_EQ(doc.flota.Get_Current_Mobile(), nullptr);
+  EXPECT_EQ(doc.flota.fuente_replay, -1);
   EXPECT_EQ(doc.replay_pausa, 0);
 }
 
