@@ -13,6 +13,7 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/gps/protocol_list.h"
+#include "engine/gps/thread_comm.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "tests/gps/protocolo_doble.h"
@@ -49,11 +50,11 @@ class EntradaDoble {
   ~EntradaDoble() { TConfig::Global().Puertos.Set_Port(0, antes_); }
   ProtocoloDoble& operator*() { return *p_; }
   ProtocoloDoble* operator->() { return p_; }
-  int Connections() {
+  // Connections made to wait for a fix (a reader connects with its own operation).
+  int Fix_Waits() {
+    std::string const espera = "ConectaP:" + std::to_string(comm_op::kWaitFix);
     int n = 0;
-    for (std::string const& c : p_->Calls()) {
-      if (c.rfind("ConectaP", 0) == 0) ++n;
-    }
+    for (std::string const& c : p_->Calls()) n += c == espera ? 1 : 0;
     return n;
   }
 
@@ -113,8 +114,8 @@ TEST(DatosQuorvGPSSourcesThreads, StartOrStopBySourceRememberingAndFixWait) {
     bool conecta;
     // A reader of kind 0 runs afterwards.
     bool lector;
-    // Connections the wait made (the reader's own come later, on its thread).
-    int conexiones_espera;
+    // Connections made to wait for a fix.
+    int esperas;
   };
   Caso const casos[] = {
       {"fix arrives", true, false, true, true, true, 1},
@@ -130,15 +131,8 @@ TEST(DatosQuorvGPSSourcesThreads, StartOrStopBySourceRememberingAndFixWait) {
     TDatos_QuorvGPS documento;
     documento.evento = new Destino();
     documento.Start_Or_Stop_Source(0, c.recordar, false, c.sin_espera, 0);
-    // The wait ran, and ended, on this thread: what it connected is counted before any reader runs.
-    int const conexiones = entrada.Connections();
     EXPECT_EQ(documento.flota.Reader(0) != nullptr, c.lector) << c.nombre;
-    if (c.lector) {
-      EXPECT_LE(conexiones - c.conexiones_espera, 1) << c.nombre;
-      EXPECT_GE(conexiones, c.conexiones_espera) << c.nombre;
-    } else {
-      EXPECT_EQ(conexiones, c.conexiones_espera) << c.nombre;
-    }
+    EXPECT_EQ(entrada.Fix_Waits(), c.esperas) << c.nombre;
     documento.flota.Stop_Source(-1);
   }
 }
@@ -157,7 +151,7 @@ TEST(DatosQuorvGPSSourcesThreads, ARunningSourceIsStoppedAndTheMovingMapCancelle
   entrada->Reset_Calls();
   documento.Start_Or_Stop_Source(0, true, false, false, 0);
   EXPECT_EQ(documento.flota.Reader(0), nullptr);
-  EXPECT_EQ(entrada.Connections(), 0);
+  EXPECT_EQ(entrada.Fix_Waits(), 0);
   EXPECT_FALSE(documento.flota.Is_Active());
 
   documento.Start_Or_Stop_Source(0, true, false, true, 0);
