@@ -32,6 +32,7 @@
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/track_time_query.h"
 #include "engine/vectormaps/mapa_vectorial.h"
+#include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/memory_status.h"
 #include "platform/tick_count.h"
@@ -720,6 +721,23 @@ void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {
   flota.Forget_Element(e);
   if (seleccionado == e) seleccionado = nullptr;
   if (static_cast<TElementoGPS*>(track_replay) == e) track_replay = nullptr;
+}
+
+void TDatos_QuorvGPS_Pocket::Invalidate() {
+  if (visor != nullptr) visor->Request_Repaint();
+}
+
+void TDatos_QuorvGPS_Pocket::Invalidate2() { Invalidate(); }
+
+double TDatos_QuorvGPS_Pocket::Get_View_Scale() {
+  return visor != nullptr ? visor->Get_View_Scale() : TDatos_QuorvGPS::Get_View_Scale();
+}
+
+double TDatos_QuorvGPS_Pocket::GetEscalaMPix() {
+  if (visor == nullptr) return TDatos_QuorvGPS::GetEscalaMPix();
+  if (visor->Is_View_Empty()) return 0.0;
+  double const producto = static_cast<double>(visor->idc.zoom_factor) * maps.Primary_Map_Scale();
+  return producto > 1e-5 ? 1.0 / producto : producto;
 }
 
 TDatos_QuorvGPS_Pocket::~TDatos_QuorvGPS_Pocket() {

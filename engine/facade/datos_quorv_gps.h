@@ -186,6 +186,14 @@ class QUORV_API TDatos_QuorvGPS_Pocket : public TDatos_QuorvGPS {
   // Stops every position source first, so that no reader posts to a target being deleted.
   ~TDatos_QuorvGPS_Pocket() override;
 
+  // The view through the viewer; without one, as the base.
+  void Invalidate() override;
+  void Invalidate2() override;
+  double Get_View_Scale() override;
+  // Metres per pixel of the view: the inverse of the zoom factor times the primary map's pixels per
+  // metre, that product itself when it is 1e-5 or less; 0 while the view has nothing to show.
+  double GetEscalaMPix() override;
+
   // Not owned; set by the facade once the viewer has bound the document.
   TVisor_QuorvGPSPocket* visor = nullptr;
 };
