@@ -50,7 +50,13 @@ class EntradaDoble {
   ~EntradaDoble() { TConfig::Global().Puertos.Set_Port(0, antes_); }
   ProtocoloDoble& operator*() { return *p_; }
   ProtocoloDoble* operator->() { return p_; }
-  // Connections made to wait for a fix (a reader connects with its own operation).
+  bool Called(std::string const& llamada) {
+    for (std::string const& c : p_->Calls()) {
+      if (c == llamada) return true;
+    }
+    return false;
+  }
+  // Connections made with the operation of a wait for a fix, which a reader's connection shares.
   int Fix_Waits() {
     std::string const espera = "ConectaP:" + std::to_string(comm_op::kWaitFix);
     int n = 0;
@@ -132,7 +138,16 @@ TEST(DatosQuorvGPSSourcesThreads, StartOrStopBySourceRememberingAndFixWait) {
     documento.evento = new Destino();
     documento.Start_Or_Stop_Source(0, c.recordar, false, c.sin_espera, 0);
     EXPECT_EQ(documento.flota.Reader(0) != nullptr, c.lector) << c.nombre;
-    EXPECT_EQ(entrada.Fix_Waits(), c.esperas) << c.nombre;
+    int esperadas = c.esperas;
+    if (c.lector) {
+      // The reader connects on its own thread, once: it reads after connecting, or sits out two seconds
+      // before trying again.
+      ++esperadas;
+      EXPECT_TRUE(Hasta([&] {
+        return entrada.Fix_Waits() >= esperadas && (!c.conecta || entrada.Called("Pregunta_Datos_Actual:0"));
+      })) << c.nombre;
+    }
+    EXPECT_EQ(entrada.Fix_Waits(), esperadas) << c.nombre;
     documento.flota.Stop_Source(-1);
   }
 }
@@ -145,8 +160,12 @@ TEST(DatosQuorvGPSSourcesThreads, ARunningSourceIsStoppedAndTheMovingMapCancelle
   documento.evento = destino;
   documento.Start_Or_Stop_Source(0, true, false, false, 0);
   ASSERT_NE(documento.flota.Reader(0), nullptr);
-  // The reader hands fixes to the own mobile, which goes active.
-  ASSERT_TRUE(Hasta([&] { return destino->Count(kMensajeTiempoReal) > 0 && documento.flota.Is_Active(); }));
+  // The reader hands fixes to the own mobile, which goes active; once it reads, its own connection
+  // (made with the operation of a wait for a fix) is behind it.
+  ASSERT_TRUE(Hasta([&] {
+    return destino->Count(kMensajeTiempoReal) > 0 && documento.flota.Is_Active() &&
+           entrada.Called("Pregunta_Datos_Actual:0");
+  }));
   // Asked again while it runs: stopped, and no wait for a fix.
   entrada->Reset_Calls();
   documento.Start_Or_Stop_Source(0, true, false, false, 0);
