@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/gps/envio_puntos_qtp.h"
@@ -235,6 +239,49 @@ TEST_F(Replay, ASimulatedObjectRecordsNothingSendsNothingAndSetsNoClock) {
   TConfig::Global().GPRS_Sending_Enabled.store(false);
   TThreadEnvioPuntosQTP::Delete_Instance();
   movil_prueba::Ahora().store(Base());
+}
+
+// The track is recorded on another thread while the viewer replays it frame after frame.
+class ReplayThreads : public movil_prueba::Entorno {};
+
+TEST_F(ReplayThreads, ATrackRecordedWhileItIsReplayed) {
+  constexpr int kPuntos = 300;
+  std::vector<Lugar> const l = Linea(kLat, kLon, 90.0, 10.0, kPuntos);
+  ASSERT_EQ(static_cast<int>(l.size()), kPuntos);
+  TVolGPS grabada;
+  DocumentoReplay doc;
+  TDatosMovilMovingMapPlayTrack m(&doc, &grabada, 1.0f);
+  std::atomic<int> hechos{0};
+  std::thread grabador([&] {
+    for (int i = 0; i < kPuntos; ++i) {
+      TPuntVol p;
+      TDatosGPSActual::Fill_Track_Point(Fix(l[static_cast<size_t>(i)], Base() + i), p);
+      {
+        TThreadBlockElem bloqueo(&grabada, BlockElem_Escritura);
+        grabada.Add_Copy(p, -1, true);
+      }
+      hechos.store(i + 1);
+    }
+  });
+  TPuntoCoord inicio;
+  inicio.Set_Grados(TPuntoGrados(l.front().lon, l.front().lat));
+  TPuntoCoord fin;
+  fin.Set_Grados(TPuntoGrados(l.back().lon, l.back().lat));
+  int vuelta = 0;
+  while (hechos.load() < kPuntos) {
+    // Just behind the newest point recorded so far.
+    doc.Pon_Reloj(Base() + std::max(0, hechos.load() - 2) + 0.25 * (vuelta++ % 4));
+    Vista const v = Pide(m, 40);
+    if (v.valida) {
+      EXPECT_GE(v.posicion.lon, inicio.lon - 1);
+      EXPECT_LE(v.posicion.lon, fin.lon + 1);
+    }
+    DString nombre;
+    m.Nom__Elemento(nombre);
+  }
+  grabador.join();
+  doc.Pon_Reloj(Base() + kPuntos - 2);
+  EXPECT_TRUE(Pide(m, 1000).valida);
 }
 
 }  // namespace
