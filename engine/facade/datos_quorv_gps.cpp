@@ -647,6 +647,8 @@ float TDatos_QuorvGPS::Replay_Rate() {
   return replay_rebobina != 0 ? -tasa : tasa;
 }
 
+TTempsUTC TDatos_QuorvGPS::Replay_Clock() { return reloj_replay; }
+
 bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool& cambiado, TDatosGPSActual& fix,
                                   bool& listo) {
   listo = false;

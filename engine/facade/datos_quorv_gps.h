@@ -129,7 +129,9 @@ class QUORV_API TDatos_QuorvGPS {
 
   // ---- Track replay ----
   // Seconds of the replayed track per second: 0 paused, negative rewinding.
-  float Replay_Rate();
+  virtual float Replay_Rate();
+  // The replayed moment; unset before a replay starts.
+  virtual TTempsUTC Replay_Clock();
   // One step of the moving-map timer for a replay object: the clock advances by the elapsed time at
   // the replay rate and the object's track gives the fix at that moment, handed to the virtual port
   // as a GGA sentence when port entry 0 is that port, else to the caller (`listo`, `cambiado`). The

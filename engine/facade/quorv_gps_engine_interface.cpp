@@ -31,6 +31,7 @@
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/navigation/polar.h"
 #include "engine/vectormaps/etiquetas_vect.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
@@ -127,6 +128,7 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
   datos = nullptr;
   delete visor;
   visor = nullptr;
+  Delete_Default_Polar();
   // The viewer's and the document's workers, which queue sounds, have ended.
   TThreadPitidos::Delete_Global();
   TArchivoMultipleReadR::DeleteGlobals();
