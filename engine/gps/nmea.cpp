@@ -151,16 +151,20 @@ bool Parse_Time(char const* hora, char const* fecha, TTemps& tiempo) {
   TTemps nuevo = tiempo;
   nuevo.hour = (h[0] - '0') * 10 + (h[1] - '0');
   nuevo.minute = (h[2] - '0') * 10 + (h[3] - '0');
-  nuevo.seconds = static_cast<float>(CDString(h.c_str() + 4).atof(false));
+  // Seconds beyond a minute (a leap second at most) are a garbled field, not a time.
+  double const segundos = CDString(h.c_str() + 4).atof(false);
+  if (!(segundos >= 0.0 && segundos < 61.0)) return false;
+  nuevo.seconds = static_cast<float>(segundos);
   if (fecha != nullptr) {
     CDString f(fecha);
     if (f.strlen() < 6) return false;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
       if (!Es_Digito(f[i])) return false;
     }
     nuevo.day = (f[0] - '0') * 10 + (f[1] - '0');
     nuevo.month = (f[2] - '0') * 10 + (f[3] - '0');
-    nuevo.year = 2000 + static_cast<int32_t>(CDString(f.c_str() + 4).atof(false));
+    // ddmmyy: two digits of year, whatever a receiver writes after them.
+    nuevo.year = 2000 + (f[4] - '0') * 10 + (f[5] - '0');
   }
   tiempo = nuevo;
   return true;

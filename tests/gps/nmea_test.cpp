@@ -171,7 +171,13 @@ TEST(NmeaFields, CoordinatesAndTimes) {
   TTemps corto = t;
   EXPECT_FALSE(Parse_Time("1235", nullptr, corto));
   EXPECT_FALSE(Parse_Time("123519", "2303", corto));
+  // A garbled time or date changes nothing; a long number would have overflowed its conversion.
+  EXPECT_FALSE(Parse_Time(("1235" + std::string(40, '9')).c_str(), nullptr, corto));
+  EXPECT_FALSE(Parse_Time("123519", "2303x4", corto));
   EXPECT_TRUE(corto == t);
+  ASSERT_TRUE(Parse_Time("123519", ("230394" + std::string(40, '9')).c_str(), corto));
+  EXPECT_EQ(corto.year, 2094);
+  corto = t;
   {
     RelojFijo reloj;
     TTemps ahora;
