@@ -464,7 +464,9 @@ TRelieve* TDatos_QuorvGPS::Load_DEM(char const* nombre, int32_t /*tipo*/, bool s
   }
   bool anyadido = false;
   if (leido) {
-    // The reader threads' altitude queries read the reliefs under the shared side.
+    // The reader threads' altitude queries read the reliefs under the change lock's shared side; the
+    // paint lock comes first, as for every change of the maps.
+    TCriticalSectionLock pintado(maps.Paint_Lock(), true);
     TCjtoCharts::TBloqueoCambio cambio(maps);
     anyadido = relieves.Add(r);
     if (anyadido) maps.Refresh_Draw_List();

@@ -427,7 +427,7 @@ class ProtocoloMarca : public TProtocolo {
 class ComunicacionDoble : public TCommGPS {
  public:
   void Upload_Waypoints(TBalizas& lista, int32_t /*entry*/) override {
-    llamadas.push_back("waypoints " + std::to_string(lista.balizas.Count()));
+    llamadas.push_back(std::string("waypoints ") + std::to_string(lista.balizas.Count()));
   }
   bool Upload_Tracks(TListaVolGPS& lista) override {
     std::string l = "tracks";
@@ -463,7 +463,7 @@ class DocumentoConDispositivo : public TDatos_QuorvGPS {
   TCommGPS& Comm_GPS() override { return comm; }
   void Rutas(int n) {
     for (int k = 0; k < n; ++k) {
-      TRuta* r = Ruta({Punto(1.5, 42.5), Punto(1.6, 42.5)}, ("R" + std::to_string(k) + ".rte").c_str());
+      TRuta* r = Ruta({Punto(1.5, 42.5), Punto(1.6, 42.5)}, (std::string("R") + std::to_string(k) + ".rte").c_str());
       r->padre = &rutas;
       rutas.Insert_Child(r, -1);
     }
@@ -471,7 +471,7 @@ class DocumentoConDispositivo : public TDatos_QuorvGPS {
   void Tracks(int n) {
     for (int k = 0; k < n; ++k) {
       auto* t = new TVolGPS();
-      t->nom = ("T" + std::to_string(k) + ".trk").c_str();
+      t->nom = (std::string("T") + std::to_string(k) + ".trk").c_str();
       tracks.Add_Child(t, -1);
     }
   }
