@@ -466,7 +466,8 @@ bool TDatos_QuorvGPS::Rename_Element_File(TElementoGPS& elemento, char const* nu
   if (mismo_fichero) {
     // The save wrote into the old entry; the entry takes the new case.
     if (std::strcmp(nombre.c_str(), antiguo.c_str()) != 0) plat::RenameFile(antiguo.c_str(), nombre.c_str());
-  } else if (!antiguo.IsEmpty()) {
+  } else if (antiguo.Path_Absoluto() && antiguo.Verifica_Existencia_Archivo_1()) {
+    // Only a file of its own folder: a name without one would be looked for wherever the program runs.
     plat::DeleteFile(antiguo.c_str());
   }
   Rescan_File_Managers();
