@@ -783,6 +783,21 @@ TEST_F(DireccionesAndorra, CapabilitiesKeyboardsAndWritingDirection) {
   TDatos_QuorvGPS vacio;
   EXPECT_EQ(vacio.GetAdvGeocodingCaps(), 0);
   EXPECT_EQ(vacio.GetCountryMapKeyboard(), TIdiomaDef::GetStaticCountryKeyboard());
+
+  // A routing map without an address index.
+  TDatos_QuorvGPS sin_indice;
+  auto* mapa = new TMapa(&sin_indice.maps);
+  auto* doble = new quorv_test::TMapaVectorialDoble(mapa);
+  doble->red = true;
+  doble->contiene = true;
+  mapa->Vector_Map = doble;
+  mapa->flags |= TElementoGPS::kFlagVisible;
+  DString error;
+  ASSERT_TRUE(sin_indice.maps.Add_Map(mapa, 0, error, nullptr, nullptr, nullptr)) << error.c_str();
+  ASSERT_EQ(sin_indice.maps.Get_Routing_Vector_Map(), doble);
+  EXPECT_EQ(sin_indice.GetAdvGeocodingCaps(), 0);
+  sin_indice.indice->Add_Countries_From(*vectorial_, mapa_->nom);
+  EXPECT_EQ(sin_indice.GetAdvGeocodingCaps(), 2);
 }
 
 TEST_F(DireccionesAndorra, CountryListFindsTheSettingByNameOrByTheMapsDisplayName) {
