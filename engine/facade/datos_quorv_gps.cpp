@@ -463,11 +463,19 @@ TRelieve* TDatos_QuorvGPS::Load_DEM(char const* nombre, int32_t /*tipo*/, bool s
       Show_Message_Box(TCallbackMessageBox::Global(), error.c_str(), nullptr, 0x10);
     }
   }
-  if (!leido || !relieves.Add(r)) {
+  bool anyadido = false;
+  if (leido) {
+    // The reader threads' altitude queries read the reliefs under the change lock's shared side; the
+    // paint lock comes first, as for every change of the maps.
+    TCriticalSectionLock pintado(maps.Paint_Lock(), true);
+    TCjtoCharts::TBloqueoCambio cambio(maps);
+    anyadido = relieves.Add(r);
+    if (anyadido) maps.Refresh_Draw_List();
+  }
+  if (!anyadido) {
     delete r;
     return nullptr;
   }
-  maps.Refresh_Draw_List();
   Update_View(0, 0);
   return r;
 }
@@ -748,9 +756,3 @@ TDatos_QuorvGPS_Pocket::~TDatos_QuorvGPS_Pocket() {
   evento = nullptr;
 }
 
-bool TDatos_QuorvGPS::Coords_a_Geocode(TPuntoCoord const& /*posicion*/, float /*distancia*/, TGeoCode& /*geocode*/,
-                                       float /*rumbo*/) {
-  return false;
-}
-
-float TDatos_QuorvGPS::Get_Altitude(TPuntoCoord const& /*posicion*/, float defecto) { return defecto; }

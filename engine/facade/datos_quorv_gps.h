@@ -18,6 +18,7 @@
 
 class TBaliza;
 class TBalizas;
+class TCommGPS;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TEventoGPS;
@@ -28,6 +29,7 @@ class TPuntoCoord;
 class TRectCoord;
 class TRelieve;
 class TRuta;
+class TTrackRutaBase;
 class TVisor_QuorvGPSPocket;
 class TVolGPS;
 
@@ -59,12 +61,72 @@ class QUORV_API TDatos_QuorvGPS {
   virtual bool Is_Loaded(TElementoGPS const* elemento);
   virtual void Reservado() {}
 
-  // Reverse geocoding: the street nearest to the position within the search distance (metres), with
-  // the heading as a hint (radians, -1 none), into the geocode. False when no street was found (always,
-  // until the document's map services answer). Any thread.
+  // Reverse geocoding as the moving objects ask it: the street nearest to the position within the
+  // search distance (metres), with the heading as a hint (radians, -1 none), into the geocode; the
+  // seven-argument form with no flags, options nor scale. False when no street was found. Any thread.
   virtual bool Coords_a_Geocode(TPuntoCoord const& posicion, float distancia, TGeoCode& geocode, float rumbo);
-  // The terrain altitude at the position from the loaded elevation models, or the default. Any thread.
+  // The terrain altitude at the position from the loaded elevation models, or the default. Any thread:
+  // off the user-interface thread, while a change of the maps or reliefs is being made, the default at
+  // once (the caller may hold a moving object's lock, and the change's maker may wait for it).
   virtual float Get_Altitude(TPuntoCoord const& posicion, float defecto);
+
+  // ---- Services on the loaded data (datos_quorv_gps_servicios.cpp) ----
+  // The device transfers' starter; the engine's own unless a test puts another in its place.
+  virtual TCommGPS& Comm_GPS();
+
+  // Every point of the track (or waypoint of the route) takes the relief altitude there, -9999 where
+  // no relief covers it; with `marca` the line is marked modified; its statistics are made again. The
+  // message says whether any point got an altitude (the answer).
+  bool Set_Track_Altitudes(TTrackRutaBase& linea, DString& mensaje, bool marca);
+  // The waypoints a relief covers take its altitude; the others keep theirs. The file is marked
+  // modified only when an altitude changed. Always true.
+  bool Set_Waypoint_Altitudes(TBalizas& fichero);
+
+  // A new route from the track's points (see Route_From_Track of the tracks), marked modified and
+  // appended to the routes; null, and nothing added, for a track without points.
+  TRuta* Route_From_Track(TVolGPS& track, int32_t modo_tramos, double objetivo);
+  // The track's points become the route's: its calculated geometry when it has on-road data and no
+  // road legs, else its waypoints and road legs, timed from now by the on-road speeds (10 m/s without
+  // them). False, the track untouched, for a route without waypoints.
+  bool Track_From_Route(TVolGPS& track, TRuta& ruta);
+
+  // The device transfers; the transfer itself reports its errors.
+  void Upload_Route(TRuta& ruta);
+  // Several routes or tracks are sent only after a yes.
+  void Upload_All_Routes();
+  void Upload_All_Tracks();
+  void Upload_User_Waypoints();
+  // The device's name and serial number in a box; false when the device did not answer.
+  bool Identify_GPS();
+
+  // The seven-argument reverse geocode of the facade: position, radius, geocode, flags, options,
+  // scale and heading, to the first drawn map containing the position that finds an address there. A
+  // failure inside a map answers false. Any thread, as the short form.
+  bool Coords_a_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geocode, int32_t flags, uint16_t opciones,
+                        float escala, float rumbo);
+  // The address search. A query of kind 0 is answered with one copy of it at the current position
+  // (answer 1); any other is searched in the maps around the current position, or the query's own
+  // with flag 8. The count found, 0 or less for none; a failure inside gives 0 and its text in
+  // `siguientes`. User-interface thread (it may open a country's map).
+  int32_t Geocode_a_Coords(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
+                           DString& siguientes);
+  // Bit 0: the routing map has an address index; bit 1: the catalogue lists a country.
+  int32_t GetAdvGeocodingCaps();
+  char16_t const* GetCountryKeyboard();
+  char16_t const* GetCountryMapKeyboard();
+  bool GetIdioma_IsRightToLeft();
+  // The catalogue's country names and the index of "DefaultCountry" among them (by name or by the
+  // routing map's display name of it), -1 when absent, the setting then emptied. False, the setting
+  // left as it is, for an empty list.
+  bool GetCountryList(Vector<DString>& nombres, int32_t& indice);
+
+  // Gives a file element a new file name in its folder (a name, never a path; the old extension when
+  // it has none) and saves it there; the old file goes once the save succeeded. Refused, nothing
+  // changed, for an element that may not be renamed or is read-only, a name with a folder part or of
+  // dots only, and a name another existing file has.
+  bool Rename_Element_File(TElementoGPS& elemento, char const* nuevo);
+  // Before a signed line is changed: whether it may be, the signature cancelled once the user agreed.
+  bool Confirm_Cancel_Signature(TElementoGPS& elemento, bool forzado);
 
   // Stores the application window and makes the event target on it (the previous one is deleted).
   void Set_Window(HWND ventana);

@@ -517,6 +517,8 @@ bool TCommGPS::Identify(DString& name, DString& text3, DString& text2, DString& 
   return Run_Comm_Operation(Window, comm_op::kIdentify, &registro, 0);
 }
 
+TProtocolo* TCommGPS::Default_Protocol() { return Protocol_List().Get_Default_Protocol(); }
+
 bool TCommGPS::Download_Waypoints(TBalizas& element) {
   return Run_Comm_Operation(Window, comm_op::kDownloadWaypoints, &element, 0);
 }

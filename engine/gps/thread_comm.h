@@ -127,19 +127,23 @@ QUORV_API bool Pregunta_Nombre_Track_Host(bool& active_log);
 QUORV_API bool Pregunta_Nombre_Track(TVolGPS& track, DString& name);
 
 // The starter of the transfers, as the document and the viewer call them.
+// The sending operations are virtual so that a caller's tests can stand in for the device.
 class QUORV_API TCommGPS {
  public:
   explicit TCommGPS(TEventoGPS* window = nullptr) : Window(window) {}
+  virtual ~TCommGPS() = default;
 
-  void Upload_Waypoints(TBalizas& list, int32_t entry = 0);
+  virtual void Upload_Waypoints(TBalizas& list, int32_t entry = 0);
   bool Download_Tracks(TListaVolGPS& list, bool flag);
-  bool Upload_Tracks(TListaVolGPS& list);
+  virtual bool Upload_Tracks(TListaVolGPS& list);
   // One track the list does not own.
   bool Upload_Tracks(TVolGPS& track);
-  bool Identify(DString& name, DString& text3, DString& text2, DString& text4);
+  virtual bool Identify(DString& name, DString& text3, DString& text2, DString& text4);
   bool Download_Waypoints(TBalizas& element);
   // The protocols send routes as a waypoint collection.
-  bool Upload_Routes(TBalizasBase& route);
+  virtual bool Upload_Routes(TBalizasBase& route);
+  // The protocol of GPS port entry 0, or null.
+  virtual TProtocolo* Default_Protocol();
   bool Download_Routes(VectorP<TBalizasBase>& list);
   bool Set_Clock_From_GPS();
   bool Turn_Off_Device();

@@ -886,6 +886,16 @@ bool TCjtoCharts::Coords_To_Address(TPuntoCoord const& punto, float /*tolerancia
   return false;
 }
 
+bool TCjtoCharts::Coords_To_Address(TPuntoCoord const& punto, float /*tolerancia*/, float radio, TGeoCode& geo,
+                                    int32_t flags, float escala, float rumbo) {
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i) || !Drawn_Maps[i].Contains_Coord(punto, 0)) continue;
+    if (Drawn_Maps[i].Reverse_Geocode(punto, radio, geo, flags, escala, rumbo)) return true;
+  }
+  geo.Vacia();
+  return false;
+}
+
 int32_t TCjtoCharts::Busca_Direccion_En(TMapa* mapa, TGeoCode& consulta, VectorP<TGeoCode>& resultados,
                                         int32_t flags, int32_t limite, DString& siguientes,
                                         TPuntoCoord const& referencia) {

@@ -152,6 +152,11 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // The address at a point from the first drawn map containing it that has one; empties `texto`
   // and answers false otherwise.
   bool Coords_To_Address(TPuntoCoord const& punto, float tolerancia, DString& texto);
+  // The same as a place: the first drawn map containing the point whose reverse geocode (radius,
+  // flags, scale and heading as the vector map takes them) finds one fills it; otherwise the place
+  // is emptied and the answer is false. The caller holds the change lock.
+  bool Coords_To_Address(TPuntoCoord const& punto, float tolerancia, float radio, TGeoCode& geo, int32_t flags,
+                         float escala, float rumbo);
   // Count of results found, or -1.
   // The address search over the maps: the query's map (`mapa_origen`), else its country's map, else
   // every drawn map; the first positive count, else -1. The query and its five arguments are those of
@@ -253,9 +258,10 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // Recursive; taken before the set's other locks and the routing engine's.
   TCriticalSection* Paint_Lock() const { return &paint_lock_; }
 
- private:
-  // The exclusive side of the change lock, re-entrant for its owner thread.
-  class TBloqueoCambio {
+  // The exclusive side of the change lock, re-entrant for its owner thread. The document takes it
+  // too while its reliefs change, which the reader threads' altitude queries read under the shared
+  // side.
+  class QUORV_API TBloqueoCambio {
    public:
     explicit TBloqueoCambio(TCjtoCharts const& conjunto);
     ~TBloqueoCambio();
@@ -266,6 +272,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
     TCjtoCharts& conjunto_;
     bool tomado_;
   };
+
+ private:
   int32_t Carga_Por_Cargador(TStringNomFitx const& nombre);
   int32_t Busca_Direccion_En(TMapa* mapa, TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags,
                              int32_t limite, DString& siguientes, TPuntoCoord const& referencia);

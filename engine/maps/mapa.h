@@ -253,6 +253,10 @@ class QUORV_API TMapa : public TChartBase {
   void Get_Transparency(uint8_t& no_opaco, uint8_t& vectorial, uint8_t& reservado, int32_t& alpha) const;
   bool Has_No_Zoom_Limit() const { return Max_Zoom < 0.0f || Max_Zoom > 1000.0f; }
   bool Reverse_Geocode(TPuntoCoord const& posicion, DString& texto);
+  // What lies at the position as a place (the vector map's reverse geocode of the same arguments);
+  // false without a vector map.
+  bool Reverse_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geo, int32_t flags, float escala,
+                       float rumbo);
   // The vector map's address search (TMapaVectorialBase::Search_Address); -1 without a vector map.
   int32_t Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
                          DString& siguientes, TPuntoCoord const& referencia);

@@ -388,6 +388,11 @@ bool TMapa::Reverse_Geocode(TPuntoCoord const& posicion, DString& texto) {
   return Vector_Map != nullptr && Vector_Map->Reverse_Geocode(posicion, texto);
 }
 
+bool TMapa::Reverse_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& geo, int32_t flags, float escala,
+                            float rumbo) {
+  return Vector_Map != nullptr && Vector_Map->Reverse_Geocode(posicion, radio, geo, flags, escala, rumbo);
+}
+
 int32_t TMapa::Search_Address(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t limite,
                               DString& siguientes, TPuntoCoord const& referencia) {
   if (Vector_Map == nullptr) return -1;
