@@ -1,25 +1,28 @@
 // The document's services for the map view: what lies under the stylus, the document-wide overlays
 // and the waypoint a position comes near.
 
+#include "engine/facade/datos_quorv_gps.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <strings.h>
+#include <string>
 
+#include "engine/base/string_nom_fitx.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/facade/ajustes_documento.h"
-#include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/perfil_ruta.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/gl3d/vector2d.h"
 #include "engine/graphics/idc_coord.h"
 #include "engine/graphics/rect_ig.h"
-#include "engine/elements/thread_block_elem.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -88,13 +91,15 @@ bool Toca_Geometria(IDCcoord& dc, TPolilineaCoords const& l, vector2D const& p, 
 // when the folder is empty.
 bool En_Carpeta(char const* fichero, DString const& carpeta) {
   if (carpeta.IsEmpty()) return true;
-  DString raiz(carpeta);
-  if (raiz[raiz.strlen() - 1] != '\\') raiz += "\\";
-  return strncasecmp(fichero, raiz.c_str(), raiz.strlen()) == 0;
+  std::string raiz = TStringNomFitx(carpeta).Nombre_Sistema().c_str();
+  if (raiz.back() != '\\') raiz += '\\';
+  std::string const nombre = TStringNomFitx(fichero).Nombre_Sistema().c_str();
+  return nombre.size() > raiz.size() && plat::CompareNamesNoCase(nombre.substr(0, raiz.size()).c_str(), raiz.c_str()) == 0;
 }
 
-double A_Segmento_Pixeles(TPointIG const& p, TPointIG const& a, TPointIG const& b) {
-  return A_Segmento(vector2D(p.x, p.y), vector2D(a.x, a.y), vector2D(b.x, b.y));
+// The perpendicular pixel distance to a side; -1 when its foot falls outside (the corners answer there).
+double A_Lado(TPointIG const& p, TPointIG const& a, TPointIG const& b) {
+  return TLine2D(vector2D(a.x, a.y), vector2D(b.x, b.y)).DistanceToPoint(vector2D(p.x, p.y), nullptr);
 }
 
 }  // namespace
@@ -130,8 +135,8 @@ TChartIndex* TDatos_QuorvGPS::Pick_Catalogue_Map(TPointIG const& pixel, TPuntoCo
     if (!bien) continue;
     for (int k = 0; k < 4; ++k) {
       double const esquina = L1(p[k], pixel) + 1.0;
-      double const lado = A_Segmento_Pixeles(pixel, p[k], p[(k + 1) % 4]);
-      double const d = esquina < lado ? esquina : lado;
+      double const lado = A_Lado(pixel, p[k], p[(k + 1) % 4]);
+      double const d = lado >= 0.0 && lado < esquina ? lado : esquina;
       if (distancia < 0.0 || d < distancia) {
         distancia = d;
         indice_mapa = i;

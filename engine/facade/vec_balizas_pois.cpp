@@ -1,10 +1,11 @@
 // The point-of-interest collection's loaders, painting and browsing: personal point-of-interest
 // folders and the speed-camera folder, each kept as waypoint files bound to the layers of a layer set.
 
-#include <strings.h>
+#include "engine/facade/vec_balizas.h"
 
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "engine/base/dstring.h"
@@ -17,7 +18,6 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/ajustes_documento.h"
 #include "engine/facade/balizas_pois.h"
-#include "engine/facade/vec_balizas.h"
 #include "engine/graphics/idc_coord.h"
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/maps/layers/capas_polilineas.h"

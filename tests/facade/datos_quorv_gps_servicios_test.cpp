@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "tests/elements/mapa_prueba.h"
 #include "tests/geo/entorno_geo.h"
 #include "tests/support/lienzo.h"
+#include "tests/support/mapa_ficheros.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -175,6 +179,98 @@ TEST_F(Servicios, PickRoutePointWaypointsFirstThenLegsInPixels) {
       EXPECT_NEAR(distancia, c.distancia, 0.6) << c.que;
     }
   }
+}
+
+// A catalogue entry read from an OziExplorer calibration of a square image `lado` view pixels wide
+// whose top-left corner lies (dx, dy) view pixels from the view's centre.
+TChartIndex* Entrada(TDatos_QuorvGPS& doc, std::string const& carpeta, char const* nombre, double dx, double dy,
+                     int lado) {
+  std::string const ruta = carpeta + "/" + nombre;
+  EXPECT_TRUE(quorv_test::WriteFileBytes(
+      ruta, mapa_test::Ozi_Utm("x.bmp", lado, lado, plano::kX0 + dx / kEscala, plano::kY0 + dy / kEscala, 1.0 / kEscala)));
+  auto* m = new TChartIndex(doc.indice);
+  DString error;
+  EXPECT_TRUE(m->Read_Ozi_Map(TStringNomFitx(quorv_test::Nombre(ruta).c_str()), error)) << error.c_str();
+  doc.indice->Maps.Insert(m);
+  return m;
+}
+
+TEST_F(Servicios, PickCatalogueMapByBorderCornerOrSideWithinTheFolder) {
+  std::string const dir = quorv_test::NewTempSubdir("marcos");
+  std::filesystem::create_directories(dir + "/sub");
+  std::filesystem::create_directories(dir + "/otra");
+  TDatos_QuorvGPS doc;
+  // A: 40 pixels square around the centre; B: 20 pixels square from 50 pixels right.
+  TChartIndex* a = Entrada(doc, dir + "/sub", "a.map", -20, 20, 40);
+  TChartIndex* b = Entrada(doc, dir + "/otra", "b.map", 50, 10, 20);
+  int32_t const ia = doc.indice->Maps.Find(a);
+  int32_t const ib = doc.indice->Maps.Find(b);
+
+  TboolConfig recuadros{true};
+  TstringConfig carpeta{""};
+  TAjustesDocumento ajustes;
+  ajustes.pintar_recuadros_mapas = &recuadros;
+  ajustes.dir_mapas_marcos = &carpeta;
+  Bind_Document_Settings(&ajustes);
+  struct Caso {
+    char const* que;
+    double x, y;
+    bool borde;
+    std::string carpeta;
+    bool activo;
+    int32_t indice;
+    double distancia;
+  };
+  std::string const sub = DString(quorv_test::Nombre(dir + "/SUB")).c_str();
+  std::vector<Caso> const casos = {
+      {"the nearest side of the frame around", 0, 0, false, "", true, ia, 20},
+      {"a corner counts one pixel more", 24, 24, false, "", true, ia, 9},
+      {"the nearer of two frames", 45, 0, false, "", true, ib, 5},
+      {"only maps in the folder, without case", 45, 0, false, sub, true, ia, 25},
+      {"inside a border polygon", 3, 2, true, "", true, ia, 0},
+      {"the setting off", 0, 0, false, "", false, -1, -1},
+  };
+  for (Caso const& c : casos) {
+    if (c.borde) {
+      a->Make_Default_Polygon();
+      a->Polygon_Is_Clip = 1;
+    } else {
+      a->Main_Polygon.Vacia();
+      a->Polygon_Is_Clip = 0;
+    }
+    carpeta = c.carpeta.c_str();
+    recuadros = c.activo;
+    TPointIG pixel;
+    ASSERT_TRUE(dc_.CoordToPixel(En(c.x, c.y), pixel));
+    double distancia = 99;
+    int32_t indice = 99;
+    TChartIndex* m = doc.Pick_Catalogue_Map(pixel, En(c.x, c.y), distancia, indice, dc_);
+    EXPECT_EQ(indice, c.indice) << c.que;
+    EXPECT_EQ(m, c.indice < 0 ? nullptr : &doc.indice->Maps[c.indice]) << c.que;
+    EXPECT_NEAR(distancia, c.distancia, 1.01) << c.que;
+  }
+
+  // The frames: drawn only with a projection and the setting, and only those in the folder.
+  auto dibujados = [&]() {
+    lienzo_.Fill(Lienzo::kFondo);
+    doc.Paint_Catalogue_Frames(dc_);
+    return lienzo_.Cuenta(Lienzo::kFondo) < plano::kLado * plano::kLado;
+  };
+  a->Main_Polygon.Vacia();
+  a->Polygon_Is_Clip = 0;
+  carpeta = "";
+  recuadros = true;
+  EXPECT_TRUE(dibujados());
+  recuadros = false;
+  EXPECT_FALSE(dibujados());
+  recuadros = true;
+  carpeta = DString(quorv_test::Nombre(dir + "/none")).c_str();
+  EXPECT_FALSE(dibujados());
+  carpeta = "";
+  dc_.DeleteProjection();
+  EXPECT_FALSE(dibujados());
+  Bind_Document_Settings(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 // ---- Proximity ----
