@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/var_config.h"
@@ -522,6 +524,54 @@ TEST_F(CapasPOI, BrowsingListsLayersAndTheNearestPoints) {
     EXPECT_NEAR(puntos[i].distancia, s12, 0.01 + s12 * 1e-6) << i;
     EXPECT_FALSE(puntos[i].nombre.IsEmpty());
   }
+  fs::remove_all(raiz);
+}
+
+}  // namespace
+
+namespace {
+
+// The start thread loads the layers while the user-interface thread paints them.
+TEST(CapasPOIThreads, LoadingOnAWorkerWhileTheViewPaints) {
+  using namespace elements_test;
+  geo_test::Carga_Datums_Del_Programa();
+  std::string const raiz = quorv_test::NewTempSubdir("pois_hilos");
+  for (int c = 0; c < 4; ++c) {
+    std::string const carpeta = raiz + "/p/F" + std::to_string(c);
+    fs::create_directories(carpeta);
+    for (int k = 0; k < 5; ++k) {
+      Wpt(carpeta + "/w" + std::to_string(k) + ".wpt", 20, [&](TBaliza& w, int i) {
+        w.posicion = Utm(plano::kX0 + 10 * i - 100, plano::kY0 + 10 * k);
+      });
+    }
+  }
+  fs::create_directories(raiz + "/r");
+  for (char const* n : {"xEC", "xFC", "xBT"}) {
+    Wpt(raiz + "/r/" + n + ".wpt", 30, [&](TBaliza& w, int i) { w.posicion = Utm(plano::kX0, plano::kY0 + 5 * i); });
+  }
+
+  TOpcionesCapasPOI const o = Opciones(raiz + "/p", raiz + "/r");
+  TVecBalizasPOIs pois;
+  std::atomic<bool> hecho{false};
+  std::thread carga([&] {
+    pois.Load_Layers(&o);
+    hecho = true;
+  });
+  Lienzo lienzo(plano::kLado, plano::kLado);
+  Mapa dc(plano::kLado, plano::kLado);
+  dc.rasterizer = &lienzo.r;
+  dc.Plano(plano::kX0, plano::kY0, 0.5f);
+  int pasadas = 0;
+  while (!hecho.load()) {
+    pois.Paint_Layers(dc);
+    ++pasadas;
+  }
+  carga.join();
+  pois.Paint_Layers(dc);
+  EXPECT_GE(pasadas, 1);
+  EXPECT_EQ(pois.Count(), 23);
+  EXPECT_EQ(Nombres(pois.capas_personales), (std::vector<std::string>{"F0", "F1", "F2", "F3"}));
+  EXPECT_EQ(pois.personales_cambiadas, 0);
   fs::remove_all(raiz);
 }
 
