@@ -273,6 +273,26 @@ TEST_F(Servicios, PickCatalogueMapByBorderCornerOrSideWithinTheFolder) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(Servicios, EveryRouteIsPainted) {
+  TDatos_QuorvGPS doc;
+  Ruta(doc, {{-80, 60}, {-20, 60}});
+  Ruta(doc, {{20, -60}, {80, -60}});
+  lienzo_.Fill(Lienzo::kFondo);
+  doc.Paint_Routes(dc_);
+  auto pintado = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (lienzo_.At(x, y) != Lienzo::kFondo) return true;
+      }
+    }
+    return false;
+  };
+  int const c = plano::kLado / 2;
+  EXPECT_TRUE(pintado(0, c, 0, c));
+  EXPECT_TRUE(pintado(c, plano::kLado, c, plano::kLado));
+  EXPECT_TRUE(lienzo_.GuardaIntacta());
+}
+
 // ---- Proximity ----
 
 TEST_F(Servicios, ProximityAsksTheCamerasFirstOnlyForVehicleTypeTwoWithTheSetting) {
