@@ -131,8 +131,8 @@ class QUORV_API TVecBalizasPOIs : public TVecBalizas {
   // nothing in the context's mode 2. User-interface thread.
   void Paint_Layers(IDCcoord& dc);
   // Layer id 0: the top layers of the personal set. Another id: that layer's sub-layers (without the
-  // empty ones when it has items itself) and the points of interest of its file nearest to the
-  // position.
+  // empty ones when it has items itself: its own count, the points of its file and of the files
+  // below it) and the points of interest of its file nearest to the position.
   void Browse_Layers(TPuntoCoord const& posicion, int32_t id_capa, VectorP<TElementoGPS>& capas,
                      VectorP<TGeoCode>& pois);
   // Appends a geocode per waypoint of the file with its distance to the position (metres), sorts the
@@ -150,6 +150,8 @@ class QUORV_API TVecBalizasPOIs : public TVecBalizas {
  private:
   void Escanea(DString const& raiz, DString const& carpeta, TCapasPolilineas& capas, TOpcionesCapasPOI const* opciones,
                int profundidad);
+  // The layer's items: its own count, the points of its file and those of its sub-layers.
+  int64_t Items(TCapaPolilineas const& capa, int profundidad);
   // Unbinds the files of a layer about to be deleted (and of its sub-layers).
   void Suelta_Capa(TCapaPolilineas const& capa);
 };

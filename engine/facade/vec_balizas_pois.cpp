@@ -451,6 +451,18 @@ TBalizasPOIs* TVecBalizasPOIs::POI_File(int32_t indice) {
   return dynamic_cast<TBalizasPOIs*>(&hijos[indice]);
 }
 
+int64_t TVecBalizasPOIs::Items(TCapaPolilineas const& capa, int profundidad) {
+  int64_t n = capa.cuenta_items;
+  if (TBalizasPOIs* f = File_Of_Layer(&capa)) n += f->Numero();
+  if (capa.subcapas != nullptr && profundidad < TCapasPolilineas::kMaxProfundidad) {
+    TCapasPolilineas const& sub = *capa.subcapas;
+    for (int32_t i = sub.capas.Base(); i < sub.capas.Base() + sub.capas.Count(); ++i) {
+      if (sub.capas.Exists(i)) n += Items(sub.capas[i], profundidad + 1);
+    }
+  }
+  return n;
+}
+
 TBalizasPOIs* TVecBalizasPOIs::File_Of_Layer(TCapaPolilineas const* capa) {
   if (capa == nullptr) return nullptr;
   for (int32_t i = hijos.Base(); i < hijos.Base() + hijos.Count(); ++i) {
@@ -473,22 +485,17 @@ void TVecBalizasPOIs::Browse_Layers(TPuntoCoord const& posicion, int32_t id_capa
   }
   TCapaPolilineas* capa = capas_personales->Find_Layer_By_Id(id_capa);
   if (capa == nullptr) return;
-  TBalizasPOIs* fichero = File_Of_Layer(capa);
-  bool const con_items = fichero != nullptr && fichero->Numero() > 0;
+  bool const con_items = Items(*capa, 0) > 0;
   if (capa->subcapas != nullptr) {
     TCapasPolilineas& sub = *capa->subcapas;
     for (int32_t i = sub.capas.Base(); i < sub.capas.Base() + sub.capas.Count(); ++i) {
       if (!sub.capas.Exists(i)) continue;
       TCapaPolilineas& s = sub.capas[i];
-      if (con_items) {
-        TBalizasPOIs* suyo = File_Of_Layer(&s);
-        bool const vacia = (suyo == nullptr || suyo->Numero() == 0) && (s.subcapas == nullptr || s.subcapas->capas.Count() == 0);
-        if (vacia) continue;
-      }
+      if (con_items && Items(s, 0) == 0) continue;
       capas.Insert(&s);
     }
   }
-  if (fichero != nullptr) Nearest_POIs(*fichero, posicion, pois);
+  if (TBalizasPOIs* fichero = File_Of_Layer(capa)) Nearest_POIs(*fichero, posicion, pois);
 }
 
 void TVecBalizasPOIs::Nearest_POIs(TBalizasPOIs& fichero, TPuntoCoord const& posicion, VectorP<TGeoCode>& resultado) {

@@ -487,14 +487,24 @@ TEST_F(CapasPOI, BrowsingListsLayersAndTheNearestPoints) {
   TCapaPolilineas* food = Capa(pois.capas_personales, "Food");
   ASSERT_NE(food, nullptr);
   ASSERT_NE(Capa(food->subcapas, "Food"), nullptr);
-  // The folder layer "Food" has no file of its own: every sub-layer is listed, the empty one too
-  // (it stayed because "Bars" kept its folder layer alive, and "Empty" left none).
-  capas.Clear(false);
-  pois.Browse_Layers(aqui, food->id, capas, puntos);
-  std::vector<std::string> nombres;
-  for (int32_t i = 0; i < capas.Count(); ++i) nombres.push_back(capas[i].nom.c_str());
-  EXPECT_EQ(nombres, (std::vector<std::string>{"Food\\Bars", "Food"}));
+  // A layer with items lists its sub-layers without the empty ones; a layer without items all.
+  food->subcapas->Add_Layer("Nothing", true, 0.0f, nullptr, nullptr, 1.0f, -1);
+  auto sub_capas = [&](TCapaPolilineas* capa) {
+    capas.Clear(false);
+    pois.Browse_Layers(aqui, capa->id, capas, puntos);
+    std::vector<std::string> nombres;
+    for (int32_t i = 0; i < capas.Count(); ++i) nombres.push_back(capas[i].nom.c_str());
+    return nombres;
+  };
+  EXPECT_EQ(sub_capas(food), (std::vector<std::string>{"Food\\Bars", "Food"}));
   EXPECT_EQ(puntos.Count(), 0);
+  // "Shop" without its file has no items.
+  TCapaPolilineas* shop = Capa(pois.capas_personales, "Shop");
+  shop->subcapas = new TCapasPolilineas(shop, 0);
+  shop->subcapas->Add_Layer("Also nothing", true, 0.0f, nullptr, nullptr, 1.0f, -1);
+  Por_Nombre(pois, "Shop")->capa = nullptr;
+  EXPECT_EQ(sub_capas(shop), (std::vector<std::string>{"Also nothing"}));
+  puntos.Clear(true);
 
   // The file's own layer: its nearest points.
   capas.Clear(false);
