@@ -410,7 +410,12 @@ void TVecBalizasPOIs::Load_Speed_Cameras(TOpcionesCapasPOI const* opciones) {
     // A position past the end appends: the list keeps no empty slots that lookups would trip on.
     if (posicion > hijos.Count()) posicion = -1;
     Insert_Child(f, posicion < 0 ? -1 : hijos.Base() + posicion);
-    f->capa = &Capa_En(*capas_radares, nombre_capa.c_str());
+    TCapaPolilineas& capa = Capa_En(*capas_radares, nombre_capa.c_str());
+    f->capa = &capa;
+    if (f->icono != nullptr) {
+      capa.estilo_dia.icono = f->icono;
+      capa.estilo_noche.icono = f->icono;
+    }
   }
   TThreadBlockElem bloqueo(this, BlockElem_Lectura);
   Guarda_Set(*capas_radares);

@@ -360,6 +360,7 @@ TEST_F(CapasPOI, SpeedCameraFilesTheirCompanionsAndTheirWaypoints) {
   EXPECT_TRUE(Tiene(bt, "red_alert.wav", 0));
   EXPECT_EQ(Por_Nombre(pois, "CamBT")->nombre_icono, "CamBT3");
   EXPECT_NE(Por_Nombre(pois, "CamBT")->icono, nullptr);
+  EXPECT_EQ(Por_Nombre(pois, "CamBT")->capa->estilo_dia.icono, Por_Nombre(pois, "CamBT")->icono);
   EXPECT_TRUE(Tiene(Adjuntos(*Por_Nombre(pois, "CamCC")), "CamCC5.bmp", 8));
   auto const plain = Adjuntos(*Por_Nombre(pois, "plain"));
   EXPECT_TRUE(Tiene(plain, "red_alert.wav", 0));
