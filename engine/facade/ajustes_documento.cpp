@@ -18,7 +18,6 @@ struct Ajustes {
   TAjusteVinculado<TboolConfig> play_radar{true, "TiempoReal", "PlayRADAR_alert", nullptr, true};
   TAjusteVinculado<TboolConfig> recuadros{true, "Mapa", "Pintar_RecuadrosMapas", nullptr, true};
   TAjusteVinculado<TstringConfig> dir_marcos{true, "Directorios", "Dir_Mapas_Marcos", nullptr, ""};
-  TAjusteVinculado<TboolConfig> grid_dem{true, "DEM", "Pintar_Grid_Todo__DEM", nullptr, false};
 };
 
 Ajustes& A() {
@@ -41,7 +40,6 @@ void Bind_Document_Settings(TAjustesDocumento const* a) {
   A().play_radar.Vincula(a != nullptr ? a->play_radar_alert : nullptr);
   A().recuadros.Vincula(a != nullptr ? a->pintar_recuadros_mapas : nullptr);
   A().dir_marcos.Vincula(a != nullptr ? a->dir_mapas_marcos : nullptr);
-  A().grid_dem.Vincula(a != nullptr ? a->pintar_grid_todo_dem : nullptr);
 }
 
 namespace ajustes_documento {
@@ -58,5 +56,4 @@ bool ShowRADAR_alert() { return A().show_radar.Valor<bool>(); }
 bool PlayRADAR_alert() { return A().play_radar.Valor<bool>(); }
 bool Pintar_RecuadrosMapas() { return A().recuadros.Valor<bool>(); }
 DString Dir_Mapas_Marcos() { return A().dir_marcos.Texto(); }
-bool Pintar_Grid_Todo_DEM() { return A().grid_dem.Valor<bool>(); }
 }  // namespace ajustes_documento

@@ -30,8 +30,6 @@ struct TAjustesDocumento {
   // "Mapa": the catalogue's map frames drawn and picked; "Directorios": the folder they are limited to.
   TboolConfig* pintar_recuadros_mapas = nullptr;
   TstringConfig* dir_mapas_marcos = nullptr;
-  // "DEM": every elevation model's grid drawn.
-  TboolConfig* pintar_grid_todo_dem = nullptr;
 };
 QUORV_API void Bind_Document_Settings(TAjustesDocumento const* ajustes);
 
@@ -49,5 +47,4 @@ QUORV_API bool ShowRADAR_alert();
 QUORV_API bool PlayRADAR_alert();
 QUORV_API bool Pintar_RecuadrosMapas();
 QUORV_API DString Dir_Mapas_Marcos();
-QUORV_API bool Pintar_Grid_Todo_DEM();
 }  // namespace ajustes_documento

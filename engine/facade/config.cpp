@@ -650,7 +650,6 @@ void TConfig::Bind_Settings(bool vincula) {
   documento.play_radar_alert = p(PlayRADAR_alert);
   documento.pintar_recuadros_mapas = p(Pintar_RecuadrosMapas);
   documento.dir_mapas_marcos = p(Dir_Mapas_Marcos);
-  documento.pintar_grid_todo_dem = p(Pintar_Grid_Todo__DEM);
   Bind_Document_Settings(&documento);
   Bind_Waypoint_Drawing_Settings(p(Balizas_Fuente), p(Draw_Circle), p(Circle_Color), p(Circle_Thinkness));
   TCacheBMP::Bind_Setting(p(IconosBalizas_Combo_2));

@@ -20,6 +20,7 @@
 #include "engine/graphics/rect_ig.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
+#include "engine/maps/mapa_ajustes.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "platform/file_system.h"
@@ -251,7 +252,7 @@ TRuta* TDatos_QuorvGPS::Pick_Route_Point(TPointIG const& pixel, TPuntoCoord cons
 }
 
 void TDatos_QuorvGPS::Paint_DEM_Grids(IDCcoord& dc, int32_t flag) {
-  if (!ajustes_documento::Pintar_Grid_Todo_DEM()) return;
+  if (!static_cast<bool>(Pintar_Grid_Todo_DEM_Setting())) return;
   for (int32_t i = relieves.Count() - 1; i >= 0; --i) {
     TRelieve* r = relieves.Get(i);
     if (r != nullptr && (r->flags & TElementoGPS::kFlagVisible) != 0 && r->Grid != nullptr) r->Paint_Grid(dc, flag, nullptr);
