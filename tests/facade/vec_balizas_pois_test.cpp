@@ -513,7 +513,9 @@ TEST_F(CapasPOI, BrowsingListsLayersAndTheNearestPoints) {
   pois.Browse_Layers(aqui, fichero->id, capas, puntos);
   EXPECT_EQ(capas.Count(), 0);
   ASSERT_EQ(puntos.Count(), TVecBalizasPOIs::kMaxCercanos);
-  for (int32_t i = 1; i < puntos.Count(); ++i) EXPECT_LE(puntos[i - 1].distancia, puntos[i].distancia);
+  for (int32_t i = 1; i < puntos.Count(); ++i) {
+    EXPECT_LE(puntos[i - 1].distancia, puntos[i].distancia);
+  }
 
   // Distances against the geodesic of GeographicLib's GeodSolve.
   ASSERT_TRUE(quorv_test::HavePeer("GeodSolve"));
