@@ -14,6 +14,10 @@ struct Ajustes {
   TAjusteVinculado<TboolConfig> centrar_waypoints{true, "Vistas", "Centrar_Waypoints", nullptr, true};
   TAjusteVinculado<TboolConfig> centrar_mapas{true, "Vistas", "Centrar_Mapas", nullptr, true};
   TAjusteVinculado<TboolConfig> centrar_relieves{true, "Vistas", "Centrar_Relieves", nullptr, false};
+  TAjusteVinculado<TboolConfig> show_radar{true, "TiempoReal", "ShowRADAR_alert", nullptr, true};
+  TAjusteVinculado<TboolConfig> play_radar{true, "TiempoReal", "PlayRADAR_alert", nullptr, true};
+  TAjusteVinculado<TboolConfig> recuadros{true, "Mapa", "Pintar_RecuadrosMapas", nullptr, true};
+  TAjusteVinculado<TstringConfig> dir_marcos{true, "Directorios", "Dir_Mapas_Marcos", nullptr, ""};
 };
 
 Ajustes& A() {
@@ -32,6 +36,10 @@ void Bind_Document_Settings(TAjustesDocumento const* a) {
   A().centrar_waypoints.Vincula(a != nullptr ? a->centrar_waypoints : nullptr);
   A().centrar_mapas.Vincula(a != nullptr ? a->centrar_mapas : nullptr);
   A().centrar_relieves.Vincula(a != nullptr ? a->centrar_relieves : nullptr);
+  A().show_radar.Vincula(a != nullptr ? a->show_radar_alert : nullptr);
+  A().play_radar.Vincula(a != nullptr ? a->play_radar_alert : nullptr);
+  A().recuadros.Vincula(a != nullptr ? a->pintar_recuadros_mapas : nullptr);
+  A().dir_marcos.Vincula(a != nullptr ? a->dir_mapas_marcos : nullptr);
 }
 
 namespace ajustes_documento {
@@ -44,4 +52,8 @@ bool Centrar_Tracks() { return A().centrar_tracks.Valor<bool>(); }
 bool Centrar_Waypoints() { return A().centrar_waypoints.Valor<bool>(); }
 bool Centrar_Mapas() { return A().centrar_mapas.Valor<bool>(); }
 bool Centrar_Relieves() { return A().centrar_relieves.Valor<bool>(); }
+bool ShowRADAR_alert() { return A().show_radar.Valor<bool>(); }
+bool PlayRADAR_alert() { return A().play_radar.Valor<bool>(); }
+bool Pintar_RecuadrosMapas() { return A().recuadros.Valor<bool>(); }
+DString Dir_Mapas_Marcos() { return A().dir_marcos.Texto(); }
 }  // namespace ajustes_documento

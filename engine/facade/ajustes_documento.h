@@ -3,11 +3,13 @@
 // The settings the document and its collections read. The settings object binds them; until then,
 // and after a binding to null, the engine's own copies with the defaults serve.
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
 
 class TboolConfig;
 class TfloatConfig;
 class TintConfig;
+class TstringConfig;
 
 struct TAjustesDocumento {
   // "Balizas": several waypoint files may be loaded at once.
@@ -22,6 +24,12 @@ struct TAjustesDocumento {
   TboolConfig* centrar_waypoints = nullptr;
   TboolConfig* centrar_mapas = nullptr;
   TboolConfig* centrar_relieves = nullptr;
+  // "TiempoReal": speed cameras drawn, and warned of.
+  TboolConfig* show_radar_alert = nullptr;
+  TboolConfig* play_radar_alert = nullptr;
+  // "Mapa": the catalogue's map frames drawn and picked; "Directorios": the folder they are limited to.
+  TboolConfig* pintar_recuadros_mapas = nullptr;
+  TstringConfig* dir_mapas_marcos = nullptr;
 };
 QUORV_API void Bind_Document_Settings(TAjustesDocumento const* ajustes);
 
@@ -35,4 +43,8 @@ QUORV_API bool Centrar_Tracks();
 QUORV_API bool Centrar_Waypoints();
 QUORV_API bool Centrar_Mapas();
 QUORV_API bool Centrar_Relieves();
+QUORV_API bool ShowRADAR_alert();
+QUORV_API bool PlayRADAR_alert();
+QUORV_API bool Pintar_RecuadrosMapas();
+QUORV_API DString Dir_Mapas_Marcos();
 }  // namespace ajustes_documento

@@ -646,6 +646,10 @@ void TConfig::Bind_Settings(bool vincula) {
   documento.centrar_waypoints = p(Centrar_Waypoints);
   documento.centrar_mapas = p(Centrar_Mapas);
   documento.centrar_relieves = p(Centrar_Relieves);
+  documento.show_radar_alert = p(ShowRADAR_alert);
+  documento.play_radar_alert = p(PlayRADAR_alert);
+  documento.pintar_recuadros_mapas = p(Pintar_RecuadrosMapas);
+  documento.dir_mapas_marcos = p(Dir_Mapas_Marcos);
   Bind_Document_Settings(&documento);
   Bind_Waypoint_Drawing_Settings(p(Balizas_Fuente), p(Draw_Circle), p(Circle_Color), p(Circle_Thinkness));
   TCacheBMP::Bind_Setting(p(IconosBalizas_Combo_2));

@@ -16,8 +16,10 @@
 #include "engine/maps/elevation/relieves.h"
 #include "platform/wintypes.h"
 
+class IDCcoord;
 class TBaliza;
 class TBalizas;
+class TChartIndex;
 class TCommGPS;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
@@ -25,6 +27,7 @@ class TEventoGPS;
 class TGeoCode;
 class TIndiceMapas;
 class TMapa;
+class TPointIG;
 class TPuntoCoord;
 class TRectCoord;
 class TRelieve;
@@ -188,6 +191,35 @@ class QUORV_API TDatos_QuorvGPS {
   void Rescan_File_Managers();
   int32_t Memory_Use();
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor);
+
+  // ---- Services for the map view (datos_quorv_gps_servicios.cpp). User-interface thread. ----
+  // Pixel distances are the sum of the horizontal and vertical differences. A position the context
+  // cannot put on the screen picks nothing (null, distance -1).
+  // The waypoint under the touched pixel: of the first visible route, then of the first visible
+  // waypoint file, whose nearest waypoint lies strictly closer than the pick radius; then a moving
+  // object's home waypoint within 10 pixels. The distance is the smallest met, -1 when none.
+  TElementoGPS* Pick_Waypoint(TPointIG const& pixel, TPuntoCoord const& posicion, IDCcoord& dc, double& distancia);
+  // The route point or leg under the touched place: a waypoint of a visible route within the pick
+  // radius (leg -1), else the nearest leg (point -1), a leg with road geometry under the place
+  // counting as 0. The distance in pixels; null, -1 and indices -1 when nothing.
+  TRuta* Pick_Route_Point(TPointIG const& pixel, TPuntoCoord const& posicion, IDCcoord& dc, double& distancia,
+                          int32_t& indice_ruta, int32_t& indice_tramo, int32_t& indice_punto);
+  // The catalogue map whose frame lies nearest the touched pixel, with "Pintar_RecuadrosMapas" and
+  // among the entries inside "Dir_Mapas_Marcos" (any when empty): one whose border holds the place
+  // (distance 0) ends the search; otherwise the nearest corner (its pixel distance plus one) or side.
+  // Null, index -1 and distance -1 when none.
+  TChartIndex* Pick_Catalogue_Map(TPointIG const& pixel, TPuntoCoord const& posicion, double& distancia,
+                                  int32_t& indice_mapa, IDCcoord& dc);
+  // The frames of those catalogue entries, when the view has a projection.
+  void Paint_Catalogue_Frames(IDCcoord& dc);
+  // The drawing helpers of the map view: the elevation grids (with "Pintar_Grid_Todo__DEM", the
+  // last relief first) and every route.
+  void Paint_DEM_Grids(IDCcoord& dc, int32_t flag);
+  void Paint_Routes(IDCcoord& dc);
+  // The alarm waypoint at the position: the point-of-interest layers first when "PlayRADAR_alert"
+  // holds and the current routing mode is for vehicle type 2, then the waypoint files. The
+  // distance is -1 when none.
+  TBaliza* Find_Proximity_Waypoint(TPuntoCoord const& posicion, float rumbo, int32_t no_usado, double& distancia);
 
   // ---- Track replay ----
   // Seconds of the replayed track per second: 0 paused, negative rewinding.

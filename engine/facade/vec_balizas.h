@@ -12,8 +12,14 @@
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/manager_files.h"
 
+class IDCcoord;
 class TBaliza;
+class TBalizasPOIs;
+class TCapaPolilineas;
+class TCapasPolilineas;
 class TCapasPolilineasMain;
+class TGeoCode;
+class TMonitorProc;
 class TPuntoCoord;
 class TRuta;
 class TVolGPS;
@@ -79,19 +85,75 @@ class QUORV_API TVecBalizas : public TVecElementos {
   uint8_t muestra_manager = 1;
 };
 
+// What the point-of-interest loaders work with. The loaders run on the viewer's start thread, which
+// reads no typed setting: the settings' thread copies the two folders in before it starts them.
+struct QUORV_API TOpcionesCapasPOI {
+  // "Directorios" "POIs" and "SpeedCams"; empty: the "TarvikData" folders beside the program.
+  DString carpeta_pois;
+  DString carpeta_radares;
+  // Shows the file being read; null: none.
+  TMonitorProc* monitor = nullptr;
+};
+
 // Point-of-interest and speed-camera layers; its children are `TBalizasPOIs`. It has no parent.
+// The loaders may run on a worker while the user-interface thread paints: the children and the two
+// layer sets change under the collection's write lock and are painted under its read lock; files are
+// read before the lock is taken.
 class QUORV_API TVecBalizasPOIs : public TVecBalizas {
  public:
+  // The largest number of points of interest `Nearest_POIs` answers.
+  static constexpr int32_t kMaxCercanos = 50;
+  // Speed-camera files with more waypoints keep neither names nor descriptions.
+  static constexpr int32_t kMaxRadaresConNombre = 3000;
+  // The visibility limit the loaders give the waypoints.
+  static constexpr float kEscalaVisibilidad = 5000.0f;
+
   TVecBalizasPOIs();
   ~TVecBalizasPOIs() override;
 
   // The personal layer set first, then as a waypoint collection.
   bool Busca_Elemento_GPS(TElementoGPS const& elemento) const override;
 
+  // The personal points of interest, then the speed cameras. A second call adds no file twice.
+  void Load_Layers(TOpcionesCapasPOI const* opciones);
+  // The folder's waypoint files as layers of the personal set (kept in "PersonalPOIs.qlayb" there).
+  void Load_Personal_POIs(TOpcionesCapasPOI const* opciones);
+  // One pass over a folder and its subfolders into a layer set: a layer per file and per folder,
+  // layers left without files removed. Links to folders are not followed.
+  void Scan_POI_Folder(char const* carpeta, TCapasPolilineas& capas, TOpcionesCapasPOI const* opciones);
+  // The folder's speed-camera files, each in the layer of its category ("Radars.qlayb" there).
+  void Load_Speed_Cameras(TOpcionesCapasPOI const* opciones);
+  // The category of a camera file's base name: the layer name and the collection position (-1: at
+  // the end). A tag counts only after the first character.
+  static void Speed_Camera_Category(char const* base, DString& capa, int32_t& posicion);
+
+  // Every file whose layer is shown at the view's scale (speed cameras only with "ShowRADAR_alert");
+  // nothing in the context's mode 2. User-interface thread.
+  void Paint_Layers(IDCcoord& dc);
+  // Layer id 0: the top layers of the personal set. Another id: that layer's sub-layers (without the
+  // empty ones when it has items itself: its own count, the points of its file and of the files
+  // below it) and the points of interest of its file nearest to the position.
+  void Browse_Layers(TPuntoCoord const& posicion, int32_t id_capa, VectorP<TElementoGPS>& capas,
+                     VectorP<TGeoCode>& pois);
+  // Appends a geocode per waypoint of the file with its distance to the position (metres), sorts the
+  // list by distance and keeps the nearest `kMaxCercanos`.
+  static void Nearest_POIs(TBalizasPOIs& fichero, TPuntoCoord const& posicion, VectorP<TGeoCode>& resultado);
+  // The file bound to the layer, or null.
+  TBalizasPOIs* File_Of_Layer(TCapaPolilineas const* capa);
+  TBalizasPOIs* POI_File(int32_t indice);
+
   // Owned unless the layer registry shares them; null until loaded.
   TCapasPolilineasMain* capas_personales = nullptr;
   TCapasPolilineasMain* capas_radares = nullptr;
   uint8_t personales_cambiadas = 0;
+
+ private:
+  void Escanea(DString const& raiz, DString const& carpeta, TCapasPolilineas& capas, TOpcionesCapasPOI const* opciones,
+               int profundidad);
+  // The layer's items: its own count, the points of its file and those of its sub-layers.
+  int64_t Items(TCapaPolilineas const& capa, int profundidad);
+  // Unbinds the files of a layer about to be deleted (and of its sub-layers).
+  void Suelta_Capa(TCapaPolilineas const& capa);
 };
 
 class QUORV_API TVecRutas : public TVecElementos {
