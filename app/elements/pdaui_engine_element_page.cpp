@@ -1,5 +1,14 @@
 #include "app/elements/pdaui_engine_element_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "app/uiengine/pdaui_engine.h"
+#include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/base/fichero_zkv.h"
+
 namespace {
 
 // A page hosted in an element of another page works on the outer page.
@@ -11,7 +20,11 @@ TPDAUIEngineElementPage* Outermost(TPDAUIEngineElementPage* p) {
 }  // namespace
 
 TPDAUIEngineElementPage::TPDAUIEngineElementPage(TPDAUIEngine* e)
-    : resources(e),
+    : builtTheme(0),
+      builtLandscape(false),
+      builtLanguage(0),
+      builtScale(1.0f),
+      resources(e),
       pressedElement(nullptr),
       keyDownElement(nullptr),
       focused(nullptr),
@@ -34,6 +47,110 @@ TPDAUIEngineElementPage::TPDAUIEngineElementPage(TPDAUIEngine* e)
 TPDAUIEngineElementPage::~TPDAUIEngineElementPage() {
   DeleteAllChildren();
   StopTimer();
+}
+
+bool TPDAUIEngineElementPage::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* /*p*/, TPDAUIEngineElement* up,
+                                     TPDAUIEngineXml const* node, TFicheroZKV* stream) {
+  result = 0;
+  closed = false;
+  pressedElement = keyDownElement = focused = nullptr;
+  layout = kVertical;
+  padding = TPDAUIEnginePadding();
+  margin = TPDAUIEngineMargin();
+  resources.engine = e;
+  if (e != nullptr) {
+    builtSkinName = e->skinSettings.skinName;
+    builtTheme = e->skinSettings.themeMode;
+    builtLandscape = e->skinSettings.landscape;
+    builtLanguage = e->languageNumber;
+    builtScale = e->skinSettings.scale;
+  }
+  bool ok = true;
+  if (stream != nullptr) {
+    char marker = 0;
+    DString pageTag;
+    *stream >> marker >> pageTag;
+    ok = TPDAUIEngineElementBox::Create(e, this, up, nullptr, stream);
+    char last = 0;
+    *stream >> arrowKeysChangeFocus >> last;
+    if (last != '_') {
+      if (e != nullptr) e->ShowErrorMessage("Error opening page, last byte must be '_'.", "Open page");
+      ok = false;
+    }
+  } else {
+    ok = TPDAUIEngineElementBox::Create(e, this, up, node, nullptr);
+    if (node != nullptr) arrowKeysChangeFocus = node->GetAttributeBool("arrowKeysChangeFocus", arrowKeysChangeFocus, 0);
+  }
+  page = this;
+  int screenW = 0;
+  int screenH = 0;
+  if (e != nullptr) {
+    screenW = e->skinSettings.screenWidth;
+    screenH = e->skinSettings.screenHeight;
+  }
+  // A page narrower or lower than the screen is centred and no longer covers it; margins inset it.
+  int64_t l = 0, t = 0, w = screenW, h = screenH;
+  if (maximumWidth < 2048) {
+    w = maximumWidth;
+    l = screenW / 2 - maximumWidth / 2;
+    coversScreen = false;
+  }
+  if (margin.left != 0) {
+    l += margin.left;
+    w -= margin.left;
+    coversScreen = false;
+  }
+  if (margin.right != 0) {
+    w -= margin.right;
+    coversScreen = false;
+  }
+  if (maximumHeight < 2048) {
+    h = maximumHeight;
+    t = screenH / 2 - maximumHeight / 2;
+    coversScreen = false;
+  }
+  if (margin.top != 0) {
+    t += margin.top;
+    h -= margin.top;
+    coversScreen = false;
+  }
+  if (margin.bottom != 0) {
+    h -= margin.bottom;
+    coversScreen = false;
+  }
+  auto clamp = [](int64_t v) { return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+  SetBounds(clamp(l), clamp(t), clamp(w), clamp(h));
+  return ok;
+}
+
+void TPDAUIEngineElementPage::Draw(IDC& dc, int x, int y) {
+  if (visible && !closed) TPDAUIEngineElementBox::Draw(dc, x, y);
+}
+
+bool TPDAUIEngineElementPage::NeedsReload() {
+  if (closed || engine == nullptr) return false;
+  TPDAUIEngineSkinSettings const& s = engine->skinSettings;
+  return std::string(s.skinName.c_str()) != builtSkinName.c_str() || s.themeMode != builtTheme ||
+         s.landscape != builtLandscape || engine->languageNumber != builtLanguage ||
+         std::fabs(s.scale - builtScale) > 0.5f;
+}
+
+void TPDAUIEngineElementPage::Reload() {
+  TPDAUIEngine* e = engine != nullptr ? engine : resources.engine;
+  int const l = left, t = top, w = width, h = height;
+  Detach();
+  Create(e, this, parent, nullptr, nullptr);
+  TranslateTexts();
+  TPDAUIEngineCommand load(nullptr, "load");
+  OnCommand(&load);
+  SetBounds(l, t, w, h);
+  reloadRequested = false;
+  Invalidate();
+}
+
+void TPDAUIEngineElementPage::RequestReload() {
+  reloadRequested = true;
+  Invalidate();
 }
 
 // Focus lands only on an element of the page's tree at this moment: the element is looked up by its id.

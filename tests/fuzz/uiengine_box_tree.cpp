@@ -11,6 +11,7 @@
 
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "tests/support/app/windowless_engine.h"
 #include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv_datos.h"
@@ -20,14 +21,7 @@
 
 namespace {
 
-// The engine without a window.
-class WindowlessEngine : public TPDAUIEngine {
- public:
-  void ShowErrorMessage(char const*, char const*) override {}
-  void Invalidate(int) override {}
-  void InvalidateElement(TPDAUIEngineElement*) override {}
-  bool IsKeyDown(int) override { return false; }
-};
+using quorv_test::WindowlessEngine;
 
 std::string Written(TPDAUIEngineElement& e) {
   TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
