@@ -62,7 +62,7 @@ bool TPDAUIEngineElementPage::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* /
     builtSkinName = e->skinSettings.skinName;
     builtTheme = e->skinSettings.themeMode;
     builtLandscape = e->skinSettings.landscape;
-    builtLanguage = e->languageNumber;
+    builtLanguage = e->skinSettings.language;
     builtScale = e->skinSettings.scale;
   }
   bool ok = true;
@@ -131,7 +131,7 @@ bool TPDAUIEngineElementPage::NeedsReload() {
   if (closed || engine == nullptr) return false;
   TPDAUIEngineSkinSettings const& s = engine->skinSettings;
   return std::string(s.skinName.c_str()) != builtSkinName.c_str() || s.themeMode != builtTheme ||
-         s.landscape != builtLandscape || engine->languageNumber != builtLanguage ||
+         s.landscape != builtLandscape || s.language != builtLanguage ||
          std::fabs(s.scale - builtScale) > 0.5f;
 }
 

@@ -310,11 +310,9 @@ class TPDAUIEngine {
   TCreateUserControlHook CreateUserControlHook = nullptr;
   TTextCommandHook TextCommandHook = nullptr;
 
-  // Values the application keeps here for its pages; the toolkit gives them no meaning.
-  // Title of error boxes and default title of some pages.
-  DString caption;
+  // Values the application keeps here for its pages; the toolkit gives them no meaning. (Its language
+  // number and caption text are the skin settings' `language` and `applicationName`.)
   DString temporaryFolder;
-  int languageNumber = -1;
   // Set by the command line's "/compileskins": pages are being compiled, not shown.
   bool compileSkins = false;
   // Set by the command line's "/inchversion".
