@@ -41,6 +41,10 @@ class XmlPage : public TPDAUIEngineElementPage {
     if (!root.Parse(&copy[0])) return false;
     return TPDAUIEngineElementPage::Create(e, p, up, &root, nullptr);
   }
+  void Draw(IDC& dc, int x, int y) override {
+    Events().push_back(name + (engine != nullptr && engine->drawing ? " drawn" : " drawn outside DrawPages"));
+    TPDAUIEngineElementPage::Draw(dc, x, y);
+  }
   void OnCommand(TPDAUIEngineCommand* c) override {
     received.push_back({c->command.c_str(), c->sender, c->result});
     Events().push_back(name + (c->command == DString("load") ? " load" : std::string(" got ") + c->command.c_str()));
@@ -68,6 +72,14 @@ class Ticker : public TPDAUIEngineElement {
   }
   std::string name;
   std::function<void()> action;
+};
+
+// An element that says when it is drawn.
+class Marker : public TPDAUIEngineElement {
+ public:
+  explicit Marker(std::string markerName) : name(std::move(markerName)) {}
+  void Draw(IDC&, int, int) override { Events().push_back(name + " drawn"); }
+  std::string name;
 };
 
 // A headless engine with a 40 x 30 screen and the event log cleared.
