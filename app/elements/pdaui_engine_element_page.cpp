@@ -118,7 +118,7 @@ bool TPDAUIEngineElementPage::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* /
     h -= margin.bottom;
     coversScreen = false;
   }
-  auto clamp = [](int64_t v) { return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+  auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   SetBounds(clamp(l), clamp(t), clamp(w), clamp(h));
   return ok;
 }

@@ -113,7 +113,8 @@ TEST(DrawPages, WhichPagesAreDrawn) {
     for (size_t i = 0; i < c.pages.size(); ++i) {
       char const k = c.pages[i];
       bool const small = k == 's' || k == 'c' || k == 'h';
-      XmlPage* p = s.Push("p" + std::to_string(i), small ? "<page maximumWidth=\"10\" maximumHeight=\"10\"/>" : "<page/>");
+      std::string const xml = small ? "<page maximumWidth=\"10\" maximumHeight=\"10\"/>" : "<page/>";
+      XmlPage* p = s.Push("p" + std::to_string(i), xml);
       if (k == 'c' || k == 'C') p->Close(0);
       if (k == 'h') p->visible = false;
     }
