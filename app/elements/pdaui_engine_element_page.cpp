@@ -8,6 +8,7 @@
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/vectores.h"
 
 namespace {
 
@@ -170,4 +171,52 @@ void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {
     p->focused->OnGotFocus();
     p->focused->ScrollIntoView();
   }
+}
+
+void TPDAUIEngineElementPage::ShowPopup(TPDAUIEngineElement* element) {
+  if (element == nullptr) return;
+  TPDAUIEngineElementPage* p = Outermost(this);
+  p->popups.push_back(element);
+  element->focusBeforePopup = p->focused != nullptr ? p->focused->numericId : 0;
+  if (element->isFocusable) {
+    p->SetFocus(element);
+  } else {
+    VectorP<TPDAUIEngineElement> list(10, 10, false);
+    element->CollectElements(list, true);
+    for (int i = 0; i < list.Count(); ++i) {
+      TPDAUIEngineElement* e = &list[i];
+      if (e->isFocusable && e->visible && e->enabled) {
+        p->SetFocus(e);
+        break;
+      }
+    }
+  }
+  if (p->engine != nullptr) p->engine->Invalidate(0);
+}
+
+void TPDAUIEngineElementPage::ClosePopup(TPDAUIEngineElement* element) {
+  TPDAUIEngineElementPage* p = Outermost(this);
+  auto const i = std::find(p->popups.begin(), p->popups.end(), element);
+  if (i == p->popups.end()) return;
+  p->popups.erase(i);
+  bool restored = false;
+  if (element->focusBeforePopup != 0) {
+    if (TPDAUIEngineElement* before = p->FindById(element->focusBeforePopup); before != nullptr) {
+      p->SetFocus(before);
+      restored = true;
+    }
+  }
+  if (p->engine != nullptr) p->engine->Invalidate(0);
+  if (!restored) p->focused = nullptr;
+}
+
+void TPDAUIEngineElementPage::CloseAllPopups() {
+  TPDAUIEngineElementPage* p = Outermost(this);
+  while (!p->popups.empty()) p->ClosePopup(p->popups.back());
+}
+
+void TPDAUIEngineElementPage::Close(uint8_t r) {
+  closed = true;
+  result = r;
+  Invalidate();
 }
