@@ -114,7 +114,9 @@ TEST(DrawPages, WhichPagesAreDrawn) {
       char const k = c.pages[i];
       bool const small = k == 's' || k == 'c' || k == 'h';
       std::string const xml = small ? "<page maximumWidth=\"10\" maximumHeight=\"10\"/>" : "<page/>";
-      XmlPage* p = s.Push("p" + std::to_string(i), xml);
+      std::string name = "p";
+      name += std::to_string(i);
+      XmlPage* p = s.Push(name, xml);
       if (k == 'c' || k == 'C') p->Close(0);
       if (k == 'h') p->visible = false;
     }

@@ -25,7 +25,10 @@ int kUserData;
 
 std::string Args(void* user, std::vector<int> const& v) {
   std::string s = user == &kUserData ? "user" : "other";
-  for (int i : v) s += " " + std::to_string(i);
+  for (int i : v) {
+    s += ' ';
+    s += std::to_string(i);
+  }
   return s;
 }
 
