@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/elements/pdaui_engine_element_box.h"
+#include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "tests/uiengine/engine_pages.h"
 
 using engine_test::Events;
@@ -332,5 +334,63 @@ TEST(PageTick, TimersThatCloseOrOpenPages) {
     // below; the outer walk then went on below c only.
     EXPECT_EQ(Events(), (Log{"tc tick", "m load", "c deleted", "tb tick", "ta tick", "tb tick", "ta tick"}));
     EXPECT_EQ(s.Names(), (Log{"a", "b"}));
+  }
+}
+
+// A compiled page: the page's marker and tag, its box record, the focus byte and a closing "_"; another
+// closing byte says so in the error box.
+TEST(PageBuild, FromACompiledRecord) {
+  for (char last : {'_', 'x'}) {
+    Stack s;
+    std::string xml = "<box><box/><box/></box>";
+    TPDAUIEngineXml node;
+    ASSERT_TRUE(node.Parse(&xml[0]));
+    TPDAUIEngineElementBox box;
+    box.Create(&s.engine, nullptr, nullptr, &node, nullptr);
+    TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
+    box.Save(out);
+    out << true << last;
+    int n = 0;
+    char* p = out.Vacia_Retornando_Ptr(n);
+    std::string const bytes(p, static_cast<size_t>(n));
+    XmlPage page("compiled");
+    TFicheroZKVdatos in(FZKV_READ | FZKV_BINARY, bytes.data(), n);
+    EXPECT_EQ(page.Create(&s.engine, nullptr, nullptr, nullptr, &in), last == '_');
+    EXPECT_EQ(page.children.size(), 2u);
+    EXPECT_TRUE(page.arrowKeysChangeFocus);
+    EXPECT_EQ(page.page, &page);
+    EXPECT_EQ(page.children[0]->page, &page);
+    EXPECT_EQ(page.width, 40);
+    if (last == '_') {
+      EXPECT_TRUE(s.engine.errors.empty());
+    } else {
+      ASSERT_EQ(s.engine.errors.size(), 1u);
+      EXPECT_EQ(s.engine.errors[0].text, "Error opening page, last byte must be '_'.");
+      EXPECT_EQ(s.engine.errors[0].caption, "Open page");
+    }
+  }
+}
+
+// Built again, a page starts over and records the skin it is built for; a maximum size centres it and
+// margins inset it, and either leaves the screen uncovered.
+TEST(PageBuild, BoundsOnTheScreen) {
+  struct Case {
+    char const* attributes;
+    std::vector<int> bounds;
+    bool covers;
+  };
+  std::vector<Case> const cases = {
+      {"", {0, 0, 40, 30}, true},
+      {"maximumWidth=\"20\"", {10, 0, 20, 30}, false},
+      {"maximumHeight=\"11\"", {0, 10, 40, 11}, false},
+      {"marginLeft=\"3\"", {3, 0, 37, 30}, false},
+      {"marginRight=\"3\" marginBottom=\"4\"", {0, 0, 37, 26}, false},
+      {"marginTop=\"2\" maximumHeight=\"10\"", {0, 12, 40, 8}, false},
+  };
+  for (Case const& c : cases) {
+    Stack s;
+    XmlPage* p = s.Push("p", std::string("<page ") + c.attributes + "/>");
+    EXPECT_EQ((std::vector<int>{p->left, p->top, p->width, p->height}), c.bounds) << c.attributes;
+    EXPECT_EQ(p->coversScreen, c.covers) << c.attributes;
   }
 }
