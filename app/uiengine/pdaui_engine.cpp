@@ -70,7 +70,8 @@ std::string ArialFile() {
 // The on-screen keyboard's letters, signs and digits; 0xBF is the inverted question mark of the
 // Windows-1252 code page the layout is written in.
 TPDAUIEngine::TPDAUIEngine()
-    : keyboardLetters("@ABCDEFGHIJKLMNOPQRSTUVWXYZ|#0123456789|!0123456789-.,;=?\xBF!\"()\\/%$#@_"),
+    : keysManager(this),
+      keyboardLetters("@ABCDEFGHIJKLMNOPQRSTUVWXYZ|#0123456789|!0123456789-.,;=?\xBF!\"()\\/%$#@_"),
       startTime(plat::TickCount64()) {
   heldKeys.reserve(5);
   longPressedKeys.reserve(5);

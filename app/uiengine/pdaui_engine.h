@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/uiengine/pdaui_engine_font_manager.h"
+#include "app/uiengine/pdaui_engine_keys_manager.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "engine/base/dstring.h"
 #include "engine/graphics/idc_dir.h"
@@ -230,6 +231,7 @@ class TPDAUIEngine {
 
   TPDAUIEngineSkinSettings skinSettings;
   TPDAUIEngineFontManager fontManager;
+  TPDAUIEngineKeysManager keysManager;
   // Holds the skin folders and archives.
   DString skinsFolder;
   DString soundsFolder;

@@ -56,6 +56,7 @@ void TPDAUIEngine::OnTimerTick() {
       }
     }
   }
+  keysManager.Tick();
 }
 
 bool TPDAUIEngine::GetSoundMute(int a, int b) {

@@ -26,6 +26,7 @@ class XmlPage : public TPDAUIEngineElementPage {
     std::string text;
     TPDAUIEngineElement* sender;
     uint8_t result;
+    int elapsedMs;
   };
 
   explicit XmlPage(std::string pageName, std::string xml = "<page/>")
@@ -46,7 +47,7 @@ class XmlPage : public TPDAUIEngineElementPage {
     TPDAUIEngineElementPage::Draw(dc, x, y);
   }
   void OnCommand(TPDAUIEngineCommand* c) override {
-    received.push_back({c->command.c_str(), c->sender, c->result});
+    received.push_back({c->command.c_str(), c->sender, c->result, c->elapsedMs});
     Events().push_back(name + (c->command == DString("load") ? " load" : std::string(" got ") + c->command.c_str()));
     if (onCommand) onCommand(c);
   }
