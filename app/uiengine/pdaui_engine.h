@@ -98,8 +98,9 @@ class TPDAUIEngine {
   virtual uint32_t GetElapsedMs();
   // Enters the element in its page's timer list (once) and starts its timer at the current time.
   virtual void AddElementTimer(TPDAUIEngineElement* element);
-  // Removes closed pages, then fires every element timer whose interval has passed, pages from the top
-  // of the stack down.
+  // Removes closed pages, fires every element timer whose interval has passed (pages from the top of
+  // the stack down), delivers the stylus and Enter long presses and, unless Enter's long press was
+  // taken, ticks the key bindings.
   virtual void OnTimerTick();
   virtual void RemoveElementTimer(TPDAUIEngineElement* element);
   // 0: a binding that repaints while idle overrides it. The second argument is not read.
@@ -165,6 +166,10 @@ class TPDAUIEngine {
   virtual void TranslateTextInPlace(DString& text, int flag);
 
   // ---- Input from the platform ----
+  // Presses, moves, releases, wheel turns and double clicks in screen coordinates; buttons 0 left or
+  // stylus, 1 right, 15 middle. The two extra values reach the elements unchanged. The top page is
+  // marked inside its input for every delivery; an element no longer attached to this engine gets
+  // nothing. While input is disabled only releases act, sending "show" to the top page.
 
   virtual void OnMouseDown(int x, int y, int button, int a, int b);
   virtual void OnMouseMove(int x, int y, int button, int a, int b);
@@ -290,6 +295,8 @@ class TPDAUIEngine {
   uint32_t downTime = 0;
   bool popupsJustClosed = false;
   int scrollDragOrigin = 0;
+  // The last key down moved the focus or had its long press taken by the application.
+  bool focusKeyHandled = false;
   // The stack index of the top page when a key went down.
   int pageIndexAtKeyDown = -1;
   // Passed to every hook.
@@ -331,7 +338,24 @@ class TPDAUIEngine {
   void ReadStyleSheets(DString const& name);
   void LoadFonts(DString const& name);
 
+  // Pointer and key routing.
+  TPDAUIEngineElementPage* TopPage() const;
+  // The nearest enclosing box that scrolls on a shown "iscroll" bar, or none.
+  static TPDAUIEngineElementBox* DragScrollBox(TPDAUIEngineElement* element);
+  // Whether the element is still part of this engine's top page (or of a page hosted in it).
+  bool OnTopPage(TPDAUIEngineElement* element) const;
+  // The tick's stylus and Enter long presses; true while Enter's long press is taken.
+  bool LongPresses();
+  // The application key hook for every claim of the key; `consumed` when one answered non-zero.
+  void AppKey(int key, int phase, uint32_t heldMs, bool repeat, int& result, bool& consumed);
+
   uint64_t startTime;
+  // The stylus long press of this press was delivered.
+  bool longPressDelivered_ = false;
+  // The element a shortcut pressed at the last key down, by numeric id on the page then on top.
+  int shortcutElement_ = -1;
+  TPDAUIEngineElementPage* shortcutPage_ = nullptr;
+  int shortcutKey_ = -1;
   // Inside one of the text callbacks: a nested call leaves the text to the drawing context.
   bool inTextCallback_ = false;
 };

@@ -56,6 +56,7 @@ void TPDAUIEngine::OnTimerTick() {
       }
     }
   }
+  if (LongPresses()) return;
   keysManager.Tick();
 }
 

@@ -218,16 +218,6 @@ int TPDAUIEngine::GetMemorySize() {
   return n;
 }
 
-// Pointer and key input reach the pages through the key bindings' issue of the engine.
-void TPDAUIEngine::OnMouseDown(int /*x*/, int /*y*/, int /*button*/, int /*a*/, int /*b*/) {}
-void TPDAUIEngine::OnMouseMove(int /*x*/, int /*y*/, int /*button*/, int /*a*/, int /*b*/) {}
-void TPDAUIEngine::OnMouseUp(int /*x*/, int /*y*/, int /*button*/) {}
-void TPDAUIEngine::OnDoubleClick(int /*x*/, int /*y*/, int /*a*/, int /*b*/) {}
-void TPDAUIEngine::OnMouseWheel(int /*x*/, int /*y*/, int /*delta*/) {}
-bool TPDAUIEngine::OnKeyDown(int /*key*/) { return false; }
-bool TPDAUIEngine::OnChar(int /*character*/, int /*repeat*/) { return false; }
-bool TPDAUIEngine::OnKeyUp(int /*key*/) { return false; }
-
 // ---- Map text through the skin fonts ----
 
 namespace {
