@@ -32,6 +32,7 @@ class HeadlessEngine : public WindowlessEngine {
   uint32_t GetElapsedMs() override { return now; }
   void MessageLoop(size_t depth) override;
   void SetWindowMode(int mode, int unused) override;
+  bool UseDragThreshold() override { return dragThreshold; }
   void SetClipboardText(DString const& text) override { clipboard = text.c_str(); }
   DString GetClipboardText() override { return DString(clipboard.c_str()); }
 
@@ -43,6 +44,7 @@ class HeadlessEngine : public WindowlessEngine {
   // Keys not named are up.
   std::map<int, bool> keysDown;
   std::vector<int> windowModes;
+  bool dragThreshold = true;
   std::string clipboard;
   // Taken from the front by the innermost running loop; a step may start a loop of its own.
   std::deque<std::function<void()>> script;
