@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv.h"
@@ -219,4 +220,105 @@ void TPDAUIEngineElementPage::Close(uint8_t r) {
   closed = true;
   result = r;
   Invalidate();
+}
+
+namespace {
+
+// What focusing the element gives: the element when it can take the focus, the scroll bar of a
+// scrolling box whose bar can, else none.
+TPDAUIEngineElement* FocusTarget(TPDAUIEngineElement* e, TPDAUIEngineElement const* focused) {
+  if (auto* box = dynamic_cast<TPDAUIEngineElementBox*>(e);
+      box != nullptr && box->layout == TPDAUIEngineElementBox::kVerticalScroll && box->scrollBar != nullptr) {
+    TPDAUIEngineElement* bar = box->scrollBar;
+    if (bar->visible && bar->isFocusable && bar != focused) return bar;
+  }
+  return e->isFocusable && e->IsShown() ? e : nullptr;
+}
+
+bool Takes(TPDAUIEngineElement const* e) { return e != nullptr && e->visible && e->isFocusable && e->enabled; }
+
+// The box with the table layout the element sits in, or none.
+TPDAUIEngineElementBox* Table(TPDAUIEngineElement const* e) {
+  auto* box = e != nullptr ? dynamic_cast<TPDAUIEngineElementBox*>(e->parent) : nullptr;
+  return box != nullptr && box->layout == TPDAUIEngineElementBox::kTable ? box : nullptr;
+}
+
+}  // namespace
+
+// The scan starts beside the focused element of the page's element list and goes round it once.
+void TPDAUIEngineElementPage::FocusBy(int direction) {
+  TPDAUIEngineElementPage* p = Outermost(this);
+  VectorP<TPDAUIEngineElement> list(10, 10, false);
+  p->CollectElements(list, true);
+  int const n = list.Count();
+  if (n == 0) return;
+  int at = -1;
+  for (int i = 0; i < n && p->focused != nullptr; ++i) {
+    if (&list[i] == p->focused) at = i;
+  }
+  int first = direction > 0 ? 0 : n - 1;
+  int count = n;
+  if (at >= 0) {
+    first = (at + direction + n) % n;
+    count = n - 1;
+  }
+  for (int k = 0, i = first; k < count; ++k, i = (i + direction + n) % n) {
+    TPDAUIEngineElement* t = FocusTarget(&list[i], p->focused);
+    if (t == nullptr) continue;
+    p->SetFocus(t);
+    return;
+  }
+}
+
+void TPDAUIEngineElementPage::FocusNext() { FocusBy(1); }
+
+void TPDAUIEngineElementPage::FocusPrevious() {
+  TPDAUIEngineElementPage* p = Outermost(this);
+  // From the first cell of a table the scan starts before the table.
+  if (TPDAUIEngineElementBox* table = Table(p->focused); table != nullptr && table->IndexOfChild(p->focused) == 0)
+    p->focused = table;
+  FocusBy(-1);
+}
+
+void TPDAUIEngineElementPage::FocusUp() {
+  TPDAUIEngineElementPage* p = Outermost(this);
+  TPDAUIEngineElementBox* table = Table(p->focused);
+  if (table == nullptr) {
+    FocusPrevious();
+    return;
+  }
+  int const columns = std::max(1, table->columns);
+  int const i = table->IndexOfChild(p->focused);
+  int const row = i / columns;
+  if (row == 0) {
+    p->focused = table;
+    FocusPrevious();
+    return;
+  }
+  int const above = (row - 1) * columns + i % columns;
+  if (Takes(table->children[above])) {
+    p->SetFocus(table->children[above]);
+  } else {
+    FocusPrevious();
+  }
+}
+
+void TPDAUIEngineElementPage::FocusDown() {
+  TPDAUIEngineElementPage* p = Outermost(this);
+  TPDAUIEngineElementBox* table = Table(p->focused);
+  if (table == nullptr) {
+    FocusNext();
+    return;
+  }
+  int const columns = std::max(1, table->columns);
+  int const i = table->IndexOfChild(p->focused);
+  int const row = i / columns;
+  size_t const below = static_cast<size_t>(row + 1) * columns + i % columns;
+  if (below < table->children.size() && Takes(table->children[below])) {
+    p->SetFocus(table->children[below]);
+    return;
+  }
+  // Out of the table's last row the scan starts after the table's last cell.
+  if (row == table->rows - 1 && !table->children.empty()) p->focused = table->children.back();
+  FocusNext();
 }

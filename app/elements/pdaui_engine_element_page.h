@@ -48,6 +48,8 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
   void CloseAllPopups();
   // Marks the page closed with that result and redraws; the engine removes it at its next tick.
   void Close(uint8_t result);
+  // The focus to the next or previous element of the page that can take it, going round the page's
+  // elements once; up and down move by rows inside a table and leave it at its ends.
   void FocusNext();
   void FocusPrevious();
   void FocusUp();
@@ -84,4 +86,8 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
   // Sent to the page below when this page closes; an empty text means none.
   TPDAUIEngineCommand reply;
   uint32_t lastDrawTime;
+
+ private:
+  // Scans forward (1) or backward (-1) from the focused element.
+  void FocusBy(int direction);
 };

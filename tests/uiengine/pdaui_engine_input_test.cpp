@@ -10,7 +10,6 @@
 
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/elements/pdaui_engine_element_vscroll_bar.h"
-#include "tests/support/app/page_double.h"
 #include "tests/uiengine/engine_pages.h"
 
 using engine_test::Events;
@@ -355,35 +354,63 @@ TEST(KeyInput, FocusMovesByKeys) {
   struct Case {
     char const* attributes;
     std::vector<int> keys;  // pressed and released in turn; 16 stays down for the rest
-    std::vector<std::string> moves;
+    std::vector<std::string> focus;  // after each key
     Log events;
   };
   std::vector<Case> const cases = {
-      {"arrowKeysChangeFocus=\"true\"", {40}, {"down"}, {"f keydown 40,0 0"}},
-      {"arrowKeysChangeFocus=\"true\"", {37, 39, 38}, {"previous", "next", "up"},
-       {"f keydown 37,0 0", "f keydown 39,0 0", "f keydown 38,0 0"}},
-      {"", {40}, {}, {"f keydown 40,0 0", "f keyup 40,0 0"}},
-      {"", {9}, {"next"}, {"f keydown 9,0 0", "f keyup 9,0 0"}},
-      {"arrowKeysChangeFocus=\"true\"", {16, 9}, {"previous"}, {"f keydown 9,0 0", "f keyup 9,0 0"}},
+      {"arrowKeysChangeFocus=\"true\"", {40}, {"h"}, {"g keydown 40,0 0"}},
+      {"arrowKeysChangeFocus=\"true\"", {37, 39, 38}, {"f", "g", "f"},
+       {"g keydown 37,0 0", "f keydown 39,0 0", "g keydown 38,0 0"}},
+      {"", {40}, {"g"}, {"g keydown 40,0 0", "g keyup 40,0 0"}},
+      {"", {9, 9}, {"h", "f"}, {"g keydown 9,0 0", "h keyup 9,0 0", "h keydown 9,0 0", "f keyup 9,0 0"}},
+      {"arrowKeysChangeFocus=\"true\"", {16, 9}, {"g", "f"}, {"g keydown 9,0 0", "f keyup 9,0 0"}},
   };
   for (Case const& c : cases) {
     Scene sc(c.attributes);
     Rec* f = sc.Add("f", 0, 0, 10, 10);
-    f->isFocusable = true;
-    sc.page->SetFocus(f);
-    quorv_test::PageFocusMoves().clear();
+    Rec* g = sc.Add("g", 10, 0, 10, 10);
+    Rec* h = sc.Add("h", 20, 0, 10, 10);
+    f->isFocusable = g->isFocusable = h->isFocusable = true;
+    sc.page->SetFocus(g);
     Events().clear();
+    std::vector<std::string> focus;
     for (int k : c.keys) {
       sc.s.engine.OnKeyDown(k);
       if (k != 16) sc.s.engine.OnKeyUp(k);
+      auto* now = dynamic_cast<Rec*>(sc.page->focused);
+      focus.push_back(now != nullptr ? now->name : "none");
     }
-    std::vector<std::string> moves;
-    for (quorv_test::PageMove const& m : quorv_test::PageFocusMoves()) {
-      EXPECT_EQ(m.page, sc.page);
-      moves.push_back(m.move);
-    }
-    EXPECT_EQ(moves, c.moves) << c.attributes;
+    EXPECT_EQ(focus, c.focus) << c.attributes;
     EXPECT_EQ(Seen(), c.events) << c.attributes;
+  }
+}
+
+// Up and down move by rows inside a table and leave it at its ends; the scan goes round the page.
+TEST(KeyInput, FocusByTableRows) {
+  Scene sc("arrowKeysChangeFocus=\"true\"");
+  Rec* before = sc.Add("before", 0, 0, 10, 10);
+  auto* table = new TPDAUIEngineElementBox;
+  sc.page->AddChild(table, nullptr, nullptr);
+  table->layout = TPDAUIEngineElementBox::kTable;
+  table->columns = 2;
+  table->rows = 2;
+  std::vector<Rec*> cells;
+  for (char const* n : {"c0", "c1", "c2", "c3"}) cells.push_back(sc.Add(n, 0, 0, 5, 5, table));
+  Rec* after = sc.Add("after", 0, 20, 10, 10);
+  before->isFocusable = after->isFocusable = true;
+  for (Rec* c : cells) c->isFocusable = true;
+  struct Step {
+    int key;
+    char const* focus;
+  };
+  Step const steps[] = {{40, "c0"}, {40, "c2"}, {38, "c0"}, {39, "c1"}, {40, "c3"}, {40, "after"},
+                        {38, "c3"}, {38, "c1"}, {38, "before"}, {38, "after"}};
+  sc.page->SetFocus(before);
+  for (Step const& st : steps) {
+    sc.s.engine.OnKeyDown(st.key);
+    sc.s.engine.OnKeyUp(st.key);
+    auto* now = dynamic_cast<Rec*>(sc.page->focused);
+    EXPECT_EQ(now != nullptr ? now->name : "none", st.focus) << st.key;
   }
 }
 
@@ -456,7 +483,8 @@ TEST(KeyInput, RotationF11WakeUpAndTheBindingsFirst) {
     Rec* f = sc.Add("f", 0, 0, 10, 10);
     f->isFocusable = true;
     sc.page->SetFocus(f);
-    ASSERT_TRUE(sc.s.engine.keysManager.LoadText("<keys><keyDefinition key=\"65\" when=\"press\" command=\"a\"/></keys>"));
+    ASSERT_TRUE(
+        sc.s.engine.keysManager.LoadText("<keys><keyDefinition key=\"65\" when=\"press\" command=\"a\"/></keys>"));
     sc.s.engine.WakeUpHook = [](void*, void* window, int fromPress) { return window == nullptr && fromPress == 0; };
     Events().clear();
     EXPECT_TRUE(sc.s.engine.OnKeyDown(65));
