@@ -531,3 +531,36 @@ TEST(KeyInput, Shortcuts) {
     EXPECT_TRUE(sc.s.engine.heldKeys.empty()) << c.name;
   }
 }
+
+// Nothing reaches an element that left the page meanwhile; with no page open a press only records
+// the pointer and a key is not handled.
+TEST(PointerInput, DetachedElementsAndNoPage) {
+  {
+    Scene sc;
+    auto* box = new TPDAUIEngineElementBox;
+    sc.page->AddChild(box, nullptr, nullptr);
+    box->SetBounds(0, 0, 20, 20);
+    Rec* b = sc.Add("b", 0, 0, 20, 20, box);
+    b->onCommand = "go";
+    Events().clear();
+    sc.s.engine.OnMouseDown(5, 5, 0, 0, 0);
+    box->RemoveChild(b);
+    sc.s.engine.OnMouseMove(30, 30, 0, 0, 0);
+    sc.s.engine.OnMouseUp(30, 30, 0);
+    EXPECT_EQ(Seen(), (Log{"b down 5,5 0"}));
+    EXPECT_TRUE(sc.Commands().empty());
+  }
+  quorv_test::HeadlessEngine engine;
+  engine.now = 70;
+  engine.OnMouseDown(3, 4, 0, 0, 0);
+  EXPECT_TRUE(engine.stylusDown);
+  EXPECT_EQ(engine.downX, 3);
+  EXPECT_EQ(engine.downY, 4);
+  EXPECT_EQ(engine.downTime, 70u);
+  engine.OnMouseUp(3, 4, 0);
+  EXPECT_FALSE(engine.stylusDown);
+  EXPECT_FALSE(engine.OnKeyDown(65));
+  EXPECT_EQ(engine.heldKeys, (std::vector<int>{65}));
+  EXPECT_TRUE(engine.OnKeyUp(65));
+  EXPECT_TRUE(engine.heldKeys.empty());
+}
