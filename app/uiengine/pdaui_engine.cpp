@@ -83,6 +83,8 @@ TPDAUIEngine::TPDAUIEngine()
 }
 
 TPDAUIEngine::~TPDAUIEngine() {
+  // Map text drawn after the engine is gone must not reach it through the drawing context.
+  if (IDC::text_callback_user == this) IDC::SetFontFunctionCallbacks(nullptr, nullptr, nullptr, nullptr);
   RemoveAllFonts();
   if (g_PDAUIEngineSkinSettings == &skinSettings) g_PDAUIEngineSkinSettings = nullptr;
 }

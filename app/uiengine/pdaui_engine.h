@@ -48,8 +48,8 @@ class TPDAUIEngine {
 
   // Makes the engine's record the one the whole toolkit reads.
   TPDAUIEngine();
-  // Withdraws the record (when it is still the process-wide one) and drops the fonts. Pages still on
-  // the stack are not the engine's to delete.
+  // Withdraws the record (when it is still the process-wide one) and its text callbacks (when they are
+  // its own) and drops the fonts. Pages still on the stack are not the engine's to delete.
   virtual ~TPDAUIEngine();
   TPDAUIEngine(TPDAUIEngine const&) = delete;
   TPDAUIEngine& operator=(TPDAUIEngine const&) = delete;

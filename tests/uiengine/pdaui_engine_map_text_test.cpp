@@ -39,6 +39,24 @@ TEST(MapText, CallbacksInstalledWithTheEngine) {
   EXPECT_EQ(TPDAUIEngine::ThirdTextCallback(), 0);
 }
 
+// The callbacks go with their engine: text drawn afterwards is the drawing context's own.
+TEST(MapText, CallbacksWithdrawnWithTheirEngine) {
+  {
+    quorv_test::HeadlessEngine other;
+    Installed installed(other);
+    {
+      quorv_test::HeadlessEngine engine;
+      engine.InstallFontCallbacks();
+    }
+    EXPECT_EQ(IDC::text_draw_callback, nullptr);
+    EXPECT_EQ(IDC::text_callback_user, nullptr);
+  }
+  quorv_test::HeadlessEngine first;
+  Installed installed(first);
+  { quorv_test::HeadlessEngine second; }
+  EXPECT_EQ(IDC::text_callback_user, &first);
+}
+
 // Served only with a right-to-left skin and a page open; the top page's font, its size replaced by a
 // positive size of the context's.
 TEST(MapText, TheTopPagesFontWhileTheSkinReadsRightToLeft) {
