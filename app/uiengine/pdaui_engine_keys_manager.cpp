@@ -131,7 +131,11 @@ int TPDAUIEngineKeysManager::Tick() {
     if (top != nullptr) {
       TPDAUIEngineCommand c(nullptr, command.c_str());
       c.elapsedMs = static_cast<int>(interval);
+      // Like every input the page handles, the command cannot close the page under its handler.
+      bool const before = top->inInput;
+      top->inInput = true;
       top->OnCommand(&c);
+      top->inInput = before;
       if (c.handled != 0) return 0;
     }
     if (engine->TextCommandHook == nullptr) return 0;

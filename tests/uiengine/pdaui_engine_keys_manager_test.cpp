@@ -126,6 +126,21 @@ TEST(KeyBindings, TwoKeysFireOnceWhenTheSecondGoesDown) {
   EXPECT_TRUE(alone.Commands().empty());
 }
 
+// A page that closes itself from a binding's command stays until its handler is over.
+TEST(KeyBindings, ThePageIsInsideItsInputMeanwhile) {
+  Keys k(Binding(27, "unpress", "cancel"));
+  bool closed = true;
+  k.page->onCommand = [&](TPDAUIEngineCommand*) {
+    k.page->Close(0);
+    closed = k.s.engine.ClosePage(k.page, true);
+  };
+  k.Hold(27, 0, 100);
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(k.page->inInput);
+  k.s.engine.OnTimerTick();
+  EXPECT_TRUE(k.s.engine.pages.empty());
+}
+
 TEST(KeyBindings, LimitedToAPage) {
   struct Case {
     char const* page;
