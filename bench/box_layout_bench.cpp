@@ -12,6 +12,7 @@
 
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "tests/support/app/windowless_engine.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "bench/informe_tiempos.h"
 #include "engine/graphics/idc_dir.h"
@@ -23,14 +24,7 @@ int const kWidth = 480;
 int const kHeight = 800;
 double const kTickMs = 50.0;
 
-// The engine without a window.
-class WindowlessEngine : public TPDAUIEngine {
- public:
-  void ShowErrorMessage(char const*, char const*) override {}
-  void Invalidate(int) override {}
-  void InvalidateElement(TPDAUIEngineElement*) override {}
-  bool IsKeyDown(int) override { return false; }
-};
+using quorv_test::WindowlessEngine;
 
 char const* const kColours[] = {"#C04040", "#40C040", "#4040C0", "#C0C040", "#40C0C0", "#C040C0"};
 

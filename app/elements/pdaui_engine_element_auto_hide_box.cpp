@@ -8,7 +8,7 @@ TPDAUIEngineElement* MakeAutoHideBox() { return new TPDAUIEngineElementAutoHideB
 
 // The factory's row of auto-hide boxes.
 bool const kRegistered = [] {
-  TPDAUIEngine::ElementClasses().push_back({"autohidebox", &MakeAutoHideBox});
+  TPDAUIEngine::RegisterElementClass("autohidebox", &MakeAutoHideBox);
   return true;
 }();
 

@@ -52,7 +52,7 @@ TPDAUIEngineElement* MakeBox() { return new TPDAUIEngineElementBox; }
 
 // The factory's row of boxes.
 bool const kRegistered = [] {
-  TPDAUIEngine::ElementClasses().push_back({"box", &MakeBox});
+  TPDAUIEngine::RegisterElementClass("box", &MakeBox);
   return true;
 }();
 

@@ -9,15 +9,33 @@
 #include "app/uiengine/pdaui_engine_resources.h"
 
 // A screen of the skinned user interface: the root of an element tree, with its focus, its popups, its
-// running element timers and the resources its elements take from the skin. The engine keeps pages on
-// its stack. Pages are built by the application's own classes.
-//
+// running element timers and the resources its elements take from the skin, and the skin values it
+// was built for, so that it can rebuild itself when they change. The engine keeps pages on its stack.
+// Pages are built by the application's own classes, whose Create builds the tree and then calls this
+// one.
 class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
  public:
   // The page's own page is itself; a gray colour fill until the skin gives a background.
   explicit TPDAUIEngineElementPage(TPDAUIEngine* e = nullptr);
   // Deletes the tree while the page's lists are still there for its elements to leave.
   ~TPDAUIEngineElementPage() override;
+
+  // The page is its own page (the argument is not read); it starts again (result 0, not closed, no
+  // element pointers, vertical layout, no paddings or margins), records the skin values it is built for,
+  // builds its tree from the record (marker, tag, box record, arrowKeysChangeFocus, closing "_") or the
+  // node, and takes the screen, inset by a maximum size or margins (which clear covers-screen).
+  bool Create(TPDAUIEngine* engine, TPDAUIEngineElementPage* page, TPDAUIEngineElement* parent,
+              TPDAUIEngineXml const* node, TFicheroZKV* stream) override;
+  // Only while visible and not closed.
+  void Draw(IDC& dc, int x, int y) override;
+  // Built again in place through the class's own Create, its texts translated, sent "load", laid out
+  // at its bounds and redrawn.
+  virtual void Reload();
+  // A rebuild at the next drawing.
+  virtual void RequestReload();
+  // Unless closed: whether the skin, theme, orientation or language changed since the page was built,
+  // or the scale by more than 0.5.
+  bool NeedsReload();
 
   // Moves the focus to the element (none clears it) on the outermost page: OnLostFocus on the old one,
   // OnGotFocus and ScrollIntoView on the new one.
@@ -30,11 +48,19 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
   void CloseAllPopups();
   // Marks the page closed with that result and redraws; the engine removes it at its next tick.
   void Close(uint8_t result);
+  // The focus to the next or previous element of the page that can take it, going round the page's
+  // elements once; up and down move by rows inside a table and leave it at its ends.
   void FocusNext();
   void FocusPrevious();
   void FocusUp();
   void FocusDown();
 
+  // The skin values when the page was last built.
+  DString builtSkinName;
+  int builtTheme;
+  bool builtLandscape;
+  int builtLanguage;
+  float builtScale;
   // Owned; holds the engine pointer.
   TPDAUIEngineResources resources;
   // The element that took the last stylus press.
@@ -60,4 +86,8 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
   // Sent to the page below when this page closes; an empty text means none.
   TPDAUIEngineCommand reply;
   uint32_t lastDrawTime;
+
+ private:
+  // Scans forward (1) or backward (-1) from the focused element.
+  void FocusBy(int direction);
 };

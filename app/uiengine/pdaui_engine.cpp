@@ -67,9 +67,24 @@ std::string ArialFile() {
 
 }  // namespace
 
-TPDAUIEngine::TPDAUIEngine() : startTime(plat::TickCount64()) { g_PDAUIEngineSkinSettings = &skinSettings; }
+// The on-screen keyboard's letters, signs and digits; 0xBF is the inverted question mark of the
+// Windows-1252 code page the layout is written in.
+TPDAUIEngine::TPDAUIEngine()
+    : keysManager(this),
+      keyboardLetters("@ABCDEFGHIJKLMNOPQRSTUVWXYZ|#0123456789|!0123456789-.,;=?\xBF!\"()\\/%$#@_"),
+      startTime(plat::TickCount64()) {
+  heldKeys.reserve(5);
+  longPressedKeys.reserve(5);
+  appKeys.reserve(5);
+  pages.reserve(5);
+  dc.view_width = 100.0f;
+  dc.view_height = 100.0f;
+  g_PDAUIEngineSkinSettings = &skinSettings;
+}
 
 TPDAUIEngine::~TPDAUIEngine() {
+  // Map text drawn after the engine is gone must not reach it through the drawing context.
+  if (IDC::text_callback_user == this) IDC::SetFontFunctionCallbacks(nullptr, nullptr, nullptr, nullptr);
   RemoveAllFonts();
   if (g_PDAUIEngineSkinSettings == &skinSettings) g_PDAUIEngineSkinSettings = nullptr;
 }

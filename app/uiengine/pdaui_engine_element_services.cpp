@@ -35,6 +35,7 @@ void TPDAUIEngine::RemoveElementTimer(TPDAUIEngineElement* element) {
 }
 
 void TPDAUIEngine::OnTimerTick() {
+  RemoveClosedPages();
   uint32_t const now = GetElapsedMs();
   lastTickTime = now;
   // A timer's OnTimer may stop timers, its own among them, or show and close pages: the walk goes over
@@ -55,6 +56,8 @@ void TPDAUIEngine::OnTimerTick() {
       }
     }
   }
+  if (LongPresses()) return;
+  keysManager.Tick();
 }
 
 bool TPDAUIEngine::GetSoundMute(int a, int b) {
@@ -82,18 +85,47 @@ DString TPDAUIEngine::TranslateText(DString const& text) {
 }
 
 std::vector<TPDAUIEngine::TElementClass>& TPDAUIEngine::ElementClasses() {
-  static std::vector<TElementClass> table;
+  static std::vector<TElementClass> table = {
+      {"box", nullptr},         {"label", nullptr},         {"button", nullptr},
+      {"checkbox", nullptr},    {"radiobutton", nullptr},   {"separator", nullptr},
+      {"progressbar", nullptr}, {"trackbar", nullptr},      {"canvas", nullptr},
+      {"toolbar", nullptr},     {"menu", nullptr},          {"menuitem", nullptr},
+      {"imagebox", nullptr},    {"imagelist", nullptr},     {"listbox", nullptr},
+      {"vscrollbar", nullptr},  {"textbox", nullptr},       {"combobox", nullptr},
+      {"imageanimatedbox", nullptr}, {"autohidebox", nullptr}, {"keyboardbox", nullptr},
+      {"sliderbox", nullptr},   {"sliderlabel", nullptr},   {"autofitlabel", nullptr},
+      {"iframe", nullptr},      {"tabbox", nullptr},        {"tabboxbuttons", nullptr},
+      {"tabboxbutton", nullptr}, {"tabboxpages", nullptr},  {"tabboxpage", nullptr},
+  };
   return table;
+}
+
+void TPDAUIEngine::RegisterElementClass(char const* tag, TPDAUIEngineElement* (*make)()) {
+  std::vector<TElementClass>& table = ElementClasses();
+  for (TElementClass& c : table) {
+    if (std::string(c.tag) == tag && c.make == nullptr) {
+      c.make = make;
+      return;
+    }
+  }
+  table.push_back({tag, make});
 }
 
 TPDAUIEngineElement* TPDAUIEngine::CreateElement(char const* tag) {
   if (tag == nullptr) return nullptr;
+  TPDAUIEngineElement* e = nullptr;
+  bool known = false;
   for (TElementClass const& c : ElementClasses()) {
-    if (std::string(c.tag) != tag) continue;
-    TPDAUIEngineElement* e = c.make();
-    ++elementCounter;
-    e->id = (std::string(tag) + std::to_string(elementCounter)).c_str();
-    return e;
+    // A row whose class is not part of the program yet makes nothing; a later row of the tag may.
+    if (c.make == nullptr || std::string(c.tag) != tag) continue;
+    e = c.make();
+    known = true;
+    break;
   }
-  return nullptr;
+  if (!known && CreateUserControlHook != nullptr && std::string(tag).compare(0, 11, "usercontrol") == 0)
+    e = CreateUserControlHook(userData, tag);
+  if (e == nullptr) return nullptr;
+  ++elementCounter;
+  e->id = (std::string(tag) + std::to_string(elementCounter)).c_str();
+  return e;
 }

@@ -1,8 +1,9 @@
 // Box trees on any bytes: bytes that start with the record marker "*" are a compiled-page record of a
 // box (marker, tag, record) whose children come from the element factory; other bytes are skin text
 // whose first element becomes a box. A record read whole is written back and must read again to the
-// same bytes. Then the tree is measured, laid out at a few sizes, hit-tested, searched, scrolled,
-// copied and drawn on a small canvas.
+// same bytes; the same bytes are also read as a compiled page (the box record followed by the page's
+// focus byte and its closing "_") and the page drawn. Then the tree is measured, laid out at a few
+// sizes, hit-tested, searched, scrolled, copied and drawn on a small canvas.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "app/elements/pdaui_engine_element_box.h"
+#include "app/elements/pdaui_engine_element_page.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "tests/support/app/windowless_engine.h"
 #include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv_datos.h"
@@ -20,14 +23,7 @@
 
 namespace {
 
-// The engine without a window.
-class WindowlessEngine : public TPDAUIEngine {
- public:
-  void ShowErrorMessage(char const*, char const*) override {}
-  void Invalidate(int) override {}
-  void InvalidateElement(TPDAUIEngineElement*) override {}
-  bool IsKeyDown(int) override { return false; }
-};
+using quorv_test::WindowlessEngine;
 
 std::string Written(TPDAUIEngineElement& e) {
   TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
@@ -66,6 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
       if (!ReadRecord(engine, again, bytes.data(), bytes.size()) || Written(again) != bytes) std::abort();
     }
     engine.compileSkins = false;
+    {
+      TPDAUIEngineElementPage page(&engine);
+      TFicheroZKVdatos in(FZKV_READ | FZKV_BINARY, datos, static_cast<int>(n));
+      page.Create(&engine, nullptr, nullptr, nullptr, &in);
+      page.SetBounds(0, 0, 24, 16);
+      uint16_t pixels[24 * 16] = {};
+      TRasterizerZKV16s raster;
+      raster.SetBuffer(24, 16, 565, pixels);
+      IDCdir dc;
+      dc.rasterizer = &raster;
+      page.Draw(dc, 0, 0);
+      dc.rasterizer = nullptr;
+    }
     if (!read) {
       engine.skinSettings.scale = 1.0f;
       return 0;

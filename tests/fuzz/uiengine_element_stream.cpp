@@ -8,20 +8,14 @@
 
 #include "app/elements/pdaui_engine_element.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "tests/support/app/windowless_engine.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 
 namespace {
 
-// The engine without a window.
-class WindowlessEngine : public TPDAUIEngine {
- public:
-  void ShowErrorMessage(char const*, char const*) override {}
-  void Invalidate(int) override {}
-  void InvalidateElement(TPDAUIEngineElement*) override {}
-  bool IsKeyDown(int) override { return false; }
-};
+using quorv_test::WindowlessEngine;
 
 std::string Written(TFicheroZKVdatos& f) {
   int n = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/uiengine/pdaui_engine.h"
+#include "tests/support/app/windowless_engine.h"
 #include "app/uiengine/pdaui_engine_resources.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/fuzz/support/fuzz_env.h"
@@ -20,14 +21,7 @@ extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-// The engine without a window.
-class WindowlessEngine : public TPDAUIEngine {
- public:
-  void ShowErrorMessage(char const*, char const*) override {}
-  void Invalidate(int) override {}
-  void InvalidateElement(TPDAUIEngineElement*) override {}
-  bool IsKeyDown(int) override { return false; }
-};
+using quorv_test::WindowlessEngine;
 
 }  // namespace
 

@@ -10,6 +10,29 @@ void HeadlessEngine::ShowErrorMessage(char const* text, char const* caption) {
   errors.push_back({text != nullptr ? text : "", caption != nullptr ? caption : ""});
 }
 
+void HeadlessEngine::MessageLoop(size_t depth) {
+  loopDepths.push_back(depth);
+  int idle = 0;
+  while (pages.size() > depth && !quit) {
+    if (!script.empty()) {
+      std::function<void()> step = std::move(script.front());
+      script.pop_front();
+      step();
+    } else if (++idle > idlePasses) {
+      loopGaveUp = true;
+      return;
+    }
+    if (quit) return;
+    now += 50;
+    OnTimerTick();
+  }
+}
+
+void HeadlessEngine::SetWindowMode(int mode, int unused) {
+  windowModes.push_back(mode);
+  WindowlessEngine::SetWindowMode(mode, unused);
+}
+
 bool HeadlessEngine::IsKeyDown(int key) {
   auto const i = keysDown.find(key);
   return i != keysDown.end() && i->second;

@@ -1,18 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_font_manager.h"
+#include "tests/support/app/windowless_engine.h"
 
 namespace quorv_test {
 
-// The toolkit engine without a window: redraw requests and error boxes are recorded, keys are down as
-// a table says, and time is a manual clock the test moves.
-class HeadlessEngine : public TPDAUIEngine {
+// The toolkit engine without a window: redraw requests, error boxes and window modes are recorded,
+// keys are down as a table says, the clipboard is a text in memory, and time is a manual clock the test
+// moves. Its message loop runs the test's scripted steps, one per pass, each pass followed by a 50 ms
+// tick, until the stack is back to the loop's depth or the quit flag is set.
+class HeadlessEngine : public WindowlessEngine {
  public:
   struct ErrorBox {
     std::string text;
@@ -24,6 +30,11 @@ class HeadlessEngine : public TPDAUIEngine {
   void InvalidateElement(TPDAUIEngineElement* element) override { invalidatedElements.push_back(element); }
   bool IsKeyDown(int key) override;
   uint32_t GetElapsedMs() override { return now; }
+  void MessageLoop(size_t depth) override;
+  void SetWindowMode(int mode, int unused) override;
+  bool UseDragThreshold() override { return dragThreshold; }
+  void SetClipboardText(DString const& text) override { clipboard = text.c_str(); }
+  DString GetClipboardText() override { return DString(clipboard.c_str()); }
 
   // The manual clock, in engine milliseconds.
   uint32_t now = 0;
@@ -32,6 +43,16 @@ class HeadlessEngine : public TPDAUIEngine {
   std::vector<ErrorBox> errors;
   // Keys not named are up.
   std::map<int, bool> keysDown;
+  std::vector<int> windowModes;
+  bool dragThreshold = true;
+  std::string clipboard;
+  // Taken from the front by the innermost running loop; a step may start a loop of its own.
+  std::deque<std::function<void()>> script;
+  // Passes a loop makes with its script empty before it gives up (and says so in `loopGaveUp`).
+  int idlePasses = 200;
+  bool loopGaveUp = false;
+  // The depth of every loop entered, in order.
+  std::vector<size_t> loopDepths;
 };
 
 // A font with fixed metrics: each character half the size wide, a line the size high, lines broken at
