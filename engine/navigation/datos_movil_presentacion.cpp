@@ -789,6 +789,8 @@ EQuorvHAL_Entry Sensor_Temperatura(TEnumCampo campo) {
 }
 // "DivizADI": the degree sign.
 constexpr int kLineaGrados = 97;
+// "MovingMap": the word after a number of days.
+constexpr int kLineaDias = 240;
 
 bool Sin_Valor(TValCampo& valor) {
   valor.SetString("--");
@@ -1220,8 +1222,10 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       double const edad = Reloj_UTC_Ahora() - ultimo_fix.Time.Unix_Seconds();
       if (edad >= 2.0 * 86400.0) {
         char t[48];
-        std::snprintf(t, sizeof t, "%d days", static_cast<int>(edad / 86400.0));
-        valor.SetString(t);
+        std::snprintf(t, sizeof t, "%d ", static_cast<int>(edad / 86400.0));
+        DString texto(t);
+        texto += TIdiomaDefGPS::Texto('R', kLineaDias).c_str();
+        valor.SetString(texto.c_str());
         valor.numero = edad;
         return true;
       }

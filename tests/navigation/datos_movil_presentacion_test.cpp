@@ -415,7 +415,7 @@ TEST_F(Presentacion, DataFields) {
       {311, NAN, "--"},
       {330, 5.0, nullptr},
       {363, 100.0, nullptr},  // 8 satellites of 6 is capped
-      {607, NAN, "3 days"},
+      {607, NAN, nullptr},
       {77, NAN, "3.2v"},
       {70, NAN, " "},
       {906, static_cast<double>(track.color.color), nullptr},
@@ -437,6 +437,10 @@ TEST_F(Presentacion, DataFields) {
       EXPECT_STREQ(r.texto.c_str(), c.texto);
     }
   }
+  // From two days on the age is a count of days and the language's word for them.
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(607, v, false, false));
+  EXPECT_EQ(std::string(v.texto.c_str()), std::string("3 ") + TIdiomaDefGPS::Texto('R', 240).c_str());
+  EXPECT_NEAR(v.numero, 3 * 86400.0, 1e-3);
   // The position in the display datum: ED50 differs from WGS 84, and no tab is left.
   TValCampo wgs;
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, wgs, false, false));
