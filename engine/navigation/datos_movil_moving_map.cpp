@@ -147,6 +147,7 @@ void Suelta_Track(TDatosMovilMovingMap* movil, TVolGPS* t) {
   if (t->movil != movil) return;
   t->movil = nullptr;
   t->grabando = false;
+  t->es_log_activo = false;
 }
 
 }  // namespace
@@ -191,6 +192,8 @@ bool TDatosMovilMovingMap::Attach_Track(TVolGPS* t) {
     t->flags &= ~kFlagVacio;
     if (nombre.IsEmpty()) t->flags |= kFlagGuardarSinPreguntar;
     t->grabando = true;
+    // The active log: its drawing keeps to the tail the settings ask of a recording.
+    t->es_log_activo = true;
     t->movil = this;
     t->fuente_movil = tipo_fuente;
   }

@@ -476,6 +476,59 @@ TEST_F(PresentacionCampos, ThreeDimensionalIcon) {
   c.Nom_3DIcon_MovingMap = "";
 }
 
+// The track the object records into is its active log, so its drawing keeps to the tail the settings
+// ask (here the last five seconds), and it is an ordinary track again once the object lets it go.
+TEST_F(PresentacionCampos, RecordingTrackDrawsItsTail) {
+  using namespace elements_test::plano;
+  TintConfig modo{1};
+  TfloatConfig cola{7200.0f};
+  TDifTempsConfig retardo{TDifTemps(0.0)};
+  TfloatConfig espesor{2.0f};
+  TboolConfig ignora{true};
+  TAjustesPintaTrack a;
+  a.modo_pintar_track_moving_map = &modo;
+  a.tiempo_cola_track_movingmap = &cola;
+  a.animacion_retardada = &retardo;
+  a.espesor_m_track_movingmap = &espesor;
+  a.ignore_error_points2 = &ignora;
+  Bind_Track_Paint_Settings(&a);
+  TVolGPS track(nullptr);
+  track.flags |= TElementoGPS::kFlagVisible;
+  track.ancho = 1;
+  TDatosMovilMovingMap m;
+  m.flags |= TElementoGPS::kFlagVisible;
+  m.Activate(0, &track);
+  EXPECT_TRUE(track.es_log_activo);
+  Mueve(m);
+  movil_prueba::Ahora().store(Base() + 11.0);
+  ASSERT_GE(track.puntos.Count(), 10);
+  TPuntoUTM centro;
+  track.puntos[track.puntos.Count() / 2].posicion.Get_UTM(centro);
+  auto pinta = [&](float segundos) {
+    cola = segundos;
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(centro.x, centro.y, 1.0f);
+    lienzo.Fill(kGris);
+    TTrackPaintParams p;
+    track.Paint(dc, p);
+    return kLado * kLado - lienzo.Cuenta(kGris);
+  };
+  int const entero = pinta(7200.0f);
+  int const cinco = pinta(5.0f);
+  // 110 m at a pixel a metre, and the last 50 of them.
+  EXPECT_NEAR(entero, 110, 12);
+  EXPECT_NEAR(cinco, 50, 12);
+  // A hidden object hides its log.
+  m.flags &= ~TElementoGPS::kFlagVisible;
+  EXPECT_EQ(pinta(7200.0f), 0);
+  m.Activate(0, nullptr);
+  EXPECT_FALSE(track.es_log_activo);
+  EXPECT_EQ(pinta(5.0f), entero);
+  Bind_Track_Paint_Settings(nullptr);
+}
+
 // A stale icon's overlay missing from "symbols\internal" is logged once.
 TEST_F(PresentacionCampos, MissingExtraPictureLoggedOnce) {
   ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/convert"));
