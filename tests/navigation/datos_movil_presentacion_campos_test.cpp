@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/elements/baliza.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/facade/config.h"
 #include "engine/facade/hal_binding.h"
 #include "engine/geo/ajustes_coordenadas.h"
@@ -534,7 +535,9 @@ TEST_F(PresentacionCampos, MissingExtraPictureLoggedOnce) {
   ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/convert"));
   using namespace elements_test::plano;
   std::string const ruta = quorv_test::TempDir() + "/icono_extra.bmp";
-  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/convert -size 8x8 xc:red 'BMP3:" + ruta + "'"), 0);
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/convert -size 8x8 xc:red -fill white -draw 'point 7,7' 'BMP3:" + ruta +
+                                   "'"),
+            0);  // the bottom-right pixel is the symbol's transparent colour
   TPuntoGrados g;
   ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
   TConfig::Global().Usar_Linea_Proa2 = 0;
@@ -550,13 +553,35 @@ TEST_F(PresentacionCampos, MissingExtraPictureLoggedOnce) {
   m.flags |= TElementoGPS::kFlagVisible;
   // Older than ten minutes: stale.
   movil_prueba::Ahora().store(Base() + 601.0);
+  lienzo.Fill(kGris);
   for (int vez = 0; vez < 3; ++vez) m.Pinta(dc, true, false);
-  TConfig::Global().Usar_Linea_Proa2 = 1;
   std::string const log = Log();
   std::string const linea = "Pinta_BMP_Extra file not found: error.png";
   size_t const primero = log.find(linea);
   ASSERT_NE(primero, std::string::npos) << log;
   EXPECT_EQ(log.find(linea, primero + 1), std::string::npos);
+  EXPECT_EQ(lienzo.Cuenta(kVerde), 0);
+  EXPECT_GT(lienzo.Cuenta(kRojo), 50) << log;
+  // With the picture (green, its corner the transparent colour; a BMP, which the cache then answers
+  // for the PNG name) a stale icon gets it over its middle, and a fresh one does not. The cache keeps
+  // it for the rest of the run.
+  std::string const internas = quorv_test::TempDir() + "/symbols/internal";
+  ASSERT_EQ(quorv_test::RunCommand("mkdir -p '" + internas + "' && /usr/bin/convert -size 5x5 xc:lime -fill white "
+                                   "-draw 'point 4,4' 'BMP3:" + internas + "/error.bmp'"),
+            0);
+  ASSERT_NE(TCacheBMP::Global().Load_DIB_File(quorv_test::Nombre(internas + "/error.bmp"), false), nullptr);
+  TCacheBMP::Global().Olvida_Indice();
+  lienzo.Fill(kGris);
+  m.Pinta(dc, true, false);
+  EXPECT_GE(lienzo.Cuenta(kVerde), 16);
+  EXPECT_LE(lienzo.Cuenta(kVerde), 25);
+  EXPECT_EQ(lienzo.At(kLado / 2, kLado / 2), kVerde);
+  movil_prueba::Ahora().store(Base() + 599.0);
+  lienzo.Fill(kGris);
+  m.Pinta(dc, true, false);
+  EXPECT_EQ(lienzo.Cuenta(kVerde), 0);
+  EXPECT_GT(lienzo.Cuenta(kRojo), 50);
+  TConfig::Global().Usar_Linea_Proa2 = 1;
 }
 
 }  // namespace
