@@ -109,6 +109,10 @@ void Item(DString& texto, int numero, char const* valor) {
 
 std::atomic<bool> g_item_rechazado{false};
 
+// A colour as the state string writes it: a 32-bit word, signed or not. Anything wider has no colour
+// (and would not convert).
+bool Color_Valido(double v) { return v >= -2147483648.0 && v <= 4294967295.0; }
+
 }  // namespace
 
 float TDatosMovilMovingMap::Display_Heading() {
@@ -242,6 +246,7 @@ void TDatosMovilMovingMap::Apply_State_Item(char const* item, bool desde_fix) {
       char* f = nullptr;
       double const v = std::strtod(valor.c_str(), &f);
       if (f == valor.c_str() || *f != '\0' || !std::isfinite(v) || track == nullptr) break;
+      if (numero == 906 && !Color_Valido(v)) break;
       TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
       if (numero == 906) {
         track->color = TColorIG(static_cast<int>(static_cast<int64_t>(v)));
@@ -710,7 +715,10 @@ bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& v
       TThreadBlockElem bloqueo(this, BlockElem_Escritura);
       if (track == nullptr) return false;
       double const v = valor.AsDouble();
-      if (!std::isfinite(v)) return false;
+      if (!std::isfinite(v) || (campo == 906 && !Color_Valido(v))) {
+        error = "Value out of range";
+        return false;
+      }
       TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
       if (campo == 906) {
         track->color = TColorIG(static_cast<int>(static_cast<int64_t>(v)));

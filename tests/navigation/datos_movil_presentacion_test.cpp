@@ -225,7 +225,20 @@ TEST_F(Presentacion, StateItemsFromAFixAndBadItems) {
   track.color = TColorIG(0x112233);
   m.Apply_State_Item("X906=abc", true);
   m.Apply_State_Item("X908=", true);
+  // A number no colour word holds.
+  m.Apply_State_Item("X906=1e300", true);
+  m.Apply_State_Item("X906=-4294967296", true);
   EXPECT_EQ(track.color.color, 0x112233u);
+  TValCampo ancho;
+  ancho.SetDouble(1e19);
+  DString error;
+  EXPECT_FALSE(m.Modifica_Campo_Global2(906, ancho, error));
+  EXPECT_STREQ(error.c_str(), "Value out of range");
+  EXPECT_EQ(track.color.color, 0x112233u);
+  m.Apply_State_Item("X906=-1", true);
+  EXPECT_EQ(track.color.color, 0xFFFFFFFFu);
+  m.Apply_State_Item("X906=4294967295", true);
+  EXPECT_EQ(track.color.color, 0xFFFFFFFFu);
   EXPECT_TRUE(track.visible_listas);
   m.Apply_State_Item("X906=255", true);
   m.Apply_State_Item("X908=0", true);
