@@ -1,5 +1,6 @@
-// What the viewer reads of a moving object to show it: the heading to draw, the camera answer, and
-// the vehicle state string kept per named vehicle.
+// What the viewer reads of a moving object to show it: the heading to draw, the camera answer, the
+// vehicle state string kept per named vehicle, the names, menu and property page, the data fields and
+// the painting of the icon with its label and auxiliary lines.
 
 #include <algorithm>
 #include <array>
@@ -190,9 +191,10 @@ void TDatosMovilMovingMap::State_String(DString& texto) {
     Item(texto, 906, numero);
   }
   if (!texto_907.IsEmpty()) Item(texto, 907, texto_907.c_str());
-  if (!fichero_icono.IsEmpty()) Item(texto, 903, Sin_Carpeta(fichero_icono.c_str()));
+  // A name that is only a folder has no file to keep.
+  if (*Sin_Carpeta(fichero_icono.c_str()) != '\0') Item(texto, 903, Sin_Carpeta(fichero_icono.c_str()));
   if (track != nullptr) {
-    if (!track->nom.IsEmpty()) Item(texto, 170, Sin_Carpeta(track->nom.c_str()));
+    if (*Sin_Carpeta(track->nom.c_str()) != '\0') Item(texto, 170, Sin_Carpeta(track->nom.c_str()));
     Item(texto, 908, track->visible_listas ? "1" : "0");
   }
   if (!fichero_foto.IsEmpty()) Item(texto, 87, fichero_foto.c_str());

@@ -245,6 +245,11 @@ TEST_F(Presentacion, StateItemsFromAFixAndBadItems) {
   EXPECT_EQ(track.color.color, 255u);
   EXPECT_FALSE(track.visible_listas);
   EXPECT_NE(Log().find("State item with a folder dropped"), std::string::npos);
+  // An icon name that is only a folder leaves nothing to write.
+  m.Apply_State_Item("X903=..\\..\\", false);
+  DString estado;
+  m.State_String(estado);
+  EXPECT_EQ(std::string(estado.c_str()).find("X903"), std::string::npos) << estado.c_str();
 
   // A fix that carries the state string applies it while it is taken.
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 1);
