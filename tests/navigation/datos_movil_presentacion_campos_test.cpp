@@ -293,8 +293,11 @@ TEST_F(PresentacionCampos, RouteLookAheadFields) {
   TRuta ruta(nullptr);
   for (int i = 0; i < 4; ++i) {
     auto* b = new TBaliza(&ruta);
-    b->nom = ("W" + std::to_string(i)).c_str();
-    b->descripcion = ("leg " + std::to_string(i)).c_str();
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "W%d", i);
+    b->nom = texto;
+    std::snprintf(texto, sizeof texto, "leg %d", i);
+    b->descripcion = texto;
     ruta.Insert_Waypoint(b, -1, false);
   }
   m.ruta = &ruta;
@@ -319,7 +322,7 @@ TEST_F(PresentacionCampos, RouteLookAheadFields) {
       {200.0f, 368, NAN},  {200.0f, 369, NAN}, {1000.0f, 351, 900.0}, {1000.0f, 367, 500.0},
   };
   for (Caso const& k : casos) {
-    SCOPED_TRACE(std::to_string(k.campo) + " at " + std::to_string(k.distancia_ruta));
+    SCOPED_TRACE(testing::Message() << k.campo << " at " << k.distancia_ruta);
     m.distancia_ruta = k.distancia_ruta;
     ASSERT_TRUE(m.Retorna_Val_Campo_Global(k.campo, v, false, false));
     if (std::isnan(k.numero)) {
@@ -383,7 +386,7 @@ TEST_F(PresentacionCampos, TurnCircle) {
       {999.0f, 5.0f, 0.05f, true},  // 50 px at this scale
   };
   for (Caso const& k : casos) {
-    SCOPED_TRACE(std::to_string(k.radio) + " " + std::to_string(k.velocidad));
+    SCOPED_TRACE(testing::Message() << k.radio << " " << k.velocidad);
     Lienzo lienzo(kLado, kLado);
     elements_test::Mapa dc(kLado, kLado);
     dc.rasterizer = &lienzo.r;
