@@ -865,8 +865,9 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       if (!en_uso || !QuorvHAL_Read_Sensor(kHAL_GetCompass, brujula)) return Sin_Valor(valor);
       int giro = static_cast<int>(TConfig::Global().WindowsScreenRotation);
       giro = std::clamp(giro, 0, 3);
-      double r = std::fmod(brujula / kGradosPorRadian - giro * (kPi / 2.0), 2.0 * kPi);
-      if (r < 0.0) r += 2.0 * kPi;
+      // Degrees, as every angle field answers (the field text formats degrees).
+      double r = std::fmod(brujula - giro * 90.0, 360.0);
+      if (r < 0.0) r += 360.0;
       return numero(r);
     }
     case 74:
@@ -1320,7 +1321,8 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
       return true;
     case 334:
-      return ultimo_fix.Course_Magnetic >= 0.0f ? numero(ultimo_fix.Course_Magnetic) : Sin_Valor(valor);
+      return ultimo_fix.Course_Magnetic >= 0.0f ? numero(ultimo_fix.Course_Magnetic * kGradosPorRadian)
+                                                : Sin_Valor(valor);
     case 351:
     case 367:
     case 368:
@@ -1372,8 +1374,8 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
     case 2605:
     case 2609: {
       if (!ultimo_fix.Heading_Valid || rumbo_sensor < -0.1f) return Sin_Valor(valor);
-      if (campo == 2609) return numero(rumbo_sensor);
-      return numero(Angle_Difference(rumbo_sensor, Rumbo_Mostrado(*ajustes)));
+      if (campo == 2609) return numero(rumbo_sensor * kGradosPorRadian);
+      return numero(Angle_Difference(rumbo_sensor, Rumbo_Mostrado(*ajustes)) * kGradosPorRadian);
     }
     case 2607:
     case 2608:

@@ -108,8 +108,8 @@ class Sensores {
 };
 
 // The hardware library's pressure, temperatures and compass: "--" without an entry or without a
-// reading, kelvin from whole degrees, and the compass turned back by the screen rotation (4 as 3) and
-// only while the heading comes from the sensor.
+// reading, kelvin from whole degrees, and the compass in degrees turned back by the screen rotation (4
+// as 3) and only while the heading comes from the sensor.
 TEST_F(PresentacionCampos, HardwareSensorFields) {
   Sensores sensores;
   TDatosMovilMovingMap m;
@@ -146,9 +146,15 @@ TEST_F(PresentacionCampos, HardwareSensorFields) {
     if (std::isnan(b.grados)) {
       EXPECT_STREQ(v.texto.c_str(), "--");
     } else {
-      EXPECT_NEAR(v.numero, b.grados * kPi / 180.0, 1e-5);
+      EXPECT_NEAR(v.numero, b.grados, 1e-4);
     }
   }
+  // The text shows degrees, as the heading's does.
+  ajustes.ModeBearing = 0;
+  Publica();
+  c.WindowsScreenRotation = 1;
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(47, v, true, true));
+  EXPECT_EQ(std::string(v.texto.c_str()).substr(0, 3), "010") << v.texto.c_str();
   c.WindowsScreenRotation = 0;
   Mueve(m);
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(93, v, false, false));
@@ -182,9 +188,9 @@ TEST_F(PresentacionCampos, FixSensorFields) {
     double numero;      // NAN: not checked
     char const* texto;  // null: not checked
   } const casos[] = {
-      {89, 1.0, "YES"},  {334, 1.5, nullptr},    {2601, 2.5, nullptr}, {2602, 290.0, nullptr},
+      {89, 1.0, "YES"},  {334, 1.5 * 180.0 / kPi, nullptr},    {2601, 2.5, nullptr}, {2602, 290.0, nullptr},
       {2603, 812.0, nullptr}, {2604, NAN, "--"}, {2610, 12.5, nullptr}, {2611, NAN, "--"},
-      {2609, 2.0, nullptr}, {2605, 0.0, nullptr}, {2607, 3333.0, "_!!!!"}, {2608, 3333.0, "_!!!!"},
+      {2609, 2.0 * 180.0 / kPi, nullptr}, {2605, 0.0, nullptr}, {2607, 3333.0, "_!!!!"}, {2608, 3333.0, "_!!!!"},
       {73, 12.0, nullptr},
   };
   for (Caso const& c : casos) {
@@ -206,7 +212,7 @@ TEST_F(PresentacionCampos, FixSensorFields) {
   m.rumbo_calle = 1.5f;
   TValCampo v;
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(2605, v, false, false));
-  EXPECT_NEAR(v.numero, 0.5, 1e-5);
+  EXPECT_NEAR(v.numero, 0.5 * 180.0 / kPi, 1e-3);
   m.ultimo_fix.DGPS = false;
   m.ultimo_fix.Course_Magnetic = -1.0f;
   m.ultimo_fix.Heading_Valid = false;
