@@ -430,6 +430,114 @@ TEST_F(PresentacionCampos, TurnCircle) {
   c.Color_Lineas_Aux_MovingMap = TColorIG(0);
 }
 
+// The plan view's other auxiliary lines, as a table: the heading line in metres, its parallels, the
+// speed arrow above 2 m/s, the acceleration vectors above 0.2, the elastic line to the anchor; none of
+// them in the 3D view; white in night vision. The object heads east; probes are pixels from it (the
+// cross covers 25 of them around it).
+TEST_F(PresentacionCampos, AuxiliaryLinesTable) {
+  using namespace elements_test::plano;
+  constexpr uint16_t kCian = 0x07FF;
+  TConfig& c = TConfig::Global();
+  int const linea = static_cast<int>(c.Usar_Linea_Proa2);
+  int const paralelas = static_cast<int>(c.Usar_Paralelas_Proa2);
+  int const fijo = static_cast<int>(c.Usar_Anillo_Fijo2);
+  int const variable = static_cast<int>(c.Usar_Anillo_Variable2);
+  float const radio_fijo = c.Radio_Anillo_Fijo2;
+  int const pixeles = c.Pixels_Linea_Proa;
+  int const nocturna = c.Vision_Nocturna;
+  c.Color_Lineas_Aux_MovingMap = TColorIG(0, 255, 0);
+  c.Usar_Anillo_Fijo2 = 0;
+  c.Usar_Anillo_Variable2 = 0;
+  TPuntoGrados g;
+  ASSERT_TRUE(elements_test::Utm(kX0 + 0.5, kY0 - 0.5).Get_Grados(g));
+  TPuntoCoord const oeste = elements_test::Utm(kX0 - 59.5, kY0 - 0.5);
+  struct Sonda {
+    int dx, dy;
+    uint16_t color;
+  };
+  struct Caso {
+    char const* nombre;
+    int proa;  // Pixels_Linea_Proa; 0: no heading line
+    bool paralelas, vectores, elastica, tres_d, nocturna;
+    float escala, velocidad, longitudinal, lateral;
+    std::vector<Sonda> sondas;
+  };
+  std::vector<Caso> const casos = {
+      {"50 m of heading line at 2 px/m", -50, false, false, false, false, false, 2.0f, 0.0f, 0.0f, 0.0f,
+       {{90, 0, kVerde}, {110, 0, kGris}}},
+      {"90 px of heading line", 90, false, false, false, false, false, 2.0f, 0.0f, 0.0f, 0.0f,
+       {{85, 0, kVerde}, {95, 0, kGris}}},
+      {"parallels 15 m aside", 80, true, false, false, false, false, 1.0f, 0.0f, 0.0f, 0.0f,
+       {{60, -15, kVerde}, {60, 15, kVerde}, {60, 0, kVerde}, {60, 8, kGris}}},
+      {"speed arrow of 4 px per m/s", 0, false, true, false, false, false, 1.0f, 10.0f, 0.0f, 0.0f,
+       {{35, 0, kCian}, {45, 0, kGris}}},
+      {"no arrow at 1.5 m/s", 0, false, true, false, false, false, 1.0f, 1.5f, 0.0f, 0.0f, {{35, 0, kGris}}},
+      {"accelerations of 50 px per m/s2", 0, false, true, false, false, false, 1.0f, 0.0f, 1.0f, 0.6f,
+       {{45, 0, kRojo}, {55, 0, kGris}, {0, 28, kRojo}, {0, 35, kGris}}},
+      {"accelerations within 0.2 are left out", 0, false, true, false, false, false, 1.0f, 0.0f, 0.1f, -0.15f,
+       {{30, 0, kGris}, {0, -30, kGris}}},
+      {"elastic line to the anchor", 0, false, false, true, false, false, 1.0f, 0.0f, 0.0f, 0.0f,
+       {{-50, 0, kVerde}, {-65, 0, kGris}}},
+      {"3D view: no auxiliary line", -50, true, true, true, true, false, 2.0f, 10.0f, 1.0f, 0.6f,
+       {{90, 0, kGris}, {35, 0, kGris}, {-50, 0, kGris}}},
+      {"night vision: white", 90, false, false, false, false, true, 2.0f, 0.0f, 0.0f, 0.0f, {{85, 0, kBlanco}}},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    c.Usar_Linea_Proa2 = k.proa != 0 ? 1 : 0;
+    c.Pixels_Linea_Proa = k.proa;
+    c.Usar_Paralelas_Proa2 = k.paralelas ? 1 : 0;
+    c.Radio_Anillo_Fijo2 = 15.0f;
+    c.Mostrar_Vectores_Vel_Accel = k.vectores;
+    c.Elastic_Line = k.elastica;
+    c.Vision_Nocturna = k.nocturna ? 1 : 0;
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    if (k.tres_d) {
+      dc.Plano_3D(kX0, kY0, k.escala);
+    } else {
+      dc.Plano(kX0, kY0, k.escala);
+    }
+    dc.reduced_drawing = 1;
+    lienzo.Fill(kGris);
+    TDatosMovilMovingMap m;
+    ASSERT_TRUE(m.Anyade(false, Fix(Lugar{g.lat, g.lon}, Base(), 10.0f, 100.0f)));
+    m.flags |= TElementoGPS::kFlagVisible;
+    m.rumbo_sensor = static_cast<float>(kPi / 2);
+    m.velocidad = k.velocidad;
+    m.aceleracion_longitudinal = k.longitudinal;
+    m.aceleracion_lateral = k.lateral;
+    m.ancla_elastica = oeste;
+    m.Pinta(dc, true, false);
+    TPointIG o;
+    ASSERT_TRUE(dc.CoordToPixel(m.Last_Fix_Point().posicion, o));
+    for (Sonda const& s : k.sondas) {
+      int const x = o.x + s.dx, y = o.y + s.dy;
+      if (s.color == kGris) {
+        EXPECT_EQ(lienzo.At(x, y), kGris) << s.dx << "," << s.dy;
+        continue;
+      }
+      // A line may land a pixel either way.
+      int hallados = 0;
+      for (int j = -1; j <= 1; ++j) {
+        for (int i = -1; i <= 1; ++i) hallados += lienzo.At(x + i, y + j) == s.color ? 1 : 0;
+      }
+      EXPECT_GT(hallados, 0) << s.dx << "," << s.dy;
+    }
+  }
+  c.Usar_Linea_Proa2 = linea;
+  c.Usar_Paralelas_Proa2 = paralelas;
+  c.Usar_Anillo_Fijo2 = fijo;
+  c.Usar_Anillo_Variable2 = variable;
+  c.Radio_Anillo_Fijo2 = radio_fijo;
+  c.Pixels_Linea_Proa = pixeles;
+  c.Vision_Nocturna = nocturna;
+  c.Mostrar_Vectores_Vel_Accel = false;
+  c.Elastic_Line = false;
+  c.Color_Lineas_Aux_MovingMap = TColorIG(0);
+}
+
 // The 3D icon in the 3D view: the model is read once and drawn in place of the plan icon; a model
 // that does not read is logged once with its text and the plan icon is drawn.
 TEST_F(PresentacionCampos, ThreeDimensionalIcon) {
