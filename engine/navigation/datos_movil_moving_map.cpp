@@ -18,6 +18,7 @@
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/geo/sun_position.h"
+#include "engine/gl3d/scene3d.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/gps/envio_puntos_qtp.h"
 #include "engine/tracks/ruta.h"
@@ -115,6 +116,7 @@ void TDatosMovilMovingMap::Reset_Program_State_For_Tests() {
   forzar_movimiento.store(false);
   contador_reloj.store(0);
   busquedas_lejanas.store(0);
+  Olvida_Extras();
 }
 
 // ---- Life cycle ----
@@ -145,6 +147,7 @@ void Suelta_Track(TDatosMovilMovingMap* movil, TVolGPS* t) {
   if (t->movil != movil) return;
   t->movil = nullptr;
   t->grabando = false;
+  t->es_log_activo = false;
 }
 
 }  // namespace
@@ -189,6 +192,8 @@ bool TDatosMovilMovingMap::Attach_Track(TVolGPS* t) {
     t->flags &= ~kFlagVacio;
     if (nombre.IsEmpty()) t->flags |= kFlagGuardarSinPreguntar;
     t->grabando = true;
+    // The active log: its drawing keeps to the tail the settings ask of a recording.
+    t->es_log_activo = true;
     t->movil = this;
     t->fuente_movil = tipo_fuente;
   }
@@ -305,6 +310,7 @@ bool TDatosMovilMovingMap::Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix
     }
     bool const primero = !tiene_datos;
     tiene_datos = true;
+    ++fixes_nuevos;
     if (p.tiempo - anterior.tiempo > kPasoMinimo || forzar || primero) {
       paso = 81;
       TThreadBlockElem bloqueo(historia.get(), BlockElem_Escritura);

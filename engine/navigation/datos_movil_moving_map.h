@@ -23,6 +23,7 @@ class TGeoCode;
 class TProyeccion;
 class TRuta;
 class TTrackRutaBase;
+class TScene3D;
 class TSunPosition;
 class TVolGPS;
 
@@ -282,8 +283,13 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   // stale icon gets the "error.png" overlay.
   void Pinta(IDCcoord& dc, bool actual, bool varios);
   // Plan view: the rings, the heading line and its parallels, the motion vectors and the elastic line.
-  void Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo, std::array<float, 3> const& movimiento,
+  // `movimiento`: speed, longitudinal and lateral acceleration and the turn radius (metres, positive
+  // turning right).
+  void Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo, std::array<float, 4> const& movimiento,
                         TPuntoCoord const& ancla);
+  // The 3D icon at the shown position in the 3D view; false when its model is not available (the
+  // plan icon is drawn instead). A model that fails to read is logged with its text and not read again.
+  bool Pinta_Icono_3D(IDCcoord& dc, TPuntoCoord const& posicion, float rumbo);
   // Stale: the last fix without valid time or fix quality, or a named vehicle's fix older than 600 s.
   bool Icon_Stale();
   // Extends the rectangle by the current position when active and with data.
@@ -350,6 +356,8 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   TElementoGPS* delegado = nullptr;
   bool activo = false;
   bool tiene_datos = false;
+  // Fixes of a new time taken since creation (field 73).
+  int32_t fixes_nuevos = 0;
   TDatos_QuorvGPS* documento = nullptr;  // not owned
   // Last fix.
   TDatosGPSActual ultimo_fix;
@@ -437,6 +445,9 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   TTempsUTC tiempo_pintado;
   std::unique_ptr<TProyeccion> proyeccion;
   std::unique_ptr<TSunPosition> sol;
+  // The 3D icon's model, read once on the painting thread; null when it did not load.
+  std::unique_ptr<TScene3D> icono_3d;
+  bool icono_3d_leido = false;
   // Timers.
   uint32_t tick_aviso_velocidad = 0;
   bool hay_aviso_velocidad = false;
@@ -444,6 +455,13 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
 
  private:
   bool Campo(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad);
+  // The missing "symbols\internal" pictures are logged again.
+  static void Olvida_Extras();
+  // Display_Heading under the caller's lock.
+  float Rumbo_Mostrado(TAjustesMovil const& ajustes);
+  // The distance to the next item of cache entry k (fields 351, 367 to 371) under the object's lock;
+  // `con_respaldo`: the entry's stored distance when the object is not placed ahead of it.
+  bool Campo_Siguiente(int32_t k, bool con_respaldo, TValCampo& valor, bool en_unidad_usuario, bool con_unidad);
   bool Anyade_Cuerpo(bool forzar, TDatosGPSActual const& fix, TAjustesMovil const& ajustes, int32_t& paso);
   bool Filtro_Saltos(TPuntVol const& punto);
   void Reloj(TDatosGPSActual const& fix, TAjustesMovil const& ajustes);

@@ -1,5 +1,6 @@
-// What the viewer reads of a moving object to show it: the heading to draw, the camera answer, and
-// the vehicle state string kept per named vehicle.
+// What the viewer reads of a moving object to show it: the heading to draw, the camera answer, the
+// vehicle state string kept per named vehicle, the names, menu and property page, the data fields and
+// the painting of the icon with its label and auxiliary lines.
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/registra.h"
@@ -20,6 +24,7 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/hal_binding.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/datum.h"
@@ -30,6 +35,7 @@
 #include "platform/message_beep.h"
 #include "engine/elements/baliza.h"
 #include "engine/geo/sun_position.h"
+#include "engine/gl3d/scene3d.h"
 #include "engine/graphics/images/dib_ig_format.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
@@ -104,11 +110,20 @@ void Item(DString& texto, int numero, char const* valor) {
 
 std::atomic<bool> g_item_rechazado{false};
 
+// A colour as the state string writes it: a 32-bit word, signed or not. Anything wider has no colour
+// (and would not convert).
+bool Color_Valido(double v) { return v >= -2147483648.0 && v <= 4294967295.0; }
+
 }  // namespace
 
 float TDatosMovilMovingMap::Display_Heading() {
   auto const ajustes = Settings();
   TThreadBlockElem bloqueo(this, BlockElem_Lectura);
+  return Rumbo_Mostrado(*ajustes);
+}
+
+float TDatosMovilMovingMap::Rumbo_Mostrado(TAjustesMovil const& a) {
+  TAjustesMovil const* ajustes = &a;
   float r = rumbo_sensor >= -0.1f ? rumbo_sensor : rumbo;
   if (ajustes->OnRoadMagnet_Bearing != 0 && ajustes->OffRoadOnRoadMode == 1) {
     float b = -1.0f;
@@ -176,9 +191,10 @@ void TDatosMovilMovingMap::State_String(DString& texto) {
     Item(texto, 906, numero);
   }
   if (!texto_907.IsEmpty()) Item(texto, 907, texto_907.c_str());
-  if (!fichero_icono.IsEmpty()) Item(texto, 903, Sin_Carpeta(fichero_icono.c_str()));
+  // A name that is only a folder has no file to keep.
+  if (*Sin_Carpeta(fichero_icono.c_str()) != '\0') Item(texto, 903, Sin_Carpeta(fichero_icono.c_str()));
   if (track != nullptr) {
-    if (!track->nom.IsEmpty()) Item(texto, 170, Sin_Carpeta(track->nom.c_str()));
+    if (*Sin_Carpeta(track->nom.c_str()) != '\0') Item(texto, 170, Sin_Carpeta(track->nom.c_str()));
     Item(texto, 908, track->visible_listas ? "1" : "0");
   }
   if (!fichero_foto.IsEmpty()) Item(texto, 87, fichero_foto.c_str());
@@ -232,6 +248,7 @@ void TDatosMovilMovingMap::Apply_State_Item(char const* item, bool desde_fix) {
       char* f = nullptr;
       double const v = std::strtod(valor.c_str(), &f);
       if (f == valor.c_str() || *f != '\0' || !std::isfinite(v) || track == nullptr) break;
+      if (numero == 906 && !Color_Valido(v)) break;
       TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
       if (numero == 906) {
         track->color = TColorIG(static_cast<int>(static_cast<int64_t>(v)));
@@ -360,6 +377,30 @@ namespace {
 constexpr double kSegundosCaducado = 600.0;
 constexpr char kIconoDefecto[] = "arrow.bmp";
 
+// Pixels from which the turn circle is left out.
+constexpr double kRadioGiroMaximoPx = 1000.0;
+
+std::mutex g_seccion_extras;
+// The missing pictures already logged.
+std::set<std::string> g_extras_registrados;
+
+// A picture of "symbols\internal"; a missing one is logged once per name.
+TDibIGyMask* Bmp_Extra(char const* nombre) {
+  TDibIGyMask* b = TCacheBMP::Global().Load_Symbol_File("internal", nombre);
+  if (b != nullptr) return b;
+  bool nuevo = false;
+  {
+    std::lock_guard<std::mutex> lock(g_seccion_extras);
+    nuevo = g_extras_registrados.insert(nombre).second;
+  }
+  if (nuevo) {
+    DString texto("Pinta_BMP_Extra file not found: ");
+    texto += nombre;
+    RegistraComun(texto.c_str(), true);
+  }
+  return nullptr;
+}
+
 TDibIGyMask* Carga_Icono(DString const& nombre) {
   TCacheBMP& cache = TCacheBMP::Global();
   TStringNomFitx fitx(nombre.c_str());
@@ -369,6 +410,11 @@ TDibIGyMask* Carga_Icono(DString const& nombre) {
 }
 
 }  // namespace
+
+void TDatosMovilMovingMap::Olvida_Extras() {
+  std::lock_guard<std::mutex> lock(g_seccion_extras);
+  g_extras_registrados.clear();
+}
 
 bool TDatosMovilMovingMap::Icon_Stale() {
   TThreadBlockElem bloqueo(this, BlockElem_Lectura);
@@ -380,8 +426,9 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
   int progreso = 0;
   // Made once and owned until the object goes, so the pointer taken under the lock stays good.
   TBaliza* casa_pintada = nullptr;
-  // Speed and the two accelerations, copied under the lock: the reader thread changes them.
-  std::array<float, 3> movimiento{};
+  // Speed, the two accelerations and the turn radius, copied under the lock: the reader thread
+  // changes them.
+  std::array<float, 4> movimiento{};
   TPuntoCoord ancla;
   try {
     {
@@ -389,7 +436,7 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
       if (!activo || !tiene_datos || (flags & kFlagVisible) == 0) return;
       tiempo_pintado = ultimo_fix.Time;
       casa_pintada = casa;
-      movimiento = {velocidad, aceleracion_longitudinal, aceleracion_lateral};
+      movimiento = {velocidad, aceleracion_longitudinal, aceleracion_lateral, vario};
       ancla = ancla_elastica;
     }
     progreso = 1;
@@ -410,7 +457,9 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
     }
     progreso = 3;
     int tamanyo = 25;
-    if (bitmap_icono == nullptr || bitmap_icono->Width() <= 0) {
+    if (dc.OpenGL_3D() && Pinta_Icono_3D(dc, p, rumbo)) {
+      // The model stands for the icon.
+    } else if (bitmap_icono == nullptr || bitmap_icono->Width() <= 0) {
       dc.SetPen(caducado ? TColoresIG::F_LtRed() : TColoresIG::F_Black(), 7, 0);
       dc.Cruz(pixel, 25);
       dc.SetPen(TColoresIG::F_White(), 3, 0);
@@ -428,9 +477,7 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
       dc.StretchDIBits_Girado(pixel, bitmap_icono->Dib, giro, escala, nullptr);
       tamanyo = static_cast<int>(std::max(bitmap_icono->Width(), bitmap_icono->Height()) * escala);
       if (caducado) {
-        if (TDibIGyMask* error = TCacheBMP::Global().Load_Symbol_File("internal", "error.png")) {
-          dc.StretchDIBits_Girado(pixel, error->Dib, 0.0f, 1.0f, nullptr);
-        }
+        if (TDibIGyMask* error = Bmp_Extra("error.png")) dc.StretchDIBits_Girado(pixel, error->Dib, 0.0f, 1.0f, nullptr);
       }
     }
     progreso = 4;
@@ -466,7 +513,7 @@ void TDatosMovilMovingMap::Pinta(IDCcoord& dc, bool /*actual*/, bool /*varios*/)
 }
 
 void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel, float rumbo,
-                                            std::array<float, 3> const& movimiento, TPuntoCoord const& ancla) {
+                                            std::array<float, 4> const& movimiento, TPuntoCoord const& ancla) {
   TConfig& c = TConfig::Global();
   TColorIG const color = c.Vision_Nocturna != 0 ? TColoresIG::F_White() : c.Color_Lineas_Aux_MovingMap.AsTColorIG();
   int const grosor = std::max(1, static_cast<int>(c.Grosor_Lineas_Aux_MovingMap));
@@ -502,6 +549,17 @@ void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel,
       dc.Line(centro - d, punta - d);
     }
   }
+  if (static_cast<int>(c.Mostrar_Radio_Giro2) != 0 && movimiento[0] > 1.0f && movimiento[3] != 0.0f) {
+    // The circle the object would drive at this radius: tangent to the heading at the object, its
+    // centre on the side the object turns to. A nearly straight course gives no useful circle.
+    double const radio_px = std::fabs(movimiento[3]) * px_m;
+    if (radio_px < kRadioGiroMaximoPx && std::isfinite(radio_px)) {
+      vector2D const c_giro = centro + lado * (movimiento[3] * px_m);
+      dc.SetPen(color, grosor, 0);
+      dc.Circle(TPointIG(static_cast<int>(std::lround(c_giro.x)), static_cast<int>(std::lround(c_giro.y))),
+                static_cast<float>(radio_px));
+    }
+  }
   if (c.Mostrar_Vectores_Vel_Accel) {
     if (movimiento[0] > 2.0f) {
       dc.SetPen(TColoresIG::F_LtCyan(), grosor, 0);
@@ -518,6 +576,34 @@ void TDatosMovilMovingMap::Pinta_Auxiliares(IDCcoord& dc, TPointIG const& pixel,
       dc.Line(pixel, a_pixel);
     }
   }
+}
+
+bool TDatosMovilMovingMap::Pinta_Icono_3D(IDCcoord& dc, TPuntoCoord const& posicion, float rumbo) {
+  if (!icono_3d_leido) {
+    icono_3d_leido = true;
+    TConfig& c = TConfig::Global();
+    char const* f = tipo_fuente == 3 ? c.Nom_3DIcon_MovingMap_Anim.c_str() : c.Nom_3DIcon_MovingMap.c_str();
+    // No model chosen: the plan icon, and nothing to report.
+    if (f == nullptr || *f == '\0') return false;
+    auto escena = std::make_unique<TScene3D>();
+    TStringNomFitx const fichero(Icon_3D_File().c_str());
+    DString error;
+    if (escena->Lee(fichero, error)) {
+      icono_3d = std::move(escena);
+    } else {
+      DString texto("3D icon not loaded: ");
+      texto += fichero.c_str();
+      texto += " ";
+      texto += error.c_str();
+      RegistraComun(texto.c_str(), true);
+    }
+  }
+  if (!icono_3d) return false;
+  vector3D punto;
+  if (!dc.CoordToProjected(posicion, punto)) return false;
+  // The model's x axis points ahead: the turn about z is counted from east, counter-clockwise.
+  icono_3d->Draw(punto, dc, kPi / 2.0f - rumbo, 1.0f, 0.0f, 1.0f, 0.0f);
+  return true;
 }
 
 bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
@@ -631,7 +717,10 @@ bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& v
       TThreadBlockElem bloqueo(this, BlockElem_Escritura);
       if (track == nullptr) return false;
       double const v = valor.AsDouble();
-      if (!std::isfinite(v)) return false;
+      if (!std::isfinite(v) || (campo == 906 && !Color_Valido(v))) {
+        error = "Value out of range";
+        return false;
+      }
       TThreadBlockElem bloqueo_track(track, BlockElem_Escritura);
       if (campo == 906) {
         track->color = TColorIG(static_cast<int>(static_cast<int64_t>(v)));
@@ -685,8 +774,33 @@ bool TDatosMovilMovingMap::Modifica_Campo_Global2(TEnumCampo campo, TValCampo& v
 namespace {
 
 constexpr double kGradosPorRadian = 57.29577951308232;
+constexpr double kCeroAbsoluto = 273.15;
+constexpr double kKmhAMs = 1.0 / 3.6;
+
+// The point-of-interest kinds looked for ahead on the route, at most five.
+int32_t Tipos_Siguientes() {
+  Vector<DString> tipos(5, 4);
+  DString const texto(TConfig::Global().DistToNext_Poi_Types.c_str());
+  texto.Separa_En_Palabras(",", tipos, -1, false);
+  return std::min<int32_t>(5, tipos.Count());
+}
+
+// The hardware library's temperature behind each field: the outside air for the general temperature
+// and the barometer (which sits outside the case), the main board, the battery.
+EQuorvHAL_Entry Sensor_Temperatura(TEnumCampo campo) {
+  switch (campo) {
+    case 360:
+      return kHAL_GetInternalTemperature;
+    case 362:
+      return kHAL_GetBatteryTemperature;
+    default:
+      return kHAL_GetExternalTemperature;
+  }
+}
 // "DivizADI": the degree sign.
 constexpr int kLineaGrados = 97;
+// "MovingMap": the word after a number of days.
+constexpr int kLineaDias = 240;
 
 bool Sin_Valor(TValCampo& valor) {
   valor.SetString("--");
@@ -694,6 +808,27 @@ bool Sin_Valor(TValCampo& valor) {
 }
 
 }  // namespace
+
+bool TDatosMovilMovingMap::Campo_Siguiente(int32_t k, bool con_respaldo, TValCampo& valor, bool en_unidad_usuario,
+                                           bool con_unidad) {
+  TEnumCampo const campo = k == 0 ? 351 : 366 + k;
+  // Entry k is kept only for the kinds configured (entry 0, the speed cameras, always).
+  if (ruta == nullptr || (k > 0 && k > Tipos_Siguientes())) return Sin_Valor(valor);
+  TThreadBlockElem bloqueo_ruta(ruta, BlockElem_Lectura);
+  TEntradaSiguiente const* cache = ruta->Search_Cache(false);
+  if (cache == nullptr || cache[k].estado != 1 || cache[k].distancia < 0.0f) return Sin_Valor(valor);
+  // What lies ahead of the object along the route; before the object is placed on the route the
+  // distance the viewer stored is all there is.
+  double d = cache[k].distancia;
+  if (distancia_ruta >= 0.0f && d >= distancia_ruta) {
+    d -= distancia_ruta;
+  } else if (!con_respaldo) {
+    return Sin_Valor(valor);
+  }
+  valor.SetDouble(d);
+  Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+  return true;
+}
 
 bool TDatosMovilMovingMap::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
                                                     bool con_unidad) {
@@ -721,13 +856,29 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       return contador(0);
     case 335:
       return contador(2);
-    case 47:
+    case 47: {
+      // Only while the heading comes from the sensor.
+      auto const a = Settings();
+      bool const en_uso =
+          a->ModeBearing == 2 || (a->ModeBearing == 0 && velocidad < static_cast<float>(a->AutModeBearingSpeed));
+      int brujula = 0;
+      if (!en_uso || !QuorvHAL_Read_Sensor(kHAL_GetCompass, brujula)) return Sin_Valor(valor);
+      int giro = static_cast<int>(TConfig::Global().WindowsScreenRotation);
+      giro = std::clamp(giro, 0, 3);
+      // Degrees, as every angle field answers (the field text formats degrees).
+      double r = std::fmod(brujula - giro * 90.0, 360.0);
+      if (r < 0.0) r += 360.0;
+      return numero(r);
+    }
     case 74:
     case 360:
     case 361:
-    case 362:
-      // The hardware library's sensors: none is bound.
-      return Sin_Valor(valor);
+    case 362: {
+      int grados = 0;
+      if (!QuorvHAL_Read_Sensor(Sensor_Temperatura(campo), grados)) return Sin_Valor(valor);
+      // Whole degrees Celsius from the library; the fields hold kelvin, as every temperature does.
+      return numero(grados + kCeroAbsoluto);
+    }
     default:
       break;
   }
@@ -892,7 +1043,16 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       if (campo == 308) {
         valor.SetString(objetivo->nom.c_str());
       } else if (campo == 318) {
-        valor.SetString(objetivo->descripcion.c_str());
+        if (ruta != nullptr && !ruta->Has_Road_Data()) {
+          // A route drawn by hand: its waypoints carry their own names.
+          DString t(":");
+          t += objetivo->nom.c_str();
+          t += ":   ";
+          t += objetivo->descripcion.c_str();
+          valor.SetString(t.c_str());
+        } else {
+          valor.SetString(objetivo->descripcion.c_str());
+        }
       } else {
         char const* almohadilla = std::strchr(objetivo->descripcion.c_str(), '#');
         valor.SetString(almohadilla != nullptr ? almohadilla : "");
@@ -940,6 +1100,11 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       if (!ultimo_fix.Time_Valid || !actual.Rellenado()) return Sin_Valor(valor);
       TPuntoGrados g;
       actual.Get_Grados(g);
+      DString error;
+      int const datum = static_cast<int>(*Coord_Settings().datum_display);
+      // As field 19: a datum that cannot be reached leaves the degrees as they are held.
+      TPuntoGrados en_datum = g;
+      if (Transforma_Grados_Datum(en_datum, -1, datum, error)) g = en_datum;
       return numero(campo == 198 ? g.lon : g.lat);
     }
     case 300:
@@ -1005,7 +1170,13 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       if (tipo_fuente == 3) return false;
       if (!con_fix || !actual.Rellenado()) return Sin_Valor(valor);
       sol->calcSun(actual, ultimo_fix.Time);
-      valor.SetInteger(sol->IsSunOn(ultimo_fix.Time) ? 1 : 2);
+      int32_t vision = sol->IsSunOn(ultimo_fix.Time) ? 1 : 2;
+      // By day in a tunnel the screen is dimmed as by night.
+      if (vision == 1 && (static_cast<int>(TConfig::Global().Vision_Nocturna__Auto) & 2) != 0 &&
+          geocode->flags_geo[1] != 0) {
+        vision = 3;
+      }
+      valor.SetInteger(vision);
       Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
       return true;
     }
@@ -1062,8 +1233,10 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       double const edad = Reloj_UTC_Ahora() - ultimo_fix.Time.Unix_Seconds();
       if (edad >= 2.0 * 86400.0) {
         char t[48];
-        std::snprintf(t, sizeof t, "%d days", static_cast<int>(edad / 86400.0));
-        valor.SetString(t);
+        std::snprintf(t, sizeof t, "%d ", static_cast<int>(edad / 86400.0));
+        DString texto(t);
+        texto += TIdiomaDefGPS::Texto('R', kLineaDias).c_str();
+        valor.SetString(texto.c_str());
         valor.numero = edad;
         return true;
       }
@@ -1116,6 +1289,99 @@ bool TDatosMovilMovingMap::Campo(TEnumCampo campo, TValCampo& valor, bool en_uni
       valor.SetInteger(campo == 906 ? static_cast<int32_t>(track->color.color) : (track->visible_listas ? 1 : 0));
       return true;
     }
+    case 59:
+    case 61:
+    case 62: {
+      if (campo == 59 && velocidad <= 1.3f) return Sin_Valor(valor);
+      if (campo == 62 && !con_fix) return Sin_Valor(valor);
+      double v = 0.0;
+      {
+        TThreadBlockElem bloqueo_historia(historia.get(), BlockElem_Lectura);
+        int32_t const n = historia->puntos.Count() - 1;
+        v = campo == 59 ? historia->Slope_At(n) : campo == 61 ? historia->Climb_Power(0, n) : historia->Vertical_Speed(n, 1);
+      }
+      return numero(v);
+    }
+    case 73:
+      valor.SetInteger(fixes_nuevos);
+      Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+      return true;
+    case 89:
+      valor.SetString(ultimo_fix.DGPS ? "YES" : "NO");
+      valor.numero = ultimo_fix.DGPS ? 1.0 : 0.0;
+      return true;
+    case 93: {
+      int pascales = 0;
+      if (!QuorvHAL_Read_Sensor(kHAL_GetPressure, pascales)) return Sin_Valor(valor);
+      return numero(pascales);
+    }
+    case 218:
+      if (geocode->id_enlace < 0) return Sin_Valor(valor);
+      valor.SetInteger(geocode->id_enlace);
+      Prepara_String_Campo(campo, valor, en_unidad_usuario, con_unidad);
+      return true;
+    case 334:
+      return ultimo_fix.Course_Magnetic >= 0.0f ? numero(ultimo_fix.Course_Magnetic * kGradosPorRadian)
+                                                : Sin_Valor(valor);
+    case 351:
+    case 367:
+    case 368:
+    case 369:
+    case 370:
+    case 371:
+      return Campo_Siguiente(campo == 351 ? 0 : campo - 366, campo == 351, valor, en_unidad_usuario, con_unidad);
+    case 352: {
+      if (ruta == nullptr) return Sin_Valor(valor);
+      TThreadBlockElem bloqueo_ruta(ruta, BlockElem_Lectura);
+      TEntradaSiguiente const* cache = ruta->Search_Cache(false);
+      if (cache == nullptr || cache[0].estado != 1 || cache[0].elemento == nullptr ||
+          cache[0].elemento->Tipo_Obj() != TipoObj_Baliza) {
+        return Sin_Valor(valor);
+      }
+      auto const* radar = static_cast<TBaliza const*>(cache[0].elemento);
+      // Tens of km/h; 0 none.
+      uint32_t const decenas = radar->Velocidad();
+      if (decenas == 0) return Sin_Valor(valor);
+      return numero(decenas * 10.0 * kKmhAMs);
+    }
+    case 372: {
+      if (ruta == nullptr || posicion_ruta < 0.0f) return Sin_Valor(valor);
+      TThreadBlockElem bloqueo_ruta(ruta, BlockElem_Lectura);
+      int32_t const dos = static_cast<int32_t>(posicion_ruta) + 2;
+      if (dos >= ruta->Numero() || !ruta->Existe(dos)) return Sin_Valor(valor);
+      // The waypoint knows the icon field of the target; this one asks it of the waypoint after.
+      return ruta->Waypoint(dos).Retorna_Val_Campo_Global(314, valor, en_unidad_usuario, con_unidad);
+    }
+    case 2601:
+    case 2602:
+    case 2603:
+    case 2604:
+    case 2610:
+    case 2611: {
+      TDatosGPSActual const& f = ultimo_fix;
+      struct Sensor {
+        bool hay;
+        float valor;
+      };
+      Sensor const s = campo == 2601   ? Sensor{f.Water_Speed_Valid, f.Water_Speed}
+                       : campo == 2602 ? Sensor{f.Temperature_Valid, f.Temperature}
+                       : campo == 2603 ? Sensor{f.Baro_Altitude_Valid, f.Baro_Altitude}
+                       : campo == 2604 ? Sensor{f.Wind_Valid, f.Wind_Speed}
+                       : campo == 2610 ? Sensor{f.Depth_Valid, f.Depth}
+                                       : Sensor{f.Water_Temperature_Valid, f.Water_Temperature};
+      return s.hay ? numero(s.valor) : Sin_Valor(valor);
+    }
+    case 2605:
+    case 2609: {
+      if (!ultimo_fix.Heading_Valid || rumbo_sensor < -0.1f) return Sin_Valor(valor);
+      if (campo == 2609) return numero(rumbo_sensor * kGradosPorRadian);
+      return numero(Angle_Difference(rumbo_sensor, Rumbo_Mostrado(*ajustes)) * kGradosPorRadian);
+    }
+    case 2607:
+    case 2608:
+      valor.SetString("_!!!!");
+      valor.numero = 3333.0;
+      return true;
     default:
       break;
   }

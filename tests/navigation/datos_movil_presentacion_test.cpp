@@ -225,13 +225,31 @@ TEST_F(Presentacion, StateItemsFromAFixAndBadItems) {
   track.color = TColorIG(0x112233);
   m.Apply_State_Item("X906=abc", true);
   m.Apply_State_Item("X908=", true);
+  // A number no colour word holds.
+  m.Apply_State_Item("X906=1e300", true);
+  m.Apply_State_Item("X906=-4294967296", true);
   EXPECT_EQ(track.color.color, 0x112233u);
+  TValCampo ancho;
+  ancho.SetDouble(1e19);
+  DString error;
+  EXPECT_FALSE(m.Modifica_Campo_Global2(906, ancho, error));
+  EXPECT_STREQ(error.c_str(), "Value out of range");
+  EXPECT_EQ(track.color.color, 0x112233u);
+  m.Apply_State_Item("X906=-1", true);
+  EXPECT_EQ(track.color.color, 0xFFFFFFFFu);
+  m.Apply_State_Item("X906=4294967295", true);
+  EXPECT_EQ(track.color.color, 0xFFFFFFFFu);
   EXPECT_TRUE(track.visible_listas);
   m.Apply_State_Item("X906=255", true);
   m.Apply_State_Item("X908=0", true);
   EXPECT_EQ(track.color.color, 255u);
   EXPECT_FALSE(track.visible_listas);
   EXPECT_NE(Log().find("State item with a folder dropped"), std::string::npos);
+  // An icon name that is only a folder leaves nothing to write.
+  m.Apply_State_Item("X903=..\\..\\", false);
+  DString estado;
+  m.State_String(estado);
+  EXPECT_EQ(std::string(estado.c_str()).find("X903"), std::string::npos) << estado.c_str();
 
   // A fix that carries the state string applies it while it is taken.
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 10.0, 1);
@@ -415,7 +433,7 @@ TEST_F(Presentacion, DataFields) {
       {311, NAN, "--"},
       {330, 5.0, nullptr},
       {363, 100.0, nullptr},  // 8 satellites of 6 is capped
-      {607, NAN, "3 days"},
+      {607, NAN, nullptr},
       {77, NAN, "3.2v"},
       {70, NAN, " "},
       {906, static_cast<double>(track.color.color), nullptr},
@@ -437,6 +455,10 @@ TEST_F(Presentacion, DataFields) {
       EXPECT_STREQ(r.texto.c_str(), c.texto);
     }
   }
+  // From two days on the age is a count of days and the language's word for them.
+  ASSERT_TRUE(m.Retorna_Val_Campo_Global(607, v, false, false));
+  EXPECT_EQ(std::string(v.texto.c_str()), std::string("3 ") + TIdiomaDefGPS::Texto('R', 240).c_str());
+  EXPECT_NEAR(v.numero, 3 * 86400.0, 1e-3);
   // The position in the display datum: ED50 differs from WGS 84, and no tab is left.
   TValCampo wgs;
   ASSERT_TRUE(m.Retorna_Val_Campo_Global(19, wgs, false, false));

@@ -22,6 +22,15 @@ using movil_prueba::Lugar;
 
 class MovilThreads : public movil_prueba::Entorno {};
 
+// The object's own fields.
+constexpr TEnumCampo kCampos[] = {
+    0,   17,  18,  19,  20,  21,  22,  25,  37,  39,  41,  46,  47,  49,  57,  59,  61,  62,  64,  65,  70,
+    71,  72,  73,  74,  77,  79,  81,  82,  83,  84,  85,  87,  89,  90,  91,  92,  93,  95,  96,  99,  110,
+    111, 124, 152, 186, 198, 199, 218, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 313, 314,
+    317, 318, 330, 334, 335, 337, 338, 340, 341, 342, 344, 347, 348, 350, 351, 352, 360, 361, 362, 363, 364,
+    367, 368, 369, 370, 371, 372, 605, 606, 607, 608, 609, 611, 612, 903, 904, 905, 906, 907, 908, 2601, 2602,
+    2603, 2604, 2605, 2607, 2608, 2609, 2610, 2611};
+
 TEST_F(MovilThreads, AReaderAddsFixesWhileTheInterfaceReadsAndEdits) {
   ajustes.AdjustClockWithGPS_p = false;
   Publica();
@@ -61,8 +70,8 @@ TEST_F(MovilThreads, AReaderAddsFixesWhileTheInterfaceReadsAndEdits) {
     float v = 0.0f;
     bool atras = false;
     movil.Get_Trip_Counter(0, v, atras);
-    // The fields the application shows, answered while fixes arrive.
-    for (TEnumCampo c : {17, 21, 22, 25, 39, 41, 64, 65, 70, 72, 79, 90, 99, 306, 330, 363, 607, 608, 609, 906}) {
+    // Every field of the object, answered while fixes arrive.
+    for (TEnumCampo c : kCampos) {
       TValCampo valor;
       movil.Retorna_Val_Campo_Global(c, valor, false, false);
     }
