@@ -870,10 +870,10 @@ bool TRuta::Road_Time_Estimate(int32_t tramo, double metros, TDifTemps& tiempo, 
   return true;
 }
 
-double TRuta::Largo_Base(int32_t k) const {
+double TRuta::Largo_Base(int32_t k, bool con_rectas) {
   // A leg without its on-road entry (a partly detailed route) takes the straight distance.
   TPuntRutaOnRoad const* p = on_road_ != nullptr ? on_road_->Point(k) : nullptr;
-  double base = p != nullptr ? static_cast<double>(p->longitud) : Recta(k);
+  double base = p != nullptr ? static_cast<double>(p->longitud) : con_rectas ? Recta_Guardada(k) : Recta(k);
   TPolilineaCoords const* tramo = Tramo(k);
   if (tramo != nullptr && tramo->longitud > base) base = tramo->longitud;
   return base;
@@ -889,8 +889,23 @@ float TRuta::Length_Between(int32_t a, int32_t b) {
     return static_cast<float>(largo_hasta_[static_cast<size_t>(b)] - largo_hasta_[static_cast<size_t>(a)]);
   }
   double total = 0.0;
-  for (int32_t k = a; k < b; ++k) total += Largo_Base(k);
+  for (int32_t k = a; k < b; ++k) total += Largo_Base(k, false);
   return static_cast<float>(total);
+}
+
+double TRuta::Recta_Guardada(int32_t k) {
+  if (k < 0 || k + 1 >= lista_puntos->Numero() || !lista_puntos->Existe(k) || !lista_puntos->Existe(k + 1)) return 0.0;
+  if (static_cast<int32_t>(rectas_.size()) <= k) rectas_.resize(static_cast<size_t>(k) + 1);
+  TPuntoCoord const& a = lista_puntos->Waypoint(k).posicion;
+  TPuntoCoord const& b = lista_puntos->Waypoint(k + 1).posicion;
+  TRectaGuardada& g = rectas_[static_cast<size_t>(k)];
+  if (!g.valida || !g.a.Same_Position(a) || !g.b.Same_Position(b)) {
+    g.a = a;
+    g.b = b;
+    g.metros = Recta(k);
+    g.valida = true;
+  }
+  return g.metros;
 }
 
 bool TRuta::Sumas_Listas() {
@@ -900,7 +915,7 @@ bool TRuta::Sumas_Listas() {
   largo_hasta_.assign(static_cast<size_t>(n > 0 ? n : 0), 0.0);
   double total = 0.0;
   for (int32_t k = 1; k < n; ++k) {
-    total += Largo_Base(k - 1);
+    total += Largo_Base(k - 1, true);
     largo_hasta_[static_cast<size_t>(k)] = total;
   }
   entradas_sumadas_ = on_road_ != nullptr ? on_road_->Count() : 0;

@@ -302,7 +302,11 @@ class QUORV_API TRuta : public TTrackRutaBase {
   double Recta(int32_t k) const;
   // Leg k's length as the lengths along the route count it: the larger of its base length (on-road
   // distance, else straight) and its polyline's length.
-  double Largo_Base(int32_t k) const;
+  // `con_rectas` takes the straight distances from the kept ones (only while the sums are made).
+  double Largo_Base(int32_t k, bool con_rectas);
+  // Recta(k), kept with the two positions it was measured between and measured again when either
+  // moved. Read and written only under the route's write lock.
+  double Recta_Guardada(int32_t k);
   // Straight distance, or the leg's length when it has one.
   double Largo_Tramo(int32_t k) const;
   // Metres along leg k from its first point to point j (0 for j <= 0 or without the point).
@@ -328,6 +332,13 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // On-road seconds of the entries from k to the last, one more entry than there are.
   std::vector<double> tiempo_desde_;
   int32_t entradas_sumadas_ = 0;
+  struct TRectaGuardada {
+    TPuntoCoord a;
+    TPuntoCoord b;
+    double metros = 0.0;
+    bool valida = false;
+  };
+  std::vector<TRectaGuardada> rectas_;
 };
 
 // The settings of routes: "Rutas" (section "Colores", 0xff0000), their line colour,

@@ -513,6 +513,13 @@ TEST_F(Ruta, FixedSumsAnswerAsTheWalkAndFollowTheRoutesOwnChanges) {
     TRuta::TLargosFijos const fijos(r);
     EXPECT_TRUE(cerca(todas(), esperado));
   }
+  // A waypoint moved between two lives of the sums: its straight legs are measured again.
+  r.Waypoint(0).posicion = Punto(1.49, 42.5);
+  s.Waypoint(0).posicion = Punto(1.49, 42.5);
+  {
+    TRuta::TLargosFijos const fijos(r);
+    EXPECT_TRUE(cerca(todas(), de(s)));
+  }
 }
 
 TEST_F(Ruta, AltitudeRangeSkipsMissingAltitudes) {
