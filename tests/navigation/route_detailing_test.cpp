@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -314,6 +315,62 @@ TEST(RouteDetailing, RoundaboutsOfThreeAndNineExits) {
     EXPECT_EQ(c.back(), 402);
     for (int32_t k : c) EXPECT_FALSE(k >= 505 && k <= 512) << k;
     for (int32_t k : c) EXPECT_FALSE(k >= 551 && k <= 558) << k;
+  }
+  Bind_Route_Settings(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A run of stretches marked through the map writer's two-bit attribute (the ways of a complex junction)
+// is announced as one junction at its first waypoint: a right turn for the road from the south that
+// leaves the junction east. Without arrows the run's other waypoints go; with them, the run's arrow and
+// the closing waypoint's, which meet, are joined and the closing waypoint goes too.
+TEST(RouteDetailing, AMarkedRunIsOneJunction) {
+  mapa_osm::TMapaOsm m;
+  m.Carga("cruce_complejo.osm");
+  ASSERT_FALSE(HasFatalFailure());
+  TRoutingParams p(m.motor, true, kCoche);
+  for (bool const con_flechas : {false, true}) {
+    SCOPED_TRACE(con_flechas);
+    TboolConfig flechas(con_flechas);
+    TAjustesRutas ajustes;
+    ajustes.draw_on_road_arrows = &flechas;
+    Bind_Route_Settings(&ajustes);
+    TRouteRequest r;
+    TRuta ruta(nullptr);
+    ASSERT_TRUE(Busca(m, r, ruta, 10, 14, 0, 0));
+    Build_Route_Waypoints(p, r);
+    ASSERT_EQ(ruta.Numero(), 5) << "the start, the junction's three nodes, the arrival";
+    int32_t ultimo = -1;
+    Detail_Route(p, ruta, ultimo, nullptr);
+    EXPECT_EQ(Codigos(ruta), (std::vector<int32_t>{401, 201, 402}));
+    ASSERT_EQ(ruta.Numero(), 3);
+    TPuntoCoord entrada;
+    m.motor.Node_Coordinate(m.Nodo(11), entrada);
+    EXPECT_TRUE(ruta.Waypoint(1).posicion.Same_Position(entrada)) << "announced where the run starts";
+    EXPECT_STREQ(ruta.Waypoint(1).descripcion.c_str(), "") << "the run's own link has no name";
+    // The turn's stretch runs through the junction to the arrival.
+    TPolilineaCoords const* tramo = ruta.Waypoint(1).polilinea;
+    ASSERT_NE(tramo, nullptr);
+    EXPECT_NEAR(tramo->longitud, 230.0, 2.0);
+    TPuntRutaOnRoad const* giro = ruta.On_Road()->Point(1);
+    ASSERT_NE(giro, nullptr);
+    if (con_flechas) {
+      // One arrow from 30 m before the junction through it and on into the road east, with its head.
+      ASSERT_NE(giro->flecha, nullptr);
+      TPolilineaCoords const& f = *giro->flecha;
+      ASSERT_GE(f.puntos.Count(), 3 + 5);
+      TPuntoCoord salida;
+      m.motor.Node_Coordinate(m.Nodo(13), salida);
+      double mas_cerca = 1e9;
+      for (int32_t k = 0; k + 5 < f.puntos.Count(); ++k) mas_cerca = std::min(mas_cerca, f.puntos[k].Distance(salida, 1));
+      EXPECT_LT(mas_cerca, 1.0) << "the arrow runs through the junction's last node";
+      EXPECT_NEAR(f.puntos[0].Distance(entrada, 1), 30.0, 1.0);
+    } else {
+      EXPECT_EQ(giro->flecha, nullptr);
+    }
   }
   Bind_Route_Settings(nullptr);
 }
