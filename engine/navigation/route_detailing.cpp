@@ -198,7 +198,11 @@ void Detail_Route(TRoutingParams& parametros, TRuta& ruta, int32_t& ultimo, TMon
   int32_t primera = -1;
   auto punto = [&](int32_t i) -> TPuntRutaOnRoad* { return i >= 0 && i < datos->Count() ? datos->Point(i) : nullptr; };
   for (int32_t i = 1; i <= n - 1; ++i) {
-    if (monitor != nullptr && monitor->HayStop()) break;
+    if (monitor != nullptr && monitor->HayStop()) {
+      // Stretch i is not detailed: the range, and the first undetailed stretch, end before it.
+      if (i <= ultimo) ultimo = i - 1;
+      break;
+    }
     if (i > ultimo) i = n - 1;
     if (!ruta.Existe(i - 1) || !ruta.Existe(i)) continue;
     TBaliza& b = ruta.Waypoint(i - 1);

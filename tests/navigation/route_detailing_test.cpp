@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/contenedor.h"
@@ -24,6 +25,7 @@
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/navigation/detalle_volcado.h"
 #include "tests/navigation/mapa_osm.h"
 #include "tests/navigation/red_rejilla.h"
 
@@ -237,6 +239,99 @@ TEST(RouteDetailing, FreshRouteDetailsTenStretchesAndTheFinal) {
   Detail_Route(p, ruta, ultimo, nullptr);
   EXPECT_EQ(ruta.On_Road()->Detailed_Up_To, 22);
   for (int32_t i = 0; i + 1 < ruta.Numero(); ++i) EXPECT_NE(ruta.Waypoint(i).polilinea, nullptr) << i;
+  Bind_Route_Settings(nullptr);
+}
+
+// A monitor that asks to stop once it has counted a number of steps.
+class TMonitorHasta : public TMonitorProc {
+ public:
+  explicit TMonitorHasta(int32_t pasos) : pasos_(pasos) {}
+  bool Incre(int32_t pasos) override {
+    bool const sigue = TMonitorProc::Incre(pasos);
+    if (--pasos_ == 0) Cancelar();
+    return sigue;
+  }
+
+ private:
+  int32_t pasos_;
+};
+
+// A stop request ends building or detailing where it stands and leaves a route that goes on: the
+// waypoints built so far, each with its on-road point; the stretches detailed so far, classified, and
+// the first undetailed stretch at the first one not detailed, from which the next call details the rest
+// as one call would have.
+TEST(RouteDetailing, AStopRequestLeavesAConsistentRoute) {
+  TboolConfig flechas(true);
+  TAjustesRutas ajustes;
+  ajustes.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&ajustes);
+  red_rejilla::TRejilla g{12, 12};
+  red_rejilla::TRedLeidaDe<red_rejilla::TRedRecta> l;
+  ASSERT_TRUE(l.Lee(g.Red(), "escalera_parada.bin")) << l.error.c_str();
+  TRoutingParams p(l.motor, true, kCoche);
+  auto escalera = [&g](TRuta& ruta) {
+    auto* d = new TRutaOnRoad();
+    int32_t c = 0, f = 0;
+    for (int32_t k = 0; k < 22; ++k) {
+      d->Add_Point(g.Id(c, f), -1, 100.0f, 10.0f, 1, -1);
+      if (k % 2 == 0)
+        ++c;
+      else
+        ++f;
+    }
+    ruta.Set_On_Road(d);
+  };
+  {
+    TRuta ruta(nullptr);
+    escalera(ruta);
+    TMonitorHasta monitor(5);
+    TRouteRequest q;
+    q.Route = &ruta;
+    q.Monitor = &monitor;
+    Build_Route_Waypoints(p, q);
+    EXPECT_EQ(ruta.Numero(), 5);
+    EXPECT_EQ(ruta.On_Road()->Count(), 5);
+    EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(0)), 401);
+    for (int32_t i = 1; i < 5; ++i) EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(i)), 1) << "no arrival among them";
+  }
+  TRuta una_vez(nullptr), parada(nullptr);
+  for (TRuta* r : {&una_vez, &parada}) {
+    escalera(*r);
+    TRouteRequest q;
+    q.Route = r;
+    Build_Route_Waypoints(p, q);
+    ASSERT_EQ(r->Numero(), 22);
+  }
+  int32_t todo = 21;
+  Detail_Route(p, una_vez, todo, nullptr);
+  // Stop a few shapes in, well before the range of ten ends: the stretches before the one being
+  // detailed then are done, that one and the rest (the final one too) are not.
+  TMonitorProc monitor;
+  l.red.parar = &monitor;
+  l.red.parar_en = l.red.llamadas + 6;
+  int32_t ultimo = -1;
+  Detail_Route(p, parada, ultimo, &monitor);
+  l.red.parar = nullptr;
+  ASSERT_EQ(parada.Numero(), 22);
+  int32_t hechos = 0;
+  while (parada.Waypoint(hechos).polilinea != nullptr) ++hechos;
+  ASSERT_GE(hechos, 2);
+  ASSERT_LT(hechos, 10);
+  EXPECT_EQ(parada.On_Road()->Detailed_Up_To, hechos + 1);
+  EXPECT_EQ(ultimo, hechos);
+  for (int32_t i = hechos; i + 1 < parada.Numero(); ++i) EXPECT_EQ(parada.Waypoint(i).polilinea, nullptr) << i;
+  for (int32_t i = 1; i < hechos; ++i) {
+    int32_t const codigo = Manoeuvre_Code(parada.Waypoint(i));
+    EXPECT_TRUE(codigo == (i % 2 == 1 ? 302 : 201)) << i << " " << codigo;
+  }
+  EXPECT_EQ(Manoeuvre_Code(parada.Waypoint(hechos)), 1);
+  // On from there without a monitor: what one call leaves.
+  for (int32_t vuelta = 0; vuelta < 20 && parada.On_Road()->Detailed_Up_To < parada.Numero() - 1; ++vuelta) {
+    int32_t siguiente = -1;
+    Detail_Route(p, parada, siguiente, nullptr);
+  }
+  detalle_volcado::TVolcado const x = detalle_volcado::Volcado(una_vez), y = detalle_volcado::Volcado(parada);
+  EXPECT_EQ(x.lineas, y.lineas);
   Bind_Route_Settings(nullptr);
 }
 
