@@ -123,6 +123,15 @@ void Construye_Flecha(TRuta& ruta, TPuntRutaOnRoad& p, int32_t i) {
   p.Set_Arrow(flecha.release());
 }
 
+// Waypoint k still waits for detailing to classify it: code 1 with a stretch not yet shaped between
+// two road nodes. Until then it may yet be removed, joining its stretch to the one before.
+bool Por_Clasificar(TRuta& ruta, TRutaOnRoad* datos, int32_t k) {
+  if (Codigo(ruta, k) != kNoClasificado || ruta.Waypoint(k).polilinea != nullptr) return false;
+  TPuntRutaOnRoad const* p = Punto(datos, k);
+  TPuntRutaOnRoad const* q = Punto(datos, k + 1);
+  return p != nullptr && q != nullptr && p->nodo != -1 && q->nodo != -1;
+}
+
 void Flechas(TRuta& ruta, int32_t& ultimo) {
   TRutaOnRoad* datos = ruta.On_Road();
   if (datos == nullptr) return;
@@ -131,9 +140,12 @@ void Flechas(TRuta& ruta, int32_t& ultimo) {
     TPuntRutaOnRoad* p = Punto(datos, i);
     if (p == nullptr || !ruta.Existe(i)) continue;
     int32_t const codigo = Codigo(ruta, i);
+    // A marked code and a roundabout exit need no classified waypoint after them, but their heads run
+    // along stretch i, which grows when that waypoint is classified and removed: they wait for it while
+    // detailing has it still to do, so that detailing stretch by stretch draws the arrows one call does.
+    bool const sin_siguiente = (codigo >= kMarca || codigo == cm::kSaleRotonda) && !Por_Clasificar(ruta, datos, i + 1);
     if (p->flecha == nullptr && i >= 1 && p->flag != kFlechaUnida && Forma(ruta, i - 1) != nullptr &&
-        Forma(ruta, i) != nullptr && codigo != cm::kNinguna &&
-        (Codigo(ruta, i + 1) != kNoClasificado || codigo >= kMarca || codigo == cm::kSaleRotonda)) {
+        Forma(ruta, i) != nullptr && codigo != cm::kNinguna && (Codigo(ruta, i + 1) != kNoClasificado || sin_siguiente)) {
       Construye_Flecha(ruta, *p, i);
       if (p->flecha->puntos.Count() < 2) continue;
     }

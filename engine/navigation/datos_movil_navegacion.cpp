@@ -180,6 +180,7 @@ bool TDatosMovilMovingMap::Paso_Navegacion(int32_t& codigo, int32_t salto, TAjus
     codigo = 133;
     TRuta* const r = ruta;
     TThreadBlockElem bloqueo_ruta(r, BlockElem_Escritura);
+    TRuta::TLargosFijos const largos(*r);
     float const desde_anterior = distancia_desde_ruta;
     distancia_desde_ruta = -1.0f;
     float rumbo_busqueda = aj.OffRoadOnRoadMode == 1 ? -2.0f : -1.0f;

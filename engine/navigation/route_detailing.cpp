@@ -30,6 +30,9 @@ constexpr int32_t kInicioFuera = 801;
 constexpr int32_t kLlegada = 402;
 constexpr int32_t kLlegadaFuera = 802;
 constexpr float kValorPunto = 0.001f;
+// Metres: the road a junction's turn is measured over, and the reach of a roundabout ahead (pass 3).
+constexpr double kLargoRumbo = 20.0;
+constexpr double kCercaRotonda = 30.0;
 // Stretches one detailing call takes when no last stretch is given.
 constexpr int32_t kTramosPorVez = 10;
 // Language lines of "MovingMap": 191 the arrival, 211 and 214 the start and the arrival off the road
@@ -71,6 +74,15 @@ bool Enlace(TRoutingEngine& motor, int32_t a, int32_t b, int32_t carretera, TVis
     if (motor.Link_Target(v, k) == b && (carretera < 0 || TRedMapa::Edge_Road_Id(e) == carretera)) return true;
   }
   return false;
+}
+
+// The stretch's ends nearer than the 20 m of road a junction's turn is measured over, or its
+// waypoints nearer than the 30 m within which a roundabout ahead silences a marked junction.
+bool Corto(TPuntoCoord const& a, TPuntoCoord const& b, TPolilineaCoords const& forma) {
+  double const recta = a.Distance(b, 5);
+  int32_t const n = forma.puntos.Count();
+  double const extremos = n >= 2 ? forma.puntos[0].Distance(forma.puntos[n - 1], 1) : 0.0;
+  return (recta >= 0.0 && recta < kCercaRotonda) || extremos < kLargoRumbo;
 }
 
 void Banderas(TRoutingEngine& motor, int32_t a, int32_t b, int32_t carretera, bool& rotonda, bool& marcado) {
@@ -186,7 +198,11 @@ void Detail_Route(TRoutingParams& parametros, TRuta& ruta, int32_t& ultimo, TMon
   int32_t primera = -1;
   auto punto = [&](int32_t i) -> TPuntRutaOnRoad* { return i >= 0 && i < datos->Count() ? datos->Point(i) : nullptr; };
   for (int32_t i = 1; i <= n - 1; ++i) {
-    if (monitor != nullptr && monitor->HayStop()) break;
+    if (monitor != nullptr && monitor->HayStop()) {
+      // Stretch i is not detailed: the range, and the first undetailed stretch, end before it.
+      if (i <= ultimo) ultimo = i - 1;
+      break;
+    }
     if (i > ultimo) i = n - 1;
     if (!ruta.Existe(i - 1) || !ruta.Existe(i)) continue;
     TBaliza& b = ruta.Waypoint(i - 1);
@@ -218,6 +234,9 @@ void Detail_Route(TRoutingParams& parametros, TRuta& ruta, int32_t& ultimo, TMon
     } else if (p->carretera < 0) {
       p->carretera = carretera;
     }
+    // The stretch after this one is classified with this road as the one it arrives by, also when
+    // a later pass has joined this stretch into the one before it.
+    if (TPuntRutaOnRoad* siguiente = punto(i)) siguiente->carretera_previa = p->carretera;
     DString const nombre_via = forma->nom;
     forma->Update_Extent();
     ruta.Set_Segment(forma.release(), i - 1, false);
@@ -226,9 +245,13 @@ void Detail_Route(TRoutingParams& parametros, TRuta& ruta, int32_t& ultimo, TMon
     if (codigo == kNoClasificado) {
       int32_t const previo = i >= 2 ? p->nodo_previo : -1;
       TPuntRutaOnRoad const* antes = i >= 2 ? punto(i - 2) : nullptr;
-      int32_t const carretera_previa = antes != nullptr ? antes->carretera : -1;
+      bool const hay_antes = antes != nullptr;
+      // A stretch before that came shaped was not detailed here: its point still holds its own road.
+      int32_t carretera_previa = -1;
+      if (hay_antes)
+        carretera_previa = p->carretera_previa != TPuntRutaOnRoad::kSinDetallar ? p->carretera_previa : antes->carretera;
       bool rotonda_previa = false, marcado_previo = false;
-      if (antes != nullptr) Banderas(motor, previo, a, carretera_previa, rotonda_previa, marcado_previo);
+      if (hay_antes) Banderas(motor, previo, a, carretera_previa, rotonda_previa, marcado_previo);
       codigo = Classify_Manoeuvre(parametros, a, previo, nb, carretera_previa, carretera, rotonda_previa, rotonda,
                                   marcado_previo, marcado);
       Set_Manoeuvre_Code(b, codigo);
@@ -238,7 +261,12 @@ void Detail_Route(TRoutingParams& parametros, TRuta& ruta, int32_t& ultimo, TMon
       DString texto;
       if (v.red->Link_Name(v.nodo, k, texto)) b.descripcion = texto;
     }
-    if ((rotonda || marcado) && ultimo < n - 1) ++ultimo;
+    // A short last stretch grows the range too. The junction at its start is settled by the first 20 m
+    // of road after it and by a roundabout within 30 m ahead: the next call could still join the
+    // stretch after into it, or classify that roundabout, after the junction had been settled without.
+    // Detailing piece by piece then leaves what detailing in one call does.
+    bool const corto = i == ultimo && Corto(b.posicion, ruta.Waypoint(i).posicion, *ruta.Waypoint(i - 1).polilinea);
+    if ((rotonda || marcado || corto) && ultimo < n - 1) ++ultimo;
   }
   if (primera >= 0) {
     Reclassify_Marked_Runs(parametros, ruta, primera, ultimo);

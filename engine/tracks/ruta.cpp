@@ -95,12 +95,14 @@ TRuta::TRuta(TElementoGPS* padre) : TTrackRutaBase(TipoObj_Ruta, padre) {
 TRuta::~TRuta() = default;
 
 void TRuta::Vacia() {
+  Olvida_Sumas();
   TTrackRutaBase::Vacia();
   on_road_.reset();
   Reset_Search_Cache();
 }
 
 void TRuta::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
+  Olvida_Sumas();
   TTrackRutaBase::Cambia_Datums_Todo(datum_desde, datum_hacia);
 }
 
@@ -341,6 +343,7 @@ bool TRuta::Aceptas_Drag(TElementoGPS& arrastrado, bool soltando) {
 }
 
 void TRuta::Desplaza_a(TPuntoCoord& posicion, int32_t punto) {
+  Olvida_Sumas();
   if (punto < 0 || punto >= lista_puntos->Numero() || !lista_puntos->Existe(punto)) return;
   lista_puntos->Waypoint(punto).Desplaza_a(posicion, punto);
   Reset_Search_Cache();
@@ -398,7 +401,10 @@ bool TRuta::SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS context
   return true;
 }
 
-void TRuta::Set_On_Road(TRutaOnRoad* datos) { on_road_.reset(datos); }
+void TRuta::Set_On_Road(TRutaOnRoad* datos) {
+  Olvida_Sumas();
+  on_road_.reset(datos);
+}
 
 TPolilineaCoords* TRuta::Tramo(int32_t i) const {
   if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return nullptr;
@@ -406,6 +412,7 @@ TPolilineaCoords* TRuta::Tramo(int32_t i) const {
 }
 
 void TRuta::Borra_Tramo(int32_t i) {
+  Olvida_Sumas();
   if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return;
   TBaliza& b = lista_puntos->Waypoint(i);
   delete b.polilinea;
@@ -427,6 +434,7 @@ void TRuta::Estilo_Tramo(TPolilineaCoords& tramo) const {
 }
 
 void TRuta::Set_Segment(TPolilineaCoords* tramo, int32_t i, bool ajusta) {
+  Olvida_Sumas();
   int32_t const n = lista_puntos->Numero();
   if (i < 0 || i >= n || !lista_puntos->Existe(i)) {
     // No waypoint to carry it: the leg would be lost, so it goes now.
@@ -455,6 +463,7 @@ void TRuta::Set_Segment(TPolilineaCoords* tramo, int32_t i, bool ajusta) {
 }
 
 bool TRuta::Delete_Waypoint(int32_t i) {
+  Olvida_Sumas();
   int32_t const n = lista_puntos->Numero();
   if (i < 1 || i >= n - 1 || !lista_puntos->Existe(i)) return false;
   TBaliza& b = lista_puntos->Waypoint(i);
@@ -473,6 +482,7 @@ bool TRuta::Delete_Waypoint(int32_t i) {
 }
 
 bool TRuta::Remove_Waypoint(int32_t i) {
+  Olvida_Sumas();
   if (i < 0 || i >= lista_puntos->Numero() || !lista_puntos->Existe(i)) return false;
   Borra_Tramo(i - 1);
   lista_puntos->balizas.Remove_At(i, true, true);
@@ -494,6 +504,7 @@ TBaliza* TRuta::Add_Waypoint_At(TPuntoCoord const& posicion, char const* nombre)
 }
 
 void TRuta::Copy_From(TRuta const& otra) {
+  Olvida_Sumas();
   if (&otra == this) return;
   TBalizasBase::Vacia();
   on_road_.reset();
@@ -516,6 +527,8 @@ void TRuta::Copy_From(TRuta const& otra) {
 }
 
 void TRuta::Swap_Contents(TRuta& otra) {
+  Olvida_Sumas();
+  otra.Olvida_Sumas();
   if (&otra == this) return;
   balizas.Swap(otra.balizas);
   std::swap(bloque, otra.bloque);
@@ -553,6 +566,7 @@ TPolilineaCoords* TRuta::Extra_Polyline() {
 void TRuta::Invert() {
   // The detailing thread may be working on this route; it finds no on-road data once it has the lock.
   TThreadBlockElem escritura(this, BlockElem_Escritura);
+  Olvida_Sumas();
   int32_t const n = lista_puntos->Numero();
   if (n > 0) {
     Borra_Tramo(n - 1);
@@ -591,6 +605,7 @@ void TRuta::Invert() {
 }
 
 void TRuta::Reset_Legs(int32_t i, int32_t j) {
+  Olvida_Sumas();
   if (i == j) return;
   int32_t const n = lista_puntos->Numero();
   int32_t const lo = std::min(i, j);
@@ -842,13 +857,26 @@ bool TRuta::Road_Time_Estimate(int32_t tramo, double metros, TDifTemps& tiempo, 
   if (p == nullptr || !on_road_->Exists(tramo + 1)) return false;
   double const t = metros / p->velocidad;
   double fin = t;
-  for (int32_t k = tramo + 1; k < on_road_->Count(); ++k) {
-    TPuntRutaOnRoad const* q = on_road_->Point(k);
-    if (q != nullptr) fin += q->tiempo;
+  if (Sumas_Listas() && entradas_sumadas_ == on_road_->Count() && tramo + 1 < entradas_sumadas_) {
+    fin += tiempo_desde_[static_cast<size_t>(tramo + 1)];
+  } else {
+    for (int32_t k = tramo + 1; k < on_road_->Count(); ++k) {
+      TPuntRutaOnRoad const* q = on_road_->Point(k);
+      if (q != nullptr) fin += q->tiempo;
+    }
   }
   tiempo = TDifTemps(t);
   tiempo_fin = TDifTemps(fin);
   return true;
+}
+
+double TRuta::Largo_Base(int32_t k, bool con_rectas) {
+  // A leg without its on-road entry (a partly detailed route) takes the straight distance.
+  TPuntRutaOnRoad const* p = on_road_ != nullptr ? on_road_->Point(k) : nullptr;
+  double base = p != nullptr ? static_cast<double>(p->longitud) : con_rectas ? Recta_Guardada(k) : Recta(k);
+  TPolilineaCoords const* tramo = Tramo(k);
+  if (tramo != nullptr && tramo->longitud > base) base = tramo->longitud;
+  return base;
 }
 
 float TRuta::Length_Between(int32_t a, int32_t b) {
@@ -857,16 +885,55 @@ float TRuta::Length_Between(int32_t a, int32_t b) {
   if (b > n - 1) b = n - 1;
   if (a < 0) a = 0;
   if (a >= b) return 0.0f;
-  double total = 0.0;
-  for (int32_t k = a; k < b; ++k) {
-    // A leg without its on-road entry (a partly detailed route) takes the straight distance.
-    TPuntRutaOnRoad const* p = on_road_ != nullptr ? on_road_->Point(k) : nullptr;
-    double base = p != nullptr ? static_cast<double>(p->longitud) : Recta(k);
-    TPolilineaCoords const* tramo = Tramo(k);
-    if (tramo != nullptr && tramo->longitud > base) base = tramo->longitud;
-    total += base;
+  if (Sumas_Listas() && static_cast<int32_t>(largo_hasta_.size()) == n) {
+    return static_cast<float>(largo_hasta_[static_cast<size_t>(b)] - largo_hasta_[static_cast<size_t>(a)]);
   }
+  double total = 0.0;
+  for (int32_t k = a; k < b; ++k) total += Largo_Base(k, false);
   return static_cast<float>(total);
+}
+
+double TRuta::Recta_Guardada(int32_t k) {
+  if (k < 0 || k + 1 >= lista_puntos->Numero() || !lista_puntos->Existe(k) || !lista_puntos->Existe(k + 1)) return 0.0;
+  if (static_cast<int32_t>(rectas_.size()) <= k) rectas_.resize(static_cast<size_t>(k) + 1);
+  TPuntoCoord const& a = lista_puntos->Waypoint(k).posicion;
+  TPuntoCoord const& b = lista_puntos->Waypoint(k + 1).posicion;
+  TRectaGuardada& g = rectas_[static_cast<size_t>(k)];
+  if (!g.valida || !g.a.Same_Position(a) || !g.b.Same_Position(b)) {
+    g.a = a;
+    g.b = b;
+    g.metros = Recta(k);
+    g.valida = true;
+  }
+  return g.metros;
+}
+
+bool TRuta::Sumas_Listas() {
+  if (fijos_ <= 0) return false;
+  if (sumas_listas_) return true;
+  int32_t const n = lista_puntos->Numero();
+  largo_hasta_.assign(static_cast<size_t>(n > 0 ? n : 0), 0.0);
+  double total = 0.0;
+  for (int32_t k = 1; k < n; ++k) {
+    total += Largo_Base(k - 1, true);
+    largo_hasta_[static_cast<size_t>(k)] = total;
+  }
+  entradas_sumadas_ = on_road_ != nullptr ? on_road_->Count() : 0;
+  tiempo_desde_.assign(static_cast<size_t>(entradas_sumadas_) + 1, 0.0);
+  for (int32_t k = entradas_sumadas_ - 1; k >= 0; --k) {
+    TPuntRutaOnRoad const* q = on_road_->Point(k);
+    tiempo_desde_[static_cast<size_t>(k)] = tiempo_desde_[static_cast<size_t>(k) + 1] + (q != nullptr ? q->tiempo : 0.0);
+  }
+  sumas_listas_ = true;
+  return true;
+}
+
+TRuta::TLargosFijos::TLargosFijos(TRuta& ruta) : bloqueo_(&ruta, BlockElem_Escritura), ruta_(ruta) { ++ruta_.fijos_; }
+
+TRuta::TLargosFijos::~TLargosFijos() {
+  if (--ruta_.fijos_ > 0) return;
+  ruta_.fijos_ = 0;
+  ruta_.sumas_listas_ = false;
 }
 
 bool TRuta::Has_Geometry() { return Tramo(0) != nullptr; }

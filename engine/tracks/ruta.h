@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/base/temps.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/tracks/track_ruta_base.h"
@@ -246,6 +248,22 @@ class QUORV_API TRuta : public TTrackRutaBase {
   // The waypoints from primero to ultimo (negative: from the first, to the last) and their legs.
   bool Extend_Range(TRectCoord& rect, int32_t primero, int32_t ultimo) override;
 
+  // While one lives, lengths along the route (and the on-road times to its end) are summed once and
+  // then read from the sums, where each asks a walk over every leg otherwise: a route-following step
+  // asks them a dozen times per fix. It holds the route's write lock, so no other thread changes the
+  // legs meanwhile; the route's own changes drop the sums, which are summed again when next asked.
+  class QUORV_API TLargosFijos {
+   public:
+    explicit TLargosFijos(TRuta& ruta);
+    TLargosFijos(TLargosFijos const&) = delete;
+    TLargosFijos& operator=(TLargosFijos const&) = delete;
+    ~TLargosFijos();
+
+   private:
+    TThreadBlockElem bloqueo_;
+    TRuta& ruta_;
+  };
+
   // Takes the on-road data (ownership passes); null drops it.
   void Set_On_Road(TRutaOnRoad* datos);
   TRutaOnRoad* On_Road() const { return on_road_.get(); }
@@ -282,6 +300,13 @@ class QUORV_API TRuta : public TTrackRutaBase {
   void Borra_Tramo(int32_t i);
   // The straight distance from waypoint k to k+1 (great circle), 0 when either is missing.
   double Recta(int32_t k) const;
+  // Leg k's length as the lengths along the route count it: the larger of its base length (on-road
+  // distance, else straight) and its polyline's length.
+  // `con_rectas` takes the straight distances from the kept ones (only while the sums are made).
+  double Largo_Base(int32_t k, bool con_rectas);
+  // Recta(k), kept with the two positions it was measured between and measured again when either
+  // moved. Read and written only under the route's write lock.
+  double Recta_Guardada(int32_t k);
   // Straight distance, or the leg's length when it has one.
   double Largo_Tramo(int32_t k) const;
   // Metres along leg k from its first point to point j (0 for j <= 0 or without the point).
@@ -293,8 +318,27 @@ class QUORV_API TRuta : public TTrackRutaBase {
   bool Campo_Baliza(TEnumCampo campo, int32_t i, TValCampo& valor, bool en_unidad_usuario, bool con_unidad,
                     bool& formatear);
 
+  // The sums of a living TLargosFijos, summed on first use; false answers when none lives.
+  bool Sumas_Listas();
+  void Olvida_Sumas() { sumas_listas_ = false; }
+
   std::unique_ptr<TPolilineaCoords> polilinea_extra_;
   std::unique_ptr<TRutaOnRoad> on_road_;
+  // Living TLargosFijos (they nest); the sums are read only under the route's lock.
+  int32_t fijos_ = 0;
+  bool sumas_listas_ = false;
+  // Metres from waypoint 0 to waypoint k.
+  std::vector<double> largo_hasta_;
+  // On-road seconds of the entries from k to the last, one more entry than there are.
+  std::vector<double> tiempo_desde_;
+  int32_t entradas_sumadas_ = 0;
+  struct TRectaGuardada {
+    TPuntoCoord a;
+    TPuntoCoord b;
+    double metros = 0.0;
+    bool valida = false;
+  };
+  std::vector<TRectaGuardada> rectas_;
 };
 
 // The settings of routes: "Rutas" (section "Colores", 0xff0000), their line colour,

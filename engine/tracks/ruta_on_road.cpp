@@ -21,6 +21,7 @@ TPuntRutaOnRoad::TPuntRutaOnRoad(TPuntRutaOnRoad const& otro)
     : nodo(otro.nodo),
       nodo_previo(otro.nodo_previo),
       carretera(otro.carretera),
+      carretera_previa(otro.carretera_previa),
       longitud(otro.longitud),
       velocidad(otro.velocidad),
       tiempo(otro.tiempo),
@@ -44,6 +45,7 @@ void TPuntRutaOnRoad::Move_From(TPuntRutaOnRoad& otro) {
   nodo = otro.nodo;
   nodo_previo = otro.nodo_previo;
   carretera = otro.carretera;
+  carretera_previa = otro.carretera_previa;
   longitud = otro.longitud;
   velocidad = otro.velocidad;
   tiempo = otro.tiempo;
@@ -60,6 +62,7 @@ void TPuntRutaOnRoad::Swap(TPuntRutaOnRoad& otro) {
   std::swap(nodo, otro.nodo);
   std::swap(nodo_previo, otro.nodo_previo);
   std::swap(carretera, otro.carretera);
+  std::swap(carretera_previa, otro.carretera_previa);
   std::swap(longitud, otro.longitud);
   std::swap(velocidad, otro.velocidad);
   std::swap(tiempo, otro.tiempo);

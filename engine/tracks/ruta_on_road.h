@@ -33,6 +33,11 @@ struct QUORV_API TPuntRutaOnRoad {
   int32_t nodo_previo = -1;
   // The link from this point's node to the next point's node; -1 at the last point.
   int32_t carretera = -1;
+  // The link that arrives at this point's node, as detailing found it for the stretch before (-1 none
+  // found): joining that stretch into an earlier one leaves the earlier point's link in place of it.
+  // kSinDetallar until that stretch is detailed.
+  static constexpr int32_t kSinDetallar = -2;
+  int32_t carretera_previa = kSinDetallar;
   // Metres along that link (0 at the last point).
   float longitud = 0.0f;
   // Metres per second, at least 1.

@@ -21,7 +21,7 @@ constexpr double kToleranciaTiempo = 0.001;
 // Hit tolerance of a road-leg search (metres), and the limit a negative one stands for.
 constexpr float kToleranciaTramo = 100.0f;
 constexpr float kLimiteDefecto = 10000.0f;
-// A direction of -2 (within this) asks for the tolerance-0 search.
+// A direction of -2 (within this) asks for the search without a tolerance of its own.
 constexpr float kRumboSinTolerancia = -2.0f;
 constexpr float kMargenRumbo = 0.1f;
 // Window values: above this the window names the end waypoint plus it.
@@ -145,7 +145,11 @@ int32_t TTrackRutaBase::Busqueda_Tramos(float& posicion_ruta, float& distancia, 
   }
   fin = std::min(fin, n);
 
-  float const tolerancia = std::fabs(rumbo - kRumboSinTolerancia) < kMargenRumbo ? 0.0f : kToleranciaTramo;
+  // Direction -2 (on-road mode) asks for no tolerance of its own. A leg hit never lies nearer than no
+  // distance at all, so taken as it stands the object could never be on its route in that mode: the
+  // search's distance limit bounds the hit instead.
+  bool const sin_tolerancia = std::fabs(rumbo - kRumboSinTolerancia) < kMargenRumbo;
+  float const tolerancia = sin_tolerancia ? limite : kToleranciaTramo;
   double const distancia_avance = Off_Road_On_Road_Mode() == 0 ? Ajustes().avance.Valor<float>() : 0.0;
   double mejor = -1.0;
 

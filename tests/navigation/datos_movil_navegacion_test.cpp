@@ -213,13 +213,19 @@ TEST_F(Navegacion, OffRouteEdges) {
     int modo;
     bool provisional;
     float rumbo_grados;
+    float velocidad;
     double metros;
     int fuera;
   };
   std::vector<Caso> const casos = {
-      {"off-road mode ignores the heading", 0, false, 270.0f, 300.0, 0},
-      {"a provisional route with 900 m left", 0, true, 90.0f, 300.0, 0},
-      {"a provisional route with 200 m left", 0, true, 90.0f, 1000.0, 1},
+      {"off-road mode ignores the heading", 0, false, 270.0f, 10.0f, 300.0, 0},
+      {"a provisional route with 900 m left", 0, true, 90.0f, 10.0f, 300.0, 0},
+      {"a provisional route with 200 m left", 0, true, 90.0f, 10.0f, 1000.0, 1},
+      {"on-road mode, with the route", 1, false, 90.0f, 10.0f, 300.0, 0},
+      {"on-road mode, against the route", 1, false, 270.0f, 10.0f, 300.0, 1},
+      {"on-road mode, across it and a little back", 1, false, 181.0f, 10.0f, 300.0, 1},
+      {"on-road mode, across it and a little on", 1, false, 179.0f, 10.0f, 300.0, 0},
+      {"on-road mode, against the route at 5 km/h", 1, false, 270.0f, 1.3888f, 300.0, 0},
   };
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -233,11 +239,19 @@ TEST_F(Navegacion, OffRouteEdges) {
     Pon(m, En(c.metros));
     // The heading the step compares is the object's own.
     m.rumbo = c.rumbo_grados * static_cast<float>(3.14159265358979323846 / 180.0);
-    m.velocidad = 10.0f;
+    m.velocidad = c.velocidad;
     int32_t codigo = 0;
     m.Navigation_Step(codigo, 0);
     EXPECT_EQ(m.Off_Route_Count(), c.fuera);
     EXPECT_EQ(codigo, 138);
+    if (c.modo == 1) {
+      // The position lies on the route whatever the heading: the snapped copy is the target.
+      EXPECT_EQ(m.objetivo, m.copia_siguiente.get());
+      EXPECT_NEAR(m.distancia_ruta, c.metros, c.metros * 0.004);
+      EXPECT_NEAR(m.rumbo_ruta, 3.14159265 / 2.0, 0.01) << "the route bearing the search gave";
+      // Against the route the step leaves no distance from it, so no cue is due.
+      EXPECT_FLOAT_EQ(m.distancia_desde_ruta, c.fuera == 1 ? -1.0f : m.distancia_desde_ruta);
+    }
   }
 }
 

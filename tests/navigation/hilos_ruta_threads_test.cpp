@@ -1,6 +1,6 @@
-// Both route threads at work together: the position reader follows the route (the moving object's
-// lock, then the route's) while the detailing thread details it and the user-interface thread asks
-// for, takes and cancels recalculations. Every leg the reader walks is whole.
+// Both route threads at work together: the position reader's fixes run the moving object's route
+// following (its lock, then the route's) while the detailing thread details the followed route and the
+// user-interface thread asks for, takes and cancels recalculations. Every leg the reader sees is whole.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,13 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/thread_detallado.h"
 #include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
+#include "tests/navigation/movil_prueba.h"
 
 namespace {
 
@@ -36,15 +38,16 @@ void Detalle(TRoutingParams&, TRuta& ruta, int32_t& ultimo, TMonitorProc*) {
   datos->Detailed_Up_To = ultimo;
 }
 
-TEST(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
-  hilos_ruta::LogPrueba log("HilosRutaThreads");
+class HilosRutaThreads : public movil_prueba::Entorno {};
+
+TEST_F(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
+  ajustes.AdjustClockWithGPS_p = false;
+  Publica();
   TThreadDetallado::Set_Detail_Function_For_Tests(&Detalle);
   hilos_ruta::MapasPrueba mapas;
   mapas.con_carretera = true;
   hilos_ruta::VisorPrueba visor;
   visor.cjto_charts = &mapas;
-  // The moving object stands for the one whose lock route following holds first.
-  TBaliza movil(nullptr);
   TRuta ruta(nullptr);
   auto* datos = new TRutaOnRoad();
   for (int i = 0; i <= 10; ++i) {
@@ -52,27 +55,33 @@ TEST(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
     datos->Add_Point(i, i, 160.0f, 13.9f, 0, 0);
   }
   ruta.Set_On_Road(datos);
+  TDatosMovilMovingMap movil;
+  movil.Set_Route(&ruta, 0);
 
   auto routing = std::make_unique<TThreadRouting>(&visor);
   auto detallado = std::make_unique<TThreadDetallado>(&visor);
   std::atomic<bool> fin{false};
-  std::atomic<int32_t> lecturas{0}, rotos{0};
+  std::atomic<int32_t> lecturas{0}, rotos{0}, en_ruta{0};
   std::thread lector([&] {
-    float posicion = 0.0f;
     int32_t i = 0;
     while (!fin.load()) {
-      // Fixes come apart in time: the locks are free between them.
+      // Fixes come apart in time: the locks are free between them. Back and forth along the route,
+      // 33 m north of it.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      TThreadBlockElem objeto(&movil, BlockElem_Escritura);
-      TThreadBlockElem seguida(&ruta, BlockElem_Escritura);
-      float distancia = 0.0f, rumbo = 0.0f;
-      uint8_t en_tramo = 0;
-      TPuntoCoord cercano;
-      ruta.Find_Nearest_Segment(posicion, distancia, Punto(1.50 + 0.0003 * (i++ % 60), 42.5003), en_tramo, cercano, 0,
-                                false, rumbo, 2000 + 12, -1.0f, 0);
-      for (int32_t k = 0; k + 1 < ruta.Numero(); ++k) {
-        TPolilineaCoords const* t = ruta.Waypoint(k).polilinea;
-        if (t != nullptr && (t->puntos.Count() != 2 || !t->puntos[0].Same_Position(ruta.Waypoint(k).posicion)))
+      double const t = movil_prueba::Base() + 0.5 * i;
+      movil_prueba::Ahora().store(t);
+      int32_t const k = i % 120 < 60 ? i % 60 : 59 - i % 60;
+      ++i;
+      movil.Anyade(false, movil_prueba::Fix({42.5003, 1.50 + 0.0003 * k}, t, 10.0f));
+      {
+        TThreadBlockElem objeto(&movil, BlockElem_Lectura);
+        if (movil.ruta == &ruta && movil.copia_siguiente != nullptr && movil.objetivo == movil.copia_siguiente.get())
+          ++en_ruta;
+      }
+      TThreadBlockElem seguida(&ruta, BlockElem_Lectura);
+      for (int32_t w = 0; w + 1 < ruta.Numero(); ++w) {
+        TPolilineaCoords const* tramo = ruta.Waypoint(w).polilinea;
+        if (tramo != nullptr && (tramo->puntos.Count() != 2 || !tramo->puntos[0].Same_Position(ruta.Waypoint(w).posicion)))
           ++rotos;
       }
       ++lecturas;
@@ -93,8 +102,16 @@ TEST(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
       continue;
     }
     ASSERT_TRUE(Espera([&] { return routing->Result_Ready(); }));
-    // The detailing holds no other pointer than the route, which stays the same object.
-    ASSERT_EQ(routing->Take_Result(), &ruta);
+    {
+      // The viewer adopts the result under the moving object's lock, then the route's (which
+      // Take_Result takes): the object's target and copy point into the waypoints the exchange frees,
+      // so it follows the route afresh before the reader's next fix.
+      TThreadBlockElem objeto(&movil, BlockElem_Escritura);
+      // The detailing holds no other pointer than the route, which stays the same object.
+      ASSERT_EQ(routing->Take_Result(), &ruta);
+      movil.Reset_Navigation();
+      movil.Set_Route(&ruta, 1);
+    }
     ++tomadas;
     detallado->Start_Detailing(&ruta);
   }
@@ -108,10 +125,11 @@ TEST(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
   routing.reset();
   detallado.reset();
   EXPECT_FALSE(mapas.esperando.load());
-  ASSERT_TRUE(Espera([&] { return lecturas.load() > 20; }));
+  ASSERT_TRUE(Espera([&] { return lecturas.load() > 20 && en_ruta.load() > 0; }));
   fin = true;
   lector.join();
   EXPECT_EQ(rotos.load(), 0);
+  movil.Forget_Route(&ruta);
   TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
 }
 

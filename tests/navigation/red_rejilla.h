@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/geo/polilinea_coords.h"
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/routing_engine.h"
@@ -105,7 +106,8 @@ struct TRedLeidaDe {
 using TRedLeida = TRedLeidaDe<TRedMapa>;
 
 // A network whose road shapes are the straight lines between the points asked (slots 97 and 98);
-// `lanza` makes slot 97 throw: 1 and 0 TXErrorRouting with that code, 2 anything else.
+// `lanza` makes slot 97 throw: 1 and 0 TXErrorRouting with that code, 2 anything else. With `parar`,
+// the monitor is asked to stop at the `parar_en`-th shape asked.
 class TRedRecta : public TRedMapa {
  public:
   explicit TRedRecta(bool primaria) : TRedMapa(primaria) {}
@@ -123,6 +125,7 @@ class TRedRecta : public TRedMapa {
   bool Get_Link_Geometry(int32_t, TPuntoCoord const& desde, TPuntoCoord const& hasta, TPolilineaCoords& p,
                          int32_t) override {
     ++llamadas;
+    if (parar != nullptr && llamadas == parar_en) parar->Cancelar();
     if (lanza == 1 || lanza == 0) throw TXErrorRouting(lanza);
     if (lanza == 2) throw std::runtime_error("x");
     if (!con_formas) return false;
@@ -134,6 +137,8 @@ class TRedRecta : public TRedMapa {
   int32_t lanza = -1;
   bool con_formas = true;
   int32_t llamadas = 0;
+  TMonitorProc* parar = nullptr;
+  int32_t parar_en = -1;
 };
 
 

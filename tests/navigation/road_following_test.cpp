@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/elements/baliza.h"
 #include "engine/geo/polilinea_coords.h"
@@ -61,9 +62,9 @@ TRedW Calle() {
 }
 
 // A route standing at a node: one waypoint, one on-road point.
-void En(TLeida& l, TRuta& ruta, int32_t nodo) {
+void En(TRoutingEngine& motor, TRuta& ruta, int32_t nodo) {
   auto* b = new TBaliza(&ruta);
-  l.motor.Node_Coordinate(nodo, b->posicion);
+  motor.Node_Coordinate(nodo, b->posicion);
   ruta.Insert_Waypoint(b, -1, false);
   auto* d = new TRutaOnRoad();
   d->Add_Point(nodo, -1, 0.0f, 1.0f, 0, -1);
@@ -98,7 +99,7 @@ TEST(RoadFollowing, FollowsTheNamedRoad) {
   for (Caso const& c : casos) {
     SCOPED_TRACE(c.que);
     TRuta ruta(nullptr);
-    En(l, ruta, c.desde);
+    En(l.motor, ruta, c.desde);
     int32_t cuenta = c.cuenta == 1 ? 1 : 15;
     ASSERT_TRUE(l.motor.Follow_Road(ruta, cuenta, c.rumbo, nullptr));
     EXPECT_EQ(cuenta, c.cuenta);
@@ -113,11 +114,35 @@ TEST(RoadFollowing, FollowsTheNamedRoad) {
   }
 }
 
+// A stop request ends the following where it stands: the continuations taken so far, each with its
+// shape and on-road point, the last one the arrival.
+TEST(RoadFollowing, AStopRequestEndsWhereItStands) {
+  red_rejilla::TRedLeidaDe<red_rejilla::TRedRecta> l;
+  ASSERT_TRUE(l.Lee(Calle(), "calle_parada.bin")) << l.error.c_str();
+  l.red.Enable_Names(true);
+  TMonitorProc monitor;
+  l.red.parar = &monitor;
+  l.red.parar_en = 4;
+  TRuta ruta(nullptr);
+  En(l.motor, ruta, 1);
+  int32_t cuenta = 15;
+  ASSERT_TRUE(l.motor.Follow_Road(ruta, cuenta, kEste, &monitor));
+  ASSERT_GE(cuenta, 1);
+  EXPECT_LT(cuenta, 15);
+  ASSERT_EQ(ruta.Numero(), cuenta + 1);
+  EXPECT_EQ(ruta.On_Road()->Count(), cuenta + 1);
+  std::vector<int32_t> esperados;
+  for (int32_t k = 1; k <= cuenta + 1; ++k) esperados.push_back(k);
+  EXPECT_EQ(Nodos(ruta), esperados);
+  EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(ruta.Numero() - 1)), 402);
+  for (int32_t i = 0; i + 1 < ruta.Numero(); ++i) EXPECT_NE(ruta.Waypoint(i).polilinea, nullptr) << i;
+}
+
 TEST(RoadFollowing, GivesUpWhileTheEngineIsBusy) {
   TLeida l;
   ASSERT_TRUE(l.Lee(Calle(), "calle_ocupada.bin")) << l.error.c_str();
   TRuta ruta(nullptr);
-  En(l, ruta, 1);
+  En(l.motor, ruta, 1);
   std::mutex mx;
   std::condition_variable cv;
   bool tomado = false, soltar = false;

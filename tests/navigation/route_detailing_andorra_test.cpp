@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/base/var_config.h"
 #include "engine/elements/baliza.h"
@@ -20,6 +21,7 @@
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/navigation/detalle_volcado.h"
 #include "tests/navigation/rutas_andorra.h"
 #include "tests/support/datums_programa.h"
 
@@ -105,6 +107,65 @@ TEST(RouteDetailingAndorra, RoutesDetailedTenStretchesAtATime) {
   }
   EXPECT_GE(largas, 5);
   EXPECT_GE(maniobras, 50);
+  Bind_Route_Settings(nullptr);
+}
+
+// Detailing a route piece by piece, as the detailing thread (one stretch after the first undetailed
+// one per call) and the viewer (the next ten) ask, leaves what detailing it in one call leaves: the
+// same waypoints with their codes, names, symbols, words and warnings, shapes and arrows.
+TEST(RouteDetailingAndorra, PieceByPieceDetailingEqualsOneCall) {
+  quorv_test::Carga_Datums_Del_Programa();
+  rutas_andorra::TRutasAndorra a;
+  ASSERT_TRUE(a.Carga()) << a.error;
+  TRoutingParams p(a.motor, true, rutas_andorra::kMascaraCoche);
+  struct Caso {
+    char const* nombre;
+    bool flechas;
+    bool de_diez;
+  };
+  std::vector<Caso> const casos = {
+      {"stretch by stretch, arrows", true, false},
+      {"ten at a time, arrows", true, true},
+      {"stretch by stretch, no arrows", false, false},
+      {"ten at a time, no arrows", false, true},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TboolConfig flechas(c.flechas);
+    TAjustesRutas ajustes;
+    ajustes.draw_on_road_arrows = &flechas;
+    Bind_Route_Settings(&ajustes);
+    int32_t comparadas = 0;
+    for (size_t k = 0; k < a.rutas.size(); ++k) {
+      SCOPED_TRACE(k);
+      TRuta una_vez(nullptr), por_partes(nullptr);
+      for (TRuta* r : {&una_vez, &por_partes}) {
+        Copia(*a.rutas[k], *r);
+        TRouteRequest q;
+        q.Route = r;
+        Build_Route_Waypoints(p, q);
+      }
+      int32_t todo = una_vez.Numero() - 1;
+      Detail_Route(p, una_vez, todo, nullptr);
+      int32_t llamadas = 0;
+      for (; llamadas < 1000 && por_partes.On_Road()->Detailed_Up_To < por_partes.Numero() - 1; ++llamadas) {
+        int32_t ultimo = c.de_diez ? -1 : por_partes.On_Road()->Detailed_Up_To + 1;
+        Detail_Route(p, por_partes, ultimo, nullptr);
+      }
+      if (llamadas < 2) continue;
+      ++comparadas;
+      detalle_volcado::TVolcado const x = detalle_volcado::Volcado(una_vez), y = detalle_volcado::Volcado(por_partes);
+      ASSERT_EQ(x.lineas.size(), y.lineas.size());
+      for (size_t i = 0; i < x.lineas.size(); ++i) EXPECT_EQ(x.lineas[i], y.lineas[i]);
+      ASSERT_EQ(x.metros.size(), y.metros.size());
+      for (size_t i = 0; i < x.metros.size(); ++i) {
+        EXPECT_NEAR(x.metros[i], y.metros[i], 0.01f);
+        EXPECT_NEAR(x.segundos[i], y.segundos[i], 0.001f);
+      }
+      EXPECT_NEAR(por_partes.Total_Length(), una_vez.Total_Length(), 0.01);
+    }
+    EXPECT_GE(comparadas, c.de_diez ? 5 : 25);
+  }
   Bind_Route_Settings(nullptr);
 }
 

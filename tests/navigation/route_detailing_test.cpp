@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/thread_zkv.h"
 #include "engine/base/var_config.h"
 #include "engine/elements/contenedor.h"
@@ -23,6 +25,7 @@
 #include "engine/navigation/routing_params.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/navigation/detalle_volcado.h"
 #include "tests/navigation/mapa_osm.h"
 #include "tests/navigation/red_rejilla.h"
 
@@ -239,6 +242,99 @@ TEST(RouteDetailing, FreshRouteDetailsTenStretchesAndTheFinal) {
   Bind_Route_Settings(nullptr);
 }
 
+// A monitor that asks to stop once it has counted a number of steps.
+class TMonitorHasta : public TMonitorProc {
+ public:
+  explicit TMonitorHasta(int32_t pasos) : pasos_(pasos) {}
+  bool Incre(int32_t pasos) override {
+    bool const sigue = TMonitorProc::Incre(pasos);
+    if (--pasos_ == 0) Cancelar();
+    return sigue;
+  }
+
+ private:
+  int32_t pasos_;
+};
+
+// A stop request ends building or detailing where it stands and leaves a route that goes on: the
+// waypoints built so far, each with its on-road point; the stretches detailed so far, classified, and
+// the first undetailed stretch at the first one not detailed, from which the next call details the rest
+// as one call would have.
+TEST(RouteDetailing, AStopRequestLeavesAConsistentRoute) {
+  TboolConfig flechas(true);
+  TAjustesRutas ajustes;
+  ajustes.draw_on_road_arrows = &flechas;
+  Bind_Route_Settings(&ajustes);
+  red_rejilla::TRejilla g{12, 12};
+  red_rejilla::TRedLeidaDe<red_rejilla::TRedRecta> l;
+  ASSERT_TRUE(l.Lee(g.Red(), "escalera_parada.bin")) << l.error.c_str();
+  TRoutingParams p(l.motor, true, kCoche);
+  auto escalera = [&g](TRuta& ruta) {
+    auto* d = new TRutaOnRoad();
+    int32_t c = 0, f = 0;
+    for (int32_t k = 0; k < 22; ++k) {
+      d->Add_Point(g.Id(c, f), -1, 100.0f, 10.0f, 1, -1);
+      if (k % 2 == 0)
+        ++c;
+      else
+        ++f;
+    }
+    ruta.Set_On_Road(d);
+  };
+  {
+    TRuta ruta(nullptr);
+    escalera(ruta);
+    TMonitorHasta monitor(5);
+    TRouteRequest q;
+    q.Route = &ruta;
+    q.Monitor = &monitor;
+    Build_Route_Waypoints(p, q);
+    EXPECT_EQ(ruta.Numero(), 5);
+    EXPECT_EQ(ruta.On_Road()->Count(), 5);
+    EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(0)), 401);
+    for (int32_t i = 1; i < 5; ++i) EXPECT_EQ(Manoeuvre_Code(ruta.Waypoint(i)), 1) << "no arrival among them";
+  }
+  TRuta una_vez(nullptr), parada(nullptr);
+  for (TRuta* r : {&una_vez, &parada}) {
+    escalera(*r);
+    TRouteRequest q;
+    q.Route = r;
+    Build_Route_Waypoints(p, q);
+    ASSERT_EQ(r->Numero(), 22);
+  }
+  int32_t todo = 21;
+  Detail_Route(p, una_vez, todo, nullptr);
+  // Stop a few shapes in, well before the range of ten ends: the stretches before the one being
+  // detailed then are done, that one and the rest (the final one too) are not.
+  TMonitorProc monitor;
+  l.red.parar = &monitor;
+  l.red.parar_en = l.red.llamadas + 6;
+  int32_t ultimo = -1;
+  Detail_Route(p, parada, ultimo, &monitor);
+  l.red.parar = nullptr;
+  ASSERT_EQ(parada.Numero(), 22);
+  int32_t hechos = 0;
+  while (parada.Waypoint(hechos).polilinea != nullptr) ++hechos;
+  ASSERT_GE(hechos, 2);
+  ASSERT_LT(hechos, 10);
+  EXPECT_EQ(parada.On_Road()->Detailed_Up_To, hechos + 1);
+  EXPECT_EQ(ultimo, hechos);
+  for (int32_t i = hechos; i + 1 < parada.Numero(); ++i) EXPECT_EQ(parada.Waypoint(i).polilinea, nullptr) << i;
+  for (int32_t i = 1; i < hechos; ++i) {
+    int32_t const codigo = Manoeuvre_Code(parada.Waypoint(i));
+    EXPECT_TRUE(codigo == (i % 2 == 1 ? 302 : 201)) << i << " " << codigo;
+  }
+  EXPECT_EQ(Manoeuvre_Code(parada.Waypoint(hechos)), 1);
+  // On from there without a monitor: what one call leaves.
+  for (int32_t vuelta = 0; vuelta < 20 && parada.On_Road()->Detailed_Up_To < parada.Numero() - 1; ++vuelta) {
+    int32_t siguiente = -1;
+    Detail_Route(p, parada, siguiente, nullptr);
+  }
+  detalle_volcado::TVolcado const x = detalle_volcado::Volcado(una_vez), y = detalle_volcado::Volcado(parada);
+  EXPECT_EQ(x.lineas, y.lineas);
+  Bind_Route_Settings(nullptr);
+}
+
 // Through the counter-clockwise ring of the roundabouts extract: in from the south, past the east exit
 // and the one-way road in from the north, out at the west exit, the second.
 TEST(RouteDetailing, RoundaboutEntryNumberedAndPassesRemoved) {
@@ -314,6 +410,62 @@ TEST(RouteDetailing, RoundaboutsOfThreeAndNineExits) {
     EXPECT_EQ(c.back(), 402);
     for (int32_t k : c) EXPECT_FALSE(k >= 505 && k <= 512) << k;
     for (int32_t k : c) EXPECT_FALSE(k >= 551 && k <= 558) << k;
+  }
+  Bind_Route_Settings(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A run of stretches marked through the map writer's two-bit attribute (the ways of a complex junction)
+// is announced as one junction at its first waypoint: a right turn for the road from the south that
+// leaves the junction east. Without arrows the run's other waypoints go; with them, the run's arrow and
+// the closing waypoint's, which meet, are joined and the closing waypoint goes too.
+TEST(RouteDetailing, AMarkedRunIsOneJunction) {
+  mapa_osm::TMapaOsm m;
+  m.Carga("cruce_complejo.osm");
+  ASSERT_FALSE(HasFatalFailure());
+  TRoutingParams p(m.motor, true, kCoche);
+  for (bool const con_flechas : {false, true}) {
+    SCOPED_TRACE(con_flechas);
+    TboolConfig flechas(con_flechas);
+    TAjustesRutas ajustes;
+    ajustes.draw_on_road_arrows = &flechas;
+    Bind_Route_Settings(&ajustes);
+    TRouteRequest r;
+    TRuta ruta(nullptr);
+    ASSERT_TRUE(Busca(m, r, ruta, 10, 14, 0, 0));
+    Build_Route_Waypoints(p, r);
+    ASSERT_EQ(ruta.Numero(), 5) << "the start, the junction's three nodes, the arrival";
+    int32_t ultimo = -1;
+    Detail_Route(p, ruta, ultimo, nullptr);
+    EXPECT_EQ(Codigos(ruta), (std::vector<int32_t>{401, 201, 402}));
+    ASSERT_EQ(ruta.Numero(), 3);
+    TPuntoCoord entrada;
+    m.motor.Node_Coordinate(m.Nodo(11), entrada);
+    EXPECT_TRUE(ruta.Waypoint(1).posicion.Same_Position(entrada)) << "announced where the run starts";
+    EXPECT_STREQ(ruta.Waypoint(1).descripcion.c_str(), "") << "the run's own link has no name";
+    // The turn's stretch runs through the junction to the arrival.
+    TPolilineaCoords const* tramo = ruta.Waypoint(1).polilinea;
+    ASSERT_NE(tramo, nullptr);
+    EXPECT_NEAR(tramo->longitud, 230.0, 2.0);
+    TPuntRutaOnRoad const* giro = ruta.On_Road()->Point(1);
+    ASSERT_NE(giro, nullptr);
+    if (con_flechas) {
+      // One arrow from 30 m before the junction through it and on into the road east, with its head.
+      ASSERT_NE(giro->flecha, nullptr);
+      TPolilineaCoords const& f = *giro->flecha;
+      ASSERT_GE(f.puntos.Count(), 3 + 5);
+      TPuntoCoord salida;
+      m.motor.Node_Coordinate(m.Nodo(13), salida);
+      double mas_cerca = 1e9;
+      for (int32_t k = 0; k + 5 < f.puntos.Count(); ++k) mas_cerca = std::min(mas_cerca, f.puntos[k].Distance(salida, 1));
+      EXPECT_LT(mas_cerca, 1.0) << "the arrow runs through the junction's last node";
+      EXPECT_NEAR(f.puntos[0].Distance(entrada, 1), 30.0, 1.0);
+    } else {
+      EXPECT_EQ(giro->flecha, nullptr);
+    }
   }
   Bind_Route_Settings(nullptr);
 }

@@ -1,5 +1,5 @@
 // Background detailing on the Andorra network: a route of 40 stretches detailed by the thread ends with
-// every stretch shaped along the same road as detailing it in one call.
+// every stretch shaped and with what detailing it in one call leaves.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "engine/navigation/thread_detallado.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/navigation/detalle_volcado.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/navigation/rutas_andorra.h"
 
@@ -36,7 +37,7 @@ void Prepara(TRutaOnRoad const& larga, TRoutingEngine& motor, TRuta& ruta) {
   Build_Route_Waypoints(p, q);
 }
 
-TEST(ThreadDetalladoAndorra, BackgroundDetailingShapesTheRoadOfOneCall) {
+TEST(ThreadDetalladoAndorra, BackgroundDetailingLeavesWhatOneCallLeaves) {
   hilos_ruta::LogPrueba log("ThreadDetalladoAndorra");
   TboolConfig flechas(true);
   TAjustesRutas ajustes;
@@ -79,13 +80,8 @@ TEST(ThreadDetalladoAndorra, BackgroundDetailingShapesTheRoadOfOneCall) {
     ASSERT_TRUE(hilos_ruta::Espera([&] { return !t.Busy(); }));
   }
 
-
-  // Stretch-wise passes settle joins and roundabouts over narrower ranges than one call does, so where
-  // legs were joined the waypoints between them may differ; the road is the same.
   int32_t const n = fondo.Numero();
   ASSERT_GE(n, 2);
-  EXPECT_TRUE(fondo.Waypoint(0).posicion.Same_Position(una_vez.Waypoint(0).posicion));
-  EXPECT_TRUE(fondo.Waypoint(n - 1).posicion.Same_Position(una_vez.Waypoint(una_vez.Numero() - 1).posicion));
   for (int32_t i = 0; i + 1 < n; ++i) {
     SCOPED_TRACE(i);
     TBaliza const& f = fondo.Waypoint(i);
@@ -96,8 +92,16 @@ TEST(ThreadDetalladoAndorra, BackgroundDetailingShapesTheRoadOfOneCall) {
     EXPECT_LT(tramo.puntos[0].Distance(f.posicion, 1), 1.0);
     EXPECT_LT(tramo.puntos[tramo.puntos.Count() - 1].Distance(fondo.Waypoint(i + 1).posicion, 1), 1.0);
   }
-  // The shaped lengths agree to the decimetre.
-  EXPECT_NEAR(fondo.Total_Length(), una_vez.Total_Length(), 0.1);
+  // The same waypoints, codes, names, symbols, words, warnings, shapes and arrows.
+  detalle_volcado::TVolcado const x = detalle_volcado::Volcado(una_vez), y = detalle_volcado::Volcado(fondo);
+  ASSERT_EQ(x.lineas.size(), y.lineas.size());
+  for (size_t i = 0; i < x.lineas.size(); ++i) EXPECT_EQ(x.lineas[i], y.lineas[i]);
+  ASSERT_EQ(x.segundos.size(), y.segundos.size());
+  for (size_t i = 0; i < x.segundos.size(); ++i) {
+    EXPECT_NEAR(x.metros[i], y.metros[i], 0.01f);
+    EXPECT_NEAR(x.segundos[i], y.segundos[i], 0.001f);
+  }
+  EXPECT_NEAR(fondo.Total_Length(), una_vez.Total_Length(), 0.01);
   // The networks were released after every pass.
   EXPECT_GE(mapas.reinicios.load(), 10);
   Bind_Route_Settings(nullptr);

@@ -50,8 +50,39 @@ TEST_F(RutaOnRoad, ConstructionDefaults) {
   EXPECT_EQ(o.Memory_Size(), 96);
   TPuntRutaOnRoad p;
   EXPECT_EQ(p.nodo_previo, -1);
+  EXPECT_EQ(p.carretera_previa, TPuntRutaOnRoad::kSinDetallar);
   EXPECT_EQ(p.flecha, nullptr);
   EXPECT_EQ(p.flag, 1);
+}
+
+// The road a point is arrived by goes with the point wherever the storage moves it; a merge keeps the
+// first point's, since its node is still the one arrived at.
+TEST_F(RutaOnRoad, TheRoadArrivedByGoesWithThePoint) {
+  TRutaOnRoad o;
+  for (int32_t k = 0; k < 4; ++k) {
+    o.Add_Point(k + 1, 10 + k, 100.0f, 10.0f, 0, -1);
+    o.puntos[k].carretera_previa = 20 + k;
+  }
+  auto previas = [&o]() {
+    std::vector<int32_t> v;
+    for (int32_t k = 0; k < o.Count(); ++k) v.push_back(o.Exists(k) ? o.puntos[k].carretera_previa : -9);
+    return v;
+  };
+  o.Remove_Point(3, true, true);
+  o.Shrink(true);
+  EXPECT_EQ(previas(), (std::vector<int32_t>{20, 21, 22}));
+  ASSERT_TRUE(o.Merge_Points(0, 1));
+  EXPECT_EQ(previas(), (std::vector<int32_t>{20, 22}));
+  ASSERT_TRUE(o.Swap_Points(0, 1));
+  EXPECT_EQ(previas(), (std::vector<int32_t>{22, 20}));
+  TPuntRutaOnRoad copia(o.puntos[0]);
+  TPuntRutaOnRoad movido;
+  movido.Move_From(copia);
+  TPuntRutaOnRoad asignado;
+  asignado = movido;
+  EXPECT_EQ(copia.carretera_previa, 22);
+  EXPECT_EQ(movido.carretera_previa, 22);
+  EXPECT_EQ(asignado.carretera_previa, 22);
 }
 
 TEST_F(RutaOnRoad, AddPointRaisesSlowSpeedsAndFlagsFastOnes) {

@@ -455,6 +455,73 @@ TEST_F(Ruta, LengthsAndTimesOfStraightGeometricAndOnRoadLegs) {
   EXPECT_DOUBLE_EQ(r.Waypoint(3).tiempo, 1502.0) << "leg 2 has no entry";
 }
 
+TEST_F(Ruta, FixedSumsAnswerAsTheWalkAndFollowTheRoutesOwnChanges) {
+  TRuta r(nullptr);
+  Llena(r, 5);
+  r.Set_Segment(Tramo({{1.51, 42.5}, {1.515, 42.505}, {1.52, 42.5}}), 1, false);
+  auto* o = new TRutaOnRoad();
+  o->Add_Point(1, 11, 5000.0f, 10.0f, 0, -1);
+  o->Add_Point(2, 12, 10.0f, 5.0f, 0, -1);
+  o->Add_Point(3, 13, 700.0f, 7.0f, 0, -1);
+  r.Set_On_Road(o);
+  auto de = [](TRuta& r) {
+    std::vector<float> v;
+    for (int32_t a = -1; a <= 5; ++a)
+      for (int32_t b = -1; b <= 5; ++b) v.push_back(r.Length_Between(a, b));
+    v.push_back(r.Total_Length());
+    v.push_back(r.Length_From(2));
+    for (int32_t k = 0; k < 3; ++k) {
+      TDifTemps t, fin;
+      v.push_back(r.Road_Time_Estimate(k, 100.0, t, fin) ? static_cast<float>(fin.segundos) : -1.0f);
+    }
+    return v;
+  };
+  auto todas = [&]() { return de(r); };
+  auto cerca = [](std::vector<float> const& a, std::vector<float> const& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::fabs(a[i] - b[i]) > 0.01f) return false;
+    return true;
+  };
+  std::vector<float> const andando = todas();
+  {
+    TRuta::TLargosFijos const fijos(r);
+    EXPECT_TRUE(cerca(todas(), andando));
+    // A change made while the sums live: a new leg, a waypoint gone, the on-road data dropped.
+    r.Set_Segment(Tramo({{1.52, 42.5}, {1.525, 42.51}, {1.53, 42.5}}), 2, false);
+    std::vector<float> const con_tramo = todas();
+    EXPECT_FALSE(cerca(con_tramo, andando));
+    {
+      TRuta::TLargosFijos const dentro(r);
+      EXPECT_TRUE(cerca(todas(), con_tramo)) << "nested";
+    }
+    ASSERT_TRUE(r.Delete_Waypoint(3));
+    std::vector<float> const sin_w3 = todas();
+    r.Set_On_Road(nullptr);
+    std::vector<float> const sin_datos = todas();
+    EXPECT_FALSE(cerca(sin_datos, sin_w3));
+  }
+  // The same answers without the sums.
+  TRuta s(nullptr);
+  Llena(s, 5);
+  s.Set_Segment(Tramo({{1.51, 42.5}, {1.515, 42.505}, {1.52, 42.5}}), 1, false);
+  s.Set_Segment(Tramo({{1.52, 42.5}, {1.525, 42.51}, {1.53, 42.5}}), 2, false);
+  ASSERT_TRUE(s.Delete_Waypoint(3));
+  std::vector<float> const esperado = de(s);
+  EXPECT_TRUE(cerca(todas(), esperado));
+  {
+    TRuta::TLargosFijos const fijos(r);
+    EXPECT_TRUE(cerca(todas(), esperado));
+  }
+  // A waypoint moved between two lives of the sums: its straight legs are measured again.
+  r.Waypoint(0).posicion = Punto(1.49, 42.5);
+  s.Waypoint(0).posicion = Punto(1.49, 42.5);
+  {
+    TRuta::TLargosFijos const fijos(r);
+    EXPECT_TRUE(cerca(todas(), de(s)));
+  }
+}
+
 TEST_F(Ruta, AltitudeRangeSkipsMissingAltitudes) {
   TRuta r(nullptr);
   double lo = 5, hi = 5;

@@ -120,7 +120,7 @@ TEST_F(LineaTramos, EquallyNearLegsGiveTheEarlier) {
   }
 }
 
-TEST_F(LineaTramos, ANegativeLimitIsTenKilometresAndDirectionMinusTwoAsksForNoTolerance) {
+TEST_F(LineaTramos, ANegativeLimitIsTenKilometresAndDirectionMinusTwoReachesAsFarAsTheLimit) {
   LineaPrueba l;
   Llena(l, 3, true);
   TPuntoCoord const p = Directa(w_[0], 90, 300);
@@ -129,9 +129,36 @@ TEST_F(LineaTramos, ANegativeLimitIsTenKilometresAndDirectionMinusTwoAsksForNoTo
   EXPECT_EQ(l.tolerancia_vista, 100.0f);
   Busca(l, 0.5f, p, 0, 1000.0f);
   EXPECT_EQ(l.limite_visto, 1000.0f);
-  Resultado r = Busca(l, 0.5f, p, 0, 1000.0f, 0, false, -2.05f);
-  EXPECT_EQ(l.tolerancia_vista, 0.0f);
-  EXPECT_EQ(r.en_tramo, 0) << "nothing lies within no tolerance";
+
+  // Beside leg 0 (east from W0), 300 m along it.
+  struct Fila {
+    float rumbo;
+    float limite;
+    double al_lado;
+    uint8_t en_tramo;
+  };
+  std::vector<Fila> const filas = {
+      {0.0f, 1000.0f, 60.0, 1},     // within the leg tolerance of 100 m
+      {0.0f, 1000.0f, 150.0, 0},    // beyond it
+      {-2.05f, 1000.0f, 150.0, 1},  // on-road mode: the limit bounds the hit
+      {-2.05f, 1000.0f, 900.0, 1},
+      {-2.05f, 1000.0f, 1100.0, 0},
+      {-2.05f, -1.0f, 1100.0, 1},  // the limit a negative one stands for
+  };
+  for (Fila const& f : filas) {
+    SCOPED_TRACE(testing::Message() << f.rumbo << " " << f.limite << " " << f.al_lado);
+    TPuntoCoord const q = Directa(p, 180, f.al_lado);
+    Resultado r = Busca(l, 0.5f, q, 0, f.limite, 0, false, f.rumbo);
+    EXPECT_EQ(l.tolerancia_vista, f.rumbo < -1.0f ? (f.limite < 0 ? 10000.0f : f.limite) : 100.0f);
+    EXPECT_EQ(r.en_tramo, f.en_tramo);
+    if (f.en_tramo == 1) {
+      EXPECT_LT(r.cercano.Distance(p, 1), 0.5);
+      // Lengths are great-circle ones, 0.27 % short of the geodesic east-west here.
+      EXPECT_NEAR(r.distancia, 300.0, 1.2);
+      // The leg's bearing there, east.
+      EXPECT_NEAR(r.rumbo, 3.14159265 / 2.0, 0.01);
+    }
+  }
 }
 
 TEST_F(LineaTramos, AdvanceDistanceHoldsThePositionAtTheWaypointUntilPassed) {

@@ -169,6 +169,30 @@ TEST_F(OsmRedTest, TheWayTableGivesEachLinkItsFields) {
   }
 }
 
+// The two-bit attribute marks the links of a way inside a complex junction, both ways along it.
+TEST_F(OsmRedTest, AWayInsideAnIntersectionMarksItsLinks) {
+  TResultado r = Construye({{1, {1, 2}, T("highway", "secondary")},
+                            {2, {2, 3, 4}, T("highway", "secondary") + T("junction", "intersection")},
+                            {3, {4, 5}, T("highway", "secondary") + T("junction", "roundabout")},
+                            {4, {5, 6}, T("highway", "secondary") + T("junction", "yes")}});
+  ASSERT_FALSE(r.redes.empty());
+  TRedW const& w = r.redes[0];
+  std::map<std::pair<int64_t, int64_t>, int32_t> marcas;
+  size_t b = 0;
+  for (size_t i = 0; i < w.nodos.size(); ++i) {
+    while (static_cast<int32_t>(i) > w.bloques[b].ultimo) ++b;
+    TRedNodoW const& n = w.nodos[i];
+    for (TRedEnlaceW const& l : n.enlaces) {
+      TRedNodoW const& d = w.nodos.at(static_cast<size_t>(l.destino));
+      marcas[{r.por_posicion.at({n.x, n.y}), r.por_posicion.at({d.x, d.y})}] =
+          w.bloques[b].aristas.at(static_cast<size_t>(l.arista)).atributo2;
+    }
+  }
+  std::map<std::pair<int64_t, int64_t>, int32_t> const esperadas = {
+      {{1, 2}, 0}, {{2, 1}, 0}, {{2, 4}, 1}, {{4, 2}, 1}, {{4, 5}, 0}, {{5, 4}, 0}, {{5, 6}, 0}, {{6, 5}, 0}};
+  EXPECT_EQ(marcas, esperadas);
+}
+
 // At node 5 from way 1 (from node 3, west): way 2 goes on east to node 7, way 3 turns north to node 105.
 // The mask of each link leaving node 5, by its target, as seen by a route arriving from node 3.
 std::map<int64_t, int> Giros_Desde_3(std::string const& restriccion) {

@@ -1314,6 +1314,8 @@ bool Build_Network(TOsmExtracto const& e, TIdsCarretera const& ids, std::vector<
             a.velocidad = Speed_Code(v.tags, h, zlib);
             a.clase = Road_Class(v.tags, h);
             a.peaje = Es(v.tags, "toll", "yes");
+            // The ways inside a complex junction: a run of them is announced as the one junction.
+            a.atributo2 = Es(v.tags, "junction", "intersection") ? 1 : 0;
             a.nivel = Road_Level(h);
             a.arterial = a.nivel <= 1;
           }

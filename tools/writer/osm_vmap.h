@@ -111,7 +111,9 @@ int Road_Levels(std::vector<TOsmTag> const& tags);
 //   over the way's points), the speed code (5 km/h steps) from "maxspeed" (km/h, "mph" converted;
 //   "none" and what does not parse take the class default) or the class default;
 // - class 3 junction=roundabout, 4 route=ferry, 5 footway/path/steps/pedestrian/cycleway/bridleway,
-//   7 track, 2 motorway/trunk and their links, 1 otherwise; toll for toll=yes;
+//   7 track, 2 motorway/trunk and their links, 1 otherwise; toll for toll=yes; the two-bit attribute 1
+//   for junction=intersection (a way inside a complex junction: detailing takes a run of them as one
+//   junction), else 0;
 // - road level 0 motorway/trunk, 1 primary/secondary, 2 tertiary, 3 the rest; arterial on 0 and 1;
 // - one-way by Road_Attributes: the link against the allowed direction is written not usable;
 //   access=no/private and motor_vehicle=no give speed code 0;
