@@ -35,7 +35,7 @@ class EntradaDoble {
     p_ = doble;
     p_->connect = Fin::kBien;
     p_->needs_fix = true;
-    p_->fixes = "v";
+    p_->fixes.assign(1, 'v');
     p_->fix_reads = 0;
     p_->Reset_Calls();
     TConfigPuerto e = antes_;

@@ -26,6 +26,14 @@
 
 namespace {
 
+// A numbered name, built in pieces: GCC 12 warns falsely about a literal joined to a number.
+std::string Numerado(char const* prefijo, int k, char const* sufijo = "") {
+  std::string s(prefijo);
+  s += std::to_string(k);
+  s += sufijo;
+  return s;
+}
+
 using elements_test::Mapa;
 using elements_test::Utm;
 namespace plano = elements_test::plano;
@@ -51,7 +59,7 @@ TBaliza* Punto_En(TBalizasBase& lista, double dx, double dy, char const* nombre)
 TRuta* Ruta(TDatos_QuorvGPS& doc, std::vector<std::pair<double, double>> const& puntos, bool visible = true) {
   auto* r = new TRuta(&doc.rutas);
   int k = 0;
-  for (auto const& [x, y] : puntos) Punto_En(*r, x, y, ("R" + std::to_string(k++)).c_str());
+  for (auto const& [x, y] : puntos) Punto_En(*r, x, y, Numerado("R", k++).c_str());
   if (visible) {
     r->flags |= TElementoGPS::kFlagVisible;
   } else {
@@ -64,7 +72,7 @@ TRuta* Ruta(TDatos_QuorvGPS& doc, std::vector<std::pair<double, double>> const& 
 TBalizas* Fichero(TDatos_QuorvGPS& doc, std::vector<std::pair<double, double>> const& puntos) {
   auto* f = new TBalizas(&doc.balizas, 0);
   int k = 0;
-  for (auto const& [x, y] : puntos) Punto_En(*f, x, y, ("W" + std::to_string(k++)).c_str());
+  for (auto const& [x, y] : puntos) Punto_En(*f, x, y, Numerado("W", k++).c_str());
   f->flags |= TElementoGPS::kFlagVisible;
   doc.balizas.Insert_Child(f, -1);
   return f;

@@ -49,6 +49,14 @@
 
 namespace {
 
+// A numbered name, built in pieces: GCC 12 warns falsely about a literal joined to a number.
+std::string Numerado(char const* prefijo, int k, char const* sufijo = "") {
+  std::string s(prefijo);
+  s += std::to_string(k);
+  s += sufijo;
+  return s;
+}
+
 using geo_test::Punto;
 
 // Every box the document shows, answered from a script (1 once the script is used up).
@@ -463,7 +471,7 @@ class DocumentoConDispositivo : public TDatos_QuorvGPS {
   TCommGPS& Comm_GPS() override { return comm; }
   void Rutas(int n) {
     for (int k = 0; k < n; ++k) {
-      TRuta* r = Ruta({Punto(1.5, 42.5), Punto(1.6, 42.5)}, (std::string("R") + std::to_string(k) + ".rte").c_str());
+      TRuta* r = Ruta({Punto(1.5, 42.5), Punto(1.6, 42.5)}, Numerado("R", k, ".rte").c_str());
       r->padre = &rutas;
       rutas.Insert_Child(r, -1);
     }
@@ -471,7 +479,7 @@ class DocumentoConDispositivo : public TDatos_QuorvGPS {
   void Tracks(int n) {
     for (int k = 0; k < n; ++k) {
       auto* t = new TVolGPS();
-      t->nom = (std::string("T") + std::to_string(k) + ".trk").c_str();
+      t->nom = Numerado("T", k, ".trk").c_str();
       tracks.Add_Child(t, -1);
     }
   }
