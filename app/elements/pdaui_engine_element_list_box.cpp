@@ -465,7 +465,14 @@ void TPDAUIEngineElementListBox::Draw(IDC& dc, int x, int y) {
   int64_t const pitchV = int64_t{itemHeight} + padding.inner;
   int64_t const pitchH = int64_t{itemWidth} + padding.inner;
   int const count = items.Count();
-  for (int i = 0; i < count; ++i) {
+  // Long lists: rows that end above the view are skipped without being visited, and the walk ends at the
+  // first row below it. Both hold only while rows follow each other downwards without overlapping.
+  bool const ordered = !showHorizontal && padding.inner >= 0 && marginItem.bottom >= 0 && itemHeight > 0;
+  int first = 0;
+  if (ordered && scrollBar.scrollPosition > 0) {
+    first = static_cast<int>(std::max<int64_t>(0, scrollBar.scrollPosition / pitchV - 1));
+  }
+  for (int i = first; i < count; ++i) {
     ListBoxItem const& item = items[i];
     int64_t l, t, r, b;
     if (showHorizontal) {
@@ -479,6 +486,7 @@ void TPDAUIEngineElementListBox::Draw(IDC& dc, int x, int y) {
       r = int64_t{content.right} - barWidth - marginItem.right;
       b = t - marginItem.top + itemHeight - marginItem.bottom;
     }
+    if (ordered && t >= content.bottom) break;
     if (!(b > content.top && t < content.bottom)) continue;
     bool const selected = i == selectedIndex;
     int style = kItem;

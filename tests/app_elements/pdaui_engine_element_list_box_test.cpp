@@ -742,3 +742,39 @@ TEST(ListBoxRightToLeft, MirroredAtCreation) {
     EXPECT_EQ(ls.list.margin.right, compiling ? -5 : 0);
   }
 }
+
+TEST(ListBoxDrawing, OnlyTheRowsInViewScrolledAnywhere) {
+  struct Case {
+    int inner;
+    int marginBottom;
+    int position;
+    std::vector<std::string> rows;
+  };
+  // Pitch 10 (or 12), view 30: the rows the view holds, partly shown ones included.
+  std::vector<Case> const cases = {
+      {0, 0, 200, {"row20", "row21", "row22"}},
+      {0, 0, 205, {"row20", "row21", "row22", "row23"}},
+      {2, 0, 120, {"row10", "row11", "row12"}},
+      {0, -25, 200, {"row17", "row18", "row19", "row20", "row21", "row22"}},
+      {-5, 0, 100, {"row19", "row20", "row21", "row22", "row23", "row24", "row25"}},
+  };
+  for (Case const& c : cases) {
+    ListScene ls;
+    ls.Make();
+    ls.Rows(40, 10, 30);
+    ls.list.padding.inner = c.inner;
+    ls.list.marginItem.bottom = c.marginBottom;
+    ls.list.minimumItemHeight = 10 + c.marginBottom < 0 ? 0 : 10;
+    ls.list.SetBounds(0, 0, 100, 30);
+    ls.list.itemHeight = 10;
+    ls.list.scrollBar.scrollPosition = c.position;
+    Lienzo l(100, 30);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    ls.list.Draw(dc, 0, 0);
+    dc.rasterizer = nullptr;
+    std::vector<std::string> drawn;
+    for (auto const& d : ls.font->drawn) drawn.push_back(d.text);
+    EXPECT_EQ(drawn, c.rows) << c.inner << " " << c.marginBottom << " " << c.position;
+  }
+}
