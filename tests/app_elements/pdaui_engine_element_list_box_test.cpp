@@ -778,3 +778,39 @@ TEST(ListBoxDrawing, OnlyTheRowsInViewScrolledAnywhere) {
     EXPECT_EQ(drawn, c.rows) << c.inner << " " << c.marginBottom << " " << c.position;
   }
 }
+
+TEST(ListBoxKeys, ArrowsPastTheEndsMoveTheFocus) {
+  struct Case {
+    int selected;
+    int key;
+    bool popup;
+    std::string focused;
+  };
+  for (Case const& c : {Case{-1, kUp, false, "before"}, Case{0, kUp, false, "before"}, Case{2, kDown, false, "after"},
+                        Case{-1, kUp, true, "list"}, Case{2, kDown, true, "list"}, Case{1, kDown, false, "list"}}) {
+    Scene s;
+    auto* before = new TPDAUIEngineElement;
+    auto* list = new List;
+    auto* after = new TPDAUIEngineElement;
+    before->id = "before";
+    list->id = "list";
+    after->id = "after";
+    for (TPDAUIEngineElement* e : {before, static_cast<TPDAUIEngineElement*>(list), after}) {
+      s.page.AddChild(e, nullptr, nullptr);
+      s.page.tree.push_back(e);
+      e->isFocusable = true;
+    }
+    for (int i = 0; i < 3; ++i) list->AddItem(List::ListBoxItem("r", nullptr, nullptr));
+    list->SetBounds(0, 0, 100, 100);
+    s.page.SetFocus(list);
+    TPDAUIEngineElement popup;
+    if (c.popup) s.page.popups.push_back(&popup);
+    list->selectedIndex = c.selected;
+    bool handled = false;
+    list->OnKeyDown(c.key, handled);
+    EXPECT_TRUE(handled);
+    ASSERT_NE(s.page.focused, nullptr);
+    EXPECT_STREQ(s.page.focused->id.c_str(), c.focused.c_str()) << c.selected << " " << c.key << " " << c.popup;
+    s.page.popups.clear();
+  }
+}
