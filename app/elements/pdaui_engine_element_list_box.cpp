@@ -800,10 +800,10 @@ void TPDAUIEngineElementListBox::OnKeyDown(int key, bool& handled) {
       if (selectedIndex == count - 1 || count == 0) {
         if (!popupOpen && p != nullptr) p->FocusDown();
       } else {
-        for (int i = std::max(selectedIndex, 0) + 1; i < count; ++i) {
-          if (!items[i].enabled) continue;
-          selectedIndex = i;
-          EnsureItemVisible(i);
+        for (int64_t i = int64_t{std::max(selectedIndex, 0)} + 1; i < count; ++i) {
+          if (!items[static_cast<int>(i)].enabled) continue;
+          selectedIndex = static_cast<int>(i);
+          EnsureItemVisible(selectedIndex);
           if (!onSelectedIndexChangedCommand.IsEmpty())
             RaiseCommand(onSelectedIndexChangedCommand.c_str(), 0, 0, false);
           break;
