@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -813,4 +814,72 @@ TEST(ListBoxKeys, ArrowsPastTheEndsMoveTheFocus) {
     EXPECT_STREQ(s.page.focused->id.c_str(), c.focused.c_str()) << c.selected << " " << c.key << " " << c.popup;
     s.page.popups.clear();
   }
+}
+
+TEST(ListBoxDrawing, AlignEndBordersAndMirroredImages) {
+  ListScene ls;
+  ls.AddImage("commonCheckBox", 16, 16, TColorIG(0, 0, 255));
+  TDibIG* icon = ls.AddImage("icon", 8, 8, TColorIG(255, 0, 0));
+  ls.Make("<listbox align='End' borderItemFocus='Solid 2 #FFFFFF' backgroundItem='#000000' "
+          "backgroundItemFocus='#000000'/>");
+  ls.Rows(2, 20, 60);
+  ls.list.items[0].hasCheckBox = true;
+  ls.list.items[0].image = icon;
+  ls.list.selectedIndex = 1;
+  Lienzo l(100, 60);
+  IDCdir dc;
+  dc.rasterizer = &l.r;
+  ls.list.Draw(dc, 0, 0);
+  dc.rasterizer = nullptr;
+  uint16_t const red = TColorIG(255, 0, 0).Col16bits_565(), blue = TColorIG(0, 0, 255).Col16bits_565(),
+                 white = TColorIG(255, 255, 255).Col16bits_565();
+  // The check box flush right, the icon flush right of what is left and at the row top.
+  EXPECT_EQ(l.Extension(10, blue), (std::pair<int, int>{84, 99}));
+  EXPECT_EQ(l.Extension(0, red), (std::pair<int, int>{76, 83}));
+  EXPECT_EQ(l.Extension(7, red), (std::pair<int, int>{76, 83}));
+  EXPECT_EQ(l.At(76, 8), 0);
+  // The selected row's border two pixels outside its rectangle (20..40): from 18 to 41.
+  EXPECT_EQ(l.At(50, 18), white);
+  EXPECT_EQ(l.At(50, 19), white);
+  EXPECT_EQ(l.At(50, 20), 0);
+  EXPECT_EQ(l.At(50, 41), white);
+  // Its sides lie outside the row, beyond the canvas here.
+  EXPECT_EQ(l.Extension(30, white), (std::pair<int, int>{-1, -1}));
+  ASSERT_EQ(ls.font->drawn.size(), 2u);
+  EXPECT_EQ(ls.font->drawn[0].flags, 0x26);
+  EXPECT_EQ(ls.font->drawn[0].rect.right, 76);
+
+  for (bool rtl : {false, true}) {
+    ListScene m;
+    m.s.engine.skinSettings.rightToLeft = rtl;
+    TDibIG* picture = m.AddImage("strip", 2, 1, TColorIG(255, 0, 0));
+    picture->SetPixel(1, 0, TColorIG(0, 255, 0), -1);
+    TDibIG* row = m.AddImage("rowstrip", 2, 1, TColorIG(0, 0, 255));
+    row->SetPixel(1, 0, TColorIG(255, 255, 0), -1);
+    m.Make("<listbox background='strip' backgroundItem='rowstrip'/>");
+    EXPECT_EQ(picture->GetPixel(0, 0).Col16bits_565(),
+              (rtl ? TColorIG(0, 255, 0) : TColorIG(255, 0, 0)).Col16bits_565()) << rtl;
+    EXPECT_EQ(row->GetPixel(0, 0).Col16bits_565(), (rtl ? TColorIG(255, 255, 0) : TColorIG(0, 0, 255)).Col16bits_565())
+        << rtl;
+  }
+}
+
+TEST(ListBoxStream, NumbersAtTheEndsOfTheirRanges) {
+  ListScene ls;
+  ls.Make();
+  ls.list.paddingItem.left = INT_MAX;
+  ls.list.marginItem.top = INT_MIN;
+  ls.list.selectedIndex = INT_MAX;
+  ListScene b;
+  ASSERT_TRUE(ReadBack(b, Written(ls.list)));
+  // A record keeps a byte per padding: the nearest it holds.
+  EXPECT_EQ(b.list.paddingItem.left, 127);
+  EXPECT_EQ(b.list.marginItem.top, -128);
+  b.Rows(3, 20, 100);
+  bool handled = false;
+  b.list.OnKeyDown(kDown, handled);
+  EXPECT_EQ(b.list.selectedIndex, INT_MAX);
+  b.list.OnKeyUp(kSpace, handled, 0);
+  // Outside the rows: no row is read, nothing is raised.
+  EXPECT_TRUE(b.parent.commands.empty());
 }
