@@ -883,3 +883,14 @@ TEST(ListBoxStream, NumbersAtTheEndsOfTheirRanges) {
   // Outside the rows: no row is read, nothing is raised.
   EXPECT_TRUE(b.parent.commands.empty());
 }
+
+TEST(ListBoxPointer, TheWheelScrollsTheBar) {
+  ListScene ls;
+  ls.Make("<listbox scrollmode='iscroll'/>");
+  ls.Rows(20, 20, 100);
+  ls.list.OnMouseWheel(10, 10, 1);
+  // Two small steps of one row pitch each.
+  EXPECT_EQ(ls.list.scrollBar.scrollPosition, 40);
+  ls.list.OnMouseWheel(10, 10, -1);
+  EXPECT_EQ(ls.list.scrollBar.scrollPosition, 0);
+}
