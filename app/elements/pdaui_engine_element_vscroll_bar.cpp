@@ -87,3 +87,21 @@ void TPDAUIEngineElementVScrollBar::CopyFrom(TPDAUIEngineElement const& from) {
 bool TPDAUIEngineElementVScrollBar::ContainsPoint(int x, int y) const {
   return visible && 0 <= x && x < width && 0 <= y && y < height;
 }
+
+void TPDAUIEngineElementVScrollBar::OnMouseDown(int /*x*/, int y, int button, int /*a*/, int /*b*/) {
+  if (button != 0 || mode != kModeIscroll) return;
+  pressed = true;
+  dragOffset = y;
+  pressTime = engine != nullptr ? static_cast<int>(engine->GetElapsedMs()) : 0;
+  draggingContent = false;
+  pressStoppedFling = false;
+}
+
+void TPDAUIEngineElementVScrollBar::OnMouseMove(int /*x*/, int /*y*/, int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+
+void TPDAUIEngineElementVScrollBar::OnMouseUp(int /*x*/, int /*y*/, int /*button*/, bool& /*handled*/) {
+  pressed = false;
+  draggingContent = false;
+}
+
+void TPDAUIEngineElementVScrollBar::OnLongPress(int /*x*/, int /*y*/, bool& /*handled*/) {}

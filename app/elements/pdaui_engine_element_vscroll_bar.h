@@ -29,6 +29,14 @@ class TPDAUIEngineElementVScrollBar : public TPDAUIEngineElement {
   void Draw(IDC& dc, int x, int y) override;
   // Moved down by the position: the owner reports its rectangle moved up by it, and the bar stays.
   TRectIG GetScreenRect() override;
+  // The pointer stays with the bar and never goes back to its owner, which forwards it here. In
+  // "iscroll" mode a press records its y (in `dragOffset`) and engine time, which the owner's tap test
+  // reads; a release ends the press and the content drag.
+  void OnMouseDown(int x, int y, int button, int a, int b) override;
+  void OnMouseMove(int x, int y, int a, int b, int c, int d) override;
+  void OnMouseUp(int x, int y, int button, bool& handled) override;
+  // Does nothing and leaves the press unhandled.
+  void OnLongPress(int x, int y, bool& handled) override;
   // In the modes with a thumb, two steps up (delta below 0) or down; the other modes take the wheel
   // and do nothing with it.
   void OnMouseWheel(int x, int y, int delta) override;

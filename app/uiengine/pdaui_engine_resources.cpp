@@ -91,8 +91,9 @@ int Scaled(TFicheroZKV& stream) {
 
 void Unscaled(TFicheroZKV& stream, int value) {
   float const scale = Scale();
-  int v = scale != 0.0f ? static_cast<int>(static_cast<float>(value) / scale) : value;
-  v = std::clamp(v, -128, 127);
+  // Clamped before the conversion: a quotient beyond an int has no int to become.
+  float const q = scale != 0.0f ? static_cast<float>(value) / scale : static_cast<float>(value);
+  int const v = q != q ? 0 : static_cast<int>(std::clamp(q, -128.0f, 127.0f));
   stream << static_cast<char>(static_cast<signed char>(v));
 }
 

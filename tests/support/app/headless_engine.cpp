@@ -82,10 +82,10 @@ int RecordingFontRenderer::FitFontSize(TPDAUIEngineFontDesc const& desc, DString
   return d.size;
 }
 
-void RecordingFontRenderer::DrawText(IDC& /*dc*/, TPDAUIEngineFontDesc const& /*desc*/, TColorIG const& colour,
+void RecordingFontRenderer::DrawText(IDC& /*dc*/, TPDAUIEngineFontDesc const& desc, TColorIG const& colour,
                                      TColorIG const* /*background*/, DString const& text, TRectIG& rect, int flags,
                                      int maxLines) {
-  drawn.push_back({text.c_str(), rect, flags, colour, maxLines});
+  drawn.push_back({text.c_str(), rect, flags, colour, maxLines, desc.size});
 }
 
 }  // namespace quorv_test

@@ -65,6 +65,7 @@ class RecordingFontRenderer : public TPDAUIEngineFontManager::TFontRenderer {
     int flags;
     TColorIG colour;
     int maxLines;
+    int fontSize;
   };
 
   // Appends a renderer of that name to the engine's font manager, which owns it.
