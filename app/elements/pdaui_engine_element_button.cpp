@@ -26,11 +26,11 @@ bool const kRegistered = [] {
 // The image's size times s, centred in the rectangle, drawn whole with the skin's transparent colour.
 void DrawCentred(IDC& dc, TDibIG& image, float s, TRectIG const& r, TColorIG const* transparent) {
   int const w = Truncated(static_cast<float>(image.Width()) * s);
-  int const h = Truncated(static_cast<float>(image.Height()) * s);
+  int const h = Truncated(static_cast<float>(image.AHeight()) * s);
   int64_t const l = r.left + (int64_t{r.right} - r.left - w) / 2;
   int64_t const t = r.top + (int64_t{r.bottom} - r.top - h) / 2;
   dc.StretchDIBits_Transparent(TRectIG(Clamp(l), Clamp(t), Clamp(l + w), Clamp(t + h)),
-                               TRectIG(0, 0, image.Width(), image.Height()), image, transparent);
+                               TRectIG(0, 0, image.Width(), image.AHeight()), image, transparent);
 }
 
 }  // namespace
@@ -121,9 +121,9 @@ int TPDAUIEngineElementButton::GetPreferredHeight(int w) {
   int64_t h = 0;
   TPDAUIEngineBackground const& b = backgrounds[kNormal];
   if (b.kind == TPDAUIEngineBackground::kImage && b.image != nullptr) {
-    h = Truncated(static_cast<float>(b.image->Height()) * SkinScale(engine));
+    h = Truncated(static_cast<float>(b.image->AHeight()) * SkinScale(engine));
   } else if (image != nullptr) {
-    h = Truncated(static_cast<float>(image->Height()) * ImageScale());
+    h = Truncated(static_cast<float>(image->AHeight()) * ImageScale());
   } else {
     int const text = engine != nullptr ? engine->MeasureText(font, label, w, 0).cy : 0;
     h = int64_t{text} + 2 * int64_t{borders[kNormal].width} + padding.top + padding.bottom;

@@ -164,7 +164,7 @@ void TPDAUIEngineElementCheckBox::Draw(IDC& dc, int x, int y) {
 
   float const s = SkinScale(engine);
   if (image != nullptr) {
-    boxSize = Truncated(static_cast<float>(image->Height()) * ImageScale());
+    boxSize = Truncated(static_cast<float>(image->AHeight()) * ImageScale());
   } else {
     boxSize = font.size < minimumHeight ? minimumHeight : font.size;
   }
@@ -178,13 +178,13 @@ void TPDAUIEngineElementCheckBox::Draw(IDC& dc, int x, int y) {
   TColorIG const* transparent = settings != nullptr ? &settings->transparentColor : nullptr;
   if (image != nullptr) {
     TDibIG* picture = (focused || hover) && imageFocus != nullptr ? imageFocus : image;
-    dc.StretchDIBits_Transparent(box, TRectIG(0, 0, picture->Width(), picture->Height()), *picture, transparent);
+    dc.StretchDIBits_Transparent(box, TRectIG(0, 0, picture->Width(), picture->AHeight()), *picture, transparent);
   } else {
     dc.Rectangle_Arrodonit(box, Truncated(s * 2.0f));
   }
   if (checked) {
     if (imageCheck != nullptr) {
-      dc.StretchDIBits_Transparent(box, TRectIG(0, 0, imageCheck->Width(), imageCheck->Height()), *imageCheck,
+      dc.StretchDIBits_Transparent(box, TRectIG(0, 0, imageCheck->Width(), imageCheck->AHeight()), *imageCheck,
                                    transparent);
     } else {
       dc.Line(box.left, box.top, box.right, box.bottom);

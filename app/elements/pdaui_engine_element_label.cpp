@@ -99,7 +99,7 @@ void TPDAUIEngineElementLabel::Draw(IDC& dc, int x, int y) {
     }
     icon.Inflate(-1, -1);
     TPDAUIEngineSkinSettings const* settings = Settings(engine);
-    dc.StretchDIBits_Transparent(icon, TRectIG(0, 0, image->Width(), image->Height()), *image,
+    dc.StretchDIBits_Transparent(icon, TRectIG(0, 0, image->Width(), image->AHeight()), *image,
                                  settings != nullptr ? &settings->transparentColor : nullptr);
   }
 
