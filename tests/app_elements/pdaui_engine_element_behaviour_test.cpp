@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,10 +25,11 @@ TPDAUIEngineElement* MakeLabel() { return new TPDAUIEngineElement; }
 struct LabelClass {
   LabelClass() { TPDAUIEngine::ElementClasses().push_back({"label", &MakeLabel}); }
   ~LabelClass() {
+    // The row it pushed, the last of the tag: the program's own label row stays.
     auto& t = TPDAUIEngine::ElementClasses();
-    for (auto i = t.begin(); i != t.end(); ++i) {
-      if (std::string(i->tag) == "label") {
-        t.erase(i);
+    for (size_t i = t.size(); i-- > 0;) {
+      if (std::string(t[i].tag) == "label") {
+        t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
     }
