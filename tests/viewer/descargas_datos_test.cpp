@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/base/temps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/gps/error_pr.h"
 #include "engine/gps/protocolo.h"
 #include "engine/gps/protocol_list.h"
 #include "engine/gps/protocolo_kpl.h"
@@ -502,6 +505,74 @@ TEST_F(VisorDescargas, ChannelsAreListedAndTheChosenOneFollowed) {
   visor_.Choose_Broadcast_Channel();
   EXPECT_EQ(documento_->flota.Reader(2), nullptr);
   kpl->Set_Channel("");
+  c.Puertos.Set_Port(2, antes_puerto);
+  c.Server_Name_Tracking = antes_host.c_str();
+}
+
+// The typed private password is kept in the protected store and becomes the channel; the next list
+// sends it inside an https request only, and the engine log shows it as "***".
+TEST_F(VisorDescargas, ThePrivatePasswordIsStoredAndLeavesOnlyInsideHttps) {
+  ASSERT_TRUE(quorv_test::HavePeer("openssl"));
+  std::string const d = quorv_test::NewTempSubdir("descargas_tls");
+  std::string const ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+  ASSERT_EQ(quorv_test::RunCommand("cd '" + d + "' && openssl req -x509 " + ec +
+                                   " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Quorv Test CA'"
+                                   " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign"
+                                   " 2>/dev/null && openssl req " + ec +
+                                   " -keyout srv.key -out srv.csr -subj /CN=localhost 2>/dev/null &&"
+                                   " printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf &&"
+                                   " openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
+                                   " -extfile ext.cnf -out srv.pem 2>/dev/null"),
+            0);
+  ServidorHttp::Opciones o;
+  o.carpeta = *respuestas_dir_;
+  o.cert = d + "/srv.pem";
+  o.key = d + "/srv.key";
+  ServidorHttp tls(d + "/tls.log", o);
+  ASSERT_NE(tls.Puerto(), 0);
+  setenv("SSL_CERT_FILE", (d + "/ca.pem").c_str(), 1);
+  Protocol_List().Fill();
+  TConfig& c = TConfig::Global();
+  std::string const antes_host = S(c.Server_Name_Tracking);
+  TConfigPuerto const antes_puerto = c.Puertos.Get_Port(2);
+  documento_->evento = new Destino();
+
+  std::string const log_motor = quorv_test::TempDir() + "/quorvgps_log.txt";
+  std::remove(log_motor.c_str());
+  {
+    TRegistraGPS registro;
+    visor_.Private_Channel_Entered("s3cret");
+    EXPECT_STREQ(c.Password_Private_Channel.c_str(), "s3cret");
+    auto* kpl = dynamic_cast<TProtocolo_KPL*>(Protocol_List().Broadcast);
+    ASSERT_NE(kpl, nullptr);
+    EXPECT_EQ(S(kpl->Channel()), "X611=s3cret");
+    EXPECT_NE(documento_->flota.Reader(2), nullptr);
+    visor_.Set_Broadcast_Source(2);
+    EXPECT_EQ(documento_->flota.Reader(2), nullptr);
+    kpl->Set_Channel("");
+
+    // A plain http tracking server never gets it.
+    c.Server_Name_Tracking = ("http://127.0.0.1:" + std::to_string(servidor_->Puerto())).c_str();
+    std::vector<TCanalBroadcast> canales;
+    DString error;
+    EXPECT_FALSE(visor_.Download_Channel_List(canales, error));
+    EXPECT_EQ(S(error), "The private channel password is sent over https only");
+
+    Respuesta("channel_list", "channel_list_version=2\r\nfecha=" +
+                                  std::to_string(static_cast<int64_t>(Reloj_UTC_Ahora())) + "\r\nOne|c1\r\n");
+    c.Server_Name_Tracking = ("localhost:" + std::to_string(tls.Puerto())).c_str();
+    EXPECT_TRUE(visor_.Download_Channel_List(canales, error)) << S(error);
+    EXPECT_EQ(canales.size(), 1u);
+  }
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(servidor_->Log().find("s3cret"), std::string::npos);
+  EXPECT_NE(tls.Log().find("GET /broadcast/channel_embedded.php?ver=2&lang="), std::string::npos);
+  EXPECT_NE(tls.Log().find("&pw=s3cret"), std::string::npos);
+  std::string const texto = ReadFileBytes(log_motor);
+  EXPECT_NE(texto.find("&pw=***"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("s3cret"), std::string::npos) << texto;
+
+  c.Password_Private_Channel = "";
   c.Puertos.Set_Port(2, antes_puerto);
   c.Server_Name_Tracking = antes_host.c_str();
 }
