@@ -290,6 +290,8 @@ bool Package_Download_Body(void* datos, DString& error, TMonitorProc* monitor) {
     ficheros.push_back(f);
   }
   THttpClient cliente("", "", 0);
+  // A file that fails is named in the error text and the others are still fetched.
+  DString errores;
   for (auto const& f : ficheros) {
     if (monitor != nullptr && monitor->HayStop()) {
       error = TIdiomaDefGPS::Texto('E', 81);
@@ -319,14 +321,17 @@ bool Package_Download_Body(void* datos, DString& error, TMonitorProc* monitor) {
       DString linea("Error downloading demo file: ");
       linea << f.url.c_str() << " " << fallo.c_str() << "\n";
       Registro_GPS().Log(linea.c_str(), false);
-      error = fallo;
-      error << " " << f.url.c_str();
-      return false;
+      errores << fallo << " " << f.url.c_str() << " ";
+    } else {
+      p->escritos.emplace_back((std::string(f.carpeta.c_str()) + f.nombre.c_str()).c_str());
     }
-    p->escritos.emplace_back((std::string(f.carpeta.c_str()) + f.nombre.c_str()).c_str());
     if (monitor != nullptr) monitor->Incre(1);
   }
-  return true;
+  if (errores.IsEmpty()) return true;
+  std::string texto = errores.c_str();
+  texto.pop_back();
+  error = texto.c_str();
+  return false;
 }
 
 // ---- Broadcast channels ----

@@ -72,8 +72,9 @@ QUORV_API bool Package_File_Line(char const* linea, TCarpetasPaquete const& carp
 
 // The slow-process body of a package download (`datos` is a TPeticionPaquete): the package's list,
 // then every file, each downloaded into a private temporary folder beside its target and moved into
-// place only when whole. A stop asked on the monitor ends it between files and within a file, keeping
-// the files already written.
+// place only when whole. A file that fails is logged and named in the error text (its error, a blank,
+// its address) while the others are still fetched. A stop asked on the monitor ends it between files
+// and within a file, keeping the files already written.
 QUORV_API bool Package_Download_Body(void* datos, DString& error, TMonitorProc* monitor);
 
 // The error text of the data server's malformed answers: line 262 of "Menu" with the code.

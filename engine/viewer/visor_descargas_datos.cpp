@@ -177,10 +177,8 @@ bool TVisor_QuorvGPSPocket::Download_Package(char const* tipo) {
                                           nullptr, false, false, nullptr);
   if (!bien) Muestra_Error(datos, error.c_str());
   // Whatever was written appears in the catalogue, a cut download's files too.
-  if (!p.escritos.empty()) {
-    indice_mapas_cargado = false;
-    Load_Map_Index(nullptr, true);
-  }
+  indice_mapas_cargado = false;
+  Load_Map_Index(nullptr, true);
   return bien;
 }
 
@@ -248,7 +246,11 @@ void TVisor_QuorvGPSPocket::Channel_Chosen(int32_t indice) {
 
 void TVisor_QuorvGPSPocket::Private_Channel_Entered(char const* texto) {
   // The server takes the text both ways: as the password of the next list and as the channel.
-  TConfig::Global().Password_Private_Channel = texto;
+  TConfig& c = TConfig::Global();
+  c.Password_Private_Channel = texto;
+  // A followed channel is no route of one's own: no map change and no heading line for it.
+  c.CambioMapa_MovingMap = 0;
+  c.Usar_Linea_Proa2 = 0;
   if (auto* kpl = dynamic_cast<TProtocolo_KPL*>(Protocol_List().Broadcast)) kpl->Set_Channel(texto);
   Set_Broadcast_Source(2);
   Update_Checks();

@@ -118,7 +118,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Choose_Broadcast_Channel();
   // The answer to 48: asks for the private password (pending 27), or follows the chosen channel.
   void Channel_Chosen(int32_t indice);
-  // The answer to 27: the typed text is stored as the private password and becomes the channel.
+  // The answer to 27: the typed text is stored as the private password and becomes the channel; the
+  // profile's map change and heading line are turned off and the channel followed.
   void Private_Channel_Entered(char const* texto);
   // 1 or 2: stops the broadcast source when it runs, else starts it on port entry 2; another mode
   // turns live-position sending on.

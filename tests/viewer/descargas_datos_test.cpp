@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,9 +251,8 @@ struct Respuestas {
   std::vector<std::string> opciones;
   std::string pregunta;
   std::vector<std::string> procesos;
-  // The host's page: cancels the process once its monitor names this file.
-  std::string cancela_en;
-  std::string espera_fichero;
+  // The host's page: cancels the process once this holds.
+  std::function<bool(TMonitorProc&)> cancela_si;
 };
 
 Respuestas* g_respuestas = nullptr;
@@ -277,11 +277,10 @@ int32_t Texto(void* u, char const*, char const* texto, char const*, int32_t) {
 bool Pagina(void*, TMonitorProc& monitor, char const*, char const* descripcion, bool&, EModoProcesosLentos, bool) {
   Respuestas* r = g_respuestas;
   r->procesos.emplace_back(descripcion != nullptr ? descripcion : "");
-  if (r->cancela_en.empty()) return false;
+  if (!r->cancela_si) return false;
   bool cancelado = false;
   while (monitor.finalizado.load() == 0) {
-    if (!cancelado && S(monitor.Texto_Proceso(false)).find(r->cancela_en) != std::string::npos &&
-        fs::exists(r->espera_fichero)) {
+    if (!cancelado && r->cancela_si(monitor)) {
       monitor.Cancelar();
       cancelado = true;
     }
@@ -417,7 +416,9 @@ TEST_F(VisorDescargas, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIndexBuil
                                        "2=/documents/Maps/Spain/Madrid/|" + Url("b.map") + "|b.map",
                                        "3=/documents/Radars/|" + Url("r.txt") + "|r.txt",
                                        "4=/documents/Data/sub/|" + Url("d.txt") + "|d.txt"}));
-  Respuesta("tarvikdata_NO", Lista({"1=/documents/Maps/|" + Url("no.map") + "|no.map"}));
+  Respuesta("c.map", "map C");
+  Respuesta("tarvikdata_NO", Lista({"1=/documents/Maps/|" + Url("no.map") + "|no.map",
+                                    "2=/documents/Maps/|" + Url("c.map") + "|c.map"}));
   Respuesta("tarvikdata_MAL", Lista({"1=/documents/Maps/|" + Url("a.map") + "|a.map",
                                      "2=/documents/Maps/../../|" + Url("b.map") + "|b.map"}));
   visor_.textos_pendientes[0] = Lista({"1=MAPAS|20000", "2=NO", "3=MAL"}).c_str();
@@ -436,19 +437,23 @@ TEST_F(VisorDescargas, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIndexBuil
   struct Caso {
     int32_t indice;
     std::string caja;
+    // Written all the same: the package's other files.
+    std::vector<std::string> nuevos;
   } const casos[] = {
-      {1, "Error 404"},
-      {2, S(Data_Server_Error("3"))},
-      {5, S(Data_Server_Error("7"))},
+      {1, "Error 404 " + Url("no.map"), {"maps/c.map"}},
+      // A refused package writes nothing at all, not even its good lines.
+      {2, S(Data_Server_Error("3")), {}},
+      {5, S(Data_Server_Error("7")), {}},
   };
   for (Caso const& c : casos) {
     r_.cajas.clear();
-    std::vector<std::string> const antes = Escritos();
+    std::vector<std::string> esperados = Escritos();
+    esperados.insert(esperados.end(), c.nuevos.begin(), c.nuevos.end());
+    std::sort(esperados.begin(), esperados.end());
     visor_.Download_List_Item(c.indice);
     ASSERT_EQ(r_.cajas.size(), 1u) << c.indice;
-    EXPECT_EQ(r_.cajas[0].compare(0, c.caja.size(), c.caja), 0) << r_.cajas[0];
-    // A refused package writes nothing at all, not even its good lines.
-    EXPECT_EQ(Escritos(), antes) << c.indice;
+    EXPECT_EQ(r_.cajas[0], c.caja);
+    EXPECT_EQ(Escritos(), esperados) << c.indice;
   }
 }
 
@@ -456,8 +461,12 @@ TEST_F(VisorDescargas, ACancelKeepsTheFilesWrittenAndLeavesNoPartOfTheNext) {
   Respuesta("a.map", "map A");
   Respuesta("tarvikdata_CORTE", Lista({"1=/documents/Maps/|" + Url("a.map") + "|a.map",
                                        "2=/documents/Maps/|" + servidor_->Url("/slow") + "|big.map"}));
-  r_.cancela_en = "big.map";
-  r_.espera_fichero = raiz_ + "/maps/a.map";
+  // The user cancels while the second file is coming: the server has its request.
+  std::string const primero = raiz_ + "/maps/a.map";
+  r_.cancela_si = [&](TMonitorProc& monitor) {
+    return S(monitor.Texto_Proceso(false)).find("big.map") != std::string::npos && fs::exists(primero) &&
+           servidor_->Log().find("GET /slow") != std::string::npos;
+  };
   EXPECT_FALSE(visor_.Download_Package("CORTE"));
   ASSERT_EQ(r_.cajas.size(), 1u);
   EXPECT_EQ(r_.cajas[0], S(TIdiomaDefGPS::Texto('E', 81)));
@@ -535,14 +544,20 @@ TEST_F(VisorDescargas, ThePrivatePasswordIsStoredAndLeavesOnlyInsideHttps) {
   TConfig& c = TConfig::Global();
   std::string const antes_host = S(c.Server_Name_Tracking);
   TConfigPuerto const antes_puerto = c.Puertos.Get_Port(2);
+  int const antes_cambio = c.CambioMapa_MovingMap;
+  int const antes_proa = c.Usar_Linea_Proa2;
   documento_->evento = new Destino();
 
   std::string const log_motor = quorv_test::TempDir() + "/quorvgps_log.txt";
   std::remove(log_motor.c_str());
   {
     TRegistraGPS registro;
+    c.CambioMapa_MovingMap = 1;
+    c.Usar_Linea_Proa2 = 1;
     visor_.Private_Channel_Entered("s3cret");
     EXPECT_STREQ(c.Password_Private_Channel.c_str(), "s3cret");
+    EXPECT_EQ(static_cast<int>(c.CambioMapa_MovingMap), 0);
+    EXPECT_EQ(static_cast<int>(c.Usar_Linea_Proa2), 0);
     auto* kpl = dynamic_cast<TProtocolo_KPL*>(Protocol_List().Broadcast);
     ASSERT_NE(kpl, nullptr);
     EXPECT_EQ(S(kpl->Channel()), "X611=s3cret");
@@ -573,6 +588,8 @@ TEST_F(VisorDescargas, ThePrivatePasswordIsStoredAndLeavesOnlyInsideHttps) {
   EXPECT_EQ(texto.find("s3cret"), std::string::npos) << texto;
 
   c.Password_Private_Channel = "";
+  c.CambioMapa_MovingMap = antes_cambio;
+  c.Usar_Linea_Proa2 = antes_proa;
   c.Puertos.Set_Port(2, antes_puerto);
   c.Server_Name_Tracking = antes_host.c_str();
 }
