@@ -289,7 +289,7 @@ bool Pagina(void*, TMonitorProc& monitor, char const*, char const* descripcion, 
   return true;
 }
 
-class VisorDescargas : public ::testing::Test {
+class VisorDescargasThreads : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     respuestas_dir_ = new std::string(quorv_test::NewTempSubdir("descargas_srv"));
@@ -362,10 +362,10 @@ class VisorDescargas : public ::testing::Test {
   TDatos_QuorvGPS_Pocket* documento_ = nullptr;
 };
 
-std::string* VisorDescargas::respuestas_dir_ = nullptr;
-ServidorHttp* VisorDescargas::servidor_ = nullptr;
+std::string* VisorDescargasThreads::respuestas_dir_ = nullptr;
+ServidorHttp* VisorDescargasThreads::servidor_ = nullptr;
 
-TEST_F(VisorDescargas, TheDataListIsShownOrItsFaultReported) {
+TEST_F(VisorDescargasThreads, TheDataListIsShownOrItsFaultReported) {
   struct Caso {
     std::string respuesta;
     std::string caja;  // empty: the list is shown
@@ -373,7 +373,7 @@ TEST_F(VisorDescargas, TheDataListIsShownOrItsFaultReported) {
       {"ERROR=text", "text"},
       {std::string(kInicio) + "\r\n" + kFin, S(Data_Server_Error("4"))},
       {std::string(kInicio) + "\r\n1=a|20000\r\n2=b\r\n", S(Data_Server_Error("6"))},
-      {Lista({"1=a|20000", "2=b|20000000", "3=c"}), ""},
+      {Lista({"a|20000", "b|20000000", "c"}), ""},
   };
   for (Caso const& c : casos) {
     Respuesta("tarvikdata_LISTA", c.respuesta);
@@ -389,7 +389,7 @@ TEST_F(VisorDescargas, TheDataListIsShownOrItsFaultReported) {
       continue;
     }
     EXPECT_TRUE(r_.cajas.empty());
-    EXPECT_EQ(r_.opciones, (std::vector<std::string>{"1=a (19 Kb)", "2=b (19 Mb)", "3=c"}));
+    EXPECT_EQ(r_.opciones, (std::vector<std::string>{"a (19 Kb)", "b (19 Mb)", "c"}));
     EXPECT_EQ(visor_.peticion_pendiente, TVisor_QuorvGPSPocket::kPeticionPaquete);
     EXPECT_EQ(S(visor_.textos_pendientes[0]), c.respuesta);
   }
@@ -406,7 +406,7 @@ TEST_F(VisorDescargas, TheDataListIsShownOrItsFaultReported) {
   EXPECT_EQ(r_.cajas[0], "No server configured");
 }
 
-TEST_F(VisorDescargas, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIndexBuiltAgain) {
+TEST_F(VisorDescargasThreads, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIndexBuiltAgain) {
   Respuesta("a.map", "map A");
   Respuesta("b.map", "map B");
   Respuesta("r.txt", "radars");
@@ -457,7 +457,7 @@ TEST_F(VisorDescargas, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIndexBuil
   }
 }
 
-TEST_F(VisorDescargas, ACancelKeepsTheFilesWrittenAndLeavesNoPartOfTheNext) {
+TEST_F(VisorDescargasThreads, ACancelKeepsTheFilesWrittenAndLeavesNoPartOfTheNext) {
   Respuesta("a.map", "map A");
   Respuesta("tarvikdata_CORTE", Lista({"1=/documents/Maps/|" + Url("a.map") + "|a.map",
                                        "2=/documents/Maps/|" + servidor_->Url("/slow") + "|big.map"}));
@@ -473,7 +473,7 @@ TEST_F(VisorDescargas, ACancelKeepsTheFilesWrittenAndLeavesNoPartOfTheNext) {
   EXPECT_EQ(Escritos(), (std::vector<std::string>{"data", "maps", "maps/a.map", "radars"}));
 }
 
-TEST_F(VisorDescargas, ChannelsAreListedAndTheChosenOneFollowed) {
+TEST_F(VisorDescargasThreads, ChannelsAreListedAndTheChosenOneFollowed) {
   Protocol_List().Fill();
   TConfig& c = TConfig::Global();
   std::string const antes_host = S(c.Server_Name_Tracking);
@@ -520,7 +520,7 @@ TEST_F(VisorDescargas, ChannelsAreListedAndTheChosenOneFollowed) {
 
 // The typed private password is kept in the protected store and becomes the channel; the next list
 // sends it inside an https request only, and the engine log shows it as "***".
-TEST_F(VisorDescargas, ThePrivatePasswordIsStoredAndLeavesOnlyInsideHttps) {
+TEST_F(VisorDescargasThreads, ThePrivatePasswordIsStoredAndLeavesOnlyInsideHttps) {
   ASSERT_TRUE(quorv_test::HavePeer("openssl"));
   std::string const d = quorv_test::NewTempSubdir("descargas_tls");
   std::string const ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
