@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/base/fitx_utils.h"
-#include "engine/base/string_nom_fitx.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
+#include "engine/base/string_nom_fitx.h"
 #include "engine/facade/version_programa.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/http_client.h"
@@ -352,7 +352,8 @@ bool Channel_List_Url(char const* host, int32_t idioma, char const* clave, DStri
     h = (pw.empty() ? "http://" : "https://") + h;
   }
   while (!h.empty() && h.back() == '/') h.pop_back();
-  std::string u = h + "/broadcast/channel_embedded.php?ver=2&lang=" + std::to_string(idioma) + "&pw=" + Codifica(pw.c_str());
+  std::string u =
+      h + "/broadcast/channel_embedded.php?ver=2&lang=" + std::to_string(idioma) + "&pw=" + Codifica(pw.c_str());
   url = u.c_str();
   return true;
 }

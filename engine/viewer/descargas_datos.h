@@ -100,7 +100,8 @@ QUORV_API DString Url_For_Log(char const* url);
 // (UTC seconds). False with the error text for a wrong version, a wrong or unreadable date, or a
 // server time more than 600 s from the device's; otherwise every line of two words or more gives a
 // channel.
-QUORV_API bool Parse_Channel_List(char const* texto, double ahora, std::vector<TCanalBroadcast>& canales, DString& error);
+QUORV_API bool Parse_Channel_List(char const* texto, double ahora, std::vector<TCanalBroadcast>& canales,
+                                  DString& error);
 
 // The stored channel choice: the count, the private entry's index, then each id, each followed by ",".
 QUORV_API DString Channel_Choice_Text(std::vector<TCanalBroadcast> const& canales, int32_t privado);

@@ -92,9 +92,8 @@ void TVisor_QuorvGPSPocket::Load_Map_Index(TMonitorProc* monitor, bool forzar) {
     if (monitor != nullptr) {
       Carga_Indice(&carga, error, monitor);
     } else {
-      Ejecuta_Proceso_Lento(Carga_Indice, &carga, error, Titulo().c_str(),
-                            TIdiomaDefGPS::Texto('K', 54).c_str(), true, nullptr, false, false,
-                            nullptr);
+      Ejecuta_Proceso_Lento(Carga_Indice, &carga, error, Titulo().c_str(), TIdiomaDefGPS::Texto('K', 54).c_str(), true,
+                            nullptr, false, false, nullptr);
     }
   }
   indice_mapas_cargado = true;
@@ -151,8 +150,7 @@ bool TVisor_QuorvGPSPocket::Download_Demo_Data() {
   }
   textos_pendientes[0] = peticion.respuesta;
   peticion_pendiente = kPeticionPaquete;
-  callback_ask_radio(callback_ask_radio_user, Titulo().c_str(), TIdiomaDefGPS::Texto('H', 263).c_str(),
-                     opciones, 0);
+  callback_ask_radio(callback_ask_radio_user, Titulo().c_str(), TIdiomaDefGPS::Texto('H', 263).c_str(), opciones, 0);
   return true;
 }
 
@@ -186,8 +184,8 @@ bool TVisor_QuorvGPSPocket::Download_Channel_List(std::vector<TCanalBroadcast>& 
   canales.clear();
   TConfig& c = TConfig::Global();
   TPeticionTexto peticion;
-  if (!Channel_List_Url(c.Server_Name_Tracking.c_str(), c.num_idioma, c.Password_Private_Channel.c_str(),
-                        peticion.url, error)) {
+  if (!Channel_List_Url(c.Server_Name_Tracking.c_str(), c.num_idioma, c.Password_Private_Channel.c_str(), peticion.url,
+                        error)) {
     return false;
   }
   DString linea("Channel list: ");
@@ -240,7 +238,8 @@ void TVisor_QuorvGPSPocket::Channel_Chosen(int32_t indice) {
     return;
   }
   if (indice + 2 >= partes.Count()) return;
-  if (auto* kpl = dynamic_cast<TProtocolo_KPL*>(Protocol_List().Broadcast)) kpl->Set_Channel(partes[indice + 2].c_str());
+  if (auto* kpl = dynamic_cast<TProtocolo_KPL*>(Protocol_List().Broadcast))
+    kpl->Set_Channel(partes[indice + 2].c_str());
   Set_Broadcast_Source(2);
 }
 

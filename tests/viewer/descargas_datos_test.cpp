@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,8 +23,8 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/gps/error_pr.h"
-#include "engine/gps/protocolo.h"
 #include "engine/gps/protocol_list.h"
+#include "engine/gps/protocolo.h"
 #include "engine/gps/protocolo_kpl.h"
 #include "engine/gps/rscombase.h"
 #include "engine/gps/thread_tiempo_real.h"
@@ -166,7 +166,8 @@ TEST(DatosPaquetes, ChannelListsAreCheckedAgainstTheDeviceClock) {
     char const* error;  // null: accepted
     int canales;
   } const casos[] = {
-      {"channel_list_version=1\r\nfecha=1800000000\r\n", "Error downloading index chanels from Internet. wrong version", 0},
+      {"channel_list_version=1\r\nfecha=1800000000\r\n", "Error downloading index chanels from Internet. wrong version",
+       0},
       {"", "Error downloading index chanels from Internet. wrong version", 0},
       {"channel_list_version=2", "Error downloading index chanels from Internet.", 0},
       {"channel_list_version=2\r\ndate=1800000000", "Error downloading index chanels from Internet. wrong date", 0},
@@ -189,7 +190,8 @@ TEST(DatosPaquetes, ChannelListsAreCheckedAgainstTheDeviceClock) {
   }
   std::vector<TCanalBroadcast> canales;
   DString error;
-  ASSERT_TRUE(Parse_Channel_List("channel_list_version=2\r\nfecha=1800000000\r\nOne|c1\r\nTwo|c2", ahora, canales, error));
+  ASSERT_TRUE(
+      Parse_Channel_List("channel_list_version=2\r\nfecha=1800000000\r\nOne|c1\r\nTwo|c2", ahora, canales, error));
   EXPECT_EQ(S(canales[1].nombre), "Two");
   EXPECT_EQ(S(Channel_Choice_Text(canales, 2)), "2,2,c1,c2,");
 }
@@ -203,7 +205,8 @@ TEST(DatosPaquetes, ThePrivatePasswordGoesOverHttpsOnlyAndNeverIntoALog) {
     char const* error;
   } const casos[] = {
       {"track.example:8080", "", "http://track.example:8080/broadcast/channel_embedded.php?ver=2&lang=3&pw=", nullptr},
-      {"track.example", "s3cret", "https://track.example/broadcast/channel_embedded.php?ver=2&lang=3&pw=s3cret", nullptr},
+      {"track.example", "s3cret", "https://track.example/broadcast/channel_embedded.php?ver=2&lang=3&pw=s3cret",
+       nullptr},
       {"https://track.example/", "a b", "https://track.example/broadcast/channel_embedded.php?ver=2&lang=3&pw=a%20b",
        nullptr},
       {"HTTP://track.example", "s3cret", nullptr, "The private channel password is sent over https only"},
@@ -425,9 +428,9 @@ TEST_F(VisorDescargasThreads, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIn
 
   visor_.Download_List_Item(0);
   EXPECT_TRUE(r_.cajas.empty()) << r_.cajas[0];
-  EXPECT_EQ(Escritos(), (std::vector<std::string>{"data", "data/sub", "data/sub/d.txt", "maps", "maps/Spain",
-                                                   "maps/Spain/Madrid", "maps/Spain/Madrid/b.map", "maps/a.map",
-                                                   "radars", "radars/r.txt"}));
+  EXPECT_EQ(Escritos(),
+            (std::vector<std::string>{"data", "data/sub", "data/sub/d.txt", "maps", "maps/Spain", "maps/Spain/Madrid",
+                                      "maps/Spain/Madrid/b.map", "maps/a.map", "radars", "radars/r.txt"}));
   EXPECT_EQ(ReadFileBytes(raiz_ + "/maps/Spain/Madrid/b.map"), "map B");
   // The catalogue index was built again after the package, as its own slow process.
   ASSERT_FALSE(r_.procesos.empty());
@@ -527,7 +530,8 @@ TEST_F(VisorDescargasThreads, ThePrivatePasswordIsStoredAndLeavesOnlyInsideHttps
   ASSERT_EQ(quorv_test::RunCommand("cd '" + d + "' && openssl req -x509 " + ec +
                                    " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Quorv Test CA'"
                                    " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign"
-                                   " 2>/dev/null && openssl req " + ec +
+                                   " 2>/dev/null && openssl req " +
+                                   ec +
                                    " -keyout srv.key -out srv.csr -subj /CN=localhost 2>/dev/null &&"
                                    " printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf &&"
                                    " openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
