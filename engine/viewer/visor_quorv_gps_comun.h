@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/base/dstring.h"
 #include "engine/base/export.h"
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/viewer/alt_server.h"
@@ -81,4 +82,16 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   void* callback_skin_changed_user = nullptr;
   TCallbackVoid callback_language_changed = nullptr;
   void* callback_language_changed_user = nullptr;
+
+  // ---- The pending request and the text question ----
+  // The text question of the viewer's commands: false without the input-text callback (the flag is
+  // left alone); otherwise the callback gets the title, the prompt, the initial text and the mode,
+  // the flag is set and the answer is true. The caller notes its pending request once it returns.
+  bool Ask_Input_Text(char const* texto, char const* titulo, DString const& inicial, bool& preguntado, int32_t modo);
+
+  // Which answer of the application the viewer waits for (0: none), and the texts kept for it.
+  int32_t peticion_pendiente = 0;
+  DString textos_pendientes[2];
+  // The map catalogue index was built.
+  bool indice_mapas_cargado = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -9,10 +10,12 @@
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_dirodu_rud.h"
+#include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/wintypes.h"
 
 class TDatos_QuorvGPS;
+class TMonitorProc;
 class TStringNomFitx;
 
 // The map viewer of the device build: the common viewer over its own drawing context bound to the
@@ -93,4 +96,38 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void* callback_cpu100_user = nullptr;
   TCallbackFotoViews callback_foto_views = nullptr;
   void* callback_foto_views_user = nullptr;
+
+  // ---- Data packages and broadcast channels (visor_descargas_datos.cpp) ----
+  // The pending requests of these questions.
+  static constexpr int32_t kPeticionClaveCanal = 27;
+  static constexpr int32_t kPeticionCanal = 48;
+  static constexpr int32_t kPeticionPaquete = 49;
+
+  // Downloads the data server's list and asks the user for an entry (pending 49, the answer in the
+  // first pending text); true when the list was shown. A failure is shown.
+  bool Download_Demo_Data();
+  // The answer to 49: the package of the chosen entry.
+  void Download_List_Item(int32_t indice);
+  // Downloads a package into the maps, radars and data folders as a slow process, then builds the
+  // map index again; true when every file was written.
+  bool Download_Package(char const* tipo);
+  // The tracking server's channels as a slow process; false with the error text.
+  bool Download_Channel_List(std::vector<TCanalBroadcast>& canales, DString& error);
+  // Stops the broadcast source when it runs; else lists the channels with "Private Channels" last and
+  // asks for one (pending 48).
+  void Choose_Broadcast_Channel();
+  // The answer to 48: asks for the private password (pending 27), or follows the chosen channel.
+  void Channel_Chosen(int32_t indice);
+  // The answer to 27: the typed text is stored as the private password and becomes the channel; the
+  // profile's map change and heading line are turned off and the channel followed.
+  void Private_Channel_Entered(char const* texto);
+  // 1 or 2: stops the broadcast source when it runs, else starts it on port entry 2; another mode
+  // turns live-position sending on.
+  void Set_Broadcast_Source(int32_t modo);
+
+  // The application's check marks: the update-checks callback.
+  void Update_Checks();
+  // Builds the map catalogue index once (again when forced): with a monitor on this thread, else as a
+  // slow process; the loaded flag is set afterwards.
+  void Load_Map_Index(TMonitorProc* monitor, bool forzar);
 };

@@ -227,7 +227,8 @@ Seccion const kListaClaves[] = {
      R"( "GPRS_Envia_por_web" int, "Password_Private_Channel" text, "GPRS_parameter" int)"},
 };
 
-// Keys kept beside that list: the live-tracking hosts, the broadcast account and the IGC salt.
+// Keys kept beside that list: the live-tracking hosts, the broadcast account, the IGC salt and the
+// data server.
 struct Extra {
   char const* seccion;
   char const* clave;
@@ -239,6 +240,7 @@ Extra const kClavesExtra[] = {
     {"GPRS", "GPRS_Import_Host", TConfigClave::kTexto, TConfigClave::kServidor},
     {"GPRS", "GPRS_Broadcast_Login", TConfigClave::kTexto, TConfigClave::kPlano},
     {"Tracks", "IGC_Signature_Salt", TConfigClave::kTexto, TConfigClave::kSecreto},
+    {"General", "Data_Server", TConfigClave::kTexto, TConfigClave::kServidor},
 };
 
 TConfigClave::Tipo Tipo_De_Texto(std::string const& t) {

@@ -15,6 +15,8 @@ sent, and that nothing was. Answers by path:
   /redirect/<k>?to=<p>  302 to /redirect/<k-1>?to=<p>, and at k = 0 to the path <p>
   /headers?ct=<t>&fn=<f>  a short body with Content-Type <t> and a Content-Disposition filename <f>
   /badlen               a Content-Length that is no number
+  /tarvikdata/?tipo=<k> the file "tarvikdata_<k>" of --dir (a data server's canned answer)
+  /broadcast/<any>      the file "channel_list" of --dir (a tracking server's canned answer)
 
 With --cert and --key it speaks TLS only.
 """
@@ -133,6 +135,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ct = q.get("ct", ["text/plain"])[0]
             fn = q.get("fn", ["x.bin"])[0]
             self.body(200, b"with headers", ct, [("Content-Disposition", "attachment; filename=" + fn)])
+        elif what in ("tarvikdata", "broadcast"):
+            name = "tarvikdata_" + q.get("tipo", [""])[0] if what == "tarvikdata" else "channel_list"
+            try:
+                with open(os.path.join(ARGS.dir, os.path.basename(name)), "rb") as f:
+                    data = f.read()
+            except OSError:
+                self.body(404, b"no such answer", "text/plain")
+                return
+            self.body(200, data, "text/plain")
         elif what == "badlen":
             self.head(200, [("Content-Length", "12abc")])
             w.write(b"hello")
