@@ -1,6 +1,7 @@
 // Both route threads at work together: the position reader's fixes run the moving object's route
 // following (its lock, then the route's) while the detailing thread details the followed route and the
-// user-interface thread asks for, takes and cancels recalculations. Every leg the reader sees is whole.
+// user-interface thread asks for, takes and cancels recalculations. Every leg the reader sees is whole,
+// and once the last route taken is detailed to its end the reader's fixes place the object on it.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,40 @@ void Detalle(TRoutingParams&, TRuta& ruta, int32_t& ultimo, TMonitorProc*) {
   datos->Detailed_Up_To = ultimo;
 }
 
-class HilosRutaThreads : public movil_prueba::Entorno {};
+class HilosRutaThreads : public movil_prueba::Entorno {
+ protected:
+  // Also after a failed assertion: later tests detail with the real function.
+  void TearDown() override {
+    TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
+    movil_prueba::Entorno::TearDown();
+  }
+};
+
+// The position reader's thread: stopped and joined however the test leaves, before the objects it
+// reads go.
+class Lector {
+ public:
+  template <typename F>
+  explicit Lector(F cuerpo) : hilo_([this, cuerpo] {
+    while (!fin_.load()) cuerpo();
+  }) {}
+  ~Lector() { Para(); }
+  void Para() {
+    fin_.store(true);
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+ private:
+  std::atomic<bool> fin_{false};
+  std::thread hilo_;
+};
+
+// Whether the route is detailed to its end; under its read lock.
+bool Detallada(TRuta& ruta) {
+  TThreadBlockElem lectura(&ruta, BlockElem_Lectura);
+  TRutaOnRoad const* datos = ruta.On_Road();
+  return datos != nullptr && datos->Detailed_Up_To >= ruta.Numero() - 1;
+}
 
 TEST_F(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
   ajustes.AdjustClockWithGPS_p = false;
@@ -60,32 +94,29 @@ TEST_F(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
 
   auto routing = std::make_unique<TThreadRouting>(&visor);
   auto detallado = std::make_unique<TThreadDetallado>(&visor);
-  std::atomic<bool> fin{false};
   std::atomic<int32_t> lecturas{0}, rotos{0}, en_ruta{0};
-  std::thread lector([&] {
-    int32_t i = 0;
-    while (!fin.load()) {
-      // Fixes come apart in time: the locks are free between them. Back and forth along the route,
-      // 33 m north of it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      double const t = movil_prueba::Base() + 0.5 * i;
-      movil_prueba::Ahora().store(t);
-      int32_t const k = i % 120 < 60 ? i % 60 : 59 - i % 60;
-      ++i;
-      movil.Anyade(false, movil_prueba::Fix({42.5003, 1.50 + 0.0003 * k}, t, 10.0f));
-      {
-        TThreadBlockElem objeto(&movil, BlockElem_Lectura);
-        if (movil.ruta == &ruta && movil.copia_siguiente != nullptr && movil.objetivo == movil.copia_siguiente.get())
-          ++en_ruta;
-      }
-      TThreadBlockElem seguida(&ruta, BlockElem_Lectura);
-      for (int32_t w = 0; w + 1 < ruta.Numero(); ++w) {
-        TPolilineaCoords const* tramo = ruta.Waypoint(w).polilinea;
-        if (tramo != nullptr && (tramo->puntos.Count() != 2 || !tramo->puntos[0].Same_Position(ruta.Waypoint(w).posicion)))
-          ++rotos;
-      }
-      ++lecturas;
+  int32_t i = 0;
+  Lector lector([&] {
+    // Fixes come apart in time: the locks are free between them. Back and forth along the route,
+    // 33 m north of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    double const t = movil_prueba::Base() + 0.5 * i;
+    movil_prueba::Ahora().store(t);
+    int32_t const k = i % 120 < 60 ? i % 60 : 59 - i % 60;
+    ++i;
+    movil.Anyade(false, movil_prueba::Fix({42.5003, 1.50 + 0.0003 * k}, t, 10.0f));
+    {
+      TThreadBlockElem objeto(&movil, BlockElem_Lectura);
+      if (movil.ruta == &ruta && movil.copia_siguiente != nullptr && movil.objetivo == movil.copia_siguiente.get())
+        ++en_ruta;
     }
+    TThreadBlockElem seguida(&ruta, BlockElem_Lectura);
+    for (int32_t w = 0; w + 1 < ruta.Numero(); ++w) {
+      TPolilineaCoords const* tramo = ruta.Waypoint(w).polilinea;
+      if (tramo != nullptr && (tramo->puntos.Count() != 2 || !tramo->puntos[0].Same_Position(ruta.Waypoint(w).posicion)))
+        ++rotos;
+    }
+    ++lecturas;
   });
 
   detallado->Start_Detailing(&ruta);
@@ -125,12 +156,21 @@ TEST_F(HilosRutaThreads, FollowingDetailingAndRecalculatingTogether) {
   routing.reset();
   detallado.reset();
   EXPECT_FALSE(mapas.esperando.load());
-  ASSERT_TRUE(Espera([&] { return lecturas.load() > 20 && en_ruta.load() > 0; }));
-  fin = true;
-  lector.join();
+  // While a route is detailed only in part the object may stand past its shaped legs (straight legs
+  // carried it on before the first stretch had its shape) and the search looks only ahead, so it is on
+  // its route again only once detailing reaches its leg; the detailing above stopped midway. The
+  // following is judged on the last route taken once it is detailed to its end, by fixes after that.
+  {
+    TThreadDetallado resto(&visor);
+    resto.Start_Detailing(&ruta);
+    ASSERT_TRUE(Espera([&] { return Detallada(ruta); }));
+  }
+  int32_t const antes = en_ruta.load();
+  int32_t const leidas = lecturas.load();
+  ASSERT_TRUE(Espera([&] { return lecturas.load() > leidas + 20 && en_ruta.load() > antes; }));
+  lector.Para();
   EXPECT_EQ(rotos.load(), 0);
   movil.Forget_Route(&ruta);
-  TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
 }
 
 }  // namespace
