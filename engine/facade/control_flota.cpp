@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/base/code_pages.h"
 #include "engine/base/registra.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/unidades.h"
@@ -15,12 +16,14 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/gps/conexion_gps.h"
+#include "engine/gps/envio_puntos_qtp.h"
 #include "engine/gps/rscombase.h"
 #include "engine/geo/ajustes_coordenadas.h"
 #include "engine/geo/lista_proyecciones.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/graphics/idc_coord.h"
+#include "engine/graphics/info_box.h"
 #include "engine/graphics/rect_ig.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
@@ -1168,4 +1171,22 @@ void TControlFlota::GetStringCoords(DString& sistema, DString& etiqueta_1, DStri
     valor_1 = t.c_str();
     valor_2 = "";
   }
+}
+
+void TControlFlota::Paint_Sender_Status(IDCcoord& dc) {
+  if (!Is_Active()) return;
+  DString texto;
+  {
+    // The sender is deleted under this lock: it stays while its text is read.
+    TCriticalSectionLock lock(&TThreadEnvioPuntosQTP::Instance_Section(), true);
+    TThreadEnvioPuntosQTP* emisor = TThreadEnvioPuntosQTP::Instance();
+    if (emisor == nullptr) return;
+    emisor->Get_Status_Text(texto);
+  }
+  if (!TConfig::Global().GPRS_Sending_Enabled.load() && texto.IsEmpty()) return;
+  int const bytes = static_cast<int>(texto.strlen());
+  std::vector<char16_t> ancho(static_cast<size_t>(bytes) + 1, u'\0');
+  TCodePages::Global().To_Wide(65001, texto.c_str(), bytes, ancho.data(), bytes + 1);
+  DrawInfoBox(dc, TRectIG(0, 0, static_cast<int32_t>(dc.view_width), static_cast<int32_t>(dc.view_height)),
+              ancho.data(), nullptr);
 }

@@ -227,6 +227,9 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // Every mobile paints itself, told whether it is the current one and whether several are shown
   // (more than one, unless the second of two is a replay). The retired mobiles are let go first.
   void Paint_Mobiles(IDCcoord& dc);
+  // While the fleet is active and the live-tracking sender exists, its status text in an info box
+  // across the view, when sending is on or the sender has a text to show.
+  void Paint_Sender_Status(IDCcoord& dc);
   // The index of the last visible mobile whose shown position lies within `radio` pixels (L1) of the
   // pixel; -1 unless more than one visible mobile is not a replay.
   int32_t Pick_Mobile_At(TPointIG const& pixel, IDCcoord& dc, int32_t radio);

@@ -24,6 +24,8 @@
 #include "engine/base/var_config.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/gps/conexion_gps.h"
+#include "engine/gps/envio_puntos_qtp.h"
+#include "engine/base/color_ig.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
@@ -941,6 +943,49 @@ TEST(ControlFlota, OnlyAValidFixMakesTheOwnMobilesRecordingTrack) {
     doc.flota.New_Fix(0, f);
     ASSERT_EQ(doc.flota.Mobile_Count(), 1) << c.que;
     EXPECT_EQ(doc.flota.Own_Mobile()->track != nullptr, c.con_track) << c.que;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFlota, TheSendersStatusIsShownWhileTheFleetIsActive) {
+  using namespace elements_test::plano;
+  uint16_t const cian = TColoresIG::F_LtCyan().Col16bits_565();
+  struct Caso {
+    char const* que;
+    bool activo;
+    bool emisor;
+    bool con_texto;
+    bool enviando;
+    bool caja;
+  };
+  for (Caso const& c : {Caso{"failed sender's text", true, true, true, false, true},
+                        Caso{"a new sender, sending", true, true, false, true, true},
+                        Caso{"a new sender says it is off", true, true, false, false, true},
+                        Caso{"no sender", true, false, true, true, false},
+                        Caso{"fleet inactive", false, true, true, true, false}}) {
+    SCOPED_TRACE(c.que);
+    Lienzo lienzo(kLado, kLado);
+    elements_test::Mapa dc(kLado, kLado);
+    dc.rasterizer = &lienzo.r;
+    dc.Plano(kX0, kY0, 1.0f);
+    lienzo.Fill(kGris);
+    TControlFlota flota;
+    Nuevo_Movil(flota, "", "", 2.0, 41.0, 0.0f)->activo = c.activo;
+    if (c.emisor) {
+      auto* emisor = new TThreadEnvioPuntosQTP();
+      if (c.con_texto) emisor->Fail("no network");
+      TThreadEnvioPuntosQTP::Set_Instance(emisor);
+    }
+    TConfig::Global().GPRS_Sending_Enabled.store(c.enviando);
+    flota.Paint_Sender_Status(dc);
+    TThreadEnvioPuntosQTP::Delete_Instance();
+    TConfig::Global().GPRS_Sending_Enabled.store(false);
+    // The box lies across the lower third of the view.
+    EXPECT_EQ(lienzo.At(0, kLado * 5 / 6), c.caja ? cian : kGris);
+    EXPECT_EQ(lienzo.At(kLado / 2, kLado / 3), kGris);
   }
 }
 
