@@ -32,6 +32,7 @@
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/track_time_query.h"
 #include "engine/vectormaps/mapa_vectorial.h"
+#include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/memory_status.h"
 #include "platform/tick_count.h"
@@ -644,6 +645,8 @@ float TDatos_QuorvGPS::Replay_Rate() {
   return replay_rebobina != 0 ? -tasa : tasa;
 }
 
+TTempsUTC TDatos_QuorvGPS::Replay_Clock() { return reloj_replay; }
+
 bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool& cambiado, TDatosGPSActual& fix,
                                   bool& listo) {
   listo = false;
@@ -653,7 +656,7 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
   auto* linea = dynamic_cast<TTrackRutaBase*>(reproducido);
   if (linea == nullptr) {
     replay_pausa = 0;
-    flota.Set_Current_Mobile(nullptr);
+    flota.Reset_Selection();
     return false;
   }
   TThreadBlockElem bloqueo(reproducido, BlockElem_Lectura);
@@ -694,12 +697,47 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
   return true;
 }
 
+// ---- Position sources ----
+
+void TDatos_QuorvGPS::Start_Or_Stop_Source(int32_t a, bool recordar, bool parar_flota, bool sin_espera_fix,
+                                           int32_t kind) {
+  (void)a;
+  if (!flota.Has_Source(kind)) {
+    // A remembered source is the user's receiver: it must give a position before the map follows it.
+    bool const con_fix = !recordar || sin_espera_fix || TCommGPS(evento).Wait_GPS_Fix(kind);
+    if (con_fix) {
+      flota.Start_Source(recordar ? kind : -1, evento);
+      return;
+    }
+  }
+  flota.Stop_Mobiles(kind, parar_flota);
+}
+
+void TDatos_QuorvGPS::Cancel_Moving_Map(bool parar_flota, int32_t kind) { flota.Stop_Mobiles(kind, parar_flota); }
+
 // ---- Fleet ----
 
 void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {
   flota.Forget_Element(e);
   if (seleccionado == e) seleccionado = nullptr;
   if (static_cast<TElementoGPS*>(track_replay) == e) track_replay = nullptr;
+}
+
+void TDatos_QuorvGPS_Pocket::Invalidate() {
+  if (visor != nullptr) visor->Request_Repaint();
+}
+
+void TDatos_QuorvGPS_Pocket::Invalidate2() { Invalidate(); }
+
+double TDatos_QuorvGPS_Pocket::Get_View_Scale() {
+  return visor != nullptr ? visor->Get_View_Scale() : TDatos_QuorvGPS::Get_View_Scale();
+}
+
+double TDatos_QuorvGPS_Pocket::GetEscalaMPix() {
+  if (visor == nullptr) return TDatos_QuorvGPS::GetEscalaMPix();
+  if (visor->Is_View_Empty()) return 0.0;
+  double const producto = static_cast<double>(visor->idc.zoom_factor) * maps.Primary_Map_Scale();
+  return producto > 1e-5 ? 1.0 / producto : producto;
 }
 
 TDatos_QuorvGPS_Pocket::~TDatos_QuorvGPS_Pocket() {

@@ -129,13 +129,25 @@ class QUORV_API TDatos_QuorvGPS {
 
   // ---- Track replay ----
   // Seconds of the replayed track per second: 0 paused, negative rewinding.
-  float Replay_Rate();
+  virtual float Replay_Rate();
+  // The replayed moment; unset before a replay starts.
+  virtual TTempsUTC Replay_Clock();
   // One step of the moving-map timer for a replay object: the clock advances by the elapsed time at
   // the replay rate and the object's track gives the fix at that moment, handed to the virtual port
   // as a GGA sentence when port entry 0 is that port, else to the caller (`listo`, `cambiado`). The
   // replayed track starts again at its end. False when paused, when the object replays nothing (the
   // replay stops and no object is current) or at a replayed route's end.
   bool Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool& cambiado, TDatosGPSActual& fix, bool& listo);
+
+  // ---- Position sources, as the viewer switches them ----
+  // Without a source of the kind: a remembered start first waits for a valid fix on the kind's port
+  // entry (unless `sin_espera_fix`), then the kind's reader starts (with kind -1, when not remembered,
+  // none starts and no mobile stays current). With one already, or when the wait failed, the kind's
+  // mobiles are stopped instead, with `parar_flota`. `a` is the viewer's argument for the start, which
+  // the fleet's start does not use.
+  void Start_Or_Stop_Source(int32_t a, bool recordar, bool parar_flota, bool sin_espera_fix, int32_t kind);
+  // The viewer's end of the moving map: the kind's mobiles stopped (-1 every kind).
+  void Cancel_Moving_Map(bool parar_flota, int32_t kind);
 
   // ---- Members, in order ----
   TCjtoCharts maps;
@@ -175,6 +187,14 @@ class QUORV_API TDatos_QuorvGPS_Pocket : public TDatos_QuorvGPS {
   explicit TDatos_QuorvGPS_Pocket(TElementoGPS* padre = nullptr) : TDatos_QuorvGPS(padre) {}
   // Stops every position source first, so that no reader posts to a target being deleted.
   ~TDatos_QuorvGPS_Pocket() override;
+
+  // The view through the viewer; without one, as the base.
+  void Invalidate() override;
+  void Invalidate2() override;
+  double Get_View_Scale() override;
+  // Metres per pixel of the view: the inverse of the zoom factor times the primary map's pixels per
+  // metre, that product itself when it is 1e-5 or less; 0 while the view has nothing to show.
+  double GetEscalaMPix() override;
 
   // Not owned; set by the facade once the viewer has bound the document.
   TVisor_QuorvGPSPocket* visor = nullptr;

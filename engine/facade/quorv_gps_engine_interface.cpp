@@ -13,6 +13,7 @@
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/unidades.h"
 #include "engine/facade/coords_manager.h"
+#include "engine/facade/daily_event_log.h"
 #include "engine/facade/display_power.h"
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
@@ -27,8 +28,10 @@
 #include "engine/gps/error_pr.h"
 #include "engine/gps/protocol_list.h"
 #include "engine/maps/elevation/color_variable_params.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/maps/lista_mapas_plugin.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/navigation/polar.h"
 #include "engine/vectormaps/etiquetas_vect.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
@@ -42,6 +45,9 @@ void* g_resources = nullptr;
 HWND g_main_window = nullptr;
 HWND g_main_window2 = nullptr;
 HINSTANCE g_instance = nullptr;
+// Tests only: what the agreement check is answered in place of the library's own values.
+int g_mascara_prueba = 0;
+char const* g_version_prueba = nullptr;
 
 constexpr char const* kFicherosMenus[TQuorvGPSEngineInterface::kMenus] = {
     "ZqMenuPPC2_ONROAD.qgp", "ZqMenuPPC2_OFFROAD.qgp", "ZqMenuPPC_ONROAD.qgp", "ZqMenuPPC_OFFROAD.qgp",
@@ -122,6 +128,7 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
   datos = nullptr;
   delete visor;
   visor = nullptr;
+  Delete_Default_Polar();
   // The viewer's and the document's workers, which queue sounds, have ended.
   TThreadPitidos::Delete_Global();
   TArchivoMultipleReadR::DeleteGlobals();
@@ -132,7 +139,11 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
     config->Flush();
   }
   Release_Raster_Globals();
+  // The day's file is closed; the log object lives on for writers still ending.
+  TDailyEventLog::Global()->Enable(false);
   TStringNomFitx::DeleteGlobals();
+  // The maps have gone with the document: the shared overlay layer sets none uses any more go too.
+  Prune_Shared_Layers(TListaCapasCompartidas::Global());
   DeleteTextureCache();
   DStringPool::Global().Clear();
   IDC::DeleteGlobals();
@@ -146,9 +157,16 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
   if (g_facade == this) g_facade = nullptr;
 }
 
-int TQuorvGPSEngineInterface::CalcMaskDefineC() { return kMaskDefineC; }
+int TQuorvGPSEngineInterface::CalcMaskDefineC() { return g_mascara_prueba != 0 ? g_mascara_prueba : kMaskDefineC; }
 
-char const* TQuorvGPSEngineInterface::GetVersionAppDll() { return kVersionAppDll; }
+char const* TQuorvGPSEngineInterface::GetVersionAppDll() {
+  return g_version_prueba != nullptr ? g_version_prueba : kVersionAppDll;
+}
+
+void TQuorvGPSEngineInterface::Set_Agreement_For_Testing(int mascara, char const* version) {
+  g_mascara_prueba = mascara;
+  g_version_prueba = version;
+}
 
 void TQuorvGPSEngineInterface::Log_Line(char const* texto) { registro->Write(texto, true); }
 

@@ -109,6 +109,9 @@ class QUORV_API TQuorvGPSEngineInterface {
   // Reads the five command lists again from their files, the key list last.
   void ReloadMenus();
 
+  // Tests: the mask and version text the library answers to the agreement check (0 and null: its own).
+  static void Set_Agreement_For_Testing(int mascara, char const* version);
+
   static constexpr int kRecordSizes = 5;
   static constexpr int kMenus = 5;
   static constexpr int kMaskDefineC = 282;

@@ -335,6 +335,8 @@ TThreadPitidos& TThreadPitidos::Global() {
   return *g_hilo.load(std::memory_order_acquire);
 }
 
+TThreadPitidos* TThreadPitidos::Existing() { return g_hilo.load(std::memory_order_acquire); }
+
 void TThreadPitidos::Create_Global() {
   TCriticalSectionLock lock(&Seccion_Global(), true);
   if (g_hilo.load(std::memory_order_acquire) == nullptr) g_hilo.store(new TThreadPitidos(), std::memory_order_release);

@@ -95,6 +95,8 @@ class QUORV_API TThreadPitidos : public TThreadZKV {
   // The engine's one sound thread, made by `Create_Global` or on first use (code that runs without a
   // facade). Any thread.
   static TThreadPitidos& Global();
+  // The engine's sound thread when it exists, else null (nothing is made).
+  static TThreadPitidos* Existing();
   // The facade's constructor makes it, as the library's load would (not started: the first sound
   // starts it); nothing when it exists.
   static void Create_Global();

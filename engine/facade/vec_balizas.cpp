@@ -10,7 +10,10 @@
 #include "engine/facade/ajustes_documento.h"
 #include "engine/facade/balizas_pois.h"
 #include "engine/facade/vector_comandas.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/navigation/detailing_passes.h"
+#include "engine/navigation/manoeuvre_tables.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 
@@ -243,6 +246,30 @@ TRuta* TVecRutas::Get_Navigation_Route() {
     if (r != nullptr && r->On_Road() != nullptr) return r;
   }
   return nullptr;
+}
+
+void TVecRutas::Refresh_Manoeuvre_Icons() {
+  for (int32_t i = hijos.Base(); i < hijos.Base() + hijos.Count(); ++i) {
+    TRuta* r = Route(i);
+    if (r == nullptr || r->On_Road() == nullptr) continue;
+    // The moving objects read the route's waypoints on their threads.
+    TThreadBlockElem bloqueo(r, BlockElem_Escritura);
+    // A roundabout's exit shows the ring of the roundabout before it.
+    DString llevado;
+    for (int32_t k = 0; k < r->Numero(); ++k) {
+      if (!r->Existe(k)) continue;
+      TBaliza& b = r->Waypoint(k);
+      int32_t const codigo = Manoeuvre_Code(b);
+      DString nombre = codigo == kCodigoRepiteSimbolo ? llevado : b.simbolo;
+      if (Icon_For_Manoeuvre(codigo, nombre) && !(nombre == b.simbolo)) {
+        b.simbolo = nombre;
+        // The picture belongs to the symbol cache: dropped, looked up again.
+        b.bitmap_simbolo = nullptr;
+        b.pantalla &= ~TBaliza::kSimboloNoEncontrado;
+      }
+      if (Is_Roundabout_Code(codigo)) llevado = b.simbolo;
+    }
+  }
 }
 
 // ---- Tracks ----

@@ -113,6 +113,10 @@ class QUORV_API TVecRutas : public TVecElementos {
   int32_t Memory_Size() override;
   // The first route calculated on the road networks, or null.
   TRuta* Get_Navigation_Route();
+  // After night vision switched: every waypoint of a route calculated on the road networks takes the
+  // arrow of its manoeuvre from the current icon set; one whose name changes drops its picture and
+  // looks its symbol up again.
+  void Refresh_Manoeuvre_Icons();
   // The route at an index, or null.
   TRuta* Route(int32_t indice);
 

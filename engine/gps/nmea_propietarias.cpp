@@ -131,13 +131,18 @@ void Read_PMGNTRK(TNmeaSentence const& s, TPuntVol& punto) {
   if (hora.strlen() >= 9) {
     t.hour = Entero(hora, 0, 2);
     t.minute = Entero(hora, 2, 2);
-    t.seconds = static_cast<float>(CDString(hora.c_str() + 4).atof(false));
+    // A garbled time is a garbled sentence: the seconds go into a float and on into the point's
+    // Unix time, where an out-of-range value has no meaning.
+    double segundos = CDString(hora.c_str() + 4).atof(false);
+    if (!(segundos >= 0.0 && segundos < 61.0)) Falla(s, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK");
+    t.seconds = static_cast<float>(segundos);
   }
   CDString fecha = s.Field(10);
   if (fecha.strlen() >= 6) {
     t.day = Entero(fecha, 0, 2);
     t.month = Entero(fecha, 2, 2);
-    t.year = 2000 + static_cast<int32_t>(CDString(fecha.c_str() + 4).atof(false));
+    // The date is ddmmyy: only two digits of year, whatever follows them.
+    t.year = 2000 + Entero(fecha, 4, 2);
   }
   punto.posicion = p;
   punto.tiempo = t.Unix_Seconds();

@@ -1,6 +1,8 @@
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
 #include "engine/base/registra.h"
+#include "engine/facade/datos_quorv_gps.h"
+#include "engine/graphics/idc_quorv_gps.h"
 #include "engine/navigation/route_request.h"
 
 bool TVisor_QuorvGPS_Comun::Render_Terrain_Image(TDibIG& /*rejilla*/, TMatriz4 const& /*modelo*/, int32_t /*ancho*/,
@@ -24,6 +26,19 @@ int32_t TVisor_QuorvGPS_Comun::Get_Altitude(TPuntoCoord const& /*punto*/, int32_
 bool TVisor_QuorvGPS_Comun::Get_Altitude_At_Pixel(vector3D* /*puntos*/, int32_t /*n*/) { return false; }
 
 bool TVisor_QuorvGPS_Comun::Screen_To_Ground(TPointIG const& /*pixel*/, TPuntoCoord& /*posicion*/) { return false; }
+
+bool TVisor_QuorvGPS_Comun::Is_View_Empty() {
+  if (dc == nullptr || dc->GetProjection() == nullptr) return true;
+  return datos == nullptr || (!datos->flota.Is_Active() && !datos->maps.Has_Maps());
+}
+
+double TVisor_QuorvGPS_Comun::Get_View_Scale() {
+  if (Is_View_Empty()) return 0.0;
+  double const mapa = datos->maps.Primary_Map_Scale();
+  // A map without a scale of its own gives no ratio.
+  if (!(mapa > 0.0)) return 0.0;
+  return static_cast<double>(dc->GetScale()) / mapa;
+}
 
 void TVisor_QuorvGPS_Comun::Log_Recalculation_Failure(TRouteRequest const& peticion) {
   DString linea = "Error Routing: ";

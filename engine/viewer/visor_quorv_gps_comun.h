@@ -8,6 +8,7 @@
 
 class IDC_QuorvGPS;
 class TCjtoCharts;
+class TDatos_QuorvGPS;
 class TElementoGPS;
 struct TRouteRequest;
 
@@ -50,12 +51,21 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool Get_Altitude_At_Pixel(vector3D* puntos, int32_t n) override;
   bool Screen_To_Ground(TPointIG const& pixel, TPuntoCoord& posicion) override;
 
+  // ---- The view ----
+  // Nothing to show: the view has no projection, or no map is loaded while the fleet is not live.
+  bool Is_View_Empty();
+  // The view's scale over the primary map's own (1.0: the map at its own scale); 0 while the view has
+  // nothing to show.
+  double Get_View_Scale();
+
   // ---- Route recalculation ----
   // Told by the recalculation thread when a recalculation failed: logs "Error Routing: " and the
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
   IDC_QuorvGPS* dc;
+  // The document shown (not owned); null until it is bound.
+  TDatos_QuorvGPS* datos = nullptr;
   // The document's map set, which routes are calculated and detailed on (not owned; null: none).
   TCjtoCharts* cjto_charts = nullptr;
 

@@ -23,6 +23,8 @@ void TVisor_QuorvGPSPocket::Bind_Document(TDatos_QuorvGPS* documento) {
   datos_pocket = documento;
 }
 
+void TVisor_QuorvGPSPocket::Request_Repaint(TRepaintOptions const* opciones) { idc.Repaint(opciones); }
+
 void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   hWnd = ventana;
   idc.SetWindow(ventana, this);

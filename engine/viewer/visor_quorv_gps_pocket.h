@@ -39,6 +39,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Bind_Document(TDatos_QuorvGPS* documento);
   // Stores the window and attaches it to the drawing context.
   void Set_Window(HWND ventana);
+  // Asks the embedded context to repaint (default options: the window is invalidated).
+  void Request_Repaint(TRepaintOptions const* opciones = nullptr);
   // Stops the viewer's own workers before the document and the viewer are deleted; none run yet
   // before the viewer's start thread exists.
   void Shutdown();
@@ -68,8 +70,7 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   TElementoGPS elemento;
   IDC_DiroduRUD idc;
   HWND hWnd = nullptr;
-  // Not owned.
-  TDatos_QuorvGPS* datos = nullptr;
+  // Not owned: the device code's copy of the document pointer.
   TDatos_QuorvGPS* datos_pocket = nullptr;
 
   TCallbackProperties callback_properties = nullptr;

@@ -27,7 +27,10 @@
 #include "engine/geo/rect_coord.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/detailing_passes.h"
+#include "engine/navigation/manoeuvre_tables.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/tracks/vol_gps.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -314,6 +317,87 @@ TEST(VecColecciones, FirstReplayTrackStartsEarliest) {
   doc.tracks.Add_Child(replay(0, kT0 - 500), -1);  // no points
   doc.tracks.Add_Child(primero, -1);
   EXPECT_EQ(doc.tracks.First_Replay_Track(), primero);
+}
+
+// A route with its waypoints' manoeuvre codes; with on-road data when calculated.
+TRuta* Ruta_Con_Codigos(TElementoGPS* padre, std::vector<int32_t> const& codigos, bool calculada) {
+  auto* r = new TRuta(padre);
+  auto* datos = calculada ? new TRutaOnRoad() : nullptr;
+  for (size_t i = 0; i < codigos.size(); ++i) {
+    auto* b = new TBaliza(r);
+    b->posicion = Punto(1.5 + static_cast<double>(i) * 0.001, 42.5);
+    Set_Manoeuvre_Code(*b, codigos[i]);
+    r->Insert_Waypoint(b, -1, false);
+    if (datos != nullptr) datos->Add_Point(static_cast<int32_t>(i + 1), 7, 0.0f, 10.0f, 1, -1);
+  }
+  if (datos != nullptr) r->Set_On_Road(datos);
+  return r;
+}
+
+// Night vision switched after the arrows were given: each arrow of a calculated route is renamed from
+// the other icon set and drops its cached picture; a waypoint without arrow, an arrow already right and
+// a route drawn by hand keep theirs. A roundabout's exit follows the ring before it.
+TEST(VecColecciones, ManoeuvreIconsFollowNightVision) {
+  int const antes = static_cast<int>(TConfig::Global().Vision_Nocturna);
+  TDatos_QuorvGPS doc;
+  // Turn right, no arrow, roundabout exit 2, its exit, arrival.
+  TRuta* calculada = Ruta_Con_Codigos(&doc.rutas, {201, 12345, 506, kCodigoRepiteSimbolo, 1700}, true);
+  TRuta* a_mano = Ruta_Con_Codigos(&doc.rutas, {201}, false);
+  doc.rutas.Insert_Child(calculada, -1);
+  doc.rutas.Insert_Child(a_mano, -1);
+  TDibIGyMask* const guardado = reinterpret_cast<TDibIGyMask*>(&doc);
+  auto dia = [](int32_t codigo, DString llevado) {
+    EXPECT_TRUE(Icon_For_Manoeuvre(codigo, llevado, false)) << codigo;
+    return llevado;
+  };
+  for (TRuta* r : {calculada, a_mano}) {
+    for (int32_t k = 0; k < r->Numero(); ++k) {
+      TBaliza& b = r->Waypoint(k);
+      int32_t const codigo = Manoeuvre_Code(b);
+      if (codigo == kCodigoRepiteSimbolo) continue;
+      b.simbolo = codigo == 12345 ? DString("own.bmp") : dia(codigo, "");
+      b.bitmap_simbolo = guardado;
+      b.pantalla |= TBaliza::kSimboloNoEncontrado;
+    }
+  }
+  TBaliza& salida = calculada->Waypoint(3);
+  salida.simbolo = calculada->Waypoint(2).simbolo;
+  salida.bitmap_simbolo = guardado;
+  salida.pantalla |= TBaliza::kSimboloNoEncontrado;
+  // The arrival already shows the night arrow.
+  DString llegada;
+  ASSERT_TRUE(Icon_For_Manoeuvre(1700, llegada, true));
+  calculada->Waypoint(4).simbolo = llegada;
+
+  TConfig::Global().Vision_Nocturna = 1;
+  doc.rutas.Refresh_Manoeuvre_Icons();
+  TConfig::Global().Vision_Nocturna = antes;
+
+  struct Caso {
+    TRuta* ruta;
+    int32_t indice;
+    bool renombrada;
+  };
+  Caso const casos[] = {{calculada, 0, true}, {calculada, 1, false}, {calculada, 2, true},
+                        {calculada, 3, true}, {calculada, 4, false}, {a_mano, 0, false}};
+  for (Caso const& c : casos) {
+    TBaliza const& b = c.ruta->Waypoint(c.indice);
+    EXPECT_EQ(b.bitmap_simbolo == nullptr, c.renombrada) << c.indice;
+    EXPECT_EQ((b.pantalla & TBaliza::kSimboloNoEncontrado) == 0, c.renombrada) << c.indice;
+  }
+  DString noche;
+  ASSERT_TRUE(Icon_For_Manoeuvre(201, noche, true));
+  EXPECT_STREQ(calculada->Waypoint(0).simbolo.c_str(), noche.c_str());
+  EXPECT_STREQ(calculada->Waypoint(1).simbolo.c_str(), "own.bmp");
+  DString anillo;
+  ASSERT_TRUE(Icon_For_Manoeuvre(506, anillo, true));
+  EXPECT_STREQ(calculada->Waypoint(2).simbolo.c_str(), anillo.c_str());
+  EXPECT_STREQ(calculada->Waypoint(3).simbolo.c_str(), anillo.c_str());
+  EXPECT_STREQ(a_mano->Waypoint(0).simbolo.c_str(), dia(201, "").c_str());
+  // The pictures belong to the symbol cache: none is freed here.
+  for (TRuta* r : {calculada, a_mano}) {
+    for (int32_t k = 0; k < r->Numero(); ++k) r->Waypoint(k).bitmap_simbolo = nullptr;
+  }
 }
 
 // ---- Adding and loading ----
@@ -904,9 +988,11 @@ TEST(DatosQuorvGPS, ReplayStepsThroughTheTrackAndRepeats) {
   auto* nada = new MovilReplay(&doc.flota, nullptr);
   doc.flota.Anyade_Movil(nada);
   doc.flota.Set_Current_Mobile(nada);
+  doc.flota.fuente_replay = 1;
   doc.replay_pausa = 0;
   EXPECT_FALSE(doc.Replay_Step(nada, 1000, cambiado, fix, listo));
   EXPECT_EQ(doc.flota.Get_Current_Mobile(), nullptr);
+  EXPECT_EQ(doc.flota.fuente_replay, -1);
   EXPECT_EQ(doc.replay_pausa, 0);
 }
 

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/elements/callback_message_box.h"
+#include "engine/facade/daily_event_log.h"
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "platform/file_system.h"
 #include "engine/base/dustring.h"
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "tests/facade/arranque_motor.h"
@@ -63,19 +65,76 @@ TEST_F(EngineStartUp, PhasesRunInOrderAndEndClean) {
   }
 }
 
-// A record size that differs is refused before phase 1 makes anything.
-TEST_F(EngineStartUp, RecordSizeThatDiffersIsRefused) {
-  TQuorvGPSEngineInterface motor;
-  int32_t const propio = motor.record_sizes[4];
-  motor.record_sizes[4] = propio + 8;
-  DString error;
-  EXPECT_FALSE(motor.Inicializa(error));
-  EXPECT_STREQ(error.c_str(), "sizeof error dll");
-  EXPECT_EQ(motor.visor, nullptr);
-  std::string esperado("Error sizeof dll config: ");
-  esperado += std::to_string(propio + 8) + ":" + std::to_string(propio);
-  EXPECT_NE(quorv_test::Engine_Log_Text().find(esperado), std::string::npos) << esperado;
-  motor.Close(true);
+// A record size, mask or version that differs is refused before phase 1 makes anything, with the
+// line that names both sides.
+TEST_F(EngineStartUp, AgreementThatDiffersIsRefused) {
+  struct Caso {
+    char const* nombre;
+    int32_t cambio_config;
+    int mascara;
+    char const* version;
+    char const* error;
+  };
+  Caso const casos[] = {
+      {"size", 8, 0, nullptr, "sizeof error dll"},
+      {"mask", 0, 283, nullptr, "sizeof error dll"},
+      {"size and mask", -4, 1, nullptr, "sizeof error dll"},
+      {"version", 0, 0, "_Version__2.1.5", "Incorrect dll-exe versions"},
+  };
+  for (Caso const& c : casos) {
+    TQuorvGPSEngineInterface motor;
+    int32_t const propio = motor.record_sizes[4];
+    motor.record_sizes[4] = propio + c.cambio_config;
+    TQuorvGPSEngineInterface::Set_Agreement_For_Testing(c.mascara, c.version);
+    DString error;
+    bool const aceptado = motor.Inicializa(error);
+    TQuorvGPSEngineInterface::Set_Agreement_For_Testing(0, nullptr);
+    EXPECT_FALSE(aceptado) << c.nombre;
+    EXPECT_STREQ(error.c_str(), c.error) << c.nombre;
+    EXPECT_EQ(motor.visor, nullptr) << c.nombre;
+    EXPECT_EQ(motor.datos, nullptr) << c.nombre;
+    std::string const log = quorv_test::Engine_Log_Text();
+    std::string linea("Error sizeof dll ");
+    if (c.cambio_config != 0) {
+      linea += "config: ";
+      linea += std::to_string(propio + c.cambio_config);
+      linea += ":";
+      linea += std::to_string(propio);
+    }
+    if (c.mascara != 0) {
+      linea += "mask 1:282 2: ";
+      linea += std::to_string(c.mascara);
+    }
+    if (c.version == nullptr) {
+      EXPECT_NE(log.find(linea), std::string::npos) << c.nombre << ": " << linea << "\n" << log;
+    }
+    motor.Close(true);
+  }
+}
+
+// The destructor closes the day's event file and lets go of the shared overlay layer sets that no map
+// uses any more; one still used stays with its holder.
+TEST_F(EngineStartUp, DestructionEndsTheDailyLogAndUnusedSharedLayers) {
+  TListaCapasCompartidas& compartidas = TListaCapasCompartidas::Global();
+  int32_t const antes = compartidas.Count();
+  auto* suelta = new TCapasPolilineasMain();
+  auto* usada = new TCapasPolilineasMain();
+  {
+    TQuorvGPSEngineInterface motor;
+    DString error;
+    ASSERT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
+    TDailyEventLog::Global()->Enable(true);
+    compartidas.Add_Use(suelta);
+    compartidas.Add_Use(usada);
+    EXPECT_TRUE(compartidas.Release(suelta));
+    motor.Close(true);
+  }
+  EXPECT_FALSE(TDailyEventLog::Global()->Is_Enabled());
+  EXPECT_TRUE(compartidas.Contains(usada));
+  EXPECT_EQ(compartidas.Count(), antes + 1);
+  EXPECT_TRUE(compartidas.Release(usada));
+  Prune_Shared_Layers(compartidas);
+  EXPECT_EQ(compartidas.Count(), antes);
 }
 
 // Each failure of phases 1 and 2 with its text; what exists afterwards is released by Close and the

@@ -119,6 +119,10 @@ TEST(Magellan, WaypointsAndTrackPointsReadBack) {
   Read_PMGNTRK(r, q);
   EXPECT_EQ(q.posicion.altitud, -9999.0f);
   EXPECT_DOUBLE_EQ(q.tiempo, TTempsUTC(1962, 3, 23, 9, 8, 7).Unix_Seconds());
+  // The year is two digits of the date, whatever a receiver puts after them.
+  Lee(r, Frase({"PMGNTRK", "3330.000", "S", "00215.000", "E", "0", "M", "090807.00", "A", "", "040705" + std::string(60, '9')}));
+  Read_PMGNTRK(r, q);
+  EXPECT_DOUBLE_EQ(q.tiempo, TTempsUTC(2005, 7, 4, 9, 8, 7).Unix_Seconds());
 
   struct Fila {
     std::string texto;
@@ -134,6 +138,8 @@ TEST(Magellan, WaypointsAndTrackPointsReadBack) {
        [](TNmeaSentence const& s) { TPuntVol x; Read_PMGNTRK(s, x); }, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK"},
       {Frase({"PMGNTRK", "4807.038", "X", "0113a.000", "E", "0", "M", "1"}),
        [](TNmeaSentence const& s) { TPuntVol x; Read_PMGNTRK(s, x); }, "NMEA-Mag: Position syntax Error"},
+      {Frase({"PMGNTRK", "4807.038", "N", "01131.000", "E", "0", "M", "0908" + std::string(60, '9') + ".00"}),
+       [](TNmeaSentence const& s) { TPuntVol x; Read_PMGNTRK(s, x); }, "NMEA-Mag: Error en el mensaje NMEA PMGNTRK"},
   };
   for (auto const& f : errores) {
     SCOPED_TRACE(f.texto);
