@@ -27,7 +27,9 @@
 #include "engine/graphics/rect_ig.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/datos_movil_play_track.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/vectormaps/lista_geo_codes.h"
@@ -1189,4 +1191,60 @@ void TControlFlota::Paint_Sender_Status(IDCcoord& dc) {
   TCodePages::Global().To_Wide(65001, texto.c_str(), bytes, ancho.data(), bytes + 1);
   DrawInfoBox(dc, TRectIG(0, 0, static_cast<int32_t>(dc.view_width), static_cast<int32_t>(dc.view_height)),
               ancho.data(), nullptr);
+}
+
+// ---- Replay mobiles ----
+
+namespace {
+
+void Marca_Activo(TDatosMovilMovingMap& m) {
+  TThreadBlockElem bloqueo(&m, BlockElem_Escritura);
+  m.activo = true;
+}
+
+}  // namespace
+
+TDatosMovilMovingMap* TControlFlota::Inserta_Replay(TTrackRutaBase* track, int32_t indice) {
+  auto movil = std::make_shared<TDatosMovilMovingMapPlayTrack>(documento, track, 1.0f, this);
+  movil->id_fuente = fuente_replay;
+  std::lock_guard<std::mutex> lock(seccion_moviles_);
+  size_t const en = indice >= 0 && static_cast<size_t>(indice) < moviles_.size() ? static_cast<size_t>(indice)
+                                                                                  : moviles_.size();
+  moviles_.insert(moviles_.begin() + static_cast<std::ptrdiff_t>(en), movil);
+  return movil.get();
+}
+
+TDatosMovilMovingMap* TControlFlota::Replay_Track(TTrackRutaBase* track) {
+  fuente_replay = TConfig::Global().Puertos.Get_Port(0).Port_Id == kPuertoVirtual ? 0 : 1;
+  // Only a replay mobile at the replay's place takes the track; any other mobile there keeps its own
+  // and the replay mobile goes in before it.
+  auto* replay = dynamic_cast<TDatosMovilMovingMapPlayTrack*>(Mobile(fuente_replay));
+  TDatosMovilMovingMap* movil = replay;
+  if (replay != nullptr) {
+    TThreadBlockElem bloqueo(replay, BlockElem_Escritura);
+    replay->track_reproducido = track;
+  } else {
+    movil = Inserta_Replay(track, fuente_replay);
+  }
+  Marca_Activo(*movil);
+  actual_.store(movil);
+  return movil;
+}
+
+TDatosMovilMovingMap* TControlFlota::Add_Replay_Mobile(TTrackRutaBase* track, bool seleccionar) {
+  TDatosMovilMovingMap* movil = nullptr;
+  for (TMovilCompartido const& m : Mobiles()) {
+    if (m->tipo_fuente == TDatosMovilMovingMapPlayTrack::kTipoReplay && track != nullptr &&
+        m->Get_Played_Track() == static_cast<TElementoGPS*>(track)) {
+      movil = m.get();
+      break;
+    }
+  }
+  if (movil == nullptr) movil = Inserta_Replay(track, fuente_replay);
+  Marca_Activo(*movil);
+  if (seleccionar) {
+    actual_.store(movil);
+    fuente_replay = Mobile_Index(movil);
+  }
+  return movil;
 }

@@ -223,6 +223,15 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // current) in "DatumDisplay"; UTM keeps its zone with the easting.
   void GetStringCoords(DString& sistema, DString& etiqueta_1, DString& etiqueta_2, DString& valor_1, DString& valor_2);
 
+  // ---- Replay mobiles (kind 3, replaying a track on the document's replay clock) ----
+  // The replay source becomes 1, or 0 while GPS port entry 0 is the virtual port; the replay mobile at
+  // that index takes the track, else a new one (speed factor 1) goes in there. It is marked active and
+  // becomes current.
+  TDatosMovilMovingMap* Replay_Track(TTrackRutaBase* track);
+  // The replay mobile of the track, else a new one at the replay source's index (the end without a
+  // replay); marked active. `seleccionar`: it becomes current and its index the replay source.
+  TDatosMovilMovingMap* Add_Replay_Mobile(TTrackRutaBase* track, bool seleccionar);
+
   // ---- Painting ----
   // Every mobile paints itself, told whether it is the current one and whether several are shown
   // (more than one, unless the second of two is a replay). The retired mobiles are let go first.
@@ -303,6 +312,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Activa_En_UI(TMovilCompartido const& movil, int32_t source_id, TTempsUTC const& tiempo, bool con_track,
                     bool con_estado);
   void Suelta_Movil(TMovilCompartido& movil);
+  // A new replay mobile of the track at the index (the end when past it), its source the replay's.
+  TDatosMovilMovingMap* Inserta_Replay(TTrackRutaBase* track, int32_t indice);
   // Moves the mobile to the retired list under the fleet's lock; false when it was not in the list.
   bool Retira(TDatosMovilMovingMap const* movil);
   // Retires every mobile.

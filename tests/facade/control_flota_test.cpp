@@ -28,6 +28,8 @@
 #include "engine/base/color_ig.h"
 #include "engine/geo/rect_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/datos_movil_play_track.h"
+#include "engine/gps/rscombase.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/base/string_nom_fitx.h"
@@ -987,6 +989,77 @@ TEST(ControlFlota, TheSendersStatusIsShownWhileTheFleetIsActive) {
     EXPECT_EQ(lienzo.At(0, kLado * 5 / 6), c.caja ? cian : kGris);
     EXPECT_EQ(lienzo.At(kLado / 2, kLado / 3), kGris);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFlota, ReplayMobilesTakeTheirPlaceAndTheSelection) {
+  quorv_test::Carga_Datums_Del_Programa();
+  TDatos_QuorvGPS doc;
+  TControlFlota& flota = doc.flota;
+  flota.Vacia();
+  TDatosMovilMovingMap* propio = flota.Own_Mobile();
+  propio->activo = true;
+  auto* uno = new TVolGPS(nullptr);
+  auto* dos = new TVolGPS(nullptr);
+  doc.tracks.Add_Child(uno, -1);
+  doc.tracks.Add_Child(dos, -1);
+
+  TDatosMovilMovingMap* replay = flota.Replay_Track(uno);
+  EXPECT_EQ(flota.fuente_replay, 1);
+  ASSERT_EQ(flota.Mobile_Count(), 2);
+  EXPECT_EQ(flota.Mobile(1), replay);
+  auto* reproductor = dynamic_cast<TDatosMovilMovingMapPlayTrack*>(replay);
+  ASSERT_NE(reproductor, nullptr);
+  EXPECT_EQ(replay->tipo_fuente, 3);
+  EXPECT_EQ(replay->id_fuente, 1);
+  EXPECT_FLOAT_EQ(reproductor->factor_velocidad, 1.0f);
+  EXPECT_EQ(replay->Get_Played_Track(), uno);
+  EXPECT_TRUE(replay->Is_Active());
+  EXPECT_EQ(flota.Get_Current_Mobile_Index(), 1);
+  EXPECT_EQ(flota.Fleet_Status(), 6);
+  // Again: the replay mobile there takes the other track.
+  EXPECT_EQ(flota.Replay_Track(dos), replay);
+  EXPECT_EQ(flota.Mobile_Count(), 2);
+  EXPECT_EQ(replay->Get_Played_Track(), dos);
+
+  // The replay mobile of a track is found again; another track gets its own, selected on request.
+  EXPECT_EQ(flota.Add_Replay_Mobile(dos, false), replay);
+  TDatosMovilMovingMap* otro = flota.Add_Replay_Mobile(uno, true);
+  ASSERT_NE(otro, replay);
+  EXPECT_EQ(flota.Mobile_Count(), 3);
+  EXPECT_EQ(flota.Mobile(1), otro);
+  EXPECT_EQ(flota.Get_Current_Mobile(), otro);
+  EXPECT_EQ(flota.fuente_replay, 1);
+
+  // Ending the replay: replay mobiles go inactive, the own mobile is current again.
+  flota.Reset_Selection();
+  EXPECT_EQ(flota.fuente_replay, -1);
+  EXPECT_FALSE(otro->Is_Active());
+  EXPECT_FALSE(replay->Is_Active());
+  EXPECT_EQ(flota.Get_Current_Mobile(), propio);
+
+  // A replayed track that goes takes its replay mobile with it.
+  flota.Forget_Element(uno);
+  EXPECT_EQ(flota.Mobile_Count(), 2);
+  EXPECT_EQ(flota.Mobile_Index(otro), -1);
+  EXPECT_EQ(flota.Mobile_Index(replay), 1);
+
+  // With the virtual port as entry 0 the replay takes index 0; the own mobile there keeps its place
+  // after it.
+  TConfigPuerto e = TConfig::Global().Puertos.Get_Port(0);
+  int32_t const antes = e.Port_Id;
+  e.Port_Id = kPuertoVirtual;
+  TConfig::Global().Puertos.Set_Port(0, e);
+  TDatosMovilMovingMap* virtual_ = flota.Replay_Track(uno);
+  e.Port_Id = antes;
+  TConfig::Global().Puertos.Set_Port(0, e);
+  EXPECT_EQ(flota.fuente_replay, 0);
+  EXPECT_EQ(flota.Mobile(0), virtual_);
+  EXPECT_EQ(flota.Mobile(1), propio);
+  EXPECT_EQ(virtual_->Get_Played_Track(), uno);
 }
 
 }  // namespace
