@@ -50,7 +50,9 @@ TControlFlota::TControlFlota(TElementoGPS* padre, TDatos_QuorvGPS* documento_)
     : TElementoGPS(TipoObj_ControlFlota, padre),
       documento(documento_),
       hilo_ui_(std::this_thread::get_id()),
-      inicio_cronometro_(plat::TickCount()) {}
+      inicio_cronometro_(plat::TickCount()) {
+  Ensure_Own_Mobile();
+}
 
 TControlFlota::~TControlFlota() { Stop_Source(-1); }
 
@@ -839,6 +841,23 @@ bool TControlFlota::Set_Current_Mobile_Field(int32_t i, float valor) {
   bool cuenta_atras = false;
   if (!m->Get_Trip_Counter(i, actual, cuenta_atras)) return false;
   return m->Set_Trip_Counter(i, valor, cuenta_atras);
+}
+
+void TControlFlota::Split_Track() {
+  if (TDatosMovilMovingMap* m = Get_Current_Mobile()) m->Split_Recording_Track();
+}
+
+bool TControlFlota::Delete_Last_Segment() {
+  TDatosMovilMovingMap* m = Get_Current_Mobile();
+  return m != nullptr && m->Delete_Last_Segment();
+}
+
+void TControlFlota::Set_Segment_Colour(uint32_t color) {
+  if (TDatosMovilMovingMap* m = Get_Current_Mobile()) m->Set_Segment_Colour(color);
+}
+
+void TControlFlota::Set_Segment_Data(float valor) {
+  if (TDatosMovilMovingMap* m = Get_Current_Mobile()) m->Set_Segment_Data(valor);
 }
 
 void TControlFlota::Reset_Trip(int32_t i) {

@@ -150,6 +150,12 @@ class QUORV_API TControlFlota : public TElementoGPS {
   TElementoGPS* ObtenHijoSelect() override;
   int32_t TieneHijos() const override { return Mobile_Count(); }
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  // The current mobile's recording track: a new segment from here, the last segment gone, the colour
+  // and the value of the segment being recorded. Nothing without a current mobile.
+  void Split_Track();
+  bool Delete_Last_Segment();
+  void Set_Segment_Colour(uint32_t color);
+  void Set_Segment_Data(float valor);
   // The current mobile's trip counter i (false without a current mobile).
   bool Get_Trip_Counter(int32_t i, float& valor, bool& cuenta_atras);
   bool Set_Current_Mobile_Field(int32_t i, float valor);

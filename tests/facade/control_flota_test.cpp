@@ -59,6 +59,12 @@ struct RelojFijo {
   ~RelojFijo() { Set_Reloj(nullptr); }
 };
 
+// A fleet without the own receiver's mobile, for the tests that lay out their own mobiles.
+class FlotaVacia : public TControlFlota {
+ public:
+  FlotaVacia() { Close(false); }
+};
+
 TDatosMovilMovingMap* Nuevo_Movil(TControlFlota& flota, char const* nombre, char const* texto2, double lon, double lat,
                                   float alt) {
   auto* m = new TDatosMovilMovingMap(&flota, nullptr);
@@ -88,7 +94,7 @@ TEST(ControlFlota, StatusByReplayActivityAndTheFleetFix) {
   for (Caso c : {Caso{1, true, 1, true, 6}, Caso{0, false, 0, false, 6}, Caso{-1, false, 1, true, 0},
                  Caso{-1, true, 0, true, 3}, Caso{-1, true, 2, false, 2}, Caso{-1, true, 1, false, 4},
                  Caso{-1, true, 1, true, 5}}) {
-    TControlFlota flota;
+    FlotaVacia flota;
     TDatosMovilMovingMap* m = Nuevo_Movil(flota, "", "", 2.0, 41.0, 0.0f);
     m->activo = c.activo;
     flota.fuente_replay = c.replay;
@@ -101,7 +107,7 @@ TEST(ControlFlota, StatusByReplayActivityAndTheFleetFix) {
 }
 
 TEST(ControlFlota, TextCommands) {
-  TControlFlota flota;
+  FlotaVacia flota;
   Nuevo_Movil(flota, "propio", "", 2.0, 41.0, 0.0f);
   Nuevo_Movil(flota, "camion", "ruta 7", 2.125, 41.875, 123.5f);
   Nuevo_Movil(flota, "furgo", "", -3.5, 40.25, 0.0f);
@@ -137,7 +143,7 @@ TEST(ControlFlota, FleetFields) {
   almacen.WritePrivateProfileString2("TiempoReal", "Activated_Alarms", "64,");
   almacen.WritePrivateProfileString2("Alarms", "64", "1,1,1000.00000000,0,0.00000000,0,");
 
-  TControlFlota flota;
+  FlotaVacia flota;
   flota.Load_Alarms(&almacen);
   TValCampo v;
   {
@@ -190,7 +196,7 @@ TEST(ControlFlota, FleetFields) {
   EXPECT_STREQ(v.texto.c_str(), "00:00:00");
 
   // Any other field is the current mobile's, its alarm flag set when the alarm fires.
-  TControlFlota sin_moviles;
+  FlotaVacia sin_moviles;
   EXPECT_FALSE(sin_moviles.Retorna_Val_Campo_Global(64, v, true, true));
   // The fix named "uno" made a mobile of its own.
   ASSERT_EQ(flota.Mobile_Count(), 1);
@@ -209,7 +215,7 @@ TEST(ControlFlota, FleetFields) {
 }
 
 TEST(ControlFlota, ActivityAndSelection) {
-  TControlFlota flota;
+  FlotaVacia flota;
   EXPECT_FALSE(flota.Is_Active());
   EXPECT_FALSE(flota.Any_Active_With_Data());
   EXPECT_FALSE(flota.Get_Static_Navigation());
@@ -243,7 +249,7 @@ TEST(ControlFlota, ActivityAndSelection) {
 namespace {
 
 TEST(ControlFlota, StoppingMobilesDeactivatesThoseOfTheKindAndEndsTheReplay) {
-  TControlFlota flota;
+  FlotaVacia flota;
   TDatosMovilMovingMap* a = Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f);
   TDatosMovilMovingMap* b = Nuevo_Movil(flota, "b", "", 2.0, 41.0, 0.0f);
   a->id_fuente = 0;
@@ -295,7 +301,7 @@ TEST(ControlFlota, HistoryMergesNearbyPlacesKeepsFifteenAndIsSavedEachTime) {
   CarpetaDatos carpeta;
   std::vector<std::string> esperado;
   {
-    TControlFlota flota;
+    FlotaVacia flota;
     EXPECT_EQ(flota.Peek_Last_Historic(), nullptr);
     EXPECT_EQ(flota.Get_Last_Historic(), nullptr);
     // Fifteen places a kilometre apart (0.01 degrees of latitude).
@@ -341,7 +347,7 @@ TEST(ControlFlota, FavouritesAreSortedWhenLoadedAndEachKindSavesItsOwnList) {
     f.Set_Path_AppData();
     ASSERT_TRUE(inicial.GravateComo(f, error, nullptr, "")) << error.c_str();
   }
-  TControlFlota flota;
+  FlotaVacia flota;
   DString error;
   EXPECT_FALSE(flota.SaveMyDestinations(0, error));
   EXPECT_FALSE(flota.SaveMyDestinations(1, error));
@@ -417,7 +423,7 @@ TEST(ControlFlota, EmptyingAppendsEveryRecordingAndMakesTheOwnMobileAgain) {
     ASSERT_TRUE(a.GravateAppendReduciendo(a.nom, conservar, error, true)) << error.c_str();
     Graba(a, 100, 100 + conservar + 200);
     Graba(b, 0, conservar + 300);
-    TControlFlota flota;
+    FlotaVacia flota;
     Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f)->track = &a;
     Nuevo_Movil(flota, "b", "", 2.0, 41.0, 0.0f)->track = &b;
     if (falla) TVolGPS::Fail_Append_Write_For_Tests(1);
@@ -500,7 +506,7 @@ TEST(ControlFlota, TheCurrentMobileIsChosenAndLetsGoOfAnUnloadedTrack) {
 namespace {
 
 TEST(ControlFlota, PositionsOfTheCurrentMobileRepairTheChoiceFirst) {
-  TControlFlota flota;
+  FlotaVacia flota;
   TPuntoCoord p;
   p.Set_Grados(TPuntoGrados(5.0, 5.0));
   flota.Get_Current_Position(p);
@@ -528,7 +534,7 @@ namespace {
 
 TEST(ControlFlota, ExtentGrowsAroundOneMobileAndClosingLeavesNoMobile) {
   quorv_test::Carga_Datums_Del_Programa();
-  TControlFlota flota;
+  FlotaVacia flota;
   TDatosMovilMovingMap* m = Nuevo_Movil(flota, "a", "", 2.0, 41.0, 0.0f);
   m->activo = true;
   m->tiene_datos = true;
@@ -614,6 +620,7 @@ TEST(ControlFlota, FixesFromAReaderFindOrMakeTheirMobiles) {
                         Caso{"invalid fix", true, false, false}}) {
     AjustesMovil ajustes(c.grabar);
     TDatos_QuorvGPS doc;
+    doc.flota.Close(false);
     quorv_test::EventoGPSDoble ventana;
     doc.flota.Set_Event_Target(&ventana);
     bool creado = false;
@@ -642,6 +649,7 @@ TEST(ControlFlota, FixesFromAReaderFindOrMakeTheirMobiles) {
   // the loop running, gives it one.
   {
     TDatos_QuorvGPS doc;
+    doc.flota.Close(false);
     quorv_test::EventoGPSDoble ventana;
     doc.flota.Set_Event_Target(&ventana);
     Desde_Lector(doc.flota, ventana, false, [&] { doc.flota.New_Fix(3, Fix_Vehiculo("", true)); });
@@ -657,6 +665,7 @@ TEST(ControlFlota, FixesFromAReaderFindOrMakeTheirMobiles) {
   // mobile has no recording track starts again in a new mobile of the name.
   {
     TDatos_QuorvGPS doc;
+    doc.flota.Close(false);
     quorv_test::EventoGPSDoble ventana;
     doc.flota.Set_Event_Target(&ventana);
     bool creado_a = false;
@@ -704,7 +713,7 @@ TEST(ControlFlota, NoMoreThanTheMostVehiclesAreFollowed) {
   TRegistra::Set_Comun(registro);
   registro->Start();
   {
-    TControlFlota flota;
+    FlotaVacia flota;
     bool creado = false;
     for (int32_t i = 0; i < TControlFlota::kMaxVehiculos; ++i) {
       std::string const nombre = "v" + std::to_string(i);
@@ -728,6 +737,7 @@ TEST(ControlFlota, NoMoreThanTheMostVehiclesAreFollowed) {
 TEST(ControlFlota, AddingAMobileActivatesItWithItsTrackAndSavedState) {
   quorv_test::Carga_Datums_Del_Programa();
   TDatos_QuorvGPS doc;
+  doc.flota.Close(false);
   TConfig::Global().WritePrivateProfileString2("Vehicles", TDatosMovilMovingMap::State_Key("grua").c_str(),
                                                "X905=azul");
   int32_t const i = doc.flota.Add_Mobile(4, "grua");
@@ -759,7 +769,7 @@ namespace {
 
 TEST(ControlFlota, NavigationOrdersGoToTheCurrentMobileElseTheFirst) {
   CarpetaDatos carpeta;
-  TControlFlota flota;
+  FlotaVacia flota;
   TGeoCode geocode;
   EXPECT_FALSE(flota.Get_Destination_Geocode(geocode));
   TDatosMovilMovingMap* primero = Nuevo_Movil(flota, "uno", "", 2.0, 41.0, 0.0f);
@@ -838,7 +848,7 @@ TEST(ControlFlota, PickingAMobileNeedsTwoLiveOnesShownAndTakesTheLastNearby) {
   elements_test::Mapa dc(kLado, kLado);
   dc.rasterizer = &lienzo.r;
   dc.Plano(kX0, kY0, 1.0f);
-  TControlFlota flota;
+  FlotaVacia flota;
   TDatosMovilMovingMap* propio = Nuevo_Movil(flota, "", "", 0.0, 0.0, 0.0f);
   Visible_Activo(*propio, kX0, kY0);
   TDatosMovilMovingMap* replay = Nuevo_Movil(flota, "replay", "", 0.0, 0.0, 0.0f);
@@ -875,7 +885,7 @@ TEST(ControlFlota, CoordinateTextsOfTheShownPositionInTheDisplaySystem) {
   quorv_test::Carga_Datums_Del_Programa();
   DString error;
   ASSERT_TRUE(Proyecciones_Engine().Load(error)) << error.c_str();
-  TControlFlota flota;
+  FlotaVacia flota;
   DString sistema, e1, e2, v1, v2;
   Nuevo_Movil(flota, "primero", "", 1.5, 42.5, 0.0f);
   TDatosMovilMovingMap* actual = Nuevo_Movil(flota, "actual", "", 2.25, 41.75, 0.0f);
@@ -974,7 +984,7 @@ TEST(ControlFlota, TheSendersStatusIsShownWhileTheFleetIsActive) {
     dc.rasterizer = &lienzo.r;
     dc.Plano(kX0, kY0, 1.0f);
     lienzo.Fill(kGris);
-    TControlFlota flota;
+    FlotaVacia flota;
     Nuevo_Movil(flota, "", "", 2.0, 41.0, 0.0f)->activo = c.activo;
     if (c.emisor) {
       auto* emisor = new TThreadEnvioPuntosQTP();
@@ -1060,6 +1070,28 @@ TEST(ControlFlota, ReplayMobilesTakeTheirPlaceAndTheSelection) {
   EXPECT_EQ(flota.Mobile(0), virtual_);
   EXPECT_EQ(flota.Mobile(1), propio);
   EXPECT_EQ(virtual_->Get_Played_Track(), uno);
+}
+
+}  // namespace
+
+namespace {
+
+// The recording orders reach the current mobile's track; without a current mobile nothing happens.
+TEST(ControlFlota, RecordingOrdersGoToTheCurrentMobilesTrack) {
+  FlotaVacia flota;
+  flota.Split_Track();
+  EXPECT_FALSE(flota.Delete_Last_Segment());
+  TVolGPS track(nullptr);
+  Graba(track, 0, 10);
+  TDatosMovilMovingMap* m = Nuevo_Movil(flota, "", "", 2.0, 41.0, 0.0f);
+  m->track = &track;
+  flota.Split_Track();
+  Graba(track, 10, 14);
+  ASSERT_TRUE(flota.Delete_Last_Segment());
+  // The last segment goes, the first ten points stay.
+  EXPECT_LT(track.puntos.Count(), 14);
+  EXPECT_GE(track.puntos.Count(), 9);
+  m->track = nullptr;
 }
 
 }  // namespace
