@@ -46,7 +46,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // Live vehicles followed at most: their names come from the network.
   static constexpr int32_t kMaxVehiculos = 256;
 
-  // The document owns the fleet and is handed to every mobile it makes (none in tests).
+  // The document owns the fleet and is handed to every mobile it makes (none in tests). The own
+  // receiver's mobile is made at once (Ensure_Own_Mobile).
   explicit TControlFlota(TElementoGPS* padre = nullptr, TDatos_QuorvGPS* documento = nullptr);
   // Stops every reader.
   ~TControlFlota() override;
@@ -137,7 +138,7 @@ class QUORV_API TControlFlota : public TElementoGPS {
   void Reset_Stopwatch();
   // Each recording track appends its new points to its file, keeping at most "ViewTrackRecordingPoints"
   // + 4 in memory (a failure is logged and the emptying goes on); every mobile goes and the own mobile
-  // is made again. UI thread, with no reader running.
+  // is made again. UI thread; a reader handing a fix meanwhile keeps its mobile until it lets go.
   void Vacia() override;
   // The tree of the data pages: the mobiles, the current one selected, icon 7.
   void ObtenHijos(VectorP<TElementoGPS>& hijos) override;

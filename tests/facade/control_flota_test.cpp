@@ -716,8 +716,9 @@ TEST(ControlFlota, NoMoreThanTheMostVehiclesAreFollowed) {
     FlotaVacia flota;
     bool creado = false;
     for (int32_t i = 0; i < TControlFlota::kMaxVehiculos; ++i) {
-      std::string const nombre = "v" + std::to_string(i);
-      ASSERT_EQ(flota.Find_Or_Add_Mobile(1, nombre.c_str(), creado, true, TTempsUTC()), i);
+      char nombre[16];
+      std::snprintf(nombre, sizeof nombre, "v%d", static_cast<int>(i));
+      ASSERT_EQ(flota.Find_Or_Add_Mobile(1, nombre, creado, true, TTempsUTC()), i);
     }
     // The own receiver is no vehicle.
     EXPECT_GE(flota.Find_Or_Add_Mobile(0, "", creado, true, TTempsUTC()), 0);

@@ -52,7 +52,7 @@ TEST(ControlFlotaThreads, ReadersAndTheUiThreadShareTheMobiles) {
     constexpr int32_t kNombres = 50;
     constexpr int32_t kRondas = 12;
     std::vector<std::string> nombres;
-    for (int32_t i = 0; i < kNombres; ++i) nombres.push_back("vehiculo " + std::to_string(i));
+    for (int32_t i = 0; i < kNombres; ++i) nombres.push_back(std::string("vehiculo ").append(std::to_string(i)));
 
     std::atomic<int32_t> vivos{2};
     std::atomic<int32_t> tomados{0};
