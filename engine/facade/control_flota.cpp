@@ -124,8 +124,23 @@ void TControlFlota::Suelta_Movil(TMovilCompartido& movil) {
 }
 
 void TControlFlota::Set_GPS_Fix(TDatosGPSActual const& fix) {
-  TCriticalSectionLock lock(&seccion_fix_, true);
-  fleet_fix_ = fix;
+  {
+    TCriticalSectionLock lock(&seccion_fix_, true);
+    fleet_fix_ = fix;
+  }
+  // The only mobile shows the fix as it comes, taken or not.
+  TMovilCompartido solo;
+  {
+    std::lock_guard<std::mutex> lock(seccion_moviles_);
+    if (moviles_.size() != 1) return;
+    solo = moviles_[0];
+    ++en_uso_;
+  }
+  {
+    TThreadBlockElem bloqueo(solo.get(), BlockElem_Escritura);
+    solo->ultimo_fix = fix;
+  }
+  Suelta_Movil(solo);
 }
 
 bool TControlFlota::Fix_Valid(TDatosGPSActual const& fix) {

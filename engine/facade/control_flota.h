@@ -55,7 +55,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   TControlFlota& operator=(TControlFlota const&) = delete;
 
   // Called by the readers on their own threads. Virtual so that tests can record what a reader hands
-  // over. Copies the fix into the fleet fix under its lock.
+  // over. Copies the fix into the fleet fix under its lock, and into the fix record of the only mobile
+  // when there is exactly one.
   virtual void Set_GPS_Fix(TDatosGPSActual const& fix);
   // Stamps the last data time and judges the fix (position valid, connection state not 0, year 2008 or
   // later); the mobile of the source and the fix's name (found or made) takes it, and this is its

@@ -1096,3 +1096,21 @@ TEST(ControlFlota, RecordingOrdersGoToTheCurrentMobilesTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlFlota, TheOnlyMobileShowsTheFleetFix) {
+  FlotaVacia flota;
+  TDatosMovilMovingMap* solo = Nuevo_Movil(flota, "", "", 2.0, 41.0, 0.0f);
+  TDatosGPSActual f = Fix_Con(1, true);
+  f.Satellites = 9;
+  flota.Set_GPS_Fix(f);
+  EXPECT_EQ(solo->ultimo_fix.Satellites, 9);
+  Nuevo_Movil(flota, "otro", "", 2.0, 41.0, 0.0f);
+  f.Satellites = 4;
+  flota.Set_GPS_Fix(f);
+  EXPECT_EQ(flota.Get_GPS_Fix().Satellites, 4);
+  EXPECT_EQ(solo->ultimo_fix.Satellites, 9) << "two mobiles: each keeps its own";
+}
+
+}  // namespace
