@@ -242,14 +242,21 @@ bool TElementoGPS::DeleteElement(TElementoGPS* hijo, int32_t modo) {
 TElementoGPS* TElementoGPS::LoadElement(TStringNomFitx& /*nombre*/) { return nullptr; }
 TElementoGPS* TElementoGPS::Busca_Elemento_GPS_nom(TStringNomFitx& /*nombre*/) { return nullptr; }
 
+// A recording track is changed on its reader's thread, and marks its collection as well: two
+// readers recording into tracks of one document mark the same collection at once.
 void TElementoGPS::TeModifique() {
-  if ((flags & kFlagSoloLectura) != 0) return;
-  flags |= kFlagModificado;
+  std::atomic_ref<uint32_t> marcas(flags);
+  if ((marcas.load(std::memory_order_relaxed) & kFlagSoloLectura) != 0) return;
+  marcas.fetch_or(kFlagModificado, std::memory_order_relaxed);
   if (padre != nullptr) padre->TeModifique();
 }
 
-bool TElementoGPS::Modificado() const { return (flags & kFlagModificado) != 0; }
-void TElementoGPS::TeGuarde() { flags &= ~(kFlagVacio | kFlagModificado); }
+bool TElementoGPS::Modificado() const {
+  return (std::atomic_ref<uint32_t>(const_cast<uint32_t&>(flags)).load(std::memory_order_relaxed) & kFlagModificado) != 0;
+}
+void TElementoGPS::TeGuarde() {
+  std::atomic_ref<uint32_t>(flags).fetch_and(~(kFlagVacio | kFlagModificado), std::memory_order_relaxed);
+}
 void TElementoGPS::Deselecciona() {}
 int32_t TElementoGPS::Dragable(int32_t /*x*/, int32_t /*y*/) const { return 0; }
 bool TElementoGPS::Aceptas_Drag(TElementoGPS& /*arrastrado*/, bool /*flag*/) { return false; }

@@ -160,9 +160,8 @@ bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
       return true;
     }
   }
-  for (int32_t i = flota.moviles.Base(); i < flota.moviles.Base() + flota.moviles.Count(); ++i) {
-    if (!flota.moviles.Exists(i)) continue;
-    TDatosMovilMovingMap const& m = flota.moviles[i];
+  for (TMovilCompartido const& movil : flota.Mobiles()) {
+    TDatosMovilMovingMap const& m = *movil;
     bool const casa = m.casa != nullptr && static_cast<TElementoGPS const*>(m.casa) == e;
     if (static_cast<TElementoGPS const*>(&m) == e || casa) return true;
   }
@@ -200,8 +199,8 @@ TVolGPS* TDatos_QuorvGPS::Find_Track(TElementoGPS const* e) {
     if (t != nullptr && static_cast<TElementoGPS const*>(t) == e) return t;
   }
   TDatosMovilMovingMap* m = nullptr;
-  for (int32_t i = flota.moviles.Base(); i < flota.moviles.Base() + flota.moviles.Count(); ++i) {
-    if (flota.moviles.Exists(i) && static_cast<TElementoGPS const*>(&flota.moviles[i]) == e) m = &flota.moviles[i];
+  for (TMovilCompartido const& movil : flota.Mobiles()) {
+    if (static_cast<TElementoGPS const*>(movil.get()) == e) m = movil.get();
   }
   return m != nullptr ? m->track : nullptr;
 }
@@ -222,9 +221,8 @@ TElementoGPS* TDatos_QuorvGPS::Find_Track_Or_Route(TElementoGPS const* e) {
 
 TDatosMovilMovingMap* TDatos_QuorvGPS::Find_Mobile(TElementoGPS const* e) {
   if (e == nullptr) return nullptr;
-  for (int32_t i = flota.moviles.Base(); i < flota.moviles.Base() + flota.moviles.Count(); ++i) {
-    if (!flota.moviles.Exists(i)) continue;
-    TDatosMovilMovingMap& m = flota.moviles[i];
+  for (TMovilCompartido const& movil : flota.Mobiles()) {
+    TDatosMovilMovingMap& m = *movil;
     if (static_cast<TElementoGPS const*>(&m) == e) return &m;
     if (m.track != nullptr && static_cast<TElementoGPS const*>(m.track) == e) return &m;
   }

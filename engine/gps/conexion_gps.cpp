@@ -146,15 +146,25 @@ bool Connect_GPS_Protocol(TProtocolList& list, TEventoGPS* post, DString& device
 
 void Set_UI_Call_Bound_For_Tests(uint32_t ms) { limite_llamada_ui.store(ms != 0 ? ms : kLimiteLlamadaUI); }
 
-bool Call_On_UI_Thread(TEventoGPS* post, TFuncionUI function, void* argument) {
-  if (post == nullptr || function == nullptr) return false;
+bool Call_On_UI_Thread(TEventoGPS* post, TFuncionUI function, void* argument, TCancelFlag cancel) {
+  if (post == nullptr || function == nullptr || Cancel_Set(cancel)) return false;
   auto peticion = std::make_shared<TPeticionUI>();
   peticion->function = function;
   peticion->argument = argument;
   // The message's share, released by whoever takes the message.
   auto* del_mensaje = new std::shared_ptr<TPeticionUI>(peticion);
   post->Post(kMensajeLlamadaUI, 0, reinterpret_cast<LPARAM>(del_mensaje));
-  if (peticion->hecho.Wait(limite_llamada_ui.load()) == WAIT_OBJECT_0) return true;
+  uint32_t const limite = limite_llamada_ui.load();
+  uint32_t esperado = 0;
+  // In slices while a cancel flag can cut the wait short: the UI thread that raises it may be the one
+  // that would serve the request.
+  uint32_t const tramo = cancel != nullptr ? 20u : limite;
+  while (true) {
+    uint32_t const espera = limite - esperado < tramo ? limite - esperado : tramo;
+    if (peticion->hecho.Wait(espera) == WAIT_OBJECT_0) return true;
+    esperado += espera;
+    if (esperado >= limite || Cancel_Set(cancel)) break;
+  }
   {
     std::lock_guard<std::mutex> lock(peticion->seccion);
     if (!peticion->accepted) {

@@ -44,9 +44,11 @@ QUORV_API bool Connect_GPS_Protocol(TProtocolList& list, TEventoGPS* post, DStri
 // Has the UI thread run function(argument) and waits for it: false when nobody accepted the request
 // within the bound (5000 ms); once accepted, it waits until the function has run. The request is
 // shared by the caller and the posted message, so a receiver that comes after the caller gave up
-// drops it without calling.
+// drops it without calling. A raised cancel flag gives up as the bound does (the request not yet
+// accepted) and asks nothing when raised before.
 using TFuncionUI = void (*)(void* argument);
-QUORV_API bool Call_On_UI_Thread(TEventoGPS* post, TFuncionUI function, void* argument);
+QUORV_API bool Call_On_UI_Thread(TEventoGPS* post, TFuncionUI function, void* argument,
+                                 TCancelFlag cancel = nullptr);
 // The receiver's side of message 5702: runs the request unless it was abandoned, then lets go of the
 // message's share. `run` false only lets go (a message that is never served).
 QUORV_API void Serve_UI_Call(LPARAM l_param, bool run = true);

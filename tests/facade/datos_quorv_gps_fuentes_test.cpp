@@ -12,6 +12,7 @@
 
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/gps/conexion_gps.h"
 #include "engine/gps/protocol_list.h"
 #include "engine/gps/thread_comm.h"
 #include "engine/gps/thread_tiempo_real.h"
@@ -75,7 +76,9 @@ class Destino : public TEventoGPS {
   ~Destino() override {
     if (al_irse) al_irse();
     for (Mensaje const& m : recibidos_) {
-      if (m.w == kTiempoRealError) delete reinterpret_cast<TErrorTiempoReal*>(m.l);
+      if (m.message == kMensajeTiempoReal && m.w == kTiempoRealError) delete reinterpret_cast<TErrorTiempoReal*>(m.l);
+      // A call of the fleet's reader (activating a mobile) that is never served lets go of its share.
+      if (m.message == kMensajeLlamadaUI) Serve_UI_Call(m.l, false);
     }
   }
   void Post(uint32_t message, WPARAM w, LPARAM l) override { Anota(message, w, l); }

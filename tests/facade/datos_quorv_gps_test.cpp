@@ -939,6 +939,8 @@ TEST(DatosQuorvGPS, ReplayStepsThroughTheTrackAndRepeats) {
   puertos.Set_Port(0, e);
 
   TDatos_QuorvGPS doc;
+  // Only the replay objects.
+  doc.flota.Close(false);
   TVolGPS* t = Track(10);
   doc.tracks.Add_Child(t, -1);
   auto* movil = new MovilReplay(&doc.flota, t);

@@ -45,6 +45,7 @@ TEST(DatosQuorvGPSThreads, RoadFieldAtTheMobileNeverWaitsForAChange) {
   auto* movil = new TDatosMovilMovingMap(&doc.flota);
   movil->historia->puntos[TDatosMovilMovingMap::kPuntosHistoria - 1].posicion = calle;
   doc.flota.Anyade_Movil(movil);
+  doc.flota.Select_Mobile(movil);
   ASSERT_TRUE(doc.Retorna_Val_Campo_Global(218, v));
   EXPECT_DOUBLE_EQ(v.numero, esperado);
   EXPECT_STREQ(v.texto.c_str(), std::to_string(esperado).c_str());

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/gps/conexion_gps.h"
 #include "tests/gps/evento_gps_doble.h"
@@ -90,6 +91,37 @@ TEST_F(CallOnUiThreadThreads, AcceptedThenSlowIsWaitedFor) {
   HiloUI ui(evento, 0, true);
   EXPECT_TRUE(Call_On_UI_Thread(&evento, Funcion, &ll));
   EXPECT_EQ(ll.veces.load(), 1);
+}
+
+// The caller's cancel flag: raised before, nothing is asked; raised while waiting, the wait gives up
+// long before the bound and a later serving never calls.
+TEST_F(CallOnUiThreadThreads, ACancelFlagGivesUpTheWait) {
+  Set_UI_Call_Bound_For_Tests(60000);
+  quorv_test::EventoGPSDoble evento;
+  Llamada ll;
+  std::atomic<int32_t> cancelado{1};
+  EXPECT_FALSE(Call_On_UI_Thread(&evento, Funcion, &ll, &cancelado));
+  EXPECT_TRUE(evento.Take_All().empty());
+  cancelado.store(0);
+  std::atomic<bool> respuesta{true};
+  std::atomic<bool> hecho{false};
+  auto const inicio = std::chrono::steady_clock::now();
+  std::thread lector([&] {
+    respuesta.store(Call_On_UI_Thread(&evento, Funcion, &ll, &cancelado));
+    hecho.store(true);
+  });
+  // Once the request is posted, the flag goes up.
+  std::vector<quorv_test::MensajeGPS> mensajes;
+  while (mensajes.empty()) {
+    mensajes = evento.Take_All();
+    std::this_thread::yield();
+  }
+  cancelado.store(1);
+  lector.join();
+  EXPECT_FALSE(respuesta.load());
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
+  for (quorv_test::MensajeGPS const& m : mensajes) Serve_UI_Call(m.l_param, true);
+  EXPECT_EQ(ll.veces.load(), 0);
 }
 
 }  // namespace

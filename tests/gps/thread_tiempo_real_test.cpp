@@ -1,6 +1,7 @@
 // The real-time position reader against scripted protocols: what reaches the fleet control, the
 // messages, the status sounds, the failure paths and stopping.
 
+#include "engine/gps/conexion_gps.h"
 #include "engine/gps/thread_tiempo_real.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,9 @@ std::vector<TErrorTiempoReal> Errores(std::vector<MensajeGPS> const& ms) {
       auto* registro = reinterpret_cast<TErrorTiempoReal*>(m.l_param);
       r.push_back(*registro);
       delete registro;
+    } else if (m.message == kMensajeLlamadaUI) {
+      // A call the test does not serve: its share of the request goes.
+      Serve_UI_Call(m.l_param, false);
     }
   }
   return r;
@@ -532,7 +536,7 @@ TEST_F(ReaderStopThreads, TheFleetControlStartsOneReaderPerKindAndStopsThem) {
   (void)Errores(evento.Take_All());
 }
 
-TEST(FleetControl, NewFixJudgesValidityAndHasNoMobileYet) {
+TEST(FleetControl, NewFixJudgesValidityAndTheMobileRefusesAFixWithoutPosition) {
   TControlFlota flota;
   TDatosGPSActual f;
   f.Position_Valid = true;

@@ -472,18 +472,23 @@ TEST_F(Movil, TheFleetHandsTheOwnReceiversFixesToItsMobile) {
   ASSERT_NE(propio, nullptr);
   std::vector<Lugar> const l = Linea(kLat, kLon, 90.0, 10.0, 2);
   TDatosGPSActual f = Fix(l[0], Base());
-  EXPECT_FALSE(doc.flota.New_Fix(1, f));
+  // Another source's fix goes to a mobile of that source.
+  EXPECT_TRUE(doc.flota.New_Fix(1, f));
   EXPECT_FALSE(propio->Has_Data());
+  EXPECT_EQ(doc.flota.Mobile_Count(), 2);
   movil_prueba::Ahora().store(Base());
   doc.flota.New_Fix(0, f);
   EXPECT_TRUE(propio->Has_Data());
   TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
   TDatosGPSActual g = Fix(l[1], Base() + 1);
   g.Text_18 = "van";
-  EXPECT_FALSE(doc.flota.New_Fix(0, g));
+  // A named vehicle's fix goes to the vehicle's mobile.
+  EXPECT_TRUE(doc.flota.New_Fix(0, g));
   EXPECT_NEAR(propio->Last_Fix_Point().tiempo, Base(), 1e-3);
-  // Each accepted fix of a new time writes one daily-log record.
-  EXPECT_EQ(movil_prueba::Posiciones().load(), 1);
+  ASSERT_EQ(doc.flota.Mobile_Count(), 3);
+  EXPECT_STREQ(doc.flota.Mobile(2)->nombre.c_str(), "van");
+  // Each accepted fix of a new time writes one daily-log record: one in each mobile.
+  EXPECT_EQ(movil_prueba::Posiciones().load(), 3);
 }
 
 // ---- Clock ----

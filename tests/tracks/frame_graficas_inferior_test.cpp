@@ -95,6 +95,8 @@ class Frame : public geo_test::ConDatums {
   }
   TDatosMovilMovingMap* Movil(float distancia) {
     auto* m = doc_.flota.Anyade_Movil(new TDatosMovilMovingMap(&doc_.flota));
+    // The object the frame follows, beside the own receiver's.
+    doc_.flota.Select_Mobile(m);
     m->distancia_ruta = distancia;
     return m;
   }
@@ -390,7 +392,8 @@ TEST_F(Frame, TheLineChosen) {
   fr.Actualiza();
   EXPECT_EQ(fr.linea, r2);
   EXPECT_EQ(fr.posicion, 10.0f);
-  doc_.flota.Elimina_Movil(m);
+  // No moving object at all, the own receiver's neither.
+  doc_.flota.Close(false);
   EXPECT_TRUE(fr.Recalcula_Ruta_Grafica());
   EXPECT_EQ(fr.linea, r1);
   EXPECT_FALSE(fr.Recalcula_Ruta_Grafica());
@@ -404,6 +407,8 @@ TEST_F(Frame, TheLineChosen) {
 }
 
 TEST_F(Frame, DeletedLineIsForgotten) {
+  // Without a moving object the route frame shows the first route.
+  doc_.flota.Close(false);
   TVolGPS* a = Track(10);
   TVolGPS* b = Track(20);
   doc_.tracks.Add_Child(a, -1);
