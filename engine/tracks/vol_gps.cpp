@@ -13,6 +13,7 @@
 #include "engine/elements/contenedor.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/facade/manager_tramos.h"
 #include "engine/maps/lista_mapas_plugin.h"
 
 namespace {
@@ -130,6 +131,7 @@ TVolGPS::TVolGPS(TElementoGPS* padre, bool reproduce)
 }
 
 TVolGPS::~TVolGPS() {
+  TManagerTramos::Olvida(this);
   delete tarea;
   puntos.Clear(true);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,6 +169,50 @@ TEST_F(CoordsManager, ChoicesAndTheSharedPagesTargets) {
   delete corta;
   EXPECT_FALSE(pagina->PropsGotoParentOk());
   EXPECT_FALSE(Escribe(*pagina, 2508, 0, "10N"));
+}
+
+TEST_F(CoordsManager, DegreesAreStoredTruncatedTowardZero) {
+  TCoordsManager& p = Pagina();
+  struct Caso {
+    char const* texto;
+    int32_t lat;
+  };
+  // 41.5 x 2^31 / 360 = 247557142.75...
+  for (Caso const& c : {Caso{"41.5", 247557142}, Caso{"-41.5", -247557142}}) {
+    ASSERT_TRUE(Escribe(p, 2508, 0, c.texto)) << c.texto;
+    EXPECT_EQ(baliza.posicion.lat, c.lat) << c.texto;
+  }
+}
+
+// Peer: PROJ cs2cs, WGS 84 to UTM zone 31 with four decimals.
+TEST_F(CoordsManager, UtmCoordinatesAgreeWithCs2csWithinACentimetre) {
+  ASSERT_TRUE(quorv_test::HavePeer("cs2cs"));
+  TCoordsManager& p = Pagina();
+  ASSERT_TRUE(Escribe(p, 2504, 0, ""));
+  struct Caso {
+    double lon, lat;
+  };
+  for (Caso const& c : {Caso{1.5, 42.5}, Caso{3.2, 41.4}, Caso{0.5, 43.9}}) {
+    baliza.posicion.Set_Grados(TPuntoGrados(c.lon, c.lat, 0.0f));
+    TCoordsManager& q = Pagina();
+    // The position as the engine holds it, so that both sides convert the same point.
+    double lon = 0, lat = 0;
+    Grados(lon, lat);
+    char entrada[96];
+    std::snprintf(entrada, sizeof entrada, "%.10f %.10f", lon, lat);
+    std::string const fichero = quorv_test::TempDir() + "/cs2cs.txt";
+    ASSERT_EQ(quorv_test::RunCommand(std::string("echo '") + entrada +
+                                     "' | cs2cs +proj=longlat +datum=WGS84 +to +proj=utm +zone=31 +datum=WGS84 -f %.4f > '" +
+                                     fichero + "'"),
+              0);
+    std::string const salida = quorv_test::ReadFileBytes(fichero);
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(salida.c_str(), "%lf %lf", &x, &y), 2) << salida;
+    EXPECT_NEAR(Valor(q, 2502).numero, x, 0.01) << c.lon << " " << c.lat;
+    EXPECT_NEAR(Valor(q, 2503).numero, y, 0.01) << c.lon << " " << c.lat;
+    EXPECT_EQ(std::string(Valor(q, 2506).texto.c_str()).rfind("31", 0), 0u);
+    EXPECT_EQ(Valor(q, 2507).numero, 1);
+  }
 }
 
 }  // namespace

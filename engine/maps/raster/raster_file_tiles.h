@@ -102,6 +102,8 @@ class QUORV_API TRasterFileTilesMultLayer : public TVisorGrandesBitmaps {
   bool Consulta_25(int a, int b) override;
   int Get_Level_At(TPointIG const& punto) override;
   bool Get_Tile_Description(TPointIG const& punto, DString& texto) override;
+  // The tiles of the first level are offered to the map's tile list once an index is read.
+  int32_t Get_Tile_Sources() override { return levels.Count() > 0 ? 1 : 0; }
 
   // The index's values under the root or an "rtile"'s child; relative patterns against the index
   // file's folder. Every value is checked first; a refused one names itself in the error.
