@@ -17,6 +17,7 @@
 
 #include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/file_system.h"
 #include "platform/screen.h"
 #include "platform/window_class.h"
 #include "platform/window_events.h"
@@ -546,27 +547,52 @@ TEST(WindowBindingModes, TheScaleFromTheScreensDensity) {
   plat::Set_Screen_Pixels_Per_Inch(0);
 }
 
-TEST(WindowBindingModes, SetScaleResizesAModeOneWindow) {
+TEST(WindowBindingModes, SetScaleResizesAModeOneWindowAndReloadsTheSkinAndTheTopPage) {
   plat::Set_Screen_Pixels_Per_Inch(96);
   Grabadora e(1, 0, 200, 150, 0, 0);
   ASSERT_NE(e.window, nullptr);
   ASSERT_EQ(e.skinSettings.scale, 1.0f);
+  std::string const dir = quorv_test::NewTempSubdir("scale_skin");
+  std::filesystem::create_directories(dir + "/fixture");
+  quorv_test::WriteFileBytes(dir + "/fixture/skin.xml",
+                             "<skin version=\"" + std::to_string(e.skinSettings.requiredVersion) + "\"/>\n");
+  e.skinsFolder = plat::InternalName(dir.c_str()).c_str();
+  DString nombre = "fixture";
+  DString error;
+  ASSERT_TRUE(e.LoadSkin(nombre, 0, error)) << error.c_str();
+  XmlPage page("main");
+  e.ShowPage(&page, nullptr);
   struct Caso {
     int pedida;
     float escala;
     int ancho, alto;
+    int recargas;
   };
-  // 3 is taken as 1, which the window already has; 0 is the screen's 96 pixels per inch, so 1.
-  std::vector<Caso> const casos = {{2, 2.0f, 400, 300}, {3, 1.0f, 200, 150}, {3, 1.0f, 200, 150},
-                                   {2, 2.0f, 400, 300}, {0, 1.0f, 200, 150}};
+  // 3 is taken as 1, which the window already has; 0 is the screen's 96 pixels per inch, so 1. Only a
+  // change reloads the page.
+  std::vector<Caso> const casos = {{2, 2.0f, 400, 300, 1}, {3, 1.0f, 200, 150, 1}, {3, 1.0f, 200, 150, 0},
+                                   {2, 2.0f, 400, 300, 1}, {0, 1.0f, 200, 150, 1}};
   for (Caso const& c : casos) {
+    int const antes = page.builds;
     e.SetScale(c.pedida);
     int w = 0, h = 0;
     plat::GetClientSize(e.window, w, h);
     EXPECT_EQ(e.skinSettings.scale, c.escala) << c.pedida;
     EXPECT_EQ(w, c.ancho) << c.pedida;
     EXPECT_EQ(h, c.alto) << c.pedida;
+    EXPECT_EQ(page.builds - antes, c.recargas) << c.pedida;
   }
+  // In full screen the window stays as it is; the scale still changes.
+  e.SetWindowMode(3, 0);
+  int w0 = 0, h0 = 0;
+  plat::GetClientSize(e.window, w0, h0);
+  e.SetScale(2);
+  int w1 = 0, h1 = 0;
+  plat::GetClientSize(e.window, w1, h1);
+  EXPECT_EQ(e.skinSettings.scale, 2.0f);
+  EXPECT_EQ(w1, w0);
+  EXPECT_EQ(h1, h0);
+  e.ClosePage(&page, false);
   plat::Set_Screen_Pixels_Per_Inch(0);
 }
 
@@ -603,6 +629,30 @@ TEST(WindowBindingModes, ATurnSwapsTheWindowsSides) {
   EXPECT_EQ(w, sh);
   EXPECT_EQ(h, sw);
   EXPECT_EQ(e.windowMode, 3);
+}
+
+TEST(WindowBindingServices, KeysKeyboardsAndTheEnd) {
+  Grabadora e;
+  ASSERT_NE(e.window, nullptr);
+  struct Caso {
+    int kind, ancho, alto;
+    bool teclado;
+  };
+  std::vector<Caso> const casos = {{2, 480, 800, true}, {0, 240, 240, true}, {0, 240, 320, false}, {1, 240, 240, false}};
+  for (Caso const& c : casos) {
+    e.displayKind = c.kind;
+    e.skinSettings.screenWidth = c.ancho;
+    e.skinSettings.screenHeight = c.alto;
+    EXPECT_EQ(e.HasHardwareKeyboard(), c.teclado) << c.kind << " " << c.ancho << "x" << c.alto;
+  }
+  EXPECT_TRUE(e.IsTouchScreen());
+  EXPECT_TRUE(e.UseDragThreshold());
+  e.RegisterAppKey(0xC1, "");
+  e.RegisterAppKey(65, "");
+  EXPECT_EQ(e.appKeys, (std::vector<int>{0xC1, 65}));
+  EXPECT_FALSE(e.IsKeyDown(VK_SHIFT));
+  // Terminate never comes back: the process ends with status -1.
+  EXPECT_EXIT(e.Terminate(), ::testing::ExitedWithCode(255), "");
 }
 
 // ---- Clipboard and screenshot ----
