@@ -128,6 +128,23 @@ TEST_F(WindowBindingScreen, TypingAndClickingReachTheEngine) {
   e.ClosePage(&page, false);
 }
 
+TEST_F(WindowBindingScreen, KeyStateIsTheKeyboardsDownAndToggledBits) {
+  Grabadora e;
+  ASSERT_NE(e.window, nullptr);
+  std::string const id = std::to_string(reinterpret_cast<uintptr_t>(plat::NativeWindowHandle(e.window)));
+  e.Pump();
+  ASSERT_EQ(quorv_test::RunCommand(Tool("xdotool windowfocus --sync " + id)), 0);
+  ASSERT_EQ(quorv_test::RunCommand(Tool("xdotool keydown shift")), 0);
+  EXPECT_TRUE(e.PumpUntil([&] { return e.IsKeyDown(VK_SHIFT); }));
+  ASSERT_EQ(quorv_test::RunCommand(Tool("xdotool keyup shift")), 0);
+  EXPECT_TRUE(e.PumpUntil([&] { return !e.IsKeyDown(VK_SHIFT); }));
+  // Caps Lock pressed and released stays toggled until pressed again.
+  ASSERT_EQ(quorv_test::RunCommand(Tool("xdotool key Caps_Lock")), 0);
+  EXPECT_TRUE(e.PumpUntil([&] { return e.IsKeyDown(VK_CAPITAL); }));
+  ASSERT_EQ(quorv_test::RunCommand(Tool("xdotool key Caps_Lock")), 0);
+  EXPECT_TRUE(e.PumpUntil([&] { return !e.IsKeyDown(VK_CAPITAL); }));
+}
+
 TEST_F(WindowBindingScreen, XclipReadsAndWritesTheClipboard) {
   Grabadora e;
   ASSERT_NE(e.window, nullptr);
