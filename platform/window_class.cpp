@@ -20,8 +20,7 @@ namespace plat {
 
 namespace {
 
-// The frame: two 32-bit words in the host's order (both ends are this program on this machine): the
-// request and the message number.
+// The frame's requests.
 constexpr uint32_t kPost = 1;
 constexpr uint32_t kRaise = 2;
 // The answer: one byte, 1 taken, 0 refused.
@@ -113,9 +112,10 @@ struct WindowClass::Listener {
     uint32_t trama[2] = {0, 0};
     if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid() &&
         LeeTodo(c, trama, sizeof trama)) {
-      if (trama[0] == kPost && (trama[1] == kReloadMenuMessage || trama[1] == kReloadKeysMessage)) {
-        respuesta = PostMessageW(ventana, trama[1], 0, 0) ? 1 : 0;
-      } else if (trama[0] == kRaise) {
+      WindowClassRequest const r = ReadWindowClassRequest(trama, sizeof trama);
+      if (r.kind == WindowClassRequest::kPost) {
+        respuesta = PostMessageW(ventana, r.message, 0, 0) ? 1 : 0;
+      } else if (r.kind == WindowClassRequest::kRaise) {
         // Raising is the UI thread's: a service event asks it to.
         uint32_t const tipo = ServiceEventType();
         if (tipo != 0) {
@@ -164,6 +164,20 @@ struct WindowClass::Listener {
     }
   }
 };
+
+WindowClassRequest ReadWindowClassRequest(void const* frame, size_t n) {
+  WindowClassRequest r;
+  if (frame == nullptr || n != 2 * sizeof(uint32_t)) return r;
+  uint32_t t[2];
+  std::memcpy(t, frame, sizeof t);
+  if (t[0] == kPost && (t[1] == kReloadMenuMessage || t[1] == kReloadKeysMessage)) {
+    r.kind = WindowClassRequest::kPost;
+    r.message = t[1];
+  } else if (t[0] == kRaise) {
+    r.kind = WindowClassRequest::kRaise;
+  }
+  return r;
+}
 
 WindowClass::WindowClass() = default;
 WindowClass::~WindowClass() = default;

@@ -6,6 +6,7 @@
 // refused, and only the numbers the window accepts from outside (6050 and 6051, the reload requests)
 // reach its queue. No pointer or text crosses with a message.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,16 @@ class PLATFORM_API WindowClass {
  private:
   std::unique_ptr<Listener> listener_;
 };
+
+// What a peer's frame asks of a published window: two 32-bit words in the host's order (both ends are
+// this program on this machine), the request (1 post, 2 raise) and the message number. Anything else,
+// a frame of another size or a number the window does not take from outside, is refused.
+struct WindowClassRequest {
+  enum Kind { kRefused, kPost, kRaise };
+  Kind kind = kRefused;
+  uint32_t message = 0;
+};
+PLATFORM_API WindowClassRequest ReadWindowClassRequest(void const* frame, size_t n);
 
 // Whether a window of this user is published under the class name (something listens on its socket).
 PLATFORM_API bool FindWindowClass(char const* class_name);

@@ -328,7 +328,9 @@ TEST(WindowBindingCommands, SecondProcessPostsThroughThePublishedClass) {
     // 1234 is refused: only the two reload messages cross between processes.
     bool const a = plat::PostToWindowClass(clase.c_str(), 6050);
     bool const b = plat::PostToWindowClass(clase.c_str(), 1234);
-    _exit(a && !b ? 0 : 1);
+    bool const c = plat::RaiseWindowClass(clase.c_str());
+    bool const d = plat::PostToWindowClass("NoSuchClass", 6050);
+    _exit(a && !b && c && !d ? 0 : 1);
   }
   int estado = 0;
   ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
@@ -337,6 +339,21 @@ TEST(WindowBindingCommands, SecondProcessPostsThroughThePublishedClass) {
   ASSERT_EQ(page.received.size(), 1u);
   EXPECT_EQ(page.received[0].text, "WM_ZKV_RELOADMENU");
   e.ClosePage(&page, false);
+}
+
+TEST(WindowBindingCommands, TheClassIsWithdrawnWithTheWindow) {
+  std::string const clase = "QuorvGone" + std::to_string(getpid());
+  {
+    Grabadora e(1, 0, 0, 0, -1, -1, clase.c_str());
+    ASSERT_NE(e.window, nullptr);
+    EXPECT_TRUE(plat::FindWindowClass(clase.c_str()));
+    // One window per class: a second publication is refused while the first listens.
+    plat::WindowClass otra;
+    std::string error;
+    EXPECT_FALSE(otra.Publish(clase.c_str(), e.window, error));
+    EXPECT_FALSE(otra.Publish("bad/name", e.window, error));
+  }
+  EXPECT_FALSE(plat::FindWindowClass(clase.c_str()));
 }
 
 // ---- Message loop ----
