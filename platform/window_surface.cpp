@@ -93,6 +93,9 @@ HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& 
     if (tipo != static_cast<uint32_t>(-1)) g_tipo_servicio.store(tipo);
   }
   LiveWindows().push_back(w);
+  // Text input runs for the window's whole life, so that a hardware keyboard types whether or not the
+  // input panel is shown.
+  if (SDL_IsTextInputActive() == SDL_FALSE) SDL_StartTextInput();
   return w;
 }
 
