@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/uiengine/pdaui_engine_wince.h"
+#include "engine/graphics/images/dib_ig.h"
 #include "platform/window_events.h"
 #include "platform/window_internal.h"
 #include "platform/window_surface.h"
@@ -160,6 +161,26 @@ TEST_F(WindowBindingScreen, XclipReadsAndWritesTheClipboard) {
   EXPECT_EQ(quorv_test::ReadFileBytes(out), "from the toolkit");
   ASSERT_EQ(quorv_test::RunCommand("printf 'from xclip' | " + Tool("xclip -selection clipboard -i")), 0);
   EXPECT_STREQ(e.GetClipboardText().c_str(), "from xclip");
+}
+
+TEST_F(WindowBindingScreen, AScreenshotIsTheDoubleBuffer) {
+  ASSERT_TRUE(quorv_test::HavePeer("compare"));
+  Grabadora e;
+  ASSERT_NE(e.window, nullptr);
+  XmlPage page("main", "<page background=\"#3366CC\"/>");
+  e.ShowPage(&page, nullptr);
+  e.Pump();
+  std::string const dir = quorv_test::NewTempSubdir("screen_shot");
+  std::string const a = dir + "/shot.bmp", b = dir + "/buffer.bmp", out = dir + "/ae.txt";
+  ASSERT_TRUE(e.SaveScreenshot(a.c_str()));
+  TDibIG dib;
+  ASSERT_TRUE(e.dc.SavePaintDBuffer(dib, true));
+  DString error;
+  ASSERT_TRUE(dib.SaveFile_BMP(b.c_str(), error)) << error.c_str();
+  EXPECT_EQ(dib.Width(), 200);
+  quorv_test::RunCommand("compare -metric AE " + a + " " + b + " null: 2> " + out);
+  EXPECT_EQ(quorv_test::ReadFileBytes(out), "0");
+  e.ClosePage(&page, false);
 }
 
 TEST_F(WindowBindingScreen, TheWindowFlagsOfEachMode) {

@@ -703,8 +703,8 @@ TEST(WindowBindingScreenshot, TheFileIsTheDoubleBuffer) {
   ASSERT_TRUE(dib.SaveFile_BMP(b.c_str(), error)) << error.c_str();
   ASSERT_EQ(dib.Width(), 64);
   std::string const out = dir + "/ae.txt";
-  int const rc = quorv_test::RunCommand("compare -metric AE " + a + " " + b + " null: 2> " + out);
-  ASSERT_NE(rc, 127) << "compare (imagemagick) is missing";
+  ASSERT_TRUE(quorv_test::HavePeer("compare"));
+  quorv_test::RunCommand("compare -metric AE " + a + " " + b + " null: 2> " + out);
   EXPECT_EQ(quorv_test::ReadFileBytes(out), "0");
   e.ClosePage(&page, false);
 }
