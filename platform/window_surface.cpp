@@ -4,32 +4,15 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "platform/key_state.h"
 #include "platform/tick_count.h"
-
-struct HWND__ {
-  SDL_Window* ventana = nullptr;
-  SDL_Renderer* render = nullptr;
-  SDL_Texture* textura = nullptr;
-  std::vector<uint16_t> pixels;
-  HDC__ dc;
-  // What waits to be painted and the posted messages: reached from any thread.
-  std::mutex cerrojo;
-  bool pendiente = false;
-  bool borrar = false;
-  RECT zona{0, 0, 0, 0};
-  // The client area a whole-window invalidation covers.
-  RECT cliente{0, 0, 0, 0};
-  std::deque<MSG> cola;
-  plat::WindowProc proc = nullptr;
-  // The style words; the window is made shown, with its border.
-  uint32_t estilo = WS_VISIBLE;
-  uint32_t estilo_ext = 0;
-};
+#include "platform/window_internal.h"
 
 namespace plat {
 
@@ -65,6 +48,24 @@ bool Rehace(HWND w, int ancho, int alto, std::string& error) {
 
 }  // namespace
 
+std::vector<HWND>& LiveWindows() {
+  static std::vector<HWND> ventanas;
+  return ventanas;
+}
+
+HWND WindowFromSDL(uint32_t window_id) {
+  for (HWND w : LiveWindows()) {
+    if (w->ventana != nullptr && SDL_GetWindowID(w->ventana) == window_id) return w;
+  }
+  return nullptr;
+}
+
+namespace {
+std::atomic<uint32_t> g_tipo_servicio{0};
+}  // namespace
+
+uint32_t ServiceEventType() { return g_tipo_servicio.load(); }
+
 HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& error) {
   // The surface is drawn by the rasterizer and shown by SDL's software renderer; nothing here needs
   // OpenGL, whose libraries the OpenGL driver loads by itself.
@@ -87,11 +88,25 @@ HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& 
     DestroySurfaceWindow(w);
     return nullptr;
   }
+  if (g_tipo_servicio.load() == 0) {
+    uint32_t const tipo = SDL_RegisterEvents(1);
+    if (tipo != static_cast<uint32_t>(-1)) g_tipo_servicio.store(tipo);
+  }
+  LiveWindows().push_back(w);
+  // Text input runs for the window's whole life, so that a hardware keyboard types whether or not the
+  // input panel is shown.
+  if (SDL_IsTextInputActive() == SDL_FALSE) SDL_StartTextInput();
   return w;
 }
 
 void DestroySurfaceWindow(HWND w) {
   if (w == nullptr) return;
+  // The timers go first, so that no tick of theirs is turned into a message for a window that is gone.
+  for (auto const& t : w->temporizadores) SDL_RemoveTimer(t.sdl);
+  w->temporizadores.clear();
+  auto& vivas = LiveWindows();
+  vivas.erase(std::remove(vivas.begin(), vivas.end(), w), vivas.end());
+  if (w->capturado) ReleaseCapture();
   if (w->textura != nullptr) SDL_DestroyTexture(w->textura);
   if (w->render != nullptr) SDL_DestroyRenderer(w->render);
   if (w->ventana != nullptr) SDL_DestroyWindow(w->ventana);
@@ -214,8 +229,18 @@ bool UpdateWindow(HWND w) {
 bool PostMessageW(HWND w, uint32_t message, WPARAM w_param, LPARAM l_param) {
   if (w == nullptr) return false;
   MSG m{w, message, w_param, l_param, TickCount(), POINT{0, 0}};
-  std::lock_guard<std::mutex> l(w->cerrojo);
-  w->cola.push_back(m);
+  {
+    std::lock_guard<std::mutex> l(w->cerrojo);
+    w->cola.push_back(m);
+  }
+  // Wakes a reader waiting for SDL's events (SDL_PushEvent is safe from any thread).
+  uint32_t const tipo = g_tipo_servicio.load();
+  if (tipo != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    SDL_Event e{};
+    e.type = tipo;
+    e.user.code = kWakeUp;
+    SDL_PushEvent(&e);
+  }
   return true;
 }
 

@@ -139,8 +139,85 @@ struct MSG {
   uint32_t time;
   POINT pt;
 };
+constexpr uint32_t WM_DESTROY = 0x0002u;
+// The client size in the second parameter: width in the low word, height in the high word.
+constexpr uint32_t WM_SIZE = 0x0005u;
+// The first parameter's low word: WA_INACTIVE, WA_ACTIVE or WA_CLICKACTIVE.
+constexpr uint32_t WM_ACTIVATE = 0x0006u;
 constexpr uint32_t WM_PAINT = 0x000Fu;
+constexpr uint32_t WM_QUIT = 0x0012u;
+constexpr uint32_t WM_ERASEBKGND = 0x0014u;
+// Keys: the virtual key in the first parameter; characters: the UTF-16 unit.
+constexpr uint32_t WM_KEYDOWN = 0x0100u;
+constexpr uint32_t WM_KEYUP = 0x0101u;
+constexpr uint32_t WM_CHAR = 0x0102u;
+constexpr uint32_t WM_SYSKEYDOWN = 0x0104u;
+constexpr uint32_t WM_SYSKEYUP = 0x0105u;
+constexpr uint32_t WM_COMMAND = 0x0111u;
+// The timer's id in the first parameter.
+constexpr uint32_t WM_TIMER = 0x0113u;
+// Pointer messages: the buttons down (MK_*) in the first parameter, the client point in the second
+// (x in the low, y in the high signed 16 bits); the wheel's delta in the first parameter's high word
+// and the screen point in the second.
+constexpr uint32_t WM_MOUSEMOVE = 0x0200u;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201u;
+constexpr uint32_t WM_LBUTTONUP = 0x0202u;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203u;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204u;
+constexpr uint32_t WM_RBUTTONUP = 0x0205u;
+constexpr uint32_t WM_MBUTTONDOWN = 0x0207u;
+constexpr uint32_t WM_MBUTTONUP = 0x0208u;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020Au;
 constexpr uint32_t WM_USER = 0x0400u;
+constexpr int WA_INACTIVE = 0;
+constexpr int WA_ACTIVE = 1;
+constexpr int WA_CLICKACTIVE = 2;
+constexpr WPARAM MK_LBUTTON = 0x0001u;
+constexpr WPARAM MK_RBUTTON = 0x0002u;
+constexpr WPARAM MK_SHIFT = 0x0004u;
+constexpr WPARAM MK_CONTROL = 0x0008u;
+constexpr WPARAM MK_MBUTTON = 0x0010u;
+// One notch of the wheel.
+constexpr int WHEEL_DELTA = 120;
+
+// ShowWindow's commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+
+// ---- Virtual keys ------------------------------------------------------------------------------
+
+// Letters and digits are their upper-case ASCII codes ('A'..'Z', '0'..'9').
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F11 = 0x7A;
+constexpr int VK_F12 = 0x7B;
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
 constexpr uint32_t PM_NOREMOVE = 0x0000u;
 constexpr uint32_t PM_REMOVE = 0x0001u;
 

@@ -33,6 +33,9 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
   virtual void Reload();
   // A rebuild at the next drawing.
   virtual void RequestReload();
+  // Whether the message loop repaints whenever it is idle while this page is on top (the map page's
+  // moving picture); no by default.
+  virtual bool WantsContinuousRedraw() { return false; }
   // Unless closed: whether the skin, theme, orientation or language changed since the page was built,
   // or the scale by more than 0.5.
   bool NeedsReload();
