@@ -646,6 +646,19 @@ bool TDatos_QuorvGPS::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valo
 
 // ---- Track replay ----
 
+TDatosMovilMovingMap* TDatos_QuorvGPS::Start_Replay(bool todos) {
+  if (!todos) return track_replay != nullptr ? flota.Replay_Track(track_replay) : nullptr;
+  TDatosMovilMovingMap* reproducido = nullptr;
+  for (int32_t i = tracks.hijos.Base(); i < tracks.hijos.Base() + tracks.hijos.Count(); ++i) {
+    if (!tracks.hijos.Exists(i)) continue;
+    auto* track = dynamic_cast<TVolGPS*>(&tracks.hijos[i]);
+    if (track == nullptr) continue;
+    TDatosMovilMovingMap* movil = flota.Add_Replay_Mobile(track, track == track_replay);
+    if (track == track_replay) reproducido = movil;
+  }
+  return reproducido;
+}
+
 float TDatos_QuorvGPS::Replay_Rate() {
   if (replay_pausa != 0) return 0.0f;
   float tasa = ajustes_documento::Velocidad() / divisor_tiempo_replay;

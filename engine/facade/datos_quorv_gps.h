@@ -232,6 +232,10 @@ class QUORV_API TDatos_QuorvGPS {
   // replayed track starts again at its end. False when paused, when the object replays nothing (the
   // replay stops and no object is current) or at a replayed route's end.
   bool Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool& cambiado, TDatosGPSActual& fix, bool& listo);
+  // Prepares the replay of the replayed track: with `todos` every loaded track gets a replay object
+  // (the replayed track's selected, made current and answered); otherwise only the replayed track
+  // goes on the replay slot. Null without a replayed track.
+  TDatosMovilMovingMap* Start_Replay(bool todos);
 
   // ---- Position sources, as the viewer switches them ----
   // Without a source of the kind: a remembered start first waits for a valid fix on the kind's port

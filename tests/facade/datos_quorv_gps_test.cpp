@@ -928,6 +928,40 @@ class MovilReplay : public TDatosMovilMovingMap {
   TElementoGPS* track_;
 };
 
+TEST(DatosQuorvGPS, StartReplayPutsTheReplayedTrackOrEveryTrackOnReplayObjects) {
+  quorv_test::Carga_Datums_Del_Programa();
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto const antes = puertos.Get_Port(0);
+  TConfigPuerto e = antes;
+  e.Port_Id = 3;
+  puertos.Set_Port(0, e);
+  for (bool todos : {false, true}) {
+    SCOPED_TRACE(todos ? "every track" : "the replayed track");
+    TDatos_QuorvGPS doc;
+    EXPECT_EQ(doc.Start_Replay(todos), nullptr);
+    TVolGPS* uno = Track(5);
+    TVolGPS* dos = Track(5, kT0 + 100);
+    doc.tracks.Add_Child(uno, -1);
+    doc.tracks.Add_Child(dos, -1);
+    doc.track_replay = dos;
+    int32_t const antes_moviles = doc.flota.Mobile_Count();
+    TDatosMovilMovingMap* movil = doc.Start_Replay(todos);
+    ASSERT_NE(movil, nullptr);
+    EXPECT_EQ(movil->Get_Played_Track(), dos);
+    EXPECT_EQ(doc.flota.Get_Current_Mobile(), movil);
+    EXPECT_TRUE(movil->Is_Active());
+    EXPECT_EQ(doc.flota.Mobile_Count(), antes_moviles + (todos ? 2 : 1));
+    bool uno_replay = false;
+    for (TMovilCompartido const& m : doc.flota.Mobiles()) uno_replay |= m->Get_Played_Track() == uno;
+    EXPECT_EQ(uno_replay, todos);
+    // Started again: the same objects.
+    EXPECT_EQ(doc.Start_Replay(todos), movil);
+    EXPECT_EQ(doc.flota.Mobile_Count(), antes_moviles + (todos ? 2 : 1));
+    doc.flota.Reset_Selection();
+  }
+  puertos.Set_Port(0, antes);
+}
+
 TEST(DatosQuorvGPS, ReplayStepsThroughTheTrackAndRepeats) {
   quorv_test::Carga_Datums_Del_Programa();
   Ajustes ajustes;
