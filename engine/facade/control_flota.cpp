@@ -315,6 +315,9 @@ int32_t TControlFlota::Add_Mobile(int32_t source_id, char const* nombre) {
 
 void TControlFlota::Activate_Mobile(int32_t source_id, TDatosMovilMovingMap* movil, TTempsUTC const& tiempo) {
   if (movil == nullptr) return;
+  // The recording track is named in the data folder of the settings as they are now, the ones the
+  // activation itself takes.
+  TDatosMovilMovingMap::Refresh_Settings(TConfig::Global());
   {
     TThreadBlockElem bloqueo(movil, BlockElem_Escritura);
     movil->inicio_grabacion = tiempo;

@@ -617,6 +617,8 @@ class DireccionesAndorra : public ::testing::Test {
   }
   // The own moving object, at the position.
   void Movil_En(TPuntoCoord const& p) {
+    // The only mobile: the fleet's own one would be current.
+    doc_.flota.Close(false);
     auto* movil = new TDatosMovilMovingMap(&doc_.flota);
     movil->historia->puntos[TDatosMovilMovingMap::kPuntosHistoria - 1].posicion = p;
     doc_.flota.Anyade_Movil(movil);
@@ -736,6 +738,7 @@ TEST(DireccionesDocumento, TheSearchIsAroundTheCurrentPositionOrWithFlag8TheQuer
   // No moving object: no current position, and the search is not placed anywhere.
   doc.Geocode_a_Coords(q, res, 0, 10, siguientes);
   TPuntoCoord const aqui = Punto(1.52, 42.51);
+  doc.flota.Close(false);
   auto* movil = new TDatosMovilMovingMap(&doc.flota);
   movil->historia->puntos[TDatosMovilMovingMap::kPuntosHistoria - 1].posicion = aqui;
   doc.flota.Anyade_Movil(movil);
