@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/base/fichero_zkv_datos.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/headless_engine.h"
+#include "tests/support/nombre_fitx.h"
 
 namespace {
 
@@ -432,4 +434,30 @@ TEST(PageBuilding, MemorySize) {
   EXPECT_EQ(p->GetMemorySize(), static_cast<int>(sizeof(TPDAUIEngineElementPage)) + children +
                                      p->resources.GetMemorySize());
   EXPECT_GT(children, static_cast<int>(sizeof(TPDAUIEngineElementBox) + sizeof(TPDAUIEngineElementLabel)));
+}
+
+// Every page and user control of the program's own skin builds without an error box, so that none
+// reaches the fatal path on a device.
+TEST(ShippedSkin, EveryPageLoads) {
+  quorv_test::HeadlessEngine engine;
+  engine.skinSettings.screenWidth = 480;
+  engine.skinSettings.screenHeight = 800;
+  std::string const skins = std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins";
+  engine.skinsFolder = quorv_test::Nombre(skins).c_str();
+  DString name = "palvetro";
+  DString error;
+  ASSERT_TRUE(engine.LoadSkin(name, 0, error)) << error.c_str();
+  EXPECT_GT(engine.skinSettings.styleRules.Count(), 0) << "styles.css gives the pages their look";
+  int files = 0;
+  for (auto const& entry : std::filesystem::directory_iterator(skins + "/palvetro.qskin")) {
+    std::string const file = entry.path().filename().string();
+    if (entry.path().extension() != ".xml" || file == "skin.xml") continue;
+    ++files;
+    NamedPage p(entry.path().stem().string());
+    p.Create(&engine, &p, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(engine.errors.empty()) << file << ": " << (engine.errors.empty() ? "" : engine.errors[0].text);
+    EXPECT_FALSE(engine.quit) << file;
+    engine.errors.clear();
+  }
+  RecordProperty("files", files);
 }
