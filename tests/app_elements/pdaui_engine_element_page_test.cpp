@@ -461,3 +461,50 @@ TEST(ShippedSkin, EveryPageLoads) {
   }
   RecordProperty("files", files);
 }
+
+// A page that closes itself from its own button's handler stays until the handler has returned; its
+// reply then reaches the page below with the closing page as sender and its result byte, and the
+// engine deletes it. A modal page's byte is what RunModal returns, and the page stays its caller's.
+TEST(PageClosing, FromItsOwnButtonAndModal) {
+  PageSkin s("page_closing");
+  s.skin.File("pageBelow.xml", "<page/>");
+  s.skin.File("pageTop.xml", "<page><button id=\"done\" onCommand=\"done\" minimumHeight=\"40\"/></page>");
+  auto* below = new NamedPage("pageBelow");
+  s.Engine().ShowPage(below, nullptr);
+  auto* top = new NamedPage("pageTop");
+  bool onStackInHandler = false;
+  top->onCommandDo = [&](TPDAUIEngineCommand* c) {
+    if (c->command != DString("done")) return;
+    top->reply.command = "answer";
+    top->Close(7);
+    s.Engine().RemoveClosedPages();
+    onStackInHandler = s.Engine().pages.size() == 2;
+  };
+  s.Engine().ShowPage(top, nullptr);
+  below->commands.clear();
+  below->senders.clear();
+  s.Engine().OnMouseDown(10, 10, 0, 0, 0);
+  s.Engine().OnMouseUp(10, 10, 0);
+  EXPECT_TRUE(onStackInHandler);
+  ASSERT_EQ(s.Engine().pages.size(), 2u);
+  TPDAUIEngineElement* const closing = top;
+  s.Engine().RemoveClosedPages();
+  ASSERT_EQ(s.Engine().pages.size(), 1u);
+  EXPECT_EQ(below->commands, (std::vector<std::string>{"answer"}));
+  EXPECT_EQ(below->senders, (std::vector<TPDAUIEngineElement*>{closing}));
+
+  uint8_t replyResult = 0;
+  below->onCommandDo = [&](TPDAUIEngineCommand* c) { replyResult = c->result; };
+  auto modal = std::make_unique<NamedPage>("pageTop");
+  modal->onCommandDo = [&](TPDAUIEngineCommand* c) {
+    if (c->command == DString("load")) {
+      modal->reply.command = "modal answer";
+      modal->Close(9);
+    }
+  };
+  EXPECT_EQ(s.Engine().RunModal(modal.get()), 9);
+  EXPECT_EQ(replyResult, 9);
+  EXPECT_EQ(s.Engine().pages.size(), 1u);
+  s.Engine().pages.clear();
+  delete below;
+}
