@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/elements/pdaui_engine_element_page.h"
@@ -21,28 +22,30 @@ namespace {
 void Write(std::string const& path, std::string const& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string MainPageText() {
-  std::string s = "<page id=\"main\" arrowKeysChangeFocus=\"true\">\n";
-  for (int c = 0; c < 6; ++c) s += "  <usercontrol id=\"control" + std::to_string(c) + "\" type=\"toolBar\"/>\n";
+  std::ostringstream s;
+  s << "<page id=\"main\" arrowKeysChangeFocus=\"true\">\n";
+  for (int c = 0; c < 6; ++c) s << "  <usercontrol id=\"control" << c << "\" type=\"toolBar\"/>\n";
   for (int r = 0; r < 40; ++r) {
-    s += "  <box id=\"row" + std::to_string(r) + "\" layout=\"Horizontal\" class=\"" + (r % 2 ? "odd" : "even") +
-         "\">\n";
+    s << "  <box id=\"row" << r << "\" layout=\"Horizontal\" class=\"" << (r % 2 ? "odd" : "even") << "\">\n";
     for (int i = 0; i < 4; ++i) {
-      std::string const id = std::to_string(r) + "_" + std::to_string(i);
-      s += "    <button id=\"b" + id + "\" onCommand=\"press" + id + "\" minimumHeight=\"32\"/>\n";
-      s += "    <label id=\"l" + id + "\" label=\"{E" + std::to_string(r * 4 + i) + "}\" fontSize=\"14\"/>\n";
+      s << "    <button id=\"b" << r << '_' << i << "\" onCommand=\"press" << r << '_' << i
+        << "\" minimumHeight=\"32\"/>\n";
+      s << "    <label id=\"l" << r << '_' << i << "\" label=\"{E" << r * 4 + i << "}\" fontSize=\"14\"/>\n";
     }
-    s += "  </box>\n";
+    s << "  </box>\n";
   }
-  return s + "</page>\n";
+  s << "</page>\n";
+  return s.str();
 }
 
 std::string StyleSheet() {
-  std::string s;
+  std::ostringstream s;
   for (int i = 0; i < 20; ++i) {
-    s += ".odd button.k" + std::to_string(i) + " { minimumWidth: " + std::to_string(i) + " }\n";
-    s += ".even label.k" + std::to_string(i) + " { fontSize: " + std::to_string(10 + i) + " }\n";
+    s << ".odd button.k" << i << " { minimumWidth: " << i << " }\n";
+    s << ".even label.k" << i << " { fontSize: " << 10 + i << " }\n";
   }
-  return s + "button { background: #3A4452 } label { foreground: #F2F2F2 }\n";
+  s << "button { background: #3A4452 } label { foreground: #F2F2F2 }\n";
+  return s.str();
 }
 
 class BenchPage : public TPDAUIEngineElementPage {};
@@ -51,7 +54,9 @@ struct Skin {
   Skin() {
     std::string const dir = folder.Ruta() + "/bench";
     std::filesystem::create_directories(dir);
-    Write(dir + "/skin.xml", "<skin version=\"" + std::to_string(engine.skinSettings.requiredVersion) + "\"/>");
+    std::ostringstream head;
+    head << "<skin version=\"" << engine.skinSettings.requiredVersion << "\"/>";
+    Write(dir + "/skin.xml", head.str());
     Write(dir + "/styles.css", StyleSheet());
     Write(dir + "/toolBar.xml",
           "<box layout=\"Horizontal\"><button id=\"back\"/><label id=\"caption\"/><button id=\"menu\"/></box>");

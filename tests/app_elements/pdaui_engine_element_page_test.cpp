@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,15 +78,15 @@ std::string Saved(TPDAUIEngineElementPage& p) {
 
 // The tree as text: id, tag, minimum sizes and label, children in order.
 std::string Tree(TPDAUIEngineElement const& e) {
-  std::string t = std::string(e.id.c_str()) + "/" + e.tag.c_str() + "/" + std::to_string(e.minimumWidth) + "x" +
-                  std::to_string(e.minimumHeight);
-  if (!e.label.IsEmpty()) t += "/" + std::string(e.label.c_str());
+  std::ostringstream t;
+  t << e.id.c_str() << '/' << e.tag.c_str() << '/' << e.minimumWidth << 'x' << e.minimumHeight;
+  if (!e.label.IsEmpty()) t << '/' << e.label.c_str();
   if (auto const* box = dynamic_cast<TPDAUIEngineElementBox const*>(&e); box != nullptr && !box->children.empty()) {
-    t += "(";
-    for (TPDAUIEngineElement const* c : box->children) t += Tree(*c) + " ";
-    t += ")";
+    t << '(';
+    for (TPDAUIEngineElement const* c : box->children) t << Tree(*c) << ' ';
+    t << ')';
   }
-  return t;
+  return t.str();
 }
 
 TPDAUIEngineElement* MakeUserControlBox(void*, char const*) { return new TPDAUIEngineElementBox; }
