@@ -407,6 +407,11 @@ void TPDAUIEngineElementPage::FocusBy(int direction) {
   for (int i = 0; i < n && p->focused != nullptr; ++i) {
     if (&list[i] == p->focused) at = i;
   }
+  // A focused scroll bar is not in the list: the scan goes on from its box, into the box's content.
+  for (int i = 0; i < n && at < 0 && p->focused != nullptr; ++i) {
+    auto* box = dynamic_cast<TPDAUIEngineElementBox*>(&list[i]);
+    if (box != nullptr && box->scrollBar == p->focused) at = i;
+  }
   int first = direction > 0 ? 0 : n - 1;
   int count = n;
   if (at >= 0) {

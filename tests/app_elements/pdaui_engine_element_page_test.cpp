@@ -13,6 +13,7 @@
 #include "app/elements/pdaui_engine_element_label.h"
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine_style_sheet.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv_datos.h"
@@ -508,4 +509,52 @@ TEST(PageClosing, FromItsOwnButtonAndModal) {
   EXPECT_EQ(s.Engine().pages.size(), 1u);
   s.Engine().pages.clear();
   delete below;
+}
+
+// Tab and Shift+Tab go round the elements that are shown and enabled, a scrolling box handing the
+// focus to its bar first and then to its content; with nothing focused both ends can be reached.
+TEST(PageFocus, MovesRoundTheTree) {
+  PageSkin s("page_focus_walk");
+  s.skin.File("pageW.xml",
+              "<page>"
+              "<button id=\"a\" isFocusable=\"true\"/>"
+              "<box visible=\"false\"><button id=\"hidden\" isFocusable=\"true\"/></box>"
+              "<box enabled=\"false\"><button id=\"disabled\" isFocusable=\"true\"/></box>"
+              "<box id=\"list\" layout=\"VerticalScroll\" maximumHeight=\"40\">"
+              "<button id=\"inList\" isFocusable=\"true\" minimumHeight=\"300\"/></box>"
+              "<button id=\"z\" isFocusable=\"true\"/>"
+              "</page>");
+  s.skin.File("pageOne.xml", "<page><button id=\"only\" isFocusable=\"true\"/><label id=\"text\"/></page>");
+  struct Case {
+    char const* page;
+    char const* from;  // empty: nothing focused
+    char op;           // n, p, u, d: next, previous, up, down
+    char const* to;    // "bar": the scrolling box's bar
+  };
+  Case const cases[] = {
+      {"pageW", "", 'n', "a"},        {"pageW", "", 'p', "z"},      {"pageW", "", 'u', "z"},
+      {"pageW", "a", 'n', "bar"},     {"pageW", "bar", 'n', "inList"}, {"pageW", "inList", 'n', "z"},
+      {"pageW", "z", 'n', "a"},       {"pageW", "a", 'p', "z"},     {"pageW", "z", 'p', "inList"},
+      {"pageW", "inList", 'd', "z"},  {"pageOne", "", 'p', "only"}, {"pageOne", "", 'd', "only"},
+  };
+  for (Case const& c : cases) {
+    std::string const name = std::string(c.page) + " from '" + c.from + "' " + c.op;
+    std::unique_ptr<NamedPage> p = s.Build(c.page);
+    auto* list = dynamic_cast<TPDAUIEngineElementBox*>(p->FindElement("list", false));
+    TPDAUIEngineElement* bar = list != nullptr ? list->scrollBar : nullptr;
+    if (bar != nullptr) {
+      ASSERT_TRUE(bar->visible) << name;
+      bar->isFocusable = true;
+    }
+    std::string const from = c.from;
+    p->SetFocus(from.empty() ? nullptr : from == "bar" ? bar : p->FindElement(c.from, false));
+    switch (c.op) {
+      case 'n': p->FocusNext(); break;
+      case 'p': p->FocusPrevious(); break;
+      case 'u': p->FocusUp(); break;
+      default: p->FocusDown(); break;
+    }
+    std::string const got = p->focused == nullptr ? "none" : p->focused == bar ? "bar" : p->focused->id.c_str();
+    EXPECT_EQ(got, c.to) << name;
+  }
 }
