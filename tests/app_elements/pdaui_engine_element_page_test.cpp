@@ -558,3 +558,27 @@ TEST(PageFocus, MovesRoundTheTree) {
     EXPECT_EQ(got, c.to) << name;
   }
 }
+
+// A press outside every popup closes them all, each menu's close command reaching the page.
+TEST(PagePopups, APressOutsideClosesThem) {
+  PageSkin s("page_popup_press");
+  s.skin.File("pageP.xml", "<page/>");
+  auto* p = new NamedPage("pageP");
+  s.Engine().ShowPage(p, nullptr);
+  TPDAUIEngineElementMenu first, second;
+  first.onHideCommand = "first closed";
+  second.onHideCommand = "second closed";
+  for (TPDAUIEngineElementMenu* m : {&first, &second}) {
+    m->engine = &s.Engine();
+    m->page = p;
+    m->SetBounds(0, 0, 50, 50);
+    p->ShowPopup(m);
+  }
+  p->commands.clear();
+  s.Engine().OnMouseDown(200, 300, 0, 0, 0);
+  s.Engine().OnMouseUp(200, 300, 0);
+  EXPECT_TRUE(p->popups.empty());
+  EXPECT_EQ(p->commands, (std::vector<std::string>{"second closed", "first closed"}));
+  s.Engine().pages.clear();
+  delete p;
+}
