@@ -300,8 +300,13 @@ void TPDAUIEngineElementPage::RequestReload() {
 
 // Focus lands only on an element of the page's tree at this moment: the element is looked up by its id.
 void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {
-  TPDAUIEngineElementPage* p = Outermost(this);
-  if (p->closed) return;
+  // A closed page on the way out to the outermost one takes no focus change.
+  TPDAUIEngineElementPage* p = this;
+  while (true) {
+    if (p->closed) return;
+    if (p->parent == nullptr || p->parent->page == nullptr || p->parent->page == p) break;
+    p = p->parent->page;
+  }
   int const id = element != nullptr ? element->numericId : -1;
   if (p->focused != nullptr) {
     TPDAUIEngineElement* old = p->focused;

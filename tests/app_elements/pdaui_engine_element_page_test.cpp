@@ -384,6 +384,20 @@ TEST(PageFocus, ChangesAndTheirHook) {
   f.buttons[1]->enabled = false;
   p.FocusNext();
   EXPECT_EQ(p.focused, f.buttons[1]);
+
+  // A page hosted in an element works on the outer page, and a closed page on the way changes nothing.
+  f.buttons[0]->enabled = true;
+  NamedPage hosted("hosted");
+  hosted.parent = f.buttons[0];
+  hosted.SetFocus(f.buttons[0]);
+  EXPECT_EQ(p.focused, f.buttons[0]);
+  hosted.closed = true;
+  hosted.SetFocus(f.buttons[1]);
+  EXPECT_EQ(p.focused, f.buttons[0]);
+  hosted.closed = false;
+  p.Close(0);
+  hosted.SetFocus(f.buttons[1]);
+  EXPECT_EQ(p.focused, f.buttons[0]);
 }
 
 // A menu shown while a button has the focus gives it back on closing and sends its close command once;
