@@ -1,5 +1,6 @@
 #include "app/elements/pdaui_engine_element.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -518,7 +519,8 @@ void TPDAUIEngineElement::OnCommand(TPDAUIEngineCommand* command) {
 
 void TPDAUIEngineElement::Detach() {
   TPDAUIEngineElementPage* p = GetPage();
-  if (p != nullptr && IsPopup()) p->popups.clear();
+  // Only this popup leaves: the page's other popups stay open.
+  if (p != nullptr) p->popups.erase(std::remove(p->popups.begin(), p->popups.end(), this), p->popups.end());
   if (timerRunning) {
     if (engine != nullptr) {
       engine->RemoveElementTimer(this);

@@ -1,14 +1,20 @@
 #include "app/elements/pdaui_engine_element_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_xml.h"
+#include "app/uiengine/pdaui_engine_style_sheet.h"
 #include "engine/base/fichero_zkv.h"
+#include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/vectores.h"
 
 namespace {
@@ -74,8 +80,10 @@ bool TPDAUIEngineElementPage::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* /
     *stream >> marker >> pageTag;
     ok = TPDAUIEngineElementBox::Create(e, this, up, nullptr, stream);
     char last = 0;
-    *stream >> arrowKeysChangeFocus >> last;
-    if (last != '_') {
+    // A record cut short reads as a wrong closing byte: eof turns true on the first read past the end.
+    if (!stream->eof()) *stream >> arrowKeysChangeFocus;
+    if (!stream->eof()) *stream >> last;
+    if (stream->eof() || last != '_') {
       if (e != nullptr) e->ShowErrorMessage("Error opening page, last byte must be '_'.", "Open page");
       ok = false;
     }
@@ -129,6 +137,141 @@ void TPDAUIEngineElementPage::Draw(IDC& dc, int x, int y) {
   if (visible && !closed) TPDAUIEngineElementBox::Draw(dc, x, y);
 }
 
+void TPDAUIEngineElementPage::OnMouseUp(int x, int y, int button, bool& handled) {
+  bool const dragged = engine != nullptr && engine->moved;
+  if (button == 0 && !dragged && enabled && !onCommand.IsEmpty()) {
+    RaiseCommand(onCommand.c_str(), x, y, false);
+    handled = true;
+    return;
+  }
+  TPDAUIEngineElementBox::OnMouseUp(x, y, button, handled);
+}
+
+void TPDAUIEngineElementPage::OnKeyUp(int key, bool& handled, int a) {
+  constexpr int kEscape = 27;
+  if (key != kEscape) {
+    TPDAUIEngineElementBox::OnKeyUp(key, handled, a);
+    return;
+  }
+  TPDAUIEngineCommand cancel(this, "cancel");
+  OnCommand(&cancel);
+  handled = cancel.handled != 0;
+}
+
+uint8_t TPDAUIEngineElementPage::RaiseCommand(char const* text, int x, int y, bool /*playSound*/) {
+  TPDAUIEngineCommand command(this, text, x, y);
+  OnCommand(&command);
+  return command.result;
+}
+
+// Popups of the tree leave the list as their elements detach; others stay with the page.
+void TPDAUIEngineElementPage::Detach() {
+  TPDAUIEngineElementBox::Detach();
+  pressedElement = keyDownElement = focused = nullptr;
+  resources.Clear();
+  // The page's own pictures belonged to the cache just emptied.
+  for (TPDAUIEngineBackground& b : backgrounds) b.image = nullptr;
+}
+
+void TPDAUIEngineElementPage::Save(TFicheroZKV& f) {
+  TPDAUIEngineElementBox::Save(f);
+  f << arrowKeysChangeFocus << '_';
+}
+
+int TPDAUIEngineElementPage::GetMemorySize() {
+  int64_t n = int64_t{TPDAUIEngineElementBox::GetMemorySize()} - static_cast<int64_t>(sizeof(TPDAUIEngineElementBox)) +
+              static_cast<int64_t>(sizeof(TPDAUIEngineElementPage)) + resources.GetMemorySize();
+  return static_cast<int>(std::min<int64_t>(n, INT32_MAX));
+}
+
+void TPDAUIEngineElementPage::OnFocusChanged(TPDAUIEngineElement* /*element*/) {}
+
+bool TPDAUIEngineElementPage::RequiresOpenGL() { return false; }
+
+bool TPDAUIEngineElementPage::WantsContinuousRedraw() { return false; }
+
+namespace {
+
+bool HasAttribute(TPDAUIEngineXml const& node, char const* name) {
+  DString value;
+  node.GetAttribute(value, name, "\x01", -1);
+  return !(value == "\x01");
+}
+
+// The node keeps its own attributes, takes the root's others and copies of the root's children.
+void MergeUserControl(TPDAUIEngineXml& node, TPDAUIEngineXml& root) {
+  Vector<DString> names(10, 10);
+  root.GetAttributeNames(names);
+  DString value;
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    char const* name = names.Item(i).c_str();
+    if (HasAttribute(node, name)) continue;
+    node.SetAttribute(name, root.GetAttribute(value, name, "", -1).c_str());
+  }
+  root.attributes.Clear(true);
+  node.CopyFrom(root);
+  node.SetAttribute("usercontrolexpanded", "true");
+}
+
+}  // namespace
+
+void TPDAUIEngineElementPage::Load(TPDAUIEngine* e, TPDAUIEngineElementPage* lookup, int /*unused*/,
+                                   char const* pageName) {
+  if (lookup == nullptr) lookup = this;
+  resources.engine = e;
+  DString error;
+  std::unique_ptr<TFicheroZKV> compiled(resources.OpenCompiledPage(pageName, error));
+  if (compiled != nullptr) {
+    uint32_t const size = compiled->FileSize();
+    std::vector<char> bytes(size);
+    bool const read = size == 0 || compiled->LeeTokenBin(bytes.data(), static_cast<int>(size), nullptr, 0);
+    compiled->Cierra();
+    compiled.reset();
+    TFicheroZKVdatos memory(FZKV_READ | FZKV_BINARY, bytes.data(), read ? static_cast<int>(size) : 0);
+    TPDAUIEngineElementPage::Create(e, this, nullptr, nullptr, &memory);
+  } else {
+    std::string const file = std::string(pageName != nullptr ? pageName : "") + ".xml";
+    DString lookupError;
+    DString text = lookup->resources.ReadSkinTextFile(file.c_str(), lookupError);
+    TPDAUIEngineXml root;
+    std::string why = lookupError.c_str();
+    bool ok = !text.IsEmpty();
+    if (ok) {
+      std::vector<char> buffer(text.c_str(), text.c_str() + std::strlen(text.c_str()) + 1);
+      // A text that does not parse would build a page from a broken tree, shown as if whole.
+      ok = root.Parse(buffer.data());
+      if (!ok) why = "the text is not a page description";
+    }
+    if (!ok) {
+      if (e != nullptr) {
+        std::string const message = "Error loading " + file + ": " + why;
+        e->ShowErrorMessage(message.c_str(), "Open page");
+        e->Terminate();
+      }
+      return;
+    }
+    VectorP<TPDAUIEngineXml> controls(10, 10, false);
+    root.FindDescendants("usercontrol", controls);
+    for (int32_t i = 0; i < controls.Count(); ++i) {
+      TPDAUIEngineXml& node = controls.Item(i);
+      DString type;
+      node.GetAttribute(type, "type", "", -1);
+      std::string const controlFile = std::string(type.c_str()) + ".xml";
+      DString controlError;
+      DString controlText = lookup->resources.ReadSkinTextFile(controlFile.c_str(), controlError);
+      if (controlText.IsEmpty()) continue;
+      std::vector<char> buffer(controlText.c_str(), controlText.c_str() + std::strlen(controlText.c_str()) + 1);
+      TPDAUIEngineXml control;
+      if (!control.Parse(buffer.data())) continue;
+      MergeUserControl(node, control);
+    }
+    if (e != nullptr) TPDAUIEngineStyleSheet::Apply(e->skinSettings.styleRules, root);
+    TPDAUIEngineElementPage::Create(e, this, lookup->parent, &root, nullptr);
+  }
+  TranslateTexts();
+  AdjustFont();
+}
+
 bool TPDAUIEngineElementPage::NeedsReload() {
   if (closed || engine == nullptr) return false;
   TPDAUIEngineSkinSettings const& s = engine->skinSettings;
@@ -157,20 +300,29 @@ void TPDAUIEngineElementPage::RequestReload() {
 
 // Focus lands only on an element of the page's tree at this moment: the element is looked up by its id.
 void TPDAUIEngineElementPage::SetFocus(TPDAUIEngineElement* element) {
-  TPDAUIEngineElementPage* p = Outermost(this);
-  if (p->closed) return;
+  // A closed page on the way out to the outermost one takes no focus change.
+  TPDAUIEngineElementPage* p = this;
+  while (true) {
+    if (p->closed) return;
+    if (p->parent == nullptr || p->parent->page == nullptr || p->parent->page == p) break;
+    p = p->parent->page;
+  }
   int const id = element != nullptr ? element->numericId : -1;
   if (p->focused != nullptr) {
     TPDAUIEngineElement* old = p->focused;
     p->focused = nullptr;
     if (old->engine == p->engine) old->OnLostFocus();
-    // A handler moved the focus meanwhile.
-    if (p->focused != nullptr) return;
+    // A handler moved the focus meanwhile: its choice stands.
+    if (p->focused != nullptr) {
+      p->OnFocusChanged(p->focused);
+      return;
+    }
   }
   p->focused = p->FindById(id);
   if (p->focused != nullptr) {
     p->focused->OnGotFocus();
     p->focused->ScrollIntoView();
+    p->OnFocusChanged(p->focused);
   }
 }
 
@@ -208,6 +360,10 @@ void TPDAUIEngineElementPage::ClosePopup(TPDAUIEngineElement* element) {
     }
   }
   if (p->engine != nullptr) p->engine->Invalidate(0);
+  if (auto* menu = dynamic_cast<TPDAUIEngineElementMenu*>(element); menu != nullptr && !menu->onHideCommand.IsEmpty()) {
+    TPDAUIEngineCommand hidden(menu, menu->onHideCommand.c_str());
+    p->OnCommand(&hidden);
+  }
   if (!restored) p->focused = nullptr;
 }
 
@@ -255,6 +411,11 @@ void TPDAUIEngineElementPage::FocusBy(int direction) {
   int at = -1;
   for (int i = 0; i < n && p->focused != nullptr; ++i) {
     if (&list[i] == p->focused) at = i;
+  }
+  // A focused scroll bar is not in the list: the scan goes on from its box, into the box's content.
+  for (int i = 0; i < n && at < 0 && p->focused != nullptr; ++i) {
+    auto* box = dynamic_cast<TPDAUIEngineElementBox*>(&list[i]);
+    if (box != nullptr && box->scrollBar == p->focused) at = i;
   }
   int first = direction > 0 ? 0 : n - 1;
   int count = n;

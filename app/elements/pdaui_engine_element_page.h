@@ -28,14 +28,35 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
               TPDAUIEngineXml const* node, TFicheroZKV* stream) override;
   // Only while visible and not closed.
   void Draw(IDC& dc, int x, int y) override;
+  // A tap that did not drag raises the page's own onCommand (without its sound) and is handled.
+  void OnMouseUp(int x, int y, int button, bool& handled) override;
+  // Escape becomes the command "cancel", handled unless the page's OnCommand cleared `handled`.
+  void OnKeyUp(int key, bool& handled, int a) override;
+  // Leaving the stack: focus, popups and cached images go with the tree.
+  void Detach() override;
+  // To the page's own OnCommand, the page as sender; the command's result.
+  uint8_t RaiseCommand(char const* text, int x, int y, bool playSound) override;
+  // The compiled page: the box record, arrowKeysChangeFocus, a closing "_".
+  void Save(TFicheroZKV& stream) override;
+  // The page, its tree and scroll bar through their own answers, and its resources.
+  int GetMemorySize() override;
+
   // Built again in place through the class's own Create, its texts translated, sent "load", laid out
   // at its bounds and redrawn.
   virtual void Reload();
   // A rebuild at the next drawing.
   virtual void RequestReload();
+  // Builds the page of that name: its compiled page when the skin has one, else its XML text with
+  // every user control merged and the style sheet applied; then texts translated and fonts adjusted.
+  // Resources of `lookup` find the files and its parent becomes the page's parent. A page with
+  // neither form, or whose text does not parse, shows why and ends the program.
+  virtual void Load(TPDAUIEngine* engine, TPDAUIEngineElementPage* lookup, int unused, char const* pageName);
+  // After every change of the focus, with the element now focused (or none).
+  virtual void OnFocusChanged(TPDAUIEngineElement* element);
+  virtual bool RequiresOpenGL();
   // Whether the message loop repaints whenever it is idle while this page is on top (the map page's
   // moving picture); no by default.
-  virtual bool WantsContinuousRedraw() { return false; }
+  virtual bool WantsContinuousRedraw();
   // Unless closed: whether the skin, theme, orientation or language changed since the page was built,
   // or the scale by more than 0.5.
   bool NeedsReload();

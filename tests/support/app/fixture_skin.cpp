@@ -26,6 +26,10 @@ FixtureSkin::FixtureSkin(std::string const& folder)
 
 FixtureSkin::~FixtureSkin() = default;
 
+void FixtureSkin::File(std::string const& name, std::string const& bytes) {
+  WriteFileBytes(dir_ + "/fixture/" + name, bytes);
+}
+
 void FixtureSkin::Image(std::string const& name, int width, int height, std::vector<Block> const& blocks) {
   TDibIG dib;
   ASSERT_TRUE(dib.Crea(width, -height, 24));

@@ -28,6 +28,9 @@ class FixtureSkin {
   // A 24-bit image of that size, black where no block lies.
   void Image(std::string const& name, int width, int height, std::vector<Block> const& blocks);
 
+  // A file of the skin (a page, a user control, a compiled page) with those bytes.
+  void File(std::string const& name, std::string const& bytes);
+
   TPDAUIEngine& Engine() { return *engine_; }
   TPDAUIEngineResources& Resources() { return *resources_; }
   TPDAUIEngineSkinSettings& Settings() { return engine_->skinSettings; }
