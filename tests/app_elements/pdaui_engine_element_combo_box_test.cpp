@@ -401,3 +401,191 @@ TEST(ComboBoxKeys, SelectionTextsAndOpening) {
   c.OnKeyDown(kEscape, handled);
   EXPECT_FALSE(c.pressed);
 }
+
+namespace {
+
+uint16_t C565(int r, int g, int b) { return TColorIG(r, g, b).Col16bits_565(); }
+
+// A combo box 100 × 20 with a colour per state (background r = 40 × state, border g = 40 × state + 20),
+// a pressed border 2 wide, the 12 × 8 arrows in two colours and three rows.
+struct DrawnCombo {
+  explicit DrawnCombo(int align) {
+    TPDAUIEngineSkinSettings& k = cs.s.engine.skinSettings;
+    k.commonImages[TPDAUIEngineSkinSettings::kCommonComboDropDown] = "arrow";
+    k.commonImages[TPDAUIEngineSkinSettings::kCommonComboDropDownPressed] = "arrowPressed";
+    cs.AddImage("arrow", 12, 8, TColorIG(0, 0, 248));
+    cs.AddImage("arrowPressed", 12, 8, TColorIG(0, 248, 248));
+    cs.Make(c);
+    for (int st = 0; st < TPDAUIEngineElement::kNumStates; ++st) {
+      c.backgrounds[st].kind = TPDAUIEngineBackground::kColour;
+      c.backgrounds[st].colour = TColorIG(40 * st + 8, 0, 0);
+      c.borders[st].style = TPDAUIEngineBorder::kSolid;
+      c.borders[st].width = 1;
+      c.borders[st].colour = TColorIG(0, 40 * st + 20, 0);
+    }
+    c.borders[TPDAUIEngineElement::kPressed].width = 2;
+    c.align = align;
+    cs.Rows(c, 3, 20);
+    c.SetBounds(0, 0, 100, 20);
+    dc.rasterizer = &canvas.r;
+  }
+  ~DrawnCombo() { dc.rasterizer = nullptr; }
+  void Draw() {
+    canvas.Fill(0);
+    cs.font->drawn.clear();
+    c.Draw(dc, 0, 0);
+  }
+  static uint16_t Fill(int st) { return C565(40 * st + 8, 0, 0); }
+  static uint16_t Edge(int st) { return C565(0, 40 * st + 20, 0); }
+
+  ComboScene cs;
+  Combo c;
+  Lienzo canvas{110, 24};
+  IDCdir dc;
+};
+
+uint16_t const kArrow = C565(0, 0, 248), kArrowPressed = C565(0, 248, 248);
+
+}  // namespace
+
+TEST(ComboBoxDrawing, StatesBackgroundsBordersAndArrow) {
+  using E = TPDAUIEngineElement;
+  struct Case {
+    char const* name;
+    int state;
+    uint16_t arrow;  // 0: none
+  };
+  std::vector<Case> const cases = {{"normal", E::kNormal, kArrow},
+                                   {"focus", E::kFocus, kArrow},
+                                   {"hover", E::kHover, kArrow},
+                                   {"pressed", E::kPressed, kArrow},
+                                   {"open", E::kPressed, kArrowPressed},
+                                   {"disabled", E::kDisabled, 0}};
+  for (Case const& k : cases) {
+    DrawnCombo d(E::kStart);
+    std::string const n = k.name;
+    if (n == "focus") d.cs.s.page.focused = &d.c;
+    if (n == "hover") d.c.hover = true;
+    if (n == "pressed") d.c.pressed = true;
+    if (n == "open") d.c.ShowList();
+    if (n == "disabled") d.c.enabled = false;
+    d.cs.s.page.focused = n == "focus" ? &d.c : nullptr;
+    d.Draw();
+    EXPECT_EQ(d.canvas.At(0, 10), DrawnCombo::Edge(k.state)) << n;
+    EXPECT_EQ(d.canvas.At(50, 0), DrawnCombo::Edge(k.state)) << n;
+    // The pressed border is 2 wide and the pressed background starts inside it.
+    int const inset = k.state == E::kPressed ? 2 : 1;
+    EXPECT_EQ(d.canvas.At(inset - 1, 10), DrawnCombo::Edge(k.state)) << n;
+    EXPECT_EQ(d.canvas.At(inset, 10), DrawnCombo::Fill(k.state)) << n;
+    EXPECT_EQ(d.canvas.At(50, 10), DrawnCombo::Fill(k.state)) << n;
+    // Arrow at x = 100 - 12 - 4, centred: rows 6 to 13.
+    if (k.arrow != 0) {
+      EXPECT_EQ(d.canvas.Extension(6, k.arrow), std::make_pair(84, 95)) << n;
+      EXPECT_EQ(d.canvas.At(90, 5), DrawnCombo::Fill(k.state)) << n;
+      EXPECT_EQ(d.canvas.At(90, 13), k.arrow) << n;
+      EXPECT_EQ(d.canvas.At(90, 14), DrawnCombo::Fill(k.state)) << n;
+    } else {
+      EXPECT_EQ(d.canvas.Cuenta(kArrow) + d.canvas.Cuenta(kArrowPressed), 0) << n;
+    }
+    EXPECT_TRUE(d.canvas.GuardaIntacta());
+  }
+}
+
+TEST(ComboBoxDrawing, AlignPlacesTheTextTheArrowAndTheSelectedImage) {
+  using E = TPDAUIEngineElement;
+  struct Case {
+    int align;
+    bool rightToLeft;
+    bool image;
+    TRectIG text;
+    int flags;
+    int arrowLeft;
+    int imageLeft;  // -1: none drawn
+  };
+  // Content (3, 3, 97, 17); arrow reservation 12 + padding 2; the 6 × 6 image at d = (14 - 6) / 2 = 4.
+  std::vector<Case> const cases = {
+      {E::kStart, false, false, TRectIG(3, 3, 83, 17), 0x40024, 84, -1},
+      {E::kAuto, false, false, TRectIG(3, 3, 83, 17), 0x40024, 84, -1},
+      {E::kCenter, false, false, TRectIG(3, 3, 97, 17), 0x40025, 0, -1},
+      {E::kEnd, false, false, TRectIG(17, 3, 97, 17), 0x40026, 0, -1},
+      {E::kStretch, false, false, TRectIG(3, 3, 97, 17), 0x40024, 0, -1},
+      {E::kAuto, true, false, TRectIG(17, 3, 97, 17), 0x40026, 0, -1},
+      // The image beside the text: at text left + d for Start, ending at text right - d otherwise.
+      {E::kStart, false, true, TRectIG(13, 3, 83, 17), 0x40024, 84, 7},
+      {E::kEnd, false, true, TRectIG(17, 3, 87, 17), 0x40026, 0, 87},
+  };
+  for (Case const& k : cases) {
+    DrawnCombo d(k.align);
+    d.cs.s.engine.skinSettings.rightToLeft = k.rightToLeft;
+    d.c.value = "shown";
+    d.c.padding.inner = 0;
+    TDibIG* picture = d.cs.AddImage("row", 6, 6, TColorIG(248, 248, 0));
+    d.c.list->items[1].image = picture;
+    d.c.list->selectedIndex = 1;
+    d.c.hideImageInSelectedItem = !k.image;
+    d.Draw();
+    std::string const n = std::to_string(k.align) + (k.rightToLeft ? " rtl" : "") + (k.image ? " image" : "");
+    ASSERT_EQ(d.cs.font->drawn.size(), 1u) << n;
+    EXPECT_EQ(d.cs.font->drawn[0].text, "shown") << n;
+    EXPECT_EQ(d.cs.font->drawn[0].rect, k.text) << n;
+    EXPECT_EQ(d.cs.font->drawn[0].flags, k.flags) << n;
+    EXPECT_EQ(d.canvas.Extension(6, kArrow).first, k.arrowLeft) << n;
+    uint16_t const yellow = C565(248, 248, 0);
+    if (k.imageLeft < 0) {
+      EXPECT_EQ(d.canvas.Cuenta(yellow), 0) << n;
+    } else {
+      EXPECT_EQ(d.canvas.Cuenta(yellow), 36) << n;
+      EXPECT_EQ(d.canvas.Extension(7, yellow), std::make_pair(k.imageLeft, k.imageLeft + 5)) << n;
+    }
+  }
+  // A selection outside the rows draws no row image.
+  DrawnCombo d(E::kStart);
+  d.c.hideImageInSelectedItem = false;
+  d.c.list->items[0].image = d.cs.AddImage("row", 6, 6, TColorIG(248, 248, 0));
+  d.c.list->selectedIndex = 7;
+  d.Draw();
+  EXPECT_EQ(d.canvas.Cuenta(C565(248, 248, 0)), 0);
+}
+
+namespace {
+
+// A self-painting combo box: the list's rows come back to it.
+class PaintingCombo : public Combo {
+ public:
+  struct Row {
+    TRectIG rect;
+    int index;
+    bool selected;
+  };
+  void DrawItem(IDC& /*dc*/, int l, int t, int r, int b, int index, bool selected) override {
+    rows.push_back({TRectIG(l, t, r, b), index, selected});
+  }
+  std::vector<Row> rows;
+};
+
+}  // namespace
+
+TEST(ComboBoxDrawing, ASelfPaintingSubclassPaintsEveryRow) {
+  ComboScene cs;
+  PaintingCombo c;
+  cs.Make(c);
+  cs.Rows(c, 3, 20);
+  c.list->ownerDraw = true;
+  c.list->drawItemCallback = &Combo::DrawItemOfCombo;
+  c.list->drawItemUserData = &c;
+  c.list->selectedIndex = 1;
+  c.SetBounds(0, 0, 100, 20);
+  c.ShowList();
+  Lienzo canvas(110, 120);
+  IDCdir dc;
+  dc.rasterizer = &canvas.r;
+  c.list->Draw(dc, 0, 0);
+  dc.rasterizer = nullptr;
+  ASSERT_EQ(c.rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(c.rows[i].index, i);
+    EXPECT_EQ(c.rows[i].selected, i == 1);
+    EXPECT_EQ(c.rows[i].rect.bottom - c.rows[i].rect.top, 20) << i;
+  }
+  EXPECT_EQ(c.rows[1].rect.top - c.rows[0].rect.top, 20);
+}
