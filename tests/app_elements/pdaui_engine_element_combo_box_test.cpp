@@ -83,7 +83,7 @@ struct ComboScene {
     s.page.tree.push_back(c.list);
   }
   void Rows(Combo& c, int n, int pitch) {
-    for (int i = 0; i < n; ++i) c.list->AddItem(List::ListBoxItem(("row" + std::to_string(i)).c_str(), nullptr, nullptr));
+    for (int i = 0; i < n; ++i) c.list->AddItem(List::ListBoxItem((std::string("row") + std::to_string(i)).c_str(), nullptr, nullptr));
     c.list->minimumItemHeight = pitch;
   }
   TDibIG* AddImage(char const* name, int w, int h, TColorIG colour) {
