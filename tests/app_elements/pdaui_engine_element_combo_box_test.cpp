@@ -589,3 +589,91 @@ TEST(ComboBoxDrawing, ASelfPaintingSubclassPaintsEveryRow) {
   }
   EXPECT_EQ(c.rows[1].rect.top - c.rows[0].rect.top, 20);
 }
+
+namespace {
+
+class RecordingPage : public TPDAUIEngineElementPage {
+ public:
+  void OnCommand(TPDAUIEngineCommand* c) override { received.push_back(c->command.c_str()); }
+  std::vector<std::string> received;
+};
+
+}  // namespace
+
+// Through the engine's own input: a tap opens the list below the box, a tap on a row chooses it and
+// closes the list; Enter opens it from the keyboard and Escape closes it again.
+TEST(ComboBoxInput, TapsAndKeysThroughTheEngine) {
+  quorv_test::HeadlessEngine engine;
+  engine.skinSettings.screenWidth = 240;
+  engine.skinSettings.screenHeight = 320;
+  RecordingPage outer;
+  outer.resources.engine = &engine;
+  outer.Create(&engine, &outer, nullptr, nullptr, nullptr);
+  engine.pages.push_back(&outer);
+  auto* c = new Combo;
+  outer.AddChild(c, nullptr, nullptr);
+  for (int i = 0; i < 5; ++i) c->list->AddItem(List::ListBoxItem((std::string("row") + std::to_string(i)).c_str(), nullptr, nullptr));
+  c->list->minimumItemHeight = 20;
+  c->onCommand = "picked";
+  c->minimumHeight = 30;
+  outer.SetBounds(0, 0, 240, 320);
+  TRectIG const box = c->GetScreenRect();
+  ASSERT_GT(box.bottom, box.top);
+  engine.OnMouseDown(box.left + 5, box.top + 5, 0, 0, 0);
+  engine.OnMouseUp(box.left + 5, box.top + 5, 0);
+  ASSERT_EQ(outer.popups.size(), 1u);
+  EXPECT_EQ(outer.popups[0], c->list);
+  TRectIG const list = c->list->GetScreenRect();
+  EXPECT_EQ(list.top, box.bottom + 1);
+  int const rowY = list.top + 3 + 2 * 20 + 5;
+  engine.OnMouseDown(list.left + 10, rowY, 0, 0, 0);
+  engine.OnMouseUp(list.left + 10, rowY, 0);
+  EXPECT_TRUE(outer.popups.empty());
+  EXPECT_EQ(outer.received, std::vector<std::string>{"picked"});
+  EXPECT_EQ(c->GetSelectedIndex(), 2);
+  EXPECT_EQ(outer.focused, c);
+
+  engine.OnKeyDown(13);
+  engine.OnKeyUp(13);
+  ASSERT_EQ(outer.popups.size(), 1u);
+  EXPECT_EQ(outer.focused, c->list);
+  engine.OnKeyDown(27);
+  engine.OnKeyUp(27);
+  EXPECT_TRUE(outer.popups.empty());
+  EXPECT_EQ(outer.focused, c);
+  engine.pages.clear();
+}
+
+// "A" for the height, the shown text for the width, each with paddings and two borders, then the
+// minimum and maximum; the bounds hand the paddings and the border to the list.
+TEST(ComboBoxSizes, PreferredSizesAndTheListsFrame) {
+  struct Case {
+    int minimum;
+    int maximum;
+    int height;
+    int width;
+  };
+  // The recording font: a line as high as the size (4), each character half as wide (2).
+  std::vector<Case> const cases = {{0, 1000, 4 + 4 + 2, 8 + 4 + 2}, {12, 1000, 12, 14}, {0, 9, 9, 9}};
+  for (Case const& k : cases) {
+    ComboScene cs;
+    Combo c;
+    cs.Make(c);
+    c.value = "abcd";
+    c.minimumHeight = c.minimumWidth = k.minimum;
+    c.maximumHeight = c.maximumWidth = k.maximum;
+    EXPECT_EQ(c.GetPreferredHeight(100), k.height) << k.minimum << " " << k.maximum;
+    EXPECT_EQ(c.GetPreferredWidth(0), k.width) << k.minimum << " " << k.maximum;
+  }
+  ComboScene cs;
+  Combo c;
+  cs.Make(c);
+  c.padding.left = 5;
+  c.padding.inner = 3;
+  c.borders[TPDAUIEngineElement::kNormal].width = 4;
+  c.SetBounds(1, 2, 50, 20);
+  EXPECT_EQ(c.list->padding.left, 5);
+  EXPECT_EQ(c.list->padding.inner, 3);
+  EXPECT_EQ(c.list->borders[TPDAUIEngineElement::kNormal].width, 4);
+  EXPECT_EQ(c.left + c.top + c.width + c.height, 73);
+}
