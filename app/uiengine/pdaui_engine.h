@@ -282,6 +282,9 @@ class TPDAUIEngine {
   bool inputDisabled = false;
   // While DrawPages runs.
   bool drawing = false;
+  // Above 0 while OnTimerTick walks the element timers, nested loops inside a timer included; elements
+  // that a timer handler removes are not deleted before the walk has ended.
+  int timerWalkDepth = 0;
   // The one context every page draws into; the platform binds it to its double buffer.
   IDCdir dc;
   // Pointer state: from a press to its release, whether it left the drag square, where, with which

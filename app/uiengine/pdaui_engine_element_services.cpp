@@ -41,6 +41,7 @@ void TPDAUIEngine::OnTimerTick() {
   // A timer's OnTimer may stop timers, its own among them, or show and close pages: the walk goes over
   // copies, and visits only what is still on the stack and still running.
   std::vector<TPDAUIEngineElementPage*> const stack = pages;
+  ++timerWalkDepth;
   for (auto p = stack.rbegin(); p != stack.rend(); ++p) {
     if (std::find(pages.begin(), pages.end(), *p) == pages.end()) continue;
     std::vector<int> const ids = (*p)->timers;
@@ -56,6 +57,7 @@ void TPDAUIEngine::OnTimerTick() {
       }
     }
   }
+  --timerWalkDepth;
   if (LongPresses()) return;
   keysManager.Tick();
 }
