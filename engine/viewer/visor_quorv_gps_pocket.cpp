@@ -43,17 +43,6 @@ constexpr uint32_t kFlagsSiNoError = 20;
 constexpr uint32_t kFlagsAviso = 0;
 constexpr int32_t kRespuestaSi = 6;
 
-// Language lines.
-constexpr int kLineaTitulo = 1;             // DivizADI
-constexpr int kLineaFotoNoEncontrada = 50;  // DivizADI
-constexpr int kLineaIndiceMapas = 54;       // Mapas
-constexpr int kLineaGpsDesconectado = 131;  // MovingMap
-constexpr int kLineaReanudarRuta = 197;     // MovingMap
-constexpr int kLineaSinTarjeta = 234;       // Menu
-constexpr int kLineaCrearCarpetas = 235;    // Menu
-constexpr int kLineaCarpetasCreadas = 236;  // Menu
-constexpr int kLineaCarpetasNoCreadas = 237;  // Menu
-constexpr int kLineaDatosDemo = 269;        // Opciones
 
 // The viewer element's data fields.
 constexpr TEnumCampo kCampoNoValor = 29;
@@ -76,7 +65,7 @@ constexpr int32_t kModoListaTracks = 0;
 std::atomic<bool> g_caja_error_gps{false};
 std::atomic<bool> g_caja_desconexion_gps{false};
 
-DString const& Titulo() { return TIdiomaDefGPS::Texto('E', kLineaTitulo); }
+DString const& Titulo() { return TIdiomaDefGPS::Texto('E', 1); }
 
 int32_t Caja(TDatos_QuorvGPS* datos, char const* texto, uint32_t flags) {
   if (datos == nullptr) return 0;
@@ -101,7 +90,7 @@ DString Con_Barra(DString carpeta) {
 // ---- The element part ----
 
 TElementoVisor::TElementoVisor(TVisor_QuorvGPSPocket& visor) : TElementoGPS(TipoObj_Visor, nullptr), visor_(visor) {
-  nom = TIdiomaDefGPS::Texto('E', kLineaTitulo).c_str();
+  nom = TIdiomaDefGPS::Texto('E', 1).c_str();
 }
 
 bool TElementoVisor::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
@@ -323,7 +312,7 @@ void TVisor_QuorvGPSPocket::On_GPS_Disconnected() {
   sonido.cd("symbols\\sounds\\current", true);
   TThreadPitidos::Global().Play_Wav(sonido.c_str(), false, kWavGeneral);
   int32_t const respuesta =
-      Caja(datos_pocket, TIdiomaDefGPS::Texto('R', kLineaGpsDesconectado).c_str(), kFlagsSiNoError);
+      Caja(datos_pocket, TIdiomaDefGPS::Texto('R', 131).c_str(), kFlagsSiNoError);
   g_caja_desconexion_gps.store(false);
   if (respuesta == kRespuestaSi) Set_MovingMap(-1);
 }
@@ -334,9 +323,8 @@ bool TVisor_QuorvGPSPocket::Show_Photo(TStringNomFitx const& fichero, DString& e
     TStringNomFitx copia(fichero);
     return callback_foto_views(callback_foto_views_user, copia, Titulo().c_str(), 1);
   }
-  error = TIdiomaDefGPS::Texto('E', kLineaFotoNoEncontrada);
-  error += " ";
-  error += fichero.nom_fitx_ext();
+  error = TIdiomaDefGPS::Texto('E', 50);
+  error.Sustituye("%s", fichero.nom_fitx_ext());
   return false;
 }
 
@@ -438,7 +426,7 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
   }
   Update_Current_Sound();
   if (config.HasToDownloadDemoData) {
-    if (Caja(datos_pocket, TIdiomaDefGPS::Texto('G', kLineaDatosDemo).c_str(), kFlagsSiNo) == kRespuestaSi &&
+    if (Caja(datos_pocket, TIdiomaDefGPS::Texto('G', 269).c_str(), kFlagsSiNo) == kRespuestaSi &&
         Download_Demo_Data()) {
       config.HasToDownloadDemoData = false;
     }
@@ -452,7 +440,7 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
     if (ultimo != nullptr && ultimo->posicion.Rellenado()) {
       DString entrada;
       ultimo->A_StrCurt(entrada);
-      DString pregunta = TIdiomaDefGPS::Texto('R', kLineaReanudarRuta);
+      DString pregunta = TIdiomaDefGPS::Texto('R', 197);
       pregunta.Sustituye("%s", entrada.c_str());
       tipo_pendiente = kPendienteReanudar;
       if (Caja(datos_pocket, pregunta.c_str(), kFlagsSiNo) != kRespuestaSi) config.IsRoutingNow = false;
@@ -478,8 +466,8 @@ void TVisor_QuorvGPSPocket::Check_Data_Folders() {
     if (!TStringNomFitx(carpeta.c_str(), false).Verifica_Existencia_Carpeta(false)) faltan = true;
   }
   if (!faltan) return;
-  if (Caja(datos_pocket, TIdiomaDefGPS::Texto('H', kLineaCrearCarpetas).c_str(), kFlagsSiNo) != kRespuestaSi) {
-    Caja(datos_pocket, TIdiomaDefGPS::Texto('H', kLineaCarpetasNoCreadas).c_str(), kFlagsAviso);
+  if (Caja(datos_pocket, TIdiomaDefGPS::Texto('H', 235).c_str(), kFlagsSiNo) != kRespuestaSi) {
+    Caja(datos_pocket, TIdiomaDefGPS::Texto('H', 237).c_str(), kFlagsAviso);
     return;
   }
   bool creadas = true;
@@ -489,7 +477,7 @@ void TVisor_QuorvGPSPocket::Check_Data_Folders() {
     if (nombre.Verifica_Existencia_Carpeta(false)) continue;
     if (!plat::MakeFolders(nombre.Nombre_Sistema().c_str())) creadas = false;
   }
-  Caja(datos_pocket, TIdiomaDefGPS::Texto('H', creadas ? kLineaCarpetasCreadas : kLineaCarpetasNoCreadas).c_str(),
+  Caja(datos_pocket, (creadas ? TIdiomaDefGPS::Texto('H', 236) : TIdiomaDefGPS::Texto('H', 237)).c_str(),
        kFlagsAviso);
 }
 
@@ -513,7 +501,7 @@ void TVisor_QuorvGPSPocket::SD_Changed(bool retirada) {
       plat::SleepMs(sondeo_tarjeta_ms);
     }
   }
-  Caja(datos_pocket, TIdiomaDefGPS::Texto('H', kLineaSinTarjeta).c_str(), kFlagsAviso);
+  Caja(datos_pocket, TIdiomaDefGPS::Texto('H', 234).c_str(), kFlagsAviso);
 }
 
 namespace {
@@ -539,10 +527,10 @@ void TVisor_QuorvGPSPocket::Load_Map_Index(TMonitorProc* monitor, bool forzar) {
   TEscaneoIndice escaneo{datos_pocket->indice, forzar};
   DString error;
   if (monitor != nullptr) {
-    monitor->Set_Texto_Proceso(TIdiomaDefGPS::Texto('K', kLineaIndiceMapas).c_str());
+    monitor->Set_Texto_Proceso(TIdiomaDefGPS::Texto('K', 54).c_str());
     Escanea_Indice(&escaneo, error, monitor);
   } else {
-    Ejecuta_Proceso_Lento(&Escanea_Indice, &escaneo, error, TIdiomaDefGPS::Texto('K', kLineaIndiceMapas).c_str(),
+    Ejecuta_Proceso_Lento(&Escanea_Indice, &escaneo, error, TIdiomaDefGPS::Texto('K', 54).c_str(),
                           nullptr, true, nullptr, false, false, nullptr);
   }
   indice_mapas_cargado = true;
