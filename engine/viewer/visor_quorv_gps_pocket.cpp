@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
@@ -211,7 +212,69 @@ void TVisor_QuorvGPSPocket::Bind_Document(TDatos_QuorvGPS* documento) {
   datos_pocket = documento;
   if (documento == nullptr) return;
   documento->Set_File_Opener(&TVisor_QuorvGPSPocket::Abre_Para_Documento, this);
+  documento->maps.Loader = &TVisor_QuorvGPSPocket::Cargador_Mapa;
+  documento->maps.Loader_Context = this;
+  documento->maps.Loader_Handover = &TVisor_QuorvGPSPocket::Paso_Cargador;
+  documento->maps.Loader_Handover_Context = this;
   documento->seleccionado = nullptr;
+}
+
+namespace {
+
+// An opening handed from a worker to the user-interface thread. Shared by both, so that a worker
+// that stops waiting leaves the request to the side that still holds it.
+struct TPeticionCarga {
+  TStringNomFitx nombre;
+  DString error;
+  std::atomic<bool> hecha{false};
+  std::atomic<bool> bien{false};
+};
+
+}  // namespace
+
+bool TVisor_QuorvGPSPocket::Cargador_Mapa(void* contexto, TStringNomFitx const& nombre, DString& error) {
+  auto* visor = static_cast<TVisor_QuorvGPSPocket*>(contexto);
+  if (visor->Abre_Archivo(nombre.c_str(), nullptr) != nullptr) return true;
+  error = TIdiomaDefGPS::Texto('E', 50);
+  error.Sustituye("%s", nombre.nom_fitx_ext());
+  return false;
+}
+
+bool TVisor_QuorvGPSPocket::Paso_Cargador(void* contexto, TStringNomFitx const& nombre, TMonitorProc* monitor,
+                                          DString& error) {
+  auto* visor = static_cast<TVisor_QuorvGPSPocket*>(contexto);
+  if (visor->parando.load()) return false;
+  auto peticion = std::make_shared<TPeticionCarga>();
+  peticion->nombre = nombre;
+  auto* enviada = new std::shared_ptr<TPeticionCarga>(peticion);
+  if (!plat::PostMessageW(visor->hWnd, kMensajeCargaMapa, 0, reinterpret_cast<LPARAM>(enviada))) {
+    delete enviada;
+    return false;
+  }
+  while (!peticion->hecha.load()) {
+    if (visor->parando.load() || (monitor != nullptr && monitor->HayStop())) return false;
+    plat::SleepMs(1);
+  }
+  error = peticion->error;
+  return peticion->bien.load();
+}
+
+bool TVisor_QuorvGPSPocket::On_Window_Message(uint32_t mensaje, WPARAM /*w_param*/, LPARAM l_param) {
+  if (mensaje != kMensajeCargaMapa) return false;
+  std::unique_ptr<std::shared_ptr<TPeticionCarga>> recibida(reinterpret_cast<std::shared_ptr<TPeticionCarga>*>(l_param));
+  TPeticionCarga& peticion = **recibida;
+  bool bien = false;
+  // A viewer that is stopping opens nothing more; its worker has stopped waiting.
+  if (!parando.load() && datos_pocket != nullptr) {
+    bien = datos_pocket->maps.Load_Map_By_Name(peticion.nombre, nullptr) != 0;
+    if (!bien) {
+      peticion.error = TIdiomaDefGPS::Texto('E', 50);
+      peticion.error.Sustituye("%s", peticion.nombre.nom_fitx_ext());
+    }
+  }
+  peticion.bien.store(bien);
+  peticion.hecha.store(true);
+  return true;
 }
 
 void TVisor_QuorvGPSPocket::Request_Repaint(TRepaintOptions const* opciones) { idc.Repaint(opciones); }

@@ -64,6 +64,9 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
 
   // Window message posted after the menu ticks were brought up to date.
   static constexpr uint32_t kMensajeChecks = 6102;
+  // The opening a worker hands to the user-interface thread (lParam: the request). Outside the
+  // numbers the application's own messages use.
+  static constexpr uint32_t kMensajeCargaMapa = 0x8000u + 0x5131u;
   // Polls of the storage card after an insertion.
   static constexpr uint32_t kEsperaTarjetaMs = 5000;
   static constexpr uint32_t kSondeoTarjetaMs = 500;
@@ -150,6 +153,14 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // The repaint the raster cell cache asks for when a cell has been loaded; its body comes with the
   // repaint gate.
   static void Cell_Repaint_Callback(void* visor);
+  // Serves a window message meant for the viewer (an opening handed over by a worker); false for
+  // any other message. User-interface thread.
+  bool On_Window_Message(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
+  // The map set's loader: opens the named map on the user-interface thread.
+  static bool Cargador_Mapa(void* visor, TStringNomFitx const& nombre, DString& error);
+  // The map set's loader for a worker: the opening is posted to the window and served there while
+  // the worker waits; false at once while the viewer is stopping, or when the monitor cancels.
+  static bool Paso_Cargador(void* visor, TStringNomFitx const& nombre, TMonitorProc* monitor, DString& error);
   // The document's file opener: opens the file in the calling thread.
   static TElementoGPS* Abre_Para_Documento(void* visor, char const* nombre);
 
@@ -200,7 +211,7 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   std::unique_ptr<TElementoGPS> elemento_props_movil;
   // Owned; written and read on the user-interface thread only, the thread itself reads nothing of it.
   std::atomic<TThreadStart*> thread_start{nullptr};
-  bool indice_mapas_cargado = false;
+  std::atomic<bool> indice_mapas_cargado{false};
   int32_t estado_anterior = -1;
   TGeoCode geocode_arranque;
   TStopwatch cronometro_pintado;
