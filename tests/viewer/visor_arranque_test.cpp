@@ -409,6 +409,8 @@ TEST_F(VisorArranque, FirstStartStepOpensTheCommandLineOrRestoresTheLastFiles) {
   std::vector<Caso> const casos = {
       {u"/x", false, true, {}, {"default.qjt"}, false},
       {u"ruta.gpx", false, true, {"ruta.gpx"}, {}, true},
+      // An unpaired surrogate is opened as typed, with the replacement character.
+      {u"a\xD800" u"b.gpx", false, true, {"a\xEF\xBF\xBD" "b.gpx"}, {}, true},
       {nullptr, true, true, {}, {"start.qjt"}, true},
       {nullptr, false, true, {}, {"default.qjt"}, false},
       {nullptr, false, false, {}, {}, true},
@@ -543,6 +545,19 @@ TEST_F(VisorArranque, StorageCardIsWaitedForAfterAnInsertion) {
   visor_->tarjeta_tras = 1 << 30;
   visor_->SD_Changed(false);
   EXPECT_EQ(app_.cajas, (std::vector<std::string>{"No storage card found."}));
+}
+
+// The facade's own viewer through both start steps and the facade's teardown, the start thread
+// still running or not.
+TEST_F(VisorArranque, FacadeViewerRunsBothStartStepsAndCloses) {
+  TVisor_QuorvGPSPocket* visor = motor_.visor;
+  ASSERT_NE(visor, nullptr);
+  visor->Carga_AutoOpen1(u"/x", 320, 240);
+  EXPECT_EQ(visor->idc.view_width, 320.0f);
+  TConfig::Global().Preguntar_Idiomas_Inicio = false;
+  visor->Carga_AutoOpen2();
+  EXPECT_NE(visor->thread_start.load(), nullptr);
+  TConfig::Global().Preguntar_Idiomas_Inicio = true;
 }
 
 }  // namespace
