@@ -294,7 +294,7 @@ TEST_F(VisorArranque, CallbacksAreCalledOnlyWhenRegistered) {
     EXPECT_EQ(v.tipo_pendiente, registrados ? 1 : 0);
     v.Show_Route_List();
     v.Show_Track_List();
-    EXPECT_EQ(v.tipo_pendiente, registrados ? 5 : 1 * 0);
+    EXPECT_EQ(v.tipo_pendiente, registrados ? 5 : 0);
     v.Notify_Data_Modified(nullptr);
     v.Update_Checks();
     // The window hears of the checks whether or not the application registered its callback.
@@ -425,7 +425,9 @@ TEST_F(VisorArranque, FirstStartStepOpensTheCommandLineOrRestoresTheLastFiles) {
     ASSERT_TRUE(quorv_test::WriteFileBytes(defecto, "list"));
     ASSERT_TRUE(quorv_test::WriteFileBytes(viejo, "old"));
     fs::remove(arranque);
-    if (k.hay_inicio) ASSERT_TRUE(quorv_test::WriteFileBytes(arranque, "start"));
+    if (k.hay_inicio) {
+      ASSERT_TRUE(quorv_test::WriteFileBytes(arranque, "start"));
+    }
     config.Cargar_Ultimos_Objetos = k.cargar_ultimos;
     v.Carga_AutoOpen1(k.linea, 300, 200);
     EXPECT_EQ(v.idc.view_width, 300.0f);
@@ -545,6 +547,34 @@ TEST_F(VisorArranque, StorageCardIsWaitedForAfterAnInsertion) {
   visor_->tarjeta_tras = 1 << 30;
   visor_->SD_Changed(false);
   EXPECT_EQ(app_.cajas, (std::vector<std::string>{"No storage card found."}));
+}
+
+// The resume question names the newest history entry and leaves its pending request; a no stops
+// the remembered routing. An entry without a position asks nothing.
+TEST_F(VisorArranque, ResumeQuestionNamesTheNewestHistoryEntry) {
+  VisorPrueba& v = *visor_;
+  TConfig& config = TConfig::Global();
+  config.Preguntar_Idiomas_Inicio = false;
+  config.AskReRoutingAtStart = true;
+  config.OffRoadOnRoadMode = 1;
+  config.IsRoutingNow = true;
+  TGeoCode destino;
+  destino.nombre_lugar = "Plaza Mayor";
+  destino.posicion.Set_Raw(100000, 200000);
+  documento_->flota.Add_To_History(destino);
+  TGeoCode* ultimo = documento_->flota.Peek_Last_Historic();
+  ASSERT_NE(ultimo, nullptr);
+  DString corto;
+  ultimo->A_StrCurt(corto);
+  app_.respuesta = 7;
+  v.Carga_AutoOpen2();
+  ASSERT_EQ(app_.cajas.size(), 1u);
+  EXPECT_EQ(app_.cajas[0], std::string("Continue the navigation to ") + corto.c_str() + "?");
+  EXPECT_EQ(v.tipo_pendiente, 45);
+  EXPECT_FALSE(static_cast<bool>(config.IsRoutingNow));
+  config.AskReRoutingAtStart = false;
+  config.OffRoadOnRoadMode = 0;
+  config.Preguntar_Idiomas_Inicio = true;
 }
 
 // The facade's own viewer through both start steps and the facade's teardown, the start thread
