@@ -467,7 +467,8 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen1(char16_t const* linea_comandos, int3
     }
     Update_Checks();
   }
-  if (config.OffRoadOnRoadMode == 1 && datos_pocket != nullptr && !datos_pocket->maps.Vector_Map_Capability(0)) {
+  if (config.OffRoadOnRoadMode == 1 && config.CambioMapa_MovingMap != 0 && datos_pocket != nullptr &&
+      !datos_pocket->maps.Vector_Map_Capability(0)) {
     Load_Map_Index(nullptr, false);
     if (!datos_pocket->maps.Vector_Map_Capability(0)) {
       config.OffRoadOnRoadMode = 0;
@@ -574,11 +575,25 @@ struct TEscaneoIndice {
   bool forzar;
 };
 
+void Cancela_Escaneo(void* progreso) { static_cast<Scan_Progress*>(progreso)->cancel.store(true); }
+
+// The scan stops when its monitor is cancelled: the monitor's cancel reaches the scan's own flag
+// for as long as the scan runs.
 bool Escanea_Indice(void* datos, DString& /*error*/, TMonitorProc* monitor) {
   auto* escaneo = static_cast<TEscaneoIndice*>(datos);
   Scan_Progress progreso;
-  if (monitor != nullptr && monitor->HayStop()) return false;
+  if (monitor != nullptr) {
+    TCriticalSectionLock l(TMonitorProc::Seccion_Monitores(), true);
+    if (monitor->HayStop()) return false;
+    monitor->contexto_cancel = &progreso;
+    monitor->func_cancel = &Cancela_Escaneo;
+  }
   escaneo->indice->Load_Or_Scan(&progreso, escaneo->forzar);
+  if (monitor != nullptr) {
+    TCriticalSectionLock l(TMonitorProc::Seccion_Monitores(), true);
+    monitor->func_cancel = nullptr;
+    monitor->contexto_cancel = nullptr;
+  }
   return true;
 }
 
