@@ -37,6 +37,14 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   using TCallbackVoid = void (*)(void* usuario);
   using TCallbackClosePage = void (*)(void* usuario, int32_t pagina);
 
+  // An entry of the stack of prompts and statistics dialogs still to show (last in, first out).
+  struct TElemPilaDlgStats {
+    int32_t tipo = 0;
+    // Not owned; may be null.
+    TElementoGPS* elemento = nullptr;
+    DString texto;
+  };
+
   // The interaction state of the map window (0: none).
   static constexpr int32_t kEstadoNinguno = 0;
   // A selected element is being edited.
@@ -234,4 +242,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TGeoCode posicion_seleccionada;
   // Automatic route recalculation is allowed.
   bool recalculo_ruta = true;
+  // Owns its entries.
+  VectorP<TElemPilaDlgStats> pila_dialogos{10, 10, true};
 };

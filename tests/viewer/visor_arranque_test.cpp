@@ -149,6 +149,18 @@ class ElementoInfo : public TElementoGPS {
 TEST_F(VisorArranque, SlotsAnswerAsTheTableSays) {
   VisorPrueba& v = *visor_;
   TVisor_QuorvGPS_Comun& c = v;
+  // Construction: ready, recalculation allowed, mobiles not placed, the stack 10/10, a cursor.
+  EXPECT_TRUE(c.listo.load());
+  EXPECT_TRUE(c.recalculo_ruta);
+  EXPECT_EQ(c.movil_pixel_x, -1000);
+  EXPECT_EQ(c.movil_pixel_y2, -1000);
+  EXPECT_EQ(c.pila_dialogos.Capacity(), 10);
+  EXPECT_EQ(c.pila_dialogos.Step(), 10);
+  ASSERT_NE(c.cursor_mapa, nullptr);
+  EXPECT_FALSE(c.cursor_mapa->activo);
+  EXPECT_TRUE(v.gracia_arranque);
+  EXPECT_EQ(v.estado_anterior, -1);
+  EXPECT_STREQ(v.fichero_trabajo.nom_fitx_ext(), "default.qjt");
   v.Reserved_7();
   EXPECT_FALSE(c.Reserved_13());
   bool salida = true;
