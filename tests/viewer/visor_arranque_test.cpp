@@ -275,14 +275,14 @@ TEST_F(VisorArranque, CallbacksAreCalledOnlyWhenRegistered) {
                                         : nullptr;
     v.callback_foto_views_user = u;
     v.callback_properties = registrados ? +[](void* u, TElementoGPS*, int32_t pagina) {
-      static_cast<Aplicacion*>(u)->llamadas.push_back("props " + std::to_string(pagina));
+      static_cast<Aplicacion*>(u)->llamadas.push_back(std::string("props ") + std::to_string(pagina));
       return 1;
     }
                                         : nullptr;
     v.callback_properties_user = u;
     v.callback_listas = registrados ? +[](void* u, TElementoGPS*, int32_t modo, TTipoObjetoGPS const*,
                                           EFlagsContextMenuElemGPS, char const*) {
-      static_cast<Aplicacion*>(u)->llamadas.push_back("lista " + std::to_string(modo));
+      static_cast<Aplicacion*>(u)->llamadas.push_back(std::string("lista ") + std::to_string(modo));
       return 1;
     }
                                     : nullptr;
