@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/campos.h"
 #include "engine/facade/config.h"
@@ -587,6 +588,32 @@ TEST_F(VisorArranque, ResumeQuestionNamesTheNewestHistoryEntry) {
   config.AskReRoutingAtStart = false;
   config.OffRoadOnRoadMode = 0;
   config.Preguntar_Idiomas_Inicio = true;
+}
+
+// The catalogue index is built once unless forced: with a monitor on the caller's thread, without
+// one as a slow process titled "Scanning maps".
+TEST_F(VisorArranque, MapIndexIsBuiltOnceUnlessForced) {
+  struct Lentos {
+    std::vector<std::string> titulos;
+  } lentos;
+  SetCallbackProcesosLentos(
+      [](void* u, TMonitorProc&, char const* titulo, char const*, bool&, EModoProcesosLentos, bool) {
+        static_cast<Lentos*>(u)->titulos.push_back(titulo != nullptr ? titulo : "");
+        return false;
+      },
+      &lentos);
+  VisorPrueba& v = *visor_;
+  TMonitorProc monitor;
+  v.Load_Map_Index(&monitor, false);
+  EXPECT_TRUE(v.indice_mapas_cargado);
+  EXPECT_TRUE(lentos.titulos.empty());
+  EXPECT_EQ(std::string(monitor.Texto_Proceso(false).c_str()).rfind("Scanning maps", 0), 0u);
+  v.Load_Map_Index(nullptr, false);
+  EXPECT_TRUE(lentos.titulos.empty());
+  v.Load_Map_Index(nullptr, true);
+  ASSERT_EQ(lentos.titulos.size(), 1u);
+  EXPECT_EQ(lentos.titulos[0].rfind("Scanning maps", 0), 0u);
+  SetCallbackProcesosLentos(nullptr, nullptr);
 }
 
 // The facade's own viewer through both start steps and the facade's teardown, the start thread
