@@ -181,9 +181,9 @@ TElementoGPS* TDatos_QuorvGPS::Pick_Waypoint(TPointIG const& pixel, TPuntoCoord 
     if (f == nullptr || (f->flags & TElementoGPS::kFlagVisible) == 0) continue;
     if (TBaliza* b = pasada(*f)) return b;
   }
-  for (int32_t i = flota.moviles.Base(); i < flota.moviles.Base() + flota.moviles.Count(); ++i) {
-    if (!flota.moviles.Exists(i)) continue;
-    TBaliza* casa = flota.moviles[i].casa;
+  for (TMovilCompartido const& movil : flota.Mobiles()) {
+    if (movil == nullptr) continue;
+    TBaliza* casa = movil->casa;
     TPointIG p;
     if (casa != nullptr && dc.CoordToPixel(casa->posicion, p) && L1(p, pixel) < kRadioCasa) return casa;
   }
