@@ -78,7 +78,11 @@ HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& 
   HWND w = new HWND__();
   w->ventana = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  if (w->ventana != nullptr) w->render = SDL_CreateRenderer(w->ventana, -1, SDL_RENDERER_SOFTWARE);
+  if (w->ventana != nullptr) {
+    // Lets the focused SDL window be answered as its handle.
+    SDL_SetWindowData(w->ventana, "quorv_hwnd", w);
+    w->render = SDL_CreateRenderer(w->ventana, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (w->ventana == nullptr || w->render == nullptr) {
     error = ErrorSDL(w->ventana == nullptr ? "window surface: window" : "window surface: renderer");
     DestroySurfaceWindow(w);
@@ -242,6 +246,12 @@ bool PostMessageW(HWND w, uint32_t message, WPARAM w_param, LPARAM l_param) {
     SDL_PushEvent(&e);
   }
   return true;
+}
+
+HWND GetForegroundWindow() {
+  SDL_Window* foco = SDL_GetKeyboardFocus();
+  if (foco == nullptr) return nullptr;
+  return static_cast<HWND>(SDL_GetWindowData(foco, "quorv_hwnd"));
 }
 
 bool PeekMessageW(MSG* msg, HWND w, uint32_t first, uint32_t last, uint32_t remove) {

@@ -68,6 +68,8 @@ PLATFORM_API bool ValidateRect(HWND window, RECT const* rect);
 PLATFORM_API bool UpdateWindow(HWND window);
 // Appends a message to the window's queue; safe from any thread. False without a window.
 PLATFORM_API bool PostMessageW(HWND window, uint32_t message, WPARAM w_param, LPARAM l_param);
+// The window that has the input focus (the one in front); null when none of ours has it.
+PLATFORM_API HWND GetForegroundWindow();
 // The oldest queued message of the window within [first, last] (both 0: any), taken out with
 // PM_REMOVE; false when none waits.
 PLATFORM_API bool PeekMessageW(MSG* msg, HWND window, uint32_t first, uint32_t last, uint32_t remove);

@@ -736,6 +736,18 @@ void TDatos_QuorvGPS::Start_Or_Stop_Source(int32_t a, bool recordar, bool parar_
 
 void TDatos_QuorvGPS::Cancel_Moving_Map(bool parar_flota, int32_t kind) { flota.Stop_Mobiles(kind, parar_flota); }
 
+void TDatos_QuorvGPS::Set_File_Opener(TFuncAbreArchivo funcion, void* usuario) {
+  funcion_abre_archivo = funcion;
+  usuario_abre_archivo = usuario;
+}
+
+TElementoGPS* TDatos_QuorvGPS::Open_File(char const* nombre) {
+  if (funcion_abre_archivo == nullptr || nombre == nullptr) return nullptr;
+  return funcion_abre_archivo(usuario_abre_archivo, nombre);
+}
+
+void TDatos_QuorvGPS::Load_POI_Layers(TOpcionesCapasPOI const* opciones) { pois.Load_Layers(opciones); }
+
 // ---- Fleet ----
 
 void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {

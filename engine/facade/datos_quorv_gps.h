@@ -138,6 +138,11 @@ class QUORV_API TDatos_QuorvGPS {
   // The application's message box: kept here and handed to the element layer, so that element
   // operations ask through the same function.
   void Set_MessageBox_Callback(TFuncMessageBox funcion, void* usuario);
+  // The function that opens a named file for the document (the viewer installs it) and its user
+  // pointer; `Open_File` answers null without one.
+  using TFuncAbreArchivo = TElementoGPS* (*)(void* usuario, char const* nombre);
+  void Set_File_Opener(TFuncAbreArchivo funcion, void* usuario);
+  TElementoGPS* Open_File(char const* nombre);
 
   // An empty element of a type with the parent: 0 track, 1 route, 2 waypoint, 3 waypoint file,
   // 6 relief, 7 polyline; null for any other type.
@@ -180,6 +185,9 @@ class QUORV_API TDatos_QuorvGPS {
   TRelieve* Load_DEM(char const* nombre, int32_t tipo, bool simple, char const* opciones, bool sin_thread);
   // The document loads nothing for such files.
   TElementoGPS* Open_Other_File(char const* nombre);
+  // The point-of-interest and speed-camera layers from the folders of the options (see
+  // `TVecBalizasPOIs::Load_Layers`); the viewer's start thread calls it with its monitor.
+  void Load_POI_Layers(TOpcionesCapasPOI const* opciones);
 
   // ---- Whole-document passes ----
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia);
@@ -273,6 +281,8 @@ class QUORV_API TDatos_QuorvGPS {
   TFuncMessageBox funcion_message_box = nullptr;
   void* usuario_message_box = nullptr;
   HWND hWnd = nullptr;
+  TFuncAbreArchivo funcion_abre_archivo = nullptr;
+  void* usuario_abre_archivo = nullptr;
 
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.

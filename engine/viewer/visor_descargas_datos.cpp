@@ -16,7 +16,6 @@
 #include "engine/gps/protocol_list.h"
 #include "engine/gps/protocolo_kpl.h"
 #include "engine/gps/rscombase.h"
-#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 
@@ -53,51 +52,6 @@ void Lee_Peticion_Paquete(TPeticionPaquete& p, char const* tipo) {
 }
 
 }  // namespace
-
-bool TVisor_QuorvGPS_Comun::Ask_Input_Text(char const* texto, char const* titulo, DString const& inicial,
-                                           bool& preguntado, int32_t modo) {
-  if (callback_input_text == nullptr) return false;
-  callback_input_text(callback_input_text_user, titulo, texto, inicial.c_str(), modo);
-  preguntado = true;
-  return true;
-}
-
-void TVisor_QuorvGPSPocket::Update_Checks() {
-  if (callback_actu_checks != nullptr) callback_actu_checks(callback_actu_checks_user);
-}
-
-namespace {
-
-struct TCargaIndice {
-  TIndiceMapas* indice;
-  bool forzar;
-};
-
-bool Carga_Indice(void* datos, DString& error, TMonitorProc* monitor) {
-  (void)error;
-  auto* c = static_cast<TCargaIndice*>(datos);
-  Scan_Progress progreso;
-  if (monitor != nullptr && monitor->HayStop()) progreso.cancel = true;
-  c->indice->Load_Or_Scan(&progreso, c->forzar);
-  return true;
-}
-
-}  // namespace
-
-void TVisor_QuorvGPSPocket::Load_Map_Index(TMonitorProc* monitor, bool forzar) {
-  if (indice_mapas_cargado && !forzar) return;
-  if (datos != nullptr && datos->indice != nullptr) {
-    TCargaIndice carga{datos->indice, forzar};
-    DString error;
-    if (monitor != nullptr) {
-      Carga_Indice(&carga, error, monitor);
-    } else {
-      Ejecuta_Proceso_Lento(Carga_Indice, &carga, error, Titulo().c_str(), TIdiomaDefGPS::Texto('K', 54).c_str(), true,
-                            nullptr, false, false, nullptr);
-    }
-  }
-  indice_mapas_cargado = true;
-}
 
 namespace {
 
@@ -148,8 +102,8 @@ bool TVisor_QuorvGPSPocket::Download_Demo_Data() {
     DString const opcion = Data_List_Choice(lineas[i].c_str());
     opciones.Add(&opcion);
   }
-  textos_pendientes[0] = peticion.respuesta;
-  peticion_pendiente = kPeticionPaquete;
+  texto_pendiente1 = peticion.respuesta;
+  tipo_pendiente = kPeticionPaquete;
   callback_ask_radio(callback_ask_radio_user, Titulo().c_str(), TIdiomaDefGPS::Texto('H', 263).c_str(), opciones, 0);
   return true;
 }
@@ -157,8 +111,8 @@ bool TVisor_QuorvGPSPocket::Download_Demo_Data() {
 void TVisor_QuorvGPSPocket::Download_List_Item(int32_t indice) {
   DString tipo;
   DString error;
-  if (!Data_List_Item_Kind(textos_pendientes[0].c_str(), indice, tipo, error)) {
-    Log_Respuesta(textos_pendientes[0].c_str());
+  if (!Data_List_Item_Kind(texto_pendiente1.c_str(), indice, tipo, error)) {
+    Log_Respuesta(texto_pendiente1.c_str());
     Muestra_Error(datos, error.c_str());
     return;
   }
@@ -220,21 +174,18 @@ void TVisor_QuorvGPSPocket::Choose_Broadcast_Channel() {
   Vector<DString> opciones(static_cast<int32_t>(canales.size()), 8);
   for (auto const& canal : canales) opciones.Add(&canal.nombre);
   int32_t const indice_privado = static_cast<int32_t>(canales.size()) - 1;
-  peticion_pendiente = kPeticionCanal;
-  textos_pendientes[0] = Channel_Choice_Text(canales, indice_privado);
+  tipo_pendiente = kPeticionCanal;
+  texto_pendiente1 = Channel_Choice_Text(canales, indice_privado);
   callback_ask_radio(callback_ask_radio_user, Titulo().c_str(), "Seleccione Canal:", opciones, 0);
 }
 
 void TVisor_QuorvGPSPocket::Channel_Chosen(int32_t indice) {
   Vector<DString> partes(8, 8);
-  textos_pendientes[0].Separa_En_Palabras(",", partes, -1, true);
+  texto_pendiente1.Separa_En_Palabras(",", partes, -1, true);
   if (partes.Count() < 2 || indice < 0) return;
   int32_t const privado = partes[1].atoi();
   if (indice == privado && callback_input_text != nullptr) {
-    bool preguntado = false;
-    if (Ask_Input_Text("Enter Private channel Password", Titulo().c_str(), DString(), preguntado, 0) && preguntado) {
-      peticion_pendiente = kPeticionClaveCanal;
-    }
+    Ask_Input_Text("Enter Private channel Password", Titulo().c_str(), DString(), kPeticionClaveCanal, 0);
     return;
   }
   if (indice + 2 >= partes.Count()) return;

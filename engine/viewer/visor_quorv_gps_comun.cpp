@@ -1,9 +1,44 @@
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
 #include "engine/base/registra.h"
+#include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/sky_painter.h"
 #include "engine/navigation/route_request.h"
+
+TVisor_QuorvGPS_Comun::TVisor_QuorvGPS_Comun(IDC_QuorvGPS* idc) : dc(idc), cursor_mapa(new TMapCursor()) {
+  campo_colorear = TConfig::Global().Colorear;
+}
+
+TVisor_QuorvGPS_Comun::~TVisor_QuorvGPS_Comun() {
+  delete cursor_mapa;
+  cursor_mapa = nullptr;
+}
+
+bool TVisor_QuorvGPS_Comun::Delete_Element(TElementoGPS* /*elemento*/) { return false; }
+
+int32_t TVisor_QuorvGPS_Comun::Save_Modified_Elements() {
+  if (datos == nullptr) return 0;
+  // The list only names the document's elements; they stay the document's.
+  VectorP<TElementoGPS> modificados(0, 10, false);
+  datos->Get_Modified_Elements(modificados);
+  Push_Save_Prompts(modificados);
+  return 0;
+}
+
+void TVisor_QuorvGPS_Comun::Push_Save_Prompts(VectorP<TElementoGPS>& /*elementos*/) {}
+
+TElementoGPS* TVisor_QuorvGPS_Comun::Abre_Archivo(char const* /*nombre*/, char const* /*opciones*/) { return nullptr; }
+
+bool TVisor_QuorvGPS_Comun::Ask_Input_Text(char const* pregunta, char const* titulo, DString const& defecto,
+                                           int32_t tipo, int32_t modo) {
+  if (callback_input_text == nullptr) return false;
+  tipo_pendiente = tipo;
+  callback_input_text(callback_input_text_user, titulo != nullptr ? titulo : "", pregunta != nullptr ? pregunta : "",
+                      defecto.c_str(), modo);
+  return true;
+}
 
 bool TVisor_QuorvGPS_Comun::Render_Terrain_Image(TDibIG& /*rejilla*/, TMatriz4 const& /*modelo*/, int32_t /*ancho*/,
                                                  int32_t /*alto*/, int32_t /*nivel*/, uint32_t& refresco,

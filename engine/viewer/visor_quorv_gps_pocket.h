@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/dstring.h"
@@ -10,6 +12,8 @@
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_dirodu_rud.h"
+#include "engine/graphics/imagen_ig.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/wintypes.h"
@@ -17,6 +21,31 @@
 class TDatos_QuorvGPS;
 class TMonitorProc;
 class TStringNomFitx;
+class TThreadStart;
+class TVisor_QuorvGPSPocket;
+
+// The viewer as an element: the root of the element tree, whose children are the document's
+// collections. It answers the engine's own data fields.
+class QUORV_API TElementoVisor : public TElementoGPS {
+ public:
+  explicit TElementoVisor(TVisor_QuorvGPSPocket& visor);
+
+  bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
+                                bool con_unidad) override;
+  // The map set, the tracks, the waypoint files, the point-of-interest layers and the routes.
+  void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
+  int32_t TieneHijos() const override { return 1; }
+  TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
+  void Obten_Campos_Props(TCampos& campos) override;
+  // An element the viewer does not own is left alone (true, nothing deleted).
+  bool DeleteElement(TElementoGPS* hijo, int32_t modo) override;
+  TElementoGPS* LoadElement(TStringNomFitx& nombre) override;
+  TElementoGPS* Busca_Elemento_GPS_nom(TStringNomFitx& nombre) override;
+  bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, int32_t punto) override;
+
+ private:
+  TVisor_QuorvGPSPocket& visor_;
+};
 
 // The map viewer of the device build: the common viewer over its own drawing context bound to the
 // application window, with an element part (the parent of the document's collections) and the
@@ -35,29 +64,88 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   using TCallbackCPU100mode = void (*)(void* usuario, bool activo);
   using TCallbackFotoViews = bool (*)(void* usuario, TStringNomFitx& fichero, char const* titulo, int32_t modo);
 
+  // Window message posted after the menu ticks were brought up to date.
+  static constexpr uint32_t kMensajeChecks = 6102;
+  // The opening a worker hands to the user-interface thread (lParam: the request). Outside the
+  // numbers the application's own messages use.
+  static constexpr uint32_t kMensajeCargaMapa = 0x8000u + 0x5131u;
+  // Polls of the storage card after an insertion.
+  static constexpr uint32_t kEsperaTarjetaMs = 5000;
+  static constexpr uint32_t kSondeoTarjetaMs = 500;
+
   TVisor_QuorvGPSPocket();
   ~TVisor_QuorvGPSPocket() override;
 
-  // Stores the document the viewer shows and clears its selected element.
+  // Stores the document in both document fields, installs the viewer as the document's file opener
+  // and clears the document's selection.
   void Bind_Document(TDatos_QuorvGPS* documento);
   // Stores the window and attaches it to the drawing context.
   void Set_Window(HWND ventana);
   // Asks the embedded context to repaint (default options: the window is invalidated).
   void Request_Repaint(TRepaintOptions const* opciones = nullptr);
-  // Stops the viewer's own workers before the document and the viewer are deleted; none run yet
-  // before the viewer's start thread exists.
+  // Ends the start thread (waiting for it however long it takes) before the document goes. After it
+  // the viewer serves no opening asked from another thread.
   void Shutdown();
+  // The menu-refresh flag, cleared.
+  bool RefreshMenu();
+  // Stops the document's moving map for the drawing context's source, and for mobile 1 when
+  // "Live_GPS" names it with 2, then repaints.
+  void CancelMovingMap();
+  // The map cursor's coordinate while it is active, else the selected position; whether it is set.
+  bool GetSelectedPos(TGeoCode& geocode);
+  // The view is ready to answer positions: painted, with a projection.
+  bool Is_View_Ready();
+  // The coordinate at the centre of the client rectangle; false, nothing written, while not ready.
+  bool View_Centre_Coordinate(TPuntoCoord& centro);
 
   // The device's command executor: logs "command:" and the id, counts the command as the user's
   // activity, runs the ids of the device (141: the display off) and passes every other id on to the
   // common executor. An exception of a handler is logged as "UEx: EC-" and the id, and passed on.
   bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos) override;
 
-  // The second start step, on the user-interface thread after the facade's start-up; the language
-  // question's answer runs it again. While [Windows] "Preguntar_Idiomas_Inicio" (default true) asks
-  // for the language question the step stops there; otherwise it puts the voice of the selected
-  // language in place (`Update_Current_Sound`).
+  // ---- Device bodies of the viewer's slots ----
+  bool Delete_Element(TElementoGPS* elemento) override;
+  bool Owns_Element(TElementoGPS const* elemento) override;
+  void On_GPS_Error(char const* texto) override;
+  void On_GPS_Disconnected() override;
+  bool Show_Photo(TStringNomFitx const& fichero, DString& error) override;
+  void Close_Photo() override;
+  bool Show_Properties(TElementoGPS* elemento, int32_t pagina) override;
+  void Show_Waypoint_List() override;
+  void Show_Route_List() override;
+  void Show_Track_List() override;
+  bool Query_37() override { return estado == kEstadoEditando; }
+  void Restart_MovingMap() override { Set_MovingMap(-1); }
+  bool Is_CPU100_Mode() override { return redibujo_continuo; }
+  HWND Get_Parent_Window() override { return hWnd; }
+  void Notify_Data_Modified(TElementoGPS* elemento) override;
+  void Update_Checks() override;
+  bool Is_Active_Window() override;
+  bool Has_State() override { return estado != kEstadoNinguno; }
+
+  // ---- Start-up ----
+  // The first start step: the view size, the file of the command line (UTF-16, may be null; an
+  // option beginning with "/" opens nothing) or the files of the last run, the data folders, and
+  // the routing network check of on-road mode.
+  void Carga_AutoOpen1(char16_t const* linea_comandos, int32_t ancho, int32_t alto);
+  // The second start step, on the user-interface thread after the first; the language question's
+  // answer runs it again. It ends by starting the start thread.
   void Carga_AutoOpen2();
+  // Offers to create the data folders that are missing.
+  void Check_Data_Folders();
+  // The viewer's storage-card notification: after an insertion, waits up to 5 s for a card to
+  // appear; a removal, or no card, is told.
+  void SD_Changed(bool retirada);
+  // Builds the catalogue index once (always when forced): with a monitor on the caller's thread,
+  // without one as a slow process.
+  virtual void Load_Map_Index(TMonitorProc* monitor, bool forzar);
+  // Loads the job file's list of files (the opening core is not part of this build yet: nothing).
+  virtual void Load_Job(TStringNomFitx const& fichero);
+  // Downloads the data server's list and asks the user for an entry (pending 49, the answer in the
+  // first pending text); true when the list was shown. A failure is shown. Tests replace it.
+  virtual bool Download_Demo_Data();
+  // The storage card's mounted folder, empty when none is mounted; tests replace it.
+  virtual DString Storage_Card_Folder();
 
   // Sounds go to the engine's sound thread. Queues the file with its kind, without repeat.
   void PlaySoundW(TStringNomFitx const& file, TEnumTipoWav kind);
@@ -65,16 +153,38 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void PlayVarioStart(double rate, int32_t value1, int32_t value2);
   void PlayVarioStop();
 
+  // The repaint the raster cell cache asks for when a cell has been loaded; its body comes with the
+  // repaint gate.
+  static void Cell_Repaint_Callback(void* visor);
+  // Serves a window message meant for the viewer (an opening handed over by a worker); false for
+  // any other message. User-interface thread.
+  bool On_Window_Message(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
+  // The map set's loader: opens the named map on the user-interface thread.
+  static bool Cargador_Mapa(void* visor, TStringNomFitx const& nombre, DString& error);
+  // The map set's loader for a worker: the opening is posted to the window and served there while
+  // the worker waits; false at once while the viewer is stopping, or when the monitor cancels.
+  static bool Paso_Cargador(void* visor, TStringNomFitx const& nombre, TMonitorProc* monitor, DString& error);
+  // The document's file opener: opens the file in the calling thread.
+  static TElementoGPS* Abre_Para_Documento(void* visor, char const* nombre);
+
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
   bool actividad_usuario = false;
 
   // The element part: type 24, no parent.
-  TElementoGPS elemento;
-  IDC_DiroduRUD idc;
-  HWND hWnd = nullptr;
+  TElementoVisor elemento;
+  // Handed by address to the embedded context; empty.
+  DString nombre_contexto;
   // Not owned: the device code's copy of the document pointer.
   TDatos_QuorvGPS* datos_pocket = nullptr;
+  IDC_DiroduRUD idc;
+  HWND hWnd = nullptr;
+  TImagenIG imagen;
+  // Cleared 30 s after the start time by the real-time message and by some commands.
+  bool gracia_arranque = true;
+  // An options change needs new menus.
+  bool refrescar_menu = false;
+  TTempsUTC hora_arranque;
 
   TCallbackProperties callback_properties = nullptr;
   void* callback_properties_user = nullptr;
@@ -94,8 +204,26 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void* callback_memory_used_user = nullptr;
   TCallbackCPU100mode callback_cpu100 = nullptr;
   void* callback_cpu100_user = nullptr;
+  uint32_t redibujo_continuo_hasta = 0;
+  bool redibujo_continuo = false;
+  uint32_t redibujo_continuo_desde = 0;
   TCallbackFotoViews callback_foto_views = nullptr;
   void* callback_foto_views_user = nullptr;
+  // Owned.
+  std::unique_ptr<TElementoGPS> gestor_opciones;
+  std::unique_ptr<TElementoGPS> elemento_props_movil;
+  // Owned; written and read on the user-interface thread only, the thread itself reads nothing of it.
+  std::atomic<TThreadStart*> thread_start{nullptr};
+  std::atomic<bool> indice_mapas_cargado{false};
+  int32_t estado_anterior = -1;
+  TGeoCode geocode_arranque;
+  TStopwatch cronometro_pintado;
+  uint32_t tiempos_fase_pintado[11] = {};
+  // How long an inserted card is waited for, and how often it is looked for.
+  uint32_t espera_tarjeta_ms = kEsperaTarjetaMs;
+  uint32_t sondeo_tarjeta_ms = kSondeoTarjetaMs;
+  // Set when Shutdown began: openings asked from other threads are refused from then on.
+  std::atomic<bool> parando{false};
 
   // ---- Data packages and broadcast channels (visor_descargas_datos.cpp) ----
   // The pending requests of these questions.
@@ -103,9 +231,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   static constexpr int32_t kPeticionCanal = 48;
   static constexpr int32_t kPeticionPaquete = 49;
 
-  // Downloads the data server's list and asks the user for an entry (pending 49, the answer in the
-  // first pending text); true when the list was shown. A failure is shown.
-  bool Download_Demo_Data();
   // The answer to 49: the package of the chosen entry.
   void Download_List_Item(int32_t indice);
   // Downloads a package into the maps, radars and data folders as a slow process, then builds the
@@ -124,10 +249,4 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // 1 or 2: stops the broadcast source when it runs, else starts it on port entry 2; another mode
   // turns live-position sending on.
   void Set_Broadcast_Source(int32_t modo);
-
-  // The application's check marks: the update-checks callback.
-  void Update_Checks();
-  // Builds the map catalogue index once (again when forced): with a monitor on this thread, else as a
-  // slow process; the loaded flag is set afterwards.
-  void Load_Map_Index(TMonitorProc* monitor, bool forzar);
 };

@@ -161,26 +161,24 @@ TEST_F(EngineStartSound, SecondStartStepChecksTheVoiceUnlessTheLanguageIsAsked) 
   std::string const actual = quorv_test::TempDir() + "/symbols/sounds/current";
   fs::create_directories(actual);
   struct Caso {
-    char const* preguntar;  // null: not stored (its default is to ask)
+    int preguntar;  // -1: left at its default, which is to ask
     bool comprueba;
   };
-  for (Caso const& c : {Caso{nullptr, false}, Caso{"1", false}, Caso{"0", true}}) {
-    SCOPED_TRACE(c.preguntar != nullptr ? c.preguntar : "unset");
+  for (Caso const& c : {Caso{-1, false}, Caso{1, false}, Caso{0, true}}) {
+    SCOPED_TRACE(c.preguntar);
     TQuorvGPSEngineInterface motor;
     DString error;
     ASSERT_TRUE(quorv_test::Start_Engine(motor, ventana_, error)) << error.c_str();
     TConfig::Global().WritePrivateProfileString2("General", "num_idioma", "0");
     TConfig::Global().WritePrivateProfileString2("General", "voice", "1");
-    if (c.preguntar != nullptr) {
-      TConfig::Global().WritePrivateProfileString2("Windows", "Preguntar_Idiomas_Inicio", c.preguntar);
-    }
+    if (c.preguntar >= 0) TConfig::Global().Preguntar_Idiomas_Inicio = c.preguntar != 0;
     ASSERT_TRUE(quorv_test::WriteFileBytes(actual + "/current.ini", "en\\1\n"));
     ASSERT_TRUE(quorv_test::WriteFileBytes(actual + "/blankfile", ""));
     motor.visor->Carga_AutoOpen2();
     EXPECT_EQ(fs::exists(actual + "/blankfile"), !c.comprueba);
     EXPECT_EQ(quorv_test::ReadFileBytes(actual + "/current.ini"), "en\\1\n");
     motor.Close(true);
-    TConfig::Global().WritePrivateProfileString2("Windows", "Preguntar_Idiomas_Inicio", "1");
+    TConfig::Global().Preguntar_Idiomas_Inicio = true;
   }
 }
 

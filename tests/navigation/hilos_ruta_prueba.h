@@ -38,6 +38,11 @@ bool Espera(F condicion) {
 class VisorPrueba : public TVisor_QuorvGPS_Comun {
  public:
   VisorPrueba() : TVisor_QuorvGPS_Comun(nullptr) {}
+  // The device answers these; the route threads ask none of them.
+  bool Owns_Element(TElementoGPS const*) override { return false; }
+  bool Is_CPU100_Mode() override { return false; }
+  HWND Get_Parent_Window() override { return nullptr; }
+  void Update_Checks() override {}
   void Log_Recalculation_Failure(TRouteRequest const& peticion) override {
     {
       std::lock_guard<std::mutex> l(m_);

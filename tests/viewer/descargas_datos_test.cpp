@@ -382,19 +382,19 @@ TEST_F(VisorDescargasThreads, TheDataListIsShownOrItsFaultReported) {
     Respuesta("tarvikdata_LISTA", c.respuesta);
     r_.cajas.clear();
     r_.opciones.clear();
-    visor_.peticion_pendiente = 0;
+    visor_.tipo_pendiente = 0;
     bool const mostrada = visor_.Download_Demo_Data();
     EXPECT_EQ(mostrada, c.caja.empty()) << c.respuesta;
     if (!c.caja.empty()) {
       ASSERT_EQ(r_.cajas.size(), 1u) << c.respuesta;
       EXPECT_EQ(r_.cajas[0], c.caja);
-      EXPECT_EQ(visor_.peticion_pendiente, 0);
+      EXPECT_EQ(visor_.tipo_pendiente, 0);
       continue;
     }
     EXPECT_TRUE(r_.cajas.empty());
     EXPECT_EQ(r_.opciones, (std::vector<std::string>{"a (19 Kb)", "b (19 Mb)", "c"}));
-    EXPECT_EQ(visor_.peticion_pendiente, TVisor_QuorvGPSPocket::kPeticionPaquete);
-    EXPECT_EQ(S(visor_.textos_pendientes[0]), c.respuesta);
+    EXPECT_EQ(visor_.tipo_pendiente, TVisor_QuorvGPSPocket::kPeticionPaquete);
+    EXPECT_EQ(S(visor_.texto_pendiente1), c.respuesta);
   }
   std::string const log = servidor_->Log();
   EXPECT_NE(log.find("GET /tarvikdata/?version="), std::string::npos) << log;
@@ -424,7 +424,7 @@ TEST_F(VisorDescargasThreads, TheChosenPackageIsWrittenIntoItsFoldersAndTheMapIn
                                     "2=/documents/Maps/|" + Url("c.map") + "|c.map"}));
   Respuesta("tarvikdata_MAL", Lista({"1=/documents/Maps/|" + Url("a.map") + "|a.map",
                                      "2=/documents/Maps/../../|" + Url("b.map") + "|b.map"}));
-  visor_.textos_pendientes[0] = Lista({"1=MAPAS|20000", "2=NO", "3=MAL"}).c_str();
+  visor_.texto_pendiente1 = Lista({"1=MAPAS|20000", "2=NO", "3=MAL"}).c_str();
 
   visor_.Download_List_Item(0);
   EXPECT_TRUE(r_.cajas.empty()) << r_.cajas[0];
@@ -487,21 +487,21 @@ TEST_F(VisorDescargasThreads, ChannelsAreListedAndTheChosenOneFollowed) {
   visor_.Choose_Broadcast_Channel();
   ASSERT_EQ(r_.cajas.size(), 1u);
   EXPECT_EQ(r_.cajas[0], "This PDA seems to have an incorrect time/date. The server time is this: 1800000000");
-  EXPECT_EQ(visor_.peticion_pendiente, 0);
+  EXPECT_EQ(visor_.tipo_pendiente, 0);
 
   Set_Reloj([] { return 1800000000.0 + 30.0; });
   visor_.Choose_Broadcast_Channel();
   Set_Reloj(nullptr);
   EXPECT_EQ(r_.opciones, (std::vector<std::string>{"One", "Two", "Private Channels"}));
-  EXPECT_EQ(visor_.peticion_pendiente, TVisor_QuorvGPSPocket::kPeticionCanal);
-  EXPECT_EQ(S(visor_.textos_pendientes[0]), "3,2,c1,c2,privatelogin,");
+  EXPECT_EQ(visor_.tipo_pendiente, TVisor_QuorvGPSPocket::kPeticionCanal);
+  EXPECT_EQ(S(visor_.texto_pendiente1), "3,2,c1,c2,privatelogin,");
 
   // The private entry asks for its password.
   visor_.callback_input_text = Texto;
   visor_.callback_input_text_user = &r_;
   visor_.Channel_Chosen(2);
   EXPECT_EQ(r_.pregunta, "Enter Private channel Password");
-  EXPECT_EQ(visor_.peticion_pendiente, TVisor_QuorvGPSPocket::kPeticionClaveCanal);
+  EXPECT_EQ(visor_.tipo_pendiente, TVisor_QuorvGPSPocket::kPeticionClaveCanal);
 
   // Another entry is followed on port entry 2, and a second choose stops it.
   documento_->evento = new Destino();

@@ -1,0 +1,3 @@
+#include "engine/viewer/map_cursor.h"
+
+void TMapCursor::Draw(IDCcoord& /*dc*/) {}
