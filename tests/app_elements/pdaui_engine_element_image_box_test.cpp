@@ -334,3 +334,161 @@ TEST(ImageList, SelectedFrameCentred) {
     EXPECT_EQ(past.Cuenta(Lienzo::kFondo), 31 * 21);
   }
 }
+
+namespace {
+
+std::string B(bool v) { return std::string(1, v ? '\1' : '\0'); }
+std::string I(int v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
+  return b;
+}
+std::string F(float v) {
+  unsigned u = 0;
+  std::memcpy(&u, &v, 4);
+  return I(static_cast<int>(u));
+}
+
+std::string BaseBytes(TPDAUIEngineElement& e) {
+  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
+  e.TPDAUIEngineElement::Save(out);
+  int n = 0;
+  char* p = out.Vacia_Retornando_Ptr(n);
+  return std::string(p, static_cast<size_t>(n));
+}
+
+struct Picture {
+  char const* tag;
+  std::unique_ptr<TPDAUIEngineElementImageBox> (*make)();
+  // Sets every own field away from its default.
+  void (*set)(TPDAUIEngineElementImageBox&);
+  // The own fields' bytes after the element base's, in record order.
+  std::string tail;
+};
+
+std::vector<Picture> Pictures() {
+  return {
+      {"imagebox", [] { return std::make_unique<TPDAUIEngineElementImageBox>(); },
+       [](TPDAUIEngineElementImageBox& b) { b.maintainAspect = true, b.imageScale = 1.25f; },
+       B(true) + F(1.25f)},
+      {"imageanimatedbox",
+       []() -> std::unique_ptr<TPDAUIEngineElementImageBox> {
+         return std::make_unique<TPDAUIEngineElementImageAnimatedBox>();
+       },
+       [](TPDAUIEngineElementImageBox& b) {
+         auto& a = dynamic_cast<TPDAUIEngineElementImageAnimatedBox&>(b);
+         a.maintainAspect = true, a.imageScale = 1.25f, a.repeat = true, a.frames = 7;
+         a.animatedImageScale = 0.75f, a.currentFrame = 3;
+       },
+       B(true) + F(1.25f) + B(true) + I(7) + F(0.75f)},
+      {"imagelist",
+       []() -> std::unique_ptr<TPDAUIEngineElementImageBox> {
+         return std::make_unique<TPDAUIEngineElementImageList>();
+       },
+       [](TPDAUIEngineElementImageBox& b) {
+         auto& li = dynamic_cast<TPDAUIEngineElementImageList&>(b);
+         li.imageScale = 1.25f, li.selectedIndex = 5, li.listImageScale = 0.75f;
+       },
+       B(false) + F(1.25f) + I(5) + F(0.75f)},
+  };
+}
+
+// The own fields, as text (not the current frame, which a copy does not carry).
+std::string Own(TPDAUIEngineElement const& e) {
+  std::string o = e.tag.c_str();
+  if (auto const* b = dynamic_cast<TPDAUIEngineElementImageBox const*>(&e)) {
+    o += " " + std::to_string(b->maintainAspect) + " " + std::to_string(b->imageScale);
+  }
+  if (auto const* a = dynamic_cast<TPDAUIEngineElementImageAnimatedBox const*>(&e)) {
+    o += " " + std::to_string(a->repeat) + " " + std::to_string(a->frames) + " " +
+         std::to_string(a->animatedImageScale);
+  }
+  if (auto const* li = dynamic_cast<TPDAUIEngineElementImageList const*>(&e)) {
+    o += " " + std::to_string(li->selectedIndex) + " " + std::to_string(li->listImageScale);
+  }
+  return o;
+}
+
+}  // namespace
+
+// Each record's own bytes follow the element base's; read back it writes the same bytes, and above skin
+// scale 1.9 every image scale read is dropped for the skin's. A record cut short in the own fields is
+// refused.
+TEST(ImageBoxStreams, RecordsReadBackAndCutShort) {
+  for (float scale : {1.0f, 2.0f}) {
+    for (Picture const& p : Pictures()) {
+      WidgetScene s(scale);
+      auto e = p.make();
+      s.Put(*e);
+      p.set(*e);
+      std::string const bytes = widget_test::Written(*e);
+      std::string const base = BaseBytes(*e);
+      ASSERT_EQ(bytes.substr(0, base.size()), base) << p.tag;
+      EXPECT_EQ(bytes.substr(base.size()), p.tail) << p.tag;
+      auto back = p.make();
+      ASSERT_TRUE(widget_test::ReadBack(s, bytes, *back)) << p.tag;
+      std::string want = bytes;
+      if (scale > 1.9f) {
+        // The image box's scale sits at base + 1, the derived one in the last four bytes.
+        want.replace(base.size() + 1, 4, F(0.0f));
+        if (p.tail.size() > 5) want.replace(want.size() - 4, 4, F(0.0f));
+      }
+      EXPECT_EQ(widget_test::Written(*back), want) << p.tag << " " << scale;
+      for (size_t cut = 1; cut <= p.tail.size(); ++cut) {
+        auto part = p.make();
+        EXPECT_FALSE(widget_test::ReadBack(s, bytes.substr(0, bytes.size() - cut), *part)) << p.tag << " " << cut;
+      }
+    }
+  }
+}
+
+// A clone carries the own fields, an animated box's clone starts again at frame 0; the factory knows
+// the three tags.
+TEST(ImageBoxCopies, CloneCarriesTheFieldsButNotTheFrame) {
+  for (Picture const& p : Pictures()) {
+    WidgetScene s;
+    auto e = p.make();
+    s.Put(*e);
+    p.set(*e);
+    std::unique_ptr<TPDAUIEngineElement> copy(e->Clone());
+    ASSERT_NE(copy, nullptr) << p.tag;
+    EXPECT_EQ(Own(*copy), Own(*e));
+    if (auto* a = dynamic_cast<TPDAUIEngineElementImageAnimatedBox*>(copy.get())) {
+      EXPECT_EQ(a->currentFrame, 0);
+    }
+    std::unique_ptr<TPDAUIEngineElement> made(s.engine.CreateElement(p.tag));
+    ASSERT_NE(made, nullptr) << p.tag;
+    EXPECT_STREQ(made->tag.c_str(), p.tag);
+  }
+}
+
+// The skin's attributes: "frames" and "selectedIndex" as they stand, "repeat" and "maintainAspect" plain,
+// and each class's defaults of placement and interval.
+TEST(ImageBoxSkin, AttributesAndDefaults) {
+  WidgetScene s;
+  TPDAUIEngineElementImageAnimatedBox a;
+  s.FromXml(a, "<imageanimatedbox frames=\"6\" repeat=\"true\" maintainAspect=\"true\" imageScale=\"1.5\"/>");
+  EXPECT_EQ(a.frames, 6);
+  EXPECT_TRUE(a.repeat);
+  EXPECT_TRUE(a.maintainAspect);
+  EXPECT_EQ(a.imageScale, 1.5f);
+  EXPECT_EQ(a.animatedImageScale, 1.5f);
+  TPDAUIEngineElementImageList li;
+  s.FromXml(li, "<imagelist selectedIndex=\"4\"/>");
+  EXPECT_EQ(li.selectedIndex, 4);
+  TPDAUIEngineElementImageBox b;
+  struct Defaults {
+    TPDAUIEngineElement const* e;
+    int pack, align;
+    unsigned interval;
+    int frames;
+  };
+  TPDAUIEngineElementImageAnimatedBox fresh;
+  for (Defaults const& d : {Defaults{&b, E::kStretch, E::kStretch, 0u, 0}, Defaults{&fresh, E::kCenter, E::kCenter, 50u, 2},
+                            Defaults{&li, E::kCenter, E::kCenter, 50u, 0}}) {
+    EXPECT_EQ(d.e->pack, d.pack) << d.e->tag.c_str();
+    EXPECT_EQ(d.e->align, d.align) << d.e->tag.c_str();
+    EXPECT_EQ(d.e->timerInterval, d.interval) << d.e->tag.c_str();
+  }
+  EXPECT_EQ(fresh.frames, 2);
+}
