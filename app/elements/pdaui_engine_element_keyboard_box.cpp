@@ -31,26 +31,36 @@ bool const kRegistered = [] {
   return true;
 }();
 
-// One UTF-16 character in another case, through the process code page (ASCII needs no table).
+// One UTF-16 character in another case (ASCII needs no table); unchanged when no case mapping knows it.
 char16_t CaseOf(char16_t c, bool upper) {
   if (c < 0x80) {
     if (upper && c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
     if (!upper && c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
     return c;
   }
+  // Through UTF-8, which holds every character, so that a letter the process code page lacks keeps
+  // itself instead of becoming "?".
   char16_t const one[2] = {c, 0};
-  DString d(one);
+  DString d;
+  d.SetCodepage(65001);
+  d.Lee_Unicode(one, 1);
   if (upper) {
     d.A_Mayusculas(true);
   } else {
     d.A_Minusculas(true);
   }
-  DUString back(d.c_str(), -1, d.GetCodepage());
+  DUString back(d.c_str(), -1, 65001);
   char16_t const* w = back;
   return w != nullptr && w[0] != 0 && w[1] == 0 ? w[0] : c;
 }
 
-DString Narrow(std::u16string const& w) { return DString(w.c_str()); }
+// Key texts are kept in UTF-8, which holds whatever the layout's code page had.
+DString Narrow(std::u16string const& w) {
+  DString d;
+  d.SetCodepage(65001);
+  d.Lee_Unicode(w.c_str(), static_cast<int>(w.size()));
+  return d;
+}
 
 bool Is(DString const& d, char const* text) { return std::string(d.c_str()) == text; }
 
@@ -271,8 +281,7 @@ void TPDAUIEngineElementKeyboardBox::ShowView(int index) {
     }
     if (!capital) c = CaseOf(c, false);
     TPDAUIEngineElementButton* key = NewKey(*keyTable);
-    char16_t const one[2] = {c, 0};
-    key->label = DString(one);
+    key->label = Narrow(std::u16string(1, c));
     key->onCommand = ("key" + std::to_string(static_cast<int>(c))).c_str();
     key->userData = reinterpret_cast<void*>(static_cast<intptr_t>(c));
     key->enabled = Allowed(c, allowed, all);

@@ -370,3 +370,22 @@ TEST(KeyboardStreams, CompiledWithoutKeysAndBuiltWhenRead) {
     EXPECT_FALSE(widget_test::ReadBack(k.s, bytes.substr(0, bytes.size() - cut), part)) << cut;
   }
 }
+
+// Keys are compared with the allowed text as whole UTF-16 characters: a Cyrillic letter whose code
+// shares its low byte with "A" stays disabled when only "A" is allowed, and raises its own code.
+TEST(KeyboardKeys, CharactersComparedWhole) {
+  Keyboard k("");
+  k.s.engine.keyboardLetters = "@\xD1\x81" "B";
+  k.s.engine.keyboardLetters.SetCodepage(65001);
+  k.Build();
+  ASSERT_EQ(k.kb.keyTable->children.size(), 2u);
+  EXPECT_STREQ(k.Key(0)->onCommand.c_str(), "key1089");
+  EXPECT_STREQ(k.Key(0)->label.c_str(), "\xD1\x81");
+  k.kb.SetEnabledKeys(DString("A"));
+  EXPECT_FALSE(k.Key(0)->enabled);
+  DString cyrillic("\xD1\x81");
+  cyrillic.SetCodepage(65001);
+  k.kb.SetEnabledKeys(cyrillic);
+  EXPECT_TRUE(k.Key(0)->enabled);
+  EXPECT_FALSE(k.Key(1)->enabled);
+}
