@@ -389,3 +389,26 @@ TEST(KeyboardKeys, CharactersComparedWhole) {
   EXPECT_TRUE(k.Key(0)->enabled);
   EXPECT_FALSE(k.Key(1)->enabled);
 }
+
+// The skin's two attributes, and the small keyboard of the 240 x 240 "palvetro" skins.
+TEST(KeyboardLayout, SkinAttributesAndPalvetroHeights) {
+  Keyboard k("@AB|#12");
+  k.s.FromXml(k.kb, "<keyboardbox showBackKey=\"false\" view=\"#x\"/>");
+  EXPECT_FALSE(k.kb.showBackKey);
+  EXPECT_EQ(k.kb.initialView, '#');
+  EXPECT_EQ(k.kb.currentView, 1);
+  EXPECT_FALSE(k.kb.backKey->visible);
+
+  struct Case {
+    int w, h;
+    char const* skin;
+    bool small;
+  };
+  for (Case const& c : {Case{240, 240, "mypalvetro2", true}, Case{240, 240, "plain", false},
+                        Case{240, 320, "palvetro", false}}) {
+    Keyboard p("@AB", c.w, c.h);
+    p.s.engine.skinSettings.skinName = c.skin;
+    p.Build();
+    EXPECT_EQ(p.kb.minimumHeight == 80 && p.kb.maximumHeight == 80, c.small) << c.skin << " " << c.h;
+  }
+}
