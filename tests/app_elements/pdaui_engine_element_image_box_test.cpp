@@ -481,11 +481,10 @@ TEST(ImageBoxSkin, AttributesAndDefaults) {
     TPDAUIEngineElement const* e;
     int pack, align;
     unsigned interval;
-    int frames;
   };
   TPDAUIEngineElementImageAnimatedBox fresh;
-  for (Defaults const& d : {Defaults{&b, E::kStretch, E::kStretch, 0u, 0}, Defaults{&fresh, E::kCenter, E::kCenter, 50u, 2},
-                            Defaults{&li, E::kCenter, E::kCenter, 50u, 0}}) {
+  for (Defaults const& d : {Defaults{&b, E::kStretch, E::kStretch, 0u}, Defaults{&fresh, E::kCenter, E::kCenter, 50u},
+                            Defaults{&li, E::kCenter, E::kCenter, 50u}}) {
     EXPECT_EQ(d.e->pack, d.pack) << d.e->tag.c_str();
     EXPECT_EQ(d.e->align, d.align) << d.e->tag.c_str();
     EXPECT_EQ(d.e->timerInterval, d.interval) << d.e->tag.c_str();

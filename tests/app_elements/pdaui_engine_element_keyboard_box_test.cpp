@@ -331,7 +331,9 @@ TEST(KeyboardCommands, HeldKeyTiming) {
   a.OnMouseUp(2, 2, 0, handled);
   EXPECT_EQ(at, (std::vector<int>{50, 600, 700, 800}));
   EXPECT_EQ(k.s.listener.log.size(), 4u);
-  for (std::string const& l : k.s.listener.log) EXPECT_EQ(l.substr(0, 5), "key97");
+  for (std::string const& l : k.s.listener.log) {
+    EXPECT_EQ(l.substr(0, 5), "key97");
+  }
   EXPECT_EQ(a.timerInterval, 10u);
 
   Keyboard tap("@AB");
