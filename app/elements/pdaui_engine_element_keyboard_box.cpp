@@ -453,6 +453,15 @@ void TPDAUIEngineElementKeyboardBox::OnCommand(TPDAUIEngineCommand* command) {
 }
 
 void TPDAUIEngineElementKeyboardBox::Save(TFicheroZKV& f) {
+  // The keys are built from the layout text whenever the keyboard is created, so a record never carries
+  // them: read back, they would stand beside the new ones.
+  std::vector<TPDAUIEngineElement*> const all = children;
+  std::vector<TPDAUIEngineElement*> own;
+  for (TPDAUIEngineElement* c : all) {
+    if (c != keyTable && c != specialRow) own.push_back(c);
+  }
+  children = own;
   TPDAUIEngineElementBox::Save(f);
+  children = all;
   f << showBackKey << initialView;
 }

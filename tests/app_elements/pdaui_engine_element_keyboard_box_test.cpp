@@ -367,6 +367,12 @@ TEST(KeyboardStreams, CompiledWithoutKeysAndBuiltWhenRead) {
   EXPECT_EQ(back.keyTable->children.size(), 1u);
   EXPECT_FALSE(back.backKey->visible);
 
+  // A keyboard with its keys writes a record without them: read back, it builds one set of keys.
+  TPDAUIEngineElementKeyboardBox again;
+  ASSERT_TRUE(widget_test::ReadBack(k.s, widget_test::Written(back), again));
+  EXPECT_EQ(again.children.size(), 2u);
+  EXPECT_EQ(again.keyTable->children.size(), 1u);
+
   for (size_t cut = 1; cut <= 2; ++cut) {
     TPDAUIEngineElementKeyboardBox part;
     EXPECT_FALSE(widget_test::ReadBack(k.s, bytes.substr(0, bytes.size() - cut), part)) << cut;
