@@ -7,6 +7,7 @@
 #include "app/elements/pdaui_engine_element_keyboard_box.h"
 #include "app/elements/pdaui_engine_element_label.h"
 #include "tests/app_elements/widget_scene.h"
+#include "tests/support/app/fixture_skin.h"
 
 using widget_test::WidgetScene;
 
@@ -418,5 +419,41 @@ TEST(KeyboardLayout, SkinAttributesAndPalvetroHeights) {
     p.s.engine.skinSettings.skinName = c.skin;
     p.Build();
     EXPECT_EQ(p.kb.minimumHeight == 80 && p.kb.maximumHeight == 80, c.small) << c.skin << " " << c.h;
+  }
+}
+
+// The skin's images of the special keys: the capital and back images by the theme's night rule, and the
+// long button backgrounds of the wide keys.
+TEST(KeyboardLayout, SkinImagesOfTheSpecialKeys) {
+  for (int theme : {0, 1}) {
+    quorv_test::FixtureSkin skin("keyboard_images");
+    for (char const* name : {"commonCapital", "commonCapitalNight", "commonBackspace", "commonBackspaceNight",
+                             "keyButton", "keyButtonLarge", "keyButtonPressedLarge", "keyButtonFocusedLarge",
+                             "keyButtonDisabledLarge"}) {
+      skin.Image(name, 4, 4, {});
+    }
+    TPDAUIEngine& engine = skin.Engine();
+    engine.skinSettings.themeMode = theme;
+    engine.skinSettings.screenWidth = 480;
+    engine.skinSettings.screenHeight = 272;
+    engine.keyboardLetters = "@AB";
+    element_test::TreePage page;
+    page.resources.engine = &engine;
+    page.Create(&engine, &page, nullptr, nullptr, nullptr);
+    TPDAUIEngineElementKeyboardBox kb;
+    kb.backgrounds[TPDAUIEngineElement::kNormal].kind = TPDAUIEngineBackground::kImage;
+    kb.backgrounds[TPDAUIEngineElement::kNormal].imageName = "keyButton";
+    kb.Create(&engine, &page, &page, nullptr, nullptr);
+    std::string const night = theme == 1 ? "Night" : "";
+    EXPECT_EQ(std::string(kb.capitalKey->imageName.c_str()), "commonCapital" + night);
+    EXPECT_EQ(std::string(kb.backKey->imageName.c_str()), "commonBackspace" + night);
+    EXPECT_NE(kb.capitalKey->image, nullptr) << theme;
+    EXPECT_NE(kb.backKey->image, nullptr) << theme;
+    for (int st : {TPDAUIEngineElement::kNormal, TPDAUIEngineElement::kPressed, TPDAUIEngineElement::kFocus,
+                   TPDAUIEngineElement::kDisabled}) {
+      EXPECT_NE(kb.spaceKey->backgrounds[st].image, nullptr) << st;
+      EXPECT_NE(kb.backKey->backgrounds[st].image, nullptr) << st;
+    }
+    kb.Detach();
   }
 }
