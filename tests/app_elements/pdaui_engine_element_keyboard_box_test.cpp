@@ -457,3 +457,30 @@ TEST(KeyboardLayout, SkinImagesOfTheSpecialKeys) {
     kb.Detach();
   }
 }
+
+// A skin page's keyboard compiled inside its box: the record holds the keyboard alone, and the box read
+// back (the factory making the keyboard) has the keys built.
+TEST(KeyboardStreams, CompiledInsideABoxAndOpened) {
+  Keyboard k("@AB|#12");
+  k.s.engine.compileSkins = true;
+  TPDAUIEngineElementBox box;
+  k.s.FromXml(box, "<box layout=\"Vertical\"><keyboardbox view=\"#\"/></box>");
+  ASSERT_EQ(box.children.size(), 1u);
+  auto* compiled = dynamic_cast<TPDAUIEngineElementKeyboardBox*>(box.children[0]);
+  ASSERT_NE(compiled, nullptr);
+  EXPECT_TRUE(compiled->children.empty());
+  std::string const bytes = widget_test::Written(box);
+
+  k.s.engine.compileSkins = false;
+  TPDAUIEngineElementBox opened;
+  ASSERT_TRUE(widget_test::ReadBack(k.s, bytes, opened));
+  ASSERT_EQ(opened.children.size(), 1u);
+  auto* kb = dynamic_cast<TPDAUIEngineElementKeyboardBox*>(opened.children[0]);
+  ASSERT_NE(kb, nullptr);
+  ASSERT_NE(kb->keyTable, nullptr);
+  EXPECT_EQ(kb->currentView, 1);
+  EXPECT_EQ(kb->keyTable->children.size(), 2u);
+  EXPECT_EQ(kb->specialRow->children.size(), 6u);
+  opened.Detach();
+  box.Detach();
+}
