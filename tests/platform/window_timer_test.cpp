@@ -39,7 +39,9 @@ TEST(WindowTimerThreads, NoTickOfAKilledTimerOrAGoneWindowArrives) {
   MSG m;
   int esperando = 0;
   while (plat::PeekMessageEventsW(&m, w, WM_TIMER, WM_TIMER, PM_REMOVE)) ++esperando;
-  EXPECT_EQ(esperando, 1);
+  // Some thirty ticks fell due meanwhile; a fresh one may fall due while the queue is drained.
+  EXPECT_GE(esperando, 1);
+  EXPECT_LE(esperando, 2);
   EXPECT_TRUE(plat::KillTimer(w, 9));
   EXPECT_FALSE(plat::KillTimer(w, 9));
   EXPECT_EQ(Ticks(w, 9, std::chrono::milliseconds(50)), 0);
