@@ -393,18 +393,27 @@ std::vector<Picture> Pictures() {
   };
 }
 
-// The own fields, as text (not the current frame, which a copy does not carry).
+// The own fields, as text (not the current frame, which a copy does not carry). Each number goes on
+// by itself: GCC 12 warns falsely about a literal joined to a number.
+void Anyade(std::string& o, double v) {
+  o += ' ';
+  o += std::to_string(v);
+}
+
 std::string Own(TPDAUIEngineElement const& e) {
   std::string o = e.tag.c_str();
   if (auto const* b = dynamic_cast<TPDAUIEngineElementImageBox const*>(&e)) {
-    o += " " + std::to_string(b->maintainAspect) + " " + std::to_string(b->imageScale);
+    Anyade(o, b->maintainAspect);
+    Anyade(o, b->imageScale);
   }
   if (auto const* a = dynamic_cast<TPDAUIEngineElementImageAnimatedBox const*>(&e)) {
-    o += " " + std::to_string(a->repeat) + " " + std::to_string(a->frames) + " " +
-         std::to_string(a->animatedImageScale);
+    Anyade(o, a->repeat);
+    Anyade(o, a->frames);
+    Anyade(o, a->animatedImageScale);
   }
   if (auto const* li = dynamic_cast<TPDAUIEngineElementImageList const*>(&e)) {
-    o += " " + std::to_string(li->selectedIndex) + " " + std::to_string(li->listImageScale);
+    Anyade(o, li->selectedIndex);
+    Anyade(o, li->listImageScale);
   }
   return o;
 }
