@@ -45,19 +45,13 @@
 #include "tests/support/datums_programa.h"
 #include "tests/support/mapa_vectorial_doble.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/numerado.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// A numbered name, built in pieces: GCC 12 warns falsely about a literal joined to a number.
-std::string Numerado(char const* prefijo, int k, char const* sufijo = "") {
-  std::string s(prefijo);
-  s += std::to_string(k);
-  s += sufijo;
-  return s;
-}
-
 using geo_test::Punto;
+using quorv_test::Numerado;
 
 // Every box the document shows, answered from a script (1 once the script is used up).
 struct Cajas {
