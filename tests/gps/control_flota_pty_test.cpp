@@ -24,6 +24,7 @@
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/gps/entrada_nmea.h"
 #include "tests/gps/evento_gps_doble.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/sentencias_nmea.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using quorv_test::Con_Checksum;
+using quorv_test::Entrada_NMEA;
 using quorv_test::ParSocat;
 
 constexpr int kPuntos = 8;
@@ -41,21 +43,6 @@ constexpr int kPuntos = 8;
 struct Punto {
   double segundos, lat, lon;
 };
-
-// Entry 0 on COM<com> with the NMEA protocol.
-void Entrada_NMEA(int com) {
-  if (Protocol_List().Find_By_Name("NMEA") < 0) Protocol_List().Add(new TProtocoloNMEA());
-  TConfigPuertos& puertos = TConfig::Global().Puertos;
-  TConfigPuerto e = puertos.Get_Port(0);
-  e.Port_Id = com - 1;
-  e.Last_Detected_Port = com - 1;
-  e.Protocol_Name = "NMEA";
-  e.Speed = 4800;
-  e.Aux_In_Port = -2;
-  e.Out_Port = -2;
-  e.Geoid_Correction = false;
-  puertos.Set_Port(0, e);
-}
 
 // A track of kPuntos points two seconds apart from now on, written by gpsbabel as NMEA.
 std::string Flujo_Gpsbabel(std::string const& dir, std::vector<Punto>& puntos) {
