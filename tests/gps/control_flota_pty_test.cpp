@@ -85,11 +85,10 @@ class Ventana {
   int mensajes_5202 = 0;
 };
 
-// Writes the lines to the peer on a thread while this thread pumps the window, until `listo` holds
-// (or ten seconds pass).
-bool Reproduce(ParSocat& par, std::string const& flujo, Ventana& ventana, bool servir, std::function<bool()> listo) {
-  std::atomic<bool> escrito{false};
-  std::thread receptor([&] {
+// The lines of `flujo` written to the peer on a thread, each ended by CR LF, 15 ms apart as a
+// receiver paces them; `escrito` holds once the last is written.
+std::thread Escribe_Lineas(ParSocat& par, std::string const& flujo, std::atomic<bool>& escrito) {
+  return std::thread([&par, &flujo, &escrito] {
     std::istringstream l(flujo);
     std::string s;
     while (std::getline(l, s)) {
@@ -100,6 +99,13 @@ bool Reproduce(ParSocat& par, std::string const& flujo, Ventana& ventana, bool s
     }
     escrito.store(true);
   });
+}
+
+// Writes the lines to the peer while this thread pumps the window, until `listo` holds
+// (or ten seconds pass).
+bool Reproduce(ParSocat& par, std::string const& flujo, Ventana& ventana, bool servir, std::function<bool()> listo) {
+  std::atomic<bool> escrito{false};
+  std::thread receptor = Escribe_Lineas(par, flujo, escrito);
   auto const fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool hecho = false;
   while (std::chrono::steady_clock::now() < fin && !(hecho = escrito.load() && listo())) {
@@ -250,17 +256,7 @@ TEST_F(FleetPtyThreads, StoppingWhileTheReaderWaitsForTheUiThreadReturnsAtOnce) 
   // The request for the activation is posted and never served.
   bool pedido = false;
   std::atomic<bool> escrito{false};
-  std::thread receptor([&] {
-    std::istringstream l(flujo);
-    std::string s;
-    while (std::getline(l, s)) {
-      if (s.empty()) continue;
-      if (s.back() != '\r') s += '\r';
-      par.Escribe_Par(s + "\n");
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    escrito.store(true);
-  });
+  std::thread receptor = Escribe_Lineas(par, flujo, escrito);
   std::vector<quorv_test::MensajeGPS> guardados;
   auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!pedido && std::chrono::steady_clock::now() < limite) {
