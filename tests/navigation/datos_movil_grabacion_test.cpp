@@ -16,6 +16,7 @@
 #include "engine/base/color_ig.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/navigation/log_nmea.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
@@ -287,23 +288,11 @@ TEST_F(Grabacion, PeerGpsbabelLogReplayedAndRecordedTrackReadBack) {
   ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
   ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
 
-  TEstadoNmea estado;
-  TDatosGPSActual fix;
-  int32_t sin_posicion = 0;
-  TConfigPuerto entrada;
-  entrada.Geoid_Correction = false;
-  TConfigComm comm;
-  TErrorPr error_pr;
+  movil_prueba::LogNmea nmea(log);
+  TDatosGPSActual const& fix = nmea.fix;
   std::vector<TPuntVol> fixes;
-  std::istringstream lineas(quorv_test::ReadFileBytes(log));
-  std::string linea;
   int n = 0;
-  double anterior = 0.0;
-  while (std::getline(lineas, linea)) {
-    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
-    // Each second comes as RMC and GGA: the second sentence is merged into the first one's fix.
-    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
-    anterior = fix.Time.Unix_Seconds();
+  for (bool nuevo = false; nmea.Siguiente(nuevo);) {
     if (nuevo) ++n;
     // Fixes 16 to 20 arrive while recording is off.
     ajustes.GravarTrack_MovingMap = n < 16 || n > 20;
@@ -331,6 +320,7 @@ TEST_F(Grabacion, PeerGpsbabelLogReplayedAndRecordedTrackReadBack) {
   std::string const csv = carpeta_ + "/out.csv";
   ASSERT_EQ(quorv_test::RunCommand("gpsbabel -t -i gpx -f '" + carpeta_ + "/out.gpx' -o unicsv -F '" + csv + "'"), 0);
   std::istringstream filas(quorv_test::ReadFileBytes(csv));
+  std::string linea;
   std::getline(filas, linea);
   EXPECT_EQ(linea.rfind("No,Latitude,Longitude,Altitude,Satellites,Date,Time", 0), 0u) << linea;
   size_t k = 0;

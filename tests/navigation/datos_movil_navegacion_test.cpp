@@ -22,6 +22,7 @@
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "tests/geo/peer.h"
+#include "tests/navigation/log_nmea.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
@@ -622,24 +623,13 @@ TEST_F(Navegacion, PeerLogFromGpsbabelFollowedAgainstPython) {
 
   TDatosMovilMovingMap m;
   m.Set_Route(r.ruta.get(), 0);
-  TEstadoNmea estado;
-  TDatosGPSActual fix;
-  int32_t sin_posicion = 0;
-  TConfigPuerto entrada;
-  entrada.Geoid_Correction = false;
-  TConfigComm comm;
-  TErrorPr error_pr;
-  std::istringstream lineas(quorv_test::ReadFileBytes(log));
-  std::string linea;
+  movil_prueba::LogNmea nmea(log);
+  TDatosGPSActual const& fix = nmea.fix;
   int n = -1;
-  double anterior = 0.0;
   bool llegado = false;
   int primera_fuera = -1;
   int comparados = 0;
-  while (std::getline(lineas, linea)) {
-    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
-    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
-    anterior = fix.Time.Unix_Seconds();
+  for (bool nuevo = false; nmea.Siguiente(nuevo);) {
     if (nuevo) ++n;
     movil_prueba::Ahora().store(fix.Time.Unix_Seconds());
     m.Anyade(false, fix);
