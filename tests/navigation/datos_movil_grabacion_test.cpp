@@ -272,21 +272,10 @@ TEST_F(Grabacion, TrackFileNamesAndAttaching) {
 TEST_F(Grabacion, PeerGpsbabelLogReplayedAndRecordedTrackReadBack) {
   ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 45.0, 12.0, 40);
-  std::ostringstream g;
-  g.precision(12);
-  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-  for (size_t i = 0; i < l.size(); ++i) {
-    char hora[32];
-    std::snprintf(hora, sizeof hora, "2026-05-01T10:%02d:%02dZ", static_cast<int>(i / 60), static_cast<int>(i % 60));
-    g << "<trkpt lat=\"" << l[i].lat << "\" lon=\"" << l[i].lon << "\"><ele>" << 100 + i << "</ele><time>" << hora
-      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
-  }
-  g << "</trkseg></trk></gpx>\n";
-  std::string const gpx = carpeta_ + "/in.gpx";
+  std::vector<movil_prueba::PuntoGpx> gpx;
+  for (size_t i = 0; i < l.size(); ++i) gpx.push_back({l[i].lat, l[i].lon, 100.0 + static_cast<double>(i)});
   std::string const log = carpeta_ + "/in.nmea";
-  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
-  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+  ASSERT_TRUE(movil_prueba::Log_Gpsbabel(gpx, carpeta_ + "/in.gpx", log));
 
   movil_prueba::LogNmea nmea(log);
   TDatosGPSActual const& fix = nmea.fix;

@@ -303,23 +303,13 @@ TEST_F(NavegacionAndorra, PeerLogAlongACalculatedRouteAgainstPython) {
     }
   }
 
-  std::ostringstream g;
-  g.precision(12);
-  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-  for (size_t i = 0; i < fixes.size(); ++i) {
-    TPuntoGrados const p = grados(fixes[i].donde);
-    char hora[40];
-    std::snprintf(hora, sizeof hora, "2026-05-01T%02d:%02d:%02dZ", 10 + static_cast<int>(i / 3600),
-                  static_cast<int>(i / 60 % 60), static_cast<int>(i % 60));
-    g << "<trkpt lat=\"" << p.lat << "\" lon=\"" << p.lon << "\"><ele>1000</ele><time>" << hora
-      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
+  std::vector<movil_prueba::PuntoGpx> gpx;
+  for (TFix const& f : fixes) {
+    TPuntoGrados const p = grados(f.donde);
+    gpx.push_back({p.lat, p.lon, 1000.0});
   }
-  g << "</trkseg></trk></gpx>\n";
-  std::string const gpx = carpeta_ + "/andorra.gpx";
   std::string const log = carpeta_ + "/andorra.nmea";
-  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
-  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+  ASSERT_TRUE(movil_prueba::Log_Gpsbabel(gpx, carpeta_ + "/andorra.gpx", log));
 
   // Python: cumulative GeodSolve -i lengths over the vertices; a fix's distance along is its segment
   // start's plus the geodesic from there to its foot; the next waypoint is the first one beyond it.
