@@ -52,17 +52,9 @@ class NavegacionAndorra : public movil_prueba::Entorno {
   static void Prepara(rutas_andorra::TRutasAndorra& a, TRuta& ruta) {
     ASSERT_TRUE(a.Carga()) << a.error;
     TRoutingParams p(a.motor, true, rutas_andorra::kMascaraCoche);
-    TRutaOnRoad const* r = nullptr;
-    for (auto const& c : a.rutas) {
-      if (r == nullptr || c->Count() > r->Count()) r = c.get();
-    }
+    TRutaOnRoad const* r = a.Mas_Larga();
     ASSERT_NE(r, nullptr);
-    auto* datos = new TRutaOnRoad();
-    for (int32_t i = 0; i < r->Count(); ++i) {
-      TPuntRutaOnRoad const* q = r->Point(i);
-      datos->Add_Point(q->nodo, q->carretera, q->longitud, q->velocidad, q->nivel, q->extra);
-    }
-    ruta.Set_On_Road(datos);
+    rutas_andorra::Copia(*r, ruta);
     TRouteRequest q;
     q.Route = &ruta;
     a.motor.Node_Coordinate(r->Point(0)->nodo, q.Start);
