@@ -1,7 +1,7 @@
 #pragma once
 
-// What an element writes of itself, as a compiled page stores it. Header-only: the fuzz targets use it
-// too.
+// What an element or one of its records writes, as a compiled page stores it. Header-only: the fuzz
+// targets use it too.
 
 #include <cstddef>
 #include <string>
@@ -11,12 +11,17 @@
 
 namespace quorv_test {
 
+// What was written to the memory file, from the start.
+inline std::string Bytes(TFicheroZKVdatos& f) {
+  int n = 0;
+  char* p = f.Vacia_Retornando_Ptr(n);
+  return std::string(p, static_cast<size_t>(n));
+}
+
 inline std::string Written(TPDAUIEngineElement& e) {
   TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
   e.Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
+  return Bytes(out);
 }
 
 }  // namespace quorv_test
