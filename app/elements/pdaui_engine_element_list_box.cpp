@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/elements/pdaui_engine_widget_fields.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_resources.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
@@ -17,6 +18,10 @@
 #include "engine/graphics/images/dib_ig.h"
 
 namespace {
+
+using widget_fields::Clamp;
+using widget_fields::Holds;
+using widget_fields::ReadText;
 
 int const kEnter = 13;
 int const kSpace = 32;
@@ -48,21 +53,6 @@ int ToInt(double v) {
   if (v >= 2147483647.0) return INT_MAX;
   if (v <= -2147483648.0) return INT_MIN;
   return static_cast<int>(v);
-}
-int Clamp(int64_t v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
-
-bool Holds(TFicheroZKV& f, int64_t bytes) { return f.FileSize64() - f.PosActual64() >= bytes; }
-
-bool ReadString(TFicheroZKV& f, DString& text) {
-  if (!Holds(f, 2)) return false;
-  unsigned short length = 0;
-  f >> length;
-  if (!Holds(f, static_cast<int64_t>(length) + 1)) return false;
-  std::string bytes(static_cast<size_t>(length) + 1, '\0');
-  if (!f.LeeBytes(&bytes[0], length + 1)) return false;
-  bytes.resize(std::char_traits<char>::length(bytes.c_str()));
-  text = bytes.c_str();
-  return true;
 }
 
 bool Given(TPDAUIEngineXml const& node, char const* name, int variant) {
@@ -277,7 +267,7 @@ bool TPDAUIEngineElementListBox::ReadListStream(TFicheroZKV& f) {
     f >> value;
     *c = TColorIG(static_cast<int>(value));
   }
-  if (!ReadString(f, onSelectedIndexChangedCommand) || !ReadString(f, onSelectedCheckedUncheckedCommand)) return false;
+  if (!ReadText(f, onSelectedIndexChangedCommand) || !ReadText(f, onSelectedCheckedUncheckedCommand)) return false;
   if (!Holds(f, 1 + 4 + 1 + 4 + 1 + 1 + 1)) return false;
   unsigned int interval = 0;
   f >> scrollBar.scrollTrackVisible >> interval >> scrollBar.smothScroll >> scrollBar.step >> scrollBar.autoScroll >>

@@ -52,6 +52,13 @@ bool IsArrow(int key) { return key >= kKeyLeft && key <= kKeyDown; }
 int RelX(TPDAUIEngineElement* e, int x) { return static_cast<int>(int64_t{x} - e->GetScreenRect().left); }
 int RelY(TPDAUIEngineElement* e, int y) { return static_cast<int>(int64_t{y} - e->GetScreenRect().top); }
 
+// Where a double click or a wheel turn goes: the topmost popup, which then counts as pressed, or else
+// the focused element, or else the page.
+TPDAUIEngineElement* PopupOrFocused(TPDAUIEngineElementPage* top) {
+  if (!top->popups.empty()) return top->pressedElement = top->popups.back();
+  return top->focused != nullptr ? top->focused : top;
+}
+
 }  // namespace
 
 TPDAUIEngineElementPage* TPDAUIEngine::TopPage() const { return pages.empty() ? nullptr : pages.back(); }
@@ -211,12 +218,7 @@ void TPDAUIEngine::OnDoubleClick(int x, int y, int a, int b) {
   TPDAUIEngineElementPage* top = TopPage();
   if (top == nullptr) return;
   InInput inside(top);
-  TPDAUIEngineElement* e = nullptr;
-  if (!top->popups.empty()) {
-    e = top->pressedElement = top->popups.back();
-  } else {
-    e = top->focused != nullptr ? top->focused : top;
-  }
+  TPDAUIEngineElement* e = PopupOrFocused(top);
   if (e->engine == this) e->OnDoubleClick(RelX(e, x), RelY(e, y), a, b);
 }
 
@@ -225,12 +227,7 @@ void TPDAUIEngine::OnMouseWheel(int x, int y, int delta) {
   TPDAUIEngineElementPage* top = TopPage();
   if (top == nullptr) return;
   InInput inside(top);
-  TPDAUIEngineElement* e = nullptr;
-  if (!top->popups.empty()) {
-    e = top->pressedElement = top->popups.back();
-  } else {
-    e = top->focused != nullptr ? top->focused : top;
-  }
+  TPDAUIEngineElement* e = PopupOrFocused(top);
   if (e->engine == this) e->OnMouseWheel(RelX(e, x), RelY(e, y), static_cast<int>(-int64_t{delta}));
 }
 

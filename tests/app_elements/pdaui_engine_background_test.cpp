@@ -13,6 +13,7 @@
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/support/lienzo.h"
+#include "tests/support/app/element_bytes.h"
 #include "tests/support/app/fixture_skin.h"
 
 namespace {
@@ -391,12 +392,7 @@ TEST_F(BackgroundDrawing, TheColourKeyLeavesTheCanvas) {
   }
 }
 
-// What was written, from the start.
-std::string Bytes(TFicheroZKVdatos& f) {
-  int n = 0;
-  char* p = f.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using quorv_test::Bytes;
 
 TEST(BackgroundStream, RecordBytesWithABorder) {
   TPDAUIEngineSkinSettings settings;

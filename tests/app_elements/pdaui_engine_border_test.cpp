@@ -9,6 +9,7 @@
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/graphics/idc_dir.h"
+#include "tests/support/app/element_bytes.h"
 #include "tests/support/lienzo.h"
 
 namespace {
@@ -112,12 +113,7 @@ std::vector<std::string> Picture(Lienzo const& l) {
 using BorderStream = WithSkin;
 using BorderDrawingScaled = WithSkin;
 
-// What was written, from the start.
-std::string Bytes(TFicheroZKVdatos& f) {
-  int n = 0;
-  char* p = f.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using quorv_test::Bytes;
 
 TEST_F(BorderStream, RecordBytesAndScale) {
   settings_.scale = 2.0f;

@@ -10,18 +10,13 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "tests/app_elements/element_scene.h"
+#include "tests/support/app/element_bytes.h"
 
 using element_test::Scene;
 
 namespace {
 
-std::string Written(TPDAUIEngineElement& e) {
-  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
-  e.Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using quorv_test::Written;
 
 // Reads what a page loader reads: the marker and the tag, then the box.
 bool ReadBack(Scene& s, std::string const& bytes, TPDAUIEngineElementBox& box) {

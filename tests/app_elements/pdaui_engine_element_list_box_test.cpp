@@ -12,6 +12,7 @@
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/app_elements/element_scene.h"
+#include "tests/support/app/element_bytes.h"
 #include "tests/support/lienzo.h"
 
 using element_test::Recorder;
@@ -28,9 +29,7 @@ std::string Written(TPDAUIEngineElement& e, bool baseOnly = false) {
   } else {
     e.Save(out);
   }
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
+  return quorv_test::Bytes(out);
 }
 
 int const kEnter = 13, kSpace = 32, kPageUp = 33, kPageDown = 34, kLeft = 37, kUp = 38, kDown = 40;
@@ -254,16 +253,12 @@ TEST(ListBoxStream, TheEighteenItemsInOrder) {
   for (auto const& b : ls.list.itemBackgrounds) {
     TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
     b.Write(out);
-    int n = 0;
-    char* p = out.Vacia_Retornando_Ptr(n);
-    want += std::string(p, static_cast<size_t>(n));
+    want += quorv_test::Bytes(out);
   }
   for (auto const& b : ls.list.itemBorders) {
     TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
     b.Write(out);
-    int n = 0;
-    char* p = out.Vacia_Retornando_Ptr(n);
-    want += std::string(p, static_cast<size_t>(n));
+    want += quorv_test::Bytes(out);
   }
   for (TColorIG c : {ls.list.foregroundItemDescription, ls.list.foregroundItemFocusDescription,
                      ls.list.foregroundItemHoverDescription})

@@ -11,6 +11,7 @@
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/app_elements/element_scene.h"
+#include "tests/support/app/element_bytes.h"
 #include "tests/support/lienzo.h"
 
 namespace widget_test {
@@ -54,13 +55,7 @@ struct WidgetScene : element_test::Scene {
   quorv_test::RecordingFontRenderer* font;
 };
 
-inline std::string Written(TPDAUIEngineElement& e) {
-  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
-  e.Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using quorv_test::Written;
 
 // Reads what a page loader reads: the marker and the tag, then the element.
 inline bool ReadBack(WidgetScene& s, std::string const& bytes, TPDAUIEngineElement& e) {

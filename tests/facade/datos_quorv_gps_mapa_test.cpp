@@ -22,20 +22,14 @@
 #include "tests/support/lienzo.h"
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/numerado.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// A numbered name, built in pieces: GCC 12 warns falsely about a literal joined to a number.
-std::string Numerado(char const* prefijo, int k, char const* sufijo = "") {
-  std::string s(prefijo);
-  s += std::to_string(k);
-  s += sufijo;
-  return s;
-}
-
 using elements_test::Mapa;
 using elements_test::Utm;
+using quorv_test::Numerado;
 namespace plano = elements_test::plano;
 
 // Half a pixel per metre: the view's pixels are two metres, so that a pick that forgets the

@@ -45,19 +45,13 @@
 #include "tests/support/datums_programa.h"
 #include "tests/support/mapa_vectorial_doble.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/numerado.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// A numbered name, built in pieces: GCC 12 warns falsely about a literal joined to a number.
-std::string Numerado(char const* prefijo, int k, char const* sufijo = "") {
-  std::string s(prefijo);
-  s += std::to_string(k);
-  s += sufijo;
-  return s;
-}
-
 using geo_test::Punto;
+using quorv_test::Numerado;
 
 // Every box the document shows, answered from a script (1 once the script is used up).
 struct Cajas {
@@ -211,42 +205,9 @@ TEST(AltitudesAndorra, ThousandRandomPointsEqualGdalsBilinearValue) {
   ASSERT_TRUE(dem_test::Abre(cabecera, qdem, error, false)) << error.c_str();
   TDatos_QuorvGPS doc;
   ASSERT_NE(doc.Load_DEM(quorv_test::Nombre(qdem).c_str(), 0, false, "/nothread", true), nullptr);
-  std::vector<int16_t> const muestras = dem_test::Muestras_Bil(dem_test::kVentana);
-  int const w = dem_test::kVentanaColumnas, h = dem_test::kVentanaFilas;
-  auto muestra = [&](int c, int r) { return muestras[static_cast<size_t>(r) * w + c]; };
-  std::mt19937 azar(117);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<std::pair<double, double>> puntos;
-  while (puntos.size() < 1000) {
-    double const col = u(azar) * (w - 1), row = u(azar) * (h - 1);
-    int const c = static_cast<int>(col), r = static_cast<int>(row);
-    if (muestra(c, r) == -32768 || muestra(c + 1, r) == -32768 || muestra(c, r + 1) == -32768 ||
-        muestra(c + 1, r + 1) == -32768)
-      continue;
-    puntos.emplace_back(cabecera.Bounds.left + col * (1 / 1200.0), cabecera.Bounds.top - row * (1 / 1200.0));
-  }
-  std::string lista;
-  char linea[64];
-  for (auto [x, y] : puntos) {
-    std::snprintf(linea, sizeof linea, "%.12f %.12f\n", x, y);
-    lista += linea;
-  }
-  quorv_test::WriteFileBytes(dem_test::Ruta("puntos_doc.txt"), lista);
-  std::string const programa =
-      "from osgeo import gdal\n"
-      "import sys\n"
-      "gdal.UseExceptions()\n"
-      "ds = gdal.Open(sys.argv[1])\n"
-      "e = 1e-7\n"
-      "for l in open(sys.argv[2]):\n"
-      "    x, y = map(float, l.split())\n"
-      "    r = gdal.Warp('/vsimem/p.asc', ds, format='AAIGrid', outputType=gdal.GDT_Float32,\n"
-      "                  outputBounds=(x - e, y - e, x + e, y + e), width=1, height=1, resampleAlg='bilinear')\n"
-      "    print(repr(float(r.ReadAsArray()[0][0])))\n"
-      "    r = None\n";
-  quorv_test::WriteFileBytes(dem_test::Ruta("warp_doc.py"), programa);
-  std::istringstream in(dem_test::Salida("/usr/bin/python3 " + dem_test::Ruta("warp_doc.py") + " " +
-                                         dem_test::kVentana + " " + dem_test::Ruta("puntos_doc.txt")));
+  std::vector<std::pair<double, double>> const puntos =
+      dem_test::Puntos_Con_Datos(cabecera.Bounds.left, cabecera.Bounds.top, 117);
+  std::istringstream in(dem_test::Alturas_Gdalwarp(puntos));
   double peor = 0.0;
   int comparados = 0;
   for (auto [x, y] : puntos) {

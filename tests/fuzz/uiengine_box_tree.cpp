@@ -20,18 +20,13 @@
 #include "engine/base/vectores.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "tests/support/app/element_bytes.h"
 
 namespace {
 
 using quorv_test::WindowlessEngine;
 
-std::string Written(TPDAUIEngineElement& e) {
-  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
-  e.Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using quorv_test::Written;
 
 // A box record after its marker and tag, as a page loader reads it.
 bool ReadRecord(TPDAUIEngine& engine, TPDAUIEngineElementBox& box, void const* bytes, size_t n) {

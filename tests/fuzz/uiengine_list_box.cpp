@@ -13,19 +13,14 @@
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/graphics/idc_dir.h"
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
+#include "tests/support/app/element_bytes.h"
 #include "tests/support/app/windowless_engine.h"
 
 namespace {
 
 using quorv_test::WindowlessEngine;
 
-std::string Written(TPDAUIEngineElement& e) {
-  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
-  e.Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using quorv_test::Written;
 
 bool Read(WindowlessEngine& engine, TPDAUIEngineElementListBox& l, std::string const& bytes) {
   TFicheroZKVdatos in(FZKV_READ | FZKV_BINARY, bytes.data(), static_cast<int>(bytes.size()));

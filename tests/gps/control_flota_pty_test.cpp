@@ -24,6 +24,7 @@
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/gps/entrada_nmea.h"
 #include "tests/gps/evento_gps_doble.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/sentencias_nmea.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using quorv_test::Con_Checksum;
+using quorv_test::Entrada_NMEA;
 using quorv_test::ParSocat;
 
 constexpr int kPuntos = 8;
@@ -41,21 +43,6 @@ constexpr int kPuntos = 8;
 struct Punto {
   double segundos, lat, lon;
 };
-
-// Entry 0 on COM<com> with the NMEA protocol.
-void Entrada_NMEA(int com) {
-  if (Protocol_List().Find_By_Name("NMEA") < 0) Protocol_List().Add(new TProtocoloNMEA());
-  TConfigPuertos& puertos = TConfig::Global().Puertos;
-  TConfigPuerto e = puertos.Get_Port(0);
-  e.Port_Id = com - 1;
-  e.Last_Detected_Port = com - 1;
-  e.Protocol_Name = "NMEA";
-  e.Speed = 4800;
-  e.Aux_In_Port = -2;
-  e.Out_Port = -2;
-  e.Geoid_Correction = false;
-  puertos.Set_Port(0, e);
-}
 
 // A track of kPuntos points two seconds apart from now on, written by gpsbabel as NMEA.
 std::string Flujo_Gpsbabel(std::string const& dir, std::vector<Punto>& puntos) {
@@ -98,11 +85,10 @@ class Ventana {
   int mensajes_5202 = 0;
 };
 
-// Writes the lines to the peer on a thread while this thread pumps the window, until `listo` holds
-// (or ten seconds pass).
-bool Reproduce(ParSocat& par, std::string const& flujo, Ventana& ventana, bool servir, std::function<bool()> listo) {
-  std::atomic<bool> escrito{false};
-  std::thread receptor([&] {
+// The lines of `flujo` written to the peer on a thread, each ended by CR LF, 15 ms apart as a
+// receiver paces them; `escrito` holds once the last is written.
+std::thread Escribe_Lineas(ParSocat& par, std::string const& flujo, std::atomic<bool>& escrito) {
+  return std::thread([&par, &flujo, &escrito] {
     std::istringstream l(flujo);
     std::string s;
     while (std::getline(l, s)) {
@@ -113,6 +99,13 @@ bool Reproduce(ParSocat& par, std::string const& flujo, Ventana& ventana, bool s
     }
     escrito.store(true);
   });
+}
+
+// Writes the lines to the peer while this thread pumps the window, until `listo` holds
+// (or ten seconds pass).
+bool Reproduce(ParSocat& par, std::string const& flujo, Ventana& ventana, bool servir, std::function<bool()> listo) {
+  std::atomic<bool> escrito{false};
+  std::thread receptor = Escribe_Lineas(par, flujo, escrito);
   auto const fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool hecho = false;
   while (std::chrono::steady_clock::now() < fin && !(hecho = escrito.load() && listo())) {
@@ -263,17 +256,7 @@ TEST_F(FleetPtyThreads, StoppingWhileTheReaderWaitsForTheUiThreadReturnsAtOnce) 
   // The request for the activation is posted and never served.
   bool pedido = false;
   std::atomic<bool> escrito{false};
-  std::thread receptor([&] {
-    std::istringstream l(flujo);
-    std::string s;
-    while (std::getline(l, s)) {
-      if (s.empty()) continue;
-      if (s.back() != '\r') s += '\r';
-      par.Escribe_Par(s + "\n");
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    escrito.store(true);
-  });
+  std::thread receptor = Escribe_Lineas(par, flujo, escrito);
   std::vector<quorv_test::MensajeGPS> guardados;
   auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!pedido && std::chrono::steady_clock::now() < limite) {

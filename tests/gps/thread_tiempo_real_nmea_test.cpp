@@ -22,6 +22,7 @@
 #include "engine/gps/thread_tiempo_real.h"
 #include "platform/message_beep.h"
 #include "tests/gps/dispositivo_pty.h"
+#include "tests/gps/entrada_nmea.h"
 #include "tests/gps/lector_registro.h"
 #include "tests/gps/par_socat.h"
 #include "tests/gps/sentencias_nmea.h"
@@ -44,18 +45,7 @@ std::atomic<int32_t> g_pitidos{0};
 
 // Entry 0 on COM<com> with the NMEA protocol, and the link's line time-out.
 void Entrada_NMEA(int com, int32_t timeout_ms) {
-  // Other suites of this program may have filled the list with their doubles first.
-  if (Protocol_List().Find_By_Name("NMEA") < 0) Protocol_List().Add(new TProtocoloNMEA());
-  TConfigPuertos& puertos = TConfig::Global().Puertos;
-  TConfigPuerto e = puertos.Get_Port(0);
-  e.Port_Id = com - 1;
-  e.Last_Detected_Port = com - 1;
-  e.Protocol_Name = "NMEA";
-  e.Speed = 4800;
-  e.Aux_In_Port = -2;
-  e.Out_Port = -2;
-  e.Geoid_Correction = false;
-  puertos.Set_Port(0, e);
+  quorv_test::Entrada_NMEA(com);
   TConfigComm v;
   v.Comm_NNEA_Timeout = timeout_ms;
   TConfig::Global().Set_Link_Settings(v);

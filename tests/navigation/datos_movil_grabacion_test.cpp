@@ -16,6 +16,7 @@
 #include "engine/base/color_ig.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
+#include "tests/navigation/log_nmea.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
@@ -271,39 +272,16 @@ TEST_F(Grabacion, TrackFileNamesAndAttaching) {
 TEST_F(Grabacion, PeerGpsbabelLogReplayedAndRecordedTrackReadBack) {
   ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 45.0, 12.0, 40);
-  std::ostringstream g;
-  g.precision(12);
-  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-  for (size_t i = 0; i < l.size(); ++i) {
-    char hora[32];
-    std::snprintf(hora, sizeof hora, "2026-05-01T10:%02d:%02dZ", static_cast<int>(i / 60), static_cast<int>(i % 60));
-    g << "<trkpt lat=\"" << l[i].lat << "\" lon=\"" << l[i].lon << "\"><ele>" << 100 + i << "</ele><time>" << hora
-      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
-  }
-  g << "</trkseg></trk></gpx>\n";
-  std::string const gpx = carpeta_ + "/in.gpx";
+  std::vector<movil_prueba::PuntoGpx> gpx;
+  for (size_t i = 0; i < l.size(); ++i) gpx.push_back({l[i].lat, l[i].lon, 100.0 + static_cast<double>(i)});
   std::string const log = carpeta_ + "/in.nmea";
-  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
-  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+  ASSERT_TRUE(movil_prueba::Log_Gpsbabel(gpx, carpeta_ + "/in.gpx", log));
 
-  TEstadoNmea estado;
-  TDatosGPSActual fix;
-  int32_t sin_posicion = 0;
-  TConfigPuerto entrada;
-  entrada.Geoid_Correction = false;
-  TConfigComm comm;
-  TErrorPr error_pr;
+  movil_prueba::LogNmea nmea(log);
+  TDatosGPSActual const& fix = nmea.fix;
   std::vector<TPuntVol> fixes;
-  std::istringstream lineas(quorv_test::ReadFileBytes(log));
-  std::string linea;
   int n = 0;
-  double anterior = 0.0;
-  while (std::getline(lineas, linea)) {
-    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
-    // Each second comes as RMC and GGA: the second sentence is merged into the first one's fix.
-    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
-    anterior = fix.Time.Unix_Seconds();
+  for (bool nuevo = false; nmea.Siguiente(nuevo);) {
     if (nuevo) ++n;
     // Fixes 16 to 20 arrive while recording is off.
     ajustes.GravarTrack_MovingMap = n < 16 || n > 20;
@@ -331,6 +309,7 @@ TEST_F(Grabacion, PeerGpsbabelLogReplayedAndRecordedTrackReadBack) {
   std::string const csv = carpeta_ + "/out.csv";
   ASSERT_EQ(quorv_test::RunCommand("gpsbabel -t -i gpx -f '" + carpeta_ + "/out.gpx' -o unicsv -F '" + csv + "'"), 0);
   std::istringstream filas(quorv_test::ReadFileBytes(csv));
+  std::string linea;
   std::getline(filas, linea);
   EXPECT_EQ(linea.rfind("No,Latitude,Longitude,Altitude,Satellites,Date,Time", 0), 0u) << linea;
   size_t k = 0;

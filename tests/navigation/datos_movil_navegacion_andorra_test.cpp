@@ -27,6 +27,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "tests/geo/peer.h"
+#include "tests/navigation/log_nmea.h"
 #include "tests/navigation/movil_prueba.h"
 #include "tests/navigation/rutas_andorra.h"
 
@@ -51,17 +52,9 @@ class NavegacionAndorra : public movil_prueba::Entorno {
   static void Prepara(rutas_andorra::TRutasAndorra& a, TRuta& ruta) {
     ASSERT_TRUE(a.Carga()) << a.error;
     TRoutingParams p(a.motor, true, rutas_andorra::kMascaraCoche);
-    TRutaOnRoad const* r = nullptr;
-    for (auto const& c : a.rutas) {
-      if (r == nullptr || c->Count() > r->Count()) r = c.get();
-    }
+    TRutaOnRoad const* r = a.Mas_Larga();
     ASSERT_NE(r, nullptr);
-    auto* datos = new TRutaOnRoad();
-    for (int32_t i = 0; i < r->Count(); ++i) {
-      TPuntRutaOnRoad const* q = r->Point(i);
-      datos->Add_Point(q->nodo, q->carretera, q->longitud, q->velocidad, q->nivel, q->extra);
-    }
-    ruta.Set_On_Road(datos);
+    rutas_andorra::Copia(*r, ruta);
     TRouteRequest q;
     q.Route = &ruta;
     a.motor.Node_Coordinate(r->Point(0)->nodo, q.Start);
@@ -302,23 +295,13 @@ TEST_F(NavegacionAndorra, PeerLogAlongACalculatedRouteAgainstPython) {
     }
   }
 
-  std::ostringstream g;
-  g.precision(12);
-  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-  for (size_t i = 0; i < fixes.size(); ++i) {
-    TPuntoGrados const p = grados(fixes[i].donde);
-    char hora[40];
-    std::snprintf(hora, sizeof hora, "2026-05-01T%02d:%02d:%02dZ", 10 + static_cast<int>(i / 3600),
-                  static_cast<int>(i / 60 % 60), static_cast<int>(i % 60));
-    g << "<trkpt lat=\"" << p.lat << "\" lon=\"" << p.lon << "\"><ele>1000</ele><time>" << hora
-      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
+  std::vector<movil_prueba::PuntoGpx> gpx;
+  for (TFix const& f : fixes) {
+    TPuntoGrados const p = grados(f.donde);
+    gpx.push_back({p.lat, p.lon, 1000.0});
   }
-  g << "</trkseg></trk></gpx>\n";
-  std::string const gpx = carpeta_ + "/andorra.gpx";
   std::string const log = carpeta_ + "/andorra.nmea";
-  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
-  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+  ASSERT_TRUE(movil_prueba::Log_Gpsbabel(gpx, carpeta_ + "/andorra.gpx", log));
 
   // Python: cumulative GeodSolve -i lengths over the vertices; a fix's distance along is its segment
   // start's plus the geodesic from there to its foot; the next waypoint is the first one beyond it.
@@ -364,24 +347,13 @@ TEST_F(NavegacionAndorra, PeerLogAlongACalculatedRouteAgainstPython) {
 
   TDatosMovilMovingMap m;
   m.Set_Route(&ruta, 0);
-  TEstadoNmea estado;
-  TDatosGPSActual fix;
-  int32_t sin_posicion = 0;
-  TConfigPuerto entrada;
-  entrada.Geoid_Correction = false;
-  TConfigComm comm;
-  TErrorPr error_pr;
-  std::istringstream lineas(quorv_test::ReadFileBytes(log));
-  std::string linea;
+  movil_prueba::LogNmea nmea(log);
+  TDatosGPSActual const& fix = nmea.fix;
   int n = -1;
-  double anterior = 0.0;
   bool llegado = false;
   int primera_fuera = -1;
   int comparados = 0, dudosos = 0;
-  while (std::getline(lineas, linea)) {
-    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
-    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
-    anterior = fix.Time.Unix_Seconds();
+  for (bool nuevo = false; nmea.Siguiente(nuevo);) {
     if (nuevo) ++n;
     movil_prueba::Ahora().store(fix.Time.Unix_Seconds());
     m.Anyade(false, fix);

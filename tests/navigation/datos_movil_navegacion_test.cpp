@@ -22,6 +22,7 @@
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "tests/geo/peer.h"
+#include "tests/navigation/log_nmea.h"
 #include "tests/navigation/movil_prueba.h"
 
 namespace {
@@ -577,21 +578,10 @@ TEST_F(Navegacion, PeerLogFromGpsbabelFollowedAgainstPython) {
   std::vector<Lugar> fixes;
   for (auto const& p : pasos) fixes.push_back(En(p.first, p.second));
 
-  std::ostringstream g;
-  g.precision(12);
-  g << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-       "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-  for (size_t i = 0; i < fixes.size(); ++i) {
-    char hora[32];
-    std::snprintf(hora, sizeof hora, "2026-05-01T10:%02d:%02dZ", static_cast<int>(i / 60), static_cast<int>(i % 60));
-    g << "<trkpt lat=\"" << fixes[i].lat << "\" lon=\"" << fixes[i].lon << "\"><ele>100</ele><time>" << hora
-      << "</time><fix>3d</fix><sat>8</sat></trkpt>\n";
-  }
-  g << "</trkseg></trk></gpx>\n";
-  std::string const gpx = carpeta_ + "/in.gpx";
+  std::vector<movil_prueba::PuntoGpx> gpx;
+  for (Lugar const& f : fixes) gpx.push_back({f.lat, f.lon, 100.0});
   std::string const log = carpeta_ + "/in.nmea";
-  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, g.str()));
-  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + log + "'"), 0);
+  ASSERT_TRUE(movil_prueba::Log_Gpsbabel(gpx, carpeta_ + "/in.gpx", log));
 
   // Python: along = the geodesic from the start to the fix's foot on the route (the fixes lie on it or
   // due north of a point on it), legs of 400 m between waypoints.
@@ -622,24 +612,13 @@ TEST_F(Navegacion, PeerLogFromGpsbabelFollowedAgainstPython) {
 
   TDatosMovilMovingMap m;
   m.Set_Route(r.ruta.get(), 0);
-  TEstadoNmea estado;
-  TDatosGPSActual fix;
-  int32_t sin_posicion = 0;
-  TConfigPuerto entrada;
-  entrada.Geoid_Correction = false;
-  TConfigComm comm;
-  TErrorPr error_pr;
-  std::istringstream lineas(quorv_test::ReadFileBytes(log));
-  std::string linea;
+  movil_prueba::LogNmea nmea(log);
+  TDatosGPSActual const& fix = nmea.fix;
   int n = -1;
-  double anterior = 0.0;
   bool llegado = false;
   int primera_fuera = -1;
   int comparados = 0;
-  while (std::getline(lineas, linea)) {
-    if (Dispatch_Terminal_Sentence(estado, linea.c_str(), fix, sin_posicion, entrada, error_pr, comm) != 1) continue;
-    bool const nuevo = fix.Time.Unix_Seconds() != anterior;
-    anterior = fix.Time.Unix_Seconds();
+  for (bool nuevo = false; nmea.Siguiente(nuevo);) {
     if (nuevo) ++n;
     movil_prueba::Ahora().store(fix.Time.Unix_Seconds());
     m.Anyade(false, fix);

@@ -27,15 +27,7 @@
 
 namespace {
 
-// A route of its own for the on-road result: a copy of the search's points.
-void Copia(TRutaOnRoad const& de, TRuta& ruta) {
-  auto* d = new TRutaOnRoad();
-  for (int32_t i = 0; i < de.Count(); ++i) {
-    TPuntRutaOnRoad const* p = de.Point(i);
-    d->Add_Point(p->nodo, p->carretera, p->longitud, p->velocidad, p->nivel, p->extra);
-  }
-  ruta.Set_On_Road(d);
-}
+using rutas_andorra::Copia;
 
 TEST(RouteDetailingAndorra, RoutesDetailedTenStretchesAtATime) {
   quorv_test::Carga_Datums_Del_Programa();

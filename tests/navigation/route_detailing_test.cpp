@@ -194,6 +194,21 @@ TEST(RouteDetailing, DetailedRouteHasItsManoeuvres) {
   Bind_Route_Settings(nullptr);
 }
 
+// The on-road points of a staircase of 22 nodes from the grid's corner (east, north, east, ...), as
+// the route to build.
+void Escalera(red_rejilla::TRejilla const& g, TRuta& ruta) {
+  auto* d = new TRutaOnRoad();
+  int32_t c = 0, f = 0;
+  for (int32_t k = 0; k < 22; ++k) {
+    d->Add_Point(g.Id(c, f), -1, 100.0f, 10.0f, 1, -1);
+    if (k % 2 == 0)
+      ++c;
+    else
+      ++f;
+  }
+  ruta.Set_On_Road(d);
+}
+
 // A staircase through a 12 x 12 grid (east, north, east, ...): a turn at every node, so that no waypoint
 // goes. Detailing with -1 on the fresh route takes stretches 1 to 10 and the final one.
 TEST(RouteDetailing, FreshRouteDetailsTenStretchesAndTheFinal) {
@@ -205,16 +220,7 @@ TEST(RouteDetailing, FreshRouteDetailsTenStretchesAndTheFinal) {
   red_rejilla::TRedLeidaDe<red_rejilla::TRedRecta> l;
   ASSERT_TRUE(l.Lee(g.Red(), "escalera.bin")) << l.error.c_str();
   TRuta ruta(nullptr);
-  auto* d = new TRutaOnRoad();
-  int32_t c = 0, f = 0;
-  for (int32_t k = 0; k < 22; ++k) {
-    d->Add_Point(g.Id(c, f), -1, 100.0f, 10.0f, 1, -1);
-    if (k % 2 == 0)
-      ++c;
-    else
-      ++f;
-  }
-  ruta.Set_On_Road(d);
+  Escalera(g, ruta);
   TRouteRequest q;
   q.Route = &ruta;
   TRoutingParams p(l.motor, true, kCoche);
@@ -269,21 +275,9 @@ TEST(RouteDetailing, AStopRequestLeavesAConsistentRoute) {
   red_rejilla::TRedLeidaDe<red_rejilla::TRedRecta> l;
   ASSERT_TRUE(l.Lee(g.Red(), "escalera_parada.bin")) << l.error.c_str();
   TRoutingParams p(l.motor, true, kCoche);
-  auto escalera = [&g](TRuta& ruta) {
-    auto* d = new TRutaOnRoad();
-    int32_t c = 0, f = 0;
-    for (int32_t k = 0; k < 22; ++k) {
-      d->Add_Point(g.Id(c, f), -1, 100.0f, 10.0f, 1, -1);
-      if (k % 2 == 0)
-        ++c;
-      else
-        ++f;
-    }
-    ruta.Set_On_Road(d);
-  };
   {
     TRuta ruta(nullptr);
-    escalera(ruta);
+    Escalera(g, ruta);
     TMonitorHasta monitor(5);
     TRouteRequest q;
     q.Route = &ruta;
@@ -296,7 +290,7 @@ TEST(RouteDetailing, AStopRequestLeavesAConsistentRoute) {
   }
   TRuta una_vez(nullptr), parada(nullptr);
   for (TRuta* r : {&una_vez, &parada}) {
-    escalera(*r);
+    Escalera(g, *r);
     TRouteRequest q;
     q.Route = r;
     Build_Route_Waypoints(p, q);

@@ -35,18 +35,10 @@ TEST(RouteDetailingThreads, DetailingWhileTheRouteIsReadAndAnotherIsCalculated) 
   Bind_Route_Settings(&ajustes);
   rutas_andorra::TRutasAndorra a;
   ASSERT_TRUE(a.Carga()) << a.error;
-  // The longest route.
-  TRutaOnRoad const* larga = nullptr;
-  for (auto const& r : a.rutas)
-    if (larga == nullptr || r->Count() > larga->Count()) larga = r.get();
+  TRutaOnRoad const* larga = a.Mas_Larga();
   ASSERT_NE(larga, nullptr);
   TRuta ruta(nullptr);
-  auto* d = new TRutaOnRoad();
-  for (int32_t i = 0; i < larga->Count(); ++i) {
-    TPuntRutaOnRoad const* q = larga->Point(i);
-    d->Add_Point(q->nodo, q->carretera, q->longitud, q->velocidad, q->nivel, q->extra);
-  }
-  ruta.Set_On_Road(d);
+  rutas_andorra::Copia(*larga, ruta);
   TRoutingParams p(a.motor, true, rutas_andorra::kMascaraCoche);
   TRouteRequest q;
   q.Route = &ruta;

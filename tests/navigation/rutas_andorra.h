@@ -14,6 +14,7 @@
 #include "engine/navigation/red_mapa.h"
 #include "engine/navigation/route_job.h"
 #include "engine/navigation/routing_engine.h"
+#include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 
@@ -113,6 +114,26 @@ struct TRutasAndorra {
     }
     return lista;
   }
+
+  // The route of the most points; null when there is none.
+  TRutaOnRoad const* Mas_Larga() const {
+    TRutaOnRoad const* larga = nullptr;
+    for (auto const& r : rutas) {
+      if (larga == nullptr || r->Count() > larga->Count()) larga = r.get();
+    }
+    return larga;
+  }
 };
+
+// A route of its own for an on-road result: a copy of its first `puntos` points (-1: all of them).
+inline void Copia(TRutaOnRoad const& de, TRuta& ruta, int32_t puntos = -1) {
+  auto* d = new TRutaOnRoad();
+  int32_t const n = puntos < 0 ? de.Count() : puntos;
+  for (int32_t i = 0; i < n; ++i) {
+    TPuntRutaOnRoad const* p = de.Point(i);
+    d->Add_Point(p->nodo, p->carretera, p->longitud, p->velocidad, p->nivel, p->extra);
+  }
+  ruta.Set_On_Road(d);
+}
 
 }  // namespace rutas_andorra

@@ -25,12 +25,7 @@ constexpr int32_t kTramos = 40;
 
 // The first kTramos stretches of the on-road route as waypoints to detail.
 void Prepara(TRutaOnRoad const& larga, TRoutingEngine& motor, TRuta& ruta) {
-  auto* d = new TRutaOnRoad();
-  for (int32_t i = 0; i <= kTramos; ++i) {
-    TPuntRutaOnRoad const* q = larga.Point(i);
-    d->Add_Point(q->nodo, q->carretera, q->longitud, q->velocidad, q->nivel, q->extra);
-  }
-  ruta.Set_On_Road(d);
+  rutas_andorra::Copia(larga, ruta, kTramos + 1);
   TRoutingParams p(motor, true, TRoutingParams::Profile_Mask());
   TRouteRequest q;
   q.Route = &ruta;
@@ -45,9 +40,7 @@ TEST(ThreadDetalladoAndorra, BackgroundDetailingLeavesWhatOneCallLeaves) {
   Bind_Route_Settings(&ajustes);
   rutas_andorra::TRutasAndorra a;
   ASSERT_TRUE(a.Carga()) << a.error;
-  TRutaOnRoad const* larga = nullptr;
-  for (auto const& r : a.rutas)
-    if (larga == nullptr || r->Count() > larga->Count()) larga = r.get();
+  TRutaOnRoad const* larga = a.Mas_Larga();
   ASSERT_NE(larga, nullptr);
   ASSERT_GT(larga->Count(), kTramos);
 

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/dstring.h"
@@ -113,6 +115,54 @@ inline std::vector<int16_t> Muestras_Bil(std::string const& bil) {
   for (size_t i = 0; i < v.size(); ++i)
     v[i] = static_cast<int16_t>(static_cast<uint8_t>(datos[2 * i]) | static_cast<uint8_t>(datos[2 * i + 1]) << 8);
   return v;
+}
+
+// 1000 random points of the Andorra window, drawn from `semilla`, each with data in all four samples
+// around it so that a bilinear altitude exists; (x, y) in degrees from the window's corner
+// (`left`, `top`), whose cells are 1/1200 degree.
+inline std::vector<std::pair<double, double>> Puntos_Con_Datos(double left, double top, unsigned semilla) {
+  std::vector<int16_t> const muestras = Muestras_Bil(kVentana);
+  int const w = kVentanaColumnas, h = kVentanaFilas;
+  auto muestra = [&](int c, int r) { return muestras[static_cast<size_t>(r) * w + c]; };
+  std::mt19937 azar(semilla);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::pair<double, double>> puntos;
+  while (puntos.size() < 1000) {
+    double const col = u(azar) * (w - 1), row = u(azar) * (h - 1);
+    int const c = static_cast<int>(col), r = static_cast<int>(row);
+    if (muestra(c, r) == -32768 || muestra(c + 1, r) == -32768 || muestra(c, r + 1) == -32768 ||
+        muestra(c + 1, r + 1) == -32768)
+      continue;
+    puntos.emplace_back(left + col * (1 / 1200.0), top - row * (1 / 1200.0));
+  }
+  return puntos;
+}
+
+// GDAL's bilinear altitudes of the Andorra window at the points, one a line: gdalwarp -r bilinear
+// -ot Float32 -of AAIGrid into a 1 x 1 target centred on each point, through GDAL's warp library in
+// one process. Needs /usr/bin/python3 with python3-gdal.
+inline std::string Alturas_Gdalwarp(std::vector<std::pair<double, double>> const& puntos) {
+  std::string lista;
+  char linea[64];
+  for (auto [x, y] : puntos) {
+    std::snprintf(linea, sizeof linea, "%.12f %.12f\n", x, y);
+    lista += linea;
+  }
+  quorv_test::WriteFileBytes(Ruta("puntos.txt"), lista);
+  std::string const programa =
+      "from osgeo import gdal\n"
+      "import sys\n"
+      "gdal.UseExceptions()\n"
+      "ds = gdal.Open(sys.argv[1])\n"
+      "e = 1e-7\n"
+      "for l in open(sys.argv[2]):\n"
+      "    x, y = map(float, l.split())\n"
+      "    r = gdal.Warp('/vsimem/p.asc', ds, format='AAIGrid', outputType=gdal.GDT_Float32,\n"
+      "                  outputBounds=(x - e, y - e, x + e, y + e), width=1, height=1, resampleAlg='bilinear')\n"
+      "    print(repr(float(r.ReadAsArray()[0][0])))\n"
+      "    r = None\n";
+  quorv_test::WriteFileBytes(Ruta("warp.py"), programa);
+  return Salida("/usr/bin/python3 " + Ruta("warp.py") + " " + kVentana + " " + Ruta("puntos.txt"));
 }
 
 inline bool Abre(Tdem& dem, std::string const& ruta, DString& error, bool completo = true) {

@@ -414,44 +414,8 @@ TEST_F(DemTest, BilinearAltitudesEqualGdalwarpsAtRandomPoints) {
   Tdem dem;
   DString error;
   ASSERT_TRUE(Abre(dem, Ventana(), error)) << error.c_str();
-  std::vector<int16_t> const muestras = dem_test::Muestras_Bil(dem_test::kVentana);
-  int const w = dem_test::kVentanaColumnas, h = dem_test::kVentanaFilas;
-  auto muestra = [&](int c, int r) { return muestras[static_cast<size_t>(r) * w + c]; };
-  std::mt19937 azar(54);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<std::pair<double, double>> puntos;
-  while (puntos.size() < 1000) {
-    double const col = u(azar) * (w - 1), row = u(azar) * (h - 1);
-    int const c = static_cast<int>(col), r = static_cast<int>(row);
-    if (muestra(c, r) == -32768 || muestra(c + 1, r) == -32768 || muestra(c, r + 1) == -32768 ||
-        muestra(c + 1, r + 1) == -32768)
-      continue;
-    puntos.emplace_back(dem.Bounds.left + col * (1 / 1200.0), dem.Bounds.top - row * (1 / 1200.0));
-  }
-  std::string lista;
-  char linea[64];
-  for (auto [x, y] : puntos) {
-    std::snprintf(linea, sizeof linea, "%.12f %.12f\n", x, y);
-    lista += linea;
-  }
-  quorv_test::WriteFileBytes(Ruta("puntos.txt"), lista);
-  // gdalwarp -r bilinear -ot Float32 -of AAIGrid into a 1 x 1 target centred on each point, through
-  // GDAL's warp library in one process.
-  std::string const programa =
-      "from osgeo import gdal\n"
-      "import sys\n"
-      "gdal.UseExceptions()\n"
-      "ds = gdal.Open(sys.argv[1])\n"
-      "e = 1e-7\n"
-      "for l in open(sys.argv[2]):\n"
-      "    x, y = map(float, l.split())\n"
-      "    r = gdal.Warp('/vsimem/p.asc', ds, format='AAIGrid', outputType=gdal.GDT_Float32,\n"
-      "                  outputBounds=(x - e, y - e, x + e, y + e), width=1, height=1, resampleAlg='bilinear')\n"
-      "    print(repr(float(r.ReadAsArray()[0][0])))\n"
-      "    r = None\n";
-  quorv_test::WriteFileBytes(Ruta("warp.py"), programa);
-  std::istringstream in(
-      dem_test::Salida("/usr/bin/python3 " + Ruta("warp.py") + " " + dem_test::kVentana + " " + Ruta("puntos.txt")));
+  std::vector<std::pair<double, double>> const puntos = dem_test::Puntos_Con_Datos(dem.Bounds.left, dem.Bounds.top, 54);
+  std::istringstream in(dem_test::Alturas_Gdalwarp(puntos));
   TPixelMemo memo;
   int comparados = 0;
   double peor = 0.0;
