@@ -21,6 +21,11 @@
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "tests/support/app/windowless_engine.h"
 
+// The skin's fallback TrueType font is registered with fontconfig and dropped at the end: fontconfig
+// loses the application font set it clears (tests/lsan.supp), a library fault the leak check at exit
+// must pass over here as in the test programs.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 class Engine : public quorv_test::WindowlessEngine {
