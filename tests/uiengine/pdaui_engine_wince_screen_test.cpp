@@ -160,6 +160,9 @@ TEST_F(WindowBindingScreen, XclipReadsAndWritesTheClipboard) {
   EXPECT_TRUE(e.PumpUntil([&] { return std::filesystem::exists(flag); }));
   EXPECT_EQ(quorv_test::ReadFileBytes(out), "from the toolkit");
   ASSERT_EQ(quorv_test::RunCommand("printf 'from xclip' | " + Tool("xclip -selection clipboard -i")), 0);
+  // xclip's command returns once its background copy holds the text, which takes the selection on its
+  // own time: until then the toolkit may still read its own text.
+  EXPECT_TRUE(e.PumpUntil([&] { return std::string(e.GetClipboardText().c_str()) == "from xclip"; }));
   EXPECT_STREQ(e.GetClipboardText().c_str(), "from xclip");
 }
 
