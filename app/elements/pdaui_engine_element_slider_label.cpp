@@ -66,7 +66,8 @@ void TPDAUIEngineElementSliderLabel::Draw(IDC& dc, int x, int y) {
     area.left = Clamp(int64_t{area.left} + side + padding.inner);
   }
   int64_t const textWidth = engine != nullptr ? engine->MeasureText(font, label, 1024, 0).cx : 0;
-  int64_t const overflow = textWidth - (int64_t{area.right} - area.left);
+  // Within an int, so that the scroll's products stay inside 64 bits.
+  int64_t const overflow = Clamp(textWidth - (int64_t{area.right} - area.left));
   int64_t shift = 0;
   // A duration below 1 would divide by nothing: such a label rests at its start.
   if (overflow <= 0 || sliderVelocity < 1) {
