@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -316,4 +317,13 @@ TEST(TextBoxRecord, SaveCreateAndCopy) {
   TPDAUIEngineElementTextBox g;
   s.FromXml(g, "<textbox maxLength=\"many\"/>");
   EXPECT_EQ(g.maxLength, 0);
+}
+
+// The factory makes text boxes for their skin tag.
+TEST(TextBoxRecord, MadeByTheFactory) {
+  WidgetScene s;
+  std::unique_ptr<TPDAUIEngineElement> e(s.engine.CreateElement("textbox"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(dynamic_cast<TPDAUIEngineElementTextBox*>(e.get()), nullptr);
+  EXPECT_EQ(std::string(e->tag.c_str()), "textbox");
 }

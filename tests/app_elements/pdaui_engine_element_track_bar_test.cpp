@@ -171,3 +171,12 @@ TEST(TrackBarRecord, SaveCreateAndCopy) {
   EXPECT_EQ(c.smallStep, 2);
   EXPECT_TRUE(c.showBackgroundPressedAsProgress);
 }
+
+// The factory makes track bars for their skin tag.
+TEST(TrackBarRecord, MadeByTheFactory) {
+  WidgetScene s;
+  std::unique_ptr<TPDAUIEngineElement> e(s.engine.CreateElement("trackbar"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(dynamic_cast<TPDAUIEngineElementTrackBar*>(e.get()), nullptr);
+  EXPECT_EQ(std::string(e->tag.c_str()), "trackbar");
+}
