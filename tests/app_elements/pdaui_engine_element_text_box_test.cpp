@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/uiengine/pdaui_engine_style_sheet.h"
+#include "app/uiengine/pdaui_engine_xml.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/app_elements/widget_scene.h"
 
 using widget_test::WidgetScene;
@@ -326,4 +329,25 @@ TEST(TextBoxRecord, MadeByTheFactory) {
   ASSERT_NE(e, nullptr);
   EXPECT_NE(dynamic_cast<TPDAUIEngineElementTextBox*>(e.get()), nullptr);
   EXPECT_EQ(std::string(e->tag.c_str()), "textbox");
+}
+
+// The program's own skin gives text boxes a round border that thickens with the focus.
+TEST(TextBoxRecord, TheShippedSkinsLook) {
+  WidgetScene s;
+  std::string const skins = std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins";
+  s.engine.skinsFolder = quorv_test::Nombre(skins).c_str();
+  DString name = "palvetro";
+  DString error;
+  ASSERT_TRUE(s.engine.LoadSkin(name, 0, error)) << error.c_str();
+  std::string text = "<textbox/>";
+  TPDAUIEngineXml node;
+  ASSERT_TRUE(node.Parse(&text[0]));
+  TPDAUIEngineStyleSheet::Apply(s.engine.skinSettings.styleRules, node);
+  TPDAUIEngineElementTextBox box;
+  box.Create(&s.engine, &s.page, &s.listener, &node, nullptr);
+  EXPECT_EQ(box.borders[TPDAUIEngineElement::kNormal].style, TPDAUIEngineBorder::kRound);
+  EXPECT_EQ(box.borders[TPDAUIEngineElement::kNormal].width, 1);
+  EXPECT_EQ(box.borders[TPDAUIEngineElement::kFocus].width, 2);
+  EXPECT_EQ(box.backgrounds[TPDAUIEngineElement::kNormal].colour, TColorIG(255, 255, 255));
+  EXPECT_EQ(box.padding.left, 4);
 }
