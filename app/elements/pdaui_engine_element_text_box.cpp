@@ -271,6 +271,10 @@ void TPDAUIEngineElementTextBox::Draw(IDC& dc, int x, int y) {
     std::string const under = caret < n ? s.substr(static_cast<size_t>(caret), static_cast<size_t>(NextChar(s, caret) - caret)) : " ";
     int const w = Width(under);
     if (overwriteSimple) {
+      // In the normal foreground like the other carets: the brush left by earlier drawing is no
+      // colour the skin chose.
+      dc.SetPen(mark, 1, 0);
+      dc.SetBrush(mark, 0);
       dc.Rectangle(TRectIG(cx + 1, tr.bottom - 5, Clamp(int64_t{cx} + w), tr.bottom - 3));
     } else {
       TRectIG box(cx, tr.top, Clamp(int64_t{cx} + w), tr.bottom);

@@ -351,3 +351,50 @@ TEST(TextBoxRecord, TheShippedSkinsLook) {
   EXPECT_EQ(box.backgrounds[TPDAUIEngineElement::kNormal].colour, TColorIG(255, 255, 255));
   EXPECT_EQ(box.padding.left, 4);
 }
+
+// What a focused field draws: the selection box from the first selected byte to the last, the
+// overwrite caret as a box over the character or as a bar under it, and the insert caret after the
+// text drawn from the first visible byte.
+TEST(TextBoxDrawing, SelectionAndCarets) {
+  uint16_t const kMark = TColorIG(255, 0, 0).Col16bits_565();
+  struct Case {
+    char const* name;
+    bool overwrite, simple;
+    int caret, anchor, first;
+    // The marked columns of the rows checked, -1 when none.
+    int row, from, to;
+    int textsDrawn;
+    char const* lastText;
+  };
+  // Text rectangle (2, 2, 58, 18); 5 pixels a byte.
+  std::vector<Case> const cases = {
+      // The insert caret's bar (2 pixels from 1 after the caret's place) ends both selections.
+      {"selection of bytes 1..3", false, false, 3, 1, 0, 10, 7, 18, 2, "bc"},
+      {"selection past the first visible byte", false, false, 4, 1, 2, 10, 2, 13, 2, "cd"},
+      {"overwrite box over the caret's character", true, false, 2, -1, 0, 10, 12, 16, 2, "c"},
+      {"overwrite bar under the character", true, true, 2, -1, 0, 14, 13, 16, 1, "abcdef"},
+      {"insert caret after the text", false, false, 3, -1, 0, 10, 17, 18, 1, "abcdef"},
+  };
+  for (Case const& c : cases) {
+    Field f("abcdef");
+    f.box.foregrounds[TPDAUIEngineElement::kNormal] = TColorIG(255, 0, 0);
+    f.box.foregrounds[TPDAUIEngineElement::kFocus] = TColorIG(0, 0, 255);
+    f.box.borders[TPDAUIEngineElement::kNormal].width = 1;
+    f.box.borders[TPDAUIEngineElement::kFocus].width = 0;
+    f.box.overwrite = c.overwrite;
+    f.box.overwriteSimple = c.simple;
+    f.box.maxLength = c.overwrite ? 8 : 0;
+    f.box.caretPosition = c.caret;
+    f.box.selectionAnchor = c.anchor;
+    f.box.firstVisibleChar = c.first;
+    f.box.caretShown = true;
+    f.s.page.focused = &f.box;
+    Lienzo l(60, 20);
+    widget_test::DrawOn(l, f.box);
+    std::pair<int, int> const marked = l.Extension(c.row, kMark);
+    EXPECT_EQ(marked.first, c.from) << c.name;
+    EXPECT_EQ(marked.second, c.to) << c.name;
+    ASSERT_EQ(static_cast<int>(f.s.font->drawn.size()), c.textsDrawn) << c.name;
+    EXPECT_EQ(f.s.font->drawn.back().text, c.lastText) << c.name;
+  }
+}
