@@ -180,3 +180,30 @@ TEST(TrackBarRecord, MadeByTheFactory) {
   EXPECT_NE(dynamic_cast<TPDAUIEngineElementTrackBar*>(e.get()), nullptr);
   EXPECT_EQ(std::string(e->tag.c_str()), "trackbar");
 }
+
+// The progress fill: the pressed background's picture up to the thumb's middle, for the same place
+// whatever the minimum; without progress mode nothing is filled.
+TEST(TrackBarGeometry, ProgressFill) {
+  uint16_t const kGreen = TColorIG(0, 255, 0).Col16bits_565();
+  struct Case {
+    int minimum, maximum, value;
+    bool progress;
+    int last;
+  };
+  // Thumb 20 wide over a bar 120 wide: the fill ends at half the thumb past its offset.
+  std::vector<Case> const cases = {
+      {0, 100, 50, true, 59}, {50, 150, 100, true, 59}, {0, 100, 100, true, 109}, {0, 100, 50, false, -1},
+  };
+  for (Case const& c : cases) {
+    Bar b;
+    std::unique_ptr<TDibIG> fill = widget_test::Solid(120, 10, TColorIG(0, 255, 0));
+    b.bar.backgrounds[TPDAUIEngineElement::kPressed].image = fill.get();
+    b.bar.showBackgroundPressedAsProgress = c.progress;
+    b.bar.minimumValue = c.minimum;
+    b.bar.maximumValue = c.maximum;
+    b.bar.value = c.value;
+    Lienzo l(120, 20);
+    widget_test::DrawOn(l, b.bar);
+    EXPECT_EQ(l.Extension(15, kGreen).second, c.last) << c.minimum << ".." << c.maximum << " at " << c.value;
+  }
+}
