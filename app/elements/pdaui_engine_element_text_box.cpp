@@ -303,7 +303,8 @@ void TPDAUIEngineElementTextBox::EnsureCaretVisible() {
   int const n = static_cast<int>(s.size());
   if (Overwriting()) {
     selectionAnchor = -1;
-    caretPosition = std::min(caretPosition, maxLength - 1);
+    // The last place below the padded length, at the start of the character that holds it.
+    caretPosition = CharStart(s, std::min(caretPosition, maxLength - 1));
   }
   if (caretPosition < 0) caretPosition = 0;
   if (firstVisibleChar < 0) firstVisibleChar = 0;
@@ -347,7 +348,7 @@ void TPDAUIEngineElementTextBox::OnMouseDown(int x, int /*y*/, int button, int /
   if (onlyAllowAppend) {
     caretPosition = static_cast<int>(Bytes().size());
   } else if (Overwriting()) {
-    caretPosition = std::min(CaretFromX(x), maxLength - 1);
+    caretPosition = CharStart(Bytes(), std::min(CaretFromX(x), maxLength - 1));
   } else {
     caretPosition = CaretFromX(x);
   }

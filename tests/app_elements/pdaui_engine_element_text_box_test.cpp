@@ -114,6 +114,8 @@ TEST(TextBoxEditing, KeysAndCharacters) {
        true},
       {"overwrite replaces a whole UTF-8 character", "\xC3\xA9z", true, 0, -1, false, false, 5, false, true, Typed("x"),
        "xz  ", 1, -1, 0, true},
+      {"overwrite keeps the caret off a UTF-8 character's inside", "\xE2\x93\x9B" "a", true, 0, -1, false, false, 2,
+       false, true, {{'k', 35}}, "\xE2\x93\x9B" "a", 0, -1, 0, true},
       {"overwrite without a length inserts", "ab", false, 0, -1, false, false, 0, false, true, Typed("x"), "xab", 1, -1,
        0, true},
       {"Back removes a whole UTF-8 character", "a\xC3\xA9", true, 3, -1, false, false, 0, false, false, {{'k', 8}}, "a",
