@@ -33,8 +33,13 @@ class HeadlessEngine : public WindowlessEngine {
   void MessageLoop(size_t depth) override;
   void SetWindowMode(int mode, int unused) override;
   bool UseDragThreshold() override { return dragThreshold; }
+  bool HasHardwareKeyboard() override { return hardwareKeyboard; }
   void SetClipboardText(DString const& text) override { clipboard = text.c_str(); }
-  DString GetClipboardText() override { return DString(clipboard.c_str()); }
+  DString GetClipboardText() override {
+    DString text(clipboard.c_str());
+    if (clipboardCodepage >= 0) text.SetCodepage(clipboardCodepage);
+    return text;
+  }
 
   // The manual clock, in engine milliseconds.
   uint32_t now = 0;
@@ -45,7 +50,10 @@ class HeadlessEngine : public WindowlessEngine {
   std::map<int, bool> keysDown;
   std::vector<int> windowModes;
   bool dragThreshold = true;
+  bool hardwareKeyboard = false;
   std::string clipboard;
+  // The code page the clipboard's text is recorded in; the process default when negative.
+  int clipboardCodepage = -1;
   // Taken from the front by the innermost running loop; a step may start a loop of its own.
   std::deque<std::function<void()>> script;
   // Passes a loop makes with its script empty before it gives up (and says so in `loopGaveUp`).
