@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/elements/pdaui_engine_element_menu_item.h"
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/elements/pdaui_engine_widget_fields.h"
 #include "app/uiengine/pdaui_engine.h"
@@ -38,7 +39,8 @@ TPDAUIEngineElementMenu::TPDAUIEngineElementMenu() : showImages(true), mode(kMod
   tag = "menu";
   layout = kVertical;
   padding.left = padding.top = padding.right = padding.inner = 0;
-  padding.bottom = Truncated(2 * SkinScale(nullptr));
+  // At scale 1: reading a node scales it as an absent size, and Create scales it otherwise.
+  padding.bottom = 2;
   margin.left = margin.top = margin.right = margin.bottom = 0;
   borders[kNormal].style = TPDAUIEngineBorder::kSolid;
   borders[kNormal].width = 0;
@@ -67,13 +69,18 @@ bool TPDAUIEngineElementMenu::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p
     } else if (std::strcmp(text.c_str(), "Window") == 0) {
       mode = kModeWindow;
     }
+  } else {
+    padding.bottom = Truncated(2.0f * SkinScale(engine));
   }
   return ok;
 }
 
 void TPDAUIEngineElementMenu::SetBounds(int l, int t, int w, int h) { TPDAUIEngineElementBox::SetBounds(l, t, w, h); }
 
-bool TPDAUIEngineElementMenu::IsToolBarSubMenu() const { return false; }
+bool TPDAUIEngineElementMenu::IsToolBarSubMenu() const {
+  auto const* item = dynamic_cast<TPDAUIEngineElementMenuItem const*>(parent);
+  return item != nullptr && item->inToolBar;
+}
 
 void TPDAUIEngineElementMenu::Draw(IDC& dc, int ox, int oy) {
   ScaleInPlace scale(*this);

@@ -7,40 +7,12 @@
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv_datos.h"
-#include "tests/app_elements/element_scene.h"
+#include "tests/app_elements/menu_scene.h"
 
 namespace {
 
-// A page that keeps the texts that reach it.
-class CommandPage : public element_test::TreePage {
- public:
-  void OnCommand(TPDAUIEngineCommand* c) override {
-    commands.push_back(c->command.c_str());
-    TPDAUIEngineElementPage::OnCommand(c);
-  }
-  std::vector<std::string> commands;
-};
-
-// A 240 x 320 screen with one page filling it.
-struct MenuScene {
-  MenuScene() {
-    engine.skinSettings.scale = 1.0f;
-    engine.skinSettings.screenWidth = 240;
-    engine.skinSettings.screenHeight = 320;
-    page.resources.engine = &engine;
-    page.Create(&engine, &page, nullptr, nullptr, nullptr);
-    page.SetBounds(0, 0, 240, 320);
-    engine.pages.push_back(&page);
-  }
-  void FromXml(TPDAUIEngineElementMenu& menu, std::string text) {
-    TPDAUIEngineXml node;
-    ASSERT_TRUE(node.Parse(&text[0])) << text;
-    EXPECT_TRUE(menu.Create(&engine, &page, &page, &node, nullptr));
-    page.tree.push_back(&menu);
-  }
-  quorv_test::HeadlessEngine engine;
-  CommandPage page;
-};
+using menu_test::MenuScene;
+using menu_test::Written;
 
 struct ContextCall {
   TPDAUIEngineElement* menu = nullptr;
@@ -53,14 +25,6 @@ int RecordContextMenu(void* user, TPDAUIEngineElement* menu, int x, int y) {
   auto* call = static_cast<ContextCall*>(user);
   *call = {menu, x, y, call->calls + 1};
   return 1;
-}
-
-std::string Written(TPDAUIEngineElement& e) {
-  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
-  e.Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -156,6 +120,18 @@ TEST(MenuRecords, AttributesAndStream) {
   EXPECT_TRUE(plain.showImages);
   EXPECT_EQ(plain.maxChildElements, -1);
   EXPECT_EQ(plain.mode, 0);
+  // The bottom padding follows the skin scale, from a node as without one.
+  for (bool fromNode : {false, true}) {
+    MenuScene big;
+    big.engine.skinSettings.scale = 2.5f;
+    TPDAUIEngineElementMenu m;
+    if (fromNode) {
+      big.FromXml(m, "<menu/>");
+    } else {
+      m.Create(&big.engine, &big.page, &big.page, nullptr, nullptr);
+    }
+    EXPECT_EQ(m.padding.bottom, 5) << fromNode;
+  }
 
   struct Case {
     char const* xml;
