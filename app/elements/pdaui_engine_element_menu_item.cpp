@@ -7,6 +7,7 @@
 
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/elements/pdaui_engine_element_tool_bar.h"
 #include "app/elements/pdaui_engine_widget_fields.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "app/uiengine/pdaui_engine_resources.h"
@@ -39,9 +40,7 @@ bool const kRegistered = [] {
   return true;
 }();
 
-bool IsToolBar(TPDAUIEngineElement const* e) {
-  return e != nullptr && std::strcmp(e->tag.c_str(), "toolbar") == 0;
-}
+bool IsToolBar(TPDAUIEngineElement const* e) { return dynamic_cast<TPDAUIEngineElementToolBar const*>(e) != nullptr; }
 
 bool IsSeparator(TPDAUIEngineElement const* e) { return std::strcmp(e->tag.c_str(), "separator") == 0; }
 
@@ -435,7 +434,6 @@ void TPDAUIEngineElementMenuItem::OpenSubMenu(int releaseY) {
     }
   }
   sub->isFocusable = onlyDisabled;
-  sub->visible = true;
   page->CloseAllPopups();
   for (auto i = kept.rbegin(); i != kept.rend(); ++i) page->ShowPopup(*i);
   Invalidate();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/elements/pdaui_engine_element_tool_bar.h"
 #include "app/uiengine/pdaui_engine_resources.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "engine/graphics/idc_dir.h"
@@ -255,9 +256,10 @@ TEST(MenuItemMeasures, PreferredSizes) {
   };
   for (Case const& c : cases) {
     MenuScene s;
-    TPDAUIEngineElementMenu holder;
-    s.FromXml(holder, c.toolBar ? "<toolbar/>" : "<menu/>");
-    holder.tag = c.toolBar ? "toolbar" : "menu";
+    TPDAUIEngineElementMenu menu;
+    TPDAUIEngineElementToolBar bar;
+    TPDAUIEngineElementMenu& holder = c.toolBar ? bar : menu;
+    s.FromXml(holder, "<menu/>");
     auto* item = new Item;
     item->label = "Alpha";
     holder.AddChild(item, nullptr, nullptr);
@@ -358,9 +360,8 @@ TEST(MenuItemDrawing, OverflowTriangle) {
   Case const cases[] = {{0, 100, "up"}, {0, 0, "down"}, {220, 0, "sideways"}};
   for (Case const& c : cases) {
     MenuScene s;
-    TPDAUIEngineElementMenu holder;
+    TPDAUIEngineElementToolBar holder;
     s.FromXml(holder, "<toolbar/>");
-    holder.tag = "toolbar";
     auto* item = new Item;
     holder.AddChild(item, nullptr, nullptr);
     item->overflowItem = true;
@@ -398,9 +399,10 @@ TEST(MenuItemRecords, ReadBackAsWritten) {
   EXPECT_FALSE(i.inToolBar);
   std::string const bytes = Written(i);
   for (char const* parentTag : {"menu", "toolbar"}) {
-    TPDAUIEngineElementMenu parent;
+    TPDAUIEngineElementMenu menuParent;
+    TPDAUIEngineElementToolBar barParent;
+    TPDAUIEngineElementMenu& parent = std::string(parentTag) == "toolbar" ? barParent : menuParent;
     parent.Create(&s.engine, &s.page, &s.page, nullptr, nullptr);
-    parent.tag = parentTag;
     TFicheroZKVdatos in(FZKV_READ | FZKV_BINARY, bytes.data(), static_cast<int>(bytes.size()));
     char marker = 0;
     DString tag;
