@@ -435,3 +435,57 @@ TEST(MenuItemRecords, ReadBackAsWritten) {
   EXPECT_EQ(ItemOf(r, 0)->padding.left, 2);
   EXPECT_EQ(ItemOf(r, 0)->padding.right, 30);
 }
+
+// Which state's background an item shows, in and out of a tool bar.
+TEST(MenuItemDrawing, StateLooksInAndOutOfAToolBar) {
+  struct Case {
+    char const* name;
+    bool toolBar, pressed, checked, hover, focused, subOpen, enabled;
+    int look;
+  };
+  using E = TPDAUIEngineElement;
+  std::vector<Case> const cases = {
+      {"menu normal", false, false, false, false, false, false, true, E::kNormal},
+      {"menu checked", false, false, true, false, false, false, true, E::kNormal},
+      {"menu hovered", false, false, false, true, false, false, true, E::kHover},
+      {"menu focused", false, false, false, true, true, false, true, E::kFocus},
+      {"menu pressed", false, true, false, false, true, false, true, E::kPressed},
+      {"menu sub-menu open", false, false, false, false, false, true, true, E::kPressed},
+      {"menu disabled", false, true, false, false, false, false, false, E::kDisabled},
+      {"bar normal", true, false, false, false, false, false, true, E::kNormal},
+      {"bar focused", true, false, false, false, true, false, true, E::kNormal},
+      {"bar checked", true, false, true, false, false, false, true, E::kPressed},
+      {"bar hovered", true, false, false, true, false, false, true, E::kHover},
+      {"bar sub-menu open", true, false, false, false, false, true, true, E::kPressed},
+      {"bar disabled", true, false, true, false, false, false, false, E::kDisabled},
+  };
+  TColorIG const colours[E::kNumStates] = {TColorIG(255, 255, 255), TColorIG(0, 255, 0), TColorIG(90, 90, 90),
+                                           TColorIG(255, 255, 0), TColorIG(0, 255, 255)};
+  for (Case const& c : cases) {
+    MenuScene s;
+    TPDAUIEngineElementMenu menu;
+    TPDAUIEngineElementToolBar bar;
+    TPDAUIEngineElementMenu& holder = c.toolBar ? bar : menu;
+    s.FromXml(holder, "<menu/>");
+    auto* item = new Item;
+    holder.AddChild(item, nullptr, nullptr);
+    item->SetBounds(0, 0, 20, 10);
+    for (int state = 0; state < E::kNumStates; ++state) {
+      item->backgrounds[state].kind = TPDAUIEngineBackground::kColour;
+      item->backgrounds[state].colour = colours[state];
+    }
+    item->pressed = c.pressed;
+    item->checked = c.checked ? 1 : 0;
+    item->hover = c.hover;
+    item->enabled = c.enabled;
+    if (c.focused) s.page.focused = item;
+    if (c.subOpen) {
+      auto* sub = new TPDAUIEngineElementMenu;
+      item->AddChild(sub, nullptr, nullptr);
+      s.page.popups.push_back(sub);
+    }
+    Lienzo l(20, 10);
+    DrawOn(l, *item);
+    EXPECT_EQ(l.At(19, 9), colours[c.look].Col16bits_565()) << c.name;
+  }
+}
