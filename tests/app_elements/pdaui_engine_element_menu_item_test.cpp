@@ -489,3 +489,25 @@ TEST(MenuItemDrawing, StateLooksInAndOutOfAToolBar) {
     EXPECT_EQ(l.At(19, 9), colours[c.look].Col16bits_565()) << c.name;
   }
 }
+
+// Right to left, Auto alignment is End: the picture moves past the content, left to right it stays at
+// the left edge.
+TEST(MenuItemDrawing, RightToLeftMovesThePicture) {
+  auto red = Solid(4, 4, TColorIG(255, 0, 0));
+  for (bool rtl : {false, true}) {
+    MenuScene s;
+    s.engine.skinSettings.rightToLeft = rtl;
+    TPDAUIEngineElementMenu menu;
+    s.FromXml(menu, "<menu/>");
+    auto* item = new Item;
+    menu.AddChild(item, nullptr, nullptr);
+    item->label = "Text";
+    item->image = red.get();
+    item->SetBounds(0, 0, 60, 10);
+    Lienzo l(60, 10);
+    DrawOn(l, *item);
+    // Paddings 22/8 or 2/30: content 22..52 (30 wide) or 2..30 (28 wide), then 4 more.
+    int const left = rtl ? 28 + 4 : 0;
+    EXPECT_EQ(l.Extension(1, C(255, 0, 0)), std::make_pair(left, left + 3)) << rtl;
+  }
+}
