@@ -1,5 +1,6 @@
 #include "app/elements/pdaui_engine_border.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,14 @@
 namespace {
 
 float Scale() { return g_PDAUIEngineSkinSettings != nullptr ? g_PDAUIEngineSkinSettings->scale : 1.0f; }
+
+// A stored size times the skin's scale, toward zero; a product no int holds becomes the nearest int
+// (the scale comes from the skin, any number).
+int Scaled(float value, float scale) {
+  double const v = static_cast<double>(value) * static_cast<double>(scale);
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 // Split at every single space: two spaces in a row make an empty word, as skins have always read.
 std::vector<std::string> Words(char const* text) {
@@ -50,8 +59,8 @@ void TPDAUIEngineBorder::Parse(char const* text) {
   for (int s = 0; s < kNumStyles; ++s) {
     if (w[0] == kStyleWords[s]) style = s;
   }
-  if (style == kRound && w.size() >= 4) radius = static_cast<int>(static_cast<float>(std::atoi(w[3].c_str())) * scale);
-  width = static_cast<int>(static_cast<float>(std::atoi(w[1].c_str())) * scale);
+  if (style == kRound && w.size() >= 4) radius = Scaled(static_cast<float>(std::atoi(w[3].c_str())), scale);
+  width = Scaled(static_cast<float>(std::atoi(w[1].c_str())), scale);
   colour.DecodeFromString(w[2].c_str(), &alpha);
   if (w.size() >= 4) {
     colour2.DecodeFromString(w[3].c_str(), &alpha);
@@ -66,12 +75,12 @@ bool TPDAUIEngineBorder::Read(TFicheroZKV& stream) {
   unsigned int c = 0, c2 = 0;
   stream >> w >> s >> c >> c2 >> a >> r;
   float const scale = Scale();
-  width = static_cast<int>(static_cast<float>(w) * scale);
+  width = Scaled(static_cast<float>(w), scale);
   style = s;
   colour = TColorIG(static_cast<int>(c));
   colour2 = TColorIG(static_cast<int>(c2));
   alpha = a;
-  radius = static_cast<int>(static_cast<float>(r) * scale);
+  radius = Scaled(static_cast<float>(r), scale);
   return true;
 }
 

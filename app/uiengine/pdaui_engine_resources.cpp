@@ -1,6 +1,7 @@
 #include "app/uiengine/pdaui_engine_resources.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -86,7 +87,10 @@ float Scale() { return g_PDAUIEngineSkinSettings != nullptr ? g_PDAUIEngineSkinS
 int Scaled(TFicheroZKV& stream) {
   char c = 0;
   stream >> c;
-  return static_cast<int>(static_cast<float>(static_cast<signed char>(c)) * Scale());
+  // The skin's scale may be any number: a product beyond an int becomes the nearest int.
+  double const v = static_cast<double>(static_cast<signed char>(c)) * static_cast<double>(Scale());
+  if (v != v) return 0;
+  return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 void Unscaled(TFicheroZKV& stream, int value) {

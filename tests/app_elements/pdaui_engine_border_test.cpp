@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,17 @@ TEST_F(BorderStream, RecordBytesAndScale) {
     if (scale == 1.5f) back[0] = '\x02';
     EXPECT_EQ(Bytes(again), back) << scale;
   }
+
+  // A skin scale that takes a stored size beyond an int: the nearest int, not an overflow.
+  settings_.scale = 1e30f;
+  {
+    TFicheroZKVdatos in(FZKV_READ | FZKV_BINARY, want.data(), static_cast<int>(want.size()));
+    TPDAUIEngineBorder r;
+    ASSERT_TRUE(r.Read(in));
+    EXPECT_EQ(r.width, INT_MAX);
+    EXPECT_EQ(r.radius, INT_MAX);
+  }
+  settings_.scale = 2.0f;
 
   // Cut short: refused, the record as it was.
   for (size_t n = 0; n < want.size(); ++n) {

@@ -19,8 +19,16 @@ namespace {
 std::string FiveItems(int maxChildElements, std::string const& hidden = "") {
   std::string xml = "<toolbar maxChildElements=\"" + std::to_string(maxChildElements) + "\" maximumHeight=\"30\">";
   for (int i = 1; i <= 5; ++i) {
-    std::string const id = "i" + std::to_string(i);
-    xml += "<menuitem id=\"" + id + "\" label=\"L" + std::to_string(i) + "\" onCommand=\"c" + std::to_string(i) + "\"";
+    // Built in pieces: GCC 12 warns falsely about a literal joined to a number.
+    std::string id = "i";
+    id += std::to_string(i);
+    xml += "<menuitem id=\"";
+    xml += id;
+    xml += "\" label=\"L";
+    xml += std::to_string(i);
+    xml += "\" onCommand=\"c";
+    xml += std::to_string(i);
+    xml += "\"";
     if (hidden.find(id) != std::string::npos) xml += " visible=\"false\"";
     xml += "/>";
   }

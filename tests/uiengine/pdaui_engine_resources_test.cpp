@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -448,6 +449,18 @@ TEST(SkinLayoutRecords, MarginsAndPaddingsScaleWithTheSkin) {
     EXPECT_EQ(m2.bottom, 0);
     EXPECT_EQ(p2.top, c.read);
     EXPECT_EQ(p2.inner, c.read);
+  }
+  // Read at a skin scale that takes a stored byte beyond an int: the nearest int, not an overflow.
+  {
+    engine.skinSettings.scale = 1e30f;
+    TFicheroZKV f;
+    ASSERT_TRUE(f.Abre(file, FZKV_READ | FZKV_BINARY));
+    TPDAUIEngineMargin m2;
+    m2.Load(f);
+    // The last record written holds -128 there.
+    EXPECT_EQ(m2.left, INT_MIN);
+    EXPECT_EQ(m2.bottom, 0);
+    engine.skinSettings.scale = 1.0f;
   }
   TPDAUIEnginePadding p;
   EXPECT_EQ(p.left + p.top + p.right + p.bottom + p.inner, 0);
