@@ -132,7 +132,7 @@ void TPDAUIEngineElementCheckBox::Place(TRectIG const& c, TRectIG& box, TRectIG&
       if (right) {
         flags = wordBreak ? 0x16 : 0x06;
       } else if (wordBreak) {
-        int const th = engine != nullptr ? engine->MeasureText(font, label, text.Width(), 0).cy : 0;
+        int const th = engine != nullptr ? engine->MeasureText(font, label, Clamp(int64_t{text.right} - text.left), 0).cy : 0;
         int64_t const move = h / 2 - (int64_t{th} + 1) / 2;
         text.top = Clamp(text.top + move);
         text.bottom = Clamp(text.bottom + move);

@@ -177,6 +177,25 @@ TEST(CheckBoxDrawing, PlacementAndFlags) {
   }
 }
 
+// A content rectangle across the whole int range (a compiled page can hold one): the word-break text is
+// measured at the widest width an int holds, not at an overflowed one.
+TEST(CheckBoxPlacement, ARectangleAcrossTheIntRange) {
+  WidgetScene s;
+  TPDAUIEngineElementCheckBox box;
+  s.Put(box);
+  box.image = nullptr;
+  box.label = "Yes";
+  box.font.size = 10;
+  box.align = TPDAUIEngineElement::kStart;
+  box.pack = TPDAUIEngineElement::kCenter;
+  box.wordBreak = true;
+  TRectIG placed, text;
+  int flags = 0;
+  box.Place(TRectIG(-216, 0, INT32_MAX, 40), placed, text, flags);
+  EXPECT_EQ(flags, 0x10);
+  EXPECT_EQ(text.right, INT32_MAX);
+}
+
 // The pictures: the box image (its focus image when focused or hovered), the check image over it when
 // checked, stretched into the box; at scale 2 the box sits two pixels in.
 TEST(CheckBoxDrawing, Images) {
