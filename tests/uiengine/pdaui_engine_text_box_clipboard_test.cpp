@@ -16,6 +16,7 @@
 #include "app/uiengine/pdaui_engine_wince.h"
 #include "platform/window_events.h"
 #include "tests/support/servidor_x.h"
+#include "tests/uiengine/pantalla_x.h"
 #include "tests/support/test_env.h"
 #include "tests/uiengine/engine_pages.h"
 
@@ -40,35 +41,7 @@ class ClipboardEngine : public TPDAUIEngineWinCE {
   }
 };
 
-class TextBoxClipboardScreen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (char const* tool : {"Xvfb", "xclip"}) ASSERT_TRUE(quorv_test::HavePeer(tool));
-    server_ = std::make_unique<quorv_test::ServidorX>(640, 480);
-    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
-    char const* v = std::getenv("SDL_VIDEODRIVER");
-    driver_ = v != nullptr ? v : "";
-    char const* d = std::getenv("DISPLAY");
-    display_ = d != nullptr ? d : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", server_->display().c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  }
-  void TearDown() override {
-    setenv("SDL_VIDEODRIVER", driver_.c_str(), 1);
-    if (display_.empty()) {
-      unsetenv("DISPLAY");
-    } else {
-      setenv("DISPLAY", display_.c_str(), 1);
-    }
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    server_.reset();
-  }
-  std::string Tool(std::string const& args) const { return "DISPLAY=" + server_->display() + " " + args; }
-
-  std::unique_ptr<quorv_test::ServidorX> server_;
-  std::string driver_, display_;
-};
+using TextBoxClipboardScreen = quorv_test::PantallaX;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "platform/window_internal.h"
 #include "platform/window_surface.h"
 #include "tests/support/servidor_x.h"
+#include "tests/uiengine/pantalla_x.h"
 #include "tests/support/test_env.h"
 #include "tests/uiengine/engine_pages.h"
 
@@ -67,38 +68,11 @@ class Grabadora : public TPDAUIEngineWinCE {
 };
 
 // The X server and the tools; a missing tool fails the test naming it.
-class PantallaX : public ::testing::Test {
+class WindowBindingScreen : public quorv_test::PantallaX {
  protected:
-  void SetUp() override {
-    for (char const* tool : {"Xvfb", "xdotool", "xclip"}) ASSERT_TRUE(quorv_test::HavePeer(tool));
-    servidor_ = std::make_unique<quorv_test::ServidorX>(640, 480);
-    ASSERT_FALSE(servidor_->display().empty()) << "Xvfb did not start";
-    char const* v = std::getenv("SDL_VIDEODRIVER");
-    driver_ = v != nullptr ? v : "";
-    char const* d = std::getenv("DISPLAY");
-    display_ = d != nullptr ? d : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", servidor_->display().c_str(), 1);
-    // No session bus for SDL's input-method support to reach (and leak in).
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  }
-  void TearDown() override {
-    setenv("SDL_VIDEODRIVER", driver_.c_str(), 1);
-    if (display_.empty()) {
-      unsetenv("DISPLAY");
-    } else {
-      setenv("DISPLAY", display_.c_str(), 1);
-    }
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    servidor_.reset();
-  }
-  std::string Tool(std::string const& args) const { return "DISPLAY=" + servidor_->display() + " " + args; }
-
-  std::unique_ptr<quorv_test::ServidorX> servidor_;
-  std::string driver_, display_;
+  WindowBindingScreen() { herramientas_.push_back("xdotool"); }
 };
 
-using WindowBindingScreen = PantallaX;
 
 TEST_F(WindowBindingScreen, TypingAndClickingReachTheEngine) {
   Grabadora e;
