@@ -13,6 +13,7 @@
 #include "app/elements/pdaui_engine_element_check_box.h"
 #include "app/elements/pdaui_engine_element_label.h"
 #include "tests/app_elements/widget_scene.h"
+#include "tests/support/app/element_bytes.h"
 
 using widget_test::WidgetScene;
 
@@ -24,25 +25,8 @@ std::string Str(std::string const& s) {
   b[1] = static_cast<char>(s.size() >> 8);
   return b + s + '\0';
 }
-std::string B(bool v) { return std::string(1, v ? '\1' : '\0'); }
-std::string I(int v) {
-  std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
-  return b;
-}
-std::string F(float v) {
-  unsigned u = 0;
-  std::memcpy(&u, &v, 4);
-  return I(static_cast<int>(u));
-}
-
-std::string BaseBytes(TPDAUIEngineElement& e) {
-  TFicheroZKVdatos out(FZKV_WRITE | FZKV_BINARY, 100);
-  e.TPDAUIEngineElement::Save(out);
-  int n = 0;
-  char* p = out.Vacia_Retornando_Ptr(n);
-  return std::string(p, static_cast<size_t>(n));
-}
+using namespace quorv_test::record_bytes;
+using quorv_test::BaseBytes;
 
 // The fields of each class, as text.
 std::string Describe(TPDAUIEngineElement const& e) {
