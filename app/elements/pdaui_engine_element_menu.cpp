@@ -11,19 +11,11 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
-
-constexpr int kTab = 9;
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kSpace = 32;
-constexpr int kLeft = 37;
-constexpr int kUp = 38;
-constexpr int kRight = 39;
-constexpr int kDown = 40;
 
 TPDAUIEngineElement* MakeMenu() { return new TPDAUIEngineElementMenu; }
 
@@ -98,7 +90,7 @@ void TPDAUIEngineElementMenu::Draw(IDC& dc, int ox, int oy) {
 }
 
 void TPDAUIEngineElementMenu::OnKeyDown(int key, bool& handled) {
-  if (key == kLeft || key == kRight || key == kTab || key == kUp || key == kDown) {
+  if (key == VK_LEFT || key == VK_RIGHT || key == VK_TAB || key == VK_UP || key == VK_DOWN) {
     handled = true;
     return;
   }
@@ -106,11 +98,11 @@ void TPDAUIEngineElementMenu::OnKeyDown(int key, bool& handled) {
 }
 
 void TPDAUIEngineElementMenu::OnKeyUp(int key, bool& handled, int a) {
-  if (key == kEnter || key == kSpace) {
+  if (key == VK_RETURN || key == VK_SPACE) {
     handled = true;
     return;
   }
-  if (key == kEscape) {
+  if (key == VK_ESCAPE) {
     if (IsPopup() && page != nullptr) page->ClosePopup(this);
     handled = true;
     return;

@@ -15,20 +15,13 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
+#include "platform/wintypes.h"
 #include "engine/graphics/images/dib_ig.h"
 
 using namespace widget_fields;
 
 namespace {
 
-constexpr int kTab = 9;
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kSpace = 32;
-constexpr int kLeft = 37;
-constexpr int kUp = 38;
-constexpr int kRight = 39;
-constexpr int kDown = 40;
 // DT_SINGLELINE | DT_WORD_ELLIPSIS.
 constexpr int kOneEllipsisedLine = 0x20 | 0x40000;
 
@@ -440,11 +433,11 @@ void TPDAUIEngineElementMenuItem::OpenSubMenu(int releaseY) {
 }
 
 void TPDAUIEngineElementMenuItem::OnKeyDown(int key, bool& handled) {
-  if (key == kLeft || key == kRight || key == kTab) {
+  if (key == VK_LEFT || key == VK_RIGHT || key == VK_TAB) {
     handled = true;
     return;
   }
-  if (key == kUp || key == kDown) {
+  if (key == VK_UP || key == VK_DOWN) {
     handled = true;
     auto* box = dynamic_cast<TPDAUIEngineElementBox*>(parent);
     if (box == nullptr || page == nullptr) return;
@@ -452,7 +445,7 @@ void TPDAUIEngineElementMenuItem::OnKeyDown(int key, bool& handled) {
     auto const at = std::find(siblings.begin(), siblings.end(), this);
     if (at == siblings.end()) return;
     auto const takes = [](TPDAUIEngineElement const* e) { return e->isFocusable && e->visible && e->enabled; };
-    if (key == kUp) {
+    if (key == VK_UP) {
       for (auto i = at; i != siblings.begin();) {
         --i;
         if (takes(*i)) {
@@ -470,13 +463,13 @@ void TPDAUIEngineElementMenuItem::OnKeyDown(int key, bool& handled) {
     }
     return;
   }
-  if (key == kEnter || key == kSpace) {
+  if (key == VK_RETURN || key == VK_SPACE) {
     handled = true;
     bool released = false;
     OnMouseUp(0, 0, 0, released);
     return;
   }
-  if (key == kEscape && parent != nullptr && parent->IsPopup()) {
+  if (key == VK_ESCAPE && parent != nullptr && parent->IsPopup()) {
     handled = true;
     return;
   }
@@ -484,11 +477,11 @@ void TPDAUIEngineElementMenuItem::OnKeyDown(int key, bool& handled) {
 }
 
 void TPDAUIEngineElementMenuItem::OnKeyUp(int key, bool& handled, int a) {
-  if (key == kEnter || key == kSpace) {
+  if (key == VK_RETURN || key == VK_SPACE) {
     handled = true;
     return;
   }
-  if (key == kEscape && parent != nullptr && parent->IsPopup()) {
+  if (key == VK_ESCAPE && parent != nullptr && parent->IsPopup()) {
     handled = true;
     if (page != nullptr) page->ClosePopup(parent);
     return;
