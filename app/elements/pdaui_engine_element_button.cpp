@@ -7,13 +7,11 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kSpace = 32;
 
 TPDAUIEngineElement* MakeButton() { return new TPDAUIEngineElementButton; }
 
@@ -240,7 +238,7 @@ void TPDAUIEngineElementButton::OnMouseUp(int x, int y, int button, bool& /*hand
 void TPDAUIEngineElementButton::OnLongPress(int, int, bool&) {}
 
 void TPDAUIEngineElementButton::OnKeyDown(int key, bool& handled) {
-  if (key == kEnter || key == kSpace) {
+  if (key == VK_RETURN || key == VK_SPACE) {
     pressed = true;
     Invalidate();
     handled = true;
@@ -250,7 +248,7 @@ void TPDAUIEngineElementButton::OnKeyDown(int key, bool& handled) {
 }
 
 void TPDAUIEngineElementButton::OnChar(int character, bool& handled, int a, int b) {
-  if (character == kEnter || character == kSpace) {
+  if (character == VK_RETURN || character == VK_SPACE) {
     handled = true;
     return;
   }
@@ -258,7 +256,7 @@ void TPDAUIEngineElementButton::OnChar(int character, bool& handled, int a, int 
 }
 
 void TPDAUIEngineElementButton::OnKeyUp(int key, bool& handled, int a) {
-  if (key == kEnter || key == kSpace) {
+  if (key == VK_RETURN || key == VK_SPACE) {
     pressed = false;
     Invalidate();
     handled = true;

@@ -9,13 +9,11 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kSpace = 32;
 
 TPDAUIEngineElement* MakeCheckBox() { return new TPDAUIEngineElementCheckBox; }
 
@@ -245,7 +243,7 @@ void TPDAUIEngineElementCheckBox::OnMouseUp(int x, int y, int button, bool& hand
 }
 
 void TPDAUIEngineElementCheckBox::OnKeyDown(int key, bool& handled) {
-  if (enabled && (key == kEnter || key == kSpace)) {
+  if (enabled && (key == VK_RETURN || key == VK_SPACE)) {
     pressed = true;
     Invalidate();
     handled = true;
@@ -255,7 +253,7 @@ void TPDAUIEngineElementCheckBox::OnKeyDown(int key, bool& handled) {
 }
 
 void TPDAUIEngineElementCheckBox::OnKeyUp(int key, bool& handled, int a) {
-  if (enabled && (key == kEnter || key == kSpace)) {
+  if (enabled && (key == VK_RETURN || key == VK_SPACE)) {
     checked = !checked;
     pressed = false;
     Invalidate();

@@ -12,16 +12,11 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kSpace = 32;
-constexpr int kKeyEnd = 35;
-constexpr int kKeyHome = 36;
 
 // The text flags of the shown value: word ellipsis, single line, vertical centre; centre and right.
 constexpr int kTextFlags = 0x40024;
@@ -248,18 +243,18 @@ void TPDAUIEngineElementComboBox::OnMouseWheel(int x, int y, int delta) {
 
 void TPDAUIEngineElementComboBox::OnKeyDown(int key, bool& handled) {
   if (enabled) {
-    if (key == kEnter || key == kSpace || (key == kEscape && ListOpen())) {
+    if (key == VK_RETURN || key == VK_SPACE || (key == VK_ESCAPE && ListOpen())) {
       pressed = true;
       Invalidate();
       handled = true;
       return;
     }
-    if (key == kKeyEnd) {
+    if (key == VK_END) {
       SetSelectedIndex(list->items.Count() - 1);
       handled = true;
       return;
     }
-    if (key == kKeyHome) {
+    if (key == VK_HOME) {
       if (list->items.Count() > 0) SetSelectedIndex(0);
       handled = true;
       return;
@@ -270,14 +265,14 @@ void TPDAUIEngineElementComboBox::OnKeyDown(int key, bool& handled) {
 
 void TPDAUIEngineElementComboBox::OnKeyUp(int key, bool& handled, int a) {
   if (enabled) {
-    if (key == kEnter || key == kSpace) {
+    if (key == VK_RETURN || key == VK_SPACE) {
       pressed = false;
       Invalidate();
       handled = true;
       ShowList();
       return;
     }
-    if (key == kEscape && ListOpen()) {
+    if (key == VK_ESCAPE && ListOpen()) {
       pressed = false;
       Invalidate();
       handled = true;

@@ -10,12 +10,11 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
-
-constexpr int kEnter = 13;
 
 TPDAUIEngineElement* MakeLabel() { return new TPDAUIEngineElementLabel; }
 
@@ -154,7 +153,7 @@ void TPDAUIEngineElementLabel::OnMouseUp(int x, int y, int button, bool& handled
 void TPDAUIEngineElementLabel::OnKeyDown(int key, bool& handled) { TPDAUIEngineElement::OnKeyDown(key, handled); }
 
 void TPDAUIEngineElementLabel::OnKeyUp(int key, bool& handled, int a) {
-  if (key == kEnter && enabled && !onCommand.IsEmpty()) {
+  if (key == VK_RETURN && enabled && !onCommand.IsEmpty()) {
     handled = true;
     RaiseCommand(onCommand.c_str(), 0, 0, false);
     return;

@@ -15,8 +15,8 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
-#include "platform/wintypes.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 

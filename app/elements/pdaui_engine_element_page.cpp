@@ -16,6 +16,7 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/base/fichero_zkv_datos.h"
 #include "engine/base/vectores.h"
+#include "platform/wintypes.h"
 
 namespace {
 
@@ -148,8 +149,7 @@ void TPDAUIEngineElementPage::OnMouseUp(int x, int y, int button, bool& handled)
 }
 
 void TPDAUIEngineElementPage::OnKeyUp(int key, bool& handled, int a) {
-  constexpr int kEscape = 27;
-  if (key != kEscape) {
+  if (key != VK_ESCAPE) {
     TPDAUIEngineElementBox::OnKeyUp(key, handled, a);
     return;
   }

@@ -11,13 +11,11 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kSpace = 32;
 
 TPDAUIEngineElement* MakeRadioButton() { return new TPDAUIEngineElementRadioButton; }
 
@@ -168,7 +166,7 @@ void TPDAUIEngineElementRadioButton::OnMouseUp(int x, int y, int button, bool& h
 }
 
 void TPDAUIEngineElementRadioButton::OnKeyDown(int key, bool& handled) {
-  if (enabled && (key == kEnter || key == kSpace) && !checked) {
+  if (enabled && (key == VK_RETURN || key == VK_SPACE) && !checked) {
     Select();
     handled = true;
     return;

@@ -9,18 +9,13 @@
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
 
 constexpr int kUtf8 = 65001;
-constexpr int kKeyBack = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEnd = 35;
-constexpr int kKeyHome = 36;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
 constexpr int kKeyDelete = 46;
 constexpr int kKeyC = 67;
 constexpr int kKeyV = 86;
@@ -450,7 +445,7 @@ void TPDAUIEngineElementTextBox::OnKeyDown(int key, bool& handled) {
     if (selectionAnchor == -1) selectionAnchor = caretPosition;
   };
   switch (key) {
-    case kKeyBack:
+    case VK_BACK:
       if (onlyAllowAppend) {
         caretPosition = n;
         selectionAnchor = -1;
@@ -472,19 +467,19 @@ void TPDAUIEngineElementTextBox::OnKeyDown(int key, bool& handled) {
       Invalidate();
       handled = true;
       return;
-    case kKeyEnter:
+    case VK_RETURN:
       handled = true;
       return;
-    case kKeyEnd:
-    case kKeyHome:
+    case VK_END:
+    case VK_HOME:
       if (shift) {
         if (selectionAnchor == -1) selectionAnchor = caretPosition;
       } else {
         selectionAnchor = -1;
       }
-      caretPosition = key == kKeyEnd ? n : 0;
+      caretPosition = key == VK_END ? n : 0;
       break;
-    case kKeyLeft:
+    case VK_LEFT:
       if (ctrl) {
         anchorForMove();
         int p = caretPosition;
@@ -504,7 +499,7 @@ void TPDAUIEngineElementTextBox::OnKeyDown(int key, bool& handled) {
         caretPosition = PreviousChar(s, caretPosition);
       }
       break;
-    case kKeyRight:
+    case VK_RIGHT:
       if (ctrl) {
         anchorForMove();
         int p = caretPosition;
@@ -627,11 +622,11 @@ void TPDAUIEngineElementTextBox::Put(std::string const& converted) {
 }
 
 void TPDAUIEngineElementTextBox::OnChar(int character, bool& handled, int a, int b) {
-  if (!enabled || (character >= kKeyLeft && character <= 40)) {
+  if (!enabled || (character >= VK_LEFT && character <= 40)) {
     TPDAUIEngineElement::OnChar(character, handled, a, b);
     return;
   }
-  if (character == kKeyEnter) {
+  if (character == VK_RETURN) {
     valueChanged = false;
     if (WantsTextInputPage()) {
       if (showVirtualKeyboardOnlyOnClick) engine->ShowTextInput(this, 0);
@@ -708,7 +703,7 @@ void TPDAUIEngineElementTextBox::Paste() {
 }
 
 void TPDAUIEngineElementTextBox::OnKeyUp(int key, bool& handled, int a) {
-  if (enabled && key == kKeyEnter && WantsTextInputPage()) {
+  if (enabled && key == VK_RETURN && WantsTextInputPage()) {
     valueChanged = false;
     if (showVirtualKeyboardOnlyOnClick) engine->ShowTextInput(this, 0);
     handled = true;

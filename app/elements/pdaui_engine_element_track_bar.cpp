@@ -11,13 +11,12 @@
 #include "engine/base/fichero_zkv.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "platform/wintypes.h"
 
 using namespace widget_fields;
 
 namespace {
 
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
 // A drag counts while the finger stays this close to the press row.
 constexpr int kRowTolerance = 5;
 
@@ -259,8 +258,8 @@ void TPDAUIEngineElementTrackBar::OnMouseUp(int x, int y, int button, bool& hand
 }
 
 void TPDAUIEngineElementTrackBar::OnKeyDown(int key, bool& handled) {
-  if (!enabled || (key != kKeyLeft && key != kKeyRight)) return;
-  int64_t const v = int64_t{Clamped(value)} + (key == kKeyLeft ? -int64_t{smallStep} : int64_t{smallStep});
+  if (!enabled || (key != VK_LEFT && key != VK_RIGHT)) return;
+  int64_t const v = int64_t{Clamped(value)} + (key == VK_LEFT ? -int64_t{smallStep} : int64_t{smallStep});
   value = Clamped(v);
   RaiseCommand(onCommand.c_str(), 0, 0, true);
   Invalidate();
