@@ -69,11 +69,16 @@ bool Exchange_File_Transfer(int32_t modo, char const* peticion, DString& respues
 
   std::string texto = std::to_string(modo) + "\r\n" + (peticion != nullptr ? peticion : "");
   {
+    // Written under another name and renamed into place, as companions write their answer: one that
+    // polls for the request never reads it half written.
+    TStringNomFitx const temporal((carpeta + "\\" + kFicheroPeticion + ".tmp").c_str());
     TFicheroZKV f;
-    bool ok = f.Abre(nombre_tx, FZKV_WRITE | FZKV_BINARY) &&
+    bool ok = f.Abre(temporal, FZKV_WRITE | FZKV_BINARY) &&
               f.GuardaBytes(texto.data(), static_cast<int>(texto.size()));
     ok = f.Cierra() && ok;
+    ok = ok && plat::RenameFile(temporal.Nombre_Sistema().c_str(), nombre_tx.Nombre_Sistema().c_str());
     if (!ok) {
+      TFitxUtils::Delete_File(temporal);
       TFitxUtils::Delete_File(nombre_tx);
       error += "Error writing ";
       error += nombre_tx.c_str();
