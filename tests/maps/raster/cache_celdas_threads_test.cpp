@@ -80,11 +80,15 @@ TEST(CacheCeldasThreads, EverythingAtOnceLeavesNoPinBehind) {
     }
   };
   // Every load ends, then every pin is back to 0. A loader lets go of its own pin just after its
-  // thread mark clears, so the wait is for the pins as well: only a pin that stays is a leak.
+  // thread mark clears, so the wait is for the pins as well: only a pin that stays is a leak. A cell
+  // of the global loader whose request went stale before the loader reached it stays queued until it
+  // is asked for again (on a loaded machine that is most of them); a per-cell request has its own
+  // thread, so one still queued when its thread is gone would never be served.
   ASSERT_TRUE(Espera([&] {
     bool quietas = true;
     cada_celda([&](TCeldaRaster_GENERAL* x) {
-      quietas = quietas && !x->Is_Pending() && x->flag_thread_ahora.load() == 0 && x->blocked_use.load() == 1;
+      bool servida = x->visor->cell_thread_limit <= 0 ? x->own_thread.load() == nullptr : !x->Is_Pending();
+      quietas = quietas && servida && x->flag_thread_ahora.load() == 0 && x->blocked_use.load() == 1;
     });
     return quietas;
   }));
