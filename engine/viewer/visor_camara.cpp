@@ -178,7 +178,7 @@ bool TVisor_QuorvGPS_Comun::Recenter_CamaraExaclava() {
 }
 
 void TVisor_QuorvGPS_Comun::Zoom_To_Map_Scale(double factor) {
-  if (datos == nullptr || dc == nullptr) return;
+  if (datos == nullptr || dc == nullptr || !datos->maps.Has_Maps()) return;
   double const mapa = datos->maps.Primary_Map_Scale();
   if (!(mapa >= 1e-8) || !(factor > 0.0)) return;
   double const objetivo = mapa * factor;
