@@ -180,6 +180,23 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
+  // ---- Camera following (visor_camara.cpp) ----
+  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
+  // while there is a current mobile and the 3D transitioner does not drive the view.
+  void Place_View_On_Mobile();
+  // Places the camera for the element that drives the view; whether it recentred.
+  bool Recenter_CamaraExaclava();
+
+  // ---- Animation and terrain (visor_animacion.cpp) ----
+  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
+  void Adjust_3D_Height_Range();
+  // The radar and point-of-interest warning step of a frame: the next points ahead along the
+  // followed route.
+  void Update_Route_Points_Ahead();
+  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
+  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
+
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
   IDC_QuorvGPS* dc;
