@@ -22,6 +22,7 @@
 class IDC_QuorvGPS;
 class TCjtoCharts;
 class TDatos_QuorvGPS;
+class TDatosMovilMovingMap;
 class TElementoGPS;
 class TSkyPainter;
 struct TRouteRequest;
@@ -109,6 +110,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
+  // Switches continuous redraw (CPU 100 mode) on for the animations; the device viewer keeps the mode.
+  virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
   // A click on a data field of the panels; true when the viewer handled it.
@@ -142,6 +145,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Notify_Data_Modified(TElementoGPS* elemento) { (void)elemento; }
   // The application brings its menu ticks up to date.
   virtual void Update_Checks() = 0;
+  // Draws one frame into the viewer's own context; `para_aplicacion`: the frame is drawn for the
+  // application's buffer while the user interacts. The device viewer draws; the common viewer has no
+  // context of its own to draw into.
+  virtual void Paint(bool para_aplicacion) { (void)para_aplicacion; }
   // Whether the program's window is in front.
   virtual bool Is_Active_Window() { return true; }
   // Called with two arguments when the view projection is switched.
@@ -180,6 +187,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
+  // ---- Moving map (visor_moving_map.cpp) ----
+  // The per-fix work of the moving map for the moving object (a replayed one is advanced by it).
+  void Moving_Map_Step(TDatosMovilMovingMap* movil);
+
   // ---- Camera following (visor_camara.cpp) ----
   // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
   // while there is a current mobile and the 3D transitioner does not drive the view.
@@ -208,8 +219,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   VectorP<TVolGPS> tracks_creados{0, 10, true};
   // The default job file, in which the loaded files are remembered.
   TStringNomFitx fichero_trabajo;
-  uint32_t fin_ultimo_pintado = 0;
-  uint32_t duracion_ultimo_pintado = 0;
+  // Also written by the raster loader threads (the cell repaint), hence atomic.
+  std::atomic<uint32_t> fin_ultimo_pintado{0};
+  std::atomic<uint32_t> duracion_ultimo_pintado{0};
   uint32_t ultimo_repintado_celda = 0;
   bool pintado = false;
   TTransicionador3D transicionador;
