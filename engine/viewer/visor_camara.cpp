@@ -12,6 +12,7 @@
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/maps/mapa.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/message_beep.h"
 #include "platform/tick_count.h"
@@ -66,11 +67,17 @@ void TVisor_QuorvGPS_Comun::Set_View_Driver(TElementoGPS* elemento, bool animar,
   (void)duracion;
   // The flight comes with the camera animations; until a flight can start the element drives at once,
   // which is also what a slow last paint asks for.
-  if (!animar || duracion_ultimo_pintado >= kPintadoLento) {
+  if (!animar || duracion_ultimo_pintado.load() >= kPintadoLento) {
     conductor_vista = elemento;
     return;
   }
   conductor_vista = elemento;
+}
+
+void TVisor_QuorvGPS_Comun::Place_View_On_Mobile() {
+  if (datos == nullptr) return;
+  TDatosMovilMovingMap* movil = datos->flota.Get_Current_Mobile();
+  if (movil != nullptr && conductor_vista != movil) Set_View_Driver(movil, false, -1);
 }
 
 bool TVisor_QuorvGPS_Comun::Recenter_CamaraExaclava() {
@@ -167,6 +174,8 @@ bool TVisor_QuorvGPS_Comun::Recenter_CamaraExaclava() {
       sin_repintar.skip = 1;
       dc->PlaceCoordAt(posicion, ancla, escala, colocacion, &sin_repintar);
       colocado = true;
+      // The camera still moves: frames follow one another until it settles.
+      if (dc->IsAnimating() || girando) Start_CPU100_Mode();
       return true;
     }
     return colocado;

@@ -85,8 +85,8 @@ LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
         etapa = 3;
       }
       etapa = 4;
-      auto const limite = static_cast<uint32_t>(static_cast<float>(duracion_ultimo_pintado) * 1.5f);
-      if (Is_Active_Window() && Transcurrido(fin_ultimo_pintado, t) > limite) Repaint_View(true);
+      auto const limite = static_cast<uint32_t>(static_cast<float>(duracion_ultimo_pintado.load()) * 1.5f);
+      if (Is_Active_Window() && Transcurrido(fin_ultimo_pintado.load(), t) > limite) Repaint_View(true);
     } else if (w_param == kTiempoRealError) {
       if (!error_fuente) {
         RegistraComun("MsgTiempoReal: GPS error without its record", false);
@@ -128,6 +128,8 @@ LRESULT TVisor_QuorvGPSPocket::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
     limite += static_cast<double>(kSegundosComandoReciente);
     if (ahora > limite) actividad_usuario = false;
   }
+  bool repintar_ya = false;
+  CPU100_Step(repintar_ya);
   return TVisor_QuorvGPS_Comun::MsgTiempoReal(w_param, l_param);
 }
 

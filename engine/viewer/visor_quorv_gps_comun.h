@@ -114,6 +114,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
+  // Switches continuous redraw (CPU 100 mode) on for the animations; the device viewer keeps the mode.
+  virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
   // A click on a data field of the panels; true when the viewer handled it.
@@ -150,6 +152,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Notify_Data_Modified(TElementoGPS* elemento) { (void)elemento; }
   // The application brings its menu ticks up to date.
   virtual void Update_Checks() = 0;
+  // Draws one frame into the viewer's own context; `para_aplicacion`: the frame is drawn for the
+  // application's buffer while the user interacts. The device viewer draws; the common viewer has no
+  // context of its own to draw into.
+  virtual void Paint(bool para_aplicacion) { (void)para_aplicacion; }
   // Whether the program's window is in front.
   virtual bool Is_Active_Window() { return true; }
   // Called with two arguments when the view projection is switched.
@@ -254,6 +260,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kCentradoZona = 1;
   static constexpr int32_t kCentradoAncla = 2;
   static constexpr int32_t kCentradoSiempre = 3;
+  // Places the view on the fleet's current mobile before a frame is drawn: the mobile drives the view.
+  // The painting calls it only while there is a current mobile and the 3D transitioner does not drive.
+  void Place_View_On_Mobile();
   // Places the camera for the element that drives the view; whether it was placed.
   bool Recenter_CamaraExaclava();
   // The view scale for the speed (metres per second) in on-road mode; -1.0 when there is none.
@@ -288,6 +297,16 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Closes every loaded element of the kind.
   virtual void Close_All_Of_Kind(int32_t tipo);
 
+  // ---- Animation and terrain (visor_animacion.cpp) ----
+  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
+  void Adjust_3D_Height_Range();
+  // The radar and point-of-interest warning step of a frame: the next points ahead along the
+  // followed route.
+  void Update_Route_Points_Ahead();
+  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
+  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
+
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
   IDC_QuorvGPS* dc;
@@ -299,8 +318,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   VectorP<TVolGPS> tracks_creados{0, 10, true};
   // The default job file, in which the loaded files are remembered.
   TStringNomFitx fichero_trabajo;
-  uint32_t fin_ultimo_pintado = 0;
-  uint32_t duracion_ultimo_pintado = 0;
+  // Also written by the raster loader threads (the cell repaint), hence atomic.
+  std::atomic<uint32_t> fin_ultimo_pintado{0};
+  std::atomic<uint32_t> duracion_ultimo_pintado{0};
   uint32_t ultimo_repintado_celda = 0;
   bool pintado = false;
   TTransicionador3D transicionador;
