@@ -48,11 +48,9 @@ class VisorPrueba : public TVisor_QuorvGPSPocket {
     return ventana_activa;
   }
   void Check_Near_Alarm(TPuntoCoord const&, TDatosMovilMovingMap*) override { ++alarmas; }
-  void Refresh_View(bool, TElementoGPS*) override { ++refrescos; }
 
   int checks = 0;
   int alarmas = 0;
-  int refrescos = 0;
   bool ventana_activa = true;
   bool lanza_en_ventana = false;
   bool reentra_en_checks = false;
