@@ -19,6 +19,7 @@
 #include "engine/gps/error_pr.h"
 #include "engine/gps/nmea.h"
 #include "engine/gps/nmea_sentence.h"
+#include "engine/gps/thread_tiempo_real.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/navigation/datos_movil_moving_map.h"
@@ -66,15 +67,15 @@ DString const& Titulo_Programa() { return TIdiomaDefGPS::Texto('E', 1); }
 
 LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
   // The record of a failed source is ours from now on, whatever happens below.
-  std::unique_ptr<TErrorFuenteGPS> error_fuente;
-  if (w_param == kTiempoRealError) error_fuente.reset(reinterpret_cast<TErrorFuenteGPS*>(l_param));
+  std::unique_ptr<TErrorTiempoReal> error_fuente;
+  if (w_param == kTiempoRealError) error_fuente.reset(reinterpret_cast<TErrorTiempoReal*>(l_param));
   if (g_reentrada_tiempo_real) RegistraComun("Reentra en TVisor_QuorvGPS_Comun::MsgTiempoReal", false);
   g_reentrada_tiempo_real = true;
   int32_t etapa = 0;
   try {
     Check_Live_Tracking_Sender();
     etapa = 1;
-    if (w_param == kTiempoRealFix && datos != nullptr) {
+    if (w_param == kTiempoRealDatos && datos != nullptr) {
       uint32_t const t = plat::TickCount();
       int32_t const indice = datos->flota.Get_Current_Mobile_Index();
       if (indice >= 0) {
@@ -92,7 +93,7 @@ LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
         RegistraComun("MsgTiempoReal: GPS error without its record", false);
       } else if (datos != nullptr) {
         DString mensaje;
-        int32_t const fuente = error_fuente->fuente;
+        int32_t const fuente = error_fuente->Entry_Index;
         if (fuente != 0) {
           char numero[16];
           std::snprintf(numero, sizeof numero, "%d", fuente + 1);
@@ -100,7 +101,7 @@ LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
           mensaje += numero;
           mensaje += " ";
         }
-        if (fuente >= 0 && fuente <= 9) mensaje += error_fuente->texto.c_str();
+        if (fuente >= 0 && fuente <= 9) mensaje += error_fuente->Message.c_str();
         datos->flota.Stop_Mobiles(fuente < 0 ? -1 : fuente, false);
         error_fuente.reset();
         Update_Checks();
@@ -134,7 +135,8 @@ LRESULT TVisor_QuorvGPSPocket::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
 }
 
 void TVisor_QuorvGPSPocket::Set_MovingMap(int32_t modo) {
-  if (datos != nullptr) datos->Start_Or_Stop_Source(modo, false, false, false, 0);
+  // The primary receiver, remembered as the user's; the user-interface thread does not wait for a fix.
+  if (datos != nullptr) datos->Start_Or_Stop_Source(modo, true, false, true, 0);
   Update_Checks();
 }
 

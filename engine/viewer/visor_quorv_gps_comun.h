@@ -133,7 +133,7 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Show_Track_List() {}
   virtual bool Query_37() { return false; }
   // The position message of the real-time readers (wParam 4: a new fix, 1: a failed source with its
-  // error record, which this call then owns). Answers 0.
+  // error record, a TErrorTiempoReal that this call then owns). Answers 0.
   virtual LRESULT MsgTiempoReal(WPARAM w_param, LPARAM l_param);
   virtual void Restart_MovingMap() {}
   // Called when the viewer switches its view projection.
@@ -200,18 +200,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
   // ---- Moving map and position input (visor_moving_map.cpp) ----
-  // The window message the real-time readers post after each fix.
-  static constexpr uint32_t kMensajeTiempoReal = 5202;
-  static constexpr WPARAM kTiempoRealFix = 4;
-  static constexpr WPARAM kTiempoRealError = 1;
-  // The error record of a failed source (wParam 1); lParam carries it, heap-made, owned by the
-  // receiver from the moment it gets it.
-  struct TErrorFuenteGPS {
-    // 0 is the primary receiver; negative: every source.
-    int32_t fuente = 0;
-    int32_t extra = 0;
-    DString texto;
-  };
   // A standing receiver on battery is switched off after this long.
   static constexpr double kParadaGPSSegundos = 180.0;
   // The battery state is asked again after this long.

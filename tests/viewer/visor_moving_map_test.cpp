@@ -13,6 +13,7 @@
 #include "engine/facade/display_power.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/gps/error_pr.h"
+#include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
@@ -186,10 +187,10 @@ TEST_F(MovingMap, SourceErrorsAreToldByTheirSourceNumber) {
     caja.textos.clear();
     int const checks = visor.checks;
     int const asincronas = cuenta.asincronas;
-    auto* r = new TVisor_QuorvGPS_Comun::TErrorFuenteGPS;
-    r->fuente = c.fuente;
-    r->texto = c.texto;
-    EXPECT_EQ(visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealError, reinterpret_cast<LPARAM>(r)), 0);
+    auto* r = new TErrorTiempoReal;
+    r->Entry_Index = c.fuente;
+    r->Message = c.texto;
+    EXPECT_EQ(visor.MsgTiempoReal(kTiempoRealError, reinterpret_cast<LPARAM>(r)), 0);
     EXPECT_EQ(visor.checks, checks + 1) << c.fuente;
     EXPECT_EQ(cuenta.asincronas, asincronas + 1) << c.fuente;
     if (c.caja == nullptr) {
@@ -204,7 +205,7 @@ TEST_F(MovingMap, SourceErrorsAreToldByTheirSourceNumber) {
   {
     TRegistraGPS registro;
     int const checks = visor.checks;
-    visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealError, 0);
+    visor.MsgTiempoReal(kTiempoRealError, 0);
     EXPECT_EQ(visor.checks, checks);
   }
   EXPECT_NE(Registro().find("without its record"), std::string::npos);
@@ -215,13 +216,13 @@ TEST_F(MovingMap, ASourceErrorStopsTheMobilesOfThatSource) {
   TDatosMovilMovingMap* propio = documento->flota.Ensure_Own_Mobile();
   ASSERT_NE(propio, nullptr);
   propio->activo = true;
-  auto* r = new TVisor_QuorvGPS_Comun::TErrorFuenteGPS;
-  r->fuente = 1;
-  visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealError, reinterpret_cast<LPARAM>(r));
+  auto* r = new TErrorTiempoReal;
+  r->Entry_Index = 1;
+  visor.MsgTiempoReal(kTiempoRealError, reinterpret_cast<LPARAM>(r));
   EXPECT_TRUE(propio->Is_Active());
-  r = new TVisor_QuorvGPS_Comun::TErrorFuenteGPS;
-  r->fuente = 0;
-  visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealError, reinterpret_cast<LPARAM>(r));
+  r = new TErrorTiempoReal;
+  r->Entry_Index = 0;
+  visor.MsgTiempoReal(kTiempoRealError, reinterpret_cast<LPARAM>(r));
   EXPECT_FALSE(propio->Is_Active());
 }
 
@@ -241,7 +242,7 @@ TEST_F(MovingMap, ANewFixRepaintsAtOnceOnlyAfterOneAndAHalfPaints) {
     visor.ventana_activa = c.activa;
     visor.fin_ultimo_pintado = plat::TickCount() - static_cast<uint32_t>(c.hace);
     int const antes = cuenta.inmediatas;
-    visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealFix, 0);
+    visor.MsgTiempoReal(kTiempoRealDatos, 0);
     EXPECT_EQ(cuenta.inmediatas, antes + (c.repinta ? 1 : 0)) << c.hace << " " << c.activa;
   }
   // Another wParam does neither the step nor the repaint.
@@ -258,13 +259,13 @@ TEST_F(MovingMap, ReentryIsLoggedAndAnExceptionLeavesTheNextMessageAlone) {
   {
     TRegistraGPS registro;
     visor.reentra_en_checks = true;
-    auto* r = new TVisor_QuorvGPS_Comun::TErrorFuenteGPS;
-    r->fuente = 0;
-    visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealError, reinterpret_cast<LPARAM>(r));
+    auto* r = new TErrorTiempoReal;
+    r->Entry_Index = 0;
+    visor.MsgTiempoReal(kTiempoRealError, reinterpret_cast<LPARAM>(r));
     visor.lanza_en_ventana = true;
-    visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealFix, 0);
+    visor.MsgTiempoReal(kTiempoRealDatos, 0);
     EXPECT_EQ(g_pitidos, 1);
-    visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealFix, 0);
+    visor.MsgTiempoReal(kTiempoRealDatos, 0);
     EXPECT_EQ(g_pitidos, 1);
   }
   std::string const texto = Registro();
@@ -282,11 +283,11 @@ TEST_F(MovingMap, TwoMessagesForOneFixRunTheStepOnce) {
   documento->flota.Select_Mobile(propio);
   ASSERT_EQ(documento->flota.Get_Current_Mobile(), propio);
   propio->mostrado.store(false);
-  visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealFix, 0);
-  visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealFix, 0);
+  visor.MsgTiempoReal(kTiempoRealDatos, 0);
+  visor.MsgTiempoReal(kTiempoRealDatos, 0);
   EXPECT_EQ(visor.alarmas, 1);
   propio->mostrado.store(false);
-  visor.MsgTiempoReal(TVisor_QuorvGPS_Comun::kTiempoRealFix, 0);
+  visor.MsgTiempoReal(kTiempoRealDatos, 0);
   EXPECT_EQ(visor.alarmas, 2);
   // A mobile that is not the current one is not stepped.
   TDatosMovilMovingMap otro;
