@@ -25,6 +25,7 @@
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/datos_movil_play_track.h"
 #include "engine/navigation/route_detailing.h"
+#include "engine/navigation/routing_engine.h"
 #include "engine/navigation/routing_params.h"
 #include "engine/navigation/thread_detallado.h"
 #include "engine/navigation/thread_routing.h"
@@ -322,6 +323,7 @@ void TVisor_QuorvGPS_Comun::Update_Route_Recalculation(TDatosMovilMovingMap* mov
     if (cjto_charts == nullptr || cjto_charts->Routing_Engine == nullptr) return;
     // Detailing the legs ahead, on this thread, a few at a time.
     uint32_t const inicio = plat::TickCount();
+    bool motor_libre = false;
     {
       TThreadBlockElem objeto(movil, BlockElem_Escritura);
       TThreadBlockElem linea(ruta, BlockElem_Escritura);
@@ -336,17 +338,24 @@ void TVisor_QuorvGPS_Comun::Update_Route_Recalculation(TDatosMovilMovingMap* mov
       int32_t objetivo = static_cast<int32_t>(p + static_cast<float>(kTramosDetalleObjetivo));
       if (planeados > 0) objetivo = carretera->Detailed_Up_To + kTramosDetalleObjetivo;
       if (objetivo > n - 1) objetivo = n - 1;
-      TRoutingParams parametros(*cjto_charts->Routing_Engine, cjto_charts->Has_Vector_Maps(),
-                                TRoutingParams::Profile_Mask());
-      int32_t ultimo = objetivo;
-      Detail_Route(parametros, *ruta, ultimo, nullptr);
+      TRoutingEngine& motor = *cjto_charts->Routing_Engine;
+      TRoutingParams parametros(motor, cjto_charts->Has_Vector_Maps(), TRoutingParams::Profile_Mask());
+      // A recalculation takes the engine and then the route: under the route's lock the engine is
+      // only tried, and a pass with the engine held elsewhere waits for the next fix.
+      TCriticalSectionLock motor_bloqueado(motor.Lock(), false);
+      motor_libre = motor_bloqueado.TryEnter();
+      if (motor_libre) {
+        int32_t ultimo = objetivo;
+        TThreadDetallado::Detail_Function()(parametros, *ruta, ultimo, nullptr);
+      }
+      motor_bloqueado.Leave();
       ruta->ApoyaSuelo(*this);
       ruta->Reset_Search_Cache();
       Check_Goto_Waypoint();
     }
     // The networks wait for the engine's lock, which a recalculation may hold for long: never with
     // the route held.
-    cjto_charts->Reset_Routing_Networks();
+    if (motor_libre) cjto_charts->Reset_Routing_Networks();
     uint32_t const dt = plat::TickElapsed(inicio, plat::TickCount());
     if (dt > kDetalleLentoMs) {
       char linea[80];
