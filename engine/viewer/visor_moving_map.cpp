@@ -334,7 +334,9 @@ void TVisor_QuorvGPS_Comun::Update_Route_Recalculation(TDatosMovilMovingMap* mov
       int32_t const planeados = carretera->Count();
       int32_t limite = static_cast<int32_t>(p + static_cast<float>(kTramosDetalleMinimo));
       if (carretera->Detailed_Up_To >= planeados && planeados > 0) limite = planeados;
-      if (carretera->Detailed_Up_To >= n || carretera->Detailed_Up_To >= limite) return;
+      // A route of n waypoints has n - 1 legs: once all are detailed there is nothing to do, and the
+      // networks are not reset at every fix.
+      if (carretera->Detailed_Up_To >= n - 1 || carretera->Detailed_Up_To >= limite) return;
       int32_t objetivo = static_cast<int32_t>(p + static_cast<float>(kTramosDetalleObjetivo));
       if (planeados > 0) objetivo = carretera->Detailed_Up_To + kTramosDetalleObjetivo;
       if (objetivo > n - 1) objetivo = n - 1;

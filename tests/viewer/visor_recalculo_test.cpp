@@ -10,7 +10,10 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/navigation/thread_detallado.h"
 #include "engine/navigation/thread_routing.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
@@ -23,6 +26,20 @@ using hilos_ruta::LogPrueba;
 using hilos_ruta::MapasPrueba;
 
 double g_reloj = 1.8e9;
+
+// Marks the stretches up to `ultimo` detailed with a straight leg each, and counts its calls.
+int g_detalles = 0;
+void Detalle(TRoutingParams&, TRuta& ruta, int32_t& ultimo, TMonitorProc*) {
+  ++g_detalles;
+  TRutaOnRoad* datos = ruta.On_Road();
+  for (int32_t k = datos->Detailed_Up_To; k < ultimo && k + 1 < ruta.Numero(); ++k) {
+    auto* tramo = new TPolilineaCoords(&ruta);
+    tramo->puntos.New_Item() = ruta.Waypoint(k).posicion;
+    tramo->puntos.New_Item() = ruta.Waypoint(k + 1).posicion;
+    ruta.Set_Segment(tramo, k, false);
+    datos->Detailed_Up_To = k + 1;
+  }
+}
 double Reloj_Prueba() { return g_reloj; }
 
 class VisorSimulacion : public TVisor_QuorvGPSPocket {
@@ -124,7 +141,8 @@ TEST_F(Recalculo, ABusyThreadDropsTheRequestAndAFailureKeepsTheRoute) {
   EXPECT_EQ(ruta->Numero(), 3);
   EXPECT_FALSE(Tiene_Baliza("Via"));
   EXPECT_FALSE(ruta->Recalculated);
-  EXPECT_TRUE(Espera([&] { return log.Veces("Error Routing: No road near the start") == 1; }));
+  // The next fixes try again.
+  EXPECT_TRUE(Espera([&] { return log.Veces("Error Routing: No road near the start") >= 1; }));
 }
 
 // A route not followed on roads is never recalculated.
@@ -169,6 +187,35 @@ TEST_F(Recalculo, OnRoadModeStartsAVirtualRoute) {
   EXPECT_EQ(virtual_ruta->Numero(), 1);
   ASSERT_NE(visor.thread_routing, nullptr);
   EXPECT_TRUE(Espera([&] { return mapas.llamadas.load() == 1 && !visor.thread_routing->Busy(); }));
+}
+
+// The legs ahead of an on-road route are detailed at most ten ahead, and only once fewer than five
+// remain detailed ahead of the object.
+TEST_F(Recalculo, LegsAheadAreDetailedTenAtATimeWhenFewerThanFiveRemain) {
+  TThreadDetallado::Set_Detail_Function_For_Tests(&Detalle);
+  g_detalles = 0;
+  auto* larga = new TRuta(&documento->rutas);
+  auto* datos = new TRutaOnRoad();
+  for (int i = 0; i <= 20; ++i) {
+    larga->Add_Waypoint_At(geo_test::Punto(1.50 + 0.002 * i, 42.50), "W");
+    datos->Add_Point(i, i, 160.0f, 13.9f, 0, 0);
+  }
+  larga->Set_On_Road(datos);
+  documento->rutas.Insert_Child(larga, -1);
+  movil->Set_Route(larga, 0);
+  struct Caso {
+    float progreso;
+    int32_t detallados;
+    int llamadas;
+  };
+  Caso const casos[] = {{0.0f, 10, 1}, {0.0f, 10, 1}, {4.5f, 10, 1}, {6.0f, 20, 2}, {19.0f, 20, 2}};
+  for (Caso const& c : casos) {
+    movil->posicion_ruta = c.progreso;
+    visor.Update_Route_Recalculation(movil);
+    EXPECT_EQ(datos->Detailed_Up_To, c.detallados) << c.progreso;
+    EXPECT_EQ(g_detalles, c.llamadas) << c.progreso;
+  }
+  TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
 }
 
 }  // namespace
