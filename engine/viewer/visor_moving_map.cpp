@@ -122,6 +122,10 @@ LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
   return 0;
 }
 
+void TVisor_QuorvGPS_Comun::Release_Queued_Position_Message(uint32_t mensaje, WPARAM w_param, LPARAM l_param) {
+  if (mensaje == kMensajeTiempoReal && w_param == kTiempoRealError) delete reinterpret_cast<TErrorTiempoReal*>(l_param);
+}
+
 LRESULT TVisor_QuorvGPSPocket::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
   if (actividad_usuario) {
     TTempsUTC ahora;

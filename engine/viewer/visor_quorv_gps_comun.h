@@ -200,6 +200,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
   // ---- Moving map and position input (visor_moving_map.cpp) ----
+  // Frees the error record of a position message that was still queued when its window went.
+  static void Release_Queued_Position_Message(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
   // A standing receiver on battery is switched off after this long.
   static constexpr double kParadaGPSSegundos = 180.0;
   // The battery state is asked again after this long.

@@ -15,6 +15,7 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/gps/error_pr.h"
+#include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/navigation/thread_detallado.h"
@@ -286,6 +287,8 @@ bool TVisor_QuorvGPSPocket::On_Window_Message(uint32_t mensaje, WPARAM /*w_param
 void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   hWnd = ventana;
   idc.SetWindow(ventana, this);
+  // The readers' error records are owned by their messages until the window takes them.
+  plat::SetQueuedMessageRelease(kMensajeTiempoReal, &Release_Queued_Position_Message);
 }
 
 void TVisor_QuorvGPSPocket::Shutdown() {

@@ -19,6 +19,7 @@
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/message_beep.h"
 #include "platform/tick_count.h"
+#include "platform/window_surface.h"
 #include "tests/maps/mapa_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -479,6 +480,26 @@ TEST_F(MovingMap, AnExceptionOfTheDriverIsLoggedAndBeeped) {
   }
   EXPECT_EQ(g_pitidos, 1);
   EXPECT_NE(Registro().find("catch(...) en TVisor_QuorvGPS_Comun::Recenter_CamaraExaclava 0"), std::string::npos);
+}
+
+// A reader's error record still queued when the window goes is freed with the queue (LeakSanitizer
+// sees it otherwise); one taken from the queue is the viewer's and freed by it.
+TEST_F(MovingMap, ErrorRecordsStillQueuedAreFreedWhenTheWindowGoes) {
+  std::string error;
+  HWND w = plat::CreateSurfaceWindow("visor", 64, 48, error);
+  ASSERT_NE(w, nullptr) << error;
+  visor.Set_Window(w);
+  auto* tomado = new TErrorTiempoReal();
+  tomado->Entry_Index = 0;
+  ASSERT_TRUE(plat::PostMessageW(w, kMensajeTiempoReal, kTiempoRealError, reinterpret_cast<LPARAM>(tomado)));
+  ASSERT_TRUE(plat::PostMessageW(w, kMensajeTiempoReal, kTiempoRealError,
+                                 reinterpret_cast<LPARAM>(new TErrorTiempoReal())));
+  ASSERT_TRUE(plat::PostMessageW(w, kMensajeTiempoReal, kTiempoRealDatos, 0));
+  MSG m{};
+  ASSERT_TRUE(plat::PeekMessageW(&m, w, kMensajeTiempoReal, kMensajeTiempoReal, PM_REMOVE));
+  visor.MsgTiempoReal(m.wParam, m.lParam);
+  visor.Set_Window(nullptr);
+  plat::DestroySurfaceWindow(w);
 }
 
 }  // namespace
