@@ -67,11 +67,16 @@ constexpr double kUnidadesGrado = 5965232.355555556;
 
 // The sentence with field `campo` replaced and its checksum made again.
 std::string Cambia_Campo(std::string const& linea, int campo, char const* valor) {
-  std::string cuerpo = linea.substr(1, linea.find('*') - 1);
+  size_t const estrella = linea.find('*');
+  std::string cuerpo = linea.substr(1, estrella == std::string::npos ? std::string::npos : estrella - 1);
   size_t inicio = 0;
-  for (int i = 0; i < campo; ++i) inicio = cuerpo.find(',', inicio) + 1;
-  size_t const fin = cuerpo.find(',', inicio);
-  cuerpo.replace(inicio, fin - inicio, valor);
+  for (int i = 0; i < campo && inicio <= cuerpo.size(); ++i) {
+    size_t const coma = cuerpo.find(',', inicio);
+    inicio = coma == std::string::npos ? cuerpo.size() : coma + 1;
+  }
+  size_t fin = cuerpo.find(',', inicio);
+  if (fin == std::string::npos) fin = cuerpo.size();
+  cuerpo = cuerpo.substr(0, inicio) + valor + cuerpo.substr(fin);
   unsigned x = 0;
   for (char c : cuerpo) x ^= static_cast<unsigned char>(c);
   char suma[4];
