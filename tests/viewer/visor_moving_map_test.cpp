@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/display_power.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/thread_tiempo_real.h"
@@ -223,10 +225,25 @@ TEST_F(MovingMap, ASourceErrorStopsTheMobilesOfThatSource) {
   r->Entry_Index = 1;
   visor.MsgTiempoReal(kTiempoRealError, reinterpret_cast<LPARAM>(r));
   EXPECT_TRUE(propio->Is_Active());
+  // Source 0 with an empty text: no box, but the mobiles stop and the error sound is queued.
+  std::string const sonidos = quorv_test::TempDir() + "/symbols/sounds";
+  std::filesystem::create_directories(sonidos);
+  ASSERT_TRUE(quorv_test::WriteFileBytes(sonidos + "/errorgps_en.wav", "RIFF"));
+  TConfig::Global().Set_Link_Settings(TConfigComm());
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  TThreadPitidos::Global().Clear_Queue();
+  caja.textos.clear();
   r = new TErrorTiempoReal;
   r->Entry_Index = 0;
   visor.MsgTiempoReal(kTiempoRealError, reinterpret_cast<LPARAM>(r));
   EXPECT_FALSE(propio->Is_Active());
+  EXPECT_TRUE(caja.textos.empty());
+  VectorP<TWavConTipo> cola(10, 10, true);
+  TThreadPitidos::Global().Copy_Queue(cola);
+  ASSERT_EQ(cola.Count(), 1);
+  EXPECT_STREQ(cola[0].File.nom_fitx_ext(), "errorgps_en.wav");
+  TThreadPitidos::Global().Clear_Queue();
+  TThreadPitidos::Set_Hold_For_Tests(false);
 }
 
 // A new fix asks for an immediate repaint only with the window active and more than one and a half
