@@ -54,14 +54,8 @@ constexpr double kEscalaUtil = 1e-5;
 constexpr double kEscalaMinima = 1e-6;
 constexpr float kRotacionSinCambio = -10.0f;
 
-constexpr int kLineaTitulo = 1;
-constexpr int kLineaGuardarCambios = 52;
-constexpr int kLineaGuardarCambios2 = 8;
-constexpr int kLineaMapaNoCargado = 208;
-constexpr int kLineaSinMapaRouting = 105;
-constexpr int kLineaTituloTrabajo = 25;
 
-DString const& Titulo() { return TIdiomaDefGPS::Texto('E', kLineaTitulo); }
+DString const& Titulo() { return TIdiomaDefGPS::Texto('E', 1); }
 
 void Add_To_Recent_Files(DString const& nombre) { TConfig::Global().Recent.Add_File(nombre.c_str()); }
 
@@ -295,7 +289,7 @@ bool TVisor_QuorvGPS_Comun::Apply_Job(TSessionProfile& perfil) {
 void TVisor_QuorvGPS_Comun::Open_Job_Dialog() {
   Reserved_54(0, 0);
   TStringNomFitx nombre;
-  if (!TOpenFileNameQuorv::Ask_Host(kTipoFicheroTrabajo, nombre, 0, TIdiomaDefGPS::Texto('M', kLineaTituloTrabajo).c_str(),
+  if (!TOpenFileNameQuorv::Ask_Host(kTipoFicheroTrabajo, nombre, 0, TIdiomaDefGPS::Texto('H', 25).c_str(),
                                     nullptr, nullptr, 0, 0)) {
     return;
   }
@@ -372,7 +366,7 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_Map(TStringNomFitx const& nombre, int3
       }
       if (modo == 2) {
         DString texto;
-        texto.Dsprintf(TIdiomaDefGPS::Formato('K', kLineaMapaNoCargado, "s", "Cannot load map %s"),
+        texto.Dsprintf(TIdiomaDefGPS::Formato('K', 208, "s", "Cannot load map %s"),
                        nombre.nom_fitx_ext());
         Show_Error(texto.c_str());
       }
@@ -432,10 +426,10 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_Waypoint_File(TStringNomFitx const& no
 void TVisor_QuorvGPS_Comun::Ask_Save_Changes(TElementoGPS* elemento) {
   if (elemento == nullptr || datos == nullptr) return;
   DString texto;
-  texto.Dsprintf(TIdiomaDefGPS::Formato('E', kLineaGuardarCambios, "s", "Save changes to %s?"),
+  texto.Dsprintf(TIdiomaDefGPS::Formato('E', 52, "s", "Save changes to %s?"),
                  elemento->nom.nom_fitx_ext());
   texto += " ";
-  texto += TIdiomaDefGPS::Texto('E', kLineaGuardarCambios2);
+  texto += TIdiomaDefGPS::Texto('E', 8);
   tipo_pendiente = kPendienteGuardarCambios;
   sujeto_pendiente = elemento;
   datos->MessageBox(texto.c_str(), Titulo().c_str(), kFlagsGuardarCambios, 0);
@@ -584,7 +578,7 @@ bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tip
     }
     hecho = mapas.Has_Geocode_Maps();
   }
-  if (!hecho && informar) Show_Error(TIdiomaDefGPS::Texto('R', kLineaSinMapaRouting).c_str());
+  if (!hecho && informar) Show_Error(TIdiomaDefGPS::Texto('R', 105).c_str());
   return hecho;
 }
 
