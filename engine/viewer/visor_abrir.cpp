@@ -483,12 +483,15 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Import_Exchange_File(TStringNomFitx const& 
   for (int32_t i = elementos.Base(); i < elementos.Base() + elementos.Count(); ++i) {
     if (!elementos.Exists(i)) continue;
     TElementoGPS* elemento = &elementos[i];
-    ++numero;
     if (!ok) {
       delete elemento;
       continue;
     }
-    if (elemento->nom.IsEmpty()) {
+    if (elemento->nom.IsEmpty() && elemento->tipo_obj == TipoObj_Balizas) {
+      // The file's one list of waypoints is the file's own.
+      elemento->nom = base;
+    } else if (elemento->nom.IsEmpty()) {
+      ++numero;
       DString propio(base);
       propio += " ";
       propio.strcatnum(numero);

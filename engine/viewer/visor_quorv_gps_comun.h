@@ -212,8 +212,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual TElementoGPS* Open_Track(TStringNomFitx const& nombre, TMonitorProc* monitor);
   // False, nothing added, for a track already loaded.
   bool Add_Track(TVolGPS* track);
-  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element (unnamed ones
-  // "file number"); the first element.
+  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element, the unnamed
+  // ones named after the file and their number among them ("file 1", "file 2"); the first element.
   virtual TElementoGPS* Import_Exchange_File(TStringNomFitx const& nombre, bool informar, bool progreso);
   virtual TElementoGPS* Open_Elevation(TStringNomFitx const& nombre, char const* opciones, TMonitorProc* monitor);
   // The document's own loader for files it does not show (3D models).

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "engine/facade/session_profile.h"
 #include "engine/maps/mapa.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/maps/mapa_fixture.h"
@@ -90,6 +92,8 @@ class ConDocumento : public mapa_test::MapaTest {
     documento->Set_MessageBox_Callback(&Caja, &cajas);
     visor.idc.view_width = 400.0f;
     visor.idc.view_height = 300.0f;
+    visor.idc.map_rect_set = true;
+    visor.idc.map_rectangle = TRectIG{0, 0, 400, 300};
   }
   void TearDown() override {
     delete documento;
@@ -306,6 +310,7 @@ TEST_F(AbrirMapas, TheViewStaysWhereItWasWhenAMapIsAdded) {
   TSessionProfile despues;
   ASSERT_TRUE(visor.Capture_View(despues));
   TPointIG a, b;
+  ASSERT_TRUE(visor.idc.UpdateView());
   ASSERT_TRUE(visor.idc.CoordToPixel(antes.rect_vista.Corner_NW(), a));
   ASSERT_TRUE(visor.idc.CoordToPixel(despues.rect_vista.Corner_NW(), b));
   EXPECT_LE(std::abs(a.x - b.x), 1);
@@ -382,6 +387,166 @@ TEST_F(AbrirMapas, FitScaleAndZoomToRect) {
   ancho.Extend(p);
   ancho.Extend(q);
   EXPECT_NEAR(visor.Fit_Scale(ancho, 10.0), ancho.Width_Metres() / 400.0, 1e-6);
+}
+
+// ---- Exchange files ----
+
+constexpr char kGpxEntrada[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<wpt lat=\"42.5\" lon=\"1.5\"><name>W1</name></wpt>\n"
+    "<wpt lat=\"42.51\" lon=\"1.51\"><name>W2</name></wpt>\n"
+    "<rte><rtept lat=\"42.5\" lon=\"1.5\"><name>R1</name></rtept>"
+    "<rtept lat=\"42.52\" lon=\"1.52\"><name>R2</name></rtept></rte>\n"
+    "<trk><trkseg>"
+    "<trkpt lat=\"42.5\" lon=\"1.5\"><ele>1000</ele><time>2024-01-01T10:00:00Z</time></trkpt>"
+    "<trkpt lat=\"42.501\" lon=\"1.501\"><ele>1010</ele><time>2024-01-01T10:00:10Z</time></trkpt>"
+    "<trkpt lat=\"42.502\" lon=\"1.502\"><ele>1020</ele><time>2024-01-01T10:00:20Z</time></trkpt>"
+    "</trkseg></trk>\n</gpx>\n";
+
+// What the document holds: every track, route and waypoint file name with its count of points.
+std::vector<std::string> Contenido(TDatos_QuorvGPS& d) {
+  std::vector<std::string> v;
+  for (int32_t i = d.tracks.hijos.Base(); i < d.tracks.hijos.Base() + d.tracks.Count(); ++i) {
+    auto& t = static_cast<TVolGPS&>(d.tracks.hijos[i]);
+    v.push_back("track " + std::string(t.nom.c_str()) + " " + std::to_string(t.puntos.Count()));
+  }
+  for (int32_t i = d.rutas.hijos.Base(); i < d.rutas.hijos.Base() + d.rutas.Count(); ++i) {
+    v.push_back("ruta " + std::string(d.rutas.hijos[i].nom.c_str()));
+  }
+  for (int32_t i = d.balizas.hijos.Base(); i < d.balizas.hijos.Base() + d.balizas.Count(); ++i) {
+    auto& b = static_cast<TBalizas&>(d.balizas.hijos[i]);
+    v.push_back("balizas " + std::string(b.nom.c_str()) + " " + std::to_string(b.Numero()));
+  }
+  return v;
+}
+
+// A GPX written by gpsbabel opens into the track, route and waypoint collections, the unnamed ones
+// named after the file and their number; a KMZ zipped from gpsbabel's KML opens the same lines; a
+// job file that is a GPX is imported.
+TEST_F(AbrirMapas, ExchangeFilesMadeByGpsbabelOpenIntoTheCollections) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  ASSERT_TRUE(quorv_test::HavePeer("zip"));
+  std::string const entrada = Escribe("entrada.gpx", kGpxEntrada);
+  std::string const gpx = dir + "/file.gpx";
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + entrada + "' -o gpx -F '" + gpx + "'"), 0);
+  TElementoGPS* primero = visor.Abre_Archivo(DString(quorv_test::Nombre(gpx).c_str()), true, nullptr, nullptr);
+  ASSERT_NE(primero, nullptr) << (cajas.textos.empty() ? "" : cajas.textos[0]);
+  std::vector<std::string> const gpx_visto = Contenido(*documento);
+  std::string todo;
+  for (auto const& l : gpx_visto) todo += l + "|";
+  EXPECT_NE(std::find(gpx_visto.begin(), gpx_visto.end(), "track file 2 3"), gpx_visto.end()) << todo;
+  EXPECT_NE(std::find(gpx_visto.begin(), gpx_visto.end(), "ruta file 1"), gpx_visto.end()) << todo;
+  EXPECT_NE(std::find(gpx_visto.begin(), gpx_visto.end(), "balizas file 2"), gpx_visto.end()) << todo;
+
+  // The same content through a KMZ, into a fresh document.
+  std::string const kml = dir + "/doc.kml";
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + entrada + "' -o kml -F '" + kml + "'"), 0);
+  std::string const kmz = dir + "/file.kmz";
+  ASSERT_EQ(quorv_test::RunCommand("cd '" + dir + "' && zip -q file.kmz doc.kml"), 0);
+  delete documento;
+  documento = new TDatos_QuorvGPS_Pocket(&visor.elemento);
+  visor.Bind_Document(documento);
+  documento->visor = &visor;
+  documento->Set_MessageBox_Callback(&Caja, &cajas);
+  EXPECT_NE(visor.Abre_Archivo(DString(quorv_test::Nombre(kmz).c_str()), true, nullptr, nullptr), nullptr)
+      << (cajas.textos.empty() ? "" : cajas.textos[0]);
+  std::vector<std::string> const kmz_visto = Contenido(*documento);
+  bool con_track = false;
+  for (auto const& linea : kmz_visto) con_track |= linea.rfind("track ", 0) == 0 && linea.substr(linea.size() - 2) == " 3";
+  EXPECT_TRUE(con_track);
+  bool con_balizas = false;
+  for (auto const& linea : kmz_visto) con_balizas |= linea.rfind("balizas ", 0) == 0;
+  EXPECT_TRUE(con_balizas);
+
+  // A job file that is an exchange file.
+  int32_t const antes = documento->tracks.Count();
+  EXPECT_TRUE(visor.Load_Job(quorv_test::Nombre(gpx), true, nullptr, true));
+  EXPECT_EQ(documento->tracks.Count(), antes + 1);
+}
+
+// ---- The view after data changed ----
+
+// Suspended, the refresh does nothing; without maps and with data a placeholder map is made and the
+// view fitted to the data; colouring by field 33 gives the red-to-green ramp over the tracks' range
+// in user units and every track the viewer's colour scale.
+TEST_F(AbrirMapas, TheViewRefreshMakesAPlaceholderAndColoursTracks) {
+  auto* track = new TVolGPS(&documento->tracks);
+  for (int i = 0; i < 3; ++i) {
+    auto* p = new TPuntVol;
+    p->posicion.Set_Grados(TPuntoGrados(1.5 + 0.001 * i, 42.5 + 0.001 * i, 1000.0f + 10.0f * i));
+    track->Add_Point(p, -1, true);
+  }
+  ASSERT_TRUE(documento->Add_Element(track));
+  visor.refresco_suspendido = true;
+  visor.Refresh_View(false, nullptr);
+  EXPECT_FALSE(documento->maps.Has_Maps());
+  visor.refresco_suspendido = false;
+
+  TConfig& config = TConfig::Global();
+  int32_t const colorear_antes = config.Colorear;
+  config.Colorear = 33;
+  visor.Refresh_View(false, nullptr);
+  config.Colorear = colorear_antes;
+  ASSERT_TRUE(documento->maps.Has_Maps());
+  EXPECT_TRUE(documento->maps.Get_Map(documento->maps.Loaded_Maps.Base())->Es_Vacio());
+  ASSERT_NE(visor.idc.GetProjection(), nullptr);
+  TPointIG pixel;
+  ASSERT_TRUE(visor.idc.UpdateView());
+  EXPECT_TRUE(visor.idc.CoordToPixel(track->Point(1)->posicion, pixel));
+  TRectIG const r = visor.idc.GetMapRect();
+  EXPECT_TRUE(pixel.x >= r.left && pixel.x <= r.right && pixel.y >= r.top && pixel.y <= r.bottom);
+  EXPECT_EQ(track->escala_color, &visor.parametros_color);
+  // The red-to-green ramp over the tracks' range.
+  ASSERT_EQ(visor.parametros_color.Num_Stops(), 4);
+  std::vector<int32_t> colores;
+  for (int i = 0; i < 4; ++i) colores.push_back(visor.parametros_color.Stop(i).color);
+  EXPECT_NE(std::find(colores.begin(), colores.end(), static_cast<int32_t>(TColoresIG::F_LtRed().color)), colores.end());
+  EXPECT_NE(std::find(colores.begin(), colores.end(), static_cast<int32_t>(TColoresIG::F_LtGreen().color)),
+            colores.end());
+  double a = 0.0, b = 0.0;
+  if (track->Field_Range(33, a, b, true, -1, -1)) {
+    EXPECT_DOUBLE_EQ(visor.parametros_color.minimo, std::min(a, b));
+    EXPECT_DOUBLE_EQ(visor.parametros_color.maximo, std::max(a, b));
+  }
+}
+
+// A 2D capture restores the same area after the view moved; without a capture the view is fitted
+// to the data; a 3D capture brings back mode, eye and target.
+TEST_F(AbrirMapas, ACapturedViewComesBack) {
+  Escribe("uno.bmp", mapa_test::Bmp(40, 40, Gris));
+  std::string const m1 =
+      Escribe("uno.map", mapa_test::Ozi_Utm((dir + "/uno.bmp").c_str(), 40, 40, 400000.0, 4700000.0, 10.0));
+  ASSERT_NE(visor.Abre_Archivo(DString(quorv_test::Nombre(m1).c_str()), true, nullptr, "/nothread"), nullptr);
+  TPuntoCoord const centro = visor.idc.GetCenterCoord();
+  visor.idc.CenterOn(centro, visor.idc.zoom_scale * 3.0f);
+  TSessionProfile captura;
+  ASSERT_TRUE(visor.Capture_View(captura));
+  EXPECT_EQ(captura.modo_3d, 0);
+  float const escala = visor.idc.zoom_scale;
+  visor.idc.CenterOn(centro, escala / 5.0f);
+  visor.Restore_View(captura);
+  EXPECT_NEAR(visor.idc.zoom_scale / escala, 1.0, 0.02);
+
+  visor.Rebuild_View(false, nullptr);
+  ASSERT_TRUE(visor.idc.UpdateView());
+  TPointIG pixel;
+  TRectCoord extension;
+  ASSERT_TRUE(documento->maps.Get_Map(documento->maps.Loaded_Maps.Base())->Incre_Extremos(extension));
+  ASSERT_TRUE(visor.idc.CoordToPixel(extension.Corner_NW(), pixel));
+  TRectIG const r = visor.idc.GetMapRect();
+  EXPECT_TRUE(pixel.x >= r.left - 1 && pixel.y >= r.top - 1);
+
+  visor.idc.SetCamera(1, 0.5f, 0.3f, centro, centro);
+  visor.idc.mode = 1;
+  TSessionProfile en_3d;
+  ASSERT_TRUE(visor.Capture_View(en_3d));
+  EXPECT_EQ(en_3d.modo_3d, 1);
+  EXPECT_TRUE(en_3d.ojo.Rellenado());
+  EXPECT_FLOAT_EQ(en_3d.valor_camara1, visor.idc.tilt);
+  visor.idc.mode = 0;
+  visor.Restore_View(en_3d);
+  EXPECT_EQ(visor.idc.mode, 1);
 }
 
 }  // namespace
