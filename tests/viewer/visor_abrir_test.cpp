@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/balizas.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/session_profile.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/mapa.h"
+#include "engine/vectormaps/mapa_vectorial.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
@@ -547,6 +550,60 @@ TEST_F(AbrirMapas, ACapturedViewComesBack) {
   visor.idc.mode = 0;
   visor.Restore_View(en_3d);
   EXPECT_EQ(visor.idc.mode, 1);
+}
+
+// ---- The routing map and the default country ----
+
+struct Avisos {
+  int n = 0;
+};
+void Aviso_Datos(void* u, TElementoGPS* /*e*/) { ++static_cast<Avisos*>(u)->n; }
+
+// The catalogue knows the Andorra sample map: a position in Andorra opens it; "/routingmap" with it
+// loaded ends true; a position with no map answers false and tells so. Its country then becomes the
+// default country, once.
+TEST_F(AbrirMapas, TheRoutingMapOpensFromTheCatalogueAtThePosition) {
+  std::string const andorra = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+  ASSERT_TRUE(fs::exists(andorra)) << andorra;
+  ASSERT_NE(documento->indice, nullptr);
+  documento->indice->Add_File(quorv_test::Nombre(andorra));
+  ASSERT_EQ(documento->indice->Maps.Count(), 1);
+  TPuntoCoord lejos;
+  lejos.Set_Grados(TPuntoGrados(20.0, 60.0));
+  cajas.textos.clear();
+  EXPECT_FALSE(visor.Carga_Mapa_Vectorial_Routing(true, false, nullptr, nullptr, 1, lejos));
+  EXPECT_FALSE(documento->maps.Has_Maps());
+  ASSERT_EQ(cajas.textos.size(), 1u);
+  EXPECT_EQ(cajas.textos[0], TIdiomaDefGPS::Texto('R', 105).c_str());
+
+  TPuntoCoord dentro;
+  dentro.Set_Grados(TPuntoGrados(1.52, 42.51));
+  bool const abierto = visor.Carga_Mapa_Vectorial_Routing(true, false, nullptr, nullptr, 1, dentro);
+  ASSERT_TRUE(documento->maps.Has_Maps()) << (cajas.textos.size() > 1 ? cajas.textos[1] : "");
+  EXPECT_TRUE(abierto);
+  EXPECT_TRUE(visor.Carga_Mapa_Vectorial_Routing(false, true, nullptr, "/routingmap", 1, lejos));
+  EXPECT_EQ(documento->maps.Loaded_Maps.Count(), 1);
+
+  TMapaVectorialBase* routing = documento->maps.Get_Routing_Vector_Map();
+  ASSERT_NE(routing, nullptr);
+  ASSERT_GT(routing->nombres.Count(), 0);
+  DString pais(routing->nombres[routing->nombres.Base()]);
+  pais.ChangeCodepage(65001);
+  TConfig& config = TConfig::Global();
+  DString const antes = config.DefaultCountry.c_str();
+  config.DefaultCountry = "";
+  Avisos avisos;
+  visor.callback_datos_modif = &Aviso_Datos;
+  visor.callback_datos_modif_user = &avisos;
+  EXPECT_TRUE(visor.SetDefaultCountry(pais.c_str()));
+  EXPECT_EQ(std::string(config.DefaultCountry.c_str()), pais.c_str());
+  EXPECT_EQ(avisos.n, 1);
+  EXPECT_TRUE(visor.SetDefaultCountry(pais.c_str()));
+  EXPECT_EQ(avisos.n, 1);
+  EXPECT_FALSE(visor.SetDefaultCountry("Atlantis"));
+  EXPECT_EQ(avisos.n, 1);
+  config.DefaultCountry = antes.c_str();
+  visor.callback_datos_modif = nullptr;
 }
 
 }  // namespace
