@@ -16,11 +16,13 @@
 #include "engine/base/zip_member_file.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/callback_message_box.h"
+#include "engine/elements/contenedor.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/facade/session_profile.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
@@ -164,6 +166,30 @@ bool Lista_Pais(TMapaVectorialBase& mapa, char const* pais) {
     if (mapa.nombres_localizados.Exists(k) && igual(mapa.nombres_localizados[k])) return true;
   }
   return false;
+}
+
+// The kinds of attached documents that are shown by the system's program for them; any other kind
+// (programs, scripts, archives) could run code and is refused.
+constexpr char const* kDocumentosMostrables[] = {"wav", "ogg", "mp3", "jpg", "jpeg", "png", "bmp",
+                                                 "gif", "txt", "htm", "html", "pdf"};
+
+bool Es_Mostrable(TStringNomFitx const& fichero) {
+  for (char const* ext : kDocumentosMostrables) {
+    if (fichero.es_extension(ext)) return true;
+  }
+  return false;
+}
+
+// The last component of a member name, whichever separator it uses; empty for "." and "..".
+DString Un_Componente(DString const& nombre) {
+  char const* texto = nombre.c_str();
+  char const* ultimo = texto;
+  for (char const* c = texto; *c != 0; ++c) {
+    if (*c == '/' || *c == '\\') ultimo = c + 1;
+  }
+  DString hoja(ultimo);
+  if (hoja == "." || hoja == "..") hoja.Empty();
+  return hoja;
 }
 
 }  // namespace
@@ -527,6 +553,80 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_For_Document(char const* nombre) {
   if (nombre == nullptr || nombre[0] == 0) return nullptr;
   TMonitorProc monitor;
   return Open_Map(TStringNomFitx(nombre), 1, false, &monitor, nullptr);
+}
+
+// ---- Attachments ----
+
+bool TVisor_QuorvGPS_Comun::Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice) {
+  if (contenedor == nullptr) return false;
+  // The attached file as a path that exists: beside its carrier, else taken out of the carrier's
+  // archive into a private folder under its own name alone (never a path the archive chooses).
+  auto disponible = [&](TFitxCont const& adjunto, TStringNomFitx& path) {
+    path = adjunto.nom;
+    contenedor->Resolve_Path(path);
+    if (path.Verifica_Existencia_Archivo()) return true;
+    DString const hoja = Un_Componente(adjunto.nom);
+    TElementoGPS const* portador = contenedor->GetPadre();
+    while (portador != nullptr && portador->nom.IsEmpty()) portador = portador->GetPadre();
+    if (hoja.IsEmpty() || portador == nullptr) return false;
+    std::string const carpeta = plat::MakeTempFolder();
+    if (carpeta.empty()) return false;
+    TStringNomFitx salida;
+    salida.Set_Path_y_Fitx(carpeta.c_str(), hoja.c_str());
+    if (!Zip_Extract_To_File(portador->nom, TStringNomFitx(hoja.c_str()), salida, false, nullptr)) {
+      plat::RemoveFolder(carpeta.c_str());
+      return false;
+    }
+    path = salida;
+    return true;
+  };
+  auto muestra = [&](TStringNomFitx const& path) {
+    if (Es_Mostrable(path)) return Shell_Open(path);
+    DString aviso("This attachment is not opened: ");
+    aviso += path;
+    Show_Error(aviso.c_str());
+    return false;
+  };
+  auto foto = [&](TStringNomFitx const& path) {
+    DString error;
+    bool const ok = Show_Photo(path, error);
+    if (!ok && !error.IsEmpty()) Show_Error(error.c_str());
+    return ok;
+  };
+  VectorP<TFitxCont>& ficheros = contenedor->ficheros;
+  bool hecho = false;
+  if (indice < 0) {
+    for (int32_t i = ficheros.Base(); i < ficheros.Base() + ficheros.Count(); ++i) {
+      if (!ficheros.Exists(i)) continue;
+      TFitxCont& adjunto = ficheros[i];
+      int32_t const tipo = adjunto.tipo != TFitxCont::kSinClasificar ? adjunto.tipo : adjunto.Kind_By_Extension();
+      TStringNomFitx path;
+      if (tipo == TFitxCont::kSonido) {
+        if (indice == -2 || !disponible(adjunto, path)) continue;
+        TThreadPitidos::Global().Play_Wav(path.c_str(), false, kWavGeneral);
+        hecho = true;
+      } else if (seleccion != TFitxCont::kDocumento && (tipo == TFitxCont::kFoto || tipo == TFitxCont::kImagen)) {
+        if (disponible(adjunto, path)) hecho |= foto(path);
+      } else if (seleccion != TFitxCont::kDocumento && (tipo == TFitxCont::kVideo || tipo == TFitxCont::kDocumento)) {
+        if (disponible(adjunto, path)) hecho |= muestra(path);
+      }
+    }
+    return hecho;
+  }
+  if (!ficheros.Exists(indice)) return false;
+  TStringNomFitx path;
+  if (!disponible(ficheros[indice], path)) {
+    DString aviso("Cannot find the attachment: ");
+    aviso += ficheros[indice].nom;
+    Show_Error(aviso.c_str());
+    return false;
+  }
+  if (path.es_extension("wav")) {
+    TThreadPitidos::Global().Play_Wav(path.c_str(), false, kWavGeneral);
+    return true;
+  }
+  if (path.es_extension("jpg") || path.es_extension("bmp") || path.es_extension("png")) return foto(path);
+  return muestra(path);
 }
 
 // ---- The routing map ----

@@ -21,6 +21,7 @@
 
 class IDC_QuorvGPS;
 class TCjtoCharts;
+class TContenedor;
 class TDatos_QuorvGPS;
 class TElementoGPS;
 class TMonitorProc;
@@ -249,6 +250,16 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Closes all loaded data (slot 9); true when everything closed at once. With `salir` the program
   // quits afterwards.
   virtual bool Close_All(bool salir);
+  // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
+  // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
+  // other file is refused with its text. A file missing beside its carrier is taken out of the
+  // carrier's archive into a fresh private folder first. Whether something was shown or played.
+  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
+  virtual bool Shell_Open(TStringNomFitx const& fichero) {
+    (void)fichero;
+    return false;
+  }
   // A message box with the viewer's title and the error flags.
   void Show_Error(char const* texto);
   // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.

@@ -14,9 +14,11 @@
 #include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/balizas.h"
+#include "engine/elements/contenedor.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/session_profile.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/mapa.h"
 #include "engine/vectormaps/mapa_vectorial.h"
@@ -32,6 +34,12 @@ namespace fs = std::filesystem;
 using mapa_test::Texto;
 
 uint32_t Gris(int, int) { return 0x808080; }
+
+// The Linux path of an internal name.
+std::string Linux(std::string ruta) {
+  std::replace(ruta.begin(), ruta.end(), '\\', '/');
+  return ruta;
+}
 
 // A viewer whose loaders only record what reached them: kind, name and options.
 class VisorRegistro : public TVisor_QuorvGPSPocket {
@@ -604,6 +612,94 @@ TEST_F(AbrirMapas, TheRoutingMapOpensFromTheCatalogueAtThePosition) {
   EXPECT_EQ(avisos.n, 1);
   config.DefaultCountry = antes.c_str();
   visor.callback_datos_modif = nullptr;
+}
+
+// ---- Attachments ----
+
+// A viewer that records what its photo and document slots were given.
+class VisorAdjuntos : public TVisor_QuorvGPSPocket {
+ public:
+  bool Show_Photo(TStringNomFitx const& fichero, DString& /*error*/) override {
+    fotos.push_back(fichero.c_str());
+    return true;
+  }
+  bool Shell_Open(TStringNomFitx const& fichero) override {
+    documentos.push_back(fichero.c_str());
+    return true;
+  }
+  std::vector<std::string> fotos;
+  std::vector<std::string> documentos;
+};
+
+std::vector<std::string>& Sonidos() {
+  static std::vector<std::string> v;
+  return v;
+}
+void Sonido(TWavConTipo const& wav, bool /*repite*/) { Sonidos().push_back(wav.File.c_str()); }
+
+using Adjuntos = ConDocumento<VisorAdjuntos>;
+
+// A sound is queued, a picture goes to slot 18 and a document to slot 31; programs and scripts are
+// refused with their text; a member of the carrier's archive lands in a fresh private folder under
+// its own name, even when the attachment names it "../x".
+TEST_F(Adjuntos, EachKindGoesWhereItIsShownAndProgramsAreRefused) {
+  ASSERT_TRUE(quorv_test::HavePeer("zip"));
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  TThreadPitidos::Set_Request_Hook_For_Tests(&Sonido);
+  Sonidos().clear();
+  TConfig& config = TConfig::Global();
+  bool const mudo = config.Volumen_Mute;
+  config.Volumen_Mute = false;
+  TBalizas portador;
+  std::string const carpeta = dir + "/carrier";
+  fs::create_directories(carpeta);
+  for (char const* f : {"a.wav", "b.png", "c.pdf", "d.exe", "e.sh"}) Escribe(std::string("carrier/") + f, "x");
+  TContenedor contenedor(&portador);
+  for (char const* f : {"a.wav", "b.png", "c.pdf", "d.exe", "e.sh"}) {
+    contenedor.Add_File(quorv_test::Nombre(carpeta + "/" + f).c_str(), 0, "");
+  }
+  std::vector<std::string> textos;
+  for (int32_t i = 0; i < 5; ++i) {
+    cajas.textos.clear();
+    bool const ok = visor.Open_Attachment(&contenedor, 0, contenedor.ficheros.Base() + i);
+    EXPECT_EQ(ok, i < 3) << i;
+    if (i >= 3) {
+      ASSERT_EQ(cajas.textos.size(), 1u) << i;
+      EXPECT_EQ(cajas.textos[0].rfind("This attachment is not opened: ", 0), 0u) << cajas.textos[0];
+    }
+  }
+  ASSERT_EQ(Sonidos().size(), 1u);
+  EXPECT_NE(Sonidos()[0].find("a.wav"), std::string::npos);
+  ASSERT_EQ(visor.fotos.size(), 1u);
+  EXPECT_NE(visor.fotos[0].find("b.png"), std::string::npos);
+  ASSERT_EQ(visor.documentos.size(), 1u);
+  EXPECT_NE(visor.documentos[0].find("c.pdf"), std::string::npos);
+
+  // Members of the carrier's archive.
+  Escribe("x.txt", "member text");
+  std::string const zip = dir + "/pack.zip";
+  ASSERT_EQ(quorv_test::RunCommand("cd '" + dir + "' && zip -q pack.zip x.txt && rm x.txt"), 0);
+  TBalizas archivo;
+  archivo.nom = quorv_test::Nombre(zip);
+  TContenedor miembros(&archivo);
+  miembros.Add_File("../x.txt", 0, "");
+  miembros.Add_File("x.txt", 0, "");
+  visor.documentos.clear();
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(visor.Open_Attachment(&miembros, 0, miembros.ficheros.Base() + i)) << i;
+  }
+  ASSERT_EQ(visor.documentos.size(), 2u);
+  EXPECT_NE(visor.documentos[0], visor.documentos[1]);
+  for (std::string const& d : visor.documentos) {
+    std::string const linux_path = Linux(d);
+    EXPECT_EQ(fs::path(linux_path).filename(), "x.txt");
+    EXPECT_EQ(quorv_test::ReadFileBytes(linux_path), "member text");
+    EXPECT_NE(linux_path.find(dir), 0u) << linux_path;
+    fs::remove_all(fs::path(linux_path).parent_path());
+  }
+  config.Volumen_Mute = mudo;
+  TThreadPitidos::Set_Request_Hook_For_Tests(nullptr);
+  TThreadPitidos::Set_Hold_For_Tests(false);
 }
 
 }  // namespace
