@@ -476,6 +476,29 @@ TEST_F(AbrirMapas, ExchangeFilesMadeByGpsbabelOpenIntoTheCollections) {
   EXPECT_EQ(documento->tracks.Count(), antes + 1);
 }
 
+// A route asked of the document by an exchange file's name is its first route; it has no file of
+// its own, so a save never writes over the exchange file; asked again it is the same route.
+TEST_F(AbrirMapas, TheDocumentsRouteLoaderTakesTheFirstRouteOfAGpxFile) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  std::string const entrada = Escribe("entrada.gpx", kGpxEntrada);
+  std::string const gpx = dir + "/ruta.gpx";
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + entrada + "' -o gpx -F '" + gpx + "'"), 0);
+  TStringNomFitx const nombre = quorv_test::Nombre(gpx);
+  TRuta* ruta = documento->Find_Or_Load_Route(nombre.c_str());
+  ASSERT_NE(ruta, nullptr) << (cajas.textos.empty() ? "" : cajas.textos[0]);
+  EXPECT_EQ(ruta->Num_Points(), 2);
+  EXPECT_NE(ruta->flags & TElementoGPS::kFlagVacio, 0u);
+  EXPECT_EQ(documento->Find_Or_Load_Route(nombre.c_str()), ruta);
+  EXPECT_EQ(documento->rutas.Count(), 1);
+  // An exchange file without routes is told and loads nothing.
+  std::string const sin_rutas = Escribe("solo.gpx", "<?xml version=\"1.0\"?><gpx version=\"1.1\">"
+                                                    "<wpt lat=\"42.5\" lon=\"1.5\"><name>A</name></wpt></gpx>");
+  cajas.textos.clear();
+  EXPECT_EQ(documento->Find_Or_Load_Route(quorv_test::Nombre(sin_rutas).c_str()), nullptr);
+  EXPECT_EQ(cajas.textos.size(), 1u);
+  EXPECT_EQ(documento->rutas.Count(), 1);
+}
+
 // ---- The view after data changed ----
 
 // Suspended, the refresh does nothing; without maps and with data a placeholder map is made and the
