@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/base/idioma_def_gps.h"
@@ -645,6 +646,10 @@ bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tip
   if (datos == nullptr) return false;
   TCjtoCharts& mapas = datos->maps;
   bool const en_ui = mapas.On_Ui_Thread();
+  // A worker reads the map set under its shared hold, which the hand-over lets go while the
+  // user-interface thread adds the map.
+  std::optional<TCjtoCharts::TBloqueoCompartido> compartido;
+  if (!en_ui) compartido.emplace(mapas);
   // On the user-interface thread the map opens here; a worker hands the opening over to it.
   auto abre = [&](TStringNomFitx const& fichero) {
     if (en_ui) return Open_Map(fichero, monitor != nullptr ? 1 : 2, false, monitor, nullptr) != nullptr;
