@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using mapa_test::Texto;
 
 uint32_t Gris(int, int) { return 0x808080; }
+constexpr double kMargen = 100.0;
 
 // The Linux path of an internal name.
 std::string Linux(std::string ruta) {
@@ -400,6 +401,78 @@ TEST_F(AbrirMapas, FitScaleAndZoomToRect) {
   EXPECT_NEAR(visor.Fit_Scale(ancho, 10.0), ancho.Width_Metres() / 400.0, 1e-6);
 }
 
+// An element with its own scale and a small extent.
+class ElementoConEscala : public TElementoGPS {
+ public:
+  ElementoConEscala(TPuntoCoord const& p, float escala) : TElementoGPS(TipoObj_Generico, nullptr), p_(p), escala_(escala) {}
+  bool Incre_Extremos(TRectCoord& rect) override { return rect.Extend(p_); }
+  float GetScaleMPixZooms() const override { return escala_; }
+
+ private:
+  TPuntoCoord p_;
+  float escala_;
+};
+
+// A point grows by the margin (1000 m when negative) before it is shown; an element's own scale is
+// kept; a list opened with the fit flag ends on the extent of what opened; a map the catalogue knows
+// elsewhere opens from there.
+TEST_F(AbrirMapas, FittingTheViewToWhatOpened) {
+  Escribe("uno.bmp", mapa_test::Bmp(40, 40, Gris));
+  std::string const m1 =
+      Escribe("uno.map", mapa_test::Ozi_Utm((dir + "/uno.bmp").c_str(), 40, 40, 400000.0, 4700000.0, 10.0));
+  Escribe("dos.bmp", mapa_test::Bmp(40, 40, Gris));
+  std::string const m2 =
+      Escribe("dos.map", mapa_test::Ozi_Utm((dir + "/dos.bmp").c_str(), 40, 40, 405000.0, 4705000.0, 10.0));
+  Vector<TStringNomFitx> dos(2, 2);
+  dos.Insert(new TStringNomFitx(quorv_test::Nombre(m1)));
+  dos.Insert(new TStringNomFitx(quorv_test::Nombre(m2)));
+  ASSERT_TRUE(visor.Abre_Archivos(dos, nullptr, true));
+  ASSERT_EQ(documento->maps.Loaded_Maps.Count(), 2);
+  ASSERT_TRUE(visor.idc.UpdateView());
+  TRectIG const r = visor.idc.GetMapRect();
+  for (int32_t i = 0; i < 2; ++i) {
+    TRectCoord extension;
+    ASSERT_TRUE(documento->maps.Get_Map(documento->maps.Loaded_Maps.Base() + i)->Incre_Extremos(extension));
+    for (TPuntoCoord const& esquina : {extension.Corner_NW(), extension.Corner_SE()}) {
+      TPointIG pixel;
+      ASSERT_TRUE(visor.idc.CoordToPixel(esquina, pixel));
+      EXPECT_TRUE(pixel.x >= r.left && pixel.x <= r.right && pixel.y >= r.top && pixel.y <= r.bottom) << i;
+    }
+  }
+
+  TPuntoCoord punto = visor.idc.GetCenterCoord();
+  TRectCoord solo;
+  solo.Extend(punto);
+  struct Caso {
+    double margen;
+    double alto_minimo;
+  };
+  for (Caso const& c : {Caso{-1.0, 2000.0}, Caso{100.0, 200.0}}) {
+    visor.Zoom_To_Rect(solo, c.margen, false);
+    double const alto = (r.bottom - r.top) / visor.idc.zoom_scale;
+    EXPECT_GE(alto, c.alto_minimo * 0.99) << c.margen;
+    EXPECT_LE(alto, c.alto_minimo * 1.25) << c.margen;
+  }
+
+  ElementoConEscala propio(punto, 0.25f);
+  visor.Zoom_To_Element(&propio, -1.0, kMargen, false);
+  EXPECT_FLOAT_EQ(visor.idc.zoom_scale, 0.25f);
+  ElementoConEscala sin_escala(punto, -1.0f);
+  visor.Zoom_To_Element(&sin_escala, -1.0, kMargen, false);
+  EXPECT_LE((r.bottom - r.top) / visor.idc.zoom_scale, 20.0);
+
+  // The catalogue knows the file in another folder.
+  fs::create_directories(dir + "/otra");
+  fs::copy_file(dir + "/uno.bmp", dir + "/otra/tres.bmp");
+  std::string const m3 = Escribe(
+      "otra/tres.map", mapa_test::Ozi_Utm((dir + "/otra/tres.bmp").c_str(), 40, 40, 410000.0, 4710000.0, 10.0));
+  documento->indice->Add_File(quorv_test::Nombre(m3));
+  std::string const perdido = quorv_test::Nombre(dir + "/tres.map").c_str();
+  TElementoGPS* tres = visor.Abre_Archivo(DString(perdido.c_str()), true, nullptr, "/nothread");
+  ASSERT_NE(tres, nullptr) << (cajas.textos.empty() ? "" : cajas.textos[0]);
+  EXPECT_EQ(std::string(tres->nom.c_str()), quorv_test::Nombre(m3).c_str());
+}
+
 // ---- Exchange files ----
 
 constexpr char kGpxEntrada[] =
@@ -512,6 +585,8 @@ TEST_F(AbrirMapas, TheViewRefreshMakesAPlaceholderAndColoursTracks) {
     track->Add_Point(p, -1, true);
   }
   ASSERT_TRUE(documento->Add_Element(track));
+  // A track without points has no range and is left out of it.
+  ASSERT_TRUE(documento->Add_Element(new TVolGPS(&documento->tracks)));
   visor.refresco_suspendido = true;
   visor.Refresh_View(false, nullptr);
   EXPECT_FALSE(documento->maps.Has_Maps());
