@@ -561,6 +561,9 @@ TEST_F(AbrirMapas, TheDocumentsRouteLoaderTakesTheFirstRouteOfAGpxFile) {
   ASSERT_NE(ruta, nullptr) << (cajas.textos.empty() ? "" : cajas.textos[0]);
   EXPECT_EQ(ruta->Num_Points(), 2);
   EXPECT_NE(ruta->flags & TElementoGPS::kFlagVacio, 0u);
+  // The document told its viewer: the view was refreshed over the route (a placeholder map holds it).
+  EXPECT_TRUE(documento->maps.Has_Maps());
+  EXPECT_NE(visor.idc.GetProjection(), nullptr);
   EXPECT_EQ(documento->Find_Or_Load_Route(nombre.c_str()), ruta);
   EXPECT_EQ(documento->rutas.Count(), 1);
   // An exchange file without routes is told and loads nothing.
