@@ -223,7 +223,7 @@ TEST_F(AbrirArchivo, ListsOfFilesOpenTogether) {
   auto lista = [](int n, char const* ext) {
     Vector<TStringNomFitx> v(10, 10);
     for (int i = 0; i < n; ++i) {
-      std::string nombre = "m" + std::to_string(i) + ext;
+      std::string nombre = std::string("m") + std::to_string(i) + ext;
       v.Insert(new TStringNomFitx(nombre.c_str()));
     }
     return v;
@@ -493,14 +493,14 @@ std::vector<std::string> Contenido(TDatos_QuorvGPS& d) {
   std::vector<std::string> v;
   for (int32_t i = d.tracks.hijos.Base(); i < d.tracks.hijos.Base() + d.tracks.Count(); ++i) {
     auto& t = static_cast<TVolGPS&>(d.tracks.hijos[i]);
-    v.push_back("track " + std::string(t.nom.c_str()) + " " + std::to_string(t.puntos.Count()));
+    v.push_back(std::string("track ") + std::string(t.nom.c_str()) + " " + std::to_string(t.puntos.Count()));
   }
   for (int32_t i = d.rutas.hijos.Base(); i < d.rutas.hijos.Base() + d.rutas.Count(); ++i) {
-    v.push_back("ruta " + std::string(d.rutas.hijos[i].nom.c_str()));
+    v.push_back(std::string("ruta ") + std::string(d.rutas.hijos[i].nom.c_str()));
   }
   for (int32_t i = d.balizas.hijos.Base(); i < d.balizas.hijos.Base() + d.balizas.Count(); ++i) {
     auto& b = static_cast<TBalizas&>(d.balizas.hijos[i]);
-    v.push_back("balizas " + std::string(b.nom.c_str()) + " " + std::to_string(b.Numero()));
+    v.push_back(std::string("balizas ") + std::string(b.nom.c_str()) + " " + std::to_string(b.Numero()));
   }
   return v;
 }
