@@ -446,7 +446,8 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_Waypoint_File(TStringNomFitx const& no
     if (!Load_Element(TCallbackMessageBox::Global(), usuario, nombre, 0, false, nullptr)) return nullptr;
     abierto = &usuario;
   }
-  Refresh_View(false, nullptr);
+  // A list being opened refreshes the view once, at its end.
+  if (!abriendo_archivos) Refresh_View(false, nullptr);
   return abierto;
 }
 
@@ -490,7 +491,8 @@ bool TVisor_QuorvGPS_Comun::Add_Track(TVolGPS* track) {
   Reserved_45();
   if (datos->tracks.hijos.Find(track) >= 0) return false;
   if (!datos->Add_Element(track)) return false;
-  Refresh_View(false, nullptr);
+  // A list being opened refreshes the view once, at its end.
+  if (!abriendo_archivos) Refresh_View(false, nullptr);
   return true;
 }
 
@@ -534,7 +536,8 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Import_Exchange_File(TStringNomFitx const& 
     if (informar && !error.IsEmpty()) Show_Error(error.c_str());
     return nullptr;
   }
-  Refresh_View(false, nullptr);
+  // A list being opened refreshes the view once, at its end.
+  if (!abriendo_archivos) Refresh_View(false, nullptr);
   return primero;
 }
 
