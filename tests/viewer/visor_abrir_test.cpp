@@ -623,6 +623,39 @@ TEST_F(AbrirMapas, TheViewRefreshMakesAPlaceholderAndColoursTracks) {
   }
 }
 
+// A map opened over data shown on a placeholder stays loaded and becomes what the view shows; a
+// single file opened with the fit flag ends the view on its element.
+TEST_F(AbrirMapas, AMapOpenedOverAPlaceholderStays) {
+  auto* track = new TVolGPS(&documento->tracks);
+  for (int i = 0; i < 3; ++i) {
+    auto* p = new TPuntVol;
+    p->posicion.Set_Grados(TPuntoGrados(1.8 + 0.001 * i, 42.45 + 0.001 * i, 1000.0f));
+    track->Add_Point(p, -1, true);
+  }
+  ASSERT_TRUE(documento->Add_Element(track));
+  visor.Refresh_View(true, nullptr);
+  ASSERT_TRUE(documento->maps.Has_Maps());
+  Escribe("uno.bmp", mapa_test::Bmp(40, 40, Gris));
+  std::string const m1 =
+      Escribe("uno.map", mapa_test::Ozi_Utm((dir + "/uno.bmp").c_str(), 40, 40, 400000.0, 4700000.0, 10.0));
+  Vector<TStringNomFitx> uno(1, 1);
+  uno.Insert(new TStringNomFitx(quorv_test::Nombre(m1)));
+  ASSERT_TRUE(visor.Abre_Archivos(uno, nullptr, true));
+  TMapa* real = documento->maps.Find_Loaded_By_File_Name(quorv_test::Nombre(m1));
+  ASSERT_NE(real, nullptr);
+  visor.Refresh_View(true, nullptr);
+  EXPECT_NE(documento->maps.Find_Loaded_By_File_Name(quorv_test::Nombre(m1)), nullptr);
+  ASSERT_TRUE(visor.idc.UpdateView());
+  TRectCoord extension;
+  ASSERT_TRUE(real->Incre_Extremos(extension));
+  TPuntoCoord centro;
+  ASSERT_TRUE(extension.Center(centro));
+  TPointIG pixel;
+  ASSERT_TRUE(visor.idc.CoordToPixel(centro, pixel));
+  TRectIG const r = visor.idc.GetMapRect();
+  EXPECT_TRUE(pixel.x >= r.left && pixel.x <= r.right && pixel.y >= r.top && pixel.y <= r.bottom);
+}
+
 // A 2D capture restores the same area after the view moved; without a capture the view is fitted
 // to the data; a 3D capture brings back mode, eye and target.
 TEST_F(AbrirMapas, ACapturedViewComesBack) {
