@@ -639,12 +639,15 @@ bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tip
                                                          char const* nombre_mapa) {
   TPuntoCoord centro;
   if (dc != nullptr && dc->GetProjection() != nullptr) centro = dc->GetCenterCoord();
+  TPuntoCoord posicion;
+  if (datos != nullptr) datos->flota.Get_Current_Position(posicion);
   return Carga_Mapa_Vectorial_Routing(informar, tipo, monitor, nombre_mapa, TConfig::Global().OffRoadOnRoadMode,
-                                      centro);
+                                      posicion, centro);
 }
 
 bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor,
                                                          char const* nombre_mapa, int32_t modo_carretera,
+                                                         TPuntoCoord const& posicion_actual,
                                                          TPuntoCoord const& centro_vista) {
   if (datos == nullptr) return false;
   TCjtoCharts& mapas = datos->maps;
@@ -658,8 +661,8 @@ bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tip
     if (en_ui) return Open_Map(fichero, monitor != nullptr ? 1 : 2, false, monitor, nullptr) != nullptr;
     return mapas.Load_Map_By_Name(fichero, monitor) != 0;
   };
-  TPuntoCoord posicion;
-  datos->flota.Get_Current_Position(posicion);
+  // The fleet's position as the caller read it: a worker never walks the fleet's list.
+  TPuntoCoord posicion = posicion_actual;
   uint32_t const mascara = modo_carretera == 1 || tipo ? kMascaraCarretera : kMascaraVectorial;
   bool const con_nombre = nombre_mapa != nullptr && nombre_mapa[0] != 0;
   bool hecho = false;

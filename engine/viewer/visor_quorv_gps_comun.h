@@ -222,11 +222,13 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The document's file opener: the map core, mode 1, not primary, its own monitor.
   TElementoGPS* Open_For_Document(char const* nombre);
   // Makes sure a vector map with a road network is loaded (`tipo`: any vector map, "/routingmap"
-  // any loaded one). The first form reads the on-road mode and the view centre (user-interface
-  // thread); the second is given them, as the start thread copied them before it started.
+  // any loaded one). The first form reads the on-road mode, the fleet's current position and the
+  // view centre (user-interface thread); the second is given them, as the start thread copied them
+  // before it started.
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
-                                    int32_t modo_carretera, TPuntoCoord const& centro_vista);
+                                    int32_t modo_carretera, TPuntoCoord const& posicion_actual,
+                                    TPuntoCoord const& centro_vista);
   // The routing map's country (its name or second name) becomes "DefaultCountry"; another country's
   // map is opened from the catalogue. False when neither knows it.
   bool SetDefaultCountry(char const* pais);

@@ -713,17 +713,18 @@ TEST_F(AbrirMapas, TheRoutingMapOpensFromTheCatalogueAtThePosition) {
   TPuntoCoord lejos;
   lejos.Set_Grados(TPuntoGrados(20.0, 60.0));
   cajas.textos.clear();
-  EXPECT_FALSE(visor.Carga_Mapa_Vectorial_Routing(true, false, nullptr, nullptr, 1, lejos));
+  EXPECT_FALSE(visor.Carga_Mapa_Vectorial_Routing(true, false, nullptr, nullptr, 1, TPuntoCoord(), lejos));
   EXPECT_FALSE(documento->maps.Has_Maps());
   ASSERT_EQ(cajas.textos.size(), 1u);
   EXPECT_EQ(cajas.textos[0], TIdiomaDefGPS::Texto('R', 105).c_str());
 
   TPuntoCoord dentro;
   dentro.Set_Grados(TPuntoGrados(1.52, 42.51));
-  bool const abierto = visor.Carga_Mapa_Vectorial_Routing(true, false, nullptr, nullptr, 1, dentro);
+  // The current position wins over the view centre.
+  bool const abierto = visor.Carga_Mapa_Vectorial_Routing(true, false, nullptr, nullptr, 1, dentro, lejos);
   ASSERT_TRUE(documento->maps.Has_Maps()) << (cajas.textos.size() > 1 ? cajas.textos[1] : "");
   EXPECT_TRUE(abierto);
-  EXPECT_TRUE(visor.Carga_Mapa_Vectorial_Routing(false, true, nullptr, "/routingmap", 1, lejos));
+  EXPECT_TRUE(visor.Carga_Mapa_Vectorial_Routing(false, true, nullptr, "/routingmap", 1, TPuntoCoord(), lejos));
   EXPECT_EQ(documento->maps.Loaded_Maps.Count(), 1);
 
   TMapaVectorialBase* routing = documento->maps.Get_Routing_Vector_Map();

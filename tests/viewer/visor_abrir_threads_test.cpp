@@ -37,7 +37,7 @@ TEST(ViewerOpeningThreads, AWorkersRoutingMapOpensOnTheUserInterfaceThread) {
   std::atomic<bool> fin{false};
   bool resultado = false;
   std::thread trabajador([&] {
-    resultado = visor.Carga_Mapa_Vectorial_Routing(false, false, &monitor, nullptr, 1, dentro);
+    resultado = visor.Carga_Mapa_Vectorial_Routing(false, false, &monitor, nullptr, 1, TPuntoCoord(), dentro);
     fin.store(true);
   });
   while (!fin.load()) {
