@@ -1,21 +1,18 @@
 // Pages on the toolkit's own window binding (SDL's offscreen driver): a page that cannot be found ends
 // the program, and what a page with an inset page over it leaves in the back buffer is the golden image.
 
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/support/app/fixture_skin.h"
+#include "tests/support/app/golden.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -57,53 +54,6 @@ TEST(PageOnScreenDeathTest, AMissingPageEndsTheProgramNamingTheFile) {
       ::testing::ExitedWithCode(255), "Open page \\| Error loading pageX\\.xml: .+");
 }
 
-// The back buffer as rows of RGB from the top.
-std::vector<uint8_t> Pixels(TDibIG const& dib) {
-  std::vector<uint8_t> rgb;
-  // A top-down buffer gives its height negative; rows are read from the top either way.
-  for (int y = 0; y < std::abs(dib.Height()); ++y) {
-    for (int x = 0; x < dib.Width(); ++x) {
-      TColorIG c = dib.GetPixel(x, y);
-      rgb.push_back(static_cast<uint8_t>(c.Red()));
-      rgb.push_back(static_cast<uint8_t>(c.Green()));
-      rgb.push_back(static_cast<uint8_t>(c.Blue()));
-    }
-  }
-  return rgb;
-}
-
-// Pixels off the golden file (-1 when the sizes differ). With QUORV_WRITE_GOLDEN set the file is
-// written instead.
-int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file) {
-  std::string const path = std::string(QUORV_FIXTURES_DIR) + "/app/golden/" + file;
-  png_image p;
-  std::memset(&p, 0, sizeof p);
-  p.version = PNG_IMAGE_VERSION;
-  if (std::getenv("QUORV_WRITE_GOLDEN") != nullptr) {
-    p.width = static_cast<png_uint_32>(width);
-    p.height = static_cast<png_uint_32>(height);
-    p.format = PNG_FORMAT_RGB;
-    EXPECT_NE(png_image_write_to_file(&p, path.c_str(), 0, rgb.data(), 0, nullptr), 0) << p.message;
-    return 0;
-  }
-  if (png_image_begin_read_from_file(&p, path.c_str()) == 0) {
-    ADD_FAILURE() << path << ": " << p.message;
-    return -1;
-  }
-  p.format = PNG_FORMAT_RGB;
-  if (PNG_IMAGE_SIZE(p) != rgb.size()) {
-    png_image_free(&p);
-    return -1;
-  }
-  std::vector<uint8_t> expected(rgb.size());
-  EXPECT_NE(png_image_finish_read(&p, nullptr, expected.data(), 0, nullptr), 0) << p.message;
-  int off = 0;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    off += std::memcmp(&rgb[i], &expected[i], 3) != 0 ? 1 : 0;
-  }
-  return off;
-}
-
 // A page that names its maxima is centred over the page below, which stays drawn around it; the
 // labels draw in the skin's bitmap font, so the picture is the same on every machine.
 TEST(PageOnScreen, AnInsetPageOverAPageIsTheGoldenImage) {
@@ -131,7 +81,7 @@ TEST(PageOnScreen, AnInsetPageOverAPageIsTheGoldenImage) {
   ASSERT_TRUE(engine.dc.SavePaintDBuffer(dib, true));
   ASSERT_EQ(dib.Width(), 240);
   ASSERT_EQ(std::abs(dib.Height()), 320);
-  EXPECT_EQ(AgainstGolden(Pixels(dib), 240, 320, "page_inset_over_page.png"), 0);
+  EXPECT_EQ(quorv_test::AgainstGolden(quorv_test::Pixels(dib), 240, 320, "page_inset_over_page.png"), 0);
   engine.ClosePage(&inset, false);
   engine.ClosePage(&below, false);
 }
