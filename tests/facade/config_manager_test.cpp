@@ -12,6 +12,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/time_zones_zkv.h"
 #include "engine/base/unidades.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/facade/config.h"
 #include "engine/geo/datum.h"
@@ -85,7 +86,6 @@ class ConfigManager : public ::testing::Test {
     TConfig& c = TConfig::Global();
     for (char const* const* k : kTocadas) c.SetValorDefault(k[0], k[1]);
     c.Bind_Settings(false);
-    Unidades_Engine().Cambia_Default_Unit(1, 11);
   }
 
   static constexpr char const* kTocadas[][2] = {
@@ -93,7 +93,8 @@ class ConfigManager : public ::testing::Test {
       {"Coordenadas", "DatumDisplay"}, {"Coordenadas", "Sistema"}, {"General", "num_idioma"},
       {"TiempoReal", "TimeZoneID"},  {"TiempoReal", "TimeZoneAutoSummer"}, {"Directorios", "Maps2"},
       {"Directorios", "Data"},       {"TiempoReal", "UseStaticNavigation_p"},
-      {"TiempoReal", "Nom_Bitmap_MovingMap2"}, {"Com", "Id_bluetooth"}, {"Com", "Id_bluetooth_uuid"}, {"Directorios", "Temporal"}};
+      {"TiempoReal", "Nom_Bitmap_MovingMap2"}, {"Com", "Id_bluetooth"}, {"Com", "Id_bluetooth_uuid"}, {"Directorios", "Temporal"},
+      {"Units", "Unidad_Distancia"}, {"Units", "Unidad_Velocidad"}, {"TiempoReal", "Nom_Bitmap_MovingMapAnim"}};
 
   // The options file of the program folder, and a tree read from it.
   static std::unique_ptr<TConfigManagerMain> Lee(std::string const& xml, DString& error, bool* ok = nullptr) {
@@ -360,64 +361,77 @@ TEST_F(ConfigManager, FieldListFollowsConditionsAndLevels) {
 }
 
 TEST_F(ConfigManager, SettingBoundPropertiesStoreByMagnitude) {
+  // Every row writes into one text setting, so the stored text is seen as it was built.
+  struct Caso {
+    std::string atributos;
+    double numero;
+    std::string texto;
+    char const* guardado;  // null: refused, the setting keeps "before"
+  };
+  std::vector<Caso> const casos = {
+      {"type=\"11\"", 255, "", "0x000000FF"},
+      {"mag=\"14\"", -1, "", "0xFFFFFFFF"},
+      {"mag=\"1\"", 1.5, "", "2414.016"},  // miles
+      {"mag=\"3\"", 36, "", "10"},         // km/h
+      {"mag=\"8\"", 3.14159265, "", "3.14159"},
+      {"mag=\"15\"", 1234567.8, "", "1.23457e+06"},
+      {"mag=\"31\"", 2.5, "", "2.5"},
+      {"type=\"1\"", 70.9, "", "70"},
+      {"mag=\"22\"", 1.7, "", "1"},
+      {"type=\"10\"", -3.9, "", "-3"},
+      {"type=\"2\"", 0, "\\tmp\\x", "\\tmp\\x"},
+      {"type=\"8\"", 0, "a b", "a b"},
+      {"type=\"9\"", 0, "c", "c"},
+      {"mag=\"2\"", 12, "12", nullptr},
+      {"mag=\"20\"", std::nan(""), "", nullptr},
+  };
+  for (Caso const& c : casos) {
+    auto raiz = Lee(Pagina("<Property c1=\"Directorios\" c2=\"Temporal\" " + c.atributos + "/>"));
+    Unidades_Engine().Cambia_Default_Unit(1, 12);
+    Unidades_Engine().Cambia_Default_Unit(3, 21);
+    Pon("Directorios", "Temporal", "before");
+    EXPECT_EQ(Escribe(*raiz, 0, c.numero, c.texto.c_str()), c.guardado != nullptr) << c.atributos;
+    EXPECT_EQ(Setting("Directorios", "Temporal"), c.guardado != nullptr ? c.guardado : "before") << c.atributos;
+    Unidades_Engine().Cambia_Default_Unit(1, 11);
+  }
+  // Reading back: colours and integers as numbers, choices by their text, texts as they stand.
   auto raiz = Lee(Pagina(
-      "<Property c1=\"Com\" c2=\"Id_bluetooth_uuid\" type=\"11\"/>"       // 0: colour
-      "<Property c1=\"Com\" c2=\"Id_bluetooth\" mag=\"1\"/>"        // 1: distance
-      "<Property c1=\"Com\" c2=\"Id_bluetooth\" c3=\"8\" mag=\"8\"/>"  // 2
-      "<Property c1=\"Vistas\" c2=\"Volumen\" mag=\"20\"><Value id=\"70\" Text=\"Loud\"/></Property>"  // 3
-      "<Property c1=\"Vistas\" c2=\"Volumen\" c3=\"22\" mag=\"22\"/>"  // 4
-      "<Property c1=\"Directorios\" c2=\"Temporal\" mag=\"28\"/>"     // 5
-      "<Property type=\"7\" mag=\"1\"/>"                              // 6: distance unit
-      "<Property c1=\"Vistas\" c2=\"Volumen\" c3=\"bad\" mag=\"2\"/>"  // 7: no storage rule
-      "<Property c1=\"Nowhere\" c2=\"Nothing\" mag=\"20\"/>"))         // 8: unknown setting
-      ;
-  // Colour: stored in hexadecimal, read back as the number.
-  EXPECT_TRUE(Escribe(*raiz, 0, 255, ""));
-  EXPECT_EQ(Setting("Com", "Id_bluetooth_uuid"), "0x000000FF");
+      "<Property c1=\"Com\" c2=\"Id_bluetooth_uuid\" type=\"11\"/>"
+      "<Property c1=\"Com\" c2=\"Id_bluetooth\" type=\"1\"><Value id=\"70\" Text=\"Loud\"/></Property>"
+      "<Property c1=\"Directorios\" c2=\"Temporal\" mag=\"28\"/>"
+      "<Property type=\"7\" mag=\"1\"/>"
+      "<Property c1=\"Nowhere\" c2=\"Nothing\" mag=\"20\"/>"));
+  Pon("Com", "Id_bluetooth_uuid", "0x000000FF");
   TValCampo v = Valor(*raiz, 0);
   EXPECT_EQ(v.numero, 255);
   EXPECT_TRUE(v.texto.IsEmpty());
-  // Distance: from the user's unit to metres with 7 digits.
-  Unidades_Engine().Cambia_Default_Unit(1, 12);
-  EXPECT_TRUE(Escribe(*raiz, 1, 1.5, ""));
-  EXPECT_NEAR(std::stod(Setting("Com", "Id_bluetooth")), 2414.016, 1e-3);
-  Unidades_Engine().Cambia_Default_Unit(1, 11);
-  EXPECT_TRUE(Escribe(*raiz, 2, 3.14159265, ""));
-  EXPECT_EQ(Setting("Com", "Id_bluetooth"), "3.14159");
-  // Integers truncated; a choice of equal number reads its text.
-  EXPECT_TRUE(Escribe(*raiz, 3, 70.9, ""));
-  EXPECT_EQ(Setting("Vistas", "Volumen"), "70");
-  EXPECT_EQ(std::string(Valor(*raiz, 3).texto.c_str()), "Loud");
-  EXPECT_TRUE(Escribe(*raiz, 4, 40, ""));
-  EXPECT_EQ(Valor(*raiz, 3).numero, 40);
-  EXPECT_TRUE(Valor(*raiz, 3).texto.IsEmpty());
-  // Text kept as it stands.
-  EXPECT_TRUE(Escribe(*raiz, 5, 0, "\\tmp\\x"));
-  EXPECT_EQ(Setting("Directorios", "Temporal"), "\\tmp\\x");
-  EXPECT_EQ(Texto(*raiz, raiz->propiedades[5].campo), "\\tmp\\x");
+  Pon("Com", "Id_bluetooth", "70");
+  EXPECT_EQ(std::string(Valor(*raiz, 1).texto.c_str()), "Loud");
+  Pon("Com", "Id_bluetooth", "40");
+  EXPECT_EQ(Valor(*raiz, 1).numero, 40);
+  EXPECT_TRUE(Valor(*raiz, 1).texto.IsEmpty());
+  Pon("Directorios", "Temporal", "\\tmp\\x");
+  EXPECT_EQ(Texto(*raiz, raiz->propiedades[2].campo), "\\tmp\\x");
   // The unit property lists the distance units from 0 and changes the user's unit.
-  std::vector<std::string> const unidades = Lista(*raiz, 6);
+  std::vector<std::string> const unidades = Lista(*raiz, 3);
   ASSERT_EQ(unidades.size(), 5u);
   EXPECT_EQ(unidades[0], "0=km");
   EXPECT_EQ(unidades[1], "1=Mi");
-  EXPECT_EQ(std::string(Valor(*raiz, 6).texto.c_str()), "km");
-  EXPECT_TRUE(Escribe(*raiz, 6, 1, "Mi"));
+  EXPECT_EQ(std::string(Valor(*raiz, 3).texto.c_str()), "km");
+  EXPECT_TRUE(Escribe(*raiz, 3, 1, "Mi"));
   EXPECT_EQ(Unidades_Engine().Unidad_Por_Defecto(1), 12);
-  EXPECT_FALSE(Escribe(*raiz, 6, 0, "parsecs"));
+  EXPECT_FALSE(Escribe(*raiz, 3, 0, "parsecs"));
   EXPECT_EQ(Unidades_Engine().Unidad_Por_Defecto(1), 12);
-  // A magnitude without a rule, an unknown setting, a number that is none: nothing stored.
-  EXPECT_FALSE(Escribe(*raiz, 7, 12, ""));
-  EXPECT_EQ(Setting("Vistas", "Volumen"), "40");
-  TValCampo malo(0, "", nullptr);
+  // A setting the store does not hold: nothing written, and the page is told so.
+  TValCampo malo(3, "3", nullptr);
   DString error;
-  EXPECT_FALSE(raiz->Modifica_Campo_Global2(raiz->propiedades[8].campo, malo, error));
+  EXPECT_FALSE(raiz->Modifica_Campo_Global2(raiz->propiedades[4].campo, malo, error));
   EXPECT_EQ(std::string(error.c_str()), "Unknown setting Nowhere/Nothing");
-  EXPECT_EQ(Texto(*raiz, raiz->propiedades[8].campo), "0");
-  EXPECT_FALSE(Escribe(*raiz, 4, std::nan(""), ""));
-  EXPECT_EQ(Setting("Vistas", "Volumen"), "40");
+  EXPECT_TRUE(Valor(*raiz, 4).texto.IsEmpty());
   // Back to the default.
-  raiz->propiedades[3].Reset_Default();
-  EXPECT_EQ(Setting("Vistas", "Volumen"), "70");
+  raiz->propiedades[1].Reset_Default();
+  EXPECT_EQ(Setting("Com", "Id_bluetooth"), "");
+  EXPECT_EQ(raiz->tipo_obj, 255);
 }
 
 TEST_F(ConfigManager, SpecialKindsEditTheirSettings) {
@@ -545,6 +559,77 @@ TEST_F(ConfigManager, SpecialKindsEditTheirSettings) {
   EXPECT_FALSE(ok);
   EXPECT_FALSE(Escribe(*raiz, kOtro, 0, ""));
   EXPECT_TRUE(Lista(*raiz, kOtro).empty());
+}
+
+TEST_F(ConfigManager, PortIconProjectionAndElementKinds) {
+  // 24: the port list is rebuilt the first time each property reads, never again.
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto entrada = puertos.Get_Port(0);
+  entrada.Port_Id = 0;
+  puertos.Set_Port(0, entrada);
+  std::string const xml = Pagina("<Property extype=\"24\"/><Property extype=\"50\" campo=\"7\"/>");
+  auto raiz = Lee(xml);
+  VectorP<TDescPuertoSerie> propia(0, 16, true);
+  Fill_Serial_Port_List(propia);
+  DString listado;
+  Port_Display_Name(propia, 0, listado);
+  EXPECT_EQ(std::string(Valor(*raiz, 0).texto.c_str()), listado.c_str());
+  Serial_Port_List().Clear(true);
+  EXPECT_EQ(std::string(Valor(*raiz, 0).texto.c_str()), "COM1");
+  auto otra = Lee(xml);
+  EXPECT_EQ(std::string(Valor(*otra, 0).texto.c_str()), listado.c_str());
+  EXPECT_EQ(Lista(*raiz, 0).size(), static_cast<size_t>(propia.Count()));
+  // 50: the bound element's value, never edited.
+  ElementoLigado ligado;
+  auto con_elemento = std::make_unique<TConfigManagerMain>(nullptr);
+  con_elemento->Set_Bound_Element(&ligado);
+  DString error;
+  ASSERT_TRUE(con_elemento->Read_File(error)) << error.c_str();
+  EXPECT_EQ(Texto(*con_elemento, 7), "12.5");
+  EXPECT_FALSE(con_elemento->Campo_Global_Editable(7));
+  EXPECT_FALSE(Escribe(*con_elemento, 1, 3, "3"));
+  bool ok = true;
+  Texto(*raiz, 7, &ok);
+  EXPECT_FALSE(ok);  // no element bound
+
+  // 29: a projection whose datum is negative stores the display datum 0.
+  auto sistema = Lee(Pagina("<Property extype=\"29\"/>"));
+  TListaProyecciones& proyecciones = Proyecciones_Engine();
+  std::vector<std::string> const lista = Lista(*sistema, 0);
+  int32_t predefinidas = 0;
+  for (int32_t i = 0; i < proyecciones.Count(); ++i) {
+    if (!proyecciones.Is_Predefined_At(i)) continue;
+    ++predefinidas;
+    TProyeccionVirtual* p = proyecciones.Find_By_Id(proyecciones.Id_At(i));
+    Pon("Coordenadas", "DatumDisplay", "7");
+    EXPECT_TRUE(Escribe(*sistema, 0, p->Id(), ""));
+    EXPECT_EQ(Setting("Coordenadas", "DatumDisplay"), std::to_string(std::max(p->datum_preferido, 0))) << p->Id();
+  }
+  EXPECT_EQ(static_cast<int32_t>(lista.size()), predefinidas);
+
+  // 33 and 45: the icons of the moving-map set, as the symbol cache lists them.
+  ASSERT_TRUE(quorv_test::HavePeer("zip"));
+  std::string const simbolos = quorv_test::TempDir() + "/symbols";
+  fs::create_directories(simbolos);
+  std::string const origen = quorv_test::NewTempSubdir("iconos");
+  ASSERT_TRUE(quorv_test::WriteFileBytes(origen + "/b_icon.png", "png"));
+  ASSERT_TRUE(quorv_test::WriteFileBytes(origen + "/a_icon.bmp", "bmp"));
+  ASSERT_EQ(quorv_test::RunCommand("cd '" + origen + "' && rm -f '" + simbolos + "/movingmap.zip' && zip -q '" +
+                                   simbolos + "/movingmap.zip' b_icon.png a_icon.bmp"),
+            0);
+  auto iconos = Lee(Pagina("<Property extype=\"33\"/><Property extype=\"45\"/>"));
+  VectorP<TValCampo> cache(0, 4, true);
+  ASSERT_EQ(TCacheBMP::Global().List_MovingMap_Icons(cache, true), 2);
+  for (int32_t k = 0; k < 2; ++k) {
+    std::vector<std::string> const nombres = Lista(*iconos, k);
+    ASSERT_EQ(nombres.size(), 2u);
+    EXPECT_EQ(nombres[0], std::to_string(static_cast<int>(cache[0].numero)) + "=" + cache[0].texto.c_str());
+    EXPECT_NE(nombres[0].find("a_icon.bmp"), std::string::npos);
+    EXPECT_TRUE(Escribe(*iconos, k, 0, cache[1].texto.c_str()));
+  }
+  EXPECT_EQ(Setting("TiempoReal", "Nom_Bitmap_MovingMapAnim").substr(0, 10), "b_icon.png");
+  std::string const icono = Valor(*iconos, 1).texto.c_str();
+  EXPECT_EQ(icono.substr(icono.size() - 29), "\\symbols\\movingmap\\b_icon.png");
 }
 
 TEST_F(ConfigManager, AFieldNoPropertyHasGetsTheNeutralAnswers) {
