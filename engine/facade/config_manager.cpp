@@ -841,6 +841,8 @@ bool TConfigManager::Parse(TItemXML const& item) {
       if (!Pasa_Filtro(hijo)) continue;
       auto* sub = new TConfigManager(this);
       sub->elemento_ligado = elemento_ligado;
+      // Before the pages inside it are read, so that the whole branch carries the level.
+      sub->nivel = nivel;
       bool const ok = sub->Parse(hijo);
       int32_t const indice = sub_paginas.Insert(sub) + kIndiceSubPagina;
       orden.Add(&indice);
@@ -849,7 +851,6 @@ bool TConfigManager::Parse(TItemXML const& item) {
       sub->campo = Register_Named_Field(clave.c_str(), sub->nom.c_str(), 27, TipoObj_Generico);
       DString const upok = Atributo(hijo, "upok");
       if (!upok.IsEmpty()) sub->up_ok = upok.atoi() != 0;
-      sub->nivel = nivel;
       sub->id_seccion = Atributo(hijo, "id");
       if (!ok) return false;
     }

@@ -231,6 +231,7 @@ TEST_F(ConfigManager, ReadingBuildsTheTreeTheFileDescribes) {
     EXPECT_EQ(std::string(a.id_seccion.c_str()), "sa");
     EXPECT_EQ(a.elemento_ligado, &ligado);
     EXPECT_EQ(a.sub_paginas[0].elemento_ligado, &ligado);
+    EXPECT_EQ(a.sub_paginas[0].nivel, 2);
     EXPECT_TRUE(a.sub_paginas[0].up_ok);
     EXPECT_EQ(a.GetPadre(), &raiz);
     EXPECT_EQ(Texto(a, 98), TIdiomaDefGPS::Texto('E', 245).c_str());
@@ -689,6 +690,7 @@ TEST_F(ConfigManager, ShippedOptionsFileAnswersEveryField) {
           auto* sub = dynamic_cast<TConfigManager*>(m->Retorna_Val_Campo_Elemento(campo));
           ASSERT_NE(sub, nullptr) << seccion << " " << campo;
           EXPECT_TRUE(sub->PropsGotoParentOk());
+          EXPECT_EQ(sub->GetPadre(), m);
           pendientes.push_back(sub);
           continue;
         }
@@ -700,7 +702,16 @@ TEST_F(ConfigManager, ShippedOptionsFileAnswersEveryField) {
         EXPECT_TRUE(m->Retorna_Val_Campo_Global(campo, v, false, false)) << seccion << " " << nombre.c_str();
         VectorP<TValCampo> lista(0, 10, true);
         m->Get_Lista_Campo(nullptr, campo, lista);
-        m->Campo_Global_Editable(campo);
+        // What the page shows, written back as it is, shows the same.
+        if (m->Campo_Global_Editable(campo)) {
+          TValCampo escrito;
+          m->Retorna_Val_Campo_Global(campo, escrito, true, false);
+          DString error;
+          m->Modifica_Campo_Global2(campo, escrito, error);
+          TValCampo despues;
+          m->Retorna_Val_Campo_Global(campo, despues, false, false);
+          EXPECT_EQ(std::string(despues.texto.c_str()), v.texto.c_str()) << seccion << " " << nombre.c_str();
+        }
       }
     }
     EXPECT_GT(campos_vistos, 0) << seccion;
