@@ -255,11 +255,11 @@ bool TCampoConfigRaro::Get_Value(TValCampo& valor, bool /*formato*/) {
     }
     case kDatumDisplay:
       valor.numero = static_cast<int32_t>(config.DatumDisplay);
-      Datum_Valor(config.DatumDisplay, valor);
+      Datums_Engine().Display_Datum_Name(valor.texto);
       return true;
     case kDatum:
       valor.numero = static_cast<int32_t>(config.Datum);
-      Datum_Valor(config.Datum, valor);
+      Datums_Engine().Current_Datum_Name(valor.texto);
       return true;
     case kIdioma: {
       int32_t const i = config.num_idioma;

@@ -88,13 +88,27 @@ class ConfigManager : public ::testing::Test {
     c.Bind_Settings(false);
   }
 
+  // The settings the tests change, put back to their defaults after each test.
   static constexpr char const* kTocadas[][2] = {
-      {"General", "Advanced_Level"}, {"Vistas", "Volumen"},       {"Coordenadas", "Datum"},
-      {"Coordenadas", "DatumDisplay"}, {"Coordenadas", "Sistema"}, {"General", "num_idioma"},
-      {"TiempoReal", "TimeZoneID"},  {"TiempoReal", "TimeZoneAutoSummer"}, {"Directorios", "Maps2"},
-      {"Directorios", "Data"},       {"TiempoReal", "UseStaticNavigation_p"},
-      {"TiempoReal", "Nom_Bitmap_MovingMap2"}, {"Com", "Id_bluetooth"}, {"Com", "Id_bluetooth_uuid"}, {"Directorios", "Temporal"},
-      {"Units", "Unidad_Distancia"}, {"Units", "Unidad_Velocidad"}, {"TiempoReal", "Nom_Bitmap_MovingMapAnim"}};
+      {"General", "Advanced_Level"},
+      {"General", "num_idioma"},
+      {"Vistas", "Volumen"},
+      {"Coordenadas", "Datum"},
+      {"Coordenadas", "DatumDisplay"},
+      {"Coordenadas", "Sistema"},
+      {"TiempoReal", "TimeZoneID"},
+      {"TiempoReal", "TimeZoneAutoSummer"},
+      {"TiempoReal", "UseStaticNavigation_p"},
+      {"TiempoReal", "Nom_Bitmap_MovingMap2"},
+      {"TiempoReal", "Nom_Bitmap_MovingMapAnim"},
+      {"Directorios", "Maps2"},
+      {"Directorios", "Data"},
+      {"Directorios", "Temporal"},
+      {"Com", "Id_bluetooth"},
+      {"Com", "Id_bluetooth_uuid"},
+      {"Units", "Unidad_Distancia"},
+      {"Units", "Unidad_Velocidad"},
+  };
 
   // The options file of the program folder, and a tree read from it.
   static std::unique_ptr<TConfigManagerMain> Lee(std::string const& xml, DString& error, bool* ok = nullptr) {
