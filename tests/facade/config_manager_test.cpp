@@ -523,6 +523,10 @@ TEST_F(ConfigManager, SpecialKindsEditTheirSettings) {
   EXPECT_EQ(idiomas[0], "0=English");
   EXPECT_TRUE(Escribe(*raiz, k31, 0, ""));
   EXPECT_EQ(std::string(Valor(*raiz, k31).texto.c_str()), "English");
+  // A hidden language has an empty name and is not offered.
+  TIdiomaDefGPS::Global().idiomas.Activa_Idiomas("0");
+  EXPECT_TRUE(Lista(*raiz, k31).empty());
+  EXPECT_TRUE(Valor(*raiz, k31).texto.IsEmpty());
   EXPECT_EQ(std::string(Valor(*raiz, k32).texto.c_str()), "Voces!!!");
   EXPECT_FALSE(Escribe(*raiz, k32, 0, "x"));
   // 33: relative names under the program's icons, ".bmp" added; a write keeps the file name.
