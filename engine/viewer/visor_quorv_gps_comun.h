@@ -21,6 +21,7 @@
 
 class IDC_QuorvGPS;
 class TCjtoCharts;
+class TContenedor;
 class TDatos_QuorvGPS;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
@@ -322,8 +323,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual TElementoGPS* Open_Track(TStringNomFitx const& nombre, TMonitorProc* monitor);
   // False, nothing added, for a track already loaded.
   bool Add_Track(TVolGPS* track);
-  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element (unnamed ones
-  // "file number"); the first element.
+  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element, the unnamed
+  // ones named after the file and their number among them ("file 1", "file 2"); the first element.
   virtual TElementoGPS* Import_Exchange_File(TStringNomFitx const& nombre, bool informar, bool progreso);
   virtual TElementoGPS* Open_Elevation(TStringNomFitx const& nombre, char const* opciones, TMonitorProc* monitor);
   // The document's own loader for files it does not show (3D models).
@@ -331,11 +332,13 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The document's file opener: the map core, mode 1, not primary, its own monitor.
   TElementoGPS* Open_For_Document(char const* nombre);
   // Makes sure a vector map with a road network is loaded (`tipo`: any vector map, "/routingmap"
-  // any loaded one). The first form reads the on-road mode and the view centre (user-interface
-  // thread); the second is given them, as the start thread copied them before it started.
+  // any loaded one). The first form reads the on-road mode, the fleet's current position and the
+  // view centre (user-interface thread); the second is given them, as the start thread copied them
+  // before it started.
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
-                                    int32_t modo_carretera, TPuntoCoord const& centro_vista);
+                                    int32_t modo_carretera, TPuntoCoord const& posicion_actual,
+                                    TPuntoCoord const& centro_vista);
   // The routing map's country (its name or second name) becomes "DefaultCountry"; another country's
   // map is opened from the catalogue. False when neither knows it.
   bool SetDefaultCountry(char const* pais);
@@ -357,6 +360,16 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Closes all loaded data (slot 9); true when everything closed at once. With `salir` the program
   // quits afterwards.
   virtual bool Close_All(bool salir);
+  // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
+  // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
+  // other file is refused with its text. A file missing beside its carrier is taken out of the
+  // carrier's archive into a fresh private folder first. Whether something was shown or played.
+  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
+  virtual bool Shell_Open(TStringNomFitx const& fichero) {
+    (void)fichero;
+    return false;
+  }
   // A message box with the viewer's title and the error flags.
   void Show_Error(char const* texto);
   // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.

@@ -528,6 +528,7 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
   ajustes.carpeta_pois = config.POIs.c_str();
   ajustes.carpeta_radares = config.SpeedCams.c_str();
   if (idc.GetProjection() != nullptr) ajustes.centro_vista = idc.GetCenterCoord();
+  if (datos_pocket != nullptr) datos_pocket->flota.Get_Current_Position(ajustes.posicion_actual);
   auto* hilo = new TThreadStart(this, ajustes);
   thread_start.store(hilo);
   hilo->Start_Work();
