@@ -25,6 +25,7 @@ class TDatos_QuorvGPS;
 class TDatosMovilMovingMap;
 class TElementoGPS;
 class TSkyPainter;
+class TVectorComandas;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -81,6 +82,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)milisegundos;
     return false;
   }
+  // The context menu of a long press on the map or on an element (null: the map): emptied, then the
+  // general entries unless flag 2 asks for the element's own only, then the element's own entries.
+  // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
+  virtual bool Get_Popup_Menu(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TElementoGPS* elemento);
   virtual bool Reserved_13() { return false; }
   // Removes the element from the loaded data; true when it was removed. The common deletion comes
   // with the closing of loaded data; until then nothing is removed here.
@@ -273,4 +278,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool recalculo_ruta = true;
   // Owns its entries.
   VectorP<TElemPilaDlgStats> pila_dialogos{10, 10, true};
+
+  // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
+  // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
+  // route editing, -1 - leg.
+  int32_t indice_punto_seleccionado = -1;
 };
