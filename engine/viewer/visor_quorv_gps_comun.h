@@ -138,6 +138,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Is_CPU100_Mode() = 0;
   // The parent window of the viewer's dialogs.
   virtual HWND Get_Parent_Window() = 0;
+  // The object under a screen point: `id` comes in holding the caller's previous sub-object and goes
+  // out with the new one; `excluir` leaves waypoints, mobiles and route points out. Null for none.
+  // The common viewer picks nothing: it only forgets the focused object's point.
+  virtual TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir);
   virtual void Reserved_44() {}
   // Called before some element commands.
   virtual void Reserved_45() {}
@@ -283,4 +287,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
   // route editing, -1 - leg.
   int32_t indice_punto_seleccionado = -1;
+  // How long the last pick took, in seconds.
+  double duracion_pick = 0.0;
 };

@@ -165,6 +165,17 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // The document's file opener: opens the file in the calling thread.
   static TElementoGPS* Abre_Para_Documento(void* visor, char const* nombre);
 
+  // ---- Picking (visor_picking.cpp) ----
+  static constexpr double kDistanciaPick = 10.0;
+  static constexpr double kDistanciaMarco = 4.0;
+  // Tracks with this many points or more are not searched for segments.
+  static constexpr int32_t kMaxPuntosSegmentos = 10000;
+  TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir) override;
+  // The nearest drawn point of the visible tracks to the reference (|dx| + |dy|), and when none lies
+  // within 10 px, the nearest joined segment; the distance (-1 none), the track's and point's indices.
+  double Pick_Track_Point(TPointIG const& punto, TPuntoCoord const& posicion, int32_t& indice_track,
+                          int32_t& indice_punto);
+
   // ---- Painting and the repaint gate (visor_pintado.cpp) ----
   // Once the view has been painted, marks the view for an update; then asks the embedded context to
   // repaint (default options: the window is invalidated; `now`: painted at once).
