@@ -60,6 +60,11 @@ constexpr int32_t kEstadoSinMoviles = 20;
 constexpr int32_t kTipoFuenteReplay = 3;
 constexpr int32_t kPerfilExento = 2;
 constexpr int32_t kModoOpenGL = 2;
+// The current mobile's fields the speed gauge shows.
+constexpr TEnumCampo kCampoVelocidad = 21;
+constexpr TEnumCampo kCampoLimiteCalle = 99;
+constexpr TEnumCampo kCampoLimiteItem = 352;
+constexpr TEnumCampo kCampoDistanciaItem = 351;
 
 TColorIG const kColorCruzElegida(255, 128, 128);
 constexpr int32_t kTamCruzElegida = 10;
@@ -352,8 +357,15 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   }
   if (idc.mode != kModoOpenGL && pintor_cielo != nullptr) pintor_cielo->Paint(idc);
 
-  if (static_cast<bool>(config.UseSpeedGadget_p) || config.DistToNext_Poi_Types.Textos.Count() > 0) {
+  bool const velocimetro_visible = config.UseSpeedGadget_p;
+  if (velocimetro_visible || config.DistToNext_Poi_Types.Textos.Count() > 0) {
     Update_Route_Points_Ahead();
+    Fill_Speed_Gauge();
+    velocimetro.Beep();
+    if (estado != kEstadoSinMoviles && velocimetro_visible) {
+      if (idc.mode == kModoOpenGL) idc.End3D();
+      velocimetro.Paint(idc, TRectIG(cliente.right - 60, cliente.top + 50, cliente.right - 10, cliente.bottom - 30));
+    }
   }
 
   duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
@@ -442,6 +454,29 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
     linea += "\n";
     RegistraComun(linea.c_str(), false);
     throw;
+  }
+}
+
+void TVisor_QuorvGPSPocket::Fill_Speed_Gauge() {
+  TDatosMovilMovingMap* movil = datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr;
+  if (movil == nullptr) {
+    velocimetro.Reset();
+    return;
+  }
+  auto entero = [&](TEnumCampo campo) {
+    TValCampo valor;
+    return movil->Retorna_Val_Campo_Global(campo, valor, true, false) ? valor.AsInteger() : 0;
+  };
+  velocimetro.velocidad = entero(kCampoVelocidad);
+  velocimetro.limite_calle = entero(kCampoLimiteCalle);
+  velocimetro.limite_item = entero(kCampoLimiteItem);
+  TValCampo distancia;
+  if (movil->Retorna_Val_Campo_Global(kCampoDistanciaItem, distancia, true, true)) {
+    velocimetro.etiqueta = distancia.texto;
+    velocimetro.distancia_item = distancia.AsInteger();
+  } else {
+    velocimetro.etiqueta = "";
+    velocimetro.distancia_item = 0;
   }
 }
 

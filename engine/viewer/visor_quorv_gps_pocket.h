@@ -13,6 +13,7 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_dirodu_rud.h"
 #include "engine/graphics/imagen_ig.h"
+#include "engine/navigation/speed_limit_gauge.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
@@ -213,6 +214,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Paint_Status_Box(TRectIG const& caja);
   // The hint text at its map position, in plan views only.
   void Paint_Hint();
+  // The speed gauge's values from the current mobile's fields.
+  void Fill_Speed_Gauge();
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
@@ -309,6 +312,7 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // A hint shown at a map position (empty: none).
   DString texto_pista;
   TPuntoCoord coordenada_pista;
+  TSpeedLimitGauge velocimetro;
   // When the keep-alive last ran (0: never).
   uint32_t ultimo_actu_pantalla = 0;
   bool actu_pantalla_hecho = false;

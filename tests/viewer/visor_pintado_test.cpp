@@ -340,6 +340,39 @@ TEST_F(VisorPintadoTest, SlowPaintIsLoggedWithItsPhaseTimes) {
   EXPECT_NE(quorv_test::Engine_Log_Text().find("SlowPaints s0,m0,t0,r0,i0,d0,w0,t0,m0,n3001\n"), std::string::npos);
 }
 
+TEST_F(VisorPintadoTest, OpenGLThatCannotStartFallsBackToThePlanViewAndIsLoggedThreeTimes) {
+  VisorPintado& v = *visor_;
+  Buffer app(16, 16);
+  for (int i = 0; i < 4; ++i) {
+    // The application's buffer is a plain rasterizer buffer: no OpenGL kind to start on.
+    v.idc.mode = 2;
+    v.RepintateI(&app.dc, nullptr, false);
+    EXPECT_EQ(v.idc.mode, 0);
+  }
+  std::string const log = quorv_test::Engine_Log_Text();
+  size_t n = 0;
+  for (size_t p = log.find("Error, canceling OpenGL\r\nOpenGL-IDC config error"); p != std::string::npos;
+       p = log.find("Error, canceling OpenGL\r\nOpenGL-IDC config error", p + 1)) {
+    ++n;
+  }
+  EXPECT_EQ(n, 3u);
+}
+
+TEST_F(VisorPintadoTest, EveryFrameGivesTheTerrainBudgetBack) {
+  VisorPintado& v = *visor_;
+  Buffer app(16, 16);
+  v.idc.terrain = &v;
+  v.presupuesto.usados = 120;
+  v.presupuesto.pasos = 2;
+  EXPECT_FALSE(v.presupuesto.Start());
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_EQ(v.presupuesto.usados, 0u);
+  EXPECT_EQ(v.presupuesto.pasos, 0);
+  EXPECT_FALSE(v.presupuesto.agotado);
+  EXPECT_TRUE(v.presupuesto.Start());
+  v.idc.terrain = nullptr;
+}
+
 class ViewerPaintThreads : public VisorPintadoTest {};
 
 TEST_F(ViewerPaintThreads, CellRepaintsAreSpacedAndNoneWhileContinuousRedrawIsOn) {
