@@ -23,6 +23,7 @@
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/pinta_mapas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/lista_geo_codes.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/tick_count.h"
@@ -405,7 +406,15 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
         TElementoGPS* track = &datos->tracks.hijos[i];
         if (track == nullptr) continue;
         bool const marcado = estado == kEstadoEditando && track == datos->seleccionado;
-        track->Pinta_Elemento(idc, marcado ? 2 : 1, TTemps64_UTC(), nullptr);
+        if (track->Tipo_Obj() != TipoObj_Track) {
+          track->Pinta_Elemento(idc, marcado ? 2 : 1, TTemps64_UTC(), nullptr);
+          continue;
+        }
+        TTrackPaintParams parametros_track;
+        // Picking finds the points where this drawing put them.
+        parametros_track.guarda_pantalla = true;
+        if (marcado) parametros_track.flags = 1;
+        static_cast<TVolGPS*>(track)->Paint(idc, parametros_track);
       }
       Mark_Paint_Phase(kFaseTracks);
       paso = 4;

@@ -18,7 +18,9 @@
 #include "engine/facade/display_power.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/graphics/zoom_scrolls.h"
+#include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
@@ -371,6 +373,46 @@ TEST_F(VisorPintadoTest, EveryFrameGivesTheTerrainBudgetBack) {
   EXPECT_FALSE(v.presupuesto.agotado);
   EXPECT_TRUE(v.presupuesto.Start());
   v.idc.terrain = nullptr;
+}
+
+TPuntoCoord UTM(double x, double y) {
+  TPuntoUTM u;
+  u.x = x;
+  u.y = y;
+  u.zona = 31;
+  u.banda = 'N';
+  TPuntoCoord p;
+  p.Set_UTM(u);
+  return p;
+}
+
+TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
+  VisorPintado& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  Buffer app(64, 48);
+  v.idc.view_width = 64;
+  v.idc.view_height = 48;
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  auto* track = new TVolGPS(&documento_->tracks);
+  ASSERT_TRUE(documento_->Add_Element(track));
+  track->flags |= TElementoGPS::kFlagVisible;
+  for (int i = -4; i <= 4; ++i) track->puntos.New_Item().posicion = UTM(400000.0 + 10.0 * i, 4700000.0);
+  track->Rebuild_Extent();
+  uint16_t const fondo = En565(static_cast<TColorIG>(TConfig::Global().Color_Fondo_Mapa_tn));
+  v.RepintateI(&app.dc, nullptr, false);
+  // The track crosses the view: some pixels are not background, and its points have their pixels.
+  EXPECT_LT(app.Cuenta(fondo), 64 * 48);
+  TPuntVol const& medio = track->puntos[4];
+  ASSERT_NE(medio.pantalla_x, TPuntVol::kSinPantalla);
+  EXPECT_NEAR(medio.pantalla_x, 32, 2);
+  EXPECT_NEAR(medio.pantalla_y, 24, 2);
+  // The phases add up to the stopwatch's last mark.
+  uint32_t suma = 0;
+  for (int i = 0; i < 10; ++i) suma += v.tiempos_fase_pintado[i];
+  EXPECT_EQ(suma, v.tiempos_fase_pintado[10]);
 }
 
 class ViewerPaintThreads : public VisorPintadoTest {};
