@@ -62,9 +62,10 @@ double TVisor_QuorvGPSPocket::Pick_Track_Point(TPointIG const& punto, TPuntoCoor
     referencia = vector2D(std::lround(p.x), std::lround(p.y));
   }
   TVecVuelos& tracks = datos->tracks;
-  for (int32_t t = 0; t < tracks.Count(); ++t) {
-    if (!tracks.hijos.Exists(t)) continue;
-    auto* track = static_cast<TVolGPS*>(&tracks.hijos[t]);
+  VectorP<TElementoGPS>& hijos = tracks.hijos;
+  for (int32_t t = hijos.Base(); t < hijos.Base() + hijos.Count(); ++t) {
+    if (!hijos.Exists(t) || hijos[t].Tipo_Obj() != TipoObj_Track) continue;
+    auto* track = static_cast<TVolGPS*>(&hijos[t]);
     if ((track->flags & TElementoGPS::kFlagVisible) == 0) continue;
     // The recording thread may be appending points.
     TThreadBlockElem bloqueo(track, BlockElem_Lectura);
@@ -81,9 +82,9 @@ double TVisor_QuorvGPSPocket::Pick_Track_Point(TPointIG const& punto, TPuntoCoor
     }
   }
   if (mejor >= 0.0 && mejor <= kDistanciaPick) return mejor;
-  for (int32_t t = 0; t < tracks.Count(); ++t) {
-    if (!tracks.hijos.Exists(t)) continue;
-    auto* track = static_cast<TVolGPS*>(&tracks.hijos[t]);
+  for (int32_t t = hijos.Base(); t < hijos.Base() + hijos.Count(); ++t) {
+    if (!hijos.Exists(t) || hijos[t].Tipo_Obj() != TipoObj_Track) continue;
+    auto* track = static_cast<TVolGPS*>(&hijos[t]);
     if ((track->flags & TElementoGPS::kFlagVisible) == 0) continue;
     TThreadBlockElem bloqueo(track, BlockElem_Lectura);
     int32_t const n = track->puntos.Count();

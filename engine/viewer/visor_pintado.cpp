@@ -402,9 +402,10 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
       TControlFlota& flota = datos->flota;
       // The replay draws its own track as it goes.
       bool const sin_primero = config.Modo_Animacion == 1 && flota.Is_Active_With_Selection();
-      for (int32_t i = sin_primero ? 1 : 0; i < datos->tracks.Count(); ++i) {
-        TElementoGPS* track = &datos->tracks.hijos[i];
-        if (track == nullptr) continue;
+      VectorP<TElementoGPS>& tracks = datos->tracks.hijos;
+      for (int32_t i = tracks.Base() + (sin_primero ? 1 : 0); i < tracks.Base() + tracks.Count(); ++i) {
+        if (!tracks.Exists(i)) continue;
+        TElementoGPS* track = &tracks[i];
         bool const marcado = estado == kEstadoEditando && track == datos->seleccionado;
         if (track->Tipo_Obj() != TipoObj_Track) {
           track->Pinta_Elemento(idc, marcado ? 2 : 1, TTemps64_UTC(), nullptr);
@@ -427,9 +428,11 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
       if (TListaGeoCodes* favoritos = flota.GetMyDestinations(0)) favoritos->Pinta(idc);
       Mark_Paint_Phase(kFaseFavoritos);
       paso = 7;
-      for (int32_t i = 0; i < datos->balizas.Count(); ++i) {
-        TElementoGPS* fichero = &datos->balizas.hijos[i];
-        if (fichero != nullptr && fichero->Tipo_Obj() == TipoObj_Balizas) {
+      VectorP<TElementoGPS>& ficheros = datos->balizas.hijos;
+      for (int32_t i = ficheros.Base(); i < ficheros.Base() + ficheros.Count(); ++i) {
+        if (!ficheros.Exists(i)) continue;
+        TElementoGPS* fichero = &ficheros[i];
+        if (fichero->Tipo_Obj() == TipoObj_Balizas) {
           static_cast<TBalizas*>(fichero)->Paint_Waypoints(idc, false, nullptr, nullptr);
         }
       }
