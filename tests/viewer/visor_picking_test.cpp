@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "engine/elements/thread_block_elem.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/geo/proyeccion.h"
+#include "engine/tracks/ruta.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
@@ -19,13 +23,27 @@ namespace {
 // A viewer whose ground under every pixel is one plausible coordinate (or none).
 class VisorPick : public TVisor_QuorvGPSPocket {
  public:
-  bool Screen_To_Ground(TPointIG const& /*pixel*/, TPuntoCoord& posicion) override {
+  bool Screen_To_Ground(TPointIG const& pixel, TPuntoCoord& posicion) override {
     if (!suelo) return false;
+    if (proyectado) return idc.PixelToCoord(pixel, posicion);
     posicion.Set_Position_Float(1.5f, 42.5f);
     return true;
   }
   bool suelo = true;
+  // The ground through the view's projection instead of one fixed coordinate.
+  bool proyectado = false;
 };
+
+TPuntoCoord UTM(double x, double y) {
+  TPuntoUTM u;
+  u.x = x;
+  u.y = y;
+  u.zona = 31;
+  u.banda = 'N';
+  TPuntoCoord p;
+  p.Set_UTM(u);
+  return p;
+}
 
 class VisorPicking : public quorv_test::MotorConVentana {
  protected:
@@ -120,6 +138,52 @@ TEST_F(VisorPicking, TracksArePickedByTheirDrawnPointsAndJoinedSegments) {
   v.indice_punto_seleccionado = 4;
   EXPECT_EQ(v.TVisor_QuorvGPS_Comun::Pick_At_Point(TPointIG(25, 54), id, false), nullptr);
   EXPECT_EQ(v.indice_punto_seleccionado, -1);
+}
+
+TEST_F(VisorPicking, WaypointsWinOverTracksAndAnEditedRoutesPointsComeFirst) {
+  VisorPick& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.UpdateView();
+  v.proyectado = true;
+  TPointIG centro;
+  ASSERT_TRUE(v.idc.CoordToPixel(UTM(400000.0, 4700000.0), centro));
+  TVolGPS* track = Track({{centro.x, centro.y}});
+  int64_t id = 7;
+  EXPECT_EQ(v.Pick_At_Point(centro, id, false), track);
+  EXPECT_EQ(id, 0);
+
+  auto* fichero = new TBalizas(&documento_->balizas);
+  ASSERT_TRUE(documento_->Add_Element(fichero));
+  fichero->flags |= TElementoGPS::kFlagVisible;
+  TBaliza* baliza = fichero->New_Waypoint();
+  baliza->posicion = UTM(400000.0, 4700000.0);
+  EXPECT_EQ(v.Pick_At_Point(centro, id, false), baliza);
+
+  // A route whose first leg runs under the point, its waypoints 20 px away on either side.
+  auto* ruta = new TRuta(&documento_->rutas);
+  ASSERT_TRUE(documento_->Add_Element(ruta));
+  ruta->flags |= TElementoGPS::kFlagVisible;
+  ruta->New_Waypoint()->posicion = UTM(399960.0, 4700000.0);
+  ruta->New_Waypoint()->posicion = UTM(400040.0, 4700000.0);
+  struct Caso {
+    int32_t estado;
+    TElementoGPS* esperado;
+  };
+  for (Caso const& k : {Caso{0, baliza}, Caso{13, ruta}, Caso{23, ruta}}) {
+    v.estado = k.estado;
+    v.seleccionado = track;
+    id = 5;
+    EXPECT_EQ(v.Pick_At_Point(centro, id, false), k.esperado) << k.estado;
+    if (k.esperado != ruta) continue;
+    // The leg's id, and the focus forgotten as the point index changed.
+    EXPECT_EQ(id, -1) << k.estado;
+    EXPECT_EQ(v.seleccionado, nullptr) << k.estado;
+  }
+  v.estado = 0;
 }
 
 class ViewerPickThreads : public VisorPicking {};
