@@ -498,6 +498,8 @@ void TVisor_QuorvGPSPocket::Paint_Hint() {
   if (idc.mode == kModoOpenGL) return;
   TPointIG punto;
   if (!idc.CoordToPixel(coordenada_pista, punto) || !idc.Punto_Visible(punto, 0.0f)) return;
+  TConfig& config = TConfig::Global();
+  idc.SetFont(static_cast<LOGFONTW&>(config.Balizas_Fuente), false);
   int const fondo = idc.SetBkMode(1);
   idc.SetBrush(TColorIG(255, 255, 0), 0);
   TRectIG rect(punto.x, punto.y, punto.x + 200, punto.y + 200);
@@ -510,4 +512,7 @@ void TVisor_QuorvGPSPocket::Paint_Hint() {
   TRectIG texto(rect.left + 1, rect.top + 2, rect.right - 1, rect.bottom - 2);
   idc.DrawTextW(texto_pista.c_str(), -1, texto, DT_WORDBREAK, 0);
   idc.SetBkMode(fondo);
+  idc.RestoreFont();
+  idc.RestoreBrush();
+  idc.RestorePen();
 }

@@ -409,6 +409,12 @@ TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
   ASSERT_NE(medio.pantalla_x, TPuntVol::kSinPantalla);
   EXPECT_NEAR(medio.pantalla_x, 32, 2);
   EXPECT_NEAR(medio.pantalla_y, 24, 2);
+  // A hint at the centre: a yellow box beside it.
+  v.texto_pista = "Hint";
+  v.coordenada_pista = UTM(400000.0, 4700000.0);
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_GT(app.Cuenta(En565(TColorIG(255, 255, 0))), 20);
+  v.texto_pista = "";
   // The phases add up to the stopwatch's last mark.
   uint32_t suma = 0;
   for (int i = 0; i < 10; ++i) suma += v.tiempos_fase_pintado[i];
