@@ -218,23 +218,36 @@ void TVisor_QuorvGPSPocket::RepintateI(IDC* dc_aplicacion, TRectIG const* rectan
   if (rectangulo != nullptr) idc.SelectClipRect(recorte);
   if (test_pintado) {
     test_pintado = false;
-    uint32_t const t0 = Ahora();
-    for (int32_t i = 0; i < 100; ++i) Paint(false);
-    uint32_t const t1 = Ahora();
-    for (int32_t i = 0; i < 100; ++i) Paint(false);
-    uint32_t const t2 = Ahora();
+    DString texto;
+    bool completo = false;
+    try {
+      IDC::polygon_switch = IDC::kPoligonosContorno;
+      uint32_t const t0 = Ahora();
+      for (int32_t i = 0; i < 100; ++i) Paint(false);
+      IDC::polygon_switch = IDC::kPoligonosRellenos;
+      uint32_t const t1 = Ahora();
+      for (int32_t i = 0; i < 100; ++i) Paint(false);
+      uint32_t const t2 = Ahora();
+      texto = "Test lines with polygons?\r\n ";
+      texto += "no polygons: t= ";
+      texto << (t1 - t0);
+      texto += "\r\n";
+      texto += "si polygons: t= ";
+      texto << (t2 - t1);
+      texto += "\r\n";
+      completo = true;
+    } catch (...) {
+      if (g_excepciones_repintado.fetch_add(1) < kRegistrosMaximos) {
+        RegistraComun("UndefException TVisor_QuorvGPSPocket::RepintateI", false);
+      }
+    }
+    // The switch is process-wide: left at outlines, every later frame would draw them.
+    IDC::polygon_switch = IDC::kPoligonosRellenos;
     idc.End3D();
-    DString texto = "Test lines with polygons?\r\n ";
-    texto += "no polygons: t= ";
-    texto << (t1 - t0);
-    texto += "\r\n";
-    texto += "si polygons: t= ";
-    texto << (t2 - t1);
-    texto += "\r\n";
     // The context draws into the application's buffer again before the box goes up.
     if (rectangulo != nullptr) idc.SelectClipRect(idc.GetClientRect());
     idc.Swap(*dc_aplicacion, false);
-    if (datos != nullptr) datos->MessageBox(texto.c_str(), TIdiomaDefGPS::Texto('E', 1).c_str(), 0, 0);
+    if (completo && datos != nullptr) datos->MessageBox(texto.c_str(), TIdiomaDefGPS::Texto('E', 1).c_str(), 0, 0);
     return;
   }
   idc.ClearLabels();
