@@ -110,7 +110,7 @@ void TVisor_QuorvGPSPocket::Cell_Repaint_Callback(void* contexto) {
   // Only one of the loader threads that find the wait over asks for the repaint.
   uint32_t esperado = fin;
   if (!visor->fin_ultimo_pintado.compare_exchange_strong(esperado, ahora)) return;
-  visor->ultimo_repintado_celda = ahora;
+  visor->ultimo_repintado_celda.store(ahora);
   // Only invalidates the window (or hands the request to the application), which any thread may do.
   visor->idc.Repaint(nullptr);
 }

@@ -231,7 +231,7 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Also written by the raster loader threads (the cell repaint), hence atomic.
   std::atomic<uint32_t> fin_ultimo_pintado{0};
   std::atomic<uint32_t> duracion_ultimo_pintado{0};
-  uint32_t ultimo_repintado_celda = 0;
+  std::atomic<uint32_t> ultimo_repintado_celda{0};
   bool pintado = false;
   TTransicionador3D transicionador;
   // Not owned: the object under focus, the element that positions the view and the element that

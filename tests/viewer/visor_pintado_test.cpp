@@ -454,6 +454,7 @@ TEST_F(ViewerPaintThreads, CellRepaintsAreSpacedAndNoneWhileContinuousRedrawIsOn
     total += k.repintados;
     EXPECT_EQ(registro_.repintados_hilos.load(), total) << k.avance << " " << k.continuo;
   }
+  EXPECT_EQ(v.ultimo_repintado_celda.load(), v.fin_ultimo_pintado.load());
 }
 
 }  // namespace
