@@ -83,6 +83,14 @@ bool Pasado(uint32_t desde, uint32_t ahora, uint32_t pausa, float factor, uint32
   return transcurrido > static_cast<uint32_t>(factor * static_cast<float>(duracion));
 }
 
+// The point-of-interest types tracked ahead: the setting's words, read as they stand now.
+bool Hay_Tipos_Poi(TConfig& config) {
+  DString const texto(config.DistToNext_Poi_Types.c_str());
+  Vector<DString> tipos(5, 4);
+  texto.Separa_En_Palabras(",", tipos, -1, false);
+  return tipos.Count() > 0;
+}
+
 }  // namespace
 
 void TVisor_QuorvGPSPocket::Reset_Paint_Logs_For_Testing() {
@@ -372,7 +380,7 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   if (idc.mode != kModoOpenGL && pintor_cielo != nullptr) pintor_cielo->Paint(idc);
 
   bool const velocimetro_visible = config.UseSpeedGadget_p;
-  if (velocimetro_visible || config.DistToNext_Poi_Types.Textos.Count() > 0) {
+  if (velocimetro_visible || Hay_Tipos_Poi(config)) {
     Update_Route_Points_Ahead();
     Fill_Speed_Gauge();
     velocimetro.Beep();

@@ -409,6 +409,11 @@ TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
   ASSERT_NE(medio.pantalla_x, TPuntVol::kSinPantalla);
   EXPECT_NEAR(medio.pantalla_x, 32, 2);
   EXPECT_NEAR(medio.pantalla_y, 24, 2);
+  // The chosen coordinate: a light red cross over it.
+  v.coordenada_elegida = UTM(400020.0, 4700010.0);
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_GT(app.Cuenta(En565(TColorIG(255, 128, 128))), 10);
+  v.coordenada_elegida = TPuntoCoord();
   // A hint at the centre: a yellow box beside it.
   v.texto_pista = "Hint";
   v.coordenada_pista = UTM(400000.0, 4700000.0);
