@@ -26,10 +26,16 @@ class VisorPick : public TVisor_QuorvGPSPocket {
   bool Screen_To_Ground(TPointIG const& pixel, TPuntoCoord& posicion) override {
     if (!suelo) return false;
     if (proyectado) return idc.PixelToCoord(pixel, posicion);
-    posicion.Set_Position_Float(1.5f, 42.5f);
+    if (fijo.Rellenado()) {
+      posicion = fijo;
+    } else {
+      posicion.Set_Position_Float(1.5f, 42.5f);
+    }
     return true;
   }
   bool suelo = true;
+  // The ground answered for every pixel when set.
+  TPuntoCoord fijo;
   // The ground through the view's projection instead of one fixed coordinate.
   bool proyectado = false;
 };
@@ -184,6 +190,29 @@ TEST_F(VisorPicking, WaypointsWinOverTracksAndAnEditedRoutesPointsComeFirst) {
     EXPECT_EQ(v.seleccionado, nullptr) << k.estado;
   }
   v.estado = 0;
+}
+
+TEST_F(VisorPicking, InTheThreeDimensionalViewTheProjectedGroundPointIsTheReference) {
+  VisorPick& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  v.idc.mode = 2;
+  // Drawn somewhere on screen; its projected position is what counts here.
+  TVolGPS* track = Track({{5, 5}});
+  track->puntos[0].proyectado_x = 400000.0f;
+  track->puntos[0].proyectado_y = 4700000.0f;
+  struct Caso {
+    double dx, dy;
+    bool acierto;
+  };
+  for (Caso const& k : {Caso{5.0, 4.0, true}, Caso{6.0, 5.0, false}}) {
+    v.fijo = UTM(400000.0 + k.dx, 4700000.0 + k.dy);
+    int64_t id = 7;
+    EXPECT_EQ(v.Pick_At_Point(TPointIG(90, 90), id, false) == track, k.acierto) << k.dx << "," << k.dy;
+  }
+  v.idc.mode = 0;
 }
 
 class ViewerPickThreads : public VisorPicking {};
