@@ -341,9 +341,12 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   float const tilt_antes = idc.tilt;
   float const rotacion_antes = idc.rotation;
   idc.UpdateView();
+  // The painters leave out what lies outside the visible area, so it follows the matrices.
+  idc.ComputeVisibleArea();
   Adjust_3D_Height_Range();
   if (idc.mode == kModoOpenGL && (std::abs(idc.tilt - tilt_antes) > 0.1f || std::abs(idc.rotation - rotacion_antes) > 1.0f)) {
     idc.UpdateView();
+    idc.ComputeVisibleArea();
   }
 
   bool const nocturna = config.Vision_Nocturna != 0;
