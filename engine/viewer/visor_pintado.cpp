@@ -310,12 +310,22 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   }
   bool const moviendo = idc.IsInteracting();
   if (para_aplicacion) idc.reduced_drawing = 1;
+  // Every way out gives the drawing byte its moving answer back, so that a frame that stops early
+  // does not leave the next ones drawing in a hurry.
+  auto fin_frame = [&] {
+    duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
+    if (idc.mode == kModoOpenGL) idc.End3D();
+    if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
+  };
   if (idc.terrain != nullptr) idc.terrain->presupuesto.Reset();
   idc.ResetTimer();
   pintado = true;
 
   if (idc.mode == kModoOpenGL) {
-    if (idc.view_width < 0.0f) return;
+    if (idc.view_width < 0.0f) {
+      fin_frame();
+      return;
+    }
     DString error;
     // The setting is only the driver's configuration text: the GL libraries loaded are always the
     // system's own, never one a settings value names.
@@ -351,7 +361,10 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
 
   bool const nocturna = config.Vision_Nocturna != 0;
   idc.Clear(nocturna ? TColorIG(0, 0, 0) : static_cast<TColorIG>(config.Color_Fondo_Mapa_tn));
-  if (idc.GetProjection() == nullptr) return;
+  if (idc.GetProjection() == nullptr) {
+    fin_frame();
+    return;
+  }
 
   if (idc.mode == kModoOpenGL) {
     if (pintor_cielo != nullptr) pintor_cielo->Paint(idc);
@@ -393,9 +406,7 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
     }
   }
 
-  duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
-  if (idc.mode == kModoOpenGL) idc.End3D();
-  if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
+  fin_frame();
   if (idc.IsAnimating()) Start_CPU100_Mode();
 }
 

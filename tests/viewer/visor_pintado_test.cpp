@@ -299,6 +299,10 @@ TEST_F(VisorPintadoTest, RepaintDrawsTheBackgroundIntoTheApplicationsBufferAndGi
   v.RepintateI(&app.dc, nullptr, false);
   EXPECT_EQ(app.Cuenta(0), 48 * 32);
   config.Vision_Nocturna = 0;
+  // Drawn for the application while nothing moves: the frame ends drawing in full again.
+  v.idc.reduced_drawing = 0;
+  v.RepintateI(&app.dc, nullptr, true);
+  EXPECT_EQ(v.idc.reduced_drawing, 0);
   EXPECT_EQ(app.dc.hdc, hdc);
   EXPECT_EQ(app.dc.double_buffer, doble);
 
