@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
@@ -312,11 +313,19 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   if (para_aplicacion) idc.reduced_drawing = 1;
   // Every way out gives the drawing byte its moving answer back, so that a frame that stops early
   // does not leave the next ones drawing in a hurry.
-  auto fin_frame = [&] {
+  bool terminado = false;
+  std::function<void()> fin_frame = [&] {
+    if (terminado) return;
+    terminado = true;
     duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
     if (idc.mode == kModoOpenGL) idc.End3D();
     if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
   };
+  // Also when a drawer throws.
+  struct TFinFrame {
+    std::function<void()>& f;
+    ~TFinFrame() { f(); }
+  } guardia{fin_frame};
   if (idc.terrain != nullptr) idc.terrain->presupuesto.Reset();
   idc.ResetTimer();
   pintado = true;
