@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
@@ -23,6 +24,7 @@
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/pinta_mapas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/lista_geo_codes.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/tick_count.h"
@@ -60,6 +62,11 @@ constexpr int32_t kEstadoSinMoviles = 20;
 constexpr int32_t kTipoFuenteReplay = 3;
 constexpr int32_t kPerfilExento = 2;
 constexpr int32_t kModoOpenGL = 2;
+// The current mobile's fields the speed gauge shows.
+constexpr TEnumCampo kCampoVelocidad = 21;
+constexpr TEnumCampo kCampoLimiteCalle = 99;
+constexpr TEnumCampo kCampoLimiteItem = 352;
+constexpr TEnumCampo kCampoDistanciaItem = 351;
 
 TColorIG const kColorCruzElegida(255, 128, 128);
 constexpr int32_t kTamCruzElegida = 10;
@@ -75,6 +82,14 @@ bool Pasado(uint32_t desde, uint32_t ahora, uint32_t pausa, float factor, uint32
   uint32_t const transcurrido = plat::TickElapsed(desde, ahora);
   if (transcurrido <= pausa) return false;
   return transcurrido > static_cast<uint32_t>(factor * static_cast<float>(duracion));
+}
+
+// The point-of-interest types tracked ahead: the setting's words, read as they stand now.
+bool Hay_Tipos_Poi(TConfig& config) {
+  DString const texto(config.DistToNext_Poi_Types.c_str());
+  Vector<DString> tipos(5, 4);
+  texto.Separa_En_Palabras(",", tipos, -1, false);
+  return tipos.Count() > 0;
 }
 
 }  // namespace
@@ -104,7 +119,7 @@ void TVisor_QuorvGPSPocket::Cell_Repaint_Callback(void* contexto) {
   // Only one of the loader threads that find the wait over asks for the repaint.
   uint32_t esperado = fin;
   if (!visor->fin_ultimo_pintado.compare_exchange_strong(esperado, ahora)) return;
-  visor->ultimo_repintado_celda = ahora;
+  visor->ultimo_repintado_celda.store(ahora);
   // Only invalidates the window (or hands the request to the application), which any thread may do.
   visor->idc.Repaint(nullptr);
 }
@@ -212,23 +227,36 @@ void TVisor_QuorvGPSPocket::RepintateI(IDC* dc_aplicacion, TRectIG const* rectan
   if (rectangulo != nullptr) idc.SelectClipRect(recorte);
   if (test_pintado) {
     test_pintado = false;
-    uint32_t const t0 = Ahora();
-    for (int32_t i = 0; i < 100; ++i) Paint(false);
-    uint32_t const t1 = Ahora();
-    for (int32_t i = 0; i < 100; ++i) Paint(false);
-    uint32_t const t2 = Ahora();
+    DString texto;
+    bool completo = false;
+    try {
+      IDC::polygon_switch = IDC::kPoligonosContorno;
+      uint32_t const t0 = Ahora();
+      for (int32_t i = 0; i < 100; ++i) Paint(false);
+      IDC::polygon_switch = IDC::kPoligonosRellenos;
+      uint32_t const t1 = Ahora();
+      for (int32_t i = 0; i < 100; ++i) Paint(false);
+      uint32_t const t2 = Ahora();
+      texto = "Test lines with polygons?\r\n ";
+      texto += "no polygons: t= ";
+      texto << (t1 - t0);
+      texto += "\r\n";
+      texto += "si polygons: t= ";
+      texto << (t2 - t1);
+      texto += "\r\n";
+      completo = true;
+    } catch (...) {
+      if (g_excepciones_repintado.fetch_add(1) < kRegistrosMaximos) {
+        RegistraComun("UndefException TVisor_QuorvGPSPocket::RepintateI", false);
+      }
+    }
+    // The switch is process-wide: left at outlines, every later frame would draw them.
+    IDC::polygon_switch = IDC::kPoligonosRellenos;
     idc.End3D();
-    DString texto = "Test lines with polygons?\r\n ";
-    texto += "no polygons: t= ";
-    texto << (t1 - t0);
-    texto += "\r\n";
-    texto += "si polygons: t= ";
-    texto << (t2 - t1);
-    texto += "\r\n";
     // The context draws into the application's buffer again before the box goes up.
     if (rectangulo != nullptr) idc.SelectClipRect(idc.GetClientRect());
     idc.Swap(*dc_aplicacion, false);
-    if (datos != nullptr) datos->MessageBox(texto.c_str(), TIdiomaDefGPS::Texto('E', 1).c_str(), 0, 0);
+    if (completo && datos != nullptr) datos->MessageBox(texto.c_str(), TIdiomaDefGPS::Texto('E', 1).c_str(), 0, 0);
     return;
   }
   idc.ClearLabels();
@@ -283,12 +311,30 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   }
   bool const moviendo = idc.IsInteracting();
   if (para_aplicacion) idc.reduced_drawing = 1;
+  // Every way out gives the drawing byte its moving answer back, so that a frame that stops early
+  // does not leave the next ones drawing in a hurry.
+  bool terminado = false;
+  std::function<void()> fin_frame = [&] {
+    if (terminado) return;
+    terminado = true;
+    duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
+    if (idc.mode == kModoOpenGL) idc.End3D();
+    if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
+  };
+  // Also when a drawer throws.
+  struct TFinFrame {
+    std::function<void()>& f;
+    ~TFinFrame() { f(); }
+  } guardia{fin_frame};
   if (idc.terrain != nullptr) idc.terrain->presupuesto.Reset();
   idc.ResetTimer();
   pintado = true;
 
   if (idc.mode == kModoOpenGL) {
-    if (idc.view_width < 0.0f) return;
+    if (idc.view_width < 0.0f) {
+      fin_frame();
+      return;
+    }
     DString error;
     // The setting is only the driver's configuration text: the GL libraries loaded are always the
     // system's own, never one a settings value names.
@@ -314,14 +360,20 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   float const tilt_antes = idc.tilt;
   float const rotacion_antes = idc.rotation;
   idc.UpdateView();
+  // The painters leave out what lies outside the visible area, so it follows the matrices.
+  idc.ComputeVisibleArea();
   Adjust_3D_Height_Range();
   if (idc.mode == kModoOpenGL && (std::abs(idc.tilt - tilt_antes) > 0.1f || std::abs(idc.rotation - rotacion_antes) > 1.0f)) {
     idc.UpdateView();
+    idc.ComputeVisibleArea();
   }
 
   bool const nocturna = config.Vision_Nocturna != 0;
   idc.Clear(nocturna ? TColorIG(0, 0, 0) : static_cast<TColorIG>(config.Color_Fondo_Mapa_tn));
-  if (idc.GetProjection() == nullptr) return;
+  if (idc.GetProjection() == nullptr) {
+    fin_frame();
+    return;
+  }
 
   if (idc.mode == kModoOpenGL) {
     if (pintor_cielo != nullptr) pintor_cielo->Paint(idc);
@@ -352,13 +404,18 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   }
   if (idc.mode != kModoOpenGL && pintor_cielo != nullptr) pintor_cielo->Paint(idc);
 
-  if (static_cast<bool>(config.UseSpeedGadget_p) || config.DistToNext_Poi_Types.Textos.Count() > 0) {
+  bool const velocimetro_visible = config.UseSpeedGadget_p;
+  if (velocimetro_visible || Hay_Tipos_Poi(config)) {
     Update_Route_Points_Ahead();
+    Fill_Speed_Gauge();
+    velocimetro.Beep();
+    if (estado != kEstadoSinMoviles && velocimetro_visible) {
+      if (idc.mode == kModoOpenGL) idc.End3D();
+      velocimetro.Paint(idc, TRectIG(cliente.right - 60, cliente.top + 50, cliente.right - 10, cliente.bottom - 30));
+    }
   }
 
-  duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
-  if (idc.mode == kModoOpenGL) idc.End3D();
-  if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
+  fin_frame();
   if (idc.IsAnimating()) Start_CPU100_Mode();
 }
 
@@ -389,11 +446,20 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
       TControlFlota& flota = datos->flota;
       // The replay draws its own track as it goes.
       bool const sin_primero = config.Modo_Animacion == 1 && flota.Is_Active_With_Selection();
-      for (int32_t i = sin_primero ? 1 : 0; i < datos->tracks.Count(); ++i) {
-        TElementoGPS* track = &datos->tracks.hijos[i];
-        if (track == nullptr) continue;
+      VectorP<TElementoGPS>& tracks = datos->tracks.hijos;
+      for (int32_t i = tracks.Base() + (sin_primero ? 1 : 0); i < tracks.Base() + tracks.Count(); ++i) {
+        if (!tracks.Exists(i)) continue;
+        TElementoGPS* track = &tracks[i];
         bool const marcado = estado == kEstadoEditando && track == datos->seleccionado;
-        track->Pinta_Elemento(idc, marcado ? 2 : 1, TTemps64_UTC(), nullptr);
+        if (track->Tipo_Obj() != TipoObj_Track) {
+          track->Pinta_Elemento(idc, marcado ? 2 : 1, TTemps64_UTC(), nullptr);
+          continue;
+        }
+        TTrackPaintParams parametros_track;
+        // Picking finds the points where this drawing put them.
+        parametros_track.guarda_pantalla = true;
+        if (marcado) parametros_track.flags = 1;
+        static_cast<TVolGPS*>(track)->Paint(idc, parametros_track);
       }
       Mark_Paint_Phase(kFaseTracks);
       paso = 4;
@@ -406,9 +472,11 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
       if (TListaGeoCodes* favoritos = flota.GetMyDestinations(0)) favoritos->Pinta(idc);
       Mark_Paint_Phase(kFaseFavoritos);
       paso = 7;
-      for (int32_t i = 0; i < datos->balizas.Count(); ++i) {
-        TElementoGPS* fichero = &datos->balizas.hijos[i];
-        if (fichero != nullptr && fichero->Tipo_Obj() == TipoObj_Balizas) {
+      VectorP<TElementoGPS>& ficheros = datos->balizas.hijos;
+      for (int32_t i = ficheros.Base(); i < ficheros.Base() + ficheros.Count(); ++i) {
+        if (!ficheros.Exists(i)) continue;
+        TElementoGPS* fichero = &ficheros[i];
+        if (fichero->Tipo_Obj() == TipoObj_Balizas) {
           static_cast<TBalizas*>(fichero)->Paint_Waypoints(idc, false, nullptr, nullptr);
         }
       }
@@ -445,12 +513,37 @@ void TVisor_QuorvGPSPocket::Paint_Layers() {
   }
 }
 
+void TVisor_QuorvGPSPocket::Fill_Speed_Gauge() {
+  TDatosMovilMovingMap* movil = datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr;
+  if (movil == nullptr) {
+    velocimetro.Reset();
+    return;
+  }
+  auto entero = [&](TEnumCampo campo) {
+    TValCampo valor;
+    return movil->Retorna_Val_Campo_Global(campo, valor, true, false) ? valor.AsInteger() : 0;
+  };
+  velocimetro.velocidad = entero(kCampoVelocidad);
+  velocimetro.limite_calle = entero(kCampoLimiteCalle);
+  velocimetro.limite_item = entero(kCampoLimiteItem);
+  TValCampo distancia;
+  if (movil->Retorna_Val_Campo_Global(kCampoDistanciaItem, distancia, true, true)) {
+    velocimetro.etiqueta = distancia.texto;
+    velocimetro.distancia_item = distancia.AsInteger();
+  } else {
+    velocimetro.etiqueta = "";
+    velocimetro.distancia_item = 0;
+  }
+}
+
 void TVisor_QuorvGPSPocket::Paint_Status_Box(TRectIG const& caja) { (void)caja; }
 
 void TVisor_QuorvGPSPocket::Paint_Hint() {
   if (idc.mode == kModoOpenGL) return;
   TPointIG punto;
   if (!idc.CoordToPixel(coordenada_pista, punto) || !idc.Punto_Visible(punto, 0.0f)) return;
+  TConfig& config = TConfig::Global();
+  idc.SetFont(static_cast<LOGFONTW&>(config.Balizas_Fuente), false);
   int const fondo = idc.SetBkMode(1);
   idc.SetBrush(TColorIG(255, 255, 0), 0);
   TRectIG rect(punto.x, punto.y, punto.x + 200, punto.y + 200);
@@ -463,4 +556,7 @@ void TVisor_QuorvGPSPocket::Paint_Hint() {
   TRectIG texto(rect.left + 1, rect.top + 2, rect.right - 1, rect.bottom - 2);
   idc.DrawTextW(texto_pista.c_str(), -1, texto, DT_WORDBREAK, 0);
   idc.SetBkMode(fondo);
+  idc.RestoreFont();
+  idc.RestoreBrush();
+  idc.RestorePen();
 }

@@ -32,6 +32,7 @@ class TSessionProfile;
 class TSkyPainter;
 class TThreadDetallado;
 class TThreadRouting;
+class TVectorComandas;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -88,6 +89,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)milisegundos;
     return false;
   }
+  // The context menu of a long press on the map or on an element (null: the map): emptied, then the
+  // general entries unless flag 2 asks for the element's own only, then the element's own entries.
+  // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
+  virtual bool Get_Popup_Menu(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TElementoGPS* elemento);
   virtual bool Reserved_13() { return false; }
   // Removes the element from the loaded data; true when it was removed. The common deletion comes
   // with the closing of loaded data; until then nothing is removed here.
@@ -143,6 +148,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Is_CPU100_Mode() = 0;
   // The parent window of the viewer's dialogs.
   virtual HWND Get_Parent_Window() = 0;
+  // The object under a screen point: `id` comes in holding the caller's previous sub-object and goes
+  // out with the new one; `excluir` leaves waypoints, mobiles and route points out. Null for none.
+  // The common viewer picks nothing: it only forgets the focused object's point.
+  virtual TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir);
   virtual void Reserved_44() {}
   // Called before some element commands.
   virtual void Reserved_45() {}
@@ -407,7 +416,7 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Also written by the raster loader threads (the cell repaint), hence atomic.
   std::atomic<uint32_t> fin_ultimo_pintado{0};
   std::atomic<uint32_t> duracion_ultimo_pintado{0};
-  uint32_t ultimo_repintado_celda = 0;
+  std::atomic<uint32_t> ultimo_repintado_celda{0};
   bool pintado = false;
   TTransicionador3D transicionador;
   // Not owned: the object under focus, the element that positions the view and the element that
@@ -480,4 +489,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // ---- The view after data changed (visor_vista.cpp) ----
   // While set, Refresh_View does nothing.
   bool refresco_suspendido = false;
+  // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
+  // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
+  // route editing, -1 - leg.
+  int32_t indice_punto_seleccionado = -1;
+  // How long the last pick took, in seconds.
+  double duracion_pick = 0.0;
 };

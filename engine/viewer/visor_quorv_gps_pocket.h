@@ -13,6 +13,7 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_dirodu_rud.h"
 #include "engine/graphics/imagen_ig.h"
+#include "engine/navigation/speed_limit_gauge.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
@@ -170,6 +171,17 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // The document's file opener: opens the file in the calling thread.
   static TElementoGPS* Abre_Para_Documento(void* visor, char const* nombre);
 
+  // ---- Picking (visor_picking.cpp) ----
+  static constexpr double kDistanciaPick = 10.0;
+  static constexpr double kDistanciaMarco = 4.0;
+  // Tracks with this many points or more are not searched for segments.
+  static constexpr int32_t kMaxPuntosSegmentos = 10000;
+  TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir) override;
+  // The nearest drawn point of the visible tracks to the reference (|dx| + |dy|), and when none lies
+  // within 10 px, the nearest joined segment; the distance (-1 none), the track's and point's indices.
+  double Pick_Track_Point(TPointIG const& punto, TPuntoCoord const& posicion, int32_t& indice_track,
+                          int32_t& indice_punto);
+
   // ---- Painting and the repaint gate (visor_pintado.cpp) ----
   // Once the view has been painted, marks the view for an update; then asks the embedded context to
   // repaint (default options: the window is invalidated; `now`: painted at once).
@@ -207,6 +219,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Paint_Status_Box(TRectIG const& caja);
   // The hint text at its map position, in plan views only.
   void Paint_Hint();
+  // The speed gauge's values from the current mobile's fields.
+  void Fill_Speed_Gauge();
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
@@ -303,6 +317,7 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // A hint shown at a map position (empty: none).
   DString texto_pista;
   TPuntoCoord coordenada_pista;
+  TSpeedLimitGauge velocimetro;
   // When the keep-alive last ran (0: never).
   uint32_t ultimo_actu_pantalla = 0;
   bool actu_pantalla_hecho = false;

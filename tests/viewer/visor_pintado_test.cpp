@@ -18,7 +18,9 @@
 #include "engine/facade/display_power.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/graphics/zoom_scrolls.h"
+#include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
@@ -297,6 +299,10 @@ TEST_F(VisorPintadoTest, RepaintDrawsTheBackgroundIntoTheApplicationsBufferAndGi
   v.RepintateI(&app.dc, nullptr, false);
   EXPECT_EQ(app.Cuenta(0), 48 * 32);
   config.Vision_Nocturna = 0;
+  // Drawn for the application while nothing moves: the frame ends drawing in full again.
+  v.idc.reduced_drawing = 0;
+  v.RepintateI(&app.dc, nullptr, true);
+  EXPECT_EQ(v.idc.reduced_drawing, 0);
   EXPECT_EQ(app.dc.hdc, hdc);
   EXPECT_EQ(app.dc.double_buffer, doble);
 
@@ -340,6 +346,118 @@ TEST_F(VisorPintadoTest, SlowPaintIsLoggedWithItsPhaseTimes) {
   EXPECT_NE(quorv_test::Engine_Log_Text().find("SlowPaints s0,m0,t0,r0,i0,d0,w0,t0,m0,n3001\n"), std::string::npos);
 }
 
+TEST_F(VisorPintadoTest, OpenGLThatCannotStartFallsBackToThePlanViewAndIsLoggedThreeTimes) {
+  VisorPintado& v = *visor_;
+  Buffer app(16, 16);
+  for (int i = 0; i < 4; ++i) {
+    // The application's buffer is a plain rasterizer buffer: no OpenGL kind to start on.
+    v.idc.mode = 2;
+    v.RepintateI(&app.dc, nullptr, false);
+    EXPECT_EQ(v.idc.mode, 0);
+  }
+  std::string const log = quorv_test::Engine_Log_Text();
+  size_t n = 0;
+  for (size_t p = log.find("Error, canceling OpenGL\r\nOpenGL-IDC config error"); p != std::string::npos;
+       p = log.find("Error, canceling OpenGL\r\nOpenGL-IDC config error", p + 1)) {
+    ++n;
+  }
+  EXPECT_EQ(n, 3u);
+}
+
+TEST_F(VisorPintadoTest, EveryFrameGivesTheTerrainBudgetBack) {
+  VisorPintado& v = *visor_;
+  Buffer app(16, 16);
+  v.idc.terrain = &v;
+  v.presupuesto.usados = 120;
+  v.presupuesto.pasos = 2;
+  EXPECT_FALSE(v.presupuesto.Start());
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_EQ(v.presupuesto.usados, 0u);
+  EXPECT_EQ(v.presupuesto.pasos, 0);
+  EXPECT_FALSE(v.presupuesto.agotado);
+  EXPECT_TRUE(v.presupuesto.Start());
+  v.idc.terrain = nullptr;
+}
+
+TPuntoCoord UTM(double x, double y) {
+  TPuntoUTM u;
+  u.x = x;
+  u.y = y;
+  u.zona = 31;
+  u.banda = 'N';
+  TPuntoCoord p;
+  p.Set_UTM(u);
+  return p;
+}
+
+TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
+  VisorPintado& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  Buffer app(64, 48);
+  v.idc.view_width = 64;
+  v.idc.view_height = 48;
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  auto* track = new TVolGPS(&documento_->tracks);
+  ASSERT_TRUE(documento_->Add_Element(track));
+  track->flags |= TElementoGPS::kFlagVisible;
+  for (int i = -4; i <= 4; ++i) track->puntos.New_Item().posicion = UTM(400000.0 + 10.0 * i, 4700000.0);
+  track->Rebuild_Extent();
+  uint16_t const fondo = En565(static_cast<TColorIG>(TConfig::Global().Color_Fondo_Mapa_tn));
+  v.RepintateI(&app.dc, nullptr, false);
+  // The track crosses the view: some pixels are not background, and its points have their pixels.
+  EXPECT_LT(app.Cuenta(fondo), 64 * 48);
+  TPuntVol const& medio = track->puntos[4];
+  ASSERT_NE(medio.pantalla_x, TPuntVol::kSinPantalla);
+  EXPECT_NEAR(medio.pantalla_x, 32, 2);
+  EXPECT_NEAR(medio.pantalla_y, 24, 2);
+  // The chosen coordinate: a light red cross over it.
+  v.coordenada_elegida = UTM(400020.0, 4700010.0);
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_GT(app.Cuenta(En565(TColorIG(255, 128, 128))), 10);
+  v.coordenada_elegida = TPuntoCoord();
+  // A hint at the centre: a yellow box beside it.
+  v.texto_pista = "Hint";
+  v.coordenada_pista = UTM(400000.0, 4700000.0);
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_GT(app.Cuenta(En565(TColorIG(255, 255, 0))), 20);
+  v.texto_pista = "";
+  // The phases add up to the stopwatch's last mark.
+  uint32_t suma = 0;
+  for (int i = 0; i < 10; ++i) suma += v.tiempos_fase_pintado[i];
+  EXPECT_EQ(suma, v.tiempos_fase_pintado[10]);
+}
+
+// An element in the track collection whose drawing fails.
+class ElementoQueFalla : public TElementoGPS {
+ public:
+  ElementoQueFalla() : TElementoGPS(TipoObj_Generico, nullptr) {}
+  void Pinta_Elemento(IDCcoord&, int32_t, TTemps64_UTC, TParamsSubTDib*) override { throw std::runtime_error("drawer"); }
+};
+
+TEST_F(VisorPintadoTest, LayerThatThrowsIsLoggedWithItsStepAndTheBufferIsGivenBack) {
+  VisorPintado& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  Buffer app(32, 32);
+  HDC const hdc = app.dc.hdc;
+  v.idc.view_width = 32;
+  v.idc.view_height = 32;
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  documento_->tracks.Insert_Child(new ElementoQueFalla(), -1);
+  v.idc.reduced_drawing = 0;
+  v.RepintateI(&app.dc, nullptr, true);
+  EXPECT_EQ(app.dc.hdc, hdc);
+  EXPECT_EQ(v.idc.reduced_drawing, 0);
+  std::string const log = quorv_test::Engine_Log_Text();
+  EXPECT_NE(log.find("UEx: ECO-3\n"), std::string::npos);
+  EXPECT_NE(log.find("UndefException TVisor_QuorvGPSPocket::RepintateI"), std::string::npos);
+}
+
 class ViewerPaintThreads : public VisorPintadoTest {};
 
 TEST_F(ViewerPaintThreads, CellRepaintsAreSpacedAndNoneWhileContinuousRedrawIsOn) {
@@ -373,6 +491,7 @@ TEST_F(ViewerPaintThreads, CellRepaintsAreSpacedAndNoneWhileContinuousRedrawIsOn
     total += k.repintados;
     EXPECT_EQ(registro_.repintados_hilos.load(), total) << k.avance << " " << k.continuo;
   }
+  EXPECT_EQ(v.ultimo_repintado_celda.load(), v.fin_ultimo_pintado.load());
 }
 
 }  // namespace
