@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/elements/thread_block_elem.h"
+#include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/display_power.h"
@@ -347,6 +348,25 @@ TEST_F(MovingMap, AReplayedTrackGetsItsFixButNoStep) {
   ASSERT_NE(propio, nullptr);
   fix.Time += 1.0;
   EXPECT_FALSE(visor.Nuevo_Punto_Moving_Map(propio, true, fix, false));
+}
+
+// A go-to waypoint that neither the mobile nor the document holds is dropped and logged; the mobile's
+// own next-waypoint copy stays.
+TEST_F(MovingMap, AGoToWaypointNobodyHoldsIsDropped) {
+  TDatosMovilMovingMap* propio = documento->flota.Ensure_Own_Mobile();
+  ASSERT_NE(propio, nullptr);
+  TBaliza suelta(nullptr);
+  propio->objetivo = &suelta;
+  {
+    TRegistraGPS registro;
+    visor.Check_Goto_Waypoint();
+  }
+  EXPECT_EQ(propio->objetivo, nullptr);
+  EXPECT_NE(Registro().find("movil->BalizaGoto = WRONG!"), std::string::npos);
+  propio->copia_siguiente = std::make_unique<TBaliza>(nullptr);
+  propio->objetivo = propio->copia_siguiente.get();
+  visor.Check_Goto_Waypoint();
+  EXPECT_EQ(propio->objetivo, propio->copia_siguiente.get());
 }
 
 // The automatic zoom of on-road mode: 1/a standing, 1/b at 100 km/h, fallbacks below 0.001.
