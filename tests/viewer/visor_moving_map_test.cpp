@@ -20,6 +20,7 @@
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/datos_movil_play_track.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/message_beep.h"
 #include "platform/tick_count.h"
@@ -128,6 +129,8 @@ class MovingMap : public mapa_test::MapaTest {
     delete documento;
     TConfig::Global().CenterMode_MovingMap = 2;
     TConfig::Global().OffRoadOnRoadMode = 0;
+    // The fixes wrote the last position, from which the engine's start sets the night colours.
+    TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
     mapa_test::MapaTest::TearDown();
   }
   // A loaded UTM map of 200 x 200 pixels of `paso` metres; the view takes its projection, a map
@@ -323,6 +326,31 @@ TEST_F(MovingMap, ANullMobileOnlyStampsTheTime) {
   EXPECT_FALSE(visor.Nuevo_Punto_Moving_Map(nullptr, true, fix, true));
   EXPECT_TRUE(antes < documento->flota.Last_Data_Time() || antes.Is_Null());
   EXPECT_FALSE(documento->flota.Last_Data_Time().Is_Null());
+}
+
+// A replayed track's object takes its fix without the moving-map step; without the step flag the
+// answer is false even for a fix that was taken.
+TEST_F(MovingMap, AReplayedTrackGetsItsFixButNoStep) {
+  auto* replay = new TDatosMovilMovingMapPlayTrack(documento, nullptr, 1.0f);
+  documento->flota.Anyade_Movil(replay);
+  documento->flota.Select_Mobile(replay);
+  replay->activo = true;
+  TDatosGPSActual fix;
+  fix.Position.Set_Grados(TPuntoGrados(1.52, 42.50, 1000.0f));
+  fix.Position_Valid = true;
+  fix.Status = 1;
+  fix.Time.Set_Ahora();
+  visor.Nuevo_Punto_Moving_Map(replay, true, fix, true);
+  EXPECT_EQ(visor.alarmas, 0);
+  {
+    TThreadBlockElem lectura(replay, BlockElem_Lectura);
+    EXPECT_TRUE(replay->ultimo_fix.Position_Valid);
+  }
+  TDatosMovilMovingMap* propio = documento->flota.Ensure_Own_Mobile();
+  ASSERT_NE(propio, nullptr);
+  fix.Time += 1.0;
+  EXPECT_FALSE(visor.Nuevo_Punto_Moving_Map(propio, true, fix, false));
+  replay->Deactivate();
 }
 
 // A go-to waypoint that neither the mobile nor the document holds is dropped and logged; the mobile's

@@ -49,6 +49,8 @@ class VisorMovingMapThreads : public movil_prueba::Entorno {
   void TearDown() override {
     TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
     TConfig::Global().Time_To_Recalc_OnRoad = 4;
+    // The fixes wrote the last position, from which the engine's start sets the night colours.
+    TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
     movil_prueba::Entorno::TearDown();
   }
 };

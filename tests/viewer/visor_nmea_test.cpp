@@ -146,6 +146,8 @@ TEST(VisorNMEA, HandedOverSentencesMoveTheMobileAndBadOnesAreDropped) {
 
   visor.Shutdown();
   delete documento;
+  // The fixes wrote the last position, from which the engine's start sets the night colours.
+  TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
 }
 
 }  // namespace
