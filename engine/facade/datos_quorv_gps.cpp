@@ -28,6 +28,8 @@
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/thread_detallado.h"
+#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/track_time_query.h"
@@ -93,6 +95,9 @@ TDatos_QuorvGPS::TDatos_QuorvGPS(TElementoGPS* padre)
 }
 
 TDatos_QuorvGPS::~TDatos_QuorvGPS() {
+  // The workers hold routes of the document: they stop before anything is deleted.
+  thread_routing.reset();
+  thread_detallado.reset();
   maps.Catalogue = nullptr;
   delete indice;
   indice = nullptr;
@@ -706,8 +711,10 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
       cambiado = true;
     }
   }
-  // The route detailing thread comes with the viewer; until then it is never busy.
-  if (reproducido == track_replay && reloj_replay.Unix_Seconds() > linea->End_Time().Unix_Seconds()) {
+  // The end is not judged while the route being detailed may still change the line's times.
+  bool const detallando = thread_detallado != nullptr && thread_detallado->Busy();
+  bool const propio = reproducido == track_replay || (ruta_simulada != nullptr && reproducido == ruta_simulada);
+  if (propio && !detallando && reloj_replay.Unix_Seconds() > linea->End_Time().Unix_Seconds()) {
     if (!linea->Is_Route()) {
       reloj_replay = linea->Start_Time();
     } else {
@@ -754,6 +761,7 @@ void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {
   flota.Forget_Element(e);
   if (seleccionado == e) seleccionado = nullptr;
   if (static_cast<TElementoGPS*>(track_replay) == e) track_replay = nullptr;
+  if (static_cast<TElementoGPS*>(ruta_simulada) == e) ruta_simulada = nullptr;
 }
 
 void TDatos_QuorvGPS_Pocket::Invalidate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -32,6 +33,8 @@ class TPuntoCoord;
 class TRectCoord;
 class TRelieve;
 class TRuta;
+class TThreadDetallado;
+class TThreadRouting;
 class TTrackRutaBase;
 class TVisor_QuorvGPSPocket;
 class TVolGPS;
@@ -283,6 +286,16 @@ class QUORV_API TDatos_QuorvGPS {
   HWND hWnd = nullptr;
   TFuncAbreArchivo funcion_abre_archivo = nullptr;
   void* usuario_abre_archivo = nullptr;
+
+  // ---- Playback and the route workers (the viewer's destinations and playback) ----
+  // Playing forward at normal speed: a flag of the playback state only (the rate is the plain one);
+  // the rewinding byte above stays the rewinding one.
+  uint8_t replay_adelante = 0;
+  // The route a simulation plays (not owned; let go with the route); its end stops the replay.
+  TRuta* ruta_simulada = nullptr;
+  // Made by the viewer on first need; stopped and deleted before any element goes.
+  std::unique_ptr<TThreadRouting> thread_routing;
+  std::unique_ptr<TThreadDetallado> thread_detallado;
 
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -12,6 +13,7 @@
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/elevation/color_variable_params.h"
+#include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/alt_server.h"
@@ -22,9 +24,13 @@
 class IDC_QuorvGPS;
 class TCjtoCharts;
 class TDatos_QuorvGPS;
+class TBaliza;
+class TDatosMovilMovingMap;
 class TElementoGPS;
+class TRuta;
 class TSkyPainter;
-struct TRouteRequest;
+class TTrackRutaBase;
+class TMonitorProc;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
 // application callbacks that any build's pages use. Each callback is a function with the user pointer
@@ -109,6 +115,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
+  // Continuous redraw on; whether the build has it.
+  virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
   // A click on a data field of the panels; true when the viewer handled it.
@@ -116,7 +124,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)campo;
     return false;
   }
-  virtual bool Query_30() { return false; }
+  // 0 a 3D transition runs, 1 playing, 2 paused, 3 no playback, 4 forward, 5 fast.
+  virtual int32_t Get_MovingMap_State();
+  // A simulation plays a loaded route.
+  virtual bool Query_30();
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
   virtual void Show_Waypoint_List() {}
@@ -179,6 +190,77 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Told by the recalculation thread when a recalculation failed: logs "Error Routing: " and the
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
+
+  // ---- Destinations and navigation restart (visor_destinos.cpp) ----
+  // One road calculation as the slow process runs it: the viewer, the request and copies of both
+  // ends. The worker reads only this record; the user-interface thread reads it back after the end.
+  struct TLlamadaRuta {
+    TVisor_QuorvGPS_Comun* visor = nullptr;
+    TRouteRequest peticion;
+    TGeoCode inicio;
+    TGeoCode destino;
+  };
+  // Manoeuvre codes of a destination: an intermediate waypoint of a route, a point of a track.
+  static constexpr int32_t kCodigoIntermedio = 1700;
+  static constexpr int32_t kCodigoPuntoTrack = 802;
+  static constexpr int32_t kPendienteSimulacion = 22;
+
+  // Navigation to the waypoint (or the geocode's place, when given): a waypoint of a loaded line is
+  // followed on it unless `mantiene_ruta`; off road it is headed for; on road a road route is
+  // computed to it. True when navigation started.
+  bool Moving_Map_Goto_Waypoint(TBaliza* baliza, TGeoCode* geocode, bool mantiene_ruta, int32_t codigo);
+  // Navigation to a found place, counted as a journey; true.
+  bool Moving_Map_Goto_Geocode(TGeoCode const& geocode);
+  bool Moving_Map_Goto_Position(TPuntoCoord const& posicion, char const* nombre);
+  // Follows the line from its point `indice` (0 when the line has no such point).
+  void Follow_Route_From(TTrackRutaBase* linea, int32_t indice, bool calcula_hasta_punto);
+  void RecalculaRutaRouting();
+  // A road route between the two places for the simulator: shown (pending 22) or simulated at once.
+  // The route, or null.
+  TRuta* Simulate(TGeoCode& inicio, TGeoCode& destino, bool muestra, bool mantiene_rumbo, bool nombra);
+  // Fills the route with a road route between the places; on success both take the snapped ends.
+  bool Calculate_Road_Route(TGeoCode& inicio, TGeoCode& destino, TRuta& ruta, int32_t tramos, int32_t codigo,
+                            int32_t& indice_trabajo);
+  // The calculation as a slow process; a failure is shown and logged.
+  bool Run_Route_Job(TLlamadaRuta& llamada);
+  void Goto_Off_Road(TBaliza* baliza, TGeoCode const* geocode);
+  // Every navigation stopped, a running recalculation cancelled and the computed routes closed; a
+  // route being filled (`conserva`) stays.
+  void Stop_Routing(TRuta const* conserva = nullptr);
+  bool ReCalcula_Coord_Geocode(TGeoCode& geocode);
+  bool Get_Home_Geocode(TGeoCode& geocode);
+  void Stop_Thread_Detallado();
+  bool GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& fin);
+  // The moving-map step's reaction to a reached target on a followed route or track; true when it
+  // handled the step (nothing more is done for this fix).
+  bool Update_Route_Target_Reached(TDatosMovilMovingMap* movil);
+  // Navigation again after a change of routing mode or profile.
+  void Restart_Navigation();
+  // The address search a place without position goes through (one result wanted); the count found.
+  virtual int32_t Busca_Direccion(TGeoCode& consulta, VectorP<TGeoCode>& resultados);
+  // The routes the last Stop_Routing closed (compared only, never read).
+  std::vector<TElementoGPS const*> rutas_cerradas;
+
+  // ---- Track playback (visor_reproduccion.cpp) ----
+  bool Start_Playback();
+  void Begin_Playback_State();
+  void Stop_Playback();
+  void Pause_Playback();
+  // 714 and 715.
+  void Play_Normal_Speed();
+  void Play_Fast();
+  void Play_Track_From_Point(TVolGPS* track, int32_t punto);
+  void Play_Track(TVolGPS* track);
+  void Follow_Element_Route(TElementoGPS* elemento);
+  void Simulate_Along(TTrackRutaBase* linea);
+
+  // ---- Opening (visor_abrir.cpp) ----
+  // Makes sure a vector map with a road network is loaded; true when one is.
+  virtual bool Carga_Mapa_Vectorial_Routing(bool informa, bool tipo, TMonitorProc* monitor, char const* nombre);
+
+  // ---- View refresh (visor_vista.cpp) ----
+  // Rebuilds the view after data changed (with `ajusta` fitted to the element).
+  virtual void Refresh_View(bool ajusta, TElementoGPS* elemento);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
