@@ -29,7 +29,6 @@
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/thread_detallado.h"
-#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/track_time_query.h"
@@ -95,9 +94,6 @@ TDatos_QuorvGPS::TDatos_QuorvGPS(TElementoGPS* padre)
 }
 
 TDatos_QuorvGPS::~TDatos_QuorvGPS() {
-  // The workers hold routes of the document: they stop before anything is deleted.
-  thread_routing.reset();
-  thread_detallado.reset();
   maps.Catalogue = nullptr;
   delete indice;
   indice = nullptr;
@@ -712,7 +708,7 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
     }
   }
   // The end is not judged while the route being detailed may still change the line's times.
-  bool const detallando = thread_detallado != nullptr && thread_detallado->Busy();
+  bool const detallando = Detailing_Busy();
   bool const propio = reproducido == track_replay || (ruta_simulada != nullptr && reproducido == ruta_simulada);
   if (propio && !detallando && reloj_replay.Unix_Seconds() > linea->End_Time().Unix_Seconds()) {
     if (!linea->Is_Route()) {
@@ -769,6 +765,10 @@ void TDatos_QuorvGPS_Pocket::Invalidate() {
 }
 
 void TDatos_QuorvGPS_Pocket::Invalidate2() { Invalidate(); }
+
+bool TDatos_QuorvGPS_Pocket::Detailing_Busy() {
+  return visor != nullptr && visor->thread_detallado != nullptr && visor->thread_detallado->Busy();
+}
 
 double TDatos_QuorvGPS_Pocket::Get_View_Scale() {
   return visor != nullptr ? visor->Get_View_Scale() : TDatos_QuorvGPS::Get_View_Scale();

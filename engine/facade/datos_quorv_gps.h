@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -33,8 +32,6 @@ class TPuntoCoord;
 class TRectCoord;
 class TRelieve;
 class TRuta;
-class TThreadDetallado;
-class TThreadRouting;
 class TTrackRutaBase;
 class TVisor_QuorvGPSPocket;
 class TVolGPS;
@@ -237,6 +234,8 @@ class QUORV_API TDatos_QuorvGPS {
   virtual float Replay_Rate();
   // The replayed moment; unset before a replay starts.
   virtual TTempsUTC Replay_Clock();
+  // The route detailing thread is working on a route (none is without a viewer).
+  virtual bool Detailing_Busy() { return false; }
   // One step of the moving-map timer for a replay object: the clock advances by the elapsed time at
   // the replay rate and the object's track gives the fix at that moment, handed to the virtual port
   // as a GGA sentence when port entry 0 is that port, else to the caller (`listo`, `cambiado`). The
@@ -293,9 +292,6 @@ class QUORV_API TDatos_QuorvGPS {
   uint8_t replay_adelante = 0;
   // The route a simulation plays (not owned; let go with the route); its end stops the replay.
   TRuta* ruta_simulada = nullptr;
-  // Made by the viewer on first need; stopped and deleted before any element goes.
-  std::unique_ptr<TThreadRouting> thread_routing;
-  std::unique_ptr<TThreadDetallado> thread_detallado;
 
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.
@@ -316,6 +312,8 @@ class QUORV_API TDatos_QuorvGPS_Pocket : public TDatos_QuorvGPS {
   // Metres per pixel of the view: the inverse of the zoom factor times the primary map's pixels per
   // metre, that product itself when it is 1e-5 or less; 0 while the view has nothing to show.
   double GetEscalaMPix() override;
+  // The viewer's detailing thread.
+  bool Detailing_Busy() override;
 
   // Not owned; set by the facade once the viewer has bound the document.
   TVisor_QuorvGPSPocket* visor = nullptr;

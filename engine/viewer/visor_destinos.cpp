@@ -400,7 +400,7 @@ void TVisor_QuorvGPS_Comun::Stop_Routing(TRuta const* conserva) {
   rutas_cerradas.clear();
   if (datos == nullptr) return;
   datos->flota.Stop_Navigation_All();
-  if (datos->thread_routing != nullptr) datos->thread_routing->Cancel();
+  if (thread_routing != nullptr) thread_routing->Cancel();
   for (int32_t i = datos->rutas.Count() - 1; i >= 0; --i) {
     TRuta* r = datos->rutas.Route(i);
     if (r == nullptr || r == conserva) continue;
@@ -447,10 +447,6 @@ bool TVisor_QuorvGPS_Comun::Get_Home_Geocode(TGeoCode& geocode) {
   return true;
 }
 
-void TVisor_QuorvGPS_Comun::Stop_Thread_Detallado() {
-  if (datos != nullptr && datos->thread_detallado != nullptr) datos->thread_detallado->Stop_Detailing();
-}
-
 bool TVisor_QuorvGPS_Comun::GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& fin) {
   TConfig& c = TConfig::Global();
   bool const a = inicio.Lee_Str_wptg(c.Simulator_Starts.c_str());
@@ -460,7 +456,7 @@ bool TVisor_QuorvGPS_Comun::GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& 
 
 // ---- Navigation restart ----
 
-bool TVisor_QuorvGPS_Comun::Update_Route_Target_Reached(TDatosMovilMovingMap* movil) {
+bool TVisor_QuorvGPS_Comun::Advance_Reached_Target(TDatosMovilMovingMap* movil) {
   if (datos == nullptr || movil == nullptr || !movil->Target_Reached()) return false;
   TElementoGPS* seguido = nullptr;
   int32_t indice = -1;
@@ -473,7 +469,7 @@ bool TVisor_QuorvGPS_Comun::Update_Route_Target_Reached(TDatosMovilMovingMap* mo
   TRuta* ruta = track == nullptr ? datos->Find_Route(seguido) : nullptr;
   movil->Reset_Navigation();
   if (track == nullptr && ruta == nullptr) return true;
-  if (datos->thread_routing != nullptr) datos->thread_routing->Cancel();
+  if (thread_routing != nullptr) thread_routing->Cancel();
   if (track != nullptr) {
     movil->Reset_Navigation();
     Follow_Route_From(track, 0, false);
@@ -493,6 +489,8 @@ bool TVisor_QuorvGPS_Comun::Update_Route_Target_Reached(TDatosMovilMovingMap* mo
   }
   return true;
 }
+
+void TVisor_QuorvGPS_Comun::Restart_Route_Simulation(TRuta* ruta) { Simulate_Along(ruta); }
 
 void TVisor_QuorvGPS_Comun::Restart_Navigation() {
   if (callback_skin_changed != nullptr) callback_skin_changed(callback_skin_changed_user);

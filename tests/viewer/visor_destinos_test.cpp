@@ -521,7 +521,7 @@ TEST_F(Destinos, AReachedTargetGoesOn) {
       TThreadBlockElem bloqueo(movil_, BlockElem_Escritura);
       movil_->destino_alcanzado = true;
     }
-    EXPECT_TRUE(visor_->Update_Route_Target_Reached(movil_));
+    EXPECT_TRUE(visor_->Advance_Reached_Target(movil_));
     EXPECT_EQ(mapas_.vista.End_Code, k.codigo);
     EXPECT_EQ(mapas_.vista.Goal.lon, destino);
     // The waypoint takes the goal the calculation snapped to.
@@ -530,7 +530,7 @@ TEST_F(Destinos, AReachedTargetGoesOn) {
     EXPECT_EQ(movil_->indice_multiple, k.siguiente);
   }
   // Not reached: nothing.
-  EXPECT_FALSE(visor_->Update_Route_Target_Reached(movil_));
+  EXPECT_FALSE(visor_->Advance_Reached_Target(movil_));
   // An element no longer loaded only stops.
   TRuta suelta(nullptr);
   movil_->Set_Multi_Route(&suelta, 0);
@@ -539,7 +539,7 @@ TEST_F(Destinos, AReachedTargetGoesOn) {
     movil_->destino_alcanzado = true;
   }
   int const llamadas = mapas_.llamadas;
-  EXPECT_TRUE(visor_->Update_Route_Target_Reached(movil_));
+  EXPECT_TRUE(visor_->Advance_Reached_Target(movil_));
   EXPECT_EQ(mapas_.llamadas, llamadas);
   EXPECT_FALSE(movil_->Navigation_Active());
   c.OffRoadOnRoadMode = 0;
