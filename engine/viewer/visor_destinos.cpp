@@ -496,7 +496,22 @@ void TVisor_QuorvGPS_Comun::Restart_Navigation() {
   if (callback_skin_changed != nullptr) callback_skin_changed(callback_skin_changed_user);
   TConfig& c = TConfig::Global();
   bool const carretera = static_cast<int32_t>(c.OffRoadOnRoadMode) == 1;
-  if (static_cast<int32_t>(c.CambioMapa_MovingMap) != 0 && carretera) Carga_Mapa_Vectorial_Routing(false, false, nullptr, "");
+  if (static_cast<int32_t>(c.CambioMapa_MovingMap) != 0 && cjto_charts != nullptr) {
+    // The maps of the new mode: off road a map for the position and no road maps, on road the
+    // routing map and nothing else.
+    if (!carretera) {
+      TPuntoCoord actual;
+      if (datos != nullptr) datos->flota.Get_Current_Position(actual);
+      if (actual.Is_Plausible()) {
+        TStringNomFitx nombre;
+        Open_Catalogue_Map_At(actual, -1.0f, false, nombre, 1, nullptr);
+      }
+      cjto_charts->Remove_Maps_With_Kind_Bit1();
+    } else {
+      if (Carga_Mapa_Vectorial_Routing(false, false, nullptr, "")) cjto_charts->Refresh_Draw_List();
+      cjto_charts->Remove_Maps_Without_Kind_Bit1();
+    }
+  }
   TDatosMovilMovingMap* movil = datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr;
   if (movil != nullptr && movil->Navigation_Active()) {
     TRuta* ruta = nullptr;

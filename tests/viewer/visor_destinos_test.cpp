@@ -398,10 +398,22 @@ TEST_F(Destinos, NavigationRestartsAfterAModeChange) {
   EXPECT_FALSE(visor_->recalculo_ruta);
   c.Outdoor_Routing = false;
 
-  // Without navigation only the checks.
+  // Without navigation only the skin callback, the maps of the mode and the checks.
   movil_->Reset_Navigation();
+  int pieles = 0;
+  visor_->callback_skin_changed = [](void* u) { ++*static_cast<int*>(u); };
+  visor_->callback_skin_changed_user = &pieles;
+  En_Carretera();
+  int const cargas = visor_->cargas_routing;
+  int const antes = mapas_.llamadas;
   visor_->Restart_Navigation();
   EXPECT_EQ(visor_->checks, ++checks);
+  EXPECT_EQ(pieles, 1);
+  EXPECT_EQ(visor_->cargas_routing, cargas + 1);
+  EXPECT_EQ(mapas_.llamadas, antes);
+  EXPECT_EQ(movil_->ruta, nullptr);
+  EXPECT_EQ(movil_->objetivo, nullptr);
+  c.OffRoadOnRoadMode = 0;
 }
 
 }  // namespace
