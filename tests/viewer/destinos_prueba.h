@@ -83,6 +83,7 @@ class VisorDestinos : public TVisor_QuorvGPSPocket {
   }
   bool Delete_Element(TElementoGPS* e) override {
     cerrados.push_back(e->nom.nom_fitx_ext());
+    if (!cierra) return false;
     for (int32_t i = 0; i < datos->rutas.Count(); ++i) {
       if (datos->rutas.Route(i) != e) continue;
       datos->flota.Forget_Element(e);
@@ -118,6 +119,8 @@ class VisorDestinos : public TVisor_QuorvGPSPocket {
   std::vector<TElementoGPS*> refrescos;
   std::vector<TElementoGPS*> propiedades;
   std::vector<std::string> cerrados;
+  // Closing is refused while clear (the element stays loaded).
+  bool cierra = true;
   std::vector<bool> respuestas;
   std::vector<int32_t> consultas;
   int busquedas = 0;

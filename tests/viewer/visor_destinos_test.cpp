@@ -182,6 +182,28 @@ TEST_F(Destinos, AWaypointOfALoadedRouteIsFollowedOnIt) {
   EXPECT_STREQ(movil_->ruta->nom.nom_fitx_ext(), doc_->rutas.nombre_ruta_navegacion.c_str());
 }
 
+// A navigation route that stays loaded is filled again, and the calculation's own stop of routing
+// leaves the route it fills alone.
+TEST_F(Destinos, AStillLoadedNavigationRouteIsReused) {
+  En_Carretera();
+  visor_->cierra = false;
+  TBaliza b(nullptr);
+  b.posicion = geo_test::Punto(1.55, 42.55);
+  ASSERT_TRUE(visor_->Moving_Map_Goto_Waypoint(&b, nullptr, false, 0));
+  TRuta* primera = movil_->ruta;
+  ASSERT_NE(primera, nullptr);
+  int32_t const n = doc_->rutas.Count();
+  visor_->cerrados.clear();
+  b.posicion = geo_test::Punto(1.56, 42.56);
+  ASSERT_TRUE(visor_->Moving_Map_Goto_Waypoint(&b, nullptr, false, 0));
+  EXPECT_EQ(movil_->ruta, primera);
+  EXPECT_EQ(doc_->rutas.Count(), n);
+  // Asked once by the go-to's stop; the calculation's stop skips the route being filled.
+  EXPECT_EQ(visor_->cerrados.size(), 1u);
+  EXPECT_EQ(primera->Numero(), 3);
+  EXPECT_EQ(mapas_.vista.Route, primera);
+}
+
 // Every go-to of a place is a journey, also when the calculation fails.
 TEST_F(Destinos, EveryPlaceIsAJourney) {
   TConfig& c = TConfig::Global();
