@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "tests/viewer/destinos_prueba.h"
@@ -309,6 +312,24 @@ TEST_F(Destinos, StopRoutingClosesTheComputedRoutesOnly) {
   EXPECT_EQ(visor_->rutas_cerradas.size(), 3u);
   EXPECT_FALSE(static_cast<bool>(c.IsRoutingNow));
   EXPECT_EQ(movil_->ruta, nullptr);
+}
+
+// A recalculation running on the routing thread is cancelled by the stop of routing.
+TEST_F(Destinos, StopRoutingCancelsARunningRecalculation) {
+  TRuta* r = Ruta_Cargada("trip.rte", 3, false);
+  mapas_.guion = Guion::kHastaCancelar;
+  TThreadRouting* hilo = visor_->Routing_Thread();
+  ASSERT_NE(hilo, nullptr);
+  ASSERT_TRUE(hilo->Request(r, geo_test::Punto(1.5, 42.5), -1.0f));
+  auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!mapas_.esperando.load() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+  ASSERT_TRUE(mapas_.esperando.load());
+  visor_->Stop_Routing();
+  EXPECT_FALSE(hilo->Busy());
+  EXPECT_FALSE(hilo->Result_Ready());
+  EXPECT_FALSE(mapas_.esperando.load());
+  // The followed route is no computed one: it stays.
+  EXPECT_EQ(doc_->rutas.Count(), 1);
 }
 
 TEST_F(Destinos, TheSimulatorsPlacesAreReadBack) {
