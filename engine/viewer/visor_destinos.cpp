@@ -309,8 +309,9 @@ bool TVisor_QuorvGPS_Comun::Run_Route_Job(TLlamadaRuta& llamada) {
   // The route being filled may be the reused navigation route: it is not closed under the worker.
   Stop_Routing(llamada.peticion.Route);
   DString error;
-  bool const bien = Ejecuta_Proceso_Lento(Tarea_Ruta, &llamada, error, TIdiomaDefGPS::Texto('R', kLineaCalculando).c_str(),
-                                          Titulo().c_str(), true, nullptr, false, false, nullptr);
+  DString const titulo = TIdiomaDefGPS::Texto('R', kLineaCalculando);
+  bool const bien = Ejecuta_Proceso_Lento(Tarea_Ruta, &llamada, error, titulo.c_str(), Titulo().c_str(), true, nullptr,
+                                          false, false, nullptr);
   llamada.peticion.Monitor = nullptr;
   if (!bien) {
     DString texto = Vacio(error) ? TIdiomaDefGPS::Texto('R', kLineaFallo) : error;

@@ -115,7 +115,9 @@ class DestinosAndorra : public destinos_prueba::Destinos {
     if (!red_->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
     for (int32_t k = 0; k < v.enlaces; ++k) {
       uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
-      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) return false;
+      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
+        return false;
+      }
     }
     return true;
   }
