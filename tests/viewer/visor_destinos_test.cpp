@@ -76,6 +76,10 @@ TEST_F(Destinos, OffRoadHeadsForTheWaypoint) {
     } else {
       EXPECT_EQ(movil_->objetivo, doc_->flota.Get_Last_Historic());
     }
+    // The moving map's check of the go-to waypoint keeps it: the document holds it.
+    EXPECT_TRUE(visor_->Owns_Element(movil_->objetivo));
+    visor_->Check_Goto_Waypoint();
+    EXPECT_NE(movil_->objetivo, nullptr);
     EXPECT_EQ(movil_->objetivo->posicion.lon, b->posicion.lon);
     EXPECT_STREQ(doc_->flota.Peek_Last_Historic()->nombre.c_str(), "Target");
     EXPECT_EQ(mapas_.llamadas, 0);
