@@ -366,6 +366,40 @@ TEST_F(Destinos, TheSimulatorsPlacesAreReadBack) {
   EXPECT_EQ(doc_->rutas.Count(), 0);
 }
 
+// While a simulation plays a route, recalculating simulates again from the shown position.
+TEST_F(Destinos, RecalculationDuringASimulationSimulatesAgain) {
+  En_Carretera();
+  TGeoCode inicio;
+  inicio.posicion = geo_test::Punto(1.50, 42.50);
+  TGeoCode destino;
+  destino.nombre = "To";
+  destino.posicion = geo_test::Punto(1.55, 42.55);
+  TRuta* primera = visor_->Simulate(inicio, destino, false, true, true);
+  ASSERT_NE(primera, nullptr);
+  EXPECT_TRUE(visor_->Query_30());
+  EXPECT_EQ(mapas_.vista.Job_Index, -1);
+  TDatosMovilMovingMap* simulado = doc_->flota.Get_Current_Mobile();
+  ASSERT_NE(simulado, nullptr);
+  EXPECT_EQ(simulado->ruta, primera);
+  EXPECT_FALSE(static_cast<bool>(TConfig::Global().IsRoutingNow));
+  // The simulated mobile's first fix.
+  {
+    TThreadBlockElem bloqueo(simulado, BlockElem_Escritura);
+    simulado->historia->puntos[simulado->historia->puntos.Count() - 1].posicion = geo_test::Punto(1.51, 42.51);
+  }
+  int const llamadas = mapas_.llamadas;
+  visor_->RecalculaRutaRouting();
+  EXPECT_EQ(mapas_.llamadas, llamadas + 1);
+  EXPECT_EQ(mapas_.vista.Start.lon, geo_test::Punto(1.51, 42.51).lon);
+  EXPECT_EQ(mapas_.vista.Goal.lon, geo_test::Punto(1.549, 42.549).lon);
+  ASSERT_NE(doc_->ruta_simulada, nullptr);
+  EXPECT_TRUE(visor_->Query_30());
+  EXPECT_EQ(doc_->flota.Get_Current_Mobile()->ruta, doc_->ruta_simulada);
+  visor_->Stop_Playback();
+  EXPECT_FALSE(visor_->Query_30());
+  TConfig::Global().OffRoadOnRoadMode = 0;
+}
+
 // The reached target of a followed route or track, and the restart after a mode change.
 TEST_F(Destinos, AReachedTargetGoesOn) {
   TConfig& c = TConfig::Global();
