@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +16,12 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/facade/daily_event_log.h"
+#include "engine/facade/perfil_ruta.h"
 #include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/support/test_env.h"
 #include "tests/viewer/destinos_prueba.h"
 
 namespace {
@@ -221,8 +226,21 @@ TEST_F(Destinos, EveryPlaceIsAJourney) {
   g.nombre = "Museum";
   g.calle = "Main street";
   g.posicion = geo_test::Punto(1.55, 42.55);
+  // With the daily log on, the journey's start is recorded.
+  TDailyEventLog::Global()->Enable(true);
   EXPECT_TRUE(visor_->Moving_Map_Goto_Geocode(g));
+  TDailyEventLog::Global()->Enable(false);
   EXPECT_EQ(static_cast<int32_t>(c.Journey_Identifier), viaje + 1);
+  char registro[40];
+  std::snprintf(registro, sizeof registro, "J JOU%04d Y %s", viaje + 1,
+                TPerfilRuta::Current().Algorithm_Shortest_Route == 1 ? "F " : "S ");
+  bool hallado = false;
+  std::filesystem::path const carpeta = std::filesystem::path(quorv_test::TempDir()) / "log";
+  ASSERT_TRUE(std::filesystem::exists(carpeta));
+  for (auto const& f : std::filesystem::directory_iterator(carpeta)) {
+    hallado = hallado || quorv_test::ReadFileBytes(f.path().string()).find(registro) != std::string::npos;
+  }
+  EXPECT_TRUE(hallado) << registro;
   mapas_.guion = Guion::kExito;
   EXPECT_TRUE(visor_->Moving_Map_Goto_Position(geo_test::Punto(1.56, 42.56), "Bridge"));
   EXPECT_EQ(static_cast<int32_t>(c.Journey_Identifier), viaje + 2);
