@@ -402,6 +402,8 @@ void TVisor_QuorvGPS_Comun::Stop_Routing(TRuta const* conserva) {
   if (datos == nullptr) return;
   datos->flota.Stop_Navigation_All();
   if (thread_routing != nullptr) thread_routing->Cancel();
+  // The detailing thread works on an on-road route, which is closed or refilled below.
+  Stop_Thread_Detallado();
   for (int32_t i = datos->rutas.Count() - 1; i >= 0; --i) {
     TRuta* r = datos->rutas.Route(i);
     if (r == nullptr || r == conserva) continue;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "engine/facade/config.h"
 #include "engine/facade/daily_event_log.h"
 #include "engine/facade/perfil_ruta.h"
+#include "engine/navigation/thread_detallado.h"
 #include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
@@ -352,6 +354,40 @@ TEST_F(Destinos, StopRoutingCancelsARunningRecalculation) {
   EXPECT_FALSE(mapas_.esperando.load());
   // The followed route is no computed one: it stays.
   EXPECT_EQ(doc_->rutas.Count(), 1);
+}
+
+std::atomic<bool> g_detallando{false};
+
+// A detailing pass that runs until it is told to stop.
+void Detalle_Hasta_Parar(TRoutingParams&, TRuta&, int32_t&, TMonitorProc* monitor) {
+  g_detallando.store(true);
+  while (monitor != nullptr && !monitor->HayStop()) std::this_thread::yield();
+  g_detallando.store(false);
+}
+
+// The route being detailed is closed only once the detailing thread let go of it.
+TEST_F(Destinos, StopRoutingStopsTheDetailingFirst) {
+  auto* r = new TRuta(&doc_->rutas);
+  r->nom = "road.rte";
+  auto* datos = new TRutaOnRoad();
+  for (int i = 0; i < 4; ++i) {
+    r->Add_Waypoint_At(geo_test::Punto(1.60 + 0.01 * i, 42.60), "W");
+    datos->Add_Point(i, i, 160.0f, 13.9f, 0, 0);
+  }
+  r->Set_On_Road(datos);
+  doc_->rutas.Insert_Child(r, -1);
+  TThreadDetallado::Set_Detail_Function_For_Tests(&Detalle_Hasta_Parar);
+  TThreadDetallado* hilo = visor_->Detailing_Thread();
+  hilo->Start_Detailing(r);
+  auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_detallando.load() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+  ASSERT_TRUE(g_detallando.load());
+  visor_->Stop_Routing();
+  EXPECT_FALSE(g_detallando.load());
+  EXPECT_FALSE(hilo->Busy());
+  EXPECT_EQ(visor_->cerrados, std::vector<std::string>{"road.rte"});
+  EXPECT_EQ(doc_->rutas.Count(), 0);
+  TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
 }
 
 TEST_F(Destinos, TheSimulatorsPlacesAreReadBack) {
