@@ -338,8 +338,11 @@ TEST_F(Destinos, StopRoutingClosesTheComputedRoutesOnly) {
   EXPECT_EQ(movil_->ruta, nullptr);
 }
 
+// The stop of routing with the route workers running.
+class DestinosThreads : public Destinos {};
+
 // A recalculation running on the routing thread is cancelled by the stop of routing.
-TEST_F(Destinos, StopRoutingCancelsARunningRecalculation) {
+TEST_F(DestinosThreads, StopRoutingCancelsARunningRecalculation) {
   TRuta* r = Ruta_Cargada("trip.rte", 3, false);
   mapas_.guion = Guion::kHastaCancelar;
   TThreadRouting* hilo = visor_->Routing_Thread();
@@ -366,7 +369,7 @@ void Detalle_Hasta_Parar(TRoutingParams&, TRuta&, int32_t&, TMonitorProc* monito
 }
 
 // The route being detailed is closed only once the detailing thread let go of it.
-TEST_F(Destinos, StopRoutingStopsTheDetailingFirst) {
+TEST_F(DestinosThreads, StopRoutingStopsTheDetailingFirst) {
   auto* r = new TRuta(&doc_->rutas);
   r->nom = "road.rte";
   auto* datos = new TRutaOnRoad();
