@@ -41,7 +41,7 @@ bool TTransicionador3D::Start(IDC_QuorvGPS& contexto, TElementoGPS* elemento, TP
   if (!(d >= kDistanciaMinima)) return false;
   double const t = Pixeles_Entre(contexto, centro, objetivo) * kMsPorPixel;
   if (t < kDuracionMinimaMs) return false;
-  if (duracion_ms < 1) duracion_ms = static_cast<int32_t>(std::min(t, static_cast<double>(kDuracionMaximaMs)));
+  if (duracion_ms < 1) duracion_ms = static_cast<int32_t>(std::lround(std::min(t, static_cast<double>(kDuracionMaximaMs))));
 
   duracion = duracion_ms;
   distancia = static_cast<float>(d);
