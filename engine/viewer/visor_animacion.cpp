@@ -125,6 +125,15 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   return seguir_animando || sigue;
 }
 
+bool TVisor_QuorvGPS_Comun::Start_View_Flight(TElementoGPS* elemento, int32_t duracion) {
+  if (elemento == nullptr || dc == nullptr || !Start_Transition(transicionador, *dc, elemento, duracion)) return false;
+  elemento_a_seguir = elemento;
+  dc->camera_animation = true;
+  Start_CPU100_Mode();
+  conductor_vista = &transicionador;
+  return true;
+}
+
 bool TVisor_QuorvGPS_Comun::Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto,
                                              TElementoGPS* elemento, int32_t duracion) {
   if (elemento == nullptr) return false;
@@ -137,6 +146,6 @@ bool TVisor_QuorvGPS_Comun::Start_Transition(TTransicionador3D& transicion, IDC_
   float escala = -1.0f;
   if (!elemento->GetCoordsView(0, posicion, rotacion, rota, velocidad, tipo, 2, escala) || !posicion.Rellenado())
     return false;
-  if (velocidad > -0.5f && !(escala > 0.0f)) escala = Auto_Zoom_Factor(velocidad);
+  if (velocidad > -0.5f && !(escala > 0.0f)) escala = Auto_Zoom_Factor(velocidad, contexto);
   return transicion.Start(contexto, elemento, posicion, duracion, escala, rotacion);
 }

@@ -25,8 +25,13 @@ class TCjtoCharts;
 class TContenedor;
 class TDatosMovilMovingMap;
 class TDatos_QuorvGPS;
+class TDatosGPSActual;
+class TDatosMovilMovingMap;
 class TElementoGPS;
+class TRuta;
 class TSkyPainter;
+class TThreadDetallado;
+class TThreadRouting;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -126,6 +131,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Show_Route_List() {}
   virtual void Show_Track_List() {}
   virtual bool Query_37() { return false; }
+  // The position message of the real-time readers (wParam 4: a new fix, 1: a failed source with its
+  // error record, which this call then owns). Answers 0.
+  virtual LRESULT MsgTiempoReal(WPARAM w_param, LPARAM l_param);
   virtual void Restart_MovingMap() {}
   // Called when the viewer switches its view projection.
   virtual void Reserved_40() {}
@@ -137,8 +145,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Called before some element commands.
   virtual void Reserved_45() {}
   virtual void Reserved_46() {}
-  // Stops the viewer's route workers.
-  virtual void Stop_Threads() {}
+  // Stops the detailing thread, then cancels a running recalculation.
+  virtual void Stop_Threads();
   virtual void Reserved_48() {}
   virtual void Reserved_49() {}
   // The data of the element (null: of the document) changed.
@@ -183,6 +191,106 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
+  // ---- Moving map and position input (visor_moving_map.cpp) ----
+  // The window message the real-time readers post after each fix.
+  static constexpr uint32_t kMensajeTiempoReal = 5202;
+  static constexpr WPARAM kTiempoRealFix = 4;
+  static constexpr WPARAM kTiempoRealError = 1;
+  // The error record of a failed source (wParam 1); lParam carries it, heap-made, owned by the
+  // receiver from the moment it gets it.
+  struct TErrorFuenteGPS {
+    // 0 is the primary receiver; negative: every source.
+    int32_t fuente = 0;
+    int32_t extra = 0;
+    DString texto;
+  };
+  // A standing receiver on battery is switched off after this long.
+  static constexpr double kParadaGPSSegundos = 180.0;
+  // The battery state is asked again after this long.
+  static constexpr uint32_t kCacheBateriaMs = 2000;
+  // Legs detailed ahead of the object: the pass goes this far, and starts once fewer remain.
+  static constexpr int32_t kTramosDetalleObjetivo = 10;
+  static constexpr int32_t kTramosDetalleMinimo = 5;
+  static constexpr uint32_t kDetalleLentoMs = 2000;
+
+  // One NMEA sentence handed over by another program: applied to the handed-over record and, with a
+  // valid fix, added to its mobile. Sentences that do not parse, fail their checksum or are cut short
+  // are dropped without a message.
+  void LeeNuevoPunto_NMEA(char const* sentencia);
+  // Adds the fix to the mobile and, with `paso`, runs the moving-map step; then the recalculation
+  // work. Answers what the mobile's add answered when `paso` is set, else false. A null mobile only
+  // stamps the fleet's time of the last position.
+  bool Nuevo_Punto_Moving_Map(TDatosMovilMovingMap* movil, bool estado_valido, TDatosGPSActual const& fix, bool paso);
+  // The per-fix work for the fleet's current mobile (others return at once): map change, proximity
+  // alarm and recalculation run once per fix.
+  void Moving_Map_Step(TDatosMovilMovingMap* movil);
+  // Opens the catalogue map for the position ("CambioMapa_MovingMap").
+  void Auto_Change_Map(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
+  // Off-route recalculation, the adoption of its result, the detailing of the legs ahead and the
+  // virtual route of on-road mode.
+  void Update_Route_Recalculation(TDatosMovilMovingMap* movil);
+  // The target-reached step of a followed route or track: true when it handled the mobile (nothing
+  // more is done for this fix). The going-to operations fill it; until then nothing is reached.
+  virtual bool Advance_Reached_Target(TDatosMovilMovingMap* movil);
+  // Starts a simulation running along a route again on the recalculated route.
+  virtual void Restart_Route_Simulation(TRuta* ruta);
+  // Drops the current mobile's go-to waypoint when neither the mobile nor the viewer holds it.
+  void Check_Goto_Waypoint();
+  // The automatic stop of a receiver standing still on battery (mobile 0 only).
+  void Check_GPS_Stop(int32_t indice);
+  // Drops a live-tracking sender that failed, and tells why.
+  void Check_Live_Tracking_Sender();
+  // The battery state, asked at most every kCacheBateriaMs; false when it cannot be read.
+  virtual bool Battery_State(bool& red);
+  // The recalculation thread, made on first need.
+  TThreadRouting* Routing_Thread();
+  // The detailing thread, made on first need.
+  TThreadDetallado* Detailing_Thread();
+  void Stop_Thread_Detallado();
+  // Asks the view to repaint (at once, or only invalidating), raising the full-redraw mark first
+  // when every repaint should redraw.
+  void Repaint_View(bool inmediato);
+
+  // ---- Camera following, automatic zoom and map choice (visor_camara.cpp) ----
+  // Centre modes of "CenterMode_MovingMap".
+  static constexpr int32_t kCentradoNinguno = 0;
+  static constexpr int32_t kCentradoZona = 1;
+  static constexpr int32_t kCentradoAncla = 2;
+  static constexpr int32_t kCentradoSiempre = 3;
+  // Places the camera for the element that drives the view; whether it was placed.
+  bool Recenter_CamaraExaclava();
+  // The view scale for the speed (metres per second) in on-road mode; -1.0 when there is none.
+  float Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& contexto);
+  // The element drives the camera: at once, or (animated, when the last paint was quick) by a flight
+  // of `duracion` ms (-1: the flight's own).
+  void Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion);
+  // Chooses a catalogue map for the point and opens it (modes 1 to 4: the most detailed, the nearest
+  // to the view's scale, above the primary map's, below it); the name opened in `nombre`. True when
+  // a map was opened or brought to the front.
+  bool Open_Catalogue_Map_At(TPuntoCoord const& punto, float escala, bool conservar, TStringNomFitx& nombre,
+                             int32_t modo, TElementoGPS* elemento);
+  // Shows the primary map at `factor` times its own scale.
+  void Zoom_To_Map_Scale(double factor);
+
+  // ---- View refresh (visor_vista.cpp) ----
+  // Rebuilds the view after data changed, reporting the element; with `ajustar` the view fits the data.
+  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
+  // Recentres now after a user move ("CenterMode_MovingMap" 0 becomes 2).
+  virtual void Reset_Camera_Mode();
+
+  // ---- Proximity alarms (visor_terreno.cpp) ----
+  // The proximity alarm of the display position.
+  virtual void Check_Near_Alarm(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
+
+  // ---- Closing loaded data (visor_cierre.cpp) ----
+  // Kinds of Close_All_Of_Kind.
+  static constexpr int32_t kCerrarMapas = 0;
+  static constexpr int32_t kCerrarTracks = 1;
+  static constexpr int32_t kCerrarBalizas = 2;
+  static constexpr int32_t kCerrarRutas = 3;
+  // Closes every loaded element of the kind.
+  virtual void Close_All_Of_Kind(int32_t tipo);
+
   // ---- Attachments (visor_abrir.cpp) ----
   // Indexes of Open_Attachment that select every attachment, with and without the sound.
   static constexpr int32_t kAdjuntosTodos = -1;
@@ -195,22 +303,16 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Switches the continuous redraw on; true when it runs. The common viewer has none.
   virtual bool Start_CPU100_Mode() { return false; }
 
-  // ---- Camera following (visor_camara.cpp) ----
-  // Makes the element drive the camera: at once without animation (or when the last paint took
-  // 500 ms or more), else through a flight of the transitioner (duration -1: by the distance).
-  void Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion);
-  // The scale the automatic zoom wants at the speed (metres per second), -1.0 when it does not apply.
-  virtual float Auto_Zoom_Factor(float velocidad);
-
   // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
   // Tilt limits of the tilt animation (radians from straight down).
   static constexpr float kTiltLimite = 0.95f;
   static constexpr float kTiltLimiteReducido = 0.87f;
-  // A paint this slow (ms) takes the driving element at once, without a flight.
-  static constexpr uint32_t kPintadoLentoMs = 500;
   // One step of every running camera animation over `ms` milliseconds; `repintar_ya` is set when the
   // view must be painted now. Answers whether anything still moves.
   bool Animation_Step(uint32_t ms, bool& repintar_ya);
+  // The flight of Set_View_Driver: the element is flown to and then takes the camera; false (nothing
+  // changed) when no flight is needed or possible.
+  bool Start_View_Flight(TElementoGPS* elemento, int32_t duracion);
   // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
   // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
   bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
@@ -220,8 +322,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // False without a relief with a grid, or when a corner cannot be moved between the projections.
   bool Terrain_Block_Transform(TMatriz4 const& bloque, TMatriz4& salida, int32_t ancho, int32_t alto, int32_t nivel,
                                int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
-  // The proximity alarm for the moving object at the display position, once per new fix.
-  void Check_Near_Alarm(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
   // The name of the file that holds the current alarm waypoint.
   static TStringNomFitx Current_Alarm_File();
 
@@ -290,6 +390,25 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Owns its entries.
   VectorP<TElemPilaDlgStats> pila_dialogos{10, 10, true};
 
+  // ---- Moving map and camera following (visor_moving_map.cpp, visor_camara.cpp) ----
+  // Every repaint of the moving map raises the full-redraw mark first.
+  bool redibujar_siempre = false;
+  // The sentence given before, for the satellite groups of the handed-over record.
+  DString ultima_sentencia_nmea;
+  // The record of handed-over sentences; owned.
+  std::unique_ptr<TDatosGPSActual> fix_entregado;
+  // Not owned.
+  TElementoGPS* ultima_baliza_alarma = nullptr;
+  // The tick of the last camera update, and the heading-up rotation has not reached its target.
+  uint32_t tick_camara = 0;
+  bool girando = false;
+  uint32_t tick_bateria = 0;
+  bool bateria_leida = false;
+  bool bateria_red = true;
+  // The recalculation and detailing threads; owned, made on first need, stopped before the viewer.
+  std::unique_ptr<TThreadRouting> thread_routing;
+  std::unique_ptr<TThreadDetallado> thread_detallado;
+
   // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
   // Radians per 100 ms of animation.
   float velocidad_tilt = 0.0f;
@@ -301,8 +420,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   uint32_t fin_redibujo_continuo = 0;
   bool seguir_animando = false;
   bool tilt_reducido = false;
-  // Not owned: the alarm waypoint last answered (null none).
-  TBaliza* ultima_alarma = nullptr;
   // The text of the last alarm shown: the speed limit and the name.
   DString texto_alarma;
 };
