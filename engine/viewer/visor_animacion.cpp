@@ -1,12 +1,21 @@
 #include <cmath>
 
+#include <algorithm>
+
+#include "engine/base/registra.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/facade/balizas_pois.h"
 #include "engine/facade/config.h"
+#include "engine/maps/layers/capa_polilineas.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
 namespace {
@@ -16,7 +25,110 @@ constexpr float kVelocidadMinima = 0.0001f;
 // A tilt animation moves at more than this (radians per 100 ms).
 constexpr float kVelocidadTilt = 0.01f;
 
+// Points ahead on the route: the nearest-leg search looks this many legs past the detailed end; a
+// found point this far behind (m) is looked for again; the object must have started along the route;
+// a point counts when it lies ahead by more than this, nearer the route than this, and pointing
+// within a quarter turn of the route.
+constexpr int32_t kVentanaPuntosAdelante = 2000;
+constexpr float kAtrasBusqueda = 100.0f;
+constexpr float kRecorridoMinimo = 1.0f;
+constexpr float kAdelanteMinimo = 2.0f;
+constexpr float kDistanciaRuta = 30.0f;
+constexpr float kMedioPi = 1.5707963267948966f;
+// A found point shown centred on its position.
+constexpr uint32_t kTextoCentrado = 5;
+// A pass this slow (ms) is logged.
+constexpr uint32_t kPasoLentoMs = 11;
+
 }  // namespace
+
+void TVisor_QuorvGPS_Comun::Adjust_3D_Height_Range() {}
+
+void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {
+  if (datos == nullptr) return;
+  uint32_t const inicio = Tick_Vista();
+  TDatosMovilMovingMap* movil = datos->flota.Get_Current_Mobile();
+  if (movil == nullptr) return;
+  // The object's lock first, then its route's (the order every thread keeps): the search starts from
+  // the object's leg, and the entries change under the route's lock.
+  TThreadBlockElem bloqueo_movil(movil, BlockElem_Escritura);
+  TRuta* ruta = movil->ruta;
+  if (ruta == nullptr) return;
+  TThreadBlockElem bloqueo_ruta(ruta, BlockElem_Escritura);
+  TEntradaSiguiente* entradas = ruta->Search_Cache(true);
+  if (entradas == nullptr) return;
+
+  TRutaOnRoad* carretera = ruta->Has_Road_Data() ? ruta->Road_Data() : nullptr;
+  int32_t const fin = carretera != nullptr ? carretera->Detailed_Up_To : ruta->Num_Points();
+  int32_t const ventana = fin + kVentanaPuntosAdelante;
+  float const recorrido = movil->distancia_ruta;
+  int32_t const tramo = std::max(0, static_cast<int32_t>(movil->posicion_ruta));
+
+  Vector<DString> tipos(5, 4);
+  DString const texto(TConfig::Global().DistToNext_Poi_Types.c_str());
+  texto.Separa_En_Palabras(",", tipos, -1, false);
+  int32_t const n = std::min<int32_t>(TTrackRutaBase::kEntradasCache, 1 + std::min<int32_t>(5, tipos.Count()));
+
+  for (int32_t k = 0; k < n; ++k) {
+    TEntradaSiguiente& e = entradas[k];
+    if (e.estado == 1 && e.distancia < recorrido - kAtrasBusqueda) e.estado = 0;
+    if (e.estado != 0) continue;
+    e.elemento = nullptr;
+    e.distancia = -1.0f;
+    e.estado = 2;
+    if (!(recorrido > kRecorridoMinimo)) continue;
+    TRectCoord rect;
+    if (!ruta->Extend_Range(rect, tramo, fin)) continue;
+    TBaliza* mejor = nullptr;
+    float mejor_distancia = 0.0f;
+    for (int32_t i = datos->pois.hijos.Base(); i < datos->pois.hijos.Base() + datos->pois.hijos.Count(); ++i) {
+      if (!datos->pois.hijos.Exists(i)) continue;
+      auto& capa = static_cast<TBalizasPOIs&>(datos->pois.hijos[i]);
+      if (k == 0) {
+        if (capa.radar == 0) continue;
+      } else {
+        if (capa.radar != 0 || capa.capa == nullptr) continue;
+        DString nombre;
+        capa.capa->Nom__Elemento(nombre);
+        if (!(nombre == tipos[k - 1])) continue;
+      }
+      for (int32_t j = 0; j < capa.Numero(); ++j) {
+        if (!capa.Existe(j)) continue;
+        TBaliza& w = capa.Waypoint(j);
+        if (!rect.Contains(w.posicion)) continue;
+        float posicion_ruta = static_cast<float>(tramo);
+        float a_lo_largo = -1.0f;
+        uint8_t en_tramo = 0;
+        TPuntoCoord cercano;
+        float rumbo_tramo = -1.0f;
+        ruta->Find_Nearest_Segment(posicion_ruta, a_lo_largo, w.posicion, en_tramo, cercano, 0, true, rumbo_tramo,
+                                   ventana, kDistanciaRuta, 0);
+        if (en_tramo == 0 || !(a_lo_largo > recorrido + kAdelanteMinimo)) continue;
+        if (!(w.posicion.Distance(cercano, 1) < kDistanciaRuta)) continue;
+        float const direccion = w.Direction_Radians();
+        if (direccion >= 0.0f && rumbo_tramo >= 0.0f &&
+            !(std::fabs(Angle_Difference(direccion, rumbo_tramo)) < kMedioPi))
+          continue;
+        if (mejor == nullptr || a_lo_largo < mejor_distancia) {
+          mejor = &w;
+          mejor_distancia = a_lo_largo;
+        }
+      }
+    }
+    if (mejor != nullptr) {
+      e.elemento = mejor;
+      e.distancia = mejor_distancia;
+      e.estado = 1;
+      if (mejor->Posicion_Texto() == 0) mejor->pantalla |= kTextoCentrado << TBaliza::kBitPosicionTexto;
+    }
+  }
+  uint32_t const dt = Tick_Vista() - inicio;
+  if (dt >= kPasoLentoMs) {
+    DString linea;
+    linea.Dsprintf("Calulated route radars! dt=%u", dt);
+    RegistraComun(linea.c_str(), false);
+  }
+}
 
 bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   bool sigue = false;
