@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/base/registra.h"
 #include "engine/elements/baliza.h"
@@ -14,6 +15,7 @@
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
@@ -37,6 +39,8 @@ constexpr float kDistanciaRuta = 30.0f;
 constexpr float kMedioPi = 1.5707963267948966f;
 // A found point shown centred on its position.
 constexpr uint32_t kTextoCentrado = 5;
+// The source kind of a replayed track's object.
+constexpr int32_t kTipoFuenteReplay = 3;
 // A pass this slow (ms) is logged.
 constexpr uint32_t kPasoLentoMs = 11;
 
@@ -218,12 +222,24 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   if (datos != nullptr) {
     TControlFlota& flota = datos->flota;
     if (flota.Is_Active_Without_Selection()) {
-      if (cfg.Animate_Extrapolating && !Global_Loader_Busy()) {
+      bool const ocupado = Global_Loader_Busy() || (thread_routing != nullptr && thread_routing->Busy());
+      if (cfg.Animate_Extrapolating && !ocupado) {
         TDatosMovilMovingMap* movil = flota.Get_Current_Mobile();
         if (movil != nullptr && movil->Extrapolated_Position()) {
           sigue = true;
           repintar_ya = true;
         }
+      }
+    } else if (flota.Is_Active_With_Selection() && Reserved_32()) {
+      // A copy of the list: a replayed object that leaves the fleet meanwhile stays alive in it.
+      std::vector<TMovilCompartido> const moviles = flota.Mobiles();
+      for (TMovilCompartido const& m : moviles) {
+        if (m == nullptr || m->tipo_fuente != kTipoFuenteReplay) continue;
+        TDatosGPSActual fix;
+        bool cambiado = false;
+        bool listo = false;
+        if (datos->Replay_Step(m.get(), ms, cambiado, fix, listo)) sigue = true;
+        if (listo) Nuevo_Punto_Moving_Map(m.get(), true, fix, true);
       }
     }
   }
