@@ -253,6 +253,17 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   return seguir_animando || sigue;
 }
 
+void TVisor_QuorvGPS_Comun::Forget_Camera_Element(TElementoGPS const* elemento) {
+  if (elemento == nullptr || elemento == &transicionador) return;
+  if (transicionador.elemento_objetivo == elemento) {
+    transicionador.Stop();
+    if (conductor_vista == &transicionador) conductor_vista = nullptr;
+    if (dc != nullptr) dc->camera_animation = false;
+  }
+  if (elemento_a_seguir == elemento) elemento_a_seguir = nullptr;
+  if (conductor_vista == elemento) conductor_vista = nullptr;
+}
+
 bool TVisor_QuorvGPS_Comun::Start_View_Flight(TElementoGPS* elemento, int32_t duracion) {
   if (elemento == nullptr || dc == nullptr || !Start_Transition(transicionador, *dc, elemento, duracion)) return false;
   elemento_a_seguir = elemento;

@@ -317,6 +317,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Tilt limits of the tilt animation (radians from straight down).
   static constexpr float kTiltLimite = 0.95f;
   static constexpr float kTiltLimiteReducido = 0.87f;
+  // The element is going away: it no longer drives the camera, waits to take it, or is flown to.
+  void Forget_Camera_Element(TElementoGPS const* elemento);
   // The flight of Set_View_Driver: the element is flown to and then takes the camera; false (nothing
   // changed) when no flight is needed or possible.
   bool Start_View_Flight(TElementoGPS* elemento, int32_t duracion);

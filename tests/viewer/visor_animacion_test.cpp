@@ -324,6 +324,33 @@ TEST_F(Animacion, ATargetThatStopsAnsweringEndsTheFlight) {
   EXPECT_EQ(m.preguntas, preguntas);
 }
 
+// A target that goes away while it is flown to ends the flight; nothing asks it again.
+TEST_F(Animacion, ARemovedTargetEndsTheFlightAtOnce) {
+  TVisor_QuorvGPSPocket visor;
+  visor.idc.SetProjection(utm_);
+  visor.idc.view_width = kAncho;
+  visor.idc.view_height = kAlto;
+  visor.idc.PlacePointAt(kCentro, nullptr, 1.0f, nullptr);
+  ASSERT_TRUE(visor.idc.UpdateView());
+  Movil m;
+  m.posicion = Geo(kCentro + vector3D(600, 0, 0));
+  visor.Set_View_Driver(&m, true, -1);
+  ASSERT_EQ(visor.conductor_vista, &visor.transicionador);
+  visor.Delete_Element(&m);
+  EXPECT_FALSE(visor.transicionador.activo);
+  EXPECT_EQ(visor.conductor_vista, nullptr);
+  EXPECT_EQ(visor.elemento_a_seguir, nullptr);
+  int const preguntas = m.preguntas;
+  g_tick += 40;
+  bool repintar = false;
+  EXPECT_FALSE(visor.Animation_Step(40, repintar));
+  EXPECT_EQ(m.preguntas, preguntas);
+  // The element that drives the camera itself is forgotten the same way.
+  visor.Set_View_Driver(&m, false, -1);
+  visor.Delete_Element(&m);
+  EXPECT_EQ(visor.conductor_vista, nullptr);
+}
+
 TEST_F(Animacion, TiltStopsAtItsLimitsAndLeaves3DBelowZero) {
   IDC_QuorvGPS& c = visor_.idc;
   struct Caso {
