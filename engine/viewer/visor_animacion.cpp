@@ -7,6 +7,7 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/balizas_pois.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/facade/config.h"
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -37,6 +38,9 @@ constexpr float kRecorridoMinimo = 1.0f;
 constexpr float kAdelanteMinimo = 2.0f;
 constexpr float kDistanciaRuta = 30.0f;
 constexpr float kMedioPi = 1.5707963267948966f;
+constexpr double kPi = 3.14159265358979323846;
+// Degrees of latitude per metre, with a generous Earth (never less than the ground's degrees).
+constexpr double kGradosPorMetro = 1.0 / 110000.0;
 // A found point shown centred on its position.
 constexpr uint32_t kTextoCentrado = 5;
 // The source kind of a replayed track's object.
@@ -73,6 +77,31 @@ void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {
   texto.Separa_En_Palabras(",", tipos, -1, false);
   int32_t const n = std::min<int32_t>(TTrackRutaBase::kEntradasCache, 1 + std::min<int32_t>(5, tipos.Count()));
 
+  // Each leg's rectangle from the object's leg on, in raw words, made on the first search of the pass:
+  // a point farther than the route distance from every rectangle is no candidate, and the leg search
+  // of a candidate needs only the legs whose rectangles hold it (the same nearest leg, since any leg
+  // within the distance has the point inside its grown rectangle).
+  std::vector<TRectCoordInt> rectangulos;
+  int32_t margen = 0;
+  auto prepara = [&]() {
+    if (!rectangulos.empty()) return;
+    for (int32_t i = tramo; i < fin; ++i) {
+      TRectCoord r;
+      TRectCoordInt c;
+      if (ruta->Extend_Range(r, i, std::min(i + 1, fin))) {
+        c.Extend(r.Corner_SW());
+        c.Extend(r.Corner_NE());
+      }
+      rectangulos.push_back(c);
+    }
+    // The distance in raw words of latitude, widened for longitude at the route's latitude.
+    TPuntoGrados g;
+    TBaliza const* primera = ruta->lista_puntos->Numero() > 0 ? &ruta->lista_puntos->Waypoint(0) : nullptr;
+    if (primera != nullptr) primera->posicion.Get_Grados(g);
+    double const coseno = std::max(0.05, std::cos(std::fabs(g.lat) * kPi / 180.0));
+    margen = static_cast<int32_t>(std::ceil(kDistanciaRuta * kGradosPorMetro * TPuntoCoord::kUnidadesPorGrado / coseno)) + 1;
+  };
+
   for (int32_t k = 0; k < n; ++k) {
     TEntradaSiguiente& e = entradas[k];
     if (e.estado == 1 && e.distancia < recorrido - kAtrasBusqueda) e.estado = 0;
@@ -83,6 +112,7 @@ void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {
     if (!(recorrido > kRecorridoMinimo)) continue;
     TRectCoord rect;
     if (!ruta->Extend_Range(rect, tramo, fin)) continue;
+    prepara();
     TBaliza* mejor = nullptr;
     float mejor_distancia = 0.0f;
     for (int32_t i = datos->pois.hijos.Base(); i < datos->pois.hijos.Base() + datos->pois.hijos.Count(); ++i) {
@@ -100,13 +130,23 @@ void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {
         if (!capa.Existe(j)) continue;
         TBaliza& w = capa.Waypoint(j);
         if (!rect.Contains(w.posicion)) continue;
-        float posicion_ruta = static_cast<float>(tramo);
+        int32_t primero = -1;
+        int32_t ultimo = -1;
+        for (int32_t r = 0; r < static_cast<int32_t>(rectangulos.size()); ++r) {
+          if (!rectangulos[static_cast<size_t>(r)].Contains_With_Margin(w.posicion, margen)) continue;
+          if (primero < 0) primero = r;
+          ultimo = r;
+        }
+        if (primero < 0 && !rectangulos.empty()) continue;
+        int32_t const desde = tramo + std::max(primero, 0);
+        int32_t const ventana_punto = rectangulos.empty() ? ventana : tramo + ultimo + 2 + kVentanaPuntosAdelante;
+        float posicion_ruta = static_cast<float>(desde);
         float a_lo_largo = -1.0f;
         uint8_t en_tramo = 0;
         TPuntoCoord cercano;
         float rumbo_tramo = -1.0f;
         ruta->Find_Nearest_Segment(posicion_ruta, a_lo_largo, w.posicion, en_tramo, cercano, 0, true, rumbo_tramo,
-                                   ventana, kDistanciaRuta, 0);
+                                   ventana_punto, kDistanciaRuta, 0);
         if (en_tramo == 0 || !(a_lo_largo > recorrido + kAdelanteMinimo)) continue;
         if (!(w.posicion.Distance(cercano, 1) < kDistanciaRuta)) continue;
         float const direccion = w.Direction_Radians();
