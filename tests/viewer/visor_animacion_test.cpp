@@ -11,6 +11,8 @@
 
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/viewer/transicionador_3d.h"
@@ -62,9 +64,21 @@ class Visor : public TVisor_QuorvGPSPocket {
     borrados.push_back(e);
     return false;
   }
+  bool Reserved_32() override { return anade_posiciones; }
+  bool anade_posiciones = true;
   int checks = 0;
   int animacion_rapida = 0;
   std::vector<TElementoGPS*> borrados;
+};
+
+// A replayed track's object: it plays the track it is given.
+class MovilReplay : public TDatosMovilMovingMap {
+ public:
+  MovilReplay(TElementoGPS* padre, TElementoGPS* track) : TDatosMovilMovingMap(padre), track_(track) {}
+  TElementoGPS* Get_Played_Track() override { return track_; }
+
+ private:
+  TElementoGPS* track_;
 };
 
 class Animacion : public geo_test::ConDatums {
@@ -248,6 +262,57 @@ TEST_F(Animacion, FlightSpeedsFollowTheAccelerationLawAgainstPython) {
   EXPECT_EQ(i, velocidades.size());
   EXPECT_GT(i, 20u);
   EXPECT_TRUE(t.posicion_camara.Same_Position(destino));
+}
+
+// With a replay running and the moving map taking positions, every replayed object advances by the
+// step's time and its fix reaches the moving map; without the moving map's consent nothing moves.
+TEST_F(Animacion, ReplayedTracksAdvanceAndFeedTheMovingMap) {
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto const antes = puertos.Get_Port(0);
+  TConfigPuerto e = antes;
+  e.Port_Id = 3;
+  puertos.Set_Port(0, e);
+  auto* doc = new TDatos_QuorvGPS_Pocket(&visor_.elemento);
+  visor_.Bind_Document(doc);
+  doc->visor = &visor_;
+  doc->flota.Close(false);
+  auto* t = new TVolGPS();
+  double const t0 = 1.7e9;
+  for (int k = 0; k < 10; ++k) {
+    TPuntVol& p = t->puntos.New_Item();
+    p.posicion = Geo(kCentro + vector3D(0, 20.0 * k, 0));
+    p.tiempo = t0 + k;
+  }
+  t->recalcular = true;
+  t->Recalculate(true);
+  doc->tracks.Add_Child(t, -1);
+  auto* m = new MovilReplay(&doc->flota, t);
+  m->tipo_fuente = 3;
+  m->activo = true;
+  doc->flota.Anyade_Movil(m);
+  doc->flota.fuente_replay = 1;
+  doc->track_replay = t;
+  doc->reloj_replay = t->Start_Time();
+  ASSERT_TRUE(doc->flota.Is_Active_With_Selection());
+  // Two seconds on at the replay's own rate: the track's third point.
+  bool repintar = false;
+  visor_.anade_posiciones = false;
+  EXPECT_FALSE(visor_.Animation_Step(2000, repintar));
+  EXPECT_FALSE(m->ultimo_fix.Position_Valid);
+  EXPECT_EQ(doc->reloj_replay.Unix_Seconds(), t0);
+  visor_.anade_posiciones = true;
+  EXPECT_TRUE(visor_.Animation_Step(2000, repintar));
+  EXPECT_NEAR(doc->reloj_replay.Unix_Seconds(), t0 + 2 * doc->Replay_Rate(), 1e-6);
+  EXPECT_TRUE(m->ultimo_fix.Position_Valid);
+  int const k = static_cast<int>(std::lround(2 * doc->Replay_Rate()));
+  ASSERT_LT(k, 10);
+  EXPECT_LT(m->ultimo_fix.Position.Distance(t->puntos[k].posicion, 1), 1.0);
+  doc->flota.fuente_replay = -1;
+  visor_.Shutdown();
+  delete doc;
+  visor_.datos = nullptr;
+  visor_.datos_pocket = nullptr;
+  puertos.Set_Port(0, antes);
 }
 
 TEST_F(Animacion, FlightScaleClimbsThroughHalfTheDistance) {

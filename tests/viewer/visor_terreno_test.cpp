@@ -15,6 +15,7 @@
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/elevation/relieve.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/maps/elevation/dem_fixture.h"
 #include "tests/support/test_env.h"
@@ -229,6 +230,27 @@ TEST_F(Terreno, PackedBlockPointsAreUnpackedAndOnlyZeroHeightsFilled) {
   }
   // A count that cannot be a count is refused.
   EXPECT_FALSE(visor_.Fill_Terrain_Block(-1, puntos, alturas, bloque, reintento));
+}
+
+TEST_F(Terreno, ScreenToGroundIsThePixelsPointInAPlanView) {
+  ASSERT_NO_FATAL_FAILURE(Carga_Relieve());
+  TPuntoCoord p;
+  // An empty view (no map, no live fleet) knows no ground.
+  EXPECT_FALSE(visor_.Screen_To_Ground(TPointIG(100, 100), p));
+  TDatosMovilMovingMap* m = documento_->flota.Anyade_Movil(new TDatosMovilMovingMap(&documento_->flota, documento_));
+  m->activo = true;
+  IDC_QuorvGPS& c = visor_.idc;
+  vector3D centro;
+  ASSERT_TRUE(utm_.Project(Geo(1.56, 42.54), centro, -1));
+  c.PlacePointAt(centro, nullptr, 0.1f, nullptr);
+  ASSERT_TRUE(c.UpdateView());
+  for (TPointIG const pixel : {TPointIG(0, 0), TPointIG(160, 120), TPointIG(300, 17)}) {
+    TPuntoCoord esperado;
+    ASSERT_TRUE(c.PixelToCoord(pixel, esperado));
+    ASSERT_TRUE(visor_.Screen_To_Ground(pixel, p));
+    EXPECT_TRUE(p.Same_Position(esperado));
+  }
+  m->activo = false;
 }
 
 }  // namespace
