@@ -240,7 +240,7 @@ TEST_F(Animacion, FlightSpeedsFollowTheAccelerationLawAgainstPython) {
   std::string const guion = dir + "/ley.py";
   ASSERT_TRUE(quorv_test::WriteFileBytes(
       guion,
-      "D = " + std::to_string(s12) +
+      std::string("D = ") + std::to_string(s12) +
           "\nT = 1500\na = 4.0 * D / (T / 1000.0) ** 2\nv = 0.0\nx = 0.0\nahora = 0\n"
           "for p in [" + lista + "]:\n"
           "    ahora += p\n    resto = max(0, T - ahora)\n    if resto <= 0:\n        break\n"

@@ -196,7 +196,7 @@ TEST_F(PuntosAdelante, ASlowPassIsLogged) {
       g_paso = 0;
     }
     std::string const texto = quorv_test::ReadFileBytes(fichero);
-    EXPECT_EQ(texto.find("Calulated route radars! dt=" + std::to_string(caso.paso)) != std::string::npos,
+    EXPECT_EQ(texto.find(std::string("Calulated route radars! dt=") + std::to_string(caso.paso)) != std::string::npos,
               caso.anotado)
         << texto;
   }
