@@ -71,10 +71,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TVisor_QuorvGPS_Comun& operator=(TVisor_QuorvGPS_Comun const&) = delete;
   ~TVisor_QuorvGPS_Comun() override;
 
-  // ---- Altitude service: no elevation model ----
+  // ---- Altitude service: the first elevation model of the document (visor_terreno.cpp) ----
   bool Render_Terrain_Image(TDibIG& rejilla, TMatriz4 const& modelo, int32_t ancho, int32_t alto, int32_t nivel,
                             uint32_t& refresco, float& sombreado) override;
-  bool Has_Elevation() override { return false; }
+  bool Has_Elevation() override;
   bool Fill_Terrain_Block(int32_t n, uint8_t const* puntos, int16_t* alturas, TMatriz4 const& transformacion,
                           uint32_t& reintento) override;
   int32_t Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) override;
@@ -441,8 +441,11 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
   // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
   // other file is refused with its text. A file missing beside its carrier is taken out of the
-  // carrier's archive into a fresh private folder first. Whether something was shown or played.
-  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // carrier's archive into a fresh private folder first. Whether something was shown or played. Tests
+  // replace it.
+  static constexpr int32_t kAdjuntosTodos = -1;
+  static constexpr int32_t kAdjuntosSinSonido = -2;
+  virtual bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
   // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
   virtual bool Shell_Open(TStringNomFitx const& fichero) {
     (void)fichero;
@@ -470,6 +473,27 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The view's projection again, the capture restored (with `restaurar`), refreshed; fitted to the
   // data when nothing was restored.
   void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
+
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Tilt limits of the tilt animation (radians from straight down).
+  static constexpr float kTiltLimite = 0.95f;
+  static constexpr float kTiltLimiteReducido = 0.87f;
+  // The element is going away: it no longer drives the camera, waits to take it, or is flown to.
+  void Forget_Camera_Element(TElementoGPS const* elemento);
+  // The flight of Set_View_Driver: the element is flown to and then takes the camera; false (nothing
+  // changed) when no flight is needed or possible.
+  bool Start_View_Flight(TElementoGPS* elemento, int32_t duracion);
+  // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
+  // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
+  bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
+                        int32_t duracion);
+  // The grid of a 3D block in the projection of relief `relieve`: `salida` maps a node (column, row)
+  // of the 16 x 16 grid onto the relief's projected coordinates, `paso` is the grid's step there.
+  // False without a relief with a grid, or when a corner cannot be moved between the projections.
+  bool Terrain_Block_Transform(TMatriz4 const& bloque, TMatriz4& salida, int32_t ancho, int32_t alto, int32_t nivel,
+                               int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
+  // The name of the file that holds the current alarm waypoint.
+  static TStringNomFitx Current_Alarm_File();
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -564,4 +588,18 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   int32_t indice_punto_seleccionado = -1;
   // How long the last pick took, in seconds.
   double duracion_pick = 0.0;
+
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Radians per 100 ms of animation.
+  float velocidad_tilt = 0.0f;
+  float velocidad_rotacion = 0.0f;
+  float rotacion_objetivo = 0.0f;
+  // Not owned: takes the camera when the running flight ends.
+  TElementoGPS* elemento_a_seguir = nullptr;
+  // In the view with heights, the tick until which the view keeps being repainted (0 none).
+  uint32_t fin_redibujo_continuo = 0;
+  bool seguir_animando = false;
+  bool tilt_reducido = false;
+  // The text of the last alarm shown: the speed limit and the name.
+  DString texto_alarma;
 };
