@@ -13,6 +13,8 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/thread_pitidos.h"
+#include "engine/gps/thread_comm.h"
+#include "engine/graphics/idc_quorv_gps.h"
 #include "platform/desktop_opener.h"
 #include "platform/file_system.h"
 #include "tests/support/test_env.h"
@@ -355,6 +357,217 @@ TEST_F(Ejecutor, ShellOpenHandsOverOnlyDocuments) {
   EXPECT_FALSE(visor_->Shell_Open(TStringNomFitx(plat::InternalName(dir.c_str()).c_str()), nullptr));
   EXPECT_EQ(a.nombres.size(), 1u);
   plat::Set_Desktop_Opener_Hook(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using destinos_prueba::Muestra;
+using destinos_prueba::VisorDestinos;
+
+// A device that records the transfers and fails, or throws, as the test says.
+class GPSPrueba : public TCommGPS {
+ public:
+  void Upload_Waypoints(TBalizas&, int32_t) override {
+    ++envios;
+    activo_durante = flota != nullptr && flota->Is_Active();
+    if (lanza) throw 7;
+  }
+  bool Upload_Routes(TBalizasBase&) override {
+    ++envios;
+    return false;
+  }
+  TControlFlota* flota = nullptr;
+  bool lanza = false;
+  int envios = 0;
+  bool activo_durante = true;
+};
+
+class DocumentoPrueba : public TDatos_QuorvGPS_Pocket {
+ public:
+  using TDatos_QuorvGPS_Pocket::TDatos_QuorvGPS_Pocket;
+  TCommGPS& Comm_GPS() override { return gps; }
+  GPSPrueba gps;
+};
+
+// A viewer whose saves are recorded; a save may run the mark command again, as a second press
+// arriving while the first still runs would.
+class VisorGuardados : public VisorDestinos {
+ public:
+  bool Save_Element_Of_Viewer(TElementoGPS* e, bool cerrar) override {
+    guardados.push_back(e);
+    cierres.push_back(cerrar);
+    if (reentra) Execute_Command(205, nullptr, nullptr, 0);
+    return true;
+  }
+  std::vector<TElementoGPS*> guardados;
+  std::vector<bool> cierres;
+  bool reentra = false;
+};
+
+class EjecutorDispositivo : public quorv_test::MotorConVentana {
+ protected:
+  void SetUp() override {
+    quorv_test::MotorConVentana::SetUp();
+    DString error;
+    ASSERT_TRUE(quorv_test::Start_Engine(motor_, ventana_, error)) << error.c_str();
+    visor_ = std::make_unique<VisorGuardados>();
+    doc_ = new DocumentoPrueba(&visor_->elemento);
+    doc_->gps.flota = &doc_->flota;
+    visor_->Bind_Document(doc_);
+    doc_->visor = visor_.get();
+    doc_->Set_MessageBox_Callback(&Muestra, &app_);
+    visor_->Set_Window(ventana_);
+    movil_ = doc_->flota.Get_Current_Mobile();
+    ASSERT_NE(movil_, nullptr);
+    TThreadBlockElem bloqueo(movil_, BlockElem_Escritura);
+    movil_->historia->puntos[movil_->historia->puntos.Count() - 1].posicion = geo_test::Punto(1.50, 42.50);
+  }
+  void TearDown() override {
+    visor_->Shutdown();
+    delete doc_;
+    visor_.reset();
+    motor_.Close(true);
+    quorv_test::MotorConVentana::TearDown();
+  }
+  void En_Vivo() {
+    if (!movil_->Is_Active()) movil_->Activate(0, nullptr);
+    ASSERT_TRUE(doc_->flota.Is_Active());
+  }
+
+  TQuorvGPSEngineInterface motor_;
+  std::unique_ptr<VisorGuardados> visor_;
+  DocumentoPrueba* doc_ = nullptr;
+  destinos_prueba::Aplicacion app_;
+  TDatosMovilMovingMap* movil_ = nullptr;
+};
+
+TEST_F(EjecutorDispositivo, TransfersRunWithTheLiveLinkDownAndItComesBack) {
+  TBalizas& usuario = doc_->Get_User_Waypoints();
+  usuario.New_Waypoint_At(nullptr, geo_test::Punto(1.5, 42.5), nullptr);
+
+  // Not live: nothing is stopped, nothing restarted.
+  movil_->Deactivate();
+  ASSERT_FALSE(doc_->flota.Is_Active());
+  EXPECT_TRUE(visor_->Execute_Command(1005, nullptr, nullptr, 0));
+  EXPECT_EQ(doc_->gps.envios, 1);
+  EXPECT_TRUE(visor_->moving_map.empty());
+
+  En_Vivo();
+  int const checks = visor_->checks;
+  EXPECT_TRUE(visor_->Execute_Command(1005, nullptr, nullptr, 0));
+  EXPECT_EQ(doc_->gps.envios, 2);
+  EXPECT_FALSE(doc_->gps.activo_durante);
+  EXPECT_FALSE(movil_->Is_Active());
+  EXPECT_GT(visor_->checks, checks);
+  EXPECT_EQ(visor_->moving_map, std::vector<int32_t>{-1});
+
+  // A transfer that throws still gives the link back.
+  visor_->moving_map.clear();
+  En_Vivo();
+  doc_->gps.lanza = true;
+  EXPECT_ANY_THROW(visor_->Execute_Command(1005, nullptr, nullptr, 0));
+  EXPECT_EQ(visor_->moving_map, std::vector<int32_t>{-1});
+}
+
+TEST_F(EjecutorDispositivo, MarkingThePositionAddsAndSavesTheUserWaypoint) {
+  En_Vivo();
+  TPuntoCoord fix;
+  doc_->flota.Get_Current_Fix_Position(fix);
+  ASSERT_TRUE(fix.Is_Plausible());
+  struct Caso {
+    int32_t id;
+    uint32_t quita;
+    uint32_t pone;
+  };
+  for (Caso const& k : {Caso{205, TElementoGPS::kFlagVacio,
+                             TElementoGPS::kFlagGuardarSinPreguntar | TElementoGPS::kFlagVisible},
+                        Caso{2523, 0, TElementoGPS::kFlagGuardarSinPreguntar}}) {
+    SCOPED_TRACE(k.id);
+    TBalizas& usuario = doc_->Get_User_Waypoints();
+    usuario.flags = TElementoGPS::kFlagVacio;
+    int32_t const antes = usuario.balizas.Count();
+    visor_->guardados.clear();
+    visor_->cierres.clear();
+    EXPECT_TRUE(visor_->Execute_Command(k.id, nullptr, nullptr, 0));
+    ASSERT_EQ(usuario.balizas.Count(), antes + 1);
+    EXPECT_TRUE(usuario.balizas[antes].posicion.Same_Position(fix));
+    EXPECT_EQ(usuario.flags & k.quita, 0u);
+    EXPECT_EQ(usuario.flags & k.pone, k.pone);
+    if (k.quita == 0) {
+      EXPECT_NE(usuario.flags & TElementoGPS::kFlagVacio, 0u);
+    }
+    EXPECT_EQ(visor_->guardados, std::vector<TElementoGPS*>{&usuario});
+    EXPECT_EQ(visor_->cierres, std::vector<bool>{false});
+  }
+
+  // A press while one runs is ignored, and the next one works again.
+  TBalizas& usuario = doc_->Get_User_Waypoints();
+  int32_t const antes = usuario.balizas.Count();
+  visor_->guardados.clear();
+  visor_->reentra = true;
+  EXPECT_TRUE(visor_->Execute_Command(205, nullptr, nullptr, 0));
+  EXPECT_EQ(usuario.balizas.Count(), antes + 1);
+  EXPECT_EQ(visor_->guardados.size(), 1u);
+  visor_->reentra = false;
+  EXPECT_TRUE(visor_->Execute_Command(205, nullptr, nullptr, 0));
+  EXPECT_EQ(usuario.balizas.Count(), antes + 2);
+}
+
+TEST_F(EjecutorDispositivo, TheMobilesScreenPointsAnchorTheView) {
+  TConfig& c = TConfig::Global();
+  IDC_QuorvGPS* dc = visor_->dc;
+  ASSERT_NE(dc, nullptr);
+  int32_t const centro = c.CenterMode_MovingMap;
+  int32_t const arriba = c.TrackUp_MovingMap;
+  struct Caso {
+    char const* nombre;
+    int32_t modo;
+    int32_t rumbo_arriba;
+    int32_t estado;
+    bool alterno;
+  };
+  movil_->Deactivate();
+  for (Caso const& k : {Caso{"centre mode 2, heading up", 2, 1, 0, true}, Caso{"centre mode 3", 3, 1, 0, false},
+                        Caso{"north up", 2, 0, 0, false}, Caso{"while editing", 2, 1, 23, false}}) {
+    SCOPED_TRACE(k.nombre);
+    c.CenterMode_MovingMap = k.modo;
+    c.TrackUp_MovingMap = k.rumbo_arriba;
+    visor_->estado = k.estado;
+    dc->SetAnchorPoint(TPointIG{0, 0});
+    visor_->SetPixelPosMobile(TPointIG{40, 50}, TPointIG{60, 70});
+    EXPECT_EQ(visor_->movil_pixel_x, 40);
+    EXPECT_EQ(visor_->movil_pixel_y2, 70);
+    EXPECT_EQ(dc->anchor.x, k.alterno ? 60 : 40);
+    EXPECT_EQ(dc->anchor.y, k.alterno ? 70 : 50);
+  }
+  visor_->estado = 0;
+  // The live fleet with nothing followed: the points are kept, the anchor stays.
+  En_Vivo();
+  visor_->conductor_vista = nullptr;
+  dc->SetAnchorPoint(TPointIG{1, 2});
+  visor_->SetPixelPosMobile(TPointIG{40, 50}, TPointIG{60, 70});
+  EXPECT_EQ(visor_->movil_pixel_x, 40);
+  EXPECT_EQ(dc->anchor.x, 1);
+  EXPECT_EQ(dc->anchor.y, 2);
+  c.CenterMode_MovingMap = centro;
+  c.TrackUp_MovingMap = arriba;
+}
+
+TEST_F(EjecutorDispositivo, NewWaypointFileAndClosingRows) {
+  int32_t const antes = doc_->balizas.Count();
+  EXPECT_TRUE(visor_->Execute_Command(413, nullptr, nullptr, 0));
+  ASSERT_EQ(doc_->balizas.Count(), antes + 1);
+  TElementoGPS* nuevo = doc_->balizas.hijos.Exists(antes) ? &doc_->balizas.hijos[antes] : nullptr;
+  ASSERT_NE(nuevo, nullptr);
+  EXPECT_NE(nuevo->flags & TElementoGPS::kFlagModificado, 0u);
+  EXPECT_EQ(visor_->refrescos.back(), nuevo);
+
+  TBalizas* con_nombre = visor_->New_Waypoint_File("paseo");
+  ASSERT_NE(con_nombre, nullptr);
+  EXPECT_STREQ(con_nombre->nom.nom_fitx_ext(), "paseo.wpt");
+  EXPECT_EQ(con_nombre->flags & TElementoGPS::kFlagVacio, 0u);
 }
 
 }  // namespace
