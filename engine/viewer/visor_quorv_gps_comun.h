@@ -406,6 +406,18 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The two screen points of the mobile; the view's anchor follows them unless the live fleet is
   // followed by nothing.
   void SetPixelPosMobile(TPointIG const& pixel, TPointIG const& alternativo);
+  // Points of interest near a place. The place by `tipo_fuente`: 0 the current mobile's shown
+  // position, 1 its destination, 2 the geocode (its coordinates recomputed); when that is not set,
+  // the shown position, else the view centre. With a layer (`capa`, a point-of-interest layer) its
+  // points around the place go to `lugares`, nearest first, from the map set (the map `nombre`, else
+  // every drawn map there) and, when `nombre` is empty or "/routingmap", from the document's layers,
+  // whose sub-layers go to `encontrados`. Without one the map set's layers there, and (unless flag 32)
+  // the document's top layers, go to `encontrados`. Flag 4 searches at once, otherwise as a slow
+  // process. True unless the slow process failed.
+  bool GetProximityPOIS(int32_t flags, TElementoGPS* capa, int32_t tipo_fuente, TGeoCode& geocode, char const* nombre,
+                        VectorP<TElementoGPS>& encontrados, VectorP<TGeoCode>& lugares);
+  // The place of a proximity search (see GetProximityPOIS); unset without any.
+  TPuntoCoord Proximity_Place(int32_t tipo_fuente, TGeoCode& geocode);
   // Asks the view to repaint, in full when every repaint should redraw.
   void Repaint_Command();
   // A parameter text as a whole number (C locale); false when it is missing or not a number.

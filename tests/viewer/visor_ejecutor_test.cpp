@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/vec_balizas.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/gps/thread_comm.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "platform/desktop_opener.h"
 #include "platform/file_system.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 #include "tests/viewer/destinos_prueba.h"
 
@@ -568,6 +573,88 @@ TEST_F(EjecutorDispositivo, NewWaypointFileAndClosingRows) {
   ASSERT_NE(con_nombre, nullptr);
   EXPECT_STREQ(con_nombre->nom.nom_fitx_ext(), "paseo.wpt");
   EXPECT_EQ(con_nombre->flags & TElementoGPS::kFlagVacio, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+void Fichero_POIs(std::string const& ruta, std::vector<std::pair<double, double>> const& puntos) {
+  TBalizas b(nullptr, 0);
+  int k = 0;
+  for (auto const& [lon, lat] : puntos) {
+    auto* w = new TBaliza(&b);
+    w->nom.Dsprintf("P%d", k++);
+    w->posicion = geo_test::Punto(lon, lat);
+    b.Insert_Waypoint(w, -1, false);
+  }
+  DString error;
+  ASSERT_TRUE(b.GravateComo(TStringNomFitx(quorv_test::Nombre(ruta).c_str()), error, nullptr, nullptr)) << error.c_str();
+}
+
+TCapaPolilineas* Capa_De(TCapasPolilineas* set, char const* nombre) {
+  if (set == nullptr) return nullptr;
+  for (int32_t i = set->capas.Base(); i < set->capas.Base() + set->capas.Count(); ++i) {
+    if (set->capas.Exists(i) && set->capas[i].nom == nombre) return &set->capas[i];
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Nombres_De(VectorP<TGeoCode>& lista) {
+  std::vector<std::string> r;
+  for (int32_t i = 0; i < lista.Count(); ++i) r.push_back(lista[i].nombre.c_str());
+  return r;
+}
+
+TEST_F(EjecutorDispositivo, PointsOfInterestNearAPlace) {
+  std::string const raiz = quorv_test::NewTempSubdir("ejecutor_pois");
+  std::filesystem::create_directories(raiz + "/Food");
+  // P0 lies near the mobile (1.50, 42.50), P2 near the geocode's place (1.60, 42.60).
+  Fichero_POIs(raiz + "/Shop.wpt", {{1.501, 42.50}, {1.55, 42.55}, {1.599, 42.60}});
+  Fichero_POIs(raiz + "/Food/Food.wpt", {{1.52, 42.52}});
+  TOpcionesCapasPOI opciones;
+  opciones.carpeta_pois = quorv_test::Nombre(raiz);
+  doc_->pois.Load_Layers(&opciones);
+  TCapaPolilineas* tienda = Capa_De(doc_->pois.capas_personales, "Shop");
+  ASSERT_NE(tienda, nullptr);
+
+  struct Caso {
+    char const* nombre;
+    int32_t flags;
+    bool con_capa;
+    int32_t fuente;
+    bool geocode_fijado;
+    char const* mapa;
+    std::vector<std::string> capas;
+    std::vector<std::string> lugares;
+  };
+  std::vector<Caso> const casos = {
+      {"the layers", 4, false, 0, false, "", {"Food", "Shop"}, {}},
+      {"the layers left out", 4 | 32, false, 0, false, "", {}, {}},
+      {"the layers, as a slow process", 0, false, 0, false, "", {"Food", "Shop"}, {}},
+      {"near the mobile", 4, true, 0, false, "", {}, {"P0", "P1", "P2"}},
+      {"near the geocode", 4, true, 2, true, "", {}, {"P2", "P1", "P0"}},
+      {"an unset geocode: near the mobile", 4, true, 2, false, "", {}, {"P0", "P1", "P2"}},
+      {"the routing map also searches the layers", 4, true, 0, false, "/routingmap", {}, {"P0", "P1", "P2"}},
+      {"a named map only", 4, true, 0, false, "Other.vmap", {}, {}},
+      {"as a slow process", 0, true, 2, true, "", {}, {"P2", "P1", "P0"}},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    TGeoCode g;
+    if (k.geocode_fijado) g.posicion = geo_test::Punto(1.60, 42.60);
+    VectorP<TElementoGPS> encontrados(0, 8, false);
+    VectorP<TGeoCode> lugares(0, 8, true);
+    EXPECT_TRUE(visor_->GetProximityPOIS(k.flags, k.con_capa ? tienda : nullptr, k.fuente, g, k.mapa, encontrados,
+                                         lugares));
+    std::vector<std::string> capas;
+    for (int32_t i = 0; i < encontrados.Count(); ++i) capas.push_back(encontrados[i].nom.c_str());
+    EXPECT_EQ(capas, k.capas);
+    EXPECT_EQ(Nombres_De(lugares), k.lugares);
+    for (int32_t i = 1; i < lugares.Count(); ++i) {
+      EXPECT_LE(lugares[i - 1].distancia, lugares[i].distancia);
+    }
+  }
 }
 
 }  // namespace
