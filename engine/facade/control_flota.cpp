@@ -397,6 +397,13 @@ TTempsUTC TControlFlota::Last_Data_Time() {
   return last_data_time_;
 }
 
+void TControlFlota::Stamp_Data_Time() {
+  TTempsUTC ahora;
+  ahora.Set_Ahora();
+  TCriticalSectionLock lock(&seccion_fix_, true);
+  last_data_time_ = ahora;
+}
+
 void TControlFlota::Start_Reader(int32_t kind, TEventoGPS* target) {
   TConfig::Global().Refresh_Link_Settings();
   TDatosMovilMovingMap::Refresh_Settings(TConfig::Global());
@@ -1101,22 +1108,23 @@ void TControlFlota::Go_To_Waypoint(TBaliza* baliza) {
   Add_To_History(geocode);
 }
 
-void TControlFlota::Follow_Route(TTrackRutaBase* linea, bool desde_inicio) {
+void TControlFlota::Follow_Route(TTrackRutaBase* linea, bool desde_inicio, int32_t inicio) {
   TDatosMovilMovingMap* m = Movil_Ordenes();
   if (m == nullptr) return;
   {
     TThreadBlockElem bloqueo(m, BlockElem_Escritura);
     m->seguir_desde_inicio = desde_inicio;
+    m->ruta_por_carretera = desde_inicio;
   }
-  m->Set_Route(linea, 0);
+  m->Set_Route(linea, inicio);
   if (TConfig::Global().AskReRoutingAtStart) TConfig::Global().IsRoutingNow = linea != nullptr;
 }
 
-void TControlFlota::Set_Goto_Target(TElementoGPS* elemento) {
+void TControlFlota::Set_Goto_Target(TElementoGPS* elemento, int32_t indice) {
   TDatosMovilMovingMap* m = Movil_Ordenes();
   if (m == nullptr) return;
   auto* ruta = dynamic_cast<TRuta*>(elemento);
-  m->Set_Multi_Route(ruta, 0);
+  m->Set_Multi_Route(ruta, indice);
 }
 
 void TControlFlota::Stop_Navigation_All() {

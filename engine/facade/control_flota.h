@@ -93,6 +93,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // A copy of the fleet fix, taken under the same lock as the writes, so no half-copied fix is seen.
   TDatosGPSActual Get_GPS_Fix();
   TTempsUTC Last_Data_Time();
+  // The time of the last position becomes now (a position handed over on the user-interface thread).
+  void Stamp_Data_Time();
 
   // Where the readers post, and where a reader asks the UI thread to activate a mobile.
   void Set_Event_Target(TEventoGPS* target) { Event_Target.store(target); }
@@ -215,11 +217,13 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // ---- Navigation orders (the current mobile, else the first) ----
   // The waypoint becomes the target; a waypoint (not null) also goes to the history.
   void Go_To_Waypoint(TBaliza* baliza);
-  // Follows the route (null stops), from its start when `desde_inicio`; with "AskReRoutingAtStart"
+  // Follows the route (null stops) from waypoint `inicio`; `desde_inicio` is also the road-route flag
+  // (the route was computed on roads and may be recalculated). With "AskReRoutingAtStart"
   // "IsRoutingNow" tells whether a route was given.
-  void Follow_Route(TTrackRutaBase* linea, bool desde_inicio);
-  // The user's route the followed stretch belongs to (a route element; anything else clears it).
-  void Set_Goto_Target(TElementoGPS* elemento);
+  void Follow_Route(TTrackRutaBase* linea, bool desde_inicio, int32_t inicio = 0);
+  // The user's route the followed stretch belongs to (a route element; anything else clears it), and
+  // the index of its waypoint being gone to.
+  void Set_Goto_Target(TElementoGPS* elemento, int32_t indice = 0);
   // "IsRoutingNow" off and every mobile's navigation reset.
   void Stop_Navigation_All();
   // The current mobile's destination: the last waypoint of its followed route, else its target; the

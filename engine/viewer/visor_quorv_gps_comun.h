@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -12,6 +13,7 @@
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/elevation/color_variable_params.h"
+#include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/alt_server.h"
@@ -22,8 +24,16 @@
 class IDC_QuorvGPS;
 class TCjtoCharts;
 class TDatos_QuorvGPS;
+class TBaliza;
+class TDatosGPSActual;
+class TDatosMovilMovingMap;
 class TElementoGPS;
+class TRuta;
 class TSkyPainter;
+class TTrackRutaBase;
+class TMonitorProc;
+class TThreadDetallado;
+class TThreadRouting;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -109,6 +119,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
+  // Continuous redraw on; whether the build has it.
+  virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
   // A click on a data field of the panels; true when the viewer handled it.
@@ -116,13 +128,19 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)campo;
     return false;
   }
-  virtual bool Query_30() { return false; }
+  // 0 a 3D transition runs, 1 playing, 2 paused, 3 no playback, 4 forward, 5 fast.
+  virtual int32_t Get_MovingMap_State();
+  // A simulation plays a loaded route.
+  virtual bool Query_30();
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
   virtual void Show_Waypoint_List() {}
   virtual void Show_Route_List() {}
   virtual void Show_Track_List() {}
   virtual bool Query_37() { return false; }
+  // The position message of the real-time readers (wParam 4: a new fix, 1: a failed source with its
+  // error record, which this call then owns). Answers 0.
+  virtual LRESULT MsgTiempoReal(WPARAM w_param, LPARAM l_param);
   virtual void Restart_MovingMap() {}
   // Called when the viewer switches its view projection.
   virtual void Reserved_40() {}
@@ -134,8 +152,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Called before some element commands.
   virtual void Reserved_45() {}
   virtual void Reserved_46() {}
-  // Stops the viewer's route workers.
-  virtual void Stop_Threads() {}
+  // Stops the detailing thread, then cancels a running recalculation.
+  virtual void Stop_Threads();
   virtual void Reserved_48() {}
   virtual void Reserved_49() {}
   // The data of the element (null: of the document) changed.
@@ -179,6 +197,169 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Told by the recalculation thread when a recalculation failed: logs "Error Routing: " and the
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
+
+  // ---- Destinations and navigation restart (visor_destinos.cpp) ----
+  // One road calculation as the slow process runs it: the viewer, the request and copies of both
+  // ends. The worker reads only this record; the user-interface thread reads it back after the end.
+  struct TLlamadaRuta {
+    TVisor_QuorvGPS_Comun* visor = nullptr;
+    TRouteRequest peticion;
+    TGeoCode inicio;
+    TGeoCode destino;
+  };
+  // Manoeuvre codes of a destination: an intermediate waypoint of a route, a point of a track.
+  static constexpr int32_t kCodigoIntermedio = 1700;
+  static constexpr int32_t kCodigoPuntoTrack = 802;
+  static constexpr int32_t kPendienteSimulacion = 22;
+
+  // Navigation to the waypoint (or the geocode's place, when given): a waypoint of a loaded line is
+  // followed on it unless `mantiene_ruta`; off road it is headed for; on road a road route is
+  // computed to it. True when navigation started.
+  bool Moving_Map_Goto_Waypoint(TBaliza* baliza, TGeoCode* geocode, bool mantiene_ruta, int32_t codigo);
+  // Navigation to a found place, counted as a journey; true.
+  bool Moving_Map_Goto_Geocode(TGeoCode const& geocode);
+  bool Moving_Map_Goto_Position(TPuntoCoord const& posicion, char const* nombre);
+  // Follows the line from its point `indice` (0 when the line has no such point).
+  void Follow_Route_From(TTrackRutaBase* linea, int32_t indice, bool calcula_hasta_punto);
+  void RecalculaRutaRouting();
+  // A road route between the two places for the simulator: shown (pending 22) or simulated at once.
+  // The route, or null.
+  TRuta* Simulate(TGeoCode& inicio, TGeoCode& destino, bool muestra, bool mantiene_rumbo, bool nombra);
+  // Fills the route with a road route between the places; on success both take the snapped ends.
+  bool Calculate_Road_Route(TGeoCode& inicio, TGeoCode& destino, TRuta& ruta, int32_t tramos, int32_t codigo,
+                            int32_t& indice_trabajo);
+  // The calculation as a slow process; a failure is shown and logged.
+  bool Run_Route_Job(TLlamadaRuta& llamada);
+  void Goto_Off_Road(TBaliza* baliza, TGeoCode const* geocode);
+  // Every navigation stopped, a running recalculation cancelled and the computed routes closed; a
+  // route being filled (`conserva`) stays.
+  void Stop_Routing(TRuta const* conserva = nullptr);
+  bool ReCalcula_Coord_Geocode(TGeoCode& geocode);
+  bool Get_Home_Geocode(TGeoCode& geocode);
+  bool GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& fin);
+  // Navigation again after a change of routing mode or profile.
+  void Restart_Navigation();
+  // The address search a place without position goes through (one result wanted); the count found.
+  virtual int32_t Busca_Direccion(TGeoCode& consulta, VectorP<TGeoCode>& resultados);
+  // The routes the last Stop_Routing closed (compared only, never read).
+  std::vector<TElementoGPS const*> rutas_cerradas;
+
+  // ---- Track playback (visor_reproduccion.cpp) ----
+  bool Start_Playback();
+  void Begin_Playback_State();
+  void Stop_Playback();
+  void Pause_Playback();
+  // 714 and 715.
+  void Play_Normal_Speed();
+  void Play_Fast();
+  void Play_Track_From_Point(TVolGPS* track, int32_t punto);
+  void Play_Track(TVolGPS* track);
+  void Follow_Element_Route(TElementoGPS* elemento);
+  void Simulate_Along(TTrackRutaBase* linea);
+
+  // ---- Opening (visor_abrir.cpp) ----
+  // Makes sure a vector map with a road network is loaded; true when one is.
+  virtual bool Carga_Mapa_Vectorial_Routing(bool informa, bool tipo, TMonitorProc* monitor, char const* nombre);
+
+  // ---- Moving map and position input (visor_moving_map.cpp) ----
+  // The window message the real-time readers post after each fix.
+  static constexpr uint32_t kMensajeTiempoReal = 5202;
+  static constexpr WPARAM kTiempoRealFix = 4;
+  static constexpr WPARAM kTiempoRealError = 1;
+  // The error record of a failed source (wParam 1); lParam carries it, heap-made, owned by the
+  // receiver from the moment it gets it.
+  struct TErrorFuenteGPS {
+    // 0 is the primary receiver; negative: every source.
+    int32_t fuente = 0;
+    int32_t extra = 0;
+    DString texto;
+  };
+  // A standing receiver on battery is switched off after this long.
+  static constexpr double kParadaGPSSegundos = 180.0;
+  // The battery state is asked again after this long.
+  static constexpr uint32_t kCacheBateriaMs = 2000;
+  // Legs detailed ahead of the object: the pass goes this far, and starts once fewer remain.
+  static constexpr int32_t kTramosDetalleObjetivo = 10;
+  static constexpr int32_t kTramosDetalleMinimo = 5;
+  static constexpr uint32_t kDetalleLentoMs = 2000;
+
+  // One NMEA sentence handed over by another program: applied to the handed-over record and, with a
+  // valid fix, added to its mobile. Sentences that do not parse, fail their checksum or are cut short
+  // are dropped without a message.
+  void LeeNuevoPunto_NMEA(char const* sentencia);
+  // Adds the fix to the mobile and, with `paso`, runs the moving-map step; then the recalculation
+  // work. Answers what the mobile's add answered when `paso` is set, else false. A null mobile only
+  // stamps the fleet's time of the last position.
+  bool Nuevo_Punto_Moving_Map(TDatosMovilMovingMap* movil, bool estado_valido, TDatosGPSActual const& fix, bool paso);
+  // The per-fix work for the fleet's current mobile (others return at once): map change, proximity
+  // alarm and recalculation run once per fix.
+  void Moving_Map_Step(TDatosMovilMovingMap* movil);
+  // Opens the catalogue map for the position ("CambioMapa_MovingMap").
+  void Auto_Change_Map(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
+  // Off-route recalculation, the adoption of its result, the detailing of the legs ahead and the
+  // virtual route of on-road mode.
+  void Update_Route_Recalculation(TDatosMovilMovingMap* movil);
+  // The target-reached step of a followed route or track: true when it handled the mobile (nothing
+  // more is done for this fix). The going-to operations fill it; until then nothing is reached.
+  virtual bool Advance_Reached_Target(TDatosMovilMovingMap* movil);
+  // Starts a simulation running along a route again on the recalculated route.
+  virtual void Restart_Route_Simulation(TRuta* ruta);
+  // Drops the current mobile's go-to waypoint when neither the mobile nor the viewer holds it.
+  void Check_Goto_Waypoint();
+  // The automatic stop of a receiver standing still on battery (mobile 0 only).
+  void Check_GPS_Stop(int32_t indice);
+  // Drops a live-tracking sender that failed, and tells why.
+  void Check_Live_Tracking_Sender();
+  // The battery state, asked at most every kCacheBateriaMs; false when it cannot be read.
+  virtual bool Battery_State(bool& red);
+  // The recalculation thread, made on first need.
+  TThreadRouting* Routing_Thread();
+  // The detailing thread, made on first need.
+  TThreadDetallado* Detailing_Thread();
+  void Stop_Thread_Detallado();
+  // Asks the view to repaint (at once, or only invalidating), raising the full-redraw mark first
+  // when every repaint should redraw.
+  void Repaint_View(bool inmediato);
+
+  // ---- Camera following, automatic zoom and map choice (visor_camara.cpp) ----
+  // Centre modes of "CenterMode_MovingMap".
+  static constexpr int32_t kCentradoNinguno = 0;
+  static constexpr int32_t kCentradoZona = 1;
+  static constexpr int32_t kCentradoAncla = 2;
+  static constexpr int32_t kCentradoSiempre = 3;
+  // Places the camera for the element that drives the view; whether it was placed.
+  bool Recenter_CamaraExaclava();
+  // The view scale for the speed (metres per second) in on-road mode; -1.0 when there is none.
+  float Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& contexto);
+  // The element drives the camera: at once, or (animated, when the last paint was quick) by a flight
+  // of `duracion` ms (-1: the flight's own).
+  void Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion);
+  // Chooses a catalogue map for the point and opens it (modes 1 to 4: the most detailed, the nearest
+  // to the view's scale, above the primary map's, below it); the name opened in `nombre`. True when
+  // a map was opened or brought to the front.
+  bool Open_Catalogue_Map_At(TPuntoCoord const& punto, float escala, bool conservar, TStringNomFitx& nombre,
+                             int32_t modo, TElementoGPS* elemento);
+  // Shows the primary map at `factor` times its own scale.
+  void Zoom_To_Map_Scale(double factor);
+
+  // ---- View refresh (visor_vista.cpp) ----
+  // Rebuilds the view after data changed, reporting the element; with `ajustar` the view fits the data.
+  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
+  // Recentres now after a user move ("CenterMode_MovingMap" 0 becomes 2).
+  virtual void Reset_Camera_Mode();
+
+  // ---- Proximity alarms (visor_terreno.cpp) ----
+  // The proximity alarm of the display position.
+  virtual void Check_Near_Alarm(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
+
+  // ---- Closing loaded data (visor_cierre.cpp) ----
+  // Kinds of Close_All_Of_Kind.
+  static constexpr int32_t kCerrarMapas = 0;
+  static constexpr int32_t kCerrarTracks = 1;
+  static constexpr int32_t kCerrarBalizas = 2;
+  static constexpr int32_t kCerrarRutas = 3;
+  // Closes every loaded element of the kind.
+  virtual void Close_All_Of_Kind(int32_t tipo);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -244,4 +425,23 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool recalculo_ruta = true;
   // Owns its entries.
   VectorP<TElemPilaDlgStats> pila_dialogos{10, 10, true};
+
+  // ---- Moving map and camera following (visor_moving_map.cpp, visor_camara.cpp) ----
+  // Every repaint of the moving map raises the full-redraw mark first.
+  bool redibujar_siempre = false;
+  // The sentence given before, for the satellite groups of the handed-over record.
+  DString ultima_sentencia_nmea;
+  // The record of handed-over sentences; owned.
+  std::unique_ptr<TDatosGPSActual> fix_entregado;
+  // Not owned.
+  TElementoGPS* ultima_baliza_alarma = nullptr;
+  // The tick of the last camera update, and the heading-up rotation has not reached its target.
+  uint32_t tick_camara = 0;
+  bool girando = false;
+  uint32_t tick_bateria = 0;
+  bool bateria_leida = false;
+  bool bateria_red = true;
+  // The recalculation and detailing threads; owned, made on first need, stopped before the viewer.
+  std::unique_ptr<TThreadRouting> thread_routing;
+  std::unique_ptr<TThreadDetallado> thread_detallado;
 };

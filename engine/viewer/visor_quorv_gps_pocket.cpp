@@ -17,6 +17,8 @@
 #include "engine/gps/error_pr.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/navigation/thread_detallado.h"
+#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/thread_start.h"
 #include "platform/file_system.h"
@@ -199,6 +201,9 @@ TVisor_QuorvGPSPocket::~TVisor_QuorvGPSPocket() {
   gestor_opciones.reset();
   elemento_props_movil.reset();
   delete thread_start.exchange(nullptr);
+  // The route workers call back into the viewer: they end while it is whole.
+  thread_detallado.reset();
+  thread_routing.reset();
 }
 
 void TVisor_QuorvGPSPocket::Cell_Repaint_Callback(void* /*visor*/) {}
@@ -507,7 +512,13 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
       DString pregunta = TIdiomaDefGPS::Texto('R', 197);
       pregunta.Sustituye("%s", entrada.c_str());
       tipo_pendiente = kPendienteReanudar;
-      if (Caja(datos_pocket, pregunta.c_str(), kFlagsSiNo) != kRespuestaSi) config.IsRoutingNow = false;
+      // The history changes as the go-to runs: the place is copied first.
+      TGeoCode const destino(*ultimo);
+      if (Caja(datos_pocket, pregunta.c_str(), kFlagsSiNo) != kRespuestaSi) {
+        config.IsRoutingNow = false;
+      } else {
+        Moving_Map_Goto_Geocode(destino);
+      }
     }
   }
   if (thread_start.load() != nullptr) return;
