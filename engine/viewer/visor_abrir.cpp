@@ -12,3 +12,7 @@ bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informa, bool tipo
   // A drawn vector map already offers the road network.
   return cjto_charts != nullptr && cjto_charts->Has_Vector_Maps();
 }
+
+bool TVisor_QuorvGPS_Comun::Open_Attachment(TContenedor* /*contenedor*/, int32_t /*seleccion*/, int32_t /*indice*/) {
+  return false;
+}

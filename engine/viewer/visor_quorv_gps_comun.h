@@ -22,7 +22,10 @@
 #include "platform/wintypes.h"
 
 class IDC_QuorvGPS;
+class TBaliza;
 class TCjtoCharts;
+class TContenedor;
+class TDatosMovilMovingMap;
 class TDatos_QuorvGPS;
 class TBaliza;
 class TBalizas;
@@ -68,10 +71,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TVisor_QuorvGPS_Comun& operator=(TVisor_QuorvGPS_Comun const&) = delete;
   ~TVisor_QuorvGPS_Comun() override;
 
-  // ---- Altitude service: no elevation model ----
+  // ---- Altitude service: the first elevation model of the document (visor_terreno.cpp) ----
   bool Render_Terrain_Image(TDibIG& rejilla, TMatriz4 const& modelo, int32_t ancho, int32_t alto, int32_t nivel,
                             uint32_t& refresco, float& sombreado) override;
-  bool Has_Elevation() override { return false; }
+  bool Has_Elevation() override;
   bool Fill_Terrain_Block(int32_t n, uint8_t const* puntos, int16_t* alturas, TMatriz4 const& transformacion,
                           uint32_t& reintento) override;
   int32_t Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) override;
@@ -425,6 +428,35 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The 3D view command whose parameter names the mode.
   static constexpr int32_t kComando3D = 269;
 
+  // ---- Attachments (visor_abrir.cpp) ----
+  // Indexes of Open_Attachment that select every attachment, with and without the sound.
+  static constexpr int32_t kAdjuntosTodos = -1;
+  static constexpr int32_t kAdjuntosSinSonido = -2;
+  // Shows, plays or opens the attachments of an element's container (selection 6: no photo); true
+  // when something was shown or played. This build opens none yet.
+  virtual bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Tilt limits of the tilt animation (radians from straight down).
+  static constexpr float kTiltLimite = 0.95f;
+  static constexpr float kTiltLimiteReducido = 0.87f;
+  // A paint this slow (ms) takes the driving element at once, without a flight.
+  static constexpr uint32_t kPintadoLentoMs = 500;
+  // One step of every running camera animation over `ms` milliseconds; `repintar_ya` is set when the
+  // view must be painted now. Answers whether anything still moves.
+  bool Animation_Step(uint32_t ms, bool& repintar_ya);
+  // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
+  // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
+  bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
+                        int32_t duracion);
+  // The grid of a 3D block in the projection of relief `relieve`: `salida` maps a node (column, row)
+  // of the 16 x 16 grid onto the relief's projected coordinates, `paso` is the grid's step there.
+  // False without a relief with a grid, or when a corner cannot be moved between the projections.
+  bool Terrain_Block_Transform(TMatriz4 const& bloque, TMatriz4& salida, int32_t ancho, int32_t alto, int32_t nivel,
+                               int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
+  // The name of the file that holds the current alarm waypoint.
+  static TStringNomFitx Current_Alarm_File();
+
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
   IDC_QuorvGPS* dc;
@@ -508,4 +540,20 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The recalculation and detailing threads; owned, made on first need, stopped before the viewer.
   std::unique_ptr<TThreadRouting> thread_routing;
   std::unique_ptr<TThreadDetallado> thread_detallado;
+
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Radians per 100 ms of animation.
+  float velocidad_tilt = 0.0f;
+  float velocidad_rotacion = 0.0f;
+  float rotacion_objetivo = 0.0f;
+  // Not owned: takes the camera when the running flight ends.
+  TElementoGPS* elemento_a_seguir = nullptr;
+  // In the view with heights, the tick until which the view keeps being repainted (0 none).
+  uint32_t fin_redibujo_continuo = 0;
+  bool seguir_animando = false;
+  bool tilt_reducido = false;
+  // Not owned: the alarm waypoint last answered (null none).
+  TBaliza* ultima_alarma = nullptr;
+  // The text of the last alarm shown: the speed limit and the name.
+  DString texto_alarma;
 };
