@@ -12,6 +12,7 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/maps/cjto_charts.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
@@ -97,6 +98,23 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
       Invierte_Bool(c.Pintar_RecuadrosMapas);
       Repaint_Command();
       Notify_Data_Modified(nullptr);
+      return true;
+    case 330:
+    case 331:
+      if (dc != nullptr && cjto_charts != nullptr) {
+        TRectIG const r = dc->GetMapRect();
+        TPuntoCoord centro;
+        if (dc->PixelToCoord(TPointIG{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, centro)) {
+          TStringNomFitx nombre;
+          Open_Catalogue_Map_At(centro, -1.0f, false, nombre, id == 330 ? 3 : 4, nullptr);
+        }
+      }
+      return true;
+    case 333:
+      if (cjto_charts != nullptr && cjto_charts->Drawn_Maps.Count() >= 2) {
+        cjto_charts->Move_To_Draw_Back(cjto_charts->Get_First_Drawn_Map());
+        Refresh_View(false, nullptr);
+      }
       return true;
     case 652:
       Invierte_Bool(c.Pintar_Grid_Todo__DEM);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,7 @@
 #include "engine/navigation/thread_detallado.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "engine/tracks/track_ruta_base.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/desktop_opener.h"
 #include "platform/file_system.h"
@@ -239,19 +241,26 @@ void TVisor_QuorvGPS_Comun::Skip_Route_Waypoint(int32_t delta) {
   bool const puede = delta < 0 ? movil->Can_Go_Back_Waypoint() : movil->Can_Skip_Waypoint();
   if (!puede) return;
   movil->Skip_Waypoint(delta < 0 ? -1 : 1);
-  TRuta* ruta = nullptr;
-  TBaliza* objetivo = nullptr;
+  TTrackRutaBase* linea = nullptr;
+  TRuta* seguida = nullptr;
+  int32_t indice = 0;
   {
     TThreadBlockElem bloqueo(movil, BlockElem_Lectura);
-    ruta = movil->ruta;
-    objetivo = movil->objetivo;
+    if (movil->ruta_multiple != nullptr) {
+      // A stretch of a user's route: the stretch from the new waypoint is computed again.
+      linea = movil->ruta_multiple;
+      indice = movil->indice_multiple;
+    } else if (movil->ruta != nullptr) {
+      linea = movil->ruta;
+      seguida = movil->ruta;
+      indice = movil->posicion_ruta >= 0.0f ? static_cast<int32_t>(std::floor(movil->posicion_ruta)) + 1 : 0;
+    }
   }
-  if (ruta == nullptr) return;
-  int32_t const indice = objetivo != nullptr ? ruta->Find_Waypoint(objetivo) : 0;
-  // The followed route itself is kept while the navigation on it stops.
-  Stop_Routing(ruta);
+  if (linea == nullptr) return;
+  // A followed route of the user's stays loaded while the navigation on it stops.
+  Stop_Routing(seguida);
   recalculo_ruta = true;
-  Follow_Route_From(ruta, indice >= 0 ? indice : 0, true);
+  Follow_Route_From(linea, indice, true);
 }
 
 void TVisor_QuorvGPS_Comun::Set_Home_Here() {

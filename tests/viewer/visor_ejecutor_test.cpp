@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -655,6 +656,34 @@ TEST_F(EjecutorDispositivo, PointsOfInterestNearAPlace) {
       EXPECT_LE(lugares[i - 1].distancia, lugares[i].distancia);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ejecutor, SkippingWaypointsOfTheFollowedRoute) {
+  // Nothing followed: nothing to skip, nothing restarted.
+  visor_->recalculo_ruta = false;
+  EXPECT_TRUE(Ejecuta(225));
+  EXPECT_TRUE(Ejecuta(224));
+  EXPECT_EQ(movil_->ruta, nullptr);
+  EXPECT_FALSE(visor_->recalculo_ruta);
+
+  TRuta* ruta = Ruta_Cargada("Loop", 5, false);
+  visor_->Follow_Route_From(ruta, 0, false);
+  ASSERT_EQ(movil_->ruta, ruta);
+  // At the start of the route there is no previous waypoint.
+  ASSERT_FALSE(movil_->Can_Go_Back_Waypoint());
+  EXPECT_TRUE(Ejecuta(224));
+  EXPECT_FALSE(visor_->recalculo_ruta);
+
+  ASSERT_TRUE(movil_->Can_Skip_Waypoint());
+  EXPECT_TRUE(Ejecuta(225));
+  // Navigation starts again on the same route, which stays loaded, with recalculation allowed.
+  EXPECT_EQ(movil_->ruta, ruta);
+  EXPECT_TRUE(visor_->recalculo_ruta);
+  EXPECT_GE(doc_->rutas.hijos.Find(ruta), 0);
 }
 
 }  // namespace
