@@ -407,6 +407,13 @@ class VisorGuardados : public VisorDestinos {
     if (reentra) Execute_Command(205, nullptr, nullptr, 0);
     return true;
   }
+  bool Close_Element(TElementoGPS* e) override {
+    cerrados_elementos.push_back(e);
+    return true;
+  }
+  void Close_All_Of_Kind(int32_t tipo) override { tipos_cerrados.push_back(tipo); }
+  std::vector<TElementoGPS*> cerrados_elementos;
+  std::vector<int32_t> tipos_cerrados;
   std::vector<TElementoGPS*> guardados;
   std::vector<bool> cierres;
   bool reentra = false;
@@ -684,6 +691,76 @@ TEST_F(Ejecutor, SkippingWaypointsOfTheFollowedRoute) {
   EXPECT_EQ(movil_->ruta, ruta);
   EXPECT_TRUE(visor_->recalculo_ruta);
   EXPECT_GE(doc_->rutas.hijos.Find(ruta), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EjecutorDispositivo, ClosingTheWaypointFileOfAnElement) {
+  TConfig& c = TConfig::Global();
+  bool const multiples = c.Multiples_WaypointFiles;
+  c.Multiples_WaypointFiles = true;
+  TBalizas& usuario = doc_->Get_User_Waypoints();
+  usuario.New_Waypoint_At(nullptr, geo_test::Punto(1.5, 42.5), nullptr);
+  TBalizas* otro = visor_->New_Waypoint_File("otro");
+  ASSERT_NE(otro, nullptr);
+  TBaliza* punto = otro->New_Waypoint_At(nullptr, geo_test::Punto(1.6, 42.6), nullptr);
+  ASSERT_NE(punto, nullptr);
+  ASSERT_EQ(doc_->balizas.Count(), 2);
+
+  // Several files: the element's own file, else the user file.
+  EXPECT_TRUE(visor_->Execute_Command(403, punto, nullptr, 0));
+  EXPECT_TRUE(visor_->Execute_Command(403, nullptr, nullptr, 0));
+  EXPECT_EQ(visor_->cerrados_elementos, (std::vector<TElementoGPS*>{otro, &usuario}));
+  EXPECT_TRUE(visor_->tipos_cerrados.empty());
+  // One file only, or several files not allowed: all of them.
+  c.Multiples_WaypointFiles = false;
+  EXPECT_TRUE(visor_->Execute_Command(403, punto, nullptr, 0));
+  EXPECT_EQ(visor_->tipos_cerrados, std::vector<int32_t>{TVisor_QuorvGPS_Comun::kCerrarBalizas});
+  c.Multiples_WaypointFiles = multiples;
+}
+
+TEST_F(EjecutorDispositivo, StoppingRecordingClosesTheRecordedTrack) {
+  TConfig& c = TConfig::Global();
+  c.GravarTrack_MovingMap = true;
+  auto* track = new TVolGPS(nullptr);
+  doc_->tracks.Insert_Child(track, -1);
+  ASSERT_TRUE(movil_->Attach_Track(track));
+  EXPECT_TRUE(visor_->Execute_Command(2529, nullptr, nullptr, 0));
+  EXPECT_FALSE(static_cast<bool>(c.GravarTrack_MovingMap));
+  EXPECT_FALSE(TDatosMovilMovingMap::Settings()->GravarTrack_MovingMap);
+  EXPECT_EQ(visor_->cerrados_elementos, std::vector<TElementoGPS*>{track});
+  EXPECT_EQ(movil_->track, nullptr);
+  // Nothing recorded: nothing closed.
+  EXPECT_TRUE(visor_->Execute_Command(2529, nullptr, nullptr, 0));
+  EXPECT_EQ(visor_->cerrados_elementos.size(), 1u);
+  c.GravarTrack_MovingMap = true;
+}
+
+TEST_F(EjecutorDispositivo, NewWaypointAtTheShownPositionOnlyWhileLive) {
+  TBalizas& usuario = doc_->Get_User_Waypoints();
+  movil_->Deactivate();
+  EXPECT_TRUE(visor_->Execute_Command(215, nullptr, "flag", 0));
+  EXPECT_EQ(usuario.balizas.Count(), 0);
+  En_Vivo();
+  EXPECT_TRUE(visor_->Execute_Command(215, nullptr, "flag", 0));
+  ASSERT_EQ(usuario.balizas.Count(), 1);
+  EXPECT_EQ(usuario.balizas[0].simbolo, "flag");
+  EXPECT_TRUE(visor_->guardados.empty());
+}
+
+TEST_F(EjecutorDispositivo, TheOnRoadSwitchChangesTheProfile) {
+  TConfig& c = TConfig::Global();
+  c.OffRoadOnRoadMode = 0;
+  int const checks = visor_->checks;
+  EXPECT_TRUE(visor_->Execute_Command(276, nullptr, nullptr, 0));
+  EXPECT_EQ(static_cast<int32_t>(c.OffRoadOnRoadMode), 1);
+  EXPECT_EQ(TDatosMovilMovingMap::Settings()->OffRoadOnRoadMode, 1);
+  // The row's checks and the profile change's.
+  EXPECT_EQ(visor_->checks, checks + 2);
+  EXPECT_TRUE(visor_->Execute_Command(276, nullptr, nullptr, 0));
+  EXPECT_EQ(static_cast<int32_t>(c.OffRoadOnRoadMode), 0);
 }
 
 }  // namespace
