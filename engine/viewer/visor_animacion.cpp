@@ -140,3 +140,7 @@ bool TVisor_QuorvGPS_Comun::Start_Transition(TTransicionador3D& transicion, IDC_
   if (velocidad > -0.5f && !(escala > 0.0f)) escala = Auto_Zoom_Factor(velocidad, contexto);
   return transicion.Start(contexto, elemento, posicion, duracion, escala, rotacion);
 }
+
+void TVisor_QuorvGPS_Comun::Adjust_3D_Height_Range() {}
+
+void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {}

@@ -12,6 +12,7 @@
 #include "engine/elements/campos.h"
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/graphics/rect_ig.h"
 #include "engine/maps/elevation/color_variable_params.h"
 #include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
@@ -38,6 +39,7 @@ class TTrackRutaBase;
 class TMonitorProc;
 class TThreadDetallado;
 class TThreadRouting;
+class TVectorComandas;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -88,6 +90,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // previous repetition (0 for a single press). True when the id is known here; false lets the caller
   // try its own handling; most known ids answer true even when nothing could be done.
   virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos);
+  // The context menu of a long press on the map or on an element (null: the map): emptied, then the
+  // general entries unless flag 2 asks for the element's own only, then the element's own entries.
+  // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
+  virtual bool Get_Popup_Menu(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TElementoGPS* elemento);
   virtual bool Reserved_13() { return false; }
   // Removes the element from the loaded data; true when it was removed. The common deletion comes
   // with the closing of loaded data; until then nothing is removed here.
@@ -117,7 +123,7 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
-  // Continuous redraw on; whether the build has it.
+  // Switches continuous redraw (CPU 100 mode) on for the animations; the device viewer keeps the mode.
   virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
@@ -136,6 +142,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Shell_Open(TStringNomFitx const& fichero, char const* parametros);
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
+  // In editing, deletes the selected point of the edited element (nothing without one).
+  virtual void Delete_Selected_Point();
   virtual void Show_Waypoint_List() {}
   virtual void Show_Route_List() {}
   virtual void Show_Track_List() {}
@@ -150,6 +158,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Is_CPU100_Mode() = 0;
   // The parent window of the viewer's dialogs.
   virtual HWND Get_Parent_Window() = 0;
+  // The object under a screen point: `id` comes in holding the caller's previous sub-object and goes
+  // out with the new one; `excluir` leaves waypoints, mobiles and route points out. Null for none.
+  // The common viewer picks nothing: it only forgets the focused object's point.
+  virtual TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir);
   virtual void Reserved_44() {}
   // Called before some element commands.
   virtual void Reserved_45() {}
@@ -162,6 +174,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Notify_Data_Modified(TElementoGPS* elemento) { (void)elemento; }
   // The application brings its menu ticks up to date.
   virtual void Update_Checks() = 0;
+  // Draws one frame into the viewer's own context; `para_aplicacion`: the frame is drawn for the
+  // application's buffer while the user interacts. The device viewer draws; the common viewer has no
+  // context of its own to draw into.
+  virtual void Paint(bool para_aplicacion) { (void)para_aplicacion; }
   // Whether the program's window is in front.
   virtual bool Is_Active_Window() { return true; }
   // Called with two arguments when the view projection is switched.
@@ -331,6 +347,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kCentradoSiempre = 3;
   // Places the camera for the element that drives the view; whether it was placed.
   bool Recenter_CamaraExaclava();
+  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
+  // while there is a current mobile and the 3D transitioner does not drive the view.
+  void Place_View_On_Mobile();
   // The view scale for the speed (metres per second) in on-road mode; -1.0 when there is none.
   float Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& contexto);
   // The element drives the camera: at once, or (animated, when the last paint was quick) by a flight
@@ -366,10 +385,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Close_Element(TElementoGPS* elemento);
   // Saves the element to its file, closing it afterwards with `cerrar`; true when saved.
   virtual bool Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar);
-
-  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
-  // The interface sound of the command (2430 to 2433) queued on the sound thread.
-  void Play_Interface_Sound(int32_t id);
 
   // ---- Command executor (visor_ejecutor.cpp, visor_ejecutor_servicios.cpp) ----
   // The routing rows 2501 to 2536: the profile setting of the row, the profile change applied when
@@ -443,8 +458,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // A paint this slow (ms) takes the driving element at once, without a flight.
   static constexpr uint32_t kPintadoLentoMs = 500;
   // One step of every running camera animation over `ms` milliseconds; `repintar_ya` is set when the
-  // view must be painted now. Answers whether anything still moves.
-  bool Animation_Step(uint32_t ms, bool& repintar_ya);
+  // view must be painted now. Answers whether anything still moves. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t ms, bool& repintar_ya);
   // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
   // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
   bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
@@ -456,6 +471,71 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
                                int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
   // The name of the file that holds the current alarm waypoint.
   static TStringNomFitx Current_Alarm_File();
+  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
+  void Adjust_3D_Height_Range();
+  // The radar and point-of-interest warning step of a frame: the next points ahead along the
+  // followed route.
+  void Update_Route_Points_Ahead();
+
+  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
+  // Window states that change what a stroke does: choosing a position (20, 21) and moving an element.
+  static constexpr int32_t kEstadoEligePosicion = 20;
+  static constexpr int32_t kEstadoEligePosicion2 = 21;
+  static constexpr int32_t kEstadoMoviendo = 22;
+  // Button codes: the toolkit's button index plus 1 (0: the map cursor's tap); 2 rotates, 16 tilts.
+  static constexpr int32_t kBotonRotar = 2;
+  static constexpr int32_t kBotonInclinar = 16;
+  // A drag released this close to where it began (either way, pixels) is dropped.
+  static constexpr int32_t kToleranciaArrastre = 10;
+  // A stroke outside state 0 that moved this little (summed pixels) is a tap.
+  static constexpr int32_t kToleranciaToque = 8;
+  // The map cursor is kept this far inside the client rectangle.
+  static constexpr int32_t kMargenCursor = 10;
+  // Selected point indexes: none, and append after the last.
+  static constexpr int64_t kPuntoNinguno = -1;
+  static constexpr int64_t kPuntoAnyadir = -2;
+
+  void MouseDown(int32_t x, int32_t y, int32_t boton, double tiempo);
+  void MouseMove(int32_t x, int32_t y, int32_t boton, double tiempo);
+  void MouseUp(int32_t x, int32_t y, int32_t boton);
+  void MouseDblClick(int32_t x, int32_t y);
+  // Selects the object at the pixel; whether the selection changed.
+  bool SetFocus_Objeto_Coords(TPointIG const& pixel, bool excluir);
+  // Zooms in (steps > 0) or out about the pixel (null: the centre); a factor below 0 is 0.8.
+  void ZoomWheel(int32_t pasos, TPointIG const* pixel, float factor);
+  // The arrow keys 37 to 40 with their hold time in ms (-1: none); whether the key was used.
+  bool CursorFlechas_KeyUp(int32_t tecla, int32_t tiempo);
+  // A tap at the map cursor's pixel.
+  void CursorFlechas_Click();
+  void Toggle_Map_Cursor();
+  // Starts the animated rotation of the map to the angle (radians), the short way.
+  void Rotate_To(float angulo);
+  void Toggle_Track_Up();
+  // A loaded route becomes the edited element with its last waypoint selected; the route, else null.
+  TRuta* Edit_Route(TElementoGPS* elemento);
+  // The interface sound of the command (2430 to 2433) queued on the sound thread.
+  void Play_Interface_Sound(int32_t id);
+
+  // ---- View commands (visor_comandos_vista.cpp) ----
+  // Zoom steps about the pixel (null, or a 3D view: the centre); slot 40 first with `avisa`; a factor
+  // below 0 with an elapsed time becomes 1 - t / 1000 (at least 0.5).
+  void Zoom_In_Step(TPointIG const* punto, bool avisa, float factor, int32_t milisegundos);
+  void Zoom_Out_Step(TPointIG const* punto, bool avisa, float factor, int32_t milisegundos);
+  // Rotation (145, 146, 1326, 1327), tilt (1336, 1337), roll (1344, 1345) and camera height (1357,
+  // 1358) steps, scaled by the elapsed time.
+  void Rotate_Tilt_Step(int32_t id, int32_t milisegundos);
+  // Stylus modes 1 (zoom box), 2 (pan) and 5.
+  void Set_Stylus_Mode(int32_t modo);
+  // The next 3D mode, or the one the parameter names (a number >= 0).
+  void Set_3D_Mode(char const* parametro);
+  // The view over terrain is possible here: elevation data at the view's centre (a catalogue model
+  // is opened when none is loaded there).
+  bool IsReal3DPosible();
+  // An empty parameter toggles night vision, a number sets it.
+  void Set_Night_Vision(char const* parametro);
+  void Apply_Night_Vision();
+  // The best catalogue map for the area between the two pixels; whether one was opened.
+  bool Open_Catalogue_Map_For_Area(TPointIG const& a, TPointIG const& b, float escala);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -468,9 +548,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   VectorP<TVolGPS> tracks_creados{0, 10, true};
   // The default job file, in which the loaded files are remembered.
   TStringNomFitx fichero_trabajo;
-  uint32_t fin_ultimo_pintado = 0;
-  uint32_t duracion_ultimo_pintado = 0;
-  uint32_t ultimo_repintado_celda = 0;
+  // Also written by the raster loader threads (the cell repaint), hence atomic.
+  std::atomic<uint32_t> fin_ultimo_pintado{0};
+  std::atomic<uint32_t> duracion_ultimo_pintado{0};
+  std::atomic<uint32_t> ultimo_repintado_celda{0};
   bool pintado = false;
   TTransicionador3D transicionador;
   // Not owned: the object under focus, the element that positions the view and the element that
@@ -556,4 +637,36 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TBaliza* ultima_alarma = nullptr;
   // The text of the last alarm shown: the speed limit and the name.
   DString texto_alarma;
+
+  // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
+  // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
+  // route editing, -1 - leg.
+  int32_t indice_punto_seleccionado = -1;
+  // How long the last pick took, in seconds.
+  double duracion_pick = 0.0;
+
+  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
+  bool lapiz_abajo = false;
+  TPointIG punto_abajo;
+  // The stylus's current point; while an element is dragged, where it is drawn.
+  TPointIG punto_lapiz;
+  // Not owned; null when nothing is dragged. Point -1: the whole element.
+  TElementoGPS* arrastrado = nullptr;
+  int32_t punto_arrastrado = -1;
+  TPointIG ancla_arrastre;
+  // The point index the pick of the object under focus returned.
+  int64_t indice_foco = kPuntoNinguno;
+  // The selected point of the document's selected element (kPuntoNinguno, kPuntoAnyadir).
+  int64_t punto_seleccionado = kPuntoNinguno;
+  // 0 none, 1, 2 append, 3; with 3 and the second flag a move does nothing.
+  int32_t submodo_edicion = 0;
+  bool edicion2 = false;
+  TPointIG pixel_foco;
+  // The hint at the last tapped object and its ground position.
+  DString hint_texto;
+  TPuntoCoord hint_posicion;
+  // A gesture the next stroke finishes (cleared by a change of stylus mode).
+  bool gesto_pendiente = false;
+  // The speed of held zoom keys (1.0: a whole step per second).
+  double factor_velocidad = 1.0;
 };
