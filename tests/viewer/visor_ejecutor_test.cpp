@@ -15,6 +15,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/vec_balizas.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/facade/thread_pitidos.h"
@@ -761,6 +762,55 @@ TEST_F(EjecutorDispositivo, TheOnRoadSwitchChangesTheProfile) {
   EXPECT_EQ(visor_->checks, checks + 2);
   EXPECT_TRUE(visor_->Execute_Command(276, nullptr, nullptr, 0));
   EXPECT_EQ(static_cast<int32_t>(c.OffRoadOnRoadMode), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ejecutor, ZoomStepsScaleWithTheHoldTimeAndKeepTheCursorsPlace) {
+  IDC_QuorvGPS* dc = visor_->dc;
+  ASSERT_NE(dc, nullptr);
+  dc->mode = 0;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('T' << 8) | 31));
+  dc->SetProjection(utm);
+  dc->view_width = 200;
+  dc->view_height = 200;
+  dc->CenterOn(geo_test::Punto(1.5, 42.5), 0.5f);
+  dc->UpdateView();
+  float const antes = dc->GetScale();
+  ASSERT_GT(antes, 0.0f);
+  // The shown distance grows by 1 / (1 - 0.3): the pixels per unit shrink by 1 - 0.3.
+  EXPECT_TRUE(visor_->Execute_Command(102, nullptr, nullptr, 300));
+  EXPECT_NEAR(antes / dc->GetScale(), 1.0 / (1.0 - 0.3), 1e-4);
+  dc->UpdateView();
+
+  // With the map cursor shown the zoom keeps the place under it.
+  TRectIG const r = dc->GetMapRect();
+  TPointIG const pixel{r.left + (r.right - r.left) / 4, r.top + (r.bottom - r.top) / 4};
+  TPuntoCoord bajo_cursor;
+  ASSERT_TRUE(dc->PixelToCoord(pixel, bajo_cursor));
+  visor_->cursor_mapa->activo = true;
+  visor_->cursor_mapa->pixel_x = pixel.x;
+  visor_->cursor_mapa->pixel_y = pixel.y;
+  for (int32_t id : {101, 102}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(visor_->Execute_Command(id, nullptr, nullptr, 0));
+    dc->UpdateView();
+    TPuntoCoord despues;
+    ASSERT_TRUE(dc->PixelToCoord(pixel, despues));
+    // Within two pixels (the scale is in pixels per metre).
+    EXPECT_LT(bajo_cursor.Distance(despues, 3), 2.0 / dc->GetScale());
+  }
+  // Without the cursor the zoom is about the centre: the place under that pixel moves.
+  visor_->cursor_mapa->activo = false;
+  EXPECT_TRUE(visor_->Execute_Command(101, nullptr, nullptr, 0));
+  dc->UpdateView();
+  TPuntoCoord movido;
+  ASSERT_TRUE(dc->PixelToCoord(pixel, movido));
+  EXPECT_GT(bajo_cursor.Distance(movido, 3), 10.0 / dc->GetScale());
 }
 
 }  // namespace
