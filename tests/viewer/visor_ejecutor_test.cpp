@@ -308,6 +308,18 @@ TEST_F(Ejecutor, HomePlace) {
   app_.cajas.clear();
   EXPECT_TRUE(Ejecuta(277));
   EXPECT_TRUE(app_.cajas.empty());
+
+  // With a home entry, 271 goes there (off road: the mobile heads for it).
+  Coloca(geo_test::Punto(1.40, 42.40), 0.0f, 0.0f);
+  EXPECT_TRUE(Ejecuta(271));
+  EXPECT_TRUE(app_.cajas.empty());
+  ASSERT_NE(movil_->objetivo, nullptr);
+  EXPECT_LT(movil_->objetivo->posicion.Distance(geo_test::Punto(1.50, 42.50), 3), 1.0);
+
+  // The destination becomes the home place.
+  app_.cajas.clear();
+  EXPECT_TRUE(Ejecuta(277));
+  ASSERT_EQ(app_.cajas.size(), 1u);
 }
 
 TEST_F(Ejecutor, TrackRecordingParameter) {
