@@ -112,7 +112,16 @@ TEST_F(Ejecutor, CyclesAndTwoValueSwitches) {
   auto pone_centro = [&](int32_t v) { c.CenterMode_MovingMap = v; };
   auto mapa = [&] { return static_cast<int32_t>(c.CambioMapa_MovingMap); };
   auto pone_mapa = [&](int32_t v) { c.CambioMapa_MovingMap = v; };
+  auto autozoom = [&] { return static_cast<int32_t>(c.Autozoom_MovingMap); };
+  auto pone_autozoom = [&](int32_t v) { c.Autozoom_MovingMap = v; };
+  auto sombreado = [&] { return static_cast<int32_t>(c.Shading); };
+  auto pone_sombreado = [&](int32_t v) { c.Shading = v; };
+  auto colorear = [&] { return static_cast<int32_t>(c.Colorear); };
+  auto pone_colorear = [&](int32_t v) { c.Colorear = v; };
   std::vector<Caso> const casos = {
+      {270, autozoom, pone_autozoom, 1, 0},   {270, autozoom, pone_autozoom, 0, 1},
+      {1306, sombreado, pone_sombreado, 1, 0}, {1306, sombreado, pone_sombreado, 3, 0},
+      {1306, sombreado, pone_sombreado, 0, 1},
       {1310, render, pone_render, 0, 2}, {1310, render, pone_render, 1, 2}, {1310, render, pone_render, 2, 3},
       {1310, render, pone_render, 4, 5}, {1310, render, pone_render, 5, 0}, {216, centro, pone_centro, 3, 0},
       {216, centro, pone_centro, 2, 3},  {217, centro, pone_centro, 2, 0},  {217, centro, pone_centro, 0, 2},
@@ -125,9 +134,21 @@ TEST_F(Ejecutor, CyclesAndTwoValueSwitches) {
     EXPECT_TRUE(Ejecuta(k.id));
     EXPECT_EQ(k.lee(), k.despues);
   }
+  // The colouring field: a number sets it, anything else leaves it.
+  for (auto const& [parametro, campo] : std::vector<std::pair<char const*, int32_t>>{
+           {"7", 7}, {"", 7}, {"x", 7}, {"-1", -1}}) {
+    SCOPED_TRACE(parametro);
+    EXPECT_TRUE(Ejecuta(711, parametro));
+    EXPECT_EQ(colorear(), campo);
+  }
+  EXPECT_TRUE(Ejecuta(772, nullptr));
+  EXPECT_EQ(colorear(), -1);
+  pone_colorear(-1);
   c.CenterMode_MovingMap = 2;
   c.CambioMapa_MovingMap = 1;
   c.RenderMode_3D = 0;
+  c.Autozoom_MovingMap = 1;
+  c.Shading = 1;
 }
 
 TEST_F(Ejecutor, VolumeStepsAreClampedAndClickAndMuteFlips) {
