@@ -115,8 +115,9 @@ void TVisor_QuorvGPS_Comun::Rotate_Tilt_Step(int32_t id, int32_t milisegundos) {
       break;
     case 1357:
     case 1358: {
+      // The controller moves the view against its vector: a camera going down takes +z.
       double const paso = (milisegundos < 1 ? 30.0 : static_cast<double>(milisegundos)) * 0.25;
-      dc->Move_View(vector3D(0.0, 0.0, id == 1357 ? -paso : paso), false, nullptr);
+      dc->Move_View(vector3D(0.0, 0.0, id == 1357 ? paso : -paso), false, nullptr);
       dc->End_Interaction(true);
       break;
     }
@@ -181,7 +182,7 @@ void TVisor_QuorvGPS_Comun::Set_3D_Mode(char const* parametro) {
       TPuntoCoord const bajo = dc->GetCenterCoord();
       float const suelo = datos->Get_Altitude(bajo, TPuntoCoord::kSinAltitud);
       double const subir = static_cast<double>(suelo) - dc->eye.z;
-      if (subir > 0.0) dc->Move_View(vector3D(0.0, 0.0, subir), false, nullptr);
+      if (subir > 0.0) dc->Move_View(vector3D(0.0, 0.0, -subir * dc->zoom_scale), false, nullptr);
       RegistraComun("---> Entramos en modo 3D+", false);
       bool const desde_plano = actual == 0;
       dc->mode = 2;

@@ -29,6 +29,9 @@ int Gesto(int32_t boton) { return (boton - 1) >> 6; }
 
 bool Inercia() { return static_cast<bool>(TConfig::Global().Use_Inertial_Panning_p2); }
 
+// The rotation a map turned back to north-up ends at (radians).
+constexpr float kNorteArriba = 0.01f;
+
 DString const& Titulo_Programa() { return TIdiomaDefGPS::Texto('E', 1); }
 
 }  // namespace
@@ -346,7 +349,8 @@ void TVisor_QuorvGPS_Comun::Rotate_To(float angulo) {
   float const actual = dc->GetRotation();
   float const d = Angle_Difference(angulo, actual);
   velocidad_rotacion = d > 0.0f ? 0.05f : -0.05f;
-  rotacion_objetivo = actual + d;
+  // The target is kept within one turn, so that a map turned back to north reads as north-up.
+  rotacion_objetivo = Angle_Difference(actual + d, 0.0f);
   dc->camera_animation = true;
   Start_CPU100_Mode();
 }
@@ -354,12 +358,13 @@ void TVisor_QuorvGPS_Comun::Rotate_To(float angulo) {
 void TVisor_QuorvGPS_Comun::Toggle_Track_Up() {
   if (dc == nullptr) return;
   TConfig& cfg = TConfig::Global();
-  bool const girado = std::fabs(dc->GetRotation()) > 0.01f;
+  // A map turned back to north stops at 0.01 rad; the rounding of that turn does not count as rotated.
+  bool const girado = std::fabs(Angle_Difference(dc->GetRotation(), 0.0f)) > kNorteArriba + 1e-4f;
   if (static_cast<int>(cfg.TrackUp_MovingMap) == 0 && !girado) {
     cfg.TrackUp_MovingMap = 1;
   } else {
     cfg.TrackUp_MovingMap = 0;
-    Rotate_To(0.01f);
+    Rotate_To(kNorteArriba);
   }
   Update_Checks();
 }
