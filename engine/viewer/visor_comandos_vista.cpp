@@ -151,7 +151,7 @@ bool TVisor_QuorvGPS_Comun::IsReal3DPosible() {
   int32_t const i = datos->indice->Dem_At(centro);
   if (i < 0 || i >= datos->indice->Dems.Count()) return false;
   TStringNomFitx const nombre = datos->indice->Dems[i].nom;
-  if (Abre_Archivo(nombre.c_str(), nullptr) == nullptr) {
+  if (Abre_Archivo(DString(nombre.c_str()), false, nullptr, nullptr) == nullptr) {
     // A model that does not open is not offered again.
     datos->indice->Mark_Excluded(nombre);
     return false;
@@ -258,7 +258,7 @@ bool TVisor_QuorvGPS_Comun::Open_Catalogue_Map_For_Area(TPointIG const& a, TPoin
     TStringNomFitx const nombre = datos->indice->Maps[i].nom;
     TMapa* const primero = datos->maps.Get_First_Drawn_Map();
     if (primero != nullptr && std::strcmp(primero->nom.c_str(), nombre.c_str()) == 0) return false;
-    return Abre_Archivo(nombre.c_str(), nullptr) != nullptr;
+    return Abre_Archivo(DString(nombre.c_str()), false, nullptr, nullptr) != nullptr;
   }
   TStringNomFitx nombre;
   return Open_Catalogue_Map_At(ca, escala, false, nombre, 1, nullptr);

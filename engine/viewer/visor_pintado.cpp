@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "engine/base/color_ig.h"
 #include "engine/base/dstring.h"
@@ -310,12 +311,30 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   }
   bool const moviendo = idc.IsInteracting();
   if (para_aplicacion) idc.reduced_drawing = 1;
+  // Every way out gives the drawing byte its moving answer back, so that a frame that stops early
+  // does not leave the next ones drawing in a hurry.
+  bool terminado = false;
+  std::function<void()> fin_frame = [&] {
+    if (terminado) return;
+    terminado = true;
+    duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
+    if (idc.mode == kModoOpenGL) idc.End3D();
+    if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
+  };
+  // Also when a drawer throws.
+  struct TFinFrame {
+    std::function<void()>& f;
+    ~TFinFrame() { f(); }
+  } guardia{fin_frame};
   if (idc.terrain != nullptr) idc.terrain->presupuesto.Reset();
   idc.ResetTimer();
   pintado = true;
 
   if (idc.mode == kModoOpenGL) {
-    if (idc.view_width < 0.0f) return;
+    if (idc.view_width < 0.0f) {
+      fin_frame();
+      return;
+    }
     DString error;
     // The setting is only the driver's configuration text: the GL libraries loaded are always the
     // system's own, never one a settings value names.
@@ -341,14 +360,20 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
   float const tilt_antes = idc.tilt;
   float const rotacion_antes = idc.rotation;
   idc.UpdateView();
+  // The painters leave out what lies outside the visible area, so it follows the matrices.
+  idc.ComputeVisibleArea();
   Adjust_3D_Height_Range();
   if (idc.mode == kModoOpenGL && (std::abs(idc.tilt - tilt_antes) > 0.1f || std::abs(idc.rotation - rotacion_antes) > 1.0f)) {
     idc.UpdateView();
+    idc.ComputeVisibleArea();
   }
 
   bool const nocturna = config.Vision_Nocturna != 0;
   idc.Clear(nocturna ? TColorIG(0, 0, 0) : static_cast<TColorIG>(config.Color_Fondo_Mapa_tn));
-  if (idc.GetProjection() == nullptr) return;
+  if (idc.GetProjection() == nullptr) {
+    fin_frame();
+    return;
+  }
 
   if (idc.mode == kModoOpenGL) {
     if (pintor_cielo != nullptr) pintor_cielo->Paint(idc);
@@ -390,9 +415,7 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
     }
   }
 
-  duracion_ultimo_pintado.store(plat::TickElapsed(inicio, Ahora()));
-  if (idc.mode == kModoOpenGL) idc.End3D();
-  if (para_aplicacion) idc.reduced_drawing = moviendo ? 1 : 0;
+  fin_frame();
   if (idc.IsAnimating()) Start_CPU100_Mode();
 }
 

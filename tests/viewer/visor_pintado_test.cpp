@@ -299,6 +299,10 @@ TEST_F(VisorPintadoTest, RepaintDrawsTheBackgroundIntoTheApplicationsBufferAndGi
   v.RepintateI(&app.dc, nullptr, false);
   EXPECT_EQ(app.Cuenta(0), 48 * 32);
   config.Vision_Nocturna = 0;
+  // Drawn for the application while nothing moves: the frame ends drawing in full again.
+  v.idc.reduced_drawing = 0;
+  v.RepintateI(&app.dc, nullptr, true);
+  EXPECT_EQ(v.idc.reduced_drawing, 0);
   EXPECT_EQ(app.dc.hdc, hdc);
   EXPECT_EQ(app.dc.double_buffer, doble);
 
@@ -424,6 +428,34 @@ TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
   uint32_t suma = 0;
   for (int i = 0; i < 10; ++i) suma += v.tiempos_fase_pintado[i];
   EXPECT_EQ(suma, v.tiempos_fase_pintado[10]);
+}
+
+// An element in the track collection whose drawing fails.
+class ElementoQueFalla : public TElementoGPS {
+ public:
+  ElementoQueFalla() : TElementoGPS(TipoObj_Generico, nullptr) {}
+  void Pinta_Elemento(IDCcoord&, int32_t, TTemps64_UTC, TParamsSubTDib*) override { throw std::runtime_error("drawer"); }
+};
+
+TEST_F(VisorPintadoTest, LayerThatThrowsIsLoggedWithItsStepAndTheBufferIsGivenBack) {
+  VisorPintado& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  Buffer app(32, 32);
+  HDC const hdc = app.dc.hdc;
+  v.idc.view_width = 32;
+  v.idc.view_height = 32;
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  documento_->tracks.Insert_Child(new ElementoQueFalla(), -1);
+  v.idc.reduced_drawing = 0;
+  v.RepintateI(&app.dc, nullptr, true);
+  EXPECT_EQ(app.dc.hdc, hdc);
+  EXPECT_EQ(v.idc.reduced_drawing, 0);
+  std::string const log = quorv_test::Engine_Log_Text();
+  EXPECT_NE(log.find("UEx: ECO-3\n"), std::string::npos);
+  EXPECT_NE(log.find("UndefException TVisor_QuorvGPSPocket::RepintateI"), std::string::npos);
 }
 
 class ViewerPaintThreads : public VisorPintadoTest {};
