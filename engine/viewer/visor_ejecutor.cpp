@@ -400,6 +400,30 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
       return true;
 
     // ---- Files, elements and workspace ----
+    case 301:
+      Open_File_Of_Kind(2, TIdiomaDefGPS::Texto('H', 3).c_str());
+      return true;
+    case 701:
+      Open_File_Of_Kind(0, TIdiomaDefGPS::Texto('H', 6).c_str());
+      return true;
+    case 801:
+      Open_File_Of_Kind(5, TIdiomaDefGPS::Texto('H', 18).c_str());
+      return true;
+    case 510:
+    case 511:
+    case 512:
+    case 513:
+    case 514:
+    case 515:
+    case 516:
+    case 517:
+    case 518:
+    case 519:
+      Open_Recent(id - 509);
+      return true;
+    case 901:
+      Open_Job_Dialog();
+      return true;
     case 302:
       Close_All_Of_Kind(kCerrarMapas);
       return true;

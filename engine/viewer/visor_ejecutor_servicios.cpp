@@ -16,6 +16,7 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/open_file_name_quorv.h"
 #include "engine/facade/vec_balizas.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/maps/layers/capa_polilineas.h"
@@ -367,6 +368,26 @@ void TVisor_QuorvGPS_Comun::Toggle_Setting(char const* parametro) {
   Publica_Ajustes_Moviles();
   Repaint_Command();
   Update_Checks();
+}
+
+void TVisor_QuorvGPS_Comun::Open_File_Of_Kind(int32_t tipo, char const* titulo) {
+  TStringNomFitx nombre;
+  if (!TOpenFileNameQuorv::Ask_Host(tipo, nombre, 0, titulo, nullptr, nullptr, 0, 0) || nombre.IsEmpty()) return;
+  // The host answers several files as one name per line.
+  Vector<TStringNomFitx> ficheros(4, 4);
+  char const* texto = nombre.c_str();
+  while (*texto != '\0') {
+    char const* fin = std::strpbrk(texto, "\r\n");
+    int32_t const largo = fin != nullptr ? static_cast<int32_t>(fin - texto) : static_cast<int32_t>(std::strlen(texto));
+    if (largo > 0) {
+      DString linea;
+      linea.strncpy(texto, largo);
+      ficheros.Insert(new TStringNomFitx(linea));
+    }
+    if (fin == nullptr) break;
+    texto = fin + 1;
+  }
+  Abre_Archivos(ficheros, nullptr, true);
 }
 
 // ---- Services ----

@@ -521,6 +521,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
                         VectorP<TElementoGPS>& encontrados, VectorP<TGeoCode>& lugares);
   // The place of a proximity search (see GetProximityPOIS); unset without any.
   TPuntoCoord Proximity_Place(int32_t tipo_fuente, TGeoCode& geocode);
+  // Asks the application for files of the kind under the title and opens the chosen ones.
+  void Open_File_Of_Kind(int32_t tipo, char const* titulo);
   // Asks the view to repaint, in full when every repaint should redraw.
   void Repaint_Command();
   // A parameter text as a whole number (C locale); false when it is missing or not a number.

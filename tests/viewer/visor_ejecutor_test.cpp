@@ -14,6 +14,7 @@
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/open_file_name_quorv.h"
 #include "engine/facade/vec_balizas.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/maps/layers/capa_polilineas.h"
@@ -844,6 +845,64 @@ TEST_F(Ejecutor, ZoomStepsScaleWithTheHoldTimeAndKeepTheCursorsPlace) {
   TPuntoCoord movido;
   ASSERT_TRUE(dc->PixelToCoord(pixel, movido));
   EXPECT_GT(bajo_cursor.Distance(movido, 3), 10.0 / dc->GetScale());
+}
+
+}  // namespace
+
+namespace {
+
+struct PaginaFicheros {
+  std::vector<int32_t> tipos;
+  std::vector<std::string> titulos;
+  std::string elegido;
+};
+
+int32_t Pagina(void* u, TOpenFileNameQuorv& peticion) {
+  auto* p = static_cast<PaginaFicheros*>(u);
+  p->tipos.push_back(peticion.tipo);
+  p->titulos.push_back(peticion.titulo.c_str());
+  peticion.aceptado = !p->elegido.empty();
+  peticion.nombre = p->elegido.c_str();
+  return 0;
+}
+
+TEST_F(EjecutorDispositivo, FileRowsAskForTheirKindAndOpenTheChosenFile) {
+  PaginaFicheros pagina;
+  TOpenFileNameQuorv::Set_Callback(&Pagina, &pagina);
+  struct Caso {
+    int32_t id;
+    int32_t tipo;
+    int linea;
+  };
+  for (Caso const& k : {Caso{301, 2, 3}, Caso{701, 0, 6}, Caso{801, 5, 18}}) {
+    SCOPED_TRACE(k.id);
+    pagina.tipos.clear();
+    pagina.titulos.clear();
+    EXPECT_TRUE(visor_->Execute_Command(k.id, nullptr, nullptr, 0));
+    ASSERT_EQ(pagina.tipos.size(), 1u);
+    EXPECT_EQ(pagina.tipos[0], k.tipo);
+    EXPECT_EQ(pagina.titulos[0], TIdiomaDefGPS::Texto('H', k.linea).c_str());
+  }
+  // A chosen route file is opened.
+  std::string const dir = quorv_test::NewTempSubdir("ejecutor_abrir");
+  {
+    TBalizas b(nullptr, 0);
+    b.New_Waypoint_At(nullptr, geo_test::Punto(1.5, 42.5), nullptr);
+    DString error;
+    ASSERT_TRUE(b.GravateComo(TStringNomFitx(quorv_test::Nombre(dir + "/casa.wpt").c_str()), error, nullptr, nullptr))
+        << error.c_str();
+  }
+  pagina.elegido = quorv_test::Nombre(dir + "/casa.wpt").c_str();
+  ASSERT_EQ(doc_->Find_Element_By_File(pagina.elegido.c_str()), nullptr);
+  EXPECT_TRUE(visor_->Execute_Command(701, nullptr, nullptr, 0));
+  EXPECT_NE(doc_->Find_Element_By_File(pagina.elegido.c_str()), nullptr);
+  // Recent entries beyond the list, and the workspace question cancelled, do nothing.
+  pagina.elegido.clear();
+  pagina.tipos.clear();
+  EXPECT_TRUE(visor_->Execute_Command(519, nullptr, nullptr, 0));
+  EXPECT_TRUE(visor_->Execute_Command(901, nullptr, nullptr, 0));
+  EXPECT_EQ(pagina.tipos.size(), 1u);
+  TOpenFileNameQuorv::Set_Callback(nullptr, nullptr);
 }
 
 }  // namespace
