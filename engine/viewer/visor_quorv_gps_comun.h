@@ -12,6 +12,7 @@
 #include "engine/elements/campos.h"
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/graphics/rect_ig.h"
 #include "engine/maps/elevation/color_variable_params.h"
 #include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
@@ -26,6 +27,7 @@ class TCjtoCharts;
 class TContenedor;
 class TDatos_QuorvGPS;
 class TBaliza;
+class TBalizas;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TElementoGPS;
@@ -86,14 +88,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The command executor: runs a command of the catalogue with the element it refers to (may be
   // null), the parameter text of its menu item or key (may be null) and the milliseconds since the
   // previous repetition (0 for a single press). True when the id is known here; false lets the caller
-  // try its own handling. No command is common to every build yet.
-  virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos) {
-    (void)id;
-    (void)elemento;
-    (void)parametro;
-    (void)milisegundos;
-    return false;
-  }
+  // try its own handling; most known ids answer true even when nothing could be done.
+  virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos);
   // The context menu of a long press on the map or on an element (null: the map): emptied, then the
   // general entries unless flag 2 asks for the element's own only, then the element's own entries.
   // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
@@ -140,8 +136,14 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual int32_t Get_MovingMap_State();
   // A simulation plays a loaded route.
   virtual bool Query_30();
+  // Shows a document with the desktop's program for it. Nothing that could run is handed over: a
+  // missing file, a folder, an executable file or a program or script name is refused (false, logged).
+  // The answer is whether the opener started; the parameters are not passed on.
+  virtual bool Shell_Open(TStringNomFitx const& fichero, char const* parametros);
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
+  // In editing, deletes the selected point of the edited element (nothing without one).
+  virtual void Delete_Selected_Point();
   virtual void Show_Waypoint_List() {}
   virtual void Show_Route_List() {}
   virtual void Show_Track_List() {}
@@ -363,6 +365,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kCerrarRutas = 3;
   // Closes every loaded element of the kind.
   virtual void Close_All_Of_Kind(int32_t tipo);
+  // Closes one element (saved or asked about when modified); true when it closed.
+  virtual bool Close_Element(TElementoGPS* elemento);
+  // Saves the element to its file, closing it afterwards with `cerrar`; true when saved.
+  virtual bool Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar);
 
   // ---- Animation and terrain (visor_animacion.cpp) ----
   // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
@@ -446,11 +452,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kAdjuntosTodos = -1;
   static constexpr int32_t kAdjuntosSinSonido = -2;
   virtual bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
-  // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
-  virtual bool Shell_Open(TStringNomFitx const& fichero) {
-    (void)fichero;
-    return false;
-  }
+  // Shows a document with the program the system has for it (slot 31, without parameters).
+  virtual bool Shell_Open(TStringNomFitx const& fichero) { return Shell_Open(fichero, nullptr); }
   // A message box with the viewer's title and the error flags.
   void Show_Error(char const* texto);
   // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.
@@ -494,6 +497,123 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
                                int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
   // The name of the file that holds the current alarm waypoint.
   static TStringNomFitx Current_Alarm_File();
+
+  // ---- Command executor (visor_ejecutor.cpp, visor_ejecutor_servicios.cpp) ----
+  // The routing rows 2501 to 2536: the profile setting of the row, the profile change applied when
+  // the mode or the vehicle type changed, bits 8 and 32 of "Params_Shortest_Route" by vehicle type,
+  // and the route marked for recalculation.
+  void Set_Routing_Profile_Option(int32_t id);
+  // Stops the mobiles of source 0 while the fleet is live; whether it was.
+  bool Stop_Live_Sources();
+  // A device transfer (1005, 1006, 1010, 1012, 1014) with the live link down; the link comes back
+  // afterwards on every path.
+  void Run_GPS_Transfer(int32_t id);
+  // The run-time NMEA logging on or off, told in the engine log.
+  void Toggle_NMEA_Log();
+  // A number >= 0 sets recording to (number != 0), anything else toggles it.
+  void Toggle_Track_Recording(char const* parametro);
+  void Stop_Track_Recording();
+  // The current mobile's last fix as a waypoint of the user file, saved; `automatico`: the file is
+  // only marked as saved without asking. Not entered again while it runs.
+  void Mark_Position(bool automatico);
+  // -1 the previous waypoint of the followed route, +1 the next.
+  void Skip_Route_Waypoint(int32_t delta);
+  void Set_Home_Here();
+  void Set_Home_To_Destination();
+  // The geocode (its coordinates recomputed) becomes the home entry; `avisa` tells the user.
+  bool SetHomePosition(TGeoCode& geocode, bool avisa);
+  void Toggle_OnRoad_Mode();
+  // An empty waypoint file (with a name: in the data folder, "wpt"), marked modified and added.
+  TBalizas* New_Waypoint_File(char const* nombre);
+  // 403: the waypoint file of the element (else the user file) with several files loaded, else all.
+  void Close_Waypoint_File_Of(TElementoGPS* elemento);
+  // "Section|Key": a key the settings hold flips between "0" and "1"; nothing else is created.
+  void Toggle_Setting(char const* parametro);
+  // The application's close-page callback, when one is registered.
+  void Close_Application_Page(int32_t valor);
+  // Hands the route to the detailing thread when it has legs still to detail.
+  void Start_Thread_Detallado(TRuta* ruta);
+  // The two screen points of the mobile; the view's anchor follows them unless the live fleet is
+  // followed by nothing.
+  void SetPixelPosMobile(TPointIG const& pixel, TPointIG const& alternativo);
+  // Points of interest near a place. The place by `tipo_fuente`: 0 the current mobile's shown
+  // position, 1 its destination, 2 the geocode (its coordinates recomputed); when that is not set,
+  // the shown position, else the view centre. With a layer (`capa`, a point-of-interest layer) its
+  // points around the place go to `lugares`, nearest first, from the map set (the map `nombre`, else
+  // every drawn map there) and, when `nombre` is empty or "/routingmap", from the document's layers,
+  // whose sub-layers go to `encontrados`. Without one the map set's layers there, and (unless flag 32)
+  // the document's top layers, go to `encontrados`. Flag 4 searches at once, otherwise as a slow
+  // process. True unless the slow process failed.
+  bool GetProximityPOIS(int32_t flags, TElementoGPS* capa, int32_t tipo_fuente, TGeoCode& geocode, char const* nombre,
+                        VectorP<TElementoGPS>& encontrados, VectorP<TGeoCode>& lugares);
+  // The place of a proximity search (see GetProximityPOIS); unset without any.
+  TPuntoCoord Proximity_Place(int32_t tipo_fuente, TGeoCode& geocode);
+  // Asks the application for files of the kind under the title and opens the chosen ones.
+  void Open_File_Of_Kind(int32_t tipo, char const* titulo);
+  // Asks the view to repaint, in full when every repaint should redraw.
+  void Repaint_Command();
+  // A parameter text as a whole number (C locale); false when it is missing or not a number.
+  static bool Parametro_Entero(char const* parametro, int32_t& valor);
+
+  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
+  // Window states that change what a stroke does: choosing a position (20, 21) and moving an element.
+  static constexpr int32_t kEstadoEligePosicion = 20;
+  static constexpr int32_t kEstadoEligePosicion2 = 21;
+  static constexpr int32_t kEstadoMoviendo = 22;
+  // Button codes: the toolkit's button index plus 1 (0: the map cursor's tap); 2 rotates, 16 tilts.
+  static constexpr int32_t kBotonRotar = 2;
+  static constexpr int32_t kBotonInclinar = 16;
+  // A drag released this close to where it began (either way, pixels) is dropped.
+  static constexpr int32_t kToleranciaArrastre = 10;
+  // A stroke outside state 0 that moved this little (summed pixels) is a tap.
+  static constexpr int32_t kToleranciaToque = 8;
+  // The map cursor is kept this far inside the client rectangle.
+  static constexpr int32_t kMargenCursor = 10;
+  // Selected point indexes: none, and append after the last.
+  static constexpr int64_t kPuntoNinguno = -1;
+  static constexpr int64_t kPuntoAnyadir = -2;
+
+  void MouseDown(int32_t x, int32_t y, int32_t boton, double tiempo);
+  void MouseMove(int32_t x, int32_t y, int32_t boton, double tiempo);
+  void MouseUp(int32_t x, int32_t y, int32_t boton);
+  void MouseDblClick(int32_t x, int32_t y);
+  // Selects the object at the pixel; whether the selection changed.
+  bool SetFocus_Objeto_Coords(TPointIG const& pixel, bool excluir);
+  // Zooms in (steps > 0) or out about the pixel (null: the centre); a factor below 0 is 0.8.
+  void ZoomWheel(int32_t pasos, TPointIG const* pixel, float factor);
+  // The arrow keys 37 to 40 with their hold time in ms (-1: none); whether the key was used.
+  bool CursorFlechas_KeyUp(int32_t tecla, int32_t tiempo);
+  // A tap at the map cursor's pixel.
+  void CursorFlechas_Click();
+  void Toggle_Map_Cursor();
+  // Starts the animated rotation of the map to the angle (radians), the short way.
+  void Rotate_To(float angulo);
+  void Toggle_Track_Up();
+  // A loaded route becomes the edited element with its last waypoint selected; the route, else null.
+  TRuta* Edit_Route(TElementoGPS* elemento);
+  // The interface sound of the command (2430 to 2433) queued on the sound thread.
+  void Play_Interface_Sound(int32_t id);
+
+  // ---- View commands (visor_comandos_vista.cpp) ----
+  // Zoom steps about the pixel (null, or a 3D view: the centre); slot 40 first with `avisa`; a factor
+  // below 0 with an elapsed time becomes 1 - t / 1000 (at least 0.5).
+  void Zoom_In_Step(TPointIG const* punto, bool avisa, float factor, int32_t milisegundos);
+  void Zoom_Out_Step(TPointIG const* punto, bool avisa, float factor, int32_t milisegundos);
+  // Rotation (145, 146, 1326, 1327), tilt (1336, 1337), roll (1344, 1345) and camera height (1357,
+  // 1358) steps, scaled by the elapsed time.
+  void Rotate_Tilt_Step(int32_t id, int32_t milisegundos);
+  // Stylus modes 1 (zoom box), 2 (pan) and 5.
+  void Set_Stylus_Mode(int32_t modo);
+  // The next 3D mode, or the one the parameter names (a number >= 0).
+  void Set_3D_Mode(char const* parametro);
+  // The view over terrain is possible here: elevation data at the view's centre (a catalogue model
+  // is opened when none is loaded there).
+  bool IsReal3DPosible();
+  // An empty parameter toggles night vision, a number sets it.
+  void Set_Night_Vision(char const* parametro);
+  void Apply_Night_Vision();
+  // The best catalogue map for the area between the two pixels; whether one was opened.
+  bool Open_Catalogue_Map_For_Area(TPointIG const& a, TPointIG const& b, float escala);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -602,4 +722,29 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool tilt_reducido = false;
   // The text of the last alarm shown: the speed limit and the name.
   DString texto_alarma;
+
+  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
+  bool lapiz_abajo = false;
+  TPointIG punto_abajo;
+  // The stylus's current point; while an element is dragged, where it is drawn.
+  TPointIG punto_lapiz;
+  // Not owned; null when nothing is dragged. Point -1: the whole element.
+  TElementoGPS* arrastrado = nullptr;
+  int32_t punto_arrastrado = -1;
+  TPointIG ancla_arrastre;
+  // The point index the pick of the object under focus returned.
+  int64_t indice_foco = kPuntoNinguno;
+  // The selected point of the document's selected element (kPuntoNinguno, kPuntoAnyadir).
+  int64_t punto_seleccionado = kPuntoNinguno;
+  // 0 none, 1, 2 append, 3; with 3 and the second flag a move does nothing.
+  int32_t submodo_edicion = 0;
+  bool edicion2 = false;
+  TPointIG pixel_foco;
+  // The hint at the last tapped object and its ground position.
+  DString hint_texto;
+  TPuntoCoord hint_posicion;
+  // A gesture the next stroke finishes (cleared by a change of stylus mode).
+  bool gesto_pendiente = false;
+  // The speed of held zoom keys (1.0: a whole step per second).
+  double factor_velocidad = 1.0;
 };
