@@ -245,6 +245,7 @@ bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == 
 void FillInfo(const struct stat& st, const std::string& name, FileInfo* info) {
   info->is_dir = S_ISDIR(st.st_mode);
   info->read_only = (st.st_mode & S_IWUSR) == 0;
+  info->executable = !S_ISDIR(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
   info->hidden = !name.empty() && name[0] == '.';
   info->size = info->is_dir ? 0 : static_cast<uint64_t>(st.st_size);
   info->mtime_sec = static_cast<int64_t>(st.st_mtim.tv_sec);

@@ -73,6 +73,7 @@ PLATFORM_API int OpenFd(const char* name, int flags, unsigned permissions = 0644
 struct FileInfo {
   bool is_dir = false;
   bool read_only = false;   // the owner may not write it
+  bool executable = false;  // a file with an execute bit (never a folder)
   bool hidden = false;      // a dot-file
   bool is_link = false;     // the entry is a symbolic link (the other fields describe its target)
   uint64_t size = 0;        // bytes; 0 for a folder

@@ -270,6 +270,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // A copy of the newest entry's short text and position in a waypoint the fleet keeps; null when the
   // history is empty.
   TBaliza* Get_Last_Historic();
+  // The waypoint Get_Last_Historic fills (the fleet's own: a mobile may head for it).
+  TBaliza const* Last_Historic_Waypoint() const { return &ultima_historia_; }
   TGeoCode* Peek_Last_Historic();
   // Kind 1 the itinerary (the history loaded as well); any other kind the favourites, sorted when
   // first loaded.

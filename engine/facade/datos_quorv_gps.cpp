@@ -166,6 +166,8 @@ bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
     bool const casa = m.casa != nullptr && static_cast<TElementoGPS const*>(m.casa) == e;
     if (static_cast<TElementoGPS const*>(&m) == e || casa) return true;
   }
+  // A place gone to through the history is headed for as the fleet's own waypoint.
+  if (e == flota.Last_Historic_Waypoint()) return true;
   if (maps.Busca_Elemento_GPS(*e) || indice->Busca_Elemento_GPS(*e)) return true;
   return e == &maps || e == &balizas || e == &relieves || e == &rutas || e == &tracks;
 }

@@ -309,8 +309,9 @@ bool TVisor_QuorvGPS_Comun::Run_Route_Job(TLlamadaRuta& llamada) {
   // The route being filled may be the reused navigation route: it is not closed under the worker.
   Stop_Routing(llamada.peticion.Route);
   DString error;
-  bool const bien = Ejecuta_Proceso_Lento(Tarea_Ruta, &llamada, error, TIdiomaDefGPS::Texto('R', kLineaCalculando).c_str(),
-                                          Titulo().c_str(), true, nullptr, false, false, nullptr);
+  DString const titulo = TIdiomaDefGPS::Texto('R', kLineaCalculando);
+  bool const bien = Ejecuta_Proceso_Lento(Tarea_Ruta, &llamada, error, titulo.c_str(), Titulo().c_str(), true, nullptr,
+                                          false, false, nullptr);
   llamada.peticion.Monitor = nullptr;
   if (!bien) {
     DString texto = Vacio(error) ? TIdiomaDefGPS::Texto('R', kLineaFallo) : error;
@@ -401,6 +402,8 @@ void TVisor_QuorvGPS_Comun::Stop_Routing(TRuta const* conserva) {
   if (datos == nullptr) return;
   datos->flota.Stop_Navigation_All();
   if (thread_routing != nullptr) thread_routing->Cancel();
+  // The detailing thread works on an on-road route, which is closed or refilled below.
+  Stop_Thread_Detallado();
   for (int32_t i = datos->rutas.Count() - 1; i >= 0; --i) {
     TRuta* r = datos->rutas.Route(i);
     if (r == nullptr || r == conserva) continue;

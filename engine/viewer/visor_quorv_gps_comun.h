@@ -29,6 +29,7 @@ class TContenedor;
 class TDatosMovilMovingMap;
 class TDatos_QuorvGPS;
 class TBaliza;
+class TBalizas;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TElementoGPS;
@@ -87,14 +88,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The command executor: runs a command of the catalogue with the element it refers to (may be
   // null), the parameter text of its menu item or key (may be null) and the milliseconds since the
   // previous repetition (0 for a single press). True when the id is known here; false lets the caller
-  // try its own handling. No command is common to every build yet.
-  virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos) {
-    (void)id;
-    (void)elemento;
-    (void)parametro;
-    (void)milisegundos;
-    return false;
-  }
+  // try its own handling; most known ids answer true even when nothing could be done.
+  virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos);
   // The context menu of a long press on the map or on an element (null: the map): emptied, then the
   // general entries unless flag 2 asks for the element's own only, then the element's own entries.
   // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
@@ -141,6 +136,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual int32_t Get_MovingMap_State();
   // A simulation plays a loaded route.
   virtual bool Query_30();
+  // Shows a document with the desktop's program for it. Nothing that could run is handed over: a
+  // missing file, a folder, an executable file or a program or script name is refused (false, logged).
+  // The answer is whether the opener started; the parameters are not passed on.
+  virtual bool Shell_Open(TStringNomFitx const& fichero, char const* parametros);
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
   // In editing, deletes the selected point of the edited element (nothing without one).
@@ -382,6 +381,67 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kCerrarRutas = 3;
   // Closes every loaded element of the kind.
   virtual void Close_All_Of_Kind(int32_t tipo);
+  // Closes one element (saved or asked about when modified); true when it closed.
+  virtual bool Close_Element(TElementoGPS* elemento);
+  // Saves the element to its file, closing it afterwards with `cerrar`; true when saved.
+  virtual bool Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar);
+
+  // ---- Command executor (visor_ejecutor.cpp, visor_ejecutor_servicios.cpp) ----
+  // The routing rows 2501 to 2536: the profile setting of the row, the profile change applied when
+  // the mode or the vehicle type changed, bits 8 and 32 of "Params_Shortest_Route" by vehicle type,
+  // and the route marked for recalculation.
+  void Set_Routing_Profile_Option(int32_t id);
+  // Stops the mobiles of source 0 while the fleet is live; whether it was.
+  bool Stop_Live_Sources();
+  // A device transfer (1005, 1006, 1010, 1012, 1014) with the live link down; the link comes back
+  // afterwards on every path.
+  void Run_GPS_Transfer(int32_t id);
+  // The run-time NMEA logging on or off, told in the engine log.
+  void Toggle_NMEA_Log();
+  // A number >= 0 sets recording to (number != 0), anything else toggles it.
+  void Toggle_Track_Recording(char const* parametro);
+  void Stop_Track_Recording();
+  // The current mobile's last fix as a waypoint of the user file, saved; `automatico`: the file is
+  // only marked as saved without asking. Not entered again while it runs.
+  void Mark_Position(bool automatico);
+  // -1 the previous waypoint of the followed route, +1 the next.
+  void Skip_Route_Waypoint(int32_t delta);
+  void Set_Home_Here();
+  void Set_Home_To_Destination();
+  // The geocode (its coordinates recomputed) becomes the home entry; `avisa` tells the user.
+  bool SetHomePosition(TGeoCode& geocode, bool avisa);
+  void Toggle_OnRoad_Mode();
+  // An empty waypoint file (with a name: in the data folder, "wpt"), marked modified and added.
+  TBalizas* New_Waypoint_File(char const* nombre);
+  // 403: the waypoint file of the element (else the user file) with several files loaded, else all.
+  void Close_Waypoint_File_Of(TElementoGPS* elemento);
+  // "Section|Key": a key the settings hold flips between "0" and "1"; nothing else is created.
+  void Toggle_Setting(char const* parametro);
+  // The application's close-page callback, when one is registered.
+  void Close_Application_Page(int32_t valor);
+  // Hands the route to the detailing thread when it has legs still to detail.
+  void Start_Thread_Detallado(TRuta* ruta);
+  // The two screen points of the mobile; the view's anchor follows them unless the live fleet is
+  // followed by nothing.
+  void SetPixelPosMobile(TPointIG const& pixel, TPointIG const& alternativo);
+  // Points of interest near a place. The place by `tipo_fuente`: 0 the current mobile's shown
+  // position, 1 its destination, 2 the geocode (its coordinates recomputed); when that is not set,
+  // the shown position, else the view centre. With a layer (`capa`, a point-of-interest layer) its
+  // points around the place go to `lugares`, nearest first, from the map set (the map `nombre`, else
+  // every drawn map there) and, when `nombre` is empty or "/routingmap", from the document's layers,
+  // whose sub-layers go to `encontrados`. Without one the map set's layers there, and (unless flag 32)
+  // the document's top layers, go to `encontrados`. Flag 4 searches at once, otherwise as a slow
+  // process. True unless the slow process failed.
+  bool GetProximityPOIS(int32_t flags, TElementoGPS* capa, int32_t tipo_fuente, TGeoCode& geocode, char const* nombre,
+                        VectorP<TElementoGPS>& encontrados, VectorP<TGeoCode>& lugares);
+  // The place of a proximity search (see GetProximityPOIS); unset without any.
+  TPuntoCoord Proximity_Place(int32_t tipo_fuente, TGeoCode& geocode);
+  // Asks the view to repaint, in full when every repaint should redraw.
+  void Repaint_Command();
+  // A parameter text as a whole number (C locale); false when it is missing or not a number.
+  static bool Parametro_Entero(char const* parametro, int32_t& valor);
+  // The 3D view command whose parameter names the mode.
+  static constexpr int32_t kComando3D = 269;
 
   // ---- Attachments (visor_abrir.cpp) ----
   // Indexes of Open_Attachment that select every attachment, with and without the sound.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/navigation/datos_movil_moving_map.h"
@@ -167,11 +168,18 @@ void TVisor_QuorvGPS_Comun::Follow_Element_Route(TElementoGPS* elemento) {
 
 void TVisor_QuorvGPS_Comun::Simulate_Along(TTrackRutaBase* linea) {
   if (datos == nullptr || linea == nullptr) return;
-  TTempsUTC inicio = linea->Start_Time();
-  if (inicio.Is_Null()) inicio.Set_Ahora();
-  datos->reloj_replay = inicio;
   auto* ruta = dynamic_cast<TRuta*>(linea);
   auto* track = dynamic_cast<TVolGPS*>(linea);
+  TTempsUTC ahora;
+  ahora.Set_Ahora();
+  // A computed route is timed from now by its road data; the play starts at the line's own start.
+  if (ruta != nullptr) {
+    TThreadBlockElem bloqueo(ruta, BlockElem_Escritura);
+    ruta->Set_Times_From_Road_Data(ahora);
+  }
+  TTempsUTC inicio = linea->Start_Time();
+  if (inicio.Is_Null() || inicio.Unix_Seconds() <= 0.0) inicio = ahora;
+  datos->reloj_replay = inicio;
   datos->ruta_simulada = ruta;
   datos->track_replay = ruta == nullptr ? track : nullptr;
   Begin_Playback_State();

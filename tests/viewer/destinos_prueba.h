@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@
 #include "engine/maps/cjto_charts.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/route_request.h"
+#include "engine/navigation/thread_routing.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/tracks/vol_gps.h"
@@ -32,13 +37,21 @@
 namespace destinos_prueba {
 
 // What the map set's route calculation answers.
-enum class Guion { kExito, kFalloConTexto, kFalloSinTexto };
+enum class Guion { kExito, kFalloConTexto, kFalloSinTexto, kHastaCancelar };
 
 // A map set whose calculation records the request and answers a two-leg on-road route or a failure.
 class MapasPrueba : public TCjtoCharts {
  public:
   MapasPrueba() : TCjtoCharts(nullptr) {}
   bool Calculate_Route(TRouteRequest& p) override {
+    if (guion == Guion::kHastaCancelar) {
+      // The recalculation thread's search, running until it is cancelled.
+      esperando.store(true);
+      while (p.Monitor != nullptr && !p.Monitor->HayStop()) std::this_thread::yield();
+      esperando.store(false);
+      p.Error = "Cancelled";
+      return false;
+    }
     vista = p;
     ++llamadas;
     if (guion == Guion::kFalloConTexto) {
@@ -62,6 +75,7 @@ class MapasPrueba : public TCjtoCharts {
 
   Guion guion = Guion::kExito;
   bool confirma = false;
+  std::atomic<bool> esperando{false};
   int llamadas = 0;
   int reinicios = 0;
   TRouteRequest vista;

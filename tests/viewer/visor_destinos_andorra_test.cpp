@@ -14,6 +14,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
+#include "engine/facade/datos_gps_actual.h"
 #include "engine/facade/perfil_ruta.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/maps/mapa.h"
@@ -115,7 +116,9 @@ class DestinosAndorra : public destinos_prueba::Destinos {
     if (!red_->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
     for (int32_t k = 0; k < v.enlaces; ++k) {
       uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
-      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) return false;
+      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
+        return false;
+      }
     }
     return true;
   }
@@ -183,6 +186,28 @@ TEST_F(DestinosAndorra, GoToAndSimulationBesideRoutino) {
   EXPECT_TRUE(leido_inicio == inicio);
   EXPECT_TRUE(leido_fin == fin);
   EXPECT_STREQ(leido_fin.nombre.c_str(), "To");
+
+  // Without the show flag the route is simulated at once: a replay object plays it.
+  TRuta* jugada = visor_->Simulate(inicio, fin, false, false, false);
+  ASSERT_NE(jugada, nullptr);
+  EXPECT_EQ(doc_->ruta_simulada, jugada);
+  EXPECT_TRUE(visor_->Query_30());
+  auto* replay = dynamic_cast<TDatosMovilMovingMap*>(visor_->conductor_vista);
+  ASSERT_NE(replay, nullptr);
+  // The route is timed from now by its road data: the replay moves along it, ahead of its start.
+  EXPECT_GT(jugada->End_Time().Unix_Seconds(), jugada->Start_Time().Unix_Seconds() + 60.0);
+  EXPECT_DOUBLE_EQ(doc_->reloj_replay.Unix_Seconds(), jugada->Start_Time().Unix_Seconds());
+  TPuntoCoord anterior = a;
+  for (int paso = 0; paso < 3; ++paso) {
+    SCOPED_TRACE(paso);
+    bool cambiado = false;
+    bool listo = false;
+    TDatosGPSActual fix;
+    ASSERT_TRUE(doc_->Replay_Step(replay, 20000, cambiado, fix, listo));
+    ASSERT_TRUE(listo);
+    EXPECT_GT(fix.Position.Distance(anterior, 1), 20.0);
+    anterior = fix.Position;
+  }
 }
 
 }  // namespace

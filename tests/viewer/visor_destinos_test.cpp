@@ -5,15 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
+#include "engine/facade/daily_event_log.h"
+#include "engine/facade/perfil_ruta.h"
+#include "engine/navigation/thread_detallado.h"
+#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "tests/support/test_env.h"
 #include "tests/viewer/destinos_prueba.h"
 
 namespace {
@@ -73,6 +83,10 @@ TEST_F(Destinos, OffRoadHeadsForTheWaypoint) {
     } else {
       EXPECT_EQ(movil_->objetivo, doc_->flota.Get_Last_Historic());
     }
+    // The moving map's check of the go-to waypoint keeps it: the document holds it.
+    EXPECT_TRUE(visor_->Owns_Element(movil_->objetivo));
+    visor_->Check_Goto_Waypoint();
+    EXPECT_NE(movil_->objetivo, nullptr);
     EXPECT_EQ(movil_->objetivo->posicion.lon, b->posicion.lon);
     EXPECT_STREQ(doc_->flota.Peek_Last_Historic()->nombre.c_str(), "Target");
     EXPECT_EQ(mapas_.llamadas, 0);
@@ -214,8 +228,21 @@ TEST_F(Destinos, EveryPlaceIsAJourney) {
   g.nombre = "Museum";
   g.calle = "Main street";
   g.posicion = geo_test::Punto(1.55, 42.55);
+  // With the daily log on, the journey's start is recorded.
+  TDailyEventLog::Global()->Enable(true);
   EXPECT_TRUE(visor_->Moving_Map_Goto_Geocode(g));
+  TDailyEventLog::Global()->Enable(false);
   EXPECT_EQ(static_cast<int32_t>(c.Journey_Identifier), viaje + 1);
+  char registro[40];
+  std::snprintf(registro, sizeof registro, "J JOU%04d Y %s", viaje + 1,
+                TPerfilRuta::Current().Algorithm_Shortest_Route == 1 ? "F " : "S ");
+  bool hallado = false;
+  std::filesystem::path const carpeta = std::filesystem::path(quorv_test::TempDir()) / "log";
+  ASSERT_TRUE(std::filesystem::exists(carpeta));
+  for (auto const& f : std::filesystem::directory_iterator(carpeta)) {
+    hallado = hallado || quorv_test::ReadFileBytes(f.path().string()).find(registro) != std::string::npos;
+  }
+  EXPECT_TRUE(hallado) << registro;
   mapas_.guion = Guion::kExito;
   EXPECT_TRUE(visor_->Moving_Map_Goto_Position(geo_test::Punto(1.56, 42.56), "Bridge"));
   EXPECT_EQ(static_cast<int32_t>(c.Journey_Identifier), viaje + 2);
@@ -311,6 +338,61 @@ TEST_F(Destinos, StopRoutingClosesTheComputedRoutesOnly) {
   EXPECT_EQ(movil_->ruta, nullptr);
 }
 
+// The stop of routing with the route workers running.
+class DestinosThreads : public Destinos {};
+
+// A recalculation running on the routing thread is cancelled by the stop of routing.
+TEST_F(DestinosThreads, StopRoutingCancelsARunningRecalculation) {
+  TRuta* r = Ruta_Cargada("trip.rte", 3, false);
+  mapas_.guion = Guion::kHastaCancelar;
+  TThreadRouting* hilo = visor_->Routing_Thread();
+  ASSERT_NE(hilo, nullptr);
+  ASSERT_TRUE(hilo->Request(r, geo_test::Punto(1.5, 42.5), -1.0f));
+  auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!mapas_.esperando.load() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+  ASSERT_TRUE(mapas_.esperando.load());
+  visor_->Stop_Routing();
+  EXPECT_FALSE(hilo->Busy());
+  EXPECT_FALSE(hilo->Result_Ready());
+  EXPECT_FALSE(mapas_.esperando.load());
+  // The followed route is no computed one: it stays.
+  EXPECT_EQ(doc_->rutas.Count(), 1);
+}
+
+std::atomic<bool> g_detallando{false};
+
+// A detailing pass that runs until it is told to stop.
+void Detalle_Hasta_Parar(TRoutingParams&, TRuta&, int32_t&, TMonitorProc* monitor) {
+  g_detallando.store(true);
+  while (monitor != nullptr && !monitor->HayStop()) std::this_thread::yield();
+  g_detallando.store(false);
+}
+
+// The route being detailed is closed only once the detailing thread let go of it.
+TEST_F(DestinosThreads, StopRoutingStopsTheDetailingFirst) {
+  auto* r = new TRuta(&doc_->rutas);
+  r->nom = "road.rte";
+  auto* datos = new TRutaOnRoad();
+  for (int i = 0; i < 4; ++i) {
+    r->Add_Waypoint_At(geo_test::Punto(1.60 + 0.01 * i, 42.60), "W");
+    datos->Add_Point(i, i, 160.0f, 13.9f, 0, 0);
+  }
+  r->Set_On_Road(datos);
+  doc_->rutas.Insert_Child(r, -1);
+  TThreadDetallado::Set_Detail_Function_For_Tests(&Detalle_Hasta_Parar);
+  TThreadDetallado* hilo = visor_->Detailing_Thread();
+  hilo->Start_Detailing(r);
+  auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_detallando.load() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+  ASSERT_TRUE(g_detallando.load());
+  visor_->Stop_Routing();
+  EXPECT_FALSE(g_detallando.load());
+  EXPECT_FALSE(hilo->Busy());
+  EXPECT_EQ(visor_->cerrados, std::vector<std::string>{"road.rte"});
+  EXPECT_EQ(doc_->rutas.Count(), 0);
+  TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
+}
+
 TEST_F(Destinos, TheSimulatorsPlacesAreReadBack) {
   En_Carretera();
   TGeoCode inicio;
@@ -339,6 +421,40 @@ TEST_F(Destinos, TheSimulatorsPlacesAreReadBack) {
   mapas_.guion = Guion::kFalloSinTexto;
   EXPECT_EQ(visor_->Simulate(inicio, destino, false, true, false), nullptr);
   EXPECT_EQ(doc_->rutas.Count(), 0);
+}
+
+// While a simulation plays a route, recalculating simulates again from the shown position.
+TEST_F(Destinos, RecalculationDuringASimulationSimulatesAgain) {
+  En_Carretera();
+  TGeoCode inicio;
+  inicio.posicion = geo_test::Punto(1.50, 42.50);
+  TGeoCode destino;
+  destino.nombre = "To";
+  destino.posicion = geo_test::Punto(1.55, 42.55);
+  TRuta* primera = visor_->Simulate(inicio, destino, false, true, true);
+  ASSERT_NE(primera, nullptr);
+  EXPECT_TRUE(visor_->Query_30());
+  EXPECT_EQ(mapas_.vista.Job_Index, -1);
+  TDatosMovilMovingMap* simulado = doc_->flota.Get_Current_Mobile();
+  ASSERT_NE(simulado, nullptr);
+  EXPECT_EQ(simulado->ruta, primera);
+  EXPECT_FALSE(static_cast<bool>(TConfig::Global().IsRoutingNow));
+  // The simulated mobile's first fix.
+  {
+    TThreadBlockElem bloqueo(simulado, BlockElem_Escritura);
+    simulado->historia->puntos[simulado->historia->puntos.Count() - 1].posicion = geo_test::Punto(1.51, 42.51);
+  }
+  int const llamadas = mapas_.llamadas;
+  visor_->RecalculaRutaRouting();
+  EXPECT_EQ(mapas_.llamadas, llamadas + 1);
+  EXPECT_EQ(mapas_.vista.Start.lon, geo_test::Punto(1.51, 42.51).lon);
+  EXPECT_EQ(mapas_.vista.Goal.lon, geo_test::Punto(1.549, 42.549).lon);
+  ASSERT_NE(doc_->ruta_simulada, nullptr);
+  EXPECT_TRUE(visor_->Query_30());
+  EXPECT_EQ(doc_->flota.Get_Current_Mobile()->ruta, doc_->ruta_simulada);
+  visor_->Stop_Playback();
+  EXPECT_FALSE(visor_->Query_30());
+  TConfig::Global().OffRoadOnRoadMode = 0;
 }
 
 // The reached target of a followed route or track, and the restart after a mode change.

@@ -39,9 +39,9 @@ class Reproduccion : public Destinos {
     std::string const carpeta = quorv_test::NewTempSubdir("reproduccion");
     std::ofstream(carpeta + "/in.csv") << kCsv;
     std::string const gpx = carpeta + "/track.gpx";
-    EXPECT_EQ(quorv_test::RunCommand("gpsbabel -i unicsv -f '" + carpeta + "/in.csv' -x transform,trk=wpt,del -o gpx -F '" +
-                                     gpx + "'"),
-              0);
+    std::string const orden =
+        "gpsbabel -i unicsv -f '" + carpeta + "/in.csv' -x transform,trk=wpt,del -o gpx -F '" + gpx + "'";
+    EXPECT_EQ(quorv_test::RunCommand(orden), 0);
     auto* track = new TVolGPS(&doc_->tracks);
     DString error;
     std::string interno = gpx;
@@ -164,7 +164,9 @@ TEST_F(Reproduccion, TracksWithoutTimesAndPlayingFromAPoint) {
   ASSERT_TRUE(sin_tiempos->Has_No_Times());
   doc_->tracks.Add_Child(sin_tiempos, -1);
   std::vector<int32_t> cierres;
-  visor_->callback_close_page = [](void* u, int32_t pagina) { static_cast<std::vector<int32_t>*>(u)->push_back(pagina); };
+  visor_->callback_close_page = [](void* u, int32_t pagina) {
+    static_cast<std::vector<int32_t>*>(u)->push_back(pagina);
+  };
   visor_->callback_close_page_user = &cierres;
   visor_->Play_Track(sin_tiempos);
   visor_->Play_Track_From_Point(sin_tiempos, 1);
