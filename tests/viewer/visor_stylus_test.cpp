@@ -15,6 +15,7 @@
 #include "engine/facade/display_power.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/mapa.h"
+#include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/maps/mapa_fixture.h"
 
@@ -406,8 +407,20 @@ TEST_F(Stylus, DeleteSelectedPoint) {
   documento->seleccionado = nullptr;
 }
 
-// Edit_Route on something that is not a loaded route does nothing.
+// Edit_Route selects a loaded route's last waypoint for editing; on anything else it does nothing.
 TEST_F(Stylus, EditRouteOnlyOnLoadedRoutes) {
+  auto* r = new TRuta(&documento->rutas);
+  for (int i = 0; i < 4; ++i) r->Add_Waypoint_At(En_Pixel(20 + 10 * i, 50), "W");
+  documento->rutas.Insert_Child(r, -1);
+  EXPECT_EQ(visor.Edit_Route(r), r);
+  EXPECT_EQ(documento->seleccionado, r);
+  EXPECT_EQ(visor.estado, TVisor_QuorvGPS_Comun::kEstadoEditando);
+  EXPECT_EQ(visor.punto_seleccionado, 3);
+  documento->seleccionado = nullptr;
+  visor.estado = TVisor_QuorvGPS_Comun::kEstadoNinguno;
+
+  TRuta suelta(nullptr);
+  EXPECT_EQ(visor.Edit_Route(&suelta), nullptr);
   Editable e;
   EXPECT_EQ(visor.Edit_Route(&e), nullptr);
   EXPECT_EQ(visor.estado, TVisor_QuorvGPS_Comun::kEstadoNinguno);
