@@ -314,6 +314,35 @@ TEST_F(Stylus, ZoomsOfTheDoubleTapAndTheWheel) {
   visor.conductor_vista = nullptr;
 }
 
+// In a tilted view the wheel keeps the ground under the finger within 2 pixels.
+TEST_F(Stylus, TiltedWheelZoomKeepsTheGroundUnderTheFinger) {
+  visor.idc.mode = 1;
+  visor.idc.tilt = 0.7f;
+  visor.idc.UpdateCamera3D();
+  ASSERT_TRUE(visor.idc.UpdateView());
+  visor.idc.change_flags = 1;
+  struct Caso {
+    int x;
+    int y;
+    int pasos;
+  };
+  Caso const casos[] = {{60, 150, 1}, {150, 120, -1}, {100, 170, 2}};
+  for (Caso const& c : casos) {
+    TPuntoCoord suelo;
+    ASSERT_TRUE(visor.idc.PixelToCoord(TPointIG{c.x, c.y}, suelo));
+    float const antes = visor.idc.zoom_scale;
+    TPointIG const dedo(c.x, c.y);
+    visor.ZoomWheel(c.pasos, &dedo, -1.0f);
+    EXPECT_NE(visor.idc.zoom_scale, antes);
+    ASSERT_TRUE(visor.idc.UpdateView());
+    TPointIG ahora;
+    ASSERT_TRUE(visor.idc.CoordToPixel(suelo, ahora));
+    EXPECT_LE(std::abs(ahora.x - c.x) + std::abs(ahora.y - c.y), 2) << c.x << "," << c.y << " " << c.pasos;
+  }
+  visor.idc.mode = 0;
+  visor.idc.tilt = 0.0f;
+}
+
 // With the cursor on the arrows move it a pixel and pick; near the top it steps back to 15 px and
 // the map scrolls with it; other keys are not used.
 TEST_F(Stylus, MapCursorKeys) {
