@@ -343,6 +343,35 @@ TEST_F(Stylus, TiltedWheelZoomKeepsTheGroundUnderTheFinger) {
   visor.idc.tilt = 0.0f;
 }
 
+// Button 2 turns the map only in 3D; button 16 runs the controller's tilt gesture (its vertical
+// camera move) only over terrain (mode 2).
+TEST_F(Stylus, RotateAndTiltButtonsOnlyIn3D) {
+  struct Caso {
+    int32_t modo;
+    int32_t boton;
+    bool gira;
+    bool inclina;
+  };
+  Caso const casos[] = {{0, 2, false, false}, {1, 2, true, false}, {0, 16, false, false},
+                        {1, 16, false, false}, {2, 16, false, true}};
+  for (Caso const& c : casos) {
+    visor.idc.mode = c.modo;
+    visor.idc.SetRotation(0.0f);
+    double const z = visor.idc.target.z;
+    visor.MouseDown(100, 100, c.boton, 0.0);
+    visor.MouseMove(100, 140, c.boton, 5.0);
+    visor.MouseMove(140, 140, c.boton, 10.0);
+    visor.MouseUp(140, 140, c.boton);
+    EXPECT_EQ(visor.idc.GetRotation() != 0.0f, c.gira) << c.modo << " " << c.boton;
+    if (c.boton == 16) {
+      EXPECT_EQ(visor.idc.target.z != z, c.inclina) << c.modo;
+    }
+    visor.idc.target.z = z;
+  }
+  visor.idc.mode = 0;
+  visor.idc.SetRotation(0.0f);
+}
+
 // With the cursor on the arrows move it a pixel and pick; near the top it steps back to 15 px and
 // the map scrolls with it; other keys are not used.
 TEST_F(Stylus, MapCursorKeys) {
