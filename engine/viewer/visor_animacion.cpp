@@ -1,12 +1,24 @@
 #include <cmath>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/registra.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/facade/balizas_pois.h"
+#include "engine/geo/rect_coord.h"
 #include "engine/facade/config.h"
+#include "engine/maps/layers/capa_polilineas.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/thread_routing.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
 namespace {
@@ -16,7 +28,151 @@ constexpr float kVelocidadMinima = 0.0001f;
 // A tilt animation moves at more than this (radians per 100 ms).
 constexpr float kVelocidadTilt = 0.01f;
 
+// Points ahead on the route: the nearest-leg search looks this many legs past the detailed end; a
+// found point this far behind (m) is looked for again; the object must have started along the route;
+// a point counts when it lies ahead by more than this, nearer the route than this, and pointing
+// within a quarter turn of the route.
+constexpr int32_t kVentanaPuntosAdelante = 2000;
+constexpr float kAtrasBusqueda = 100.0f;
+constexpr float kRecorridoMinimo = 1.0f;
+constexpr float kAdelanteMinimo = 2.0f;
+constexpr float kDistanciaRuta = 30.0f;
+constexpr float kMedioPi = 1.5707963267948966f;
+constexpr double kPi = 3.14159265358979323846;
+// Degrees of latitude per metre, with a generous Earth (never less than the ground's degrees).
+constexpr double kGradosPorMetro = 1.0 / 110000.0;
+// A found point shown centred on its position.
+constexpr uint32_t kTextoCentrado = 5;
+// The source kind of a replayed track's object.
+constexpr int32_t kTipoFuenteReplay = 3;
+// A pass this slow (ms) is logged.
+constexpr uint32_t kPasoLentoMs = 11;
+
 }  // namespace
+
+void TVisor_QuorvGPS_Comun::Adjust_3D_Height_Range() {}
+
+void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {
+  if (datos == nullptr) return;
+  uint32_t const inicio = Tick_Vista();
+  TDatosMovilMovingMap* movil = datos->flota.Get_Current_Mobile();
+  if (movil == nullptr) return;
+  // The object's lock first, then its route's (the order every thread keeps): the search starts from
+  // the object's leg, and the entries change under the route's lock.
+  TThreadBlockElem bloqueo_movil(movil, BlockElem_Escritura);
+  TRuta* ruta = movil->ruta;
+  if (ruta == nullptr) return;
+  TThreadBlockElem bloqueo_ruta(ruta, BlockElem_Escritura);
+  TEntradaSiguiente* entradas = ruta->Search_Cache(true);
+  if (entradas == nullptr) return;
+
+  TRutaOnRoad* carretera = ruta->Has_Road_Data() ? ruta->Road_Data() : nullptr;
+  int32_t const fin = carretera != nullptr ? carretera->Detailed_Up_To : ruta->Num_Points();
+  int32_t const ventana = fin + kVentanaPuntosAdelante;
+  float const recorrido = movil->distancia_ruta;
+  int32_t const tramo = std::max(0, static_cast<int32_t>(movil->posicion_ruta));
+
+  Vector<DString> tipos(5, 4);
+  DString const texto(TConfig::Global().DistToNext_Poi_Types.c_str());
+  texto.Separa_En_Palabras(",", tipos, -1, false);
+  int32_t const n = std::min<int32_t>(TTrackRutaBase::kEntradasCache, 1 + std::min<int32_t>(5, tipos.Count()));
+
+  // Each leg's rectangle from the object's leg on, in raw words, made on the first search of the pass:
+  // a point farther than the route distance from every rectangle is no candidate, and the leg search
+  // of a candidate needs only the legs whose rectangles hold it (the same nearest leg, since any leg
+  // within the distance has the point inside its grown rectangle).
+  std::vector<TRectCoordInt> rectangulos;
+  int32_t margen = 0;
+  auto prepara = [&]() {
+    if (!rectangulos.empty()) return;
+    for (int32_t i = tramo; i < fin; ++i) {
+      TRectCoord r;
+      TRectCoordInt c;
+      if (ruta->Extend_Range(r, i, std::min(i + 1, fin))) {
+        c.Extend(r.Corner_SW());
+        c.Extend(r.Corner_NE());
+      }
+      rectangulos.push_back(c);
+    }
+    // The distance in raw words of latitude, widened for longitude at the route's latitude.
+    TPuntoGrados g;
+    TBaliza const* primera = ruta->lista_puntos->Numero() > 0 ? &ruta->lista_puntos->Waypoint(0) : nullptr;
+    if (primera != nullptr) primera->posicion.Get_Grados(g);
+    double const coseno = std::max(0.05, std::cos(std::fabs(g.lat) * kPi / 180.0));
+    margen = static_cast<int32_t>(std::ceil(kDistanciaRuta * kGradosPorMetro * TPuntoCoord::kUnidadesPorGrado / coseno)) + 1;
+  };
+
+  for (int32_t k = 0; k < n; ++k) {
+    TEntradaSiguiente& e = entradas[k];
+    if (e.estado == 1 && e.distancia < recorrido - kAtrasBusqueda) e.estado = 0;
+    if (e.estado != 0) continue;
+    e.elemento = nullptr;
+    e.distancia = -1.0f;
+    e.estado = 2;
+    if (!(recorrido > kRecorridoMinimo)) continue;
+    TRectCoord rect;
+    if (!ruta->Extend_Range(rect, tramo, fin)) continue;
+    prepara();
+    TBaliza* mejor = nullptr;
+    float mejor_distancia = 0.0f;
+    for (int32_t i = datos->pois.hijos.Base(); i < datos->pois.hijos.Base() + datos->pois.hijos.Count(); ++i) {
+      if (!datos->pois.hijos.Exists(i)) continue;
+      auto& capa = static_cast<TBalizasPOIs&>(datos->pois.hijos[i]);
+      if (k == 0) {
+        if (capa.radar == 0) continue;
+      } else {
+        if (capa.radar != 0 || capa.capa == nullptr) continue;
+        DString nombre;
+        capa.capa->Nom__Elemento(nombre);
+        if (!(nombre == tipos[k - 1])) continue;
+      }
+      for (int32_t j = 0; j < capa.Numero(); ++j) {
+        if (!capa.Existe(j)) continue;
+        TBaliza& w = capa.Waypoint(j);
+        if (!rect.Contains(w.posicion)) continue;
+        int32_t primero = -1;
+        int32_t ultimo = -1;
+        for (int32_t r = 0; r < static_cast<int32_t>(rectangulos.size()); ++r) {
+          if (!rectangulos[static_cast<size_t>(r)].Contains_With_Margin(w.posicion, margen)) continue;
+          if (primero < 0) primero = r;
+          ultimo = r;
+        }
+        if (primero < 0 && !rectangulos.empty()) continue;
+        int32_t const desde = tramo + std::max(primero, 0);
+        int32_t const ventana_punto = rectangulos.empty() ? ventana : tramo + ultimo + 2 + kVentanaPuntosAdelante;
+        float posicion_ruta = static_cast<float>(desde);
+        float a_lo_largo = -1.0f;
+        uint8_t en_tramo = 0;
+        TPuntoCoord cercano;
+        float rumbo_tramo = -1.0f;
+        ruta->Find_Nearest_Segment(posicion_ruta, a_lo_largo, w.posicion, en_tramo, cercano, 0, true, rumbo_tramo,
+                                   ventana_punto, kDistanciaRuta, 0);
+        if (en_tramo == 0 || !(a_lo_largo > recorrido + kAdelanteMinimo)) continue;
+        if (!(w.posicion.Distance(cercano, 1) < kDistanciaRuta)) continue;
+        float const direccion = w.Direction_Radians();
+        if (direccion >= 0.0f && rumbo_tramo >= 0.0f &&
+            !(std::fabs(Angle_Difference(direccion, rumbo_tramo)) < kMedioPi))
+          continue;
+        if (mejor == nullptr || a_lo_largo < mejor_distancia) {
+          mejor = &w;
+          mejor_distancia = a_lo_largo;
+        }
+      }
+    }
+    if (mejor != nullptr) {
+      e.elemento = mejor;
+      e.distancia = mejor_distancia;
+      e.estado = 1;
+      if (mejor->Posicion_Texto() == 0) mejor->pantalla |= kTextoCentrado << TBaliza::kBitPosicionTexto;
+    }
+  }
+  uint32_t const dt = Tick_Vista() - inicio;
+  if (dt >= kPasoLentoMs) {
+    DString linea;
+    linea.Dsprintf("Calulated route radars! dt=%u", dt);
+    RegistraComun(linea.c_str(), false);
+  }
+}
 
 bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   bool sigue = false;
@@ -106,12 +262,24 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   if (datos != nullptr) {
     TControlFlota& flota = datos->flota;
     if (flota.Is_Active_Without_Selection()) {
-      if (cfg.Animate_Extrapolating && !Global_Loader_Busy()) {
+      bool const ocupado = Global_Loader_Busy() || (thread_routing != nullptr && thread_routing->Busy());
+      if (cfg.Animate_Extrapolating && !ocupado) {
         TDatosMovilMovingMap* movil = flota.Get_Current_Mobile();
         if (movil != nullptr && movil->Extrapolated_Position()) {
           sigue = true;
           repintar_ya = true;
         }
+      }
+    } else if (flota.Is_Active_With_Selection() && Reserved_32()) {
+      // A copy of the list: a replayed object that leaves the fleet meanwhile stays alive in it.
+      std::vector<TMovilCompartido> const moviles = flota.Mobiles();
+      for (TMovilCompartido const& m : moviles) {
+        if (m == nullptr || m->tipo_fuente != kTipoFuenteReplay) continue;
+        TDatosGPSActual fix;
+        bool cambiado = false;
+        bool listo = false;
+        if (datos->Replay_Step(m.get(), ms, cambiado, fix, listo)) sigue = true;
+        if (listo) Nuevo_Punto_Moving_Map(m.get(), true, fix, true);
       }
     }
   }
@@ -123,6 +291,26 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
   }
 
   return seguir_animando || sigue;
+}
+
+void TVisor_QuorvGPS_Comun::Forget_Camera_Element(TElementoGPS const* elemento) {
+  if (elemento == nullptr || elemento == &transicionador) return;
+  if (transicionador.elemento_objetivo == elemento) {
+    transicionador.Stop();
+    if (conductor_vista == &transicionador) conductor_vista = nullptr;
+    if (dc != nullptr) dc->camera_animation = false;
+  }
+  if (elemento_a_seguir == elemento) elemento_a_seguir = nullptr;
+  if (conductor_vista == elemento) conductor_vista = nullptr;
+}
+
+bool TVisor_QuorvGPS_Comun::Start_View_Flight(TElementoGPS* elemento, int32_t duracion) {
+  if (elemento == nullptr || dc == nullptr || !Start_Transition(transicionador, *dc, elemento, duracion)) return false;
+  elemento_a_seguir = elemento;
+  dc->camera_animation = true;
+  Start_CPU100_Mode();
+  conductor_vista = &transicionador;
+  return true;
 }
 
 bool TVisor_QuorvGPS_Comun::Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto,
@@ -140,7 +328,3 @@ bool TVisor_QuorvGPS_Comun::Start_Transition(TTransicionador3D& transicion, IDC_
   if (velocidad > -0.5f && !(escala > 0.0f)) escala = Auto_Zoom_Factor(velocidad, contexto);
   return transicion.Start(contexto, elemento, posicion, duracion, escala, rotacion);
 }
-
-void TVisor_QuorvGPS_Comun::Adjust_3D_Height_Range() {}
-
-void TVisor_QuorvGPS_Comun::Update_Route_Points_Ahead() {}

@@ -61,17 +61,13 @@ float TVisor_QuorvGPS_Comun::Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& con
 }
 
 void TVisor_QuorvGPS_Comun::Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion) {
-  if (transicionador.activo && elemento != &transicionador) transicionador.Stop();
-  if (!animar || duracion_ultimo_pintado >= kPintadoLentoMs || elemento == nullptr || dc == nullptr) {
-    conductor_vista = elemento;
-    return;
-  }
-  if (Start_Transition(transicionador, *dc, elemento, duracion)) {
-    elemento_a_seguir = elemento;
-    dc->camera_animation = true;
-    Start_CPU100_Mode();
-    conductor_vista = &transicionador;
-  } else {
+  // A slow last paint takes the element at once too.
+  if (!animar || duracion_ultimo_pintado >= kPintadoLentoMs || !Start_View_Flight(elemento, duracion)) {
+    // A flight still running would hand the camera to its element when it ends.
+    if (elemento != &transicionador) {
+      transicionador.Stop();
+      elemento_a_seguir = nullptr;
+    }
     conductor_vista = elemento;
   }
 }

@@ -26,7 +26,6 @@ class IDC_QuorvGPS;
 class TBaliza;
 class TCjtoCharts;
 class TContenedor;
-class TDatosMovilMovingMap;
 class TDatos_QuorvGPS;
 class TBaliza;
 class TBalizas;
@@ -460,6 +459,11 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // One step of every running camera animation over `ms` milliseconds; `repintar_ya` is set when the
   // view must be painted now. Answers whether anything still moves. A test viewer may replace it.
   virtual bool Animation_Step(uint32_t ms, bool& repintar_ya);
+  // The element is going away: it no longer drives the camera, waits to take it, or is flown to.
+  void Forget_Camera_Element(TElementoGPS const* elemento);
+  // The flight of Set_View_Driver: the element is flown to and then takes the camera; false (nothing
+  // changed) when no flight is needed or possible.
+  bool Start_View_Flight(TElementoGPS* elemento, int32_t duracion);
   // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
   // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
   bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
@@ -633,8 +637,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   uint32_t fin_redibujo_continuo = 0;
   bool seguir_animando = false;
   bool tilt_reducido = false;
-  // Not owned: the alarm waypoint last answered (null none).
-  TBaliza* ultima_alarma = nullptr;
   // The text of the last alarm shown: the speed limit and the name.
   DString texto_alarma;
 

@@ -348,6 +348,7 @@ bool TVisor_QuorvGPSPocket::Execute_Command(int32_t id, TElementoGPS* elemento_c
 
 bool TVisor_QuorvGPSPocket::Delete_Element(TElementoGPS* borrado) {
   if (borrado != nullptr && borrado == seleccionado) seleccionado = nullptr;
+  Forget_Camera_Element(borrado);
   if (datos_pocket != nullptr && borrado != nullptr && borrado == datos_pocket->seleccionado) {
     estado = kEstadoNinguno;
     Request_Repaint();

@@ -73,8 +73,8 @@ int32_t TVisor_QuorvGPS_Comun::Get_Altitude(TPuntoCoord const& punto, int32_t& a
   if (grid == nullptr) return 0;
   int intentos = 0;
   float const h = grid->Altitude_At(punto, 0, static_cast<float>(kSinAltitud), &intentos);
-  // Still loading: no ground yet, and the caller asks again.
-  if (h == kPendiente) return std::max(intentos, 1);
+  // Still loading (or answered from a coarser level meanwhile): no ground yet, the caller asks again.
+  if (h == kPendiente || intentos > 0) return std::max(intentos, 1);
   if (h > static_cast<float>(kSinAltitud) && std::isfinite(h)) altitud = static_cast<int32_t>(std::lround(h));
   return 0;
 }
@@ -243,7 +243,7 @@ void TVisor_QuorvGPS_Comun::Check_Near_Alarm(TPuntoCoord const& posicion, TDatos
   TConfig& cfg = TConfig::Global();
   double distancia = -1.0;
   TBaliza* w = datos->Find_Proximity_Waypoint(posicion, movil->rumbo, 0, distancia);
-  if (w == ultima_alarma) return;
+  if (w == ultima_baliza_alarma) return;
   bool const guardar = cfg.SaveNearWaypoints;
   if (guardar) {
     TStringNomFitx const fichero = Current_Alarm_File();
@@ -262,12 +262,12 @@ void TVisor_QuorvGPS_Comun::Check_Near_Alarm(TPuntoCoord const& posicion, TDatos
   }
   if (w == nullptr) {
     Close_Photo();
-    ultima_alarma = nullptr;
+    ultima_baliza_alarma = nullptr;
     return;
   }
   TContenedor* contenedor = w->GetContenedor(-1);
   if (guardar && contenedor == nullptr) {
-    ultima_alarma = w;
+    ultima_baliza_alarma = w;
     return;
   }
   uint32_t const limite = w->Velocidad();
@@ -291,5 +291,5 @@ void TVisor_QuorvGPS_Comun::Check_Near_Alarm(TPuntoCoord const& posicion, TDatos
         sonido.Verifica_Existencia_Archivo())
       TThreadPitidos::Global().Play_Wav(sonido.c_str(), false, kWavAlarma);
   }
-  ultima_alarma = w;
+  ultima_baliza_alarma = w;
 }

@@ -108,7 +108,7 @@ TEST_F(Alarma, TheSameAnswerFiresOnceAndTheSpeedDecidesTheSound) {
                         {14.0f, TVisor_QuorvGPS_Comun::kAdjuntosTodos}};
   for (Caso const& caso : casos) {
     visor_.adjuntos.clear();
-    visor_.ultima_alarma = nullptr;
+    visor_.ultima_baliza_alarma = nullptr;
     movil_.velocidad = caso.velocidad;
     documento_->respuesta = &radar_;
     visor_.Check_Near_Alarm(aqui_, &movil_);
@@ -117,12 +117,12 @@ TEST_F(Alarma, TheSameAnswerFiresOnceAndTheSpeedDecidesTheSound) {
     EXPECT_EQ(visor_.adjuntos[0].contenedor, radar_.contenedor);
     EXPECT_EQ(visor_.adjuntos[0].indice, caso.indice) << caso.velocidad;
     EXPECT_STREQ(visor_.texto_alarma.c_str(), "50km/h \r\nRadar A-1");
-    EXPECT_EQ(visor_.ultima_alarma, &radar_);
+    EXPECT_EQ(visor_.ultima_baliza_alarma, &radar_);
   }
   // A negative margin always sounds.
   TConfig::Global().SpeedAlertRadar = -1.0f;
   visor_.adjuntos.clear();
-  visor_.ultima_alarma = nullptr;
+  visor_.ultima_baliza_alarma = nullptr;
   movil_.velocidad = 1.0f;
   visor_.Check_Near_Alarm(aqui_, &movil_);
   ASSERT_EQ(visor_.adjuntos.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(Alarma, TheSameAnswerFiresOnceAndTheSpeedDecidesTheSound) {
   documento_->respuesta = nullptr;
   visor_.Check_Near_Alarm(aqui_, &movil_);
   EXPECT_EQ(visor_.cierres, 1);
-  EXPECT_EQ(visor_.ultima_alarma, nullptr);
+  EXPECT_EQ(visor_.ultima_baliza_alarma, nullptr);
   visor_.Check_Near_Alarm(aqui_, &movil_);
   EXPECT_EQ(visor_.cierres, 1);
   // A waypoint without limit: its name alone.
@@ -155,7 +155,7 @@ TEST_F(Alarma, WithoutAttachmentsOnlyAWavFileSounds) {
   TConfig& c = TConfig::Global();
   for (Caso const& caso : casos) {
     TThreadPitidos::Global().Clear_Queue();
-    visor_.ultima_alarma = nullptr;
+    visor_.ultima_baliza_alarma = nullptr;
     c.Waypoint_Alarm = caso.alarma;
     std::string const nombre = caso.fichero[0] != 0 ? quorv_test::Nombre(dir + "/" + caso.fichero).c_str() : "";
     c.Nombre_Fitx_Alarma = nombre.c_str();
@@ -197,7 +197,7 @@ TEST_F(Alarma, TheCurrentAlarmWaypointIsKeptInItsFile) {
   documento_->respuesta = &sin_adjuntos_;
   visor_.texto_alarma = "antes";
   visor_.Check_Near_Alarm(aqui_, &movil_);
-  EXPECT_EQ(visor_.ultima_alarma, &sin_adjuntos_);
+  EXPECT_EQ(visor_.ultima_baliza_alarma, &sin_adjuntos_);
   EXPECT_STREQ(visor_.texto_alarma.c_str(), "antes");
   {
     TBalizas leidas;

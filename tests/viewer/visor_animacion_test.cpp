@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/viewer/transicionador_3d.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -184,6 +187,69 @@ TEST_F(Animacion, FlightWithoutTargetElementArrivesOnTimeOnTheTarget) {
   EXPECT_LT(cerca, 30.0);
 }
 
+// The flight's speeds over the ticks it was stepped at, against /usr/bin/python3 integrating the same
+// acceleration law over the same ticks, from GeodSolve's distance between the ends.
+TEST_F(Animacion, FlightSpeedsFollowTheAccelerationLawAgainstPython) {
+  for (char const* peer : {"/usr/bin/python3", "GeodSolve"}) {
+    ASSERT_TRUE(quorv_test::HavePeer(peer)) << peer;
+  }
+  TPuntoCoord const centro = visor_.idc.GetCenterCoord();
+  TPuntoCoord const destino = Geo(kCentro + vector3D(700, -450, 0));
+  TPuntoGrados a;
+  TPuntoGrados b;
+  centro.Get_Grados(a);
+  destino.Get_Grados(b);
+  std::string const dir = quorv_test::TempDir();
+  char linea[200];
+  std::snprintf(linea, sizeof linea, "echo '%.10f %.10f %.10f %.10f' | GeodSolve -i -p 9 > %s/geod.txt", a.lat, a.lon,
+                b.lat, b.lon, dir.c_str());
+  ASSERT_EQ(quorv_test::RunCommand(linea), 0);
+  std::istringstream geod(quorv_test::ReadFileBytes(dir + "/geod.txt"));
+  double azi1 = 0, azi2 = 0, s12 = 0;
+  ASSERT_TRUE(static_cast<bool>(geod >> azi1 >> azi2 >> s12));
+
+  TTransicionador3D& t = visor_.transicionador;
+  ASSERT_TRUE(t.Start(visor_.idc, nullptr, destino, 1500, -1.0f, -10.0f));
+  EXPECT_NEAR(t.distancia, s12, 0.01);
+  // Uneven steps, as paints come.
+  uint32_t const pasos[] = {17, 33, 40, 25, 60, 16, 50, 45, 30, 90, 20, 35, 41, 70, 28, 33, 100, 16, 40, 55,
+                            38, 22, 61, 44, 30, 18, 75, 33, 29, 40, 50, 66, 34, 25, 17, 45, 60, 33, 20, 40};
+  std::vector<double> velocidades;
+  std::string lista;
+  for (uint32_t p : pasos) {
+    g_tick += p;
+    lista += std::to_string(p) + ",";
+    if (t.Step(visor_.idc) != TTransicionador3D::kVolando) break;
+    velocidades.push_back(t.velocidad);
+  }
+  ASSERT_FALSE(t.activo);
+  std::string const guion = dir + "/ley.py";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      guion,
+      "D = " + std::to_string(s12) +
+          "\nT = 1500\na = 4.0 * D / (T / 1000.0) ** 2\nv = 0.0\nx = 0.0\nahora = 0\n"
+          "for p in [" + lista + "]:\n"
+          "    ahora += p\n    resto = max(0, T - ahora)\n    if resto <= 0:\n        break\n"
+          "    d = D - x\n    dt = p / 1000.0\n    r = resto / 1000.0\n"
+          "    if resto * 2 > T:\n        v += a * dt\n    else:\n        tt = max(r, dt)\n"
+          "        acc = 2.0 * (d - v * tt) / (tt * tt) if tt > 0.01 else -a\n        v += acc * dt\n"
+          "    x += v * dt\n    print('%.6f' % v)\n"));
+  ASSERT_EQ(quorv_test::RunCommand("/usr/bin/python3 " + guion + " > " + dir + "/ley.txt"), 0);
+  std::istringstream ley(quorv_test::ReadFileBytes(dir + "/ley.txt"));
+  size_t i = 0;
+  double v = 0.0;
+  while (ley >> v) {
+    ASSERT_LT(i, velocidades.size());
+    // The camera moves in its UTM plane and measures on the ellipsoid: a little slack, growing
+    // where the braking divides by the short time left.
+    EXPECT_NEAR(velocidades[i], v, 0.005 * std::fabs(v) + 0.5) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, velocidades.size());
+  EXPECT_GT(i, 20u);
+  EXPECT_TRUE(t.posicion_camara.Same_Position(destino));
+}
+
 TEST_F(Animacion, FlightScaleClimbsThroughHalfTheDistance) {
   IDC_QuorvGPS& c = visor_.idc;
   // A view of 100 m (focal units) at both ends, 10 km apart.
@@ -256,6 +322,33 @@ TEST_F(Animacion, ATargetThatStopsAnsweringEndsTheFlight) {
   g_tick += 40;
   EXPECT_FALSE(visor_.Animation_Step(40, repintar));
   EXPECT_EQ(m.preguntas, preguntas);
+}
+
+// A target that goes away while it is flown to ends the flight; nothing asks it again.
+TEST_F(Animacion, ARemovedTargetEndsTheFlightAtOnce) {
+  TVisor_QuorvGPSPocket visor;
+  visor.idc.SetProjection(utm_);
+  visor.idc.view_width = kAncho;
+  visor.idc.view_height = kAlto;
+  visor.idc.PlacePointAt(kCentro, nullptr, 1.0f, nullptr);
+  ASSERT_TRUE(visor.idc.UpdateView());
+  Movil m;
+  m.posicion = Geo(kCentro + vector3D(600, 0, 0));
+  visor.Set_View_Driver(&m, true, -1);
+  ASSERT_EQ(visor.conductor_vista, &visor.transicionador);
+  visor.Delete_Element(&m);
+  EXPECT_FALSE(visor.transicionador.activo);
+  EXPECT_EQ(visor.conductor_vista, nullptr);
+  EXPECT_EQ(visor.elemento_a_seguir, nullptr);
+  int const preguntas = m.preguntas;
+  g_tick += 40;
+  bool repintar = false;
+  EXPECT_FALSE(visor.Animation_Step(40, repintar));
+  EXPECT_EQ(m.preguntas, preguntas);
+  // The element that drives the camera itself is forgotten the same way.
+  visor.Set_View_Driver(&m, false, -1);
+  visor.Delete_Element(&m);
+  EXPECT_EQ(visor.conductor_vista, nullptr);
 }
 
 TEST_F(Animacion, TiltStopsAtItsLimitsAndLeaves3DBelowZero) {
