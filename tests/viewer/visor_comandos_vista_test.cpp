@@ -15,7 +15,10 @@
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/mapa.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "engine/geo/proyeccion.h"
+#include "tests/maps/elevation/dem_fixture.h"
 #include "tests/maps/mapa_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -242,6 +245,74 @@ TEST(InterfaceSounds, FileAndKindOfEachCommand) {
   s.Copy_Queue(cola);
   EXPECT_EQ(cola.Count(), 0);
   TThreadPitidos::Set_Hold_For_Tests(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Over the Andorra relief of the SRTM fixtures: the view over terrain is possible at the centre, the
+// 3D switch reaches it (directly with "Mode3Dbutton" 2) and lifts the camera above the ground.
+class ComandosVistaRelieve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dem_test::Carga_Catalogos();
+    documento_ = new TDatos_QuorvGPS_Pocket(&visor_.elemento);
+    visor_.Bind_Document(documento_);
+    documento_->visor = &visor_;
+    utm_.Create(0);
+    utm_.Set_Zone(('T' << 8) | 31);
+    visor_.idc.SetProjection(utm_);
+    visor_.idc.view_width = 320;
+    visor_.idc.view_height = 240;
+    std::string const qdem = dem_test::Hace_Qdem(dem_test::kVentana, "andorra3d", "--cell 128x128 --encoding 9");
+    std::string const nombre = quorv_test::Nombre(qdem).c_str();
+    ASSERT_NE(documento_->Load_DEM(nombre.c_str(), 0, false, "/nothread", true), nullptr);
+    TPuntoCoord centro;
+    centro.Set_Grados(TPuntoGrados(1.55, 42.55, 0.0));
+    visor_.idc.CenterOn(centro, 1.0f);
+    ASSERT_TRUE(visor_.idc.UpdateView());
+  }
+  void TearDown() override {
+    TConfig::Global().Mode3Dbutton = 0;
+    TConfig::Global().OffRoadOnRoadMode = 0;
+    visor_.Shutdown();
+    delete documento_;
+  }
+  VisorPrueba visor_;
+  TDatos_QuorvGPS_Pocket* documento_ = nullptr;
+  TProyeccion utm_;
+};
+
+TEST_F(ComandosVistaRelieve, RealThreeDWithAReliefAtTheCentre) {
+  EXPECT_TRUE(visor_.IsReal3DPosible());
+  TConfig::Global().OffRoadOnRoadMode = 1;
+  EXPECT_FALSE(visor_.IsReal3DPosible());
+  TConfig::Global().OffRoadOnRoadMode = 0;
+}
+
+TEST_F(ComandosVistaRelieve, SwitchReachesTheViewOverTerrain) {
+  struct Caso {
+    int32_t boton;
+    int32_t desde;
+    int32_t llega;
+  };
+  Caso const casos[] = {{0, 1, 2}, {2, 0, 2}, {0, 2, 0}};
+  for (Caso const& c : casos) {
+    TConfig::Global().Mode3Dbutton = c.boton;
+    visor_.idc.mode = c.desde;
+    visor_.idc.tilt = 0.5f;
+    visor_.velocidad_tilt = 0.0f;
+    visor_.Set_3D_Mode(nullptr);
+    if (c.llega == 2) {
+      EXPECT_EQ(visor_.idc.mode, 2) << c.boton << " " << c.desde;
+      EXPECT_EQ(static_cast<int>(TConfig::Global().Preferred_3Dmode), 2);
+    } else {
+      EXPECT_LT(visor_.velocidad_tilt, 0.0f) << c.boton << " " << c.desde;
+    }
+  }
+  visor_.velocidad_tilt = 0.0f;
+  visor_.idc.mode = 0;
 }
 
 }  // namespace
