@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/registra.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/display_power.h"
@@ -311,6 +312,35 @@ TEST_F(ComandosVistaRelieve, SwitchReachesTheViewOverTerrain) {
       EXPECT_LT(visor_.velocidad_tilt, 0.0f) << c.boton << " " << c.desde;
     }
   }
+  visor_.velocidad_tilt = 0.0f;
+  visor_.idc.mode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Entering the view over terrain from the plan view lifts the camera to the ground under it at
+// least, and says so in the common log.
+TEST_F(ComandosVistaRelieve, EnteringTheViewOverTerrainLiftsTheCameraAndLogs) {
+  std::string const carpeta = quorv_test::NewTempSubdir("tres_d_mas");
+  std::string const log = carpeta + "/common.log";
+  TRegistra registro(log.c_str(), true, true, true, true);
+  TRegistra* const anterior = TRegistra::Comun();
+  TRegistra::Set_Comun(&registro);
+  registro.Start();
+  visor_.idc.mode = 0;
+  visor_.idc.tilt = 0.0f;
+  visor_.idc.UpdateCamera3D();
+  TPuntoCoord const bajo = visor_.idc.GetCenterCoord();
+  float const suelo = documento_->Get_Altitude(bajo, TPuntoCoord::kSinAltitud);
+  ASSERT_GT(suelo, 500.0f);
+  ASSERT_LT(visor_.idc.eye.z, suelo);
+  visor_.Set_3D_Mode("2");
+  EXPECT_EQ(visor_.idc.mode, 2);
+  EXPECT_GE(visor_.idc.eye.z, suelo - 1.0);
+  TRegistra::Set_Comun(anterior);
+  EXPECT_NE(quorv_test::ReadFileBytes(log).find("---> Entramos en modo 3D+"), std::string::npos);
   visor_.velocidad_tilt = 0.0f;
   visor_.idc.mode = 0;
 }
