@@ -164,6 +164,16 @@ TEST_F(ComandosVista, ThreeDModeWithoutTerrain) {
   for (int i = 0; i < 100 && visor.velocidad_tilt != 0.0f; ++i) visor.Animation_Step(100, repintar);
   EXPECT_EQ(visor.idc.mode, 0);
 
+  // "Mode3Dbutton" 3 without terrain acts as 1: from the plan view, plain 3D.
+  cfg.Mode3Dbutton = 3;
+  visor.velocidad_tilt = 0.0f;
+  visor.Set_3D_Mode(nullptr);
+  EXPECT_EQ(visor.idc.mode, 1);
+  bool sube = visor.velocidad_tilt > 0.0f;
+  EXPECT_TRUE(sube);
+  visor.idc.mode = 0;
+  visor.velocidad_tilt = 0.0f;
+  cfg.Mode3Dbutton = 1;
   // Not a number: the computed mode, plain 3D, rising.
   visor.Set_3D_Mode("x1");
   EXPECT_EQ(visor.idc.mode, 1);
@@ -290,6 +300,9 @@ TEST_F(ComandosVistaRelieve, RealThreeDWithAReliefAtTheCentre) {
   TConfig::Global().OffRoadOnRoadMode = 1;
   EXPECT_FALSE(visor_.IsReal3DPosible());
   TConfig::Global().OffRoadOnRoadMode = 0;
+  // Too far out.
+  visor_.idc.CenterOn(visor_.idc.GetCenterCoord(), 0.005f);
+  EXPECT_FALSE(visor_.IsReal3DPosible());
 }
 
 TEST_F(ComandosVistaRelieve, SwitchReachesTheViewOverTerrain) {
@@ -298,7 +311,7 @@ TEST_F(ComandosVistaRelieve, SwitchReachesTheViewOverTerrain) {
     int32_t desde;
     int32_t llega;
   };
-  Caso const casos[] = {{0, 1, 2}, {2, 0, 2}, {0, 2, 0}};
+  Caso const casos[] = {{0, 1, 2}, {2, 0, 2}, {3, 0, 2}, {0, 2, 0}};
   for (Caso const& c : casos) {
     TConfig::Global().Mode3Dbutton = c.boton;
     visor_.idc.mode = c.desde;
