@@ -44,6 +44,7 @@ class Editable : public TElementoGPS {
     mensaje = texto;
     return cambia;
   }
+  void Hint_Elemento(DString& t, TTemps64_UTC, TPuntoCoord*, TTemps64_UTC) override { t = hint; }
   bool Elimina_SubObjeto(int32_t indice) override {
     borrados.push_back(indice);
     return true;
@@ -58,6 +59,7 @@ class Editable : public TElementoGPS {
   double indice_devuelto = 0.0;
   DString texto;
   bool cambia = false;
+  DString hint;
   std::vector<int32_t> borrados;
 };
 
@@ -269,6 +271,29 @@ TEST_F(Stylus, StrokesThatDoNothing) {
   visor.sin_suelo = false;
   Trazo(50, 50, 50, 50, TVisor_QuorvGPS_Comun::kBotonRotar);
   EXPECT_TRUE(e.indices_pedidos.empty());
+  documento->seleccionado = nullptr;
+}
+
+// A tap in state 0 selects the object under it and keeps its hint with the ground position; an object
+// without a hint leaves the position as it was.
+TEST_F(Stylus, TapSelectsAndKeepsTheHint) {
+  Editable e;
+  e.hint = "Cim";
+  visor.Zona(70, 80, &e, 4);
+  visor.MouseDown(70, 80, 1, 0.0);
+  visor.MouseUp(70, 80, 1);
+  EXPECT_EQ(documento->seleccionado, &e);
+  EXPECT_EQ(visor.punto_seleccionado, 4);
+  EXPECT_STREQ(visor.hint_texto.c_str(), "Cim");
+  TPuntoCoord const esperado = En_Pixel(70, 80);
+  EXPECT_EQ(visor.hint_posicion.lon, esperado.lon);
+  Editable mudo;
+  visor.Zona(150, 150, &mudo, 0);
+  visor.MouseDown(150, 150, 1, 0.0);
+  visor.MouseUp(150, 150, 1);
+  EXPECT_EQ(documento->seleccionado, &mudo);
+  EXPECT_TRUE(visor.hint_texto.IsEmpty());
+  EXPECT_EQ(visor.hint_posicion.lon, esperado.lon);
   documento->seleccionado = nullptr;
 }
 
