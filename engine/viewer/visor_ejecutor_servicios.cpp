@@ -306,7 +306,7 @@ void TVisor_QuorvGPS_Comun::Toggle_OnRoad_Mode() {
   if (vista != vista_antes) {
     DString numero;
     numero.strcatnum(vista);
-    Execute_Command(kComando3D, nullptr, numero.c_str(), 0);
+    Set_3D_Mode(numero.c_str());
   }
   Update_Checks();
   Restart_Navigation();

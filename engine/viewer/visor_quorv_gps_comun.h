@@ -439,8 +439,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   void Repaint_Command();
   // A parameter text as a whole number (C locale); false when it is missing or not a number.
   static bool Parametro_Entero(char const* parametro, int32_t& valor);
-  // The 3D view command whose parameter names the mode.
-  static constexpr int32_t kComando3D = 269;
 
   // ---- Attachments (visor_abrir.cpp) ----
   // Indexes of Open_Attachment that select every attachment, with and without the sound.

@@ -15,6 +15,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/vec_balizas.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/maps/layers/capa_polilineas.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/facade/thread_pitidos.h"
@@ -111,7 +112,16 @@ TEST_F(Ejecutor, CyclesAndTwoValueSwitches) {
   auto pone_centro = [&](int32_t v) { c.CenterMode_MovingMap = v; };
   auto mapa = [&] { return static_cast<int32_t>(c.CambioMapa_MovingMap); };
   auto pone_mapa = [&](int32_t v) { c.CambioMapa_MovingMap = v; };
+  auto autozoom = [&] { return static_cast<int32_t>(c.Autozoom_MovingMap); };
+  auto pone_autozoom = [&](int32_t v) { c.Autozoom_MovingMap = v; };
+  auto sombreado = [&] { return static_cast<int32_t>(c.Shading); };
+  auto pone_sombreado = [&](int32_t v) { c.Shading = v; };
+  auto colorear = [&] { return static_cast<int32_t>(c.Colorear); };
+  auto pone_colorear = [&](int32_t v) { c.Colorear = v; };
   std::vector<Caso> const casos = {
+      {270, autozoom, pone_autozoom, 1, 0},   {270, autozoom, pone_autozoom, 0, 1},
+      {1306, sombreado, pone_sombreado, 1, 0}, {1306, sombreado, pone_sombreado, 3, 0},
+      {1306, sombreado, pone_sombreado, 0, 1},
       {1310, render, pone_render, 0, 2}, {1310, render, pone_render, 1, 2}, {1310, render, pone_render, 2, 3},
       {1310, render, pone_render, 4, 5}, {1310, render, pone_render, 5, 0}, {216, centro, pone_centro, 3, 0},
       {216, centro, pone_centro, 2, 3},  {217, centro, pone_centro, 2, 0},  {217, centro, pone_centro, 0, 2},
@@ -124,9 +134,21 @@ TEST_F(Ejecutor, CyclesAndTwoValueSwitches) {
     EXPECT_TRUE(Ejecuta(k.id));
     EXPECT_EQ(k.lee(), k.despues);
   }
+  // The colouring field: a number sets it, anything else leaves it.
+  for (auto const& [parametro, campo] : std::vector<std::pair<char const*, int32_t>>{
+           {"7", 7}, {"", 7}, {"x", 7}, {"-1", -1}}) {
+    SCOPED_TRACE(parametro);
+    EXPECT_TRUE(Ejecuta(711, parametro));
+    EXPECT_EQ(colorear(), campo);
+  }
+  EXPECT_TRUE(Ejecuta(772, nullptr));
+  EXPECT_EQ(colorear(), -1);
+  pone_colorear(-1);
   c.CenterMode_MovingMap = 2;
   c.CambioMapa_MovingMap = 1;
   c.RenderMode_3D = 0;
+  c.Autozoom_MovingMap = 1;
+  c.Shading = 1;
 }
 
 TEST_F(Ejecutor, VolumeStepsAreClampedAndClickAndMuteFlips) {
@@ -307,6 +329,18 @@ TEST_F(Ejecutor, HomePlace) {
   app_.cajas.clear();
   EXPECT_TRUE(Ejecuta(277));
   EXPECT_TRUE(app_.cajas.empty());
+
+  // With a home entry, 271 goes there (off road: the mobile heads for it).
+  Coloca(geo_test::Punto(1.40, 42.40), 0.0f, 0.0f);
+  EXPECT_TRUE(Ejecuta(271));
+  EXPECT_TRUE(app_.cajas.empty());
+  ASSERT_NE(movil_->objetivo, nullptr);
+  EXPECT_LT(movil_->objetivo->posicion.Distance(geo_test::Punto(1.50, 42.50), 3), 1.0);
+
+  // The destination becomes the home place.
+  app_.cajas.clear();
+  EXPECT_TRUE(Ejecuta(277));
+  ASSERT_EQ(app_.cajas.size(), 1u);
 }
 
 TEST_F(Ejecutor, TrackRecordingParameter) {
@@ -761,6 +795,55 @@ TEST_F(EjecutorDispositivo, TheOnRoadSwitchChangesTheProfile) {
   EXPECT_EQ(visor_->checks, checks + 2);
   EXPECT_TRUE(visor_->Execute_Command(276, nullptr, nullptr, 0));
   EXPECT_EQ(static_cast<int32_t>(c.OffRoadOnRoadMode), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ejecutor, ZoomStepsScaleWithTheHoldTimeAndKeepTheCursorsPlace) {
+  IDC_QuorvGPS* dc = visor_->dc;
+  ASSERT_NE(dc, nullptr);
+  dc->mode = 0;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('T' << 8) | 31));
+  dc->SetProjection(utm);
+  dc->view_width = 200;
+  dc->view_height = 200;
+  dc->CenterOn(geo_test::Punto(1.5, 42.5), 0.5f);
+  dc->UpdateView();
+  float const antes = dc->GetScale();
+  ASSERT_GT(antes, 0.0f);
+  // The shown distance grows by 1 / (1 - 0.3): the pixels per unit shrink by 1 - 0.3.
+  EXPECT_TRUE(visor_->Execute_Command(102, nullptr, nullptr, 300));
+  EXPECT_NEAR(antes / dc->GetScale(), 1.0 / (1.0 - 0.3), 1e-4);
+  dc->UpdateView();
+
+  // With the map cursor shown the zoom keeps the place under it.
+  TRectIG const r = dc->GetMapRect();
+  TPointIG const pixel{r.left + (r.right - r.left) / 4, r.top + (r.bottom - r.top) / 4};
+  TPuntoCoord bajo_cursor;
+  ASSERT_TRUE(dc->PixelToCoord(pixel, bajo_cursor));
+  visor_->cursor_mapa->activo = true;
+  visor_->cursor_mapa->pixel_x = pixel.x;
+  visor_->cursor_mapa->pixel_y = pixel.y;
+  for (int32_t id : {101, 102}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(visor_->Execute_Command(id, nullptr, nullptr, 0));
+    dc->UpdateView();
+    TPuntoCoord despues;
+    ASSERT_TRUE(dc->PixelToCoord(pixel, despues));
+    // Within two pixels (the scale is in pixels per metre).
+    EXPECT_LT(bajo_cursor.Distance(despues, 3), 2.0 / dc->GetScale());
+  }
+  // Without the cursor the zoom is about the centre: the place under that pixel moves.
+  visor_->cursor_mapa->activo = false;
+  EXPECT_TRUE(visor_->Execute_Command(101, nullptr, nullptr, 0));
+  dc->UpdateView();
+  TPuntoCoord movido;
+  ASSERT_TRUE(dc->PixelToCoord(pixel, movido));
+  EXPECT_GT(bajo_cursor.Distance(movido, 3), 10.0 / dc->GetScale());
 }
 
 }  // namespace
