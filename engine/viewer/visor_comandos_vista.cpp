@@ -239,6 +239,7 @@ void TVisor_QuorvGPS_Comun::Set_Night_Vision(char const* parametro) {
   if (callback_skin_changed != nullptr) callback_skin_changed(callback_skin_changed_user);
   bool const noche = static_cast<int>(cfg.Vision_Nocturna) != 0;
   QuorvHAL_SetBrightness(noche ? kBrilloNocturno : static_cast<int>(cfg.Brightness));
+  if (datos != nullptr) datos->rutas.Refresh_Manoeuvre_Icons();
   Repaint_View(false);
 }
 

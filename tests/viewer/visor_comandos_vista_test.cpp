@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/registra.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/display_power.h"
@@ -15,7 +16,10 @@
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/mapa.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "engine/geo/proyeccion.h"
+#include "tests/maps/elevation/dem_fixture.h"
 #include "tests/maps/mapa_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -160,6 +164,16 @@ TEST_F(ComandosVista, ThreeDModeWithoutTerrain) {
   for (int i = 0; i < 100 && visor.velocidad_tilt != 0.0f; ++i) visor.Animation_Step(100, repintar);
   EXPECT_EQ(visor.idc.mode, 0);
 
+  // "Mode3Dbutton" 3 without terrain acts as 1: from the plan view, plain 3D.
+  cfg.Mode3Dbutton = 3;
+  visor.velocidad_tilt = 0.0f;
+  visor.Set_3D_Mode(nullptr);
+  EXPECT_EQ(visor.idc.mode, 1);
+  bool sube = visor.velocidad_tilt > 0.0f;
+  EXPECT_TRUE(sube);
+  visor.idc.mode = 0;
+  visor.velocidad_tilt = 0.0f;
+  cfg.Mode3Dbutton = 1;
   // Not a number: the computed mode, plain 3D, rising.
   visor.Set_3D_Mode("x1");
   EXPECT_EQ(visor.idc.mode, 1);
@@ -242,6 +256,106 @@ TEST(InterfaceSounds, FileAndKindOfEachCommand) {
   s.Copy_Queue(cola);
   EXPECT_EQ(cola.Count(), 0);
   TThreadPitidos::Set_Hold_For_Tests(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Over the Andorra relief of the SRTM fixtures: the view over terrain is possible at the centre, the
+// 3D switch reaches it (directly with "Mode3Dbutton" 2) and lifts the camera above the ground.
+class ComandosVistaRelieve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dem_test::Carga_Catalogos();
+    documento_ = new TDatos_QuorvGPS_Pocket(&visor_.elemento);
+    visor_.Bind_Document(documento_);
+    documento_->visor = &visor_;
+    utm_.Create(0);
+    utm_.Set_Zone(('T' << 8) | 31);
+    visor_.idc.SetProjection(utm_);
+    visor_.idc.view_width = 320;
+    visor_.idc.view_height = 240;
+    std::string const qdem = dem_test::Hace_Qdem(dem_test::kVentana, "andorra3d", "--cell 128x128 --encoding 9");
+    std::string const nombre = quorv_test::Nombre(qdem).c_str();
+    ASSERT_NE(documento_->Load_DEM(nombre.c_str(), 0, false, "/nothread", true), nullptr);
+    TPuntoCoord centro;
+    centro.Set_Grados(TPuntoGrados(1.55, 42.55, 0.0));
+    visor_.idc.CenterOn(centro, 1.0f);
+    ASSERT_TRUE(visor_.idc.UpdateView());
+  }
+  void TearDown() override {
+    TConfig::Global().Mode3Dbutton = 0;
+    TConfig::Global().OffRoadOnRoadMode = 0;
+    visor_.Shutdown();
+    delete documento_;
+  }
+  VisorPrueba visor_;
+  TDatos_QuorvGPS_Pocket* documento_ = nullptr;
+  TProyeccion utm_;
+};
+
+TEST_F(ComandosVistaRelieve, RealThreeDWithAReliefAtTheCentre) {
+  EXPECT_TRUE(visor_.IsReal3DPosible());
+  TConfig::Global().OffRoadOnRoadMode = 1;
+  EXPECT_FALSE(visor_.IsReal3DPosible());
+  TConfig::Global().OffRoadOnRoadMode = 0;
+  // Too far out.
+  visor_.idc.CenterOn(visor_.idc.GetCenterCoord(), 0.005f);
+  EXPECT_FALSE(visor_.IsReal3DPosible());
+}
+
+TEST_F(ComandosVistaRelieve, SwitchReachesTheViewOverTerrain) {
+  struct Caso {
+    int32_t boton;
+    int32_t desde;
+    int32_t llega;
+  };
+  Caso const casos[] = {{0, 1, 2}, {2, 0, 2}, {3, 0, 2}, {0, 2, 0}};
+  for (Caso const& c : casos) {
+    TConfig::Global().Mode3Dbutton = c.boton;
+    visor_.idc.mode = c.desde;
+    visor_.idc.tilt = 0.5f;
+    visor_.velocidad_tilt = 0.0f;
+    visor_.Set_3D_Mode(nullptr);
+    if (c.llega == 2) {
+      EXPECT_EQ(visor_.idc.mode, 2) << c.boton << " " << c.desde;
+      EXPECT_EQ(static_cast<int>(TConfig::Global().Preferred_3Dmode), 2);
+    } else {
+      EXPECT_LT(visor_.velocidad_tilt, 0.0f) << c.boton << " " << c.desde;
+    }
+  }
+  visor_.velocidad_tilt = 0.0f;
+  visor_.idc.mode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Entering the view over terrain from the plan view lifts the camera to the ground under it at
+// least, and says so in the common log.
+TEST_F(ComandosVistaRelieve, EnteringTheViewOverTerrainLiftsTheCameraAndLogs) {
+  std::string const carpeta = quorv_test::NewTempSubdir("tres_d_mas");
+  std::string const log = carpeta + "/common.log";
+  TRegistra registro(log.c_str(), true, true, true, true);
+  TRegistra* const anterior = TRegistra::Comun();
+  TRegistra::Set_Comun(&registro);
+  registro.Start();
+  visor_.idc.mode = 0;
+  visor_.idc.tilt = 0.0f;
+  visor_.idc.UpdateCamera3D();
+  TPuntoCoord const bajo = visor_.idc.GetCenterCoord();
+  float const suelo = documento_->Get_Altitude(bajo, TPuntoCoord::kSinAltitud);
+  ASSERT_GT(suelo, 500.0f);
+  ASSERT_LT(visor_.idc.eye.z, suelo);
+  visor_.Set_3D_Mode("2");
+  EXPECT_EQ(visor_.idc.mode, 2);
+  EXPECT_GE(visor_.idc.eye.z, suelo - 1.0);
+  TRegistra::Set_Comun(anterior);
+  EXPECT_NE(quorv_test::ReadFileBytes(log).find("---> Entramos en modo 3D+"), std::string::npos);
+  visor_.velocidad_tilt = 0.0f;
+  visor_.idc.mode = 0;
 }
 
 }  // namespace

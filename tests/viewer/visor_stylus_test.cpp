@@ -15,6 +15,7 @@
 #include "engine/facade/display_power.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/mapa.h"
+#include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/maps/mapa_fixture.h"
 
@@ -43,6 +44,7 @@ class Editable : public TElementoGPS {
     mensaje = texto;
     return cambia;
   }
+  void Hint_Elemento(DString& t, TTemps64_UTC, TPuntoCoord*, TTemps64_UTC) override { t = hint; }
   bool Elimina_SubObjeto(int32_t indice) override {
     borrados.push_back(indice);
     return true;
@@ -57,6 +59,7 @@ class Editable : public TElementoGPS {
   double indice_devuelto = 0.0;
   DString texto;
   bool cambia = false;
+  DString hint;
   std::vector<int32_t> borrados;
 };
 
@@ -271,6 +274,29 @@ TEST_F(Stylus, StrokesThatDoNothing) {
   documento->seleccionado = nullptr;
 }
 
+// A tap in state 0 selects the object under it and keeps its hint with the ground position; an object
+// without a hint leaves the position as it was.
+TEST_F(Stylus, TapSelectsAndKeepsTheHint) {
+  Editable e;
+  e.hint = "Cim";
+  visor.Zona(70, 80, &e, 4);
+  visor.MouseDown(70, 80, 1, 0.0);
+  visor.MouseUp(70, 80, 1);
+  EXPECT_EQ(documento->seleccionado, &e);
+  EXPECT_EQ(visor.punto_seleccionado, 4);
+  EXPECT_STREQ(visor.hint_texto.c_str(), "Cim");
+  TPuntoCoord const esperado = En_Pixel(70, 80);
+  EXPECT_EQ(visor.hint_posicion.lon, esperado.lon);
+  Editable mudo;
+  visor.Zona(150, 150, &mudo, 0);
+  visor.MouseDown(150, 150, 1, 0.0);
+  visor.MouseUp(150, 150, 1);
+  EXPECT_EQ(documento->seleccionado, &mudo);
+  EXPECT_TRUE(visor.hint_texto.IsEmpty());
+  EXPECT_EQ(visor.hint_posicion.lon, esperado.lon);
+  documento->seleccionado = nullptr;
+}
+
 // State 20 keeps the chosen coordinate in the chosen geocode too.
 TEST_F(Stylus, ChoosingAPositionStoresTheCoordinate) {
   visor.estado = TVisor_QuorvGPS_Comun::kEstadoEligePosicion;
@@ -311,6 +337,64 @@ TEST_F(Stylus, ZoomsOfTheDoubleTapAndTheWheel) {
   EXPECT_NEAR(visor.idc.GetCenterCoord().lon, centro.lon, 2000);
   EXPECT_NEAR(visor.idc.GetCenterCoord().lat, centro.lat, 2000);
   visor.conductor_vista = nullptr;
+}
+
+// In a tilted view the wheel keeps the ground under the finger within 2 pixels.
+TEST_F(Stylus, TiltedWheelZoomKeepsTheGroundUnderTheFinger) {
+  visor.idc.mode = 1;
+  visor.idc.tilt = 0.7f;
+  visor.idc.UpdateCamera3D();
+  ASSERT_TRUE(visor.idc.UpdateView());
+  visor.idc.change_flags = 1;
+  struct Caso {
+    int x;
+    int y;
+    int pasos;
+  };
+  Caso const casos[] = {{60, 150, 1}, {150, 120, -1}, {100, 170, 2}};
+  for (Caso const& c : casos) {
+    TPuntoCoord suelo;
+    ASSERT_TRUE(visor.idc.PixelToCoord(TPointIG{c.x, c.y}, suelo));
+    float const antes = visor.idc.zoom_scale;
+    TPointIG const dedo(c.x, c.y);
+    visor.ZoomWheel(c.pasos, &dedo, -1.0f);
+    EXPECT_NE(visor.idc.zoom_scale, antes);
+    ASSERT_TRUE(visor.idc.UpdateView());
+    TPointIG ahora;
+    ASSERT_TRUE(visor.idc.CoordToPixel(suelo, ahora));
+    EXPECT_LE(std::abs(ahora.x - c.x) + std::abs(ahora.y - c.y), 2) << c.x << "," << c.y << " " << c.pasos;
+  }
+  visor.idc.mode = 0;
+  visor.idc.tilt = 0.0f;
+}
+
+// Button 2 turns the map only in 3D; button 16 runs the controller's tilt gesture (its vertical
+// camera move) only over terrain (mode 2).
+TEST_F(Stylus, RotateAndTiltButtonsOnlyIn3D) {
+  struct Caso {
+    int32_t modo;
+    int32_t boton;
+    bool gira;
+    bool inclina;
+  };
+  Caso const casos[] = {{0, 2, false, false}, {1, 2, true, false}, {0, 16, false, false},
+                        {1, 16, false, false}, {2, 16, false, true}};
+  for (Caso const& c : casos) {
+    visor.idc.mode = c.modo;
+    visor.idc.SetRotation(0.0f);
+    double const z = visor.idc.target.z;
+    visor.MouseDown(100, 100, c.boton, 0.0);
+    visor.MouseMove(100, 140, c.boton, 5.0);
+    visor.MouseMove(140, 140, c.boton, 10.0);
+    visor.MouseUp(140, 140, c.boton);
+    EXPECT_EQ(visor.idc.GetRotation() != 0.0f, c.gira) << c.modo << " " << c.boton;
+    if (c.boton == 16) {
+      EXPECT_EQ(visor.idc.target.z != z, c.inclina) << c.modo;
+    }
+    visor.idc.target.z = z;
+  }
+  visor.idc.mode = 0;
+  visor.idc.SetRotation(0.0f);
 }
 
 // With the cursor on the arrows move it a pixel and pick; near the top it steps back to 15 px and
@@ -406,8 +490,20 @@ TEST_F(Stylus, DeleteSelectedPoint) {
   documento->seleccionado = nullptr;
 }
 
-// Edit_Route on something that is not a loaded route does nothing.
+// Edit_Route selects a loaded route's last waypoint for editing; on anything else it does nothing.
 TEST_F(Stylus, EditRouteOnlyOnLoadedRoutes) {
+  auto* r = new TRuta(&documento->rutas);
+  for (int i = 0; i < 4; ++i) r->Add_Waypoint_At(En_Pixel(20 + 10 * i, 50), "W");
+  documento->rutas.Insert_Child(r, -1);
+  EXPECT_EQ(visor.Edit_Route(r), r);
+  EXPECT_EQ(documento->seleccionado, r);
+  EXPECT_EQ(visor.estado, TVisor_QuorvGPS_Comun::kEstadoEditando);
+  EXPECT_EQ(visor.punto_seleccionado, 3);
+  documento->seleccionado = nullptr;
+  visor.estado = TVisor_QuorvGPS_Comun::kEstadoNinguno;
+
+  TRuta suelta(nullptr);
+  EXPECT_EQ(visor.Edit_Route(&suelta), nullptr);
   Editable e;
   EXPECT_EQ(visor.Edit_Route(&e), nullptr);
   EXPECT_EQ(visor.estado, TVisor_QuorvGPS_Comun::kEstadoNinguno);
