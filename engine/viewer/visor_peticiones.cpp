@@ -44,16 +44,7 @@ constexpr double kContadorMinimo = 1.0;
 // The magnitudes of fields that have no alarm.
 constexpr TEnumTipoMagnitudes kMagnitudesSinAlarma[] = {0, 10, 15};
 
-constexpr int32_t kLineaTitulo = 1;
-constexpr int32_t kLineaTituloAbrir = 138;
-constexpr int32_t kLineaNombreMovingMap = 165;
-constexpr int32_t kLineaListaMapas = 5;
-constexpr int32_t kLineaListaTracks = 7;
-constexpr int32_t kLineaListaBalizas = 17;
-constexpr int32_t kLineaListaRutas = 19;
-constexpr int32_t kLineaListaMoviles = 84;
-
-DString const& Titulo() { return TIdiomaDefGPS::Texto('E', kLineaTitulo); }
+DString const& Titulo() { return TIdiomaDefGPS::Texto('E', 1); }
 
 DString Sin_Ampersand(DString const& texto) {
   DString limpio;
@@ -384,7 +375,7 @@ int32_t TVisor_QuorvGPSPocket::Ask_File_Open(int32_t tipo, char const* nombre, c
   if (callback_file_open == nullptr) return 0;
   TOpenFileNameQuorv peticion;
   TStringNomFitx vacio("");
-  DString const titulo_peticion(titulo != nullptr ? titulo : TIdiomaDefGPS::Texto('H', kLineaTituloAbrir).c_str());
+  DString const titulo_peticion(titulo != nullptr ? titulo : TIdiomaDefGPS::Texto('H', 138).c_str());
   peticion.Set_File_Kind(tipo, vacio, 0, titulo_peticion.c_str(), nullptr);
   peticion.solo_carpetas_datos = TConfig::Global().never_show_other_folders;
   tipo_pendiente = 0;
@@ -433,18 +424,15 @@ void TVisor_QuorvGPSPocket::Get_Lista_Elems_Campos(int32_t tipo, TCampos& column
     TEnumCampo campos[3];
   };
   static constexpr TColumnas kColumnas[] = {
-      {kListaMapas, 'H', kLineaListaMapas, {802, 805, 826}},
-      {kListaTracks, 'H', kLineaListaTracks, {133, 109, 116}},
-      {kListaBalizas, 'H', kLineaListaBalizas, {701, 702, 707}},
-      {kListaRutas, 'H', kLineaListaRutas, {1201, 1202, 0}},
-      {kListaMoviles, 'R', kLineaListaMoviles, {605, 904, 607}},
+      {0, 'H', 5, {802, 805, 826}},   {1, 'H', 7, {133, 109, 116}}, {2, 'H', 17, {701, 702, 707}},
+      {3, 'H', 19, {1201, 1202, 0}}, {4, 'R', 84, {605, 904, 607}},
   };
   for (TColumnas const& c : kColumnas) {
     if (c.tipo != tipo) continue;
     for (TEnumCampo campo : c.campos) {
       if (campo != 0) columnas.Anyade(campo);
     }
-    DString const& linea = c.seccion == 'H' ? TIdiomaDefGPS::Texto('H', c.linea) : TIdiomaDefGPS::Texto('R', c.linea);
+    DString const& linea = TIdiomaDefGPS::Texto(c.seccion, c.linea);
     if (tipo == kListaMapas) {
       titulo = linea;
       titulo.Primera_Letra_Mayusculas();
@@ -506,7 +494,7 @@ void TVisor_QuorvGPSPocket::Desplaza_Orden_Elements(int32_t tipo, TElementoGPS* 
 
 void TVisor_QuorvGPSPocket::GetContextMenuPolivData(TVectorComandas& menu, TEnumCampo campo) {
   Anyade(menu, 2464);
-  Anyade(menu, 230, TIdiomaDefGPS::Texto('H', kLineaNombreMovingMap).c_str());
+  Anyade(menu, 230, TIdiomaDefGPS::Texto('H', 165).c_str());
   TEnumTipoMagnitudes const magnitud = Magnitud_Campo(campo);
   bool con_alarma = true;
   for (TEnumTipoMagnitudes m : kMagnitudesSinAlarma) {
