@@ -338,6 +338,13 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Waypoint_From_Geocode(TGeoCode& geocode);
 
 
+  // ---- Downloads from the GPS device (visor_descargas_gps.cpp) ----
+  // The receiver's waypoints become the user waypoint file ("GPS waypoints n"); on a failure the file
+  // keeps what it held.
+  void Download_GPS_Waypoints();
+  // The receiver's routes are added to the route collection; only without an interaction going on.
+  void Download_GPS_Routes();
+
   // ---- Demonstrations and the routing speed test (visor_demos.cpp) ----
   // Announces the on-road or the off-road demonstration; its answer starts it (pending 26 or 33).
   void Announce_Demo(bool carretera);

@@ -25,6 +25,8 @@
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/gps/dialogo_host_doble.h"
+#include "tests/gps/protocolo_doble.h"
 
 namespace {
 
@@ -633,6 +635,58 @@ TEST_F(PeticionesVisor, Demonstrations) {
   v.Routing_Speed_Test();
   EXPECT_EQ(app_.cajas, (std::vector<std::string>{"PULSA SIGUIENTE PARA EMPEZAR EL TEST #0", "NO HAY NING?N MAPA!! #0",
                                                    "TEST FINALIZADO, RESULTADOS EN DAREDEDA!! #0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PeticionesVisor, DeviceDownloadsOfWaypointsAndRoutes) {
+  VisorPrueba& v = *visor_;
+  quorv_test::DialogoHostDoble host;
+  quorv_test::ProtocoloDoble& doble = quorv_test::Doble();
+  doble.operation = quorv_test::Fin::kBien;
+  TBalizas& usuario = documento_->Get_User_Waypoints();
+  Nueva_Baliza(usuario);
+  std::string const nombre = usuario.nom.c_str();
+
+  // A failed transfer keeps the user's waypoints and their name, and adds no route.
+  doble.operation = quorv_test::Fin::kErrorPr;
+  doble.waypoints_sent = 3;
+  doble.routes_sent = 2;
+  v.Download_GPS_Waypoints();
+  EXPECT_EQ(usuario.Numero(), 1);
+  EXPECT_EQ(std::string(usuario.nom.c_str()), nombre);
+  int32_t const rutas = documento_->rutas.Count();
+  v.Download_GPS_Routes();
+  EXPECT_EQ(documento_->rutas.Count(), rutas);
+
+  // Successful ones: the file takes the received waypoints and a numbered name.
+  doble.operation = quorv_test::Fin::kBien;
+  std::string const base = std::string(TIdiomaDefGPS::Texto('L', 11).c_str()) + " ";
+  v.Download_GPS_Waypoints();
+  EXPECT_EQ(usuario.Numero(), 3);
+  std::string const primero = usuario.nom.c_str();
+  ASSERT_EQ(primero.rfind(base, 0), 0u) << primero;
+  int const n = std::stoi(primero.substr(base.size()));
+  doble.waypoints_sent = 1;
+  v.Download_GPS_Waypoints();
+  EXPECT_EQ(usuario.Numero(), 1);
+  EXPECT_EQ(std::string(usuario.nom.c_str()), base + std::to_string(n + 1));
+  EXPECT_NE(usuario.flags & TElementoGPS::kFlagVacio, 0u);
+  v.Download_GPS_Routes();
+  ASSERT_EQ(documento_->rutas.Count(), rutas + 2);
+  EXPECT_NE(documento_->rutas.Get_Child(rutas)->flags & TElementoGPS::kFlagModificado, 0u);
+
+  // While an element is edited the routes are not asked for at all.
+  doble.Reset_Calls();
+  v.estado = TVisor_QuorvGPS_Comun::kEstadoEditando;
+  v.Download_GPS_Routes();
+  EXPECT_EQ(documento_->rutas.Count(), rutas + 2);
+  EXPECT_TRUE(doble.Calls().empty());
+  v.estado = TVisor_QuorvGPS_Comun::kEstadoNinguno;
+  doble.waypoints_sent = 0;
+  doble.routes_sent = 0;
 }
 
 }  // namespace
