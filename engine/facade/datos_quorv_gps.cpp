@@ -756,6 +756,10 @@ void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {
   if (static_cast<TElementoGPS*>(track_replay) == e) track_replay = nullptr;
 }
 
+void TDatos_QuorvGPS_Pocket::Update_View(int32_t a, int32_t /*b*/) {
+  if (visor != nullptr) visor->Refresh_View(a != 0, nullptr);
+}
+
 void TDatos_QuorvGPS_Pocket::Invalidate() {
   if (visor != nullptr) visor->Request_Repaint();
 }

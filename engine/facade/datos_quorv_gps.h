@@ -297,6 +297,8 @@ class QUORV_API TDatos_QuorvGPS_Pocket : public TDatos_QuorvGPS {
   ~TDatos_QuorvGPS_Pocket() override;
 
   // The view through the viewer; without one, as the base.
+  // The viewer's view refresh; `a` asks for the view to be fitted to the data.
+  void Update_View(int32_t a, int32_t b) override;
   void Invalidate() override;
   void Invalidate2() override;
   double Get_View_Scale() override;

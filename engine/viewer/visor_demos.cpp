@@ -57,7 +57,7 @@ void TVisor_QuorvGPSPocket::Start_Demo() {
     Caja(datos_pocket, error.c_str(), kFlagsError);
     return;
   }
-  Load_Job(trabajo);
+  Load_Job(trabajo, false, nullptr, true);
 }
 
 void TVisor_QuorvGPSPocket::Routing_Speed_Test() {

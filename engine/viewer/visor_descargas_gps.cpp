@@ -40,7 +40,7 @@ void TVisor_QuorvGPSPocket::Download_GPS_Waypoints() {
     nombre.strcatnum(g_descargas_balizas.fetch_add(1));
     usuario.nom = nombre.c_str();
     usuario.flags |= TElementoGPS::kFlagVacio;
-    Request_Repaint();
+    Refresh_View(true, nullptr);
   }
   if (corrian) Restart_MovingMap();
 }
@@ -60,6 +60,6 @@ void TVisor_QuorvGPSPocket::Download_GPS_Routes() {
       delete ruta;
     }
   }
-  Request_Repaint();
+  Refresh_View(true, nullptr);
   if (corrian) Restart_MovingMap();
 }

@@ -17,6 +17,7 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/maps/elevation/relieve.h"
 #include "engine/maps/mapa.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
@@ -133,7 +134,7 @@ void TVisor_QuorvGPSPocket::EndProperties(TElementoGPS* respuesta, int32_t resul
         if (pendiente == kPeticionBalizaEnPosicion && respuesta->GetPadre() != nullptr) {
           respuesta->GetPadre()->flags |= kFlagGuardarSinPreguntar;
         }
-        Request_Repaint();
+        Refresh_View(false, nullptr);
         break;
       case kPeticionCoordenadas:
         if (aceptado) {
@@ -259,7 +260,7 @@ void TVisor_QuorvGPSPocket::EndInputText(int32_t resultado, char const* texto_re
           ruta->nom = fichero;
           ruta->flags &= ~TElementoGPS::kFlagVacio;
           datos_pocket->rutas.Insert_Child(ruta, -1);
-          Request_Repaint();
+          Refresh_View(false, nullptr);
         }
         break;
       case kPeticionDepuracion: {
@@ -371,7 +372,7 @@ void TVisor_QuorvGPSPocket::Apply_Options(TInstantaneaOpciones const& antes) {
 // ---- The file-open request ----
 
 int32_t TVisor_QuorvGPSPocket::Ask_File_Open(int32_t tipo, char const* nombre, char const* titulo) {
-  if (nombre != nullptr && nombre[0] != 0) return Abre_Archivo(nombre, nullptr) != nullptr ? 1 : 0;
+  if (nombre != nullptr && nombre[0] != 0) return Abre_Archivo(DString(nombre), true, nullptr, nullptr) != nullptr ? 1 : 0;
   if (callback_file_open == nullptr) return 0;
   TOpenFileNameQuorv peticion;
   TStringNomFitx vacio("");
@@ -485,6 +486,27 @@ void TVisor_QuorvGPSPocket::Get_Context_Menu_List(int32_t tipo, TElementoGPS* fi
       Menu_Elemento(fila, menu);
       return;
   }
+}
+
+void TVisor_QuorvGPSPocket::Load_Unload_Element(int32_t tipo, TElementoGPS* fila) {
+  if (tipo != kListaMapas || fila == nullptr || datos_pocket == nullptr) return;
+  auto* mapa = dynamic_cast<TMapa*>(fila);
+  bool const dem = fila->Tipo_Obj() == TipoObj_Dem;
+  if (mapa == nullptr && !dem) return;
+  if ((fila->flags & kFlagListado) == 0) {
+    TStringNomFitx const fichero(fila->nom);
+    TElementoGPS* abierto =
+        dem ? Open_Elevation(fichero, nullptr, nullptr) : Open_Map(fichero, 2, true, nullptr, nullptr);
+    if (abierto != nullptr) TConfig::Global().Recent.Add_File(fichero.c_str());
+    Update_Checks();
+    return;
+  }
+  TRelieve* relieve = mapa != nullptr ? mapa->As_Relieve() : nullptr;
+  if (relieve != nullptr) {
+    TRelieve* usado = datos_pocket->Find_DEM(relieve);
+    if (usado != nullptr) Delete_Element(usado);
+  }
+  Update_Checks();
 }
 
 void TVisor_QuorvGPSPocket::Desplaza_Orden_Elements(int32_t tipo, TElementoGPS* fila, int32_t delta) {

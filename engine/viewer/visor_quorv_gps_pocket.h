@@ -140,8 +140,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // Builds the catalogue index once (always when forced): with a monitor on the caller's thread,
   // without one as a slow process.
   virtual void Load_Map_Index(TMonitorProc* monitor, bool forzar);
-  // Loads the job file's list of files (the opening core is not part of this build yet: nothing).
-  virtual void Load_Job(TStringNomFitx const& fichero);
   // Downloads the data server's list and asks the user for an entry (pending 49, the answer in the
   // first pending text); true when the list was shown. A failure is shown. Tests replace it.
   virtual bool Download_Demo_Data();
@@ -330,6 +328,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Get_Lista_Elems(int32_t tipo, VectorP<TElementoGPS>& lista);
   void Get_Lista_Elems_Campos(int32_t tipo, TCampos& columnas, DString& titulo);
   void Get_Context_Menu_List(int32_t tipo, TElementoGPS* fila, TVectorComandas& menu);
+  // Maps and reliefs only: opens one that is not loaded, releases a relief in use.
+  void Load_Unload_Element(int32_t tipo, TElementoGPS* fila);
   void Desplaza_Orden_Elements(int32_t tipo, TElementoGPS* fila, int32_t delta);
   // Appends the context menu of an application's data-field box.
   void GetContextMenuPolivData(TVectorComandas& menu, TEnumCampo campo);

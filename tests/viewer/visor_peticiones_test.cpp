@@ -46,12 +46,17 @@ class VisorPrueba : public TVisor_QuorvGPSPocket {
     borrados.push_back(e);
     return true;
   }
-  void Load_Job(TStringNomFitx const& fichero) override { trabajos.push_back(fichero.c_str()); }
+  bool Load_Job(TStringNomFitx const& fichero, bool /*informar*/, TMonitorProc* /*monitor*/,
+                bool /*preguntar_cerrar*/) override {
+    trabajos.push_back(fichero.c_str());
+    return true;
+  }
   void Load_Map_Index(TMonitorProc* monitor, bool forzar) override {
     indices.push_back(monitor == nullptr && !forzar ? "index" : "index?");
   }
-  TElementoGPS* Abre_Archivo(char const* nombre, char const* /*opciones*/) override {
-    abiertos.push_back(nombre);
+  TElementoGPS* Abre_Archivo(DString const& nombre, bool /*interactivo*/, TMonitorProc* /*monitor*/,
+                             char const* /*opciones*/) override {
+    abiertos.push_back(nombre.c_str());
     return abre_ok ? &elemento : nullptr;
   }
 
@@ -399,7 +404,7 @@ TEST_F(PeticionesVisor, OptionsApplyActsOnlyOnWhatChanged) {
   // An element that is not of the tree, or another request, applies nothing.
   config.WindowsMaximizeMode = config.WindowsMaximizeMode + 1;
   TElementoGPS ajeno(TipoObj_Generico, nullptr);
-  for (int32_t pendiente : {2, 3}) {
+  for (int32_t pendiente : {2, 13}) {
     app_.llamadas.clear();
     v.tipo_pendiente = pendiente;
     v.EndProperties(pendiente == 2 ? &ajeno : v.gestor_opciones.get(), 1);
