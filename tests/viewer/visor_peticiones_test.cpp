@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/unidades.h"
+#include "engine/geo/datum.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/campo_registrado.h"
@@ -25,6 +27,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/geo/peer.h"
 #include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/protocolo_doble.h"
 
@@ -692,6 +695,56 @@ TEST_F(PeticionesVisor, DeviceDownloadsOfWaypointsAndRoutes) {
   v.estado = TVisor_QuorvGPS_Comun::kEstadoNinguno;
   doble.waypoints_sent = 0;
   doble.routes_sent = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A datum change on the options page converts the loaded waypoints: the stored position moves as
+// PROJ's cs2cs moves it between the same two datums.
+TEST_F(PeticionesVisor, DatumChangeConvertsLoadedElementsAgainstCs2cs) {
+  VisorPrueba& v = *visor_;
+  TConfig& config = TConfig::Global();
+  TListaDatums& datums = Datums_Engine();
+  int const ed50 = datums.Find_Datum("European 1950");
+  ASSERT_GE(ed50, 0);
+  int32_t const antes = config.Datum;
+  ASSERT_NE(antes, ed50);
+  TDatum const& desde = datums.Datum(antes);
+  TDatum const& hacia = datums.Datum(ed50);
+  TBaliza* b = Nueva_Baliza(documento_->Get_User_Waypoints());
+  b->posicion.Set_Position_Float(2.0f, 41.5f);
+  double lon0 = 0.0;
+  double lat0 = 0.0;
+  b->posicion.Get_Position(lon0, lat0);
+
+  v.gestor_opciones = std::make_unique<TElementoGPS>(TipoObj_Generico, nullptr);
+  v.opciones_antes = TVisor_QuorvGPSPocket::Take_Options_Snapshot(documento_);
+  config.Datum = ed50;
+  v.tipo_pendiente = 2;
+  v.EndProperties(v.gestor_opciones.get(), 1);
+  config.Datum = antes;
+
+  char args[320];
+  std::snprintf(args, sizeof args,
+                "-f %%.9f +proj=longlat +a=%.4f +rf=%.9f +towgs84=%.3f,%.3f,%.3f +to +proj=longlat +a=%.4f +rf=%.9f "
+                "+towgs84=%.3f,%.3f,%.3f",
+                desde.a, desde.inv_f, desde.dx, desde.dy, desde.dz, hacia.a, hacia.inv_f, hacia.dx, hacia.dy, hacia.dz);
+  char entrada[96];
+  std::snprintf(entrada, sizeof entrada, "%.10f %.10f\n", lon0, lat0);
+  std::string salida;
+  ASSERT_TRUE(quorv_test::RunPeer("cs2cs", args, entrada, salida, "proj-bin"));
+  double lon = 0.0;
+  double lat = 0.0;
+  ASSERT_EQ(std::sscanf(salida.c_str(), "%lf %lf", &lon, &lat), 2) << salida;
+  double lon1 = 0.0;
+  double lat1 = 0.0;
+  b->posicion.Get_Position(lon1, lat1);
+  EXPECT_NEAR(lat1, lat, 2e-6);
+  EXPECT_NEAR(lon1, lon, 2e-6);
+  // The shift is real: about a hundred metres.
+  EXPECT_GT(std::hypot(lat1 - lat0, lon1 - lon0), 5e-4);
 }
 
 }  // namespace
