@@ -151,6 +151,9 @@ void TVisor_QuorvGPSPocket::EndProperties(TElementoGPS* respuesta, int32_t resul
           if (!aceptado) Delete_Element(respuesta);
         }
         break;
+      case kPeticionAlarmas:
+        if (datos_pocket != nullptr) datos_pocket->flota.Comprobar_Alarmas();
+        break;
       default:
         break;
     }

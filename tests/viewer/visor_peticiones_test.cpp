@@ -530,6 +530,35 @@ TEST(TiposFichero, LastFolderIsKeptPerKind) {
   Set_Last_Open_Folder(7, "");
 }
 
+TEST(TiposFichero, ChosenFolderStartsTheNextRequestOfItsKindOnly) {
+  struct Pagina {
+    std::vector<std::string> carpetas;
+    std::string elegido;
+  } pagina;
+  TOpenFileNameQuorv::Set_Callback(
+      [](void* u, TOpenFileNameQuorv& p) {
+        auto* pg = static_cast<Pagina*>(u);
+        pg->carpetas.push_back(p.carpeta.c_str());
+        p.aceptado = !pg->elegido.empty();
+        p.nombre = pg->elegido.c_str();
+        return 0;
+      },
+      &pagina);
+  TStringNomFitx nombre("");
+  pagina.elegido = "c:\\datos\\vuelos\\a.igc";
+  ASSERT_TRUE(TOpenFileNameQuorv::Ask_Host(21, nombre, 0, "Open", nullptr, nullptr, 0, 0));
+  // Cancelled requests store nothing.
+  pagina.elegido = "";
+  EXPECT_FALSE(TOpenFileNameQuorv::Ask_Host(21, nombre, 0, "Open", nullptr, nullptr, 0, 0));
+  EXPECT_FALSE(TOpenFileNameQuorv::Ask_Host(22, nombre, 0, "Open", nullptr, nullptr, 0, 0));
+  TOpenFileNameQuorv::Set_Callback(nullptr, nullptr);
+  ASSERT_EQ(pagina.carpetas.size(), 3u);
+  EXPECT_EQ(pagina.carpetas[0], "");
+  EXPECT_EQ(pagina.carpetas[1].rfind("c:\\datos\\vuelos", 0), 0u) << pagina.carpetas[1];
+  EXPECT_EQ(pagina.carpetas[2], "");
+  Set_Last_Open_Folder(21, "");
+}
+
 TEST_F(PeticionesVisor, DataManagerColumnsListsAndMenus) {
   VisorPrueba& v = *visor_;
   struct Columnas {
