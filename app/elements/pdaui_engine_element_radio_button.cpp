@@ -126,7 +126,10 @@ void TPDAUIEngineElementRadioButton::Draw(IDC& dc, int x, int y) {
   }
   if (pack == kEnd) {
     flags |= 0x08;
-    cy += int64_t{outer.bottom} - outer.top - mark;
+    // Down by the height less the mark, counted from a mark at the top: the mark ends at the bottom
+    // edge with the bottom-aligned text. Counted from the middle it would hang out of the button by
+    // half that difference whenever the mark is smaller than the button.
+    cy = int64_t{outer.bottom} - mark / 2;
   }
   TPDAUIEngineSkinSettings const* settings = Settings(engine);
   TColorIG const* transparent = settings != nullptr ? &settings->transparentColor : nullptr;

@@ -287,6 +287,8 @@ class QUORV_API TDatos_QuorvGPS {
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.
   void Suelta(TElementoGPS* elemento);
+  // The first route of an exchange file, read apart; null, with the reason shown, when it has none.
+  TRuta* Lee_Ruta_Intercambio(TStringNomFitx const& fichero);
 };
 
 // The document of the device build: it knows the viewer that shows it.

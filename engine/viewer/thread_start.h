@@ -19,7 +19,9 @@ struct QUORV_API TAjustesArranque {
   // "Directorios" "POIs" and "SpeedCams".
   DString carpeta_pois;
   DString carpeta_radares;
-  // The view's centre, where the routing map is looked for without a position; unset without a view.
+  // Where the routing map is looked for: the fleet's current position, else the view's centre
+  // (unset when there is none).
+  TPuntoCoord posicion_actual;
   TPuntoCoord centro_vista;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/base/idioma_def_gps.h"
@@ -16,11 +17,13 @@
 #include "engine/base/zip_member_file.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/callback_message_box.h"
+#include "engine/elements/contenedor.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/facade/session_profile.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/elevation/relieve.h"
@@ -164,6 +167,30 @@ bool Lista_Pais(TMapaVectorialBase& mapa, char const* pais) {
     if (mapa.nombres_localizados.Exists(k) && igual(mapa.nombres_localizados[k])) return true;
   }
   return false;
+}
+
+// The kinds of attached documents that are shown by the system's program for them; any other kind
+// (programs, scripts, archives) could run code and is refused.
+constexpr char const* kDocumentosMostrables[] = {"wav", "ogg", "mp3", "jpg", "jpeg", "png", "bmp",
+                                                 "gif", "txt", "htm", "html", "pdf"};
+
+bool Es_Mostrable(TStringNomFitx const& fichero) {
+  for (char const* ext : kDocumentosMostrables) {
+    if (fichero.es_extension(ext)) return true;
+  }
+  return false;
+}
+
+// The last component of a member name, whichever separator it uses; empty for "." and "..".
+DString Un_Componente(DString const& nombre) {
+  char const* texto = nombre.c_str();
+  char const* ultimo = texto;
+  for (char const* c = texto; *c != 0; ++c) {
+    if (*c == '/' || *c == '\\') ultimo = c + 1;
+  }
+  DString hoja(ultimo);
+  if (hoja == "." || hoja == "..") hoja.Empty();
+  return hoja;
 }
 
 }  // namespace
@@ -419,7 +446,8 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_Waypoint_File(TStringNomFitx const& no
     if (!Load_Element(TCallbackMessageBox::Global(), usuario, nombre, 0, false, nullptr)) return nullptr;
     abierto = &usuario;
   }
-  Refresh_View(false, nullptr);
+  // A list being opened refreshes the view once, at its end.
+  if (!abriendo_archivos) Refresh_View(false, nullptr);
   return abierto;
 }
 
@@ -463,7 +491,8 @@ bool TVisor_QuorvGPS_Comun::Add_Track(TVolGPS* track) {
   Reserved_45();
   if (datos->tracks.hijos.Find(track) >= 0) return false;
   if (!datos->Add_Element(track)) return false;
-  Refresh_View(false, nullptr);
+  // A list being opened refreshes the view once, at its end.
+  if (!abriendo_archivos) Refresh_View(false, nullptr);
   return true;
 }
 
@@ -483,12 +512,15 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Import_Exchange_File(TStringNomFitx const& 
   for (int32_t i = elementos.Base(); i < elementos.Base() + elementos.Count(); ++i) {
     if (!elementos.Exists(i)) continue;
     TElementoGPS* elemento = &elementos[i];
-    ++numero;
     if (!ok) {
       delete elemento;
       continue;
     }
-    if (elemento->nom.IsEmpty()) {
+    if (elemento->nom.IsEmpty() && elemento->tipo_obj == TipoObj_Balizas) {
+      // The file's one list of waypoints is the file's own.
+      elemento->nom = base;
+    } else if (elemento->nom.IsEmpty()) {
+      ++numero;
       DString propio(base);
       propio += " ";
       propio.strcatnum(numero);
@@ -504,7 +536,8 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Import_Exchange_File(TStringNomFitx const& 
     if (informar && !error.IsEmpty()) Show_Error(error.c_str());
     return nullptr;
   }
-  Refresh_View(false, nullptr);
+  // A list being opened refreshes the view once, at its end.
+  if (!abriendo_archivos) Refresh_View(false, nullptr);
   return primero;
 }
 
@@ -526,29 +559,110 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_For_Document(char const* nombre) {
   return Open_Map(TStringNomFitx(nombre), 1, false, &monitor, nullptr);
 }
 
+// ---- Attachments ----
+
+bool TVisor_QuorvGPS_Comun::Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice) {
+  if (contenedor == nullptr) return false;
+  // The attached file as a path that exists: beside its carrier, else taken out of the carrier's
+  // archive into a private folder under its own name alone (never a path the archive chooses).
+  auto disponible = [&](TFitxCont const& adjunto, TStringNomFitx& path) {
+    path = adjunto.nom;
+    contenedor->Resolve_Path(path);
+    if (path.Verifica_Existencia_Archivo()) return true;
+    DString const hoja = Un_Componente(adjunto.nom);
+    TElementoGPS const* portador = contenedor->GetPadre();
+    while (portador != nullptr && portador->nom.IsEmpty()) portador = portador->GetPadre();
+    if (hoja.IsEmpty() || portador == nullptr) return false;
+    std::string const carpeta = plat::MakeTempFolder();
+    if (carpeta.empty()) return false;
+    TStringNomFitx salida;
+    salida.Set_Path_y_Fitx(carpeta.c_str(), hoja.c_str());
+    if (!Zip_Extract_To_File(portador->nom, TStringNomFitx(hoja.c_str()), salida, false, nullptr)) {
+      plat::RemoveFolder(carpeta.c_str());
+      return false;
+    }
+    path = salida;
+    return true;
+  };
+  auto muestra = [&](TStringNomFitx const& path) {
+    if (Es_Mostrable(path)) return Shell_Open(path);
+    DString aviso("This attachment is not opened: ");
+    aviso += path;
+    Show_Error(aviso.c_str());
+    return false;
+  };
+  auto foto = [&](TStringNomFitx const& path) {
+    DString error;
+    bool const ok = Show_Photo(path, error);
+    if (!ok && !error.IsEmpty()) Show_Error(error.c_str());
+    return ok;
+  };
+  VectorP<TFitxCont>& ficheros = contenedor->ficheros;
+  bool hecho = false;
+  if (indice < 0) {
+    for (int32_t i = ficheros.Base(); i < ficheros.Base() + ficheros.Count(); ++i) {
+      if (!ficheros.Exists(i)) continue;
+      TFitxCont& adjunto = ficheros[i];
+      int32_t const tipo = adjunto.tipo != TFitxCont::kSinClasificar ? adjunto.tipo : adjunto.Kind_By_Extension();
+      TStringNomFitx path;
+      if (tipo == TFitxCont::kSonido) {
+        if (indice == -2 || !disponible(adjunto, path)) continue;
+        TThreadPitidos::Global().Play_Wav(path.c_str(), false, kWavGeneral);
+        hecho = true;
+      } else if (seleccion != TFitxCont::kDocumento && (tipo == TFitxCont::kFoto || tipo == TFitxCont::kImagen)) {
+        if (disponible(adjunto, path)) hecho |= foto(path);
+      } else if (seleccion != TFitxCont::kDocumento && (tipo == TFitxCont::kVideo || tipo == TFitxCont::kDocumento)) {
+        if (disponible(adjunto, path)) hecho |= muestra(path);
+      }
+    }
+    return hecho;
+  }
+  if (!ficheros.Exists(indice)) return false;
+  TStringNomFitx path;
+  if (!disponible(ficheros[indice], path)) {
+    DString aviso("Cannot find the attachment: ");
+    aviso += ficheros[indice].nom;
+    Show_Error(aviso.c_str());
+    return false;
+  }
+  if (path.es_extension("wav")) {
+    TThreadPitidos::Global().Play_Wav(path.c_str(), false, kWavGeneral);
+    return true;
+  }
+  if (path.es_extension("jpg") || path.es_extension("bmp") || path.es_extension("png")) return foto(path);
+  return muestra(path);
+}
+
 // ---- The routing map ----
 
 bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor,
                                                          char const* nombre_mapa) {
   TPuntoCoord centro;
   if (dc != nullptr && dc->GetProjection() != nullptr) centro = dc->GetCenterCoord();
+  TPuntoCoord posicion;
+  if (datos != nullptr) datos->flota.Get_Current_Position(posicion);
   return Carga_Mapa_Vectorial_Routing(informar, tipo, monitor, nombre_mapa, TConfig::Global().OffRoadOnRoadMode,
-                                      centro);
+                                      posicion, centro);
 }
 
 bool TVisor_QuorvGPS_Comun::Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor,
                                                          char const* nombre_mapa, int32_t modo_carretera,
+                                                         TPuntoCoord const& posicion_actual,
                                                          TPuntoCoord const& centro_vista) {
   if (datos == nullptr) return false;
   TCjtoCharts& mapas = datos->maps;
   bool const en_ui = mapas.On_Ui_Thread();
+  // A worker reads the map set under its shared hold, which the hand-over lets go while the
+  // user-interface thread adds the map.
+  std::optional<TCjtoCharts::TBloqueoCompartido> compartido;
+  if (!en_ui) compartido.emplace(mapas);
   // On the user-interface thread the map opens here; a worker hands the opening over to it.
   auto abre = [&](TStringNomFitx const& fichero) {
     if (en_ui) return Open_Map(fichero, monitor != nullptr ? 1 : 2, false, monitor, nullptr) != nullptr;
     return mapas.Load_Map_By_Name(fichero, monitor) != 0;
   };
-  TPuntoCoord posicion;
-  datos->flota.Get_Current_Position(posicion);
+  // The fleet's position as the caller read it: a worker never walks the fleet's list.
+  TPuntoCoord posicion = posicion_actual;
   uint32_t const mascara = modo_carretera == 1 || tipo ? kMascaraCarretera : kMascaraVectorial;
   bool const con_nombre = nombre_mapa != nullptr && nombre_mapa[0] != 0;
   bool hecho = false;

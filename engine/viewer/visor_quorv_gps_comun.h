@@ -21,11 +21,14 @@
 
 class IDC_QuorvGPS;
 class TCjtoCharts;
+class TContenedor;
 class TDatos_QuorvGPS;
+class TDatosMovilMovingMap;
 class TElementoGPS;
 class TMonitorProc;
 class TSessionProfile;
 class TSkyPainter;
+class TVectorComandas;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -82,6 +85,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)milisegundos;
     return false;
   }
+  // The context menu of a long press on the map or on an element (null: the map): emptied, then the
+  // general entries unless flag 2 asks for the element's own only, then the element's own entries.
+  // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
+  virtual bool Get_Popup_Menu(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TElementoGPS* elemento);
   virtual bool Reserved_13() { return false; }
   // Removes the element from the loaded data; true when it was removed. The common deletion comes
   // with the closing of loaded data; until then nothing is removed here.
@@ -111,6 +118,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
+  // Switches continuous redraw (CPU 100 mode) on for the animations; the device viewer keeps the mode.
+  virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
   // A click on a data field of the panels; true when the viewer handled it.
@@ -132,6 +141,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Is_CPU100_Mode() = 0;
   // The parent window of the viewer's dialogs.
   virtual HWND Get_Parent_Window() = 0;
+  // The object under a screen point: `id` comes in holding the caller's previous sub-object and goes
+  // out with the new one; `excluir` leaves waypoints, mobiles and route points out. Null for none.
+  // The common viewer picks nothing: it only forgets the focused object's point.
+  virtual TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir);
   virtual void Reserved_44() {}
   // Called before some element commands.
   virtual void Reserved_45() {}
@@ -144,6 +157,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Notify_Data_Modified(TElementoGPS* elemento) { (void)elemento; }
   // The application brings its menu ticks up to date.
   virtual void Update_Checks() = 0;
+  // Draws one frame into the viewer's own context; `para_aplicacion`: the frame is drawn for the
+  // application's buffer while the user interacts. The device viewer draws; the common viewer has no
+  // context of its own to draw into.
+  virtual void Paint(bool para_aplicacion) { (void)para_aplicacion; }
   // Whether the program's window is in front.
   virtual bool Is_Active_Window() { return true; }
   // Called with two arguments when the view projection is switched.
@@ -212,8 +229,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual TElementoGPS* Open_Track(TStringNomFitx const& nombre, TMonitorProc* monitor);
   // False, nothing added, for a track already loaded.
   bool Add_Track(TVolGPS* track);
-  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element (unnamed ones
-  // "file number"); the first element.
+  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element, the unnamed
+  // ones named after the file and their number among them ("file 1", "file 2"); the first element.
   virtual TElementoGPS* Import_Exchange_File(TStringNomFitx const& nombre, bool informar, bool progreso);
   virtual TElementoGPS* Open_Elevation(TStringNomFitx const& nombre, char const* opciones, TMonitorProc* monitor);
   // The document's own loader for files it does not show (3D models).
@@ -221,11 +238,13 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The document's file opener: the map core, mode 1, not primary, its own monitor.
   TElementoGPS* Open_For_Document(char const* nombre);
   // Makes sure a vector map with a road network is loaded (`tipo`: any vector map, "/routingmap"
-  // any loaded one). The first form reads the on-road mode and the view centre (user-interface
-  // thread); the second is given them, as the start thread copied them before it started.
+  // any loaded one). The first form reads the on-road mode, the fleet's current position and the
+  // view centre (user-interface thread); the second is given them, as the start thread copied them
+  // before it started.
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
-                                    int32_t modo_carretera, TPuntoCoord const& centro_vista);
+                                    int32_t modo_carretera, TPuntoCoord const& posicion_actual,
+                                    TPuntoCoord const& centro_vista);
   // The routing map's country (its name or second name) becomes "DefaultCountry"; another country's
   // map is opened from the catalogue. False when neither knows it.
   bool SetDefaultCountry(char const* pais);
@@ -249,6 +268,16 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Closes all loaded data (slot 9); true when everything closed at once. With `salir` the program
   // quits afterwards.
   virtual bool Close_All(bool salir);
+  // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
+  // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
+  // other file is refused with its text. A file missing beside its carrier is taken out of the
+  // carrier's archive into a fresh private folder first. Whether something was shown or played.
+  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
+  virtual bool Shell_Open(TStringNomFitx const& fichero) {
+    (void)fichero;
+    return false;
+  }
   // A message box with the viewer's title and the error flags.
   void Show_Error(char const* texto);
   // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.
@@ -272,6 +301,27 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // data when nothing was restored.
   void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
 
+  // ---- Moving map (visor_moving_map.cpp) ----
+  // The per-fix work of the moving map for the moving object (a replayed one is advanced by it).
+  void Moving_Map_Step(TDatosMovilMovingMap* movil);
+
+  // ---- Camera following (visor_camara.cpp) ----
+  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
+  // while there is a current mobile and the 3D transitioner does not drive the view.
+  void Place_View_On_Mobile();
+  // Places the camera for the element that drives the view; whether it recentred.
+  bool Recenter_CamaraExaclava();
+
+  // ---- Animation and terrain (visor_animacion.cpp) ----
+  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
+  void Adjust_3D_Height_Range();
+  // The radar and point-of-interest warning step of a frame: the next points ahead along the
+  // followed route.
+  void Update_Route_Points_Ahead();
+  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
+  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
+
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
   IDC_QuorvGPS* dc;
@@ -283,9 +333,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   VectorP<TVolGPS> tracks_creados{0, 10, true};
   // The default job file, in which the loaded files are remembered.
   TStringNomFitx fichero_trabajo;
-  uint32_t fin_ultimo_pintado = 0;
-  uint32_t duracion_ultimo_pintado = 0;
-  uint32_t ultimo_repintado_celda = 0;
+  // Also written by the raster loader threads (the cell repaint), hence atomic.
+  std::atomic<uint32_t> fin_ultimo_pintado{0};
+  std::atomic<uint32_t> duracion_ultimo_pintado{0};
+  std::atomic<uint32_t> ultimo_repintado_celda{0};
   bool pintado = false;
   TTransicionador3D transicionador;
   // Not owned: the object under focus, the element that positions the view and the element that
@@ -340,4 +391,11 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // ---- The view after data changed (visor_vista.cpp) ----
   // While set, Refresh_View does nothing.
   bool refresco_suspendido = false;
+
+  // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
+  // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
+  // route editing, -1 - leg.
+  int32_t indice_punto_seleccionado = -1;
+  // How long the last pick took, in seconds.
+  double duracion_pick = 0.0;
 };

@@ -204,8 +204,6 @@ TVisor_QuorvGPSPocket::~TVisor_QuorvGPSPocket() {
   delete thread_start.exchange(nullptr);
 }
 
-void TVisor_QuorvGPSPocket::Cell_Repaint_Callback(void* /*visor*/) {}
-
 TElementoGPS* TVisor_QuorvGPSPocket::Abre_Para_Documento(void* visor, char const* nombre) {
   return static_cast<TVisor_QuorvGPSPocket*>(visor)->Open_For_Document(nombre);
 }
@@ -280,7 +278,6 @@ bool TVisor_QuorvGPSPocket::On_Window_Message(uint32_t mensaje, WPARAM /*w_param
   return true;
 }
 
-void TVisor_QuorvGPSPocket::Request_Repaint(TRepaintOptions const* opciones) { idc.Repaint(opciones); }
 
 void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   hWnd = ventana;
@@ -522,6 +519,7 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
   ajustes.carpeta_pois = config.POIs.c_str();
   ajustes.carpeta_radares = config.SpeedCams.c_str();
   if (idc.GetProjection() != nullptr) ajustes.centro_vista = idc.GetCenterCoord();
+  if (datos_pocket != nullptr) datos_pocket->flota.Get_Current_Position(ajustes.posicion_actual);
   auto* hilo = new TThreadStart(this, ajustes);
   thread_start.store(hilo);
   hilo->Start_Work();

@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t kTamPlaceholder = 500;
 constexpr int32_t kModoProyeccionFija = 3;
 constexpr double kFactorSinMargen = 0.99;
+constexpr double kCrecimientoUTM = 0.1;
 
 // The fields whose colour ramp has four colours, and the one that goes from red to green.
 bool Rampa_Cuatro_Colores(TEnumCampo campo) { return campo == 10 || campo == 31 || campo == 60; }
@@ -113,6 +114,9 @@ void TVisor_QuorvGPS_Comun::Set_View_Projection() {
 bool TVisor_QuorvGPS_Comun::Visible_Area(double factor, TRectCoord& area) {
   area.Clear();
   if (dc == nullptr || datos == nullptr || !datos->maps.Has_Maps() || dc->GetProjection() == nullptr) return false;
+  // The corners go through the view's matrices, which a change of centre or scale leaves behind
+  // until the next paint.
+  if (!dc->UpdateView()) return false;
   TRectIG r = dc->GetMapRect();
   if (factor < kFactorSinMargen) {
     int32_t const dx = static_cast<int32_t>((1.0 - factor) * (r.right - r.left));
@@ -123,10 +127,12 @@ bool TVisor_QuorvGPS_Comun::Visible_Area(double factor, TRectCoord& area) {
     r.bottom -= dy;
   }
   if (r.right <= r.left || r.bottom <= r.top) return false;
+  // The corners kept in UTM (a growth of a tenth of a metre makes them so), so that the area comes
+  // back as it was shown: a rectangle in degrees would hold more than the screen did.
   TPointIG const esquinas[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
   for (TPointIG const& esquina : esquinas) {
     TPuntoCoord p;
-    if (!dc->PixelToCoord(esquina, p) || !area.Extend(p)) {
+    if (!dc->PixelToCoord(esquina, p) || !area.Extend(p, kCrecimientoUTM)) {
       area.Clear();
       return false;
     }

@@ -187,6 +187,18 @@ TEST(RadioButtonLook, PlacementOfMarkAndText) {
   Lienzo l(60, 40);
   widget_test::DrawOn(l, radio);
   EXPECT_EQ(s.font->drawn.back().flags, 0x08 | 0x40000);
+  // A mark smaller than the button ends at its bottom edge, with the text, and stays inside it.
+  auto ring = widget_test::Solid(8, 8, TColorIG(255, 0, 0));
+  radio.uncheckedImage = ring.get();
+  radio.checked = false;
+  radio.imageScale = 1.0f;
+  Lienzo small(60, 40);
+  widget_test::DrawOn(small, radio);
+  EXPECT_EQ(small.Extension(11, C(255, 0, 0)).first, -1);
+  EXPECT_EQ(small.Extension(12, C(255, 0, 0)), std::make_pair(0, 7));
+  EXPECT_EQ(small.Extension(19, C(255, 0, 0)), std::make_pair(0, 7));
+  EXPECT_EQ(small.Extension(20, C(255, 0, 0)).first, -1);
+  radio.uncheckedImage = nullptr;
 }
 
 // Preferred sizes, copies and the record.

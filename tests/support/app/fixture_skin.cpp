@@ -12,11 +12,19 @@
 namespace quorv_test {
 
 FixtureSkin::FixtureSkin(std::string const& folder)
-    : dir_(NewTempSubdir(folder)), engine_(std::make_unique<HeadlessEngine>()) {
+    : FixtureSkin(folder, std::make_unique<HeadlessEngine>(), false) {}
+
+FixtureSkin::FixtureSkin(std::string const& folder, std::unique_ptr<TPDAUIEngine> engine, bool withFixtureFiles)
+    : dir_(NewTempSubdir(folder)), engine_(std::move(engine)) {
   std::filesystem::create_directories(dir_ + "/fixture");
-  std::string const version = std::to_string(engine_->skinSettings.requiredVersion);
-  WriteFileBytes(dir_ + "/fixture/skin.xml",
-                 "<skin version=\"" + version + "\">\n<bitmapExtension value=\"bmp\"/>\n</skin>\n");
+  if (withFixtureFiles) {
+    std::filesystem::copy(std::string(QUORV_FIXTURES_DIR) + "/app/skin", dir_ + "/fixture",
+                          std::filesystem::copy_options::recursive);
+  } else {
+    std::string const version = std::to_string(engine_->skinSettings.requiredVersion);
+    WriteFileBytes(dir_ + "/fixture/skin.xml",
+                   "<skin version=\"" + version + "\">\n<bitmapExtension value=\"bmp\"/>\n</skin>\n");
+  }
   engine_->skinsFolder = Nombre(dir_).c_str();
   DString name = "fixture";
   DString error;

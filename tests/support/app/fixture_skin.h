@@ -23,6 +23,9 @@ struct Block {
 class FixtureSkin {
  public:
   explicit FixtureSkin(std::string const& folder);
+  // The same over another engine (the window binding, say), starting from the files of the checked-in
+  // fixture skin when `withFixtureFiles` is set: its font, which draws alike on every machine.
+  FixtureSkin(std::string const& folder, std::unique_ptr<TPDAUIEngine> engine, bool withFixtureFiles);
   ~FixtureSkin();
 
   // A 24-bit image of that size, black where no block lies.
