@@ -13,6 +13,7 @@
 #include "engine/elements/campo_registrado.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/config_manager.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
@@ -54,6 +55,11 @@ DString Sin_Ampersand(DString const& texto) {
   }
   return limpio;
 }
+
+// The commands whose options page is not an ordinary section of the file.
+constexpr TComandasQuorvGPS kComandaIdiomaInicio = 1514;
+constexpr TComandasQuorvGPS kComandaOpcionesGPS = 1013;
+constexpr char const* kSeccionGPS = "GPS";
 
 bool Es_Peticion_Contador(int32_t tipo) {
   return tipo >= TVisor_QuorvGPSPocket::kPeticionContador0 && tipo <= TVisor_QuorvGPSPocket::kPeticionContador2;
@@ -373,6 +379,37 @@ void TVisor_QuorvGPSPocket::Apply_Options(TInstantaneaOpciones const& antes) {
 }
 
 // ---- The file-open request ----
+
+TConfigManager* TVisor_QuorvGPSPocket::GetConfigManager(DString& error, TComandasQuorvGPS comanda,
+                                                        char const* seccion) {
+  // The page of the last tree may still be referred to by nobody but this viewer: it goes first.
+  gestor_opciones.reset();
+  auto raiz = std::make_unique<TConfigManagerMain>(nullptr);
+  raiz->Set_Bound_Element(&elemento);
+  bool const leido =
+      comanda == kComandaIdiomaInicio ? raiz->Build_Language_Tree(error) : raiz->Read_Options(error);
+  if (!leido) {
+    if (error.c_str()[0] == 0) error = TConfigManagerMain::kErrorLectura;
+    return nullptr;
+  }
+  DString nombre(seccion != nullptr ? seccion : "");
+  if (nombre.c_str()[0] == 0 && comanda == kComandaOpcionesGPS) nombre = kSeccionGPS;
+  TConfigManager* pagina = raiz.get();
+  if (nombre.c_str()[0] != 0) {
+    pagina = raiz->Take_Section(nombre.c_str());
+    if (pagina == nullptr) {
+      error = "Section ";
+      error += nombre;
+      error += " not found in options.qxml";
+      return nullptr;
+    }
+  }
+  gestor_opciones = std::move(raiz);
+  opciones_antes = Take_Options_Snapshot(datos_pocket);
+  tipo_pendiente = kPeticionOpciones;
+  sujeto_pendiente = nullptr;
+  return pagina;
+}
 
 int32_t TVisor_QuorvGPSPocket::Ask_File_Open(int32_t tipo, char const* nombre, char const* titulo) {
   if (nombre != nullptr && nombre[0] != 0) return Abre_Archivo(DString(nombre), true, nullptr, nullptr) != nullptr ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "engine/base/vectores.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/thread_pitidos.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/graphics/idc_dirodu_rud.h"
 #include "engine/graphics/imagen_ig.h"
 #include "engine/navigation/speed_limit_gauge.h"
@@ -19,6 +20,7 @@
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/wintypes.h"
 
+class TConfigManager;
 class TDatos_QuorvGPS;
 class TMonitorProc;
 class TStringNomFitx;
@@ -371,6 +373,11 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // pages and the map index. False, with the language left as it was, when it cannot be selected
   // (the error is shown).
   bool Change_Language(int32_t idioma);
+  // A new options tree in place of the last one, and the page of it to show: the named section, "GPS"
+  // for the device command without a name, else the root; the language command's tree is the single
+  // language choice. The settings are kept to compare when the page closes (pending 2). Null with the
+  // error text when the tree cannot be read or lacks the section (no tree is kept then).
+  TConfigManager* GetConfigManager(DString& error, TComandasQuorvGPS comanda, char const* seccion);
   // Opens the named file at once (1 when it opened), or asks the application for a file of the kind
   // (pending 9); 0 then, and without the file-open callback.
   int32_t Ask_File_Open(int32_t tipo, char const* nombre, char const* titulo);

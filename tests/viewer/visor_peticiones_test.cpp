@@ -20,6 +20,7 @@
 #include "engine/elements/balizas.h"
 #include "engine/elements/campo_registrado.h"
 #include "engine/facade/config.h"
+#include "engine/facade/config_manager.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/datos_subtipo.h"
 #include "engine/facade/vector_comandas.h"
@@ -30,6 +31,7 @@
 #include "tests/geo/peer.h"
 #include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/protocolo_doble.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -413,6 +415,83 @@ TEST_F(PeticionesVisor, OptionsApplyActsOnlyOnWhatChanged) {
     v.EndProperties(pendiente == 2 ? &ajeno : v.gestor_opciones.get(), 1);
     EXPECT_EQ(app_.llamadas, std::vector<std::string>{"modif"});
   }
+}
+
+TEST_F(PeticionesVisor, OptionsTreeAndItsSections) {
+  VisorPrueba& v = *visor_;
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      quorv_test::TempDir() + "/options.qxml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TConfigManager name=\"Root\">"
+      "<TConfigManager name=\"Receiver\" id=\"GPS\"><Property name=\"p\" type=\"4\"/></TConfigManager>"
+      "<TConfigManager name=\"Sound\" id=\"audio\"/></TConfigManager>\n"));
+  struct Caso {
+    int32_t comanda;
+    char const* seccion;
+    char const* nombre;  // the page's name; null: no page
+    char const* error;
+  };
+  std::string const titulo = TIdiomaDefGPS::Texto('E', 1).c_str();
+  Caso const casos[] = {
+      {1514, nullptr, titulo.c_str(), ""},
+      {1013, "", "Receiver", ""},
+      {1013, nullptr, "Receiver", ""},
+      {187, "audio", "Sound", ""},
+      {501, "", "Root", ""},
+      {187, "brightness", nullptr, "Section brightness not found in options.qxml"},
+      {187, "GP", nullptr, "Section GP not found in options.qxml"},
+  };
+  for (Caso const& c : casos) {
+    v.tipo_pendiente = 0;
+    DString error;
+    TConfigManager* pagina = v.GetConfigManager(error, c.comanda, c.seccion);
+    EXPECT_STREQ(error.c_str(), c.error) << c.comanda;
+    if (c.nombre == nullptr) {
+      EXPECT_EQ(pagina, nullptr);
+      EXPECT_EQ(v.gestor_opciones, nullptr);
+      EXPECT_EQ(v.tipo_pendiente, 0);
+      continue;
+    }
+    ASSERT_NE(pagina, nullptr) << c.comanda;
+    DString nombre;
+    pagina->Nom__Elemento(nombre);
+    EXPECT_STREQ(nombre.c_str(), c.nombre);
+    EXPECT_EQ(v.tipo_pendiente, 2);
+    // A section stands as a page of its own; the tree the viewer keeps still holds it.
+    ASSERT_NE(v.gestor_opciones, nullptr);
+    EXPECT_TRUE(v.gestor_opciones->Busca_Elemento_GPS(*pagina));
+    if (pagina != v.gestor_opciones.get()) {
+      EXPECT_EQ(pagina->GetPadre(), nullptr);
+      EXPECT_FALSE(pagina->up_ok);
+    }
+  }
+  // The language tree is the one choice, bound to the viewer.
+  DString error;
+  TConfigManager* idioma = v.GetConfigManager(error, 1514, "");
+  ASSERT_NE(idioma, nullptr);
+  EXPECT_EQ(idioma->propiedades.Count(), 1);
+  EXPECT_EQ(idioma->elemento_ligado, &v.elemento);
+
+  // The page shown answers with the settings as they were when it was built.
+  TConfig& config = TConfig::Global();
+  TConfigManager* gps = v.GetConfigManager(error, 1013, "");
+  ASSERT_NE(gps, nullptr);
+  config.Advanced_Level = config.Advanced_Level + 1;
+  v.EndProperties(gps, 1);
+  EXPECT_TRUE(v.RefreshMenu());
+  EXPECT_EQ(v.tipo_pendiente, 0);
+
+  // A file that cannot be read: its reader's text, and no tree.
+  ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/options.qxml", "<TConfigManager name="));
+  error = "";
+  EXPECT_EQ(v.GetConfigManager(error, 1013, ""), nullptr);
+  EXPECT_NE(error.c_str()[0], 0);
+  EXPECT_EQ(v.gestor_opciones, nullptr);
+  std::remove((quorv_test::TempDir() + "/options.qxml").c_str());
+  error = "";
+  EXPECT_EQ(v.GetConfigManager(error, 1013, ""), nullptr);
+  EXPECT_NE(error.c_str()[0], 0);
+  // The language tree needs no file.
+  EXPECT_NE(v.GetConfigManager(error, 1514, nullptr), nullptr);
 }
 
 TEST_F(PeticionesVisor, LanguageChoiceAndChange) {
