@@ -18,6 +18,7 @@
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/viewer/thread_start.h"
 #include "platform/file_system.h"
 #include "platform/tick_count.h"

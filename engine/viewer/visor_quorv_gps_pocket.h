@@ -25,6 +25,7 @@ class TDatos_QuorvGPS;
 class TMonitorProc;
 class TStringNomFitx;
 class TThreadStart;
+class TVolGPS;
 class TVectorComandas;
 class TVisor_QuorvGPSPocket;
 
@@ -402,6 +403,14 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Download_GPS_Waypoints();
   // The receiver's routes are added to the route collection; only without an interaction going on.
   void Download_GPS_Routes();
+  // The receiver's tracks, shown while they arrive in a progress track; then cleaned, split at long
+  // pauses, named after their dates, trimmed and added to the track collection.
+  void Download_GPS_Tracks();
+  // What follows a track transfer (`bien` its success): the download list is emptied into the
+  // collection, asking whether to split and to trim.
+  void Process_Downloaded_Tracks(bool bien);
+  // The highest sequence number a downloaded track's name is tried with.
+  static constexpr int32_t kMaxNumeroDescarga = 98;
 
   // ---- Demonstrations and the routing speed test (visor_demos.cpp) ----
   // Announces the on-road or the off-road demonstration; its answer starts it (pending 26 or 33).
@@ -413,6 +422,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
 
   // The snapshot taken with the options tree.
   TInstantaneaOpciones opciones_antes;
+  // Downloaded tracks between the transfer and their processing; owned.
+  VectorP<TVolGPS> tracks_descargados{0, 10, true};
   // ---- Painting and the repaint gate (visor_pintado.cpp) ----
   static constexpr uint32_t kPausaRepintadoMs = 1500;
   static constexpr uint32_t kPintadoLentoMs = 3000;

@@ -56,6 +56,8 @@ class ProtocoloDoble : public TProtocolo {
   // What the downloads hand over before the operation ends as scripted.
   int32_t waypoints_sent = 0;
   int32_t routes_sent = 0;
+  // Fills the track list of a download (run on the worker) before the operation ends as scripted.
+  std::function<void(TListaVolGPS&)> tracks_sent;
   // Identify.
   bool identify_ok = true;
   std::string identify_texts[4] = {"ID name", "ID two", "ID three", "ID four"};
@@ -117,6 +119,7 @@ class ProtocoloDoble : public TProtocolo {
     Anota("Download_Tracks:" + std::to_string(tracks.Count()));
     last_request_flag = request_flag ? 1 : 0;
     last_chosen_id = chosen != nullptr ? chosen->Id : -1;
+    if (tracks_sent) tracks_sent(tracks);
     Operacion(post, cancel);
   }
   void Upload_Waypoints(TEventoGPS* post, TBalizas&, TPuertoCom&, TCancelFlag cancel) override {

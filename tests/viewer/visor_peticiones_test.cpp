@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -853,6 +854,189 @@ TEST_F(PeticionesVisor, DatumChangeConvertsLoadedElementsAgainstCs2cs) {
   EXPECT_NEAR(lon1, lon, 2e-6);
   // The shift is real: about a hundred metres.
   EXPECT_GT(std::hypot(lat1 - lat0, lon1 - lon0), 5e-4);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kDia1 = 1714564800.0;  // 2024-05-01 12:00:00 UTC
+constexpr double kDia = 86400.0;
+
+// A received track: `n` points from `inicio`, 10 s and about 800 m apart; `pausa` seconds more before
+// point `tras` (0: none), which opens a segment.
+TVolGPS* Recibido(double inicio, int n, int tras = 0, double pausa = 0.0) {
+  auto* t = new TVolGPS(nullptr);
+  double tiempo = inicio;
+  int paso = 0;
+  for (int k = 0; k < n; ++k) {
+    // Moving on at the same speed through the pause: nothing of it looks like standing still.
+    if (k == tras && tras > 0) {
+      tiempo += pausa;
+      paso += static_cast<int>(pausa / 10.0);
+    }
+    TPuntVol& p = t->puntos.New_Item();
+    p.posicion.Set_Position_Float(static_cast<float>(1.5 + 0.01 * paso++), 42.5f);
+    p.posicion.altitud = 100.0f;
+    p.tiempo = tiempo;
+    // The receiver opens a segment after a pause.
+    if (k == tras && tras > 0) p.flags = static_cast<uint8_t>(p.flags & ~TPuntVol::kUnido);
+    tiempo += 10.0;
+  }
+  t->Recalculate(true);
+  return t;
+}
+
+// Five minutes standing still at each end of 100 points of movement.
+TVolGPS* Recibido_Con_Paradas(double inicio) {
+  auto* t = new TVolGPS(nullptr);
+  int k = 0;
+  auto punto = [&](int paso) {
+    TPuntVol& p = t->puntos.New_Item();
+    p.posicion.Set_Position_Float(static_cast<float>(1.5 + 0.0001 * paso), 42.5f);
+    p.posicion.altitud = 100.0f;
+    p.tiempo = inicio + k++;
+  };
+  for (int s = 0; s < 300; ++s) punto(0);
+  for (int s = 1; s <= 100; ++s) punto(s);
+  for (int s = 0; s < 300; ++s) punto(100);
+  t->Recalculate(true);
+  return t;
+}
+
+class DescargaTracks : public PeticionesVisor {
+ protected:
+  // Downloads what `envia` builds; the names of the tracks the collection gained, in order.
+  std::vector<std::string> Descarga(std::function<void(TListaVolGPS&)> envia) {
+    quorv_test::DialogoHostDoble host;
+    quorv_test::ProtocoloDoble& doble = quorv_test::Doble();
+    doble.tracks_sent = std::move(envia);
+    int32_t const antes = documento_->tracks.Count();
+    app_.cajas.clear();
+    visor_->Download_GPS_Tracks();
+    doble.tracks_sent = nullptr;
+    EXPECT_TRUE(visor_->tracks_descargados.Count() == 0);
+    std::vector<std::string> nombres;
+    for (int32_t i = antes; i < documento_->tracks.Count(); ++i) {
+      nombres.push_back(documento_->tracks.Get_Child(i)->nom.c_str());
+    }
+    return nombres;
+  }
+  TVolGPS* Track(std::string const& nombre) {
+    return static_cast<TVolGPS*>(documento_->tracks.Get_Child(documento_->tracks.Find_By_Name(nombre.c_str())));
+  }
+  static std::string Caja_Vuelos(int32_t linea, int32_t flags) {
+    return std::string(TIdiomaDefGPS::Texto('I', linea).c_str()) + " #" + std::to_string(flags);
+  }
+  void TearDown() override {
+    quorv_test::Doble().operation = quorv_test::Fin::kBien;
+    PeticionesVisor::TearDown();
+  }
+};
+
+TEST_F(DescargaTracks, NamesByDateAndTakenNames) {
+  app_.respuesta_caja = 6;
+  // The working list runs from the last track to the first: of two tracks of one day the later is 1.
+  std::vector<std::string> nombres = Descarga([](TListaVolGPS& l) {
+    l.Insert(Recibido(kDia1, 5));
+    l.Insert(Recibido(kDia1 + 3 * 3600, 5));
+    l.Insert(Recibido(kDia1 + kDia, 5));
+  });
+  EXPECT_EQ(nombres, (std::vector<std::string>{"2024-05-02-QGP-xYYY-01.TRK", "2024-05-01-QGP-xYYY-01.TRK",
+                                               "2024-05-01-QGP-xYYY-02.TRK"}));
+  EXPECT_TRUE(app_.cajas.empty());
+  // Three of one day never share a name, also with names of the collection in the way.
+  nombres = Descarga([](TListaVolGPS& l) {
+    for (int i = 0; i < 3; ++i) l.Insert(Recibido(kDia1 + i * 3600, 5));
+  });
+  EXPECT_EQ(nombres, (std::vector<std::string>{"2024-05-01-QGP-xYYY-03.TRK", "2024-05-01-QGP-xYYY-04.TRK",
+                                               "2024-05-01-QGP-xYYY-05.TRK"}));
+
+  // A file of the data folder takes its name; with every number to 98 taken the track keeps 98.
+  std::string carpeta = TConfig::Global().Get_Data_Folder().c_str();
+  std::replace(carpeta.begin(), carpeta.end(), '\\', '/');
+  fs::path const datos(carpeta);
+  fs::create_directories(datos);
+  ASSERT_TRUE(quorv_test::WriteFileBytes((datos / "2024-05-03-QGP-xYYY-01.TRK").string(), "x"));
+  for (int i = 1; i <= 98; ++i) {
+    char nombre[64];
+    std::snprintf(nombre, sizeof nombre, "2024-05-04-QGP-xYYY-%02d.TRK", i);
+    ASSERT_TRUE(quorv_test::WriteFileBytes((datos / nombre).string(), "x"));
+  }
+  nombres = Descarga([](TListaVolGPS& l) {
+    l.Insert(Recibido(kDia1 + 3 * kDia, 5));
+    l.Insert(Recibido(kDia1 + 2 * kDia, 5));
+  });
+  EXPECT_EQ(nombres, (std::vector<std::string>{"2024-05-03-QGP-xYYY-02.TRK", "2024-05-04-QGP-xYYY-98.TRK"}));
+  for (auto const& e : fs::directory_iterator(datos)) {
+    if (e.path().filename().string().rfind("2024-05-0", 0) == 0) fs::remove(e.path());
+  }
+}
+
+TEST_F(DescargaTracks, PausesTrimmingAndWhatIsDropped) {
+  // A gap between the last two points is no pause: not asked.
+  app_.respuesta_caja = 7;
+  std::vector<std::string> nombres = Descarga([](TListaVolGPS& l) { l.Insert(Recibido(kDia1 + 10 * kDia, 5, 4, 601.0)); });
+  EXPECT_EQ(nombres.size(), 1u);
+  EXPECT_EQ(std::count(app_.cajas.begin(), app_.cajas.end(), Caja_Vuelos(53, 4)), 0);
+  app_.respuesta_caja = 6;
+
+  // 601 s between the second and the third point: asked; yes splits it in two.
+  nombres = Descarga([](TListaVolGPS& l) { l.Insert(Recibido(kDia1 + 11 * kDia, 6, 2, 601.0)); });
+  EXPECT_EQ(app_.cajas, std::vector<std::string>{Caja_Vuelos(53, 4)});
+  ASSERT_EQ(nombres.size(), 2u);
+  EXPECT_EQ(Track(nombres[0])->puntos.Count() + Track(nombres[1])->puntos.Count(), 6);
+
+  // Declined: no split, and the standing ends go without a question; a one-point track is dropped,
+  // a cut track is reported, and each track gets the placeholder signature.
+  app_.respuesta_caja = 7;
+  nombres = Descarga([](TListaVolGPS& l) {
+    l.Insert(Recibido(kDia1 + 12 * kDia, 6, 2, 601.0));
+    l.Insert(Recibido_Con_Paradas(kDia1 + 13 * kDia));
+    l.Insert(Recibido(kDia1 + 14 * kDia, 1));
+    TVolGPS* cortado = Recibido(kDia1 + 15 * kDia, 3);
+    cortado->truncado = true;
+    l.Insert(cortado);
+  });
+  EXPECT_EQ(app_.cajas, (std::vector<std::string>{Caja_Vuelos(224, 64), Caja_Vuelos(53, 4)}));
+  ASSERT_EQ(nombres.size(), 3u);
+  TVolGPS* parado = Track(nombres[1]);
+  EXPECT_LT(parado->puntos.Count(), 120);
+  for (std::string const& n : nombres) {
+    TVolGPS* t = Track(n);
+    EXPECT_EQ(t->etiqueta_firma, "G___") << n;
+    EXPECT_FALSE(t->descargando) << n;
+    EXPECT_TRUE(t->zona_propia) << n;
+    EXPECT_EQ(t->GetPadre(), &documento_->tracks) << n;
+  }
+
+  // With the split accepted the trimming is asked; no keeps the standing ends.
+  app_.respuesta_caja = 6;
+  int32_t respuestas = 0;
+  documento_->Set_MessageBox_Callback(
+      [](void* u, char const* texto, char const*, uint32_t flags, int32_t) {
+        auto* n = static_cast<int32_t*>(u);
+        (void)texto;
+        (void)flags;
+        return (*n)++ == 0 ? 6 : 7;
+      },
+      &respuestas);
+  nombres = Descarga([](TListaVolGPS& l) {
+    l.Insert(Recibido(kDia1 + 16 * kDia, 6, 2, 601.0));
+    l.Insert(Recibido_Con_Paradas(kDia1 + 17 * kDia));
+  });
+  EXPECT_EQ(respuestas, 2);
+  ASSERT_EQ(nombres.size(), 3u);
+  EXPECT_EQ(Track(nombres[0])->puntos.Count(), 700);
+}
+
+TEST_F(DescargaTracks, FailedTransferAddsNothing) {
+  quorv_test::Doble().operation = quorv_test::Fin::kErrorPr;
+  int32_t const antes = documento_->tracks.Count();
+  std::vector<std::string> nombres = Descarga([](TListaVolGPS& l) { l.Insert(Recibido(kDia1, 5)); });
+  EXPECT_TRUE(nombres.empty());
+  EXPECT_EQ(documento_->tracks.Count(), antes) << "the progress track is gone too";
+  EXPECT_TRUE(app_.cajas.empty());
 }
 
 }  // namespace
