@@ -12,4 +12,7 @@ class QUORV_API TTransicionador3D : public TElementoGPS {
   TTransicionador3D(TTransicionador3D const&) = delete;
   TTransicionador3D& operator=(TTransicionador3D const&) = delete;
   ~TTransicionador3D() override = default;
+
+  // The flight's speed; 0 while it does not fly.
+  float velocidad = 0.0f;
 };

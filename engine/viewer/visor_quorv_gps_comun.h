@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -12,6 +13,7 @@
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/elevation/color_variable_params.h"
+#include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/alt_server.h"
@@ -23,6 +25,7 @@ class IDC_QuorvGPS;
 class TCjtoCharts;
 class TContenedor;
 class TDatos_QuorvGPS;
+class TBaliza;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TElementoGPS;
@@ -30,6 +33,8 @@ class TRuta;
 class TMonitorProc;
 class TSessionProfile;
 class TSkyPainter;
+class TTrackRutaBase;
+class TMonitorProc;
 class TThreadDetallado;
 class TThreadRouting;
 class TVectorComandas;
@@ -131,7 +136,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)campo;
     return false;
   }
-  virtual bool Query_30() { return false; }
+  // 0 a 3D transition runs, 1 playing, 2 paused, 3 no playback, 4 forward, 5 fast.
+  virtual int32_t Get_MovingMap_State();
+  // A simulation plays a loaded route.
+  virtual bool Query_30();
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
   virtual void Show_Waypoint_List() {}
@@ -208,6 +216,66 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Told by the recalculation thread when a recalculation failed: logs "Error Routing: " and the
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
+
+  // ---- Destinations and navigation restart (visor_destinos.cpp) ----
+  // One road calculation as the slow process runs it: the viewer, the request and copies of both
+  // ends. The worker reads only this record; the user-interface thread reads it back after the end.
+  struct TLlamadaRuta {
+    TVisor_QuorvGPS_Comun* visor = nullptr;
+    TRouteRequest peticion;
+    TGeoCode inicio;
+    TGeoCode destino;
+  };
+  // Manoeuvre codes of a destination: an intermediate waypoint of a route, a point of a track.
+  static constexpr int32_t kCodigoIntermedio = 1700;
+  static constexpr int32_t kCodigoPuntoTrack = 802;
+  static constexpr int32_t kPendienteSimulacion = 22;
+
+  // Navigation to the waypoint (or the geocode's place, when given): a waypoint of a loaded line is
+  // followed on it unless `mantiene_ruta`; off road it is headed for; on road a road route is
+  // computed to it. True when navigation started.
+  bool Moving_Map_Goto_Waypoint(TBaliza* baliza, TGeoCode* geocode, bool mantiene_ruta, int32_t codigo);
+  // Navigation to a found place, counted as a journey; true.
+  bool Moving_Map_Goto_Geocode(TGeoCode const& geocode);
+  bool Moving_Map_Goto_Position(TPuntoCoord const& posicion, char const* nombre);
+  // Follows the line from its point `indice` (0 when the line has no such point).
+  void Follow_Route_From(TTrackRutaBase* linea, int32_t indice, bool calcula_hasta_punto);
+  void RecalculaRutaRouting();
+  // A road route between the two places for the simulator: shown (pending 22) or simulated at once.
+  // The route, or null.
+  TRuta* Simulate(TGeoCode& inicio, TGeoCode& destino, bool muestra, bool mantiene_rumbo, bool nombra);
+  // Fills the route with a road route between the places; on success both take the snapped ends.
+  bool Calculate_Road_Route(TGeoCode& inicio, TGeoCode& destino, TRuta& ruta, int32_t tramos, int32_t codigo,
+                            int32_t& indice_trabajo);
+  // The calculation as a slow process; a failure is shown and logged.
+  bool Run_Route_Job(TLlamadaRuta& llamada);
+  void Goto_Off_Road(TBaliza* baliza, TGeoCode const* geocode);
+  // Every navigation stopped, a running recalculation cancelled and the computed routes closed; a
+  // route being filled (`conserva`) stays.
+  void Stop_Routing(TRuta const* conserva = nullptr);
+  bool ReCalcula_Coord_Geocode(TGeoCode& geocode);
+  bool Get_Home_Geocode(TGeoCode& geocode);
+  bool GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& fin);
+  // Navigation again after a change of routing mode or profile.
+  void Restart_Navigation();
+  // The address search a place without position goes through (one result wanted); the count found.
+  virtual int32_t Busca_Direccion(TGeoCode& consulta, VectorP<TGeoCode>& resultados);
+  // The routes the last Stop_Routing closed (compared only, never read).
+  std::vector<TElementoGPS const*> rutas_cerradas;
+
+  // ---- Track playback (visor_reproduccion.cpp) ----
+  bool Start_Playback();
+  void Begin_Playback_State();
+  void Stop_Playback();
+  void Pause_Playback();
+  // 714 and 715.
+  void Play_Normal_Speed();
+  void Play_Fast();
+  void Play_Track_From_Point(TVolGPS* track, int32_t punto);
+  void Play_Track(TVolGPS* track);
+  void Follow_Element_Route(TElementoGPS* elemento);
+  void Simulate_Along(TTrackRutaBase* linea);
+
 
   // ---- Moving map and position input (visor_moving_map.cpp) ----
   // Frees the error record of a position message that was still queued when its window went.
@@ -344,7 +412,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // any loaded one). The first form reads the on-road mode, the fleet's current position and the
   // view centre (user-interface thread); the second is given them, as the start thread copied them
   // before it started.
-  bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
+  // Tests replace the first form.
+  virtual bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
                                     int32_t modo_carretera, TPuntoCoord const& posicion_actual,
                                     TPuntoCoord const& centro_vista);
@@ -386,8 +455,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
 
   // ---- The view after data changed (visor_vista.cpp) ----
   // Rebuilds the view after the data changed: projection, placeholder map, fit (forced while the view
-  // shows nothing), track colouring; the element is reported to Notify_Data_Modified.
-  void Refresh_View(bool ajustar, TElementoGPS* elemento);
+  // shows nothing), track colouring; the element is reported to Notify_Data_Modified. Tests replace it.
+  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
   // The view's projection from "PrimaryMapMode" 3 ("PrimaryProjection") or the primary map.
   void Set_View_Projection();
   // The map rectangle (shrunk by 1 - factor on every side below 0.99) as map positions; false
