@@ -3,8 +3,10 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/geo/punto_coord.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/red_mapa.h"
+#include "engine/tracks/track_ruta_base.h"
 #include "engine/vectormaps/mapa_vectorial.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/tick_count.h"
@@ -15,6 +17,9 @@ constexpr uint32_t kFlagsAnuncio = 0x1000;
 constexpr uint32_t kFlagsAviso = 0;
 constexpr uint32_t kFlagsError = 16;
 constexpr int32_t kPaginaDemo = 1;
+// The on-road demonstration drives to this place of its map (internal angle words).
+constexpr int32_t kDestinoDemoLon = -206897;
+constexpr int32_t kDestinoDemoLat = 238564136;
 
 DString const& Titulo() { return TIdiomaDefGPS::Texto('E', 1); }
 
@@ -58,6 +63,17 @@ void TVisor_QuorvGPSPocket::Start_Demo() {
     return;
   }
   Load_Job(trabajo, false, nullptr, true);
+  Start_Playback();
+  if (carretera) {
+    Msg_Timer_Play();
+    TPuntoCoord destino;
+    destino.Set_Raw(kDestinoDemoLon, kDestinoDemoLat);
+    Moving_Map_Goto_Position(destino, "Demo Destination");
+  } else if (datos_pocket != nullptr && datos_pocket->rutas.Count() > 0) {
+    VectorP<TElementoGPS>& rutas = datos_pocket->rutas.hijos;
+    auto* ruta = rutas.Exists(rutas.Base()) ? dynamic_cast<TTrackRutaBase*>(&rutas[rutas.Base()]) : nullptr;
+    if (ruta != nullptr) Follow_Route_From(ruta, 0, true);
+  }
 }
 
 void TVisor_QuorvGPSPocket::Routing_Speed_Test() {

@@ -106,6 +106,16 @@ void TVisor_QuorvGPSPocket::EndMessageBox(int32_t respuesta) {
     if (descartado != nullptr) Delete_Element(descartado);
     return;
   }
+  if (pendiente == kPeticionReanudar && datos_pocket != nullptr) {
+    TGeoCode* ultimo = datos_pocket->flota.Peek_Last_Historic();
+    if (respuesta == kRespuestaSi && ultimo != nullptr) {
+      // The go-to adds to the history it reads from: the place is copied first.
+      TGeoCode const destino(*ultimo);
+      Moving_Map_Goto_Geocode(destino);
+    } else if (respuesta != kRespuestaSi) {
+      TConfig::Global().IsRoutingNow = false;
+    }
+  }
   pila_dialogos.Clear(true);
   tipo_pendiente = 0;
   sujeto_pendiente = nullptr;
@@ -154,7 +164,17 @@ void TVisor_QuorvGPSPocket::EndProperties(TElementoGPS* respuesta, int32_t resul
       case kPeticionRutaCalculada:
         if (datos_pocket != nullptr && sujeto_pendiente == respuesta && datos_pocket->Is_Loaded(respuesta) &&
             respuesta->Tipo_Obj() == TipoObj_Ruta) {
-          if (!aceptado) Delete_Element(respuesta);
+          if (aceptado) {
+            Simulate_Along(static_cast<TRuta*>(respuesta));
+          } else {
+            Delete_Element(respuesta);
+          }
+        }
+        break;
+      case kPeticionPropsPosicion:
+        if (aceptado) {
+          auto* geocode = dynamic_cast<TGeoCode*>(respuesta);
+          if (geocode != nullptr) Moving_Map_Goto_Geocode(*geocode);
         }
         break;
       case kPeticionAlarmas:
@@ -178,6 +198,7 @@ void TVisor_QuorvGPSPocket::EndLists(TElementoGPS* /*raiz*/, int32_t /*resultado
       if (baliza == nullptr) return;
       tipo_pendiente = 0;
       sujeto_pendiente = nullptr;
+      Moving_Map_Goto_Waypoint(baliza, nullptr, false, 0);
       return;
     }
     case kPeticionListaRutas: {
@@ -195,7 +216,8 @@ void TVisor_QuorvGPSPocket::EndLists(TElementoGPS* /*raiz*/, int32_t /*resultado
       auto* recorrido = dynamic_cast<TTrackRutaBase*>(seguido);
       if (recorrido == nullptr) return;
       recorrido->Recalculate_Stats();
-      (void)desde;
+      Stop_Routing();
+      Follow_Route_From(recorrido, desde, true);
       return;
     }
     case kPeticionListaComandos:
@@ -302,7 +324,7 @@ void TVisor_QuorvGPSPocket::EndAskGeoCode(int32_t resultado, TGeoCode& geocode) 
     Waypoint_From_Geocode(geocode);
     return;
   }
-  if (resultado == 1 && pendiente == kPeticionGeocode && datos_pocket != nullptr && geocode.posicion.Rellenado()) {
+  if (resultado == 1 && pendiente == kPeticionGeocode && datos_pocket != nullptr && ReCalcula_Coord_Geocode(geocode)) {
     idc.CenterOn(geocode.posicion, static_cast<float>(datos_pocket->maps.Max_Map_Scale(0)));
     idc.MarkChanged(3);
     coordenada_elegida = geocode.posicion;

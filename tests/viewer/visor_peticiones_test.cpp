@@ -26,9 +26,11 @@
 #include "engine/facade/datos_subtipo.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/geo/entorno_geo.h"
 #include "tests/geo/peer.h"
 #include "tests/gps/dialogo_host_doble.h"
 #include "tests/gps/protocolo_doble.h"
@@ -757,6 +759,39 @@ TEST_F(PeticionesVisor, Demonstrations) {
 }  // namespace
 
 namespace {
+
+// The demonstrations drive: on road to their fixed place, off road along the first route.
+TEST_F(PeticionesVisor, DemonstrationsGoWhereTheyShow) {
+  VisorPrueba& v = *visor_;
+  std::vector<int32_t> paginas;
+  v.callback_close_page = [](void* u, int32_t p) { static_cast<std::vector<int32_t>*>(u)->push_back(p); };
+  v.callback_close_page_user = &paginas;
+  for (char const* carpeta : {"On-Road", "Off-Road"}) {
+    fs::path const ruta = fs::path(quorv_test::TempDir()) / "maps" / carpeta;
+    fs::create_directories(ruta);
+    std::ofstream(ruta / "prof.qjt") << "job\n";
+  }
+  int32_t const viaje = TConfig::Global().Journey_Identifier;
+  v.tipo_pendiente = 26;
+  v.EndMessageBox(1);
+  EXPECT_EQ(static_cast<int32_t>(TConfig::Global().Journey_Identifier), viaje + 1);
+  // The go-to takes the newest history entry to the place.
+  TGeoCode* destino = documento_->flota.Peek_Last_Historic();
+  ASSERT_NE(destino, nullptr);
+  EXPECT_EQ(destino->posicion.lon, -206897);
+  EXPECT_EQ(destino->posicion.lat, 238564136);
+
+  TDatosMovilMovingMap* movil = documento_->flota.Get_Current_Mobile();
+  ASSERT_NE(movil, nullptr);
+  auto* primera = new TRuta(&documento_->rutas);
+  for (int i = 0; i < 3; ++i) primera->Add_Waypoint_At(geo_test::Punto(1.60 + 0.01 * i, 42.60), "W");
+  documento_->rutas.Insert_Child(primera, -1);
+  v.tipo_pendiente = 33;
+  v.EndMessageBox(1);
+  EXPECT_EQ(movil->ruta, primera);
+  EXPECT_EQ(v.trabajos.size(), 2u);
+  for (char const* carpeta : {"On-Road", "Off-Road"}) fs::remove_all(fs::path(quorv_test::TempDir()) / "maps" / carpeta);
+}
 
 TEST_F(PeticionesVisor, DeviceDownloadsOfWaypointsAndRoutes) {
   VisorPrueba& v = *visor_;
