@@ -12,6 +12,8 @@
 #include "engine/elements/balizas.h"
 #include "engine/elements/cache_bmp.h"
 #include "engine/elements/tipo_objeto_gps.h"
+#include "engine/base/xml_document.h"
+#include "engine/tracks/gpx_kml.h"
 #include "engine/facade/ajustes_documento.h"
 #include "engine/facade/daily_event_log.h"
 #include "engine/facade/evento_gps_hwin.h"
@@ -390,14 +392,52 @@ bool TDatos_QuorvGPS::Add_Waypoint_File(TBalizas* fichero) {
   return true;
 }
 
+TRuta* TDatos_QuorvGPS::Lee_Ruta_Intercambio(TStringNomFitx const& fichero) {
+  TXMLDocument documento;
+  VectorP<TElementoGPS> elementos(4, 4, false);
+  DString error;
+  bool const leido = Read_XML_Elements(documento, fichero, elementos, error, nullptr);
+  TRuta* ruta = nullptr;
+  for (int32_t i = elementos.Base(); i < elementos.Base() + elementos.Count(); ++i) {
+    if (!elementos.Exists(i)) continue;
+    TElementoGPS* e = &elementos[i];
+    if (leido && ruta == nullptr && e->tipo_obj == TipoObj_Ruta) {
+      ruta = static_cast<TRuta*>(e);
+    } else {
+      delete e;
+    }
+  }
+  if (ruta == nullptr) {
+    if (error.IsEmpty()) {
+      error = "No route in ";
+      error += fichero;
+    }
+    Show_Message_Box(TCallbackMessageBox::Global(), error.c_str(), nullptr, TCallbackMessageBox::kFlagsError);
+    return nullptr;
+  }
+  // The route keeps the exchange file's name but has no file of its own: a save asks for one, so
+  // the exchange file is never written over in the route's own format.
+  ruta->padre = &rutas;
+  ruta->nom = fichero;
+  ruta->flags |= TElementoGPS::kFlagVacio;
+  return ruta;
+}
+
 TRuta* TDatos_QuorvGPS::Find_Or_Load_Route(char const* nombre) {
   if (nombre == nullptr || nombre[0] == 0) return nullptr;
   int32_t const i = rutas.Find_By_Name(nombre);
   if (i >= 0) return rutas.Route(i);
-  auto* r = new TRuta(&rutas);
-  if (!Load_Element(TCallbackMessageBox::Global(), *r, TStringNomFitx(nombre), 0, false, nullptr)) {
-    delete r;
-    return nullptr;
+  TStringNomFitx const fichero(nombre);
+  TRuta* r = nullptr;
+  if (Element_Type_From_Extension(fichero) == TipoObj_Intercambio) {
+    r = Lee_Ruta_Intercambio(fichero);
+    if (r == nullptr) return nullptr;
+  } else {
+    r = new TRuta(&rutas);
+    if (!Load_Element(TCallbackMessageBox::Global(), *r, fichero, 0, false, nullptr)) {
+      delete r;
+      return nullptr;
+    }
   }
   rutas.Insert_Child(r, -1);
   Update_View(0, 0);
@@ -760,6 +800,10 @@ void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {
   if (seleccionado == e) seleccionado = nullptr;
   if (static_cast<TElementoGPS*>(track_replay) == e) track_replay = nullptr;
   if (static_cast<TElementoGPS*>(ruta_simulada) == e) ruta_simulada = nullptr;
+}
+
+void TDatos_QuorvGPS_Pocket::Update_View(int32_t a, int32_t /*b*/) {
+  if (visor != nullptr) visor->Refresh_View(a != 0, nullptr);
 }
 
 void TDatos_QuorvGPS_Pocket::Invalidate() {

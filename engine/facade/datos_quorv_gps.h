@@ -296,6 +296,8 @@ class QUORV_API TDatos_QuorvGPS {
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.
   void Suelta(TElementoGPS* elemento);
+  // The first route of an exchange file, read apart; null, with the reason shown, when it has none.
+  TRuta* Lee_Ruta_Intercambio(TStringNomFitx const& fichero);
 };
 
 // The document of the device build: it knows the viewer that shows it.
@@ -306,6 +308,8 @@ class QUORV_API TDatos_QuorvGPS_Pocket : public TDatos_QuorvGPS {
   ~TDatos_QuorvGPS_Pocket() override;
 
   // The view through the viewer; without one, as the base.
+  // The viewer's view refresh; `a` asks for the view to be fitted to the data.
+  void Update_View(int32_t a, int32_t b) override;
   void Invalidate() override;
   void Invalidate2() override;
   double Get_View_Scale() override;

@@ -30,6 +30,12 @@ bool TThreadStart::Start_Work() {
 
 int TThreadStart::Run() {
   if (!monitor.HayStop()) visor->Load_Map_Index(&monitor, false);
+  // The routing map: what it needs was copied on the user-interface thread, where its opening is
+  // handed over.
+  if (!monitor.HayStop() && ajustes_.modo_carretera == 1) {
+    visor->Carga_Mapa_Vectorial_Routing(false, false, &monitor, nullptr, ajustes_.modo_carretera,
+                                        ajustes_.posicion_actual, ajustes_.centro_vista);
+  }
   TDatos_QuorvGPS* datos = visor->datos_pocket;
   if (!monitor.HayStop() && datos != nullptr) {
     TOpcionesCapasPOI opciones;

@@ -7,6 +7,7 @@
 #include "engine/base/export.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/thread_zkv.h"
+#include "engine/geo/punto_coord.h"
 
 class TVisor_QuorvGPSPocket;
 
@@ -18,6 +19,10 @@ struct QUORV_API TAjustesArranque {
   // "Directorios" "POIs" and "SpeedCams".
   DString carpeta_pois;
   DString carpeta_radares;
+  // Where the routing map is looked for: the fleet's current position, else the view's centre
+  // (unset when there is none).
+  TPuntoCoord posicion_actual;
+  TPuntoCoord centro_vista;
 };
 
 // The start worker: builds the map catalogue index, loads the point-of-interest layers without

@@ -33,8 +33,6 @@ int32_t TVisor_QuorvGPS_Comun::Save_Modified_Elements() {
 
 void TVisor_QuorvGPS_Comun::Push_Save_Prompts(VectorP<TElementoGPS>& /*elementos*/) {}
 
-TElementoGPS* TVisor_QuorvGPS_Comun::Abre_Archivo(char const* /*nombre*/, char const* /*opciones*/) { return nullptr; }
-
 bool TVisor_QuorvGPS_Comun::Ask_Input_Text(char const* pregunta, char const* titulo, DString const& defecto,
                                            int32_t tipo, int32_t modo) {
   if (callback_input_text == nullptr) return false;

@@ -23,6 +23,7 @@
 
 class IDC_QuorvGPS;
 class TCjtoCharts;
+class TContenedor;
 class TDatos_QuorvGPS;
 class TBaliza;
 class TBalizas;
@@ -30,6 +31,8 @@ class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TElementoGPS;
 class TRuta;
+class TMonitorProc;
+class TSessionProfile;
 class TSkyPainter;
 class TTrackRutaBase;
 class TMonitorProc;
@@ -172,9 +175,12 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Reserved_58() { return true; }
 
   // ---- Files ----
-  // Opens a file by name with the open options (null: none); the element read, null when none.
-  // The opening core is not part of this build yet: nothing opens, and a test viewer replaces it.
-  virtual TElementoGPS* Abre_Archivo(char const* nombre, char const* opciones);
+  // Opens one file by name and hands it to the loader of its kind (visor_abrir.cpp): `interactivo`
+  // when the user asked for it (a failure is then told), the monitor of the caller's slow process
+  // (null: the loaders run their own) and the option text (null: none). The element that came out,
+  // null when none; programs and libraries are never started nor loaded.
+  virtual TElementoGPS* Abre_Archivo(DString const& nombre, bool interactivo, TMonitorProc* monitor,
+                                     char const* opciones);
   // The save prompts for the elements, one after the other; the list does not own them.
   virtual void Push_Save_Prompts(VectorP<TElementoGPS>& elementos);
 
@@ -255,10 +261,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   void Play_Track(TVolGPS* track);
   void Follow_Element_Route(TElementoGPS* elemento);
   void Simulate_Along(TTrackRutaBase* linea);
-
-  // ---- Opening (visor_abrir.cpp) ----
-  // Makes sure a vector map with a road network is loaded; true when one is.
-  virtual bool Carga_Mapa_Vectorial_Routing(bool informa, bool tipo, TMonitorProc* monitor, char const* nombre);
 
   // ---- Moving map and position input (visor_moving_map.cpp) ----
   // The window message the real-time readers post after each fix.
@@ -341,12 +343,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Shows the primary map at `factor` times its own scale.
   void Zoom_To_Map_Scale(double factor);
 
-  // ---- View refresh (visor_vista.cpp) ----
-  // Rebuilds the view after data changed, reporting the element; with `ajustar` the view fits the data.
-  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
-  // Recentres now after a user move ("CenterMode_MovingMap" 0 becomes 2).
-  virtual void Reset_Camera_Mode();
-
   // ---- Proximity alarms (visor_terreno.cpp) ----
   // The proximity alarm of the display position.
   virtual void Check_Near_Alarm(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
@@ -412,6 +408,104 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static bool Parametro_Entero(char const* parametro, int32_t& valor);
   // The 3D view command whose parameter names the mode.
   static constexpr int32_t kComando3D = 269;
+  // ---- Opening files (visor_abrir.cpp) ----
+  // Margin of the view fitted after an opening (metres).
+  static constexpr double kMargenApertura = 100.0;
+  // Opens every file (empty names skipped): one with Abre_Archivo, more as one slow process. With
+  // `ajustar` the view ends on what opened. False for an empty list, and when the run failed.
+  bool Abre_Archivos(Vector<TStringNomFitx> const& ficheros, TPuntoCoord const* referencia, bool ajustar);
+  // Loads a job file: exchange files are imported; otherwise, with `preguntar_cerrar`, only after
+  // Close_All answered true; the profile's files open and its view comes back. False when nothing
+  // was loaded (with `informar` the reason is shown).
+  virtual bool Load_Job(TStringNomFitx const& fichero, bool informar, TMonitorProc* monitor, bool preguntar_cerrar);
+  // Opens the profile's files (tracks, reliefs, routes, maps, waypoint files), then restores its view.
+  bool Apply_Job(TSessionProfile& perfil);
+  void Open_Job_Dialog();
+  void Open_Files_Dialog();
+  // Entry n (from 1) of the recent files, which then moves to the top.
+  TElementoGPS* Open_Recent(int32_t n);
+  // The element's file as a raster map, interactive and threaded; added to the recent files.
+  TElementoGPS* Open_Element_Map(TElementoGPS* elemento);
+  // The loaders by kind. Open_Map's mode: 2 interactive, 1 not. Each shows its own failure.
+  virtual TElementoGPS* Open_Map(TStringNomFitx const& nombre, int32_t modo, bool en_thread, TMonitorProc* monitor,
+                                 char const* opciones);
+  virtual TElementoGPS* Open_Waypoint_File(TStringNomFitx const& nombre, bool interactivo);
+  // The document's route loader.
+  virtual TElementoGPS* Open_Route(TStringNomFitx const& nombre, bool interactivo);
+  virtual TElementoGPS* Open_Track(TStringNomFitx const& nombre, TMonitorProc* monitor);
+  // False, nothing added, for a track already loaded.
+  bool Add_Track(TVolGPS* track);
+  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element, the unnamed
+  // ones named after the file and their number among them ("file 1", "file 2"); the first element.
+  virtual TElementoGPS* Import_Exchange_File(TStringNomFitx const& nombre, bool informar, bool progreso);
+  virtual TElementoGPS* Open_Elevation(TStringNomFitx const& nombre, char const* opciones, TMonitorProc* monitor);
+  // The document's own loader for files it does not show (3D models).
+  virtual TElementoGPS* Open_Other(TStringNomFitx const& nombre);
+  // The document's file opener: the map core, mode 1, not primary, its own monitor.
+  TElementoGPS* Open_For_Document(char const* nombre);
+  // Makes sure a vector map with a road network is loaded (`tipo`: any vector map, "/routingmap"
+  // any loaded one). The first form reads the on-road mode, the fleet's current position and the
+  // view centre (user-interface thread); the second is given them, as the start thread copied them
+  // before it started.
+  virtual bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
+  bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
+                                    int32_t modo_carretera, TPuntoCoord const& posicion_actual,
+                                    TPuntoCoord const& centro_vista);
+  // The routing map's country (its name or second name) becomes "DefaultCountry"; another country's
+  // map is opened from the catalogue. False when neither knows it.
+  bool SetDefaultCountry(char const* pais);
+  // View fitting. Fit_Scale: metres per pixel that show the extent (widened to `minimo` metres).
+  double Fit_Scale(TRectCoord const& area, double minimo);
+  // Starts a camera flight to the position; false when none started (the caller then moves directly).
+  bool Fly_To(TPuntoCoord const& posicion, double escala, double rotacion);
+  void Zoom_To_Rect(TRectCoord const& area, double margen, bool animado);
+  void Zoom_To_All(bool marca, bool animado);
+  void Zoom_To_Element(TElementoGPS* elemento, double escala, double margen, bool animado);
+  virtual void Reset_Camera_Mode();
+  // The element that positions the view from now on (null: none), animated or at once.
+  virtual void Set_View_Driver(TElementoGPS* conductor, bool animado);
+  // The flight of the 3D transitioner towards a position; none starts in this build.
+  virtual bool Start_Flight(TPuntoCoord const& destino, double escala, double rotacion) {
+    (void)destino;
+    (void)escala;
+    (void)rotacion;
+    return false;
+  }
+  // Closes all loaded data (slot 9); true when everything closed at once. With `salir` the program
+  // quits afterwards.
+  virtual bool Close_All(bool salir);
+  // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
+  // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
+  // other file is refused with its text. A file missing beside its carrier is taken out of the
+  // carrier's archive into a fresh private folder first. Whether something was shown or played.
+  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
+  virtual bool Shell_Open(TStringNomFitx const& fichero) {
+    (void)fichero;
+    return false;
+  }
+  // A message box with the viewer's title and the error flags.
+  void Show_Error(char const* texto);
+  // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.
+  void Ask_Save_Changes(TElementoGPS* elemento);
+
+  // ---- The view after data changed (visor_vista.cpp) ----
+  // Rebuilds the view after the data changed: projection, placeholder map, fit (forced while the view
+  // shows nothing), track colouring; the element is reported to Notify_Data_Modified.
+  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
+  // The view's projection from "PrimaryMapMode" 3 ("PrimaryProjection") or the primary map.
+  void Set_View_Projection();
+  // The map rectangle (shrunk by 1 - factor on every side below 0.99) as map positions; false
+  // without maps or when a corner cannot be converted.
+  bool Visible_Area(double factor, TRectCoord& area);
+  // The range of the colouring field over the tracks, the ramp and the colour scale of every track.
+  void Refresh_Track_Colouring();
+  // The shown area and the 3D camera into the workspace; false without maps.
+  bool Capture_View(TSessionProfile& espacio);
+  void Restore_View(TSessionProfile const& espacio);
+  // The view's projection again, the capture restored (with `restaurar`), refreshed; fitted to the
+  // data when nothing was restored.
+  void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -496,4 +590,7 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The recalculation and detailing threads; owned, made on first need, stopped before the viewer.
   std::unique_ptr<TThreadRouting> thread_routing;
   std::unique_ptr<TThreadDetallado> thread_detallado;
+  // ---- The view after data changed (visor_vista.cpp) ----
+  // While set, Refresh_View does nothing.
+  bool refresco_suspendido = false;
 };

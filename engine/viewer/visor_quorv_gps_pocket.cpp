@@ -167,7 +167,9 @@ bool TElementoVisor::DeleteElement(TElementoGPS* hijo, int32_t /*modo*/) {
   return visor_.Delete_Element(hijo);
 }
 
-TElementoGPS* TElementoVisor::LoadElement(TStringNomFitx& nombre) { return visor_.Abre_Archivo(nombre.c_str(), nullptr); }
+TElementoGPS* TElementoVisor::LoadElement(TStringNomFitx& nombre) {
+  return visor_.Abre_Archivo(nombre, false, nullptr, nullptr);
+}
 
 TElementoGPS* TElementoVisor::Busca_Elemento_GPS_nom(TStringNomFitx& nombre) {
   TDatos_QuorvGPS* datos = visor_.datos_pocket;
@@ -209,7 +211,7 @@ TVisor_QuorvGPSPocket::~TVisor_QuorvGPSPocket() {
 void TVisor_QuorvGPSPocket::Cell_Repaint_Callback(void* /*visor*/) {}
 
 TElementoGPS* TVisor_QuorvGPSPocket::Abre_Para_Documento(void* visor, char const* nombre) {
-  return static_cast<TVisor_QuorvGPSPocket*>(visor)->Abre_Archivo(nombre, nullptr);
+  return static_cast<TVisor_QuorvGPSPocket*>(visor)->Open_For_Document(nombre);
 }
 
 void TVisor_QuorvGPSPocket::Bind_Document(TDatos_QuorvGPS* documento) {
@@ -239,7 +241,7 @@ struct TPeticionCarga {
 
 bool TVisor_QuorvGPSPocket::Cargador_Mapa(void* contexto, TStringNomFitx const& nombre, DString& error) {
   auto* visor = static_cast<TVisor_QuorvGPSPocket*>(contexto);
-  if (visor->Abre_Archivo(nombre.c_str(), nullptr) != nullptr) return true;
+  if (visor->Abre_Archivo(nombre, false, nullptr, nullptr) != nullptr) return true;
   error = TIdiomaDefGPS::Texto('E', 50);
   error.Sustituye("%s", nombre.nom_fitx_ext());
   return false;
@@ -453,7 +455,7 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen1(char16_t const* linea_comandos, int3
   bool abierto = false;
   if (linea_comandos != nullptr && linea_comandos[0] != 0 && linea_comandos[0] != u'/') {
     DString nombre(linea_comandos);
-    Abre_Archivo(nombre.c_str(), nullptr);
+    Abre_Archivo(nombre, true, nullptr, nullptr);
     Update_Checks();
     abierto = true;
   }
@@ -463,18 +465,23 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen1(char16_t const* linea_comandos, int3
     TStringNomFitx inicio("start.qjt");
     inicio.Set_Path_AppData();
     bool const hay_inicio = inicio.Verifica_Existencia_Archivo_1();
-    Load_Job(hay_inicio ? inicio : fichero_trabajo);
+    // A missing or unreadable list at start-up is no news for the user: nothing is shown.
+    Load_Job(hay_inicio ? inicio : fichero_trabajo, false, nullptr, true);
     if (!hay_inicio && fichero_trabajo.Verifica_Existencia_Archivo_1()) {
       // One rename replaces the old twin, so the list is never lost between two steps.
       TStringNomFitx gemelo(fichero_trabajo);
       gemelo.Cambia_Ext("qjtold");
       plat::RenameFile(fichero_trabajo.Nombre_Sistema().c_str(), gemelo.Nombre_Sistema().c_str());
     }
+    if (config.OffRoadOnRoadMode == 1 && config.CambioMapa_MovingMap != 0) {
+      Carga_Mapa_Vectorial_Routing(false, false, nullptr, nullptr);
+    }
     Update_Checks();
   }
   if (config.OffRoadOnRoadMode == 1 && config.CambioMapa_MovingMap != 0 && datos_pocket != nullptr &&
       !datos_pocket->maps.Vector_Map_Capability(0)) {
     Load_Map_Index(nullptr, false);
+    Carga_Mapa_Vectorial_Routing(false, false, nullptr, nullptr);
     if (!datos_pocket->maps.Vector_Map_Capability(0)) {
       config.OffRoadOnRoadMode = 0;
       if (callback_skin_changed != nullptr) callback_skin_changed(callback_skin_changed_user);
@@ -526,6 +533,8 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
   ajustes.modo_carretera = config.OffRoadOnRoadMode;
   ajustes.carpeta_pois = config.POIs.c_str();
   ajustes.carpeta_radares = config.SpeedCams.c_str();
+  if (idc.GetProjection() != nullptr) ajustes.centro_vista = idc.GetCenterCoord();
+  if (datos_pocket != nullptr) datos_pocket->flota.Get_Current_Position(ajustes.posicion_actual);
   auto* hilo = new TThreadStart(this, ajustes);
   thread_start.store(hilo);
   hilo->Start_Work();
@@ -624,8 +633,6 @@ void TVisor_QuorvGPSPocket::Load_Map_Index(TMonitorProc* monitor, bool forzar) {
   }
   indice_mapas_cargado = true;
 }
-
-void TVisor_QuorvGPSPocket::Load_Job(TStringNomFitx const& /*fichero*/) {}
 
 // ---- Sounds ----
 

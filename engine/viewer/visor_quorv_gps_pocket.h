@@ -146,8 +146,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // Builds the catalogue index once (always when forced): with a monitor on the caller's thread,
   // without one as a slow process.
   virtual void Load_Map_Index(TMonitorProc* monitor, bool forzar);
-  // Loads the job file's list of files (the opening core is not part of this build yet: nothing).
-  virtual void Load_Job(TStringNomFitx const& fichero);
   // Downloads the data server's list and asks the user for an entry (pending 49, the answer in the
   // first pending text); true when the list was shown. A failure is shown. Tests replace it.
   virtual bool Download_Demo_Data();

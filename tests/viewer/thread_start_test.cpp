@@ -95,9 +95,10 @@ namespace {
 // A viewer that opens every map by name as a success, noting the thread it opened on.
 class VisorCarga : public TVisor_QuorvGPSPocket {
  public:
-  TElementoGPS* Abre_Archivo(char const* nombre, char const* /*opciones*/) override {
+  TElementoGPS* Abre_Archivo(DString const& nombre, bool /*interactivo*/, TMonitorProc* /*monitor*/,
+                             char const* /*opciones*/) override {
     hilo_apertura = std::this_thread::get_id();
-    abierto = nombre;
+    abierto = nombre.c_str();
     return &elemento;
   }
   std::thread::id hilo_apertura;

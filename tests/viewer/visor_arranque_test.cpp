@@ -46,11 +46,16 @@ std::string Interno(std::string ruta) {
 // A viewer whose file opening, job loading, moving map, commands and download are recorded.
 class VisorPrueba : public TVisor_QuorvGPSPocket {
  public:
-  TElementoGPS* Abre_Archivo(char const* nombre, char const* /*opciones*/) override {
-    abiertos.push_back(nombre);
+  TElementoGPS* Abre_Archivo(DString const& nombre, bool /*interactivo*/, TMonitorProc* /*monitor*/,
+                             char const* /*opciones*/) override {
+    abiertos.push_back(nombre.c_str());
     return nullptr;
   }
-  void Load_Job(TStringNomFitx const& fichero) override { trabajos.push_back(fichero.nom_fitx_ext()); }
+  bool Load_Job(TStringNomFitx const& fichero, bool /*informar*/, TMonitorProc* /*monitor*/,
+                bool /*preguntar_cerrar*/) override {
+    trabajos.push_back(fichero.nom_fitx_ext());
+    return false;
+  }
   void Set_MovingMap(int32_t modo) override { moving_map.push_back(modo); }
   bool Execute_Command(int32_t id, TElementoGPS* e, char const* p, int32_t ms) override {
     comandos.push_back(id);
