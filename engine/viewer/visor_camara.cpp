@@ -209,7 +209,7 @@ bool TVisor_QuorvGPS_Comun::Open_Catalogue_Map_At(TPuntoCoord const& punto, floa
       TMapa& entrada = lista[i];
       if (entrada.Auto_Choice_Excluded != 0 || datos->maps.Find_Loaded_By_File_Name(entrada.nom) != nullptr) continue;
       TStringNomFitx const fichero = entrada.nom;
-      if (Abre_Archivo(fichero.c_str(), nullptr) != nullptr) {
+      if (Abre_Archivo(DString(fichero.c_str()), false, nullptr, nullptr) != nullptr) {
         nombre = fichero;
         return true;
       }
@@ -237,7 +237,7 @@ bool TVisor_QuorvGPS_Comun::Open_Catalogue_Map_At(TPuntoCoord const& punto, floa
     }
   }
   if (modo == 4) Close_All_Of_Kind(kCerrarMapas);
-  if (Abre_Archivo(fichero.c_str(), nullptr) == nullptr) {
+  if (Abre_Archivo(DString(fichero.c_str()), false, nullptr, nullptr) == nullptr) {
     // Not tried again at every fix: the next choice takes another entry.
     indice.Mark_Excluded(fichero);
     return false;
