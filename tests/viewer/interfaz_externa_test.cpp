@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -28,7 +29,9 @@
 #include "engine/elements/balizas.h"
 #include "engine/facade/config.h"
 #include "engine/geo/datum.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/api_quorv.h"
 #include "platform/api_socket.h"
 #include "platform/file_system.h"
@@ -301,6 +304,389 @@ TEST_F(InterfazExterna, AddedWaypointConvertedFromWgs84) {
   EXPECT_NEAR(lat, 41.39, 2e-5);
   // The conversion moved the point at all.
   EXPECT_GT(std::fabs(g.lon - 2.17) + std::fabs(g.lat - 41.39), 1e-4);
+}
+
+// ---- Through the socket ----
+
+struct Respuesta {
+  // 0 answered, 3 closed without an answer, else a failure of the client.
+  int estado;
+  std::string texto;
+};
+
+class InterfazExternaThreads : public InterfazExterna {
+ protected:
+  void SetUp() override {
+    InterfazExterna::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
+    // Under /tmp itself, so that the test of other users can open the way to it.
+    char plantilla[] = "/tmp/quorv-api-XXXXXX";
+    ASSERT_NE(mkdtemp(plantilla), nullptr);
+    carpeta_ = plantilla;
+    char const* antes = std::getenv("XDG_RUNTIME_DIR");
+    if (antes != nullptr) xdg_antes_ = antes;
+    setenv("XDG_RUNTIME_DIR", carpeta_.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(plat::ApiTransport::Global().Start(
+        [this](uint32_t codigo, intptr_t numero) {
+          std::lock_guard<std::mutex> l(cerrojo_);
+          avisos_.push_back({codigo, numero});
+          cv_.notify_all();
+        },
+        [this](std::string const& texto) {
+          std::lock_guard<std::mutex> l(cerrojo_);
+          registro_.push_back(texto);
+        },
+        &error))
+        << error;
+    socket_ = plat::ApiTransport::Global().Path();
+    // The engine's lines go to a log of the test's own while it runs.
+    anterior_ = TRegistra::Comun();
+    log_ = quorv_test::TempDir() + "/api_comun.log";
+    std::remove(log_.c_str());
+    registro_comun_ = std::make_unique<TRegistra>(log_.c_str(), true, true, true, true);
+    TRegistra::Set_Comun(registro_comun_.get());
+  }
+  void TearDown() override {
+    TRegistra::Set_Comun(anterior_);
+    registro_comun_.reset();
+    plat::ApiTransport::Global().Stop();
+    if (xdg_antes_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", xdg_antes_.c_str(), 1);
+    }
+    if (!carpeta_.empty()) std::filesystem::remove_all(carpeta_);
+    InterfazExterna::TearDown();
+  }
+
+  // Runs the client on its own thread while this thread, as the application's window, hands every
+  // 17698 message to the viewer; ends when the client has its answer or saw the connection close.
+  Respuesta Pide(uint32_t codigo, uint32_t parametro, std::string const& texto, std::string const* fichero = nullptr) {
+    std::string const salida = quorv_test::TempDir() + "/api_answer.bin";
+    std::remove(salida.c_str());
+    std::string orden = "/usr/bin/python3 '" QUORV_SOURCE_DIR "/tests/support/api_client.py' '" + socket_ + "' " +
+                        std::to_string(codigo) + " " + std::to_string(parametro) + " '" + Hex(texto) + "' '" + salida +
+                        "'";
+    if (fichero != nullptr) orden += " '" + Hex(*fichero) + "'";
+    bool hecho = false;
+    int estado = -1;
+    std::thread cliente([&] {
+      int const r = quorv_test::RunCommand(orden);
+      std::lock_guard<std::mutex> l(cerrojo_);
+      estado = r;
+      hecho = true;
+      cv_.notify_all();
+    });
+    std::unique_lock<std::mutex> l(cerrojo_);
+    for (;;) {
+      cv_.wait(l, [&] { return hecho || !avisos_.empty(); });
+      if (!avisos_.empty()) {
+        std::pair<uint32_t, intptr_t> const aviso = avisos_.front();
+        avisos_.pop_front();
+        l.unlock();
+        visor_->Ejec_QuorvGPS_API(aviso.first, aviso.second);
+        l.lock();
+        continue;
+      }
+      if (hecho) break;
+    }
+    l.unlock();
+    cliente.join();
+    return {estado, estado == 0 ? quorv_test::ReadFileBytes(salida) : std::string()};
+  }
+  Respuesta Linea(std::string const& linea) { return Pide(15, 3, linea); }
+  bool Registrado(std::string const& parte) {
+    if (quorv_test::ReadFileBytes(log_).find(parte) != std::string::npos) return true;
+    std::lock_guard<std::mutex> l(cerrojo_);
+    for (std::string const& r : registro_) {
+      if (r.find(parte) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string carpeta_;
+  std::string xdg_antes_;
+  std::string socket_;
+  std::mutex cerrojo_;
+  std::condition_variable cv_;
+  std::deque<std::pair<uint32_t, intptr_t>> avisos_;
+  std::vector<std::string> registro_;
+  std::string log_;
+  TRegistra* anterior_ = nullptr;
+  std::unique_ptr<TRegistra> registro_comun_;
+};
+
+constexpr int kSinRespuesta = 3;
+
+TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
+  DString flota;
+  doc_->flota.Fleet_Text_Command("2", flota);
+  visor_->routing_carga = false;
+  struct Caso {
+    std::string linea;
+    int estado;
+    std::string respuesta;
+  };
+  std::vector<Caso> const casos = {
+      {"F|0", 0, "G|hello world!"},
+      {"F|9,x", 0, "G|Error: command unknown:9,x"},
+      {"F|1", 0, "G|Comanda NO Implementada!"},
+      {"F|2", 0, std::string("G|") + flota.c_str()},
+      {"F|4", 0, "G|0"},
+      {"F|6,2.17,41.39,12,Home", 0, "G|ok"},
+      {"F|4", 0, "G|1"},
+      {"F|7,home", 0, "G|ok"},
+      {"no bar here", kSinRespuesta, ""},
+      {"H|", kSinRespuesta, ""},
+      {"X|1", kSinRespuesta, ""},
+      {"Y|1", kSinRespuesta, ""},
+      {"Z|1", kSinRespuesta, ""},
+      {"FF|0", kSinRespuesta, ""},
+      {"a|", 0, "B|5"},
+      {"V|country=Andorra", 0, "B|14"},
+      {"W|country=Andorra", 0, "B|14"},
+      {"I|abc", 0, "B|14"},
+      {"I|106", 0, "A|"},
+      {"N|nobody", 0, "A|"},
+      {"O|2.0,41.5", 0, "B|14"},
+      {"S|2,41,a,b", 0, "B|14"},
+      // The request line: cut at 200 bytes, at the first line feed, at a NUL byte.
+      {"F|9," + std::string(296, 'x'), 0, "G|Error: command unknown:9," + std::string(196, 'x')},
+      {"F|0\nF|9", 0, "G|hello world!"},
+      {std::string("F|9,ab\0cd", 9), 0, "G|Error: command unknown:9,ab"},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(Hex(k.linea.substr(0, 24)));
+    Respuesta const r = Linea(k.linea);
+    EXPECT_EQ(r.estado, k.estado);
+    EXPECT_EQ(r.texto, k.respuesta);
+  }
+  EXPECT_TRUE(Registrado("Error in TX format"));
+  ASSERT_EQ(visor_->ordenes.size(), 1u);
+  EXPECT_EQ(visor_->ordenes[0].id, 106);
+  EXPECT_EQ(visor_->ordenes[0].elemento, nullptr);
+  EXPECT_EQ(visor_->ordenes[0].texto, "<null>");
+  EXPECT_EQ(Balizas().Numero(), 0);
+  EXPECT_EQ(plat::ApiTransport::Global().Waiting(), 0u);
+
+  // The NMEA letter waits for the ready flag, which code 2 sets without an answer.
+  std::string const rmc = "$GPRMC,120000,A,4130.000,N,00200.000,E,0.0,0.0,211226,,*";
+  char suma[8];
+  unsigned x = 0;
+  for (char c : rmc.substr(1, rmc.size() - 2)) x ^= static_cast<unsigned char>(c);
+  std::snprintf(suma, sizeof suma, "%02X", x);
+  std::string const sentencia = rmc + suma;
+  visor_->listo.store(false);
+  EXPECT_EQ(Linea("E|" + sentencia).texto, "B|13");
+  EXPECT_EQ(Pide(2, 0, "").estado, kSinRespuesta);
+  EXPECT_TRUE(visor_->listo.load());
+  EXPECT_EQ(Linea("E|" + sentencia).texto, "A|");
+  TDatosMovilMovingMap* m = doc_->flota.Get_Current_Mobile();
+  ASSERT_NE(m, nullptr);
+  TPuntoGrados g;
+  m->ultimo_fix.Position.Get_Grados(g);
+  EXPECT_NEAR(g.lat, 41.5, 1e-5);
+  EXPECT_NEAR(g.lon, 2.0, 1e-5);
+
+  // "R" answers first, then everything closes and the application is told to quit.
+  EXPECT_EQ(Linea("R|").texto, "A|");
+  EXPECT_EQ(salidas_, 1);
+}
+
+TEST_F(InterfazExternaThreads, NumericCodes) {
+  std::unique_ptr<TProyeccion> utm(new TProyeccion());
+  utm->Create(0);
+  utm->Set_Zone(('T' << 8) | 31);
+  visor_->idc.SetProjection(*utm);
+  visor_->idc.map_rect_set = true;
+  visor_->idc.map_rectangle = TRectIG{0, 0, 200, 200};
+  visor_->idc.UpdateMatrices();
+  struct Caso {
+    uint32_t codigo;
+    std::string texto;
+    int estado;
+    std::string respuesta;
+  };
+  std::vector<Caso> const casos = {
+      {14, "2.0,41.5,1000", 0, "A|"},
+      {14, "2.0,41.5", 0, "B|14"},
+      {14, "2.0,95,1000", 0, "B|14"},
+      {17, "2,41,a,b", 0, "B|14"},
+      {8, "106", 0, "A|"},
+      {8, "x", 0, "B|14"},
+      {12, "Casa,The house,2.1,41.2,10", 0, "A|"},
+      {18, "x|Hello|Caption|0|0", 0, "A|"},
+      {13, "CASA", 0, "A|"},
+      {99, "", kSinRespuesta, ""},
+      {16, "Casa,2,41,0", kSinRespuesta, ""},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(std::to_string(k.codigo) + " " + k.texto);
+    Respuesta const r = Pide(k.codigo, 0, k.texto);
+    EXPECT_EQ(r.estado, k.estado);
+    EXPECT_EQ(r.texto, k.respuesta);
+    if (k.codigo == 14 && k.texto == "2.0,41.5,1000") {
+      visor_->idc.UpdateMatrices();
+      TPuntoCoord centro;
+      float escala = 0;
+      ASSERT_TRUE(visor_->idc.GetCenterAndScale(centro, escala));
+      (void)escala;
+      TPuntoGrados g;
+      centro.Get_Grados(g);
+      EXPECT_NEAR(g.lon, 2.0, 1e-5);
+      EXPECT_NEAR(g.lat, 41.5, 1e-5);
+      // The view's closest zoom holds 1000 back; a scale within its range is taken as given.
+      EXPECT_LE(visor_->idc.zoom_scale, 1000.0f);
+      EXPECT_EQ(Pide(14, 0, "2.0,41.5,0.5").texto, "A|");
+      EXPECT_FLOAT_EQ(visor_->idc.zoom_scale, 0.5f);
+    }
+    if (k.codigo == 12) {
+      EXPECT_EQ(Balizas().Numero(), 1);
+    }
+    if (k.codigo == 13) {
+      EXPECT_EQ(Balizas().Numero(), 0);
+    }
+  }
+  ASSERT_EQ(visor_->ordenes.size(), 1u);
+  EXPECT_EQ(visor_->ordenes[0].id, 106);
+  EXPECT_EQ(visor_->ordenes[0].texto, "106");
+  EXPECT_EQ(visor_->ordenes[0].milisegundos, -1);
+  ASSERT_FALSE(app_.cajas.empty());
+  EXPECT_EQ(app_.cajas.back().texto, "Hello");
+}
+
+TEST_F(InterfazExternaThreads, SettingsWrittenByKindOnly) {
+  struct Caso {
+    std::string texto;
+    bool escrito;
+    char const* seccion;
+    char const* clave;
+    char const* valor;
+  };
+  std::vector<Caso> const casos = {
+      {"Mapa,Show_All_Maps,0", true, "Mapa", "Show_All_Maps", "0"},
+      {"Vistas,Brightness,50", true, "Vistas", "Brightness", "50"},
+      {"Balizas,Default_Wpt_Name,Casa", true, "Balizas", "Default_Wpt_Name", "Casa"},
+      {"General,opengl_dll,x", false, "General", "opengl_dll", nullptr},
+      {"Directorios,POIs,x", false, "Directorios", "POIs", nullptr},
+      {"Tracks,Default_Polar,x", false, "Tracks", "Default_Polar", nullptr},
+      {"Tracks,IGC_Signature_Salt,x", false, "Tracks", "IGC_Signature_Salt", nullptr},
+      {"GPRS,GPRS_Sending_Port,81", false, "GPRS", "GPRS_Sending_Port", nullptr},
+      {"General,Data_Server,x", false, "General", "Data_Server", nullptr},
+      {"Mapa,No_Such_Key,1", false, "Mapa", "No_Such_Key", nullptr},
+      {"Mapa,Show_All_Maps", false, "Mapa", "Show_All_Maps", nullptr},
+  };
+  TConfig& c = TConfig::Global();
+  for (bool letra : {false, true}) {
+    for (Caso const& k : casos) {
+      SCOPED_TRACE(k.texto + (letra ? " as c" : " as 26"));
+      ASSERT_TRUE(c.Flush());
+      std::string const ini = plat::SystemName(c.Nombre().c_str());
+      std::string const antes = quorv_test::ReadFileBytes(ini);
+      Respuesta const r = letra ? Linea("c|" + k.texto) : Pide(26, 0, k.texto);
+      EXPECT_EQ(r.texto, k.escrito ? "A|" : "B|14");
+      ASSERT_TRUE(c.Flush());
+      std::string const despues = quorv_test::ReadFileBytes(ini);
+      if (k.escrito) {
+        DString valor;
+        ASSERT_TRUE(c.GetValorStr(k.seccion, k.clave, valor));
+        EXPECT_STREQ(valor.c_str(), k.valor);
+        EXPECT_NE(despues.find(std::string(k.clave) + "=" + k.valor), std::string::npos);
+      } else {
+        EXPECT_EQ(despues, antes);
+        if (std::string(k.texto).find(',', std::string(k.texto).find(',') + 1) != std::string::npos) {
+          EXPECT_TRUE(Registrado(std::string("[") + k.seccion + "] " + k.clave));
+        }
+      }
+    }
+  }
+  // The refused value never reaches the log.
+  std::string const log = quorv_test::ReadFileBytes(log_);
+  EXPECT_NE(log.find("opengl_dll"), std::string::npos);
+  EXPECT_EQ(log.find(",x"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" x"), std::string::npos) << log;
+}
+
+TEST_F(InterfazExternaThreads, FileModeAndBadFrames) {
+  std::string const linea = "F|0";
+  Respuesta r = Pide(15, 0, "", &linea);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.texto, "G|hello world!");
+  EXPECT_EQ(quorv_test::ReadFileBytes(carpeta_ + "/PACKETRX.DAT"), "G|hello world!");
+  // Without the request file the request ends unanswered.
+  std::remove((carpeta_ + "/PACKETTX.DAT").c_str());
+  EXPECT_EQ(Pide(15, 1, "").estado, kSinRespuesta);
+
+  // A frame announcing more than 1024 bytes, one cut short, and silence: closed without an answer.
+  auto conecta = [&] {
+    int const s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un d{};
+    d.sun_family = AF_UNIX;
+    std::snprintf(d.sun_path, sizeof d.sun_path, "%s", socket_.c_str());
+    EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&d), sizeof d), 0);
+    timeval t{5, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    return s;
+  };
+  uint8_t const largo[12] = {15, 0, 0, 0, 3, 0, 0, 0, 1, 4, 0, 0};
+  uint8_t const corto[7] = {15, 0, 0, 0, 3, 0, 0};
+  for (int caso = 0; caso < 3; ++caso) {
+    SCOPED_TRACE(caso);
+    int const s = conecta();
+    if (caso == 0) {
+      ASSERT_EQ(send(s, largo, sizeof largo, 0), static_cast<ssize_t>(sizeof largo));
+    }
+    if (caso == 1) {
+      ASSERT_EQ(send(s, corto, sizeof corto, 0), static_cast<ssize_t>(sizeof corto));
+    }
+    char b = 0;
+    EXPECT_EQ(recv(s, &b, 1, 0), 0);
+    close(s);
+  }
+  EXPECT_TRUE(Registrado("longer than 1024"));
+  EXPECT_TRUE(Registrado("cut short or not sent in time"));
+  EXPECT_EQ(plat::ApiTransport::Global().Waiting(), 0u);
+  // An entry number nobody holds is ignored.
+  visor_->Ejec_QuorvGPS_API(15, 987654);
+}
+
+TEST_F(InterfazExternaThreads, OtherUsersNeverReachTheEngine) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
+  auto como_otro = [&](bool espera_conexion) {
+    pid_t const hijo = fork();
+    if (hijo == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+      int const s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un d{};
+      d.sun_family = AF_UNIX;
+      std::snprintf(d.sun_path, sizeof d.sun_path, "%s", socket_.c_str());
+      bool const conecto = connect(s, reinterpret_cast<sockaddr*>(&d), sizeof d) == 0;
+      if (conecto != espera_conexion) _exit(11);
+      if (!conecto) _exit(0);
+      uint8_t const trama[15] = {15, 0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 'F', '|', '0'};
+      ssize_t const w = send(s, trama, sizeof trama, MSG_NOSIGNAL);
+      (void)w;
+      timeval t{5, 0};
+      setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+      char b = 0;
+      ssize_t const r = recv(s, &b, 1, 0);
+      _exit(r == 0 || (r < 0 && errno == ECONNRESET) ? 0 : 12);
+    }
+    int estado = -1;
+    EXPECT_EQ(waitpid(hijo, &estado, 0), hijo);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  };
+  EXPECT_EQ(como_otro(false), 0);
+  // With the folder and the socket opened up, the peer check still refuses.
+  ASSERT_EQ(chmod(carpeta_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
+  EXPECT_EQ(como_otro(true), 0);
+  EXPECT_TRUE(Registrado("another user refused"));
+  EXPECT_EQ(plat::ApiTransport::Global().Waiting(), 0u);
+  std::lock_guard<std::mutex> l(cerrojo_);
+  EXPECT_TRUE(avisos_.empty());
 }
 
 }  // namespace
