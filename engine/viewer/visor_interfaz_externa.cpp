@@ -20,6 +20,7 @@
 #include "engine/viewer/api_quorv.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/file_system.h"
+#include "platform/window_surface.h"
 
 namespace {
 
@@ -33,6 +34,21 @@ constexpr int32_t kEstadoGPSFix = 5;
 void Log(std::string const& texto) { RegistraComun(texto.c_str(), true); }
 
 }  // namespace
+
+bool TVisor_QuorvGPSPocket::API_Listen(DString* error) {
+  HWND const ventana = hWnd;
+  std::string texto;
+  bool const bien = plat::ApiTransport::Global().Start(
+      [ventana](uint32_t codigo, intptr_t numero) {
+        // A request the window never sees (the window went) is dropped with the transport.
+        plat::PostMessageW(ventana, plat::kApiWindowMessage, codigo, numero);
+      },
+      [](std::string const& linea) { Log(linea); }, &texto);
+  if (!bien && error != nullptr) *error = texto.c_str();
+  return bien;
+}
+
+void TVisor_QuorvGPSPocket::API_Stop_Listening() { plat::ApiTransport::Global().Stop(); }
 
 DString TVisor_QuorvGPSPocket::API_Exchange_File(char const* nombre) {
   DString ruta = plat::RuntimeFolder().c_str();

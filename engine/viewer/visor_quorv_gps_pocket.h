@@ -290,6 +290,11 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void API_NMEA(char const* sentencia);
   // Everything closed and the application told to quit.
   void API_Quit();
+  // Starts the transport: every request that arrives is posted to the viewer's window as message
+  // 17698, whose handler calls Ejec_QuorvGPS_API; the transport's refusals go to the common log.
+  // False with the reason in `error`.
+  bool API_Listen(DString* error);
+  static void API_Stop_Listening();
   // The queue pair last opened (0: none).
   uint32_t cola_api = 0;
   // Set by Execute_API_Request when it refused the request before its action ran.

@@ -689,4 +689,47 @@ TEST_F(InterfazExternaThreads, OtherUsersNeverReachTheEngine) {
   EXPECT_TRUE(avisos_.empty());
 }
 
+// The sentences gpsbabel writes for a track, handed over one by one as code 3, move the own mobile
+// through the moving-map step in their order.
+TEST_F(InterfazExternaThreads, HandedOverNmeaMovesTheOwnMobile) {
+  ASSERT_TRUE(quorv_test::HavePeer("gpsbabel"));
+  struct Punto {
+    double lat;
+    double lon;
+  };
+  std::vector<Punto> const puntos = {{42.5000, 1.5000}, {42.5010, 1.5012}, {42.5021, 1.5025}, {42.5033, 1.5040}};
+  std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                    "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>t</name><trkseg>\n";
+  for (size_t i = 0; i < puntos.size(); ++i) {
+    char linea[160];
+    std::snprintf(linea, sizeof linea, "<trkpt lat=\"%.4f\" lon=\"%.4f\"><ele>1000</ele><time>2026-12-21T12:00:%02zuZ</time><fix>3d</fix><sat>8</sat></trkpt>\n",
+                  puntos[i].lat, puntos[i].lon, i * 5);
+    gpx += linea;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  std::string const entrada = quorv_test::TempDir() + "/api_pista.gpx";
+  std::string const salida = quorv_test::TempDir() + "/api_pista.nmea";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(entrada, gpx));
+  ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + entrada + "' -o nmea -F '" + salida + "'"), 0);
+  std::istringstream lector(quorv_test::ReadFileBytes(salida));
+  std::string sentencia;
+  size_t rmc = 0;
+  while (std::getline(lector, sentencia)) {
+    while (!sentencia.empty() && (sentencia.back() == '\r' || sentencia.back() == '\n')) sentencia.pop_back();
+    if (sentencia.empty()) continue;
+    SCOPED_TRACE(sentencia);
+    EXPECT_EQ(Pide(3, 0, sentencia).texto, "A|");
+    if (sentencia.rfind("$GPRMC", 0) != 0) continue;
+    ASSERT_LT(rmc, puntos.size());
+    TDatosMovilMovingMap* m = doc_->flota.Get_Current_Mobile();
+    ASSERT_NE(m, nullptr);
+    TPuntoGrados g;
+    m->ultimo_fix.Position.Get_Grados(g);
+    EXPECT_NEAR(g.lat, puntos[rmc].lat, 2e-5);
+    EXPECT_NEAR(g.lon, puntos[rmc].lon, 2e-5);
+    ++rmc;
+  }
+  EXPECT_EQ(rmc, puntos.size());
+}
+
 }  // namespace
