@@ -32,6 +32,7 @@
 #include "engine/geo/proyeccion.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
 #include "engine/viewer/api_quorv.h"
 #include "platform/api_socket.h"
 #include "platform/file_system.h"
@@ -730,6 +731,32 @@ TEST_F(InterfazExternaThreads, HandedOverNmeaMovesTheOwnMobile) {
     ++rmc;
   }
   EXPECT_EQ(rmc, puntos.size());
+}
+
+// Code 6 and letter "D" open a file; 28 has the current mobile follow a route the document holds.
+TEST_F(InterfazExternaThreads, OpensFilesAndFollowsRoutes) {
+  std::string const gpx = quorv_test::TempDir() + "/api_puntos.gpx";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+           "<wpt lat=\"42.5\" lon=\"1.5\"><name>Uno</name></wpt></gpx>\n"));
+  std::string const interno = plat::InternalName(gpx.c_str());
+  EXPECT_EQ(Pide(6, 0, interno).texto, "A|");
+  EXPECT_TRUE(app_.cajas.empty());
+  // The file's waypoints are loaded.
+  EXPECT_GE(Balizas().Find_Waypoint_Name("Uno"), 0);
+  // A file that is not there still answers done: the opening ran and told its failure.
+  EXPECT_EQ(Pide(6, 0, interno + ".missing").texto, "A|");
+
+  auto* r = new TRuta(&doc_->rutas);
+  r->nom = "Ruta1";
+  r->Add_Waypoint_At(TPuntoCoord(), "W1");
+  r->Add_Waypoint_At(TPuntoCoord(), "W2");
+  doc_->rutas.Insert_Child(r, -1);
+  EXPECT_EQ(Pide(28, 0, "Ruta1").texto, "A|");
+  TDatosMovilMovingMap* m = doc_->flota.Get_Current_Mobile();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->ruta, r);
+  EXPECT_EQ(Linea("f|No such route").texto, "A|");
 }
 
 }  // namespace
