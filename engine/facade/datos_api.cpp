@@ -31,32 +31,90 @@ bool Delete_By_Name(TBalizas& balizas, char const* nombre) {
 }
 
 // Degrees in WGS 84 as a point of the current datum; false for degrees out of range.
-bool Position_From_Degrees(double longitud, double latitud, float altitud, TPuntoCoord& punto) {
+bool Position_From_Degrees(double longitud, double latitud, float altitud, int32_t datum, TPuntoCoord& punto) {
   TPuntoGrados grados;
   if (!API_Degrees(longitud, latitud, grados)) return false;
   grados.altitud = altitud;
   punto.Set_Grados(grados);
-  int const datum = TConfig::Global().Datum;
   if (datum != 0) punto.Change_Datum(0, datum);
   return true;
 }
 
 }  // namespace
 
-bool TDatos_QuorvGPS::API_Add_Waypoint(double longitud, double latitud, float altitud, char const* nombre,
-                                       char const* descripcion, char const* simbolo) {
+bool API_Add_Waypoint_To(TBalizas& balizas, int32_t datum, double longitud, double latitud, float altitud,
+                         char const* nombre, char const* descripcion, char const* simbolo) {
   TPuntoCoord punto;
-  if (!Position_From_Degrees(longitud, latitud, altitud, punto)) return false;
+  if (!Position_From_Degrees(longitud, latitud, altitud, datum, punto)) return false;
   auto* baliza = new TBaliza(nullptr);
   baliza->posicion = punto;
   baliza->nom = nombre;
   baliza->descripcion = descripcion != nullptr ? descripcion : "";
   if (simbolo != nullptr) baliza->simbolo = simbolo;
-  if (Get_User_Waypoints().Insert_Waypoint(baliza, -1, true) < 0) {
+  if (balizas.Insert_Waypoint(baliza, -1, true) < 0) {
     delete baliza;
     return false;
   }
   return true;
+}
+
+bool API_Waypoint_Command(TBalizas& balizas, int32_t datum, char const* comando, DString& respuesta) {
+  if (comando == nullptr) comando = "";
+  std::string const todo = comando;
+  size_t const coma = todo.find(',');
+  std::string const cabeza = todo.substr(0, coma);
+  std::string const resto = coma == std::string::npos ? std::string() : todo.substr(coma + 1);
+  if (cabeza == "4") {
+    int32_t n = 0;
+    for (int32_t i = 0; i < balizas.Numero(); ++i) n += balizas.Existe(i) ? 1 : 0;
+    respuesta.Dsprintf("%d", n);
+    return true;
+  }
+  if (cabeza == "5") {
+    int32_t indice = -1;
+    if (!API_Integer(resto.c_str(), indice) || indice < 0 || indice >= balizas.Numero() || !balizas.Existe(indice)) {
+      respuesta = "Error:Out of Range";
+      return true;
+    }
+    TBaliza const& b = balizas.Waypoint(indice);
+    TPuntoGrados g;
+    b.posicion.Get_Grados(g);
+    char numeros[96];
+    std::snprintf(numeros, sizeof numeros, "%.8f,%.8f,%.1f,", g.lon, g.lat, static_cast<double>(b.posicion.altitud));
+    respuesta = numeros;
+    respuesta += b.nom.c_str();
+    respuesta += ',';
+    respuesta += b.descripcion.c_str();
+    respuesta += ',';
+    respuesta += b.simbolo.c_str();
+    return true;
+  }
+  if (cabeza == "6") {
+    std::vector<std::string> const w = API_Words(comando, ',');
+    double lon = 0.0;
+    double lat = 0.0;
+    double alt = 0.0;
+    if (w.size() < 5 || !API_Number(w[1], lon) || !API_Number(w[2], lat) || !API_Number(w[3], alt) ||
+        !API_Add_Waypoint_To(balizas, datum, lon, lat, static_cast<float>(alt), w[4].c_str(),
+                             w.size() > 5 ? w[5].c_str() : nullptr, w.size() > 6 ? w[6].c_str() : nullptr)) {
+      respuesta = "Error:Wrong Parameters";
+      return true;
+    }
+    respuesta = "ok";
+    return true;
+  }
+  if (cabeza == "7") {
+    Delete_By_Name(balizas, resto.c_str());
+    respuesta = "ok";
+    return true;
+  }
+  return false;
+}
+
+bool TDatos_QuorvGPS::API_Add_Waypoint(double longitud, double latitud, float altitud, char const* nombre,
+                                       char const* descripcion, char const* simbolo) {
+  return API_Add_Waypoint_To(Get_User_Waypoints(), TConfig::Global().Datum, longitud, latitud, altitud, nombre,
+                             descripcion, simbolo);
 }
 
 void TDatos_QuorvGPS::API_Request(int32_t codigo, char const* parametros) {
@@ -87,7 +145,7 @@ void TDatos_QuorvGPS::API_Request(int32_t codigo, char const* parametros) {
       TBalizas& balizas = Get_User_Waypoints();
       int32_t const i = Find_By_Name(balizas, w[0].c_str());
       TPuntoCoord punto;
-      if (i < 0 || !Position_From_Degrees(lon, lat, static_cast<float>(alt), punto)) return;
+      if (i < 0 || !Position_From_Degrees(lon, lat, static_cast<float>(alt), TConfig::Global().Datum, punto)) return;
       balizas.Waypoint(i).posicion = punto;
       Update_View(0, 0);
       return;
@@ -111,52 +169,12 @@ void TDatos_QuorvGPS::API_Text_Command(char const* comando, DString& respuesta) 
   respuesta = "";
   if (comando == nullptr) comando = "";
   std::string const todo = comando;
-  size_t const coma = todo.find(',');
-  std::string const cabeza = todo.substr(0, coma);
-  std::string const resto = coma == std::string::npos ? std::string() : todo.substr(coma + 1);
+  std::string const cabeza = todo.substr(0, todo.find(','));
   if (cabeza == "0") {
     respuesta = "hello world!";
   } else if (cabeza == "2" || cabeza == "3" || cabeza == "8") {
     flota.Fleet_Text_Command(comando, respuesta);
-  } else if (cabeza == "4") {
-    TBalizas& balizas = Get_User_Waypoints();
-    int32_t n = 0;
-    for (int32_t i = 0; i < balizas.Numero(); ++i) n += balizas.Existe(i) ? 1 : 0;
-    respuesta.Dsprintf("%d", n);
-  } else if (cabeza == "5") {
-    TBalizas& balizas = Get_User_Waypoints();
-    int32_t indice = -1;
-    if (!API_Integer(resto.c_str(), indice) || indice < 0 || indice >= balizas.Numero() || !balizas.Existe(indice)) {
-      respuesta = "Error:Out of Range";
-      return;
-    }
-    TBaliza const& b = balizas.Waypoint(indice);
-    TPuntoGrados g;
-    b.posicion.Get_Grados(g);
-    char numeros[96];
-    std::snprintf(numeros, sizeof numeros, "%.8f,%.8f,%.1f,", g.lon, g.lat, static_cast<double>(b.posicion.altitud));
-    respuesta = numeros;
-    respuesta += b.nom.c_str();
-    respuesta += ',';
-    respuesta += b.descripcion.c_str();
-    respuesta += ',';
-    respuesta += b.simbolo.c_str();
-  } else if (cabeza == "6") {
-    std::vector<std::string> const w = API_Words(comando, ',');
-    double lon = 0.0;
-    double lat = 0.0;
-    double alt = 0.0;
-    if (w.size() < 5 || !API_Number(w[1], lon) || !API_Number(w[2], lat) || !API_Number(w[3], alt) ||
-        !API_Add_Waypoint(lon, lat, static_cast<float>(alt), w[4].c_str(), w.size() > 5 ? w[5].c_str() : nullptr,
-                          w.size() > 6 ? w[6].c_str() : nullptr)) {
-      respuesta = "Error:Wrong Parameters";
-      return;
-    }
-    respuesta = "ok";
-  } else if (cabeza == "7") {
-    Delete_By_Name(Get_User_Waypoints(), resto.c_str());
-    respuesta = "ok";
-  } else {
+  } else if (!API_Waypoint_Command(Get_User_Waypoints(), TConfig::Global().Datum, comando, respuesta)) {
     respuesta = "Error:Wrong command";
   }
 }

@@ -5,12 +5,14 @@
 #define QUORV_ENGINE_VIEWER_API_QUORV_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
 
+class TBalizas;
 class TPuntoGrados;
 
 // The longest request line read; longer lines are cut.
@@ -33,5 +35,14 @@ QUORV_API bool API_Integer(char const* palabra, int32_t& valor);
 // value of 360 or more in magnitude; a longitude between 180 and 360 in magnitude names a real
 // meridian and is folded into -180..180.
 QUORV_API bool API_Degrees(double longitud, double latitud, TPuntoGrados& grados);
+
+// ---- The waypoint commands (engine/facade/datos_api.cpp) ----
+
+// Appends a waypoint from degrees in WGS 84, converted into `datum`, marking the list modified; false,
+// nothing added, for degrees out of range or a list that refuses edits.
+QUORV_API bool API_Add_Waypoint_To(TBalizas& balizas, int32_t datum, double longitud, double latitud, float altitud,
+                                   char const* nombre, char const* descripcion, char const* simbolo);
+// The text commands "4" to "7" on the list; false (answer untouched) for any other head.
+QUORV_API bool API_Waypoint_Command(TBalizas& balizas, int32_t datum, char const* comando, DString& respuesta);
 
 #endif  // QUORV_ENGINE_VIEWER_API_QUORV_H

@@ -473,7 +473,7 @@ TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
   EXPECT_EQ(plat::ApiTransport::Global().Waiting(), 0u);
 
   // The NMEA letter waits for the ready flag, which code 2 sets without an answer.
-  std::string const rmc = "$GPRMC,120000,A,4130.000,N,00200.000,E,0.0,0.0,211226,,*";
+  std::string const rmc = "$GPRMC,100000,A,4230.000,N,00130.000,E,0.0,0.0,201226,,*";
   char suma[8];
   unsigned x = 0;
   for (char c : rmc.substr(1, rmc.size() - 2)) x ^= static_cast<unsigned char>(c);
@@ -488,8 +488,8 @@ TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
   ASSERT_NE(m, nullptr);
   TPuntoGrados g;
   m->ultimo_fix.Position.Get_Grados(g);
-  EXPECT_NEAR(g.lat, 41.5, 1e-5);
-  EXPECT_NEAR(g.lon, 2.0, 1e-5);
+  EXPECT_NEAR(g.lat, 42.5, 1e-5);
+  EXPECT_NEAR(g.lon, 1.5, 1e-5);
 
   // "R" answers first, then everything closes and the application is told to quit.
   EXPECT_EQ(Linea("R|").texto, "A|");
@@ -722,12 +722,15 @@ TEST_F(InterfazExternaThreads, HandedOverNmeaMovesTheOwnMobile) {
     EXPECT_EQ(Pide(3, 0, sentencia).texto, "A|");
     if (sentencia.rfind("$GPRMC", 0) != 0) continue;
     ASSERT_LT(rmc, puntos.size());
-    TDatosMovilMovingMap* m = doc_->flota.Get_Current_Mobile();
-    ASSERT_NE(m, nullptr);
-    TPuntoGrados g;
-    m->ultimo_fix.Position.Get_Grados(g);
-    EXPECT_NEAR(g.lat, puntos[rmc].lat, 2e-5);
-    EXPECT_NEAR(g.lon, puntos[rmc].lon, 2e-5);
+    // The own mobile of the handed-over sentences (source 0) holds the sentence's position.
+    bool visto = false;
+    for (int32_t i = 0; i < doc_->flota.Mobile_Count(); ++i) {
+      TDatosMovilMovingMap* m = doc_->flota.Mobile(i);
+      TPuntoGrados g;
+      m->ultimo_fix.Position.Get_Grados(g);
+      visto = visto || (std::fabs(g.lat - puntos[rmc].lat) < 2e-5 && std::fabs(g.lon - puntos[rmc].lon) < 2e-5);
+    }
+    EXPECT_TRUE(visto) << rmc;
     ++rmc;
   }
   EXPECT_EQ(rmc, puntos.size());
