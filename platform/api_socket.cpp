@@ -256,10 +256,11 @@ void ApiTransport::Close(int conexion) {
   if (conexion >= 0) close(conexion);
 }
 
-void ApiTransport::Read_Frame(int conexion) {
-  auto falla = [&](char const* texto) {
+intptr_t ApiTransport::Read_Frame(int conexion) {
+  auto falla = [&](char const* texto) -> intptr_t {
     if (registro_) registro_(texto);
     close(conexion);
+    return 0;
   };
   // The whole frame must arrive within the one time-out: a client that trickles bytes holds the
   // listener no longer than a silent one.
@@ -277,7 +278,7 @@ void ApiTransport::Read_Frame(int conexion) {
     return falla("API frame text cut short or not sent in time");
   }
   peticion.conexion = conexion;
-  Add(std::move(peticion));
+  return Add(std::move(peticion));
 }
 
 }  // namespace plat

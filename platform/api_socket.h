@@ -129,9 +129,9 @@ class PLATFORM_API ApiTransport {
   static bool Send_File_Ready(int conexion);
   static void Close(int conexion);
 
-  // Reads one frame from a connection of this user (the listener's reader): kept and notified, or
-  // the connection closed and the reason logged.
-  void Read_Frame(int conexion);
+  // Reads one frame from a connection of this user (the listener's reader): kept and notified (its
+  // number answered), or the connection closed and the reason logged (0 answered).
+  intptr_t Read_Frame(int conexion);
 
  private:
   ApiTransport() = default;
