@@ -14,6 +14,7 @@ int IDC::num_brushes = 0;
 int IDC::charset_idc = 1;
 int IDC::opengl_mode = 2;
 int IDC::current_font_height = 16;
+int IDC::polygon_switch = IDC::kPoligonosRellenos;
 TColorIG IDC::default_colors[IDC::kColoresDefecto];
 
 namespace {

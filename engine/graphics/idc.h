@@ -463,6 +463,10 @@ class QUORV_API IDC {
   static int opengl_mode;
   // Set by every SetFont.
   static int current_font_height;
+  // 1 polygons filled; 2 polygons drawn as their outlines (the drawing speed test compares the two).
+  static constexpr int kPoligonosRellenos = 1;
+  static constexpr int kPoligonosContorno = 2;
+  static int polygon_switch;
   // Failed copies of Repon_Imagen; the log hears of the first 99.
   static int copy_failures;
   static constexpr int kColoresDefecto = 128;

@@ -261,6 +261,11 @@ void Contorno(TRasterizerZKV16& r, TPointIG const* pts, int n) {
 
 int IDC::Polygon(TPointIG const* pts, int n, bool antialias) {
   if (pts == nullptr || n < 1) return 0;
+  if (polygon_switch == kPoligonosContorno) {
+    Polyline(pts, n, nullptr, 1, false);
+    if (n > 2) Line(pts[n - 1], pts[0]);
+    return 1;
+  }
   if (OpenGLActivo()) {
     if (vector3D const* v = Puntos3D(pts, n)) driver->DrawPolygon3D(v, n, 0);
     return 1;
@@ -278,7 +283,15 @@ int IDC::Polygon(TPointIG const* pts, int n, bool antialias) {
 }
 
 void IDC::PolyPolygon(TPointIG const* pts, int const* counts, int rings) {
-  if (OpenGLActivo() || pts == nullptr || counts == nullptr) return;
+  if (pts == nullptr || counts == nullptr) return;
+  if (polygon_switch == kPoligonosContorno) {
+    for (int i = 0; i < rings && counts[i] >= 0; ++i) {
+      Polygon(pts, counts[i], false);
+      pts += counts[i];
+    }
+    return;
+  }
+  if (OpenGLActivo()) return;
   if (rasterizer != nullptr) {
     rasterizer->PolyPolygon(pts, counts, rings, rasterizer->fill_value, 255);
     return;

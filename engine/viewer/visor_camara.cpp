@@ -251,3 +251,5 @@ bool TVisor_QuorvGPS_Comun::Open_Catalogue_Map_At(TPuntoCoord const& punto, floa
   (void)conservar;
   return true;
 }
+
+void TVisor_QuorvGPS_Comun::Place_View_On_Mobile() {}

@@ -38,6 +38,7 @@ class TTrackRutaBase;
 class TMonitorProc;
 class TThreadDetallado;
 class TThreadRouting;
+class TVectorComandas;
 struct TRouteRequest;
 
 // The part of the map viewer shared by every build: the drawing context it paints through and the
@@ -88,6 +89,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // previous repetition (0 for a single press). True when the id is known here; false lets the caller
   // try its own handling; most known ids answer true even when nothing could be done.
   virtual bool Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro, int32_t milisegundos);
+  // The context menu of a long press on the map or on an element (null: the map): emptied, then the
+  // general entries unless flag 2 asks for the element's own only, then the element's own entries.
+  // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
+  virtual bool Get_Popup_Menu(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TElementoGPS* elemento);
   virtual bool Reserved_13() { return false; }
   // Removes the element from the loaded data; true when it was removed. The common deletion comes
   // with the closing of loaded data; until then nothing is removed here.
@@ -117,7 +122,7 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   }
   virtual void Reserved_23() {}
   virtual bool Reserved_24() { return false; }
-  // Continuous redraw on; whether the build has it.
+  // Switches continuous redraw (CPU 100 mode) on for the animations; the device viewer keeps the mode.
   virtual bool Start_CPU100_Mode() { return false; }
   virtual void Set_MovingMap(int32_t modo) { (void)modo; }
   virtual bool Reserved_27() { return false; }
@@ -150,6 +155,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Is_CPU100_Mode() = 0;
   // The parent window of the viewer's dialogs.
   virtual HWND Get_Parent_Window() = 0;
+  // The object under a screen point: `id` comes in holding the caller's previous sub-object and goes
+  // out with the new one; `excluir` leaves waypoints, mobiles and route points out. Null for none.
+  // The common viewer picks nothing: it only forgets the focused object's point.
+  virtual TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir);
   virtual void Reserved_44() {}
   // Called before some element commands.
   virtual void Reserved_45() {}
@@ -162,6 +171,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Notify_Data_Modified(TElementoGPS* elemento) { (void)elemento; }
   // The application brings its menu ticks up to date.
   virtual void Update_Checks() = 0;
+  // Draws one frame into the viewer's own context; `para_aplicacion`: the frame is drawn for the
+  // application's buffer while the user interacts. The device viewer draws; the common viewer has no
+  // context of its own to draw into.
+  virtual void Paint(bool para_aplicacion) { (void)para_aplicacion; }
   // Whether the program's window is in front.
   virtual bool Is_Active_Window() { return true; }
   // Called with two arguments when the view projection is switched.
@@ -506,6 +519,20 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The view's projection again, the capture restored (with `restaurar`), refreshed; fitted to the
   // data when nothing was restored.
   void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
+  // ---- Camera following (visor_camara.cpp) ----
+  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
+  // while there is a current mobile and the 3D transitioner does not drive the view.
+  void Place_View_On_Mobile();
+
+  // ---- Animation and terrain (visor_animacion.cpp) ----
+  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
+  void Adjust_3D_Height_Range();
+  // The radar and point-of-interest warning step of a frame: the next points ahead along the
+  // followed route.
+  void Update_Route_Points_Ahead();
+  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
+  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -518,9 +545,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   VectorP<TVolGPS> tracks_creados{0, 10, true};
   // The default job file, in which the loaded files are remembered.
   TStringNomFitx fichero_trabajo;
-  uint32_t fin_ultimo_pintado = 0;
-  uint32_t duracion_ultimo_pintado = 0;
-  uint32_t ultimo_repintado_celda = 0;
+  // Also written by the raster loader threads (the cell repaint), hence atomic.
+  std::atomic<uint32_t> fin_ultimo_pintado{0};
+  std::atomic<uint32_t> duracion_ultimo_pintado{0};
+  std::atomic<uint32_t> ultimo_repintado_celda{0};
   bool pintado = false;
   TTransicionador3D transicionador;
   // Not owned: the object under focus, the element that positions the view and the element that
@@ -593,4 +621,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // ---- The view after data changed (visor_vista.cpp) ----
   // While set, Refresh_View does nothing.
   bool refresco_suspendido = false;
+  // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
+  // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
+  // route editing, -1 - leg.
+  int32_t indice_punto_seleccionado = -1;
+  // How long the last pick took, in seconds.
+  double duracion_pick = 0.0;
 };

@@ -208,8 +208,6 @@ TVisor_QuorvGPSPocket::~TVisor_QuorvGPSPocket() {
   thread_routing.reset();
 }
 
-void TVisor_QuorvGPSPocket::Cell_Repaint_Callback(void* /*visor*/) {}
-
 TElementoGPS* TVisor_QuorvGPSPocket::Abre_Para_Documento(void* visor, char const* nombre) {
   return static_cast<TVisor_QuorvGPSPocket*>(visor)->Open_For_Document(nombre);
 }
@@ -284,7 +282,6 @@ bool TVisor_QuorvGPSPocket::On_Window_Message(uint32_t mensaje, WPARAM /*w_param
   return true;
 }
 
-void TVisor_QuorvGPSPocket::Request_Repaint(TRepaintOptions const* opciones) { idc.Repaint(opciones); }
 
 void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   hWnd = ventana;

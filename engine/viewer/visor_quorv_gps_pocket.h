@@ -13,6 +13,7 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_dirodu_rud.h"
 #include "engine/graphics/imagen_ig.h"
+#include "engine/navigation/speed_limit_gauge.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
@@ -82,8 +83,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Bind_Document(TDatos_QuorvGPS* documento);
   // Stores the window and attaches it to the drawing context.
   void Set_Window(HWND ventana);
-  // Asks the embedded context to repaint (default options: the window is invalidated).
-  void Request_Repaint(TRepaintOptions const* opciones = nullptr);
   // Ends the start thread (waiting for it however long it takes) before the document goes. After it
   // the viewer serves no opening asked from another thread.
   void Shutdown();
@@ -173,6 +172,57 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // The document's file opener: opens the file in the calling thread.
   static TElementoGPS* Abre_Para_Documento(void* visor, char const* nombre);
 
+  // ---- Picking (visor_picking.cpp) ----
+  static constexpr double kDistanciaPick = 10.0;
+  static constexpr double kDistanciaMarco = 4.0;
+  // Tracks with this many points or more are not searched for segments.
+  static constexpr int32_t kMaxPuntosSegmentos = 10000;
+  TElementoGPS* Pick_At_Point(TPointIG const& punto, int64_t& id, bool excluir) override;
+  // The nearest drawn point of the visible tracks to the reference (|dx| + |dy|), and when none lies
+  // within 10 px, the nearest joined segment; the distance (-1 none), the track's and point's indices.
+  double Pick_Track_Point(TPointIG const& punto, TPuntoCoord const& posicion, int32_t& indice_track,
+                          int32_t& indice_punto);
+
+  // ---- Painting and the repaint gate (visor_pintado.cpp) ----
+  // Once the view has been painted, marks the view for an update; then asks the embedded context to
+  // repaint (default options: the window is invalidated; `now`: painted at once).
+  void Request_Repaint(TRepaintOptions const* opciones = nullptr);
+  // Asked by the application's timer before it repaints: at once without a live source; otherwise
+  // only after 1.5 s since the last paint and after 1.5 times the last layer paint.
+  bool IsOkToRepaint();
+  // Draws the map into the application's context (its double buffer), only the rectangle when one is
+  // given (clipped to the client area). Nothing is drawn into a null context or an empty rectangle.
+  // Whatever the paint does, the application's context draws into its own buffer again afterwards,
+  // and no exception reaches the application.
+  void RepintateI(IDC* dc_aplicacion, TRectIG const* rectangulo, bool interaccion);
+  void Paint(bool para_aplicacion) override;
+  // Cancels a pending end; switches the mode on (the callback told once); always true.
+  bool Start_CPU100_Mode() override;
+  // 0 ends the mode at once; a delay sets its end unless one is pending. Then lets the fleet refresh
+  // its current mobile unless the document has a refresh pending.
+  void Stop_CPU100_Mode_Later(uint32_t milisegundos);
+  // Ends the mode once its end passed; otherwise runs the animation step for the time since the last
+  // step and keeps the mode while anything moves. `repintar_ya`: the animation wants a frame now.
+  void CPU100_Step(bool& repintar_ya);
+  // The application's timer beat while continuous redraw is on.
+  void Msg_Timer_Play();
+  // The application's memory use as its callback tells it; 0 without callback.
+  int32_t UI_Memory_Used();
+  // The display keep-alive on user activity: at most once a second.
+  void Actu_Pantalla();
+  // Tests only: the exception and OpenGL failure logs count again from 0.
+  static void Reset_Paint_Logs_For_Testing();
+  // The layers of a frame in their fixed order, each phase timed; an exception is logged with the
+  // step it reached and passed on.
+  void Paint_Layers();
+  void Mark_Paint_Phase(int32_t fase);
+  // The document's status box at the top right; the box's contents come with the status fields.
+  void Paint_Status_Box(TRectIG const& caja);
+  // The hint text at its map position, in plan views only.
+  void Paint_Hint();
+  // The speed gauge's values from the current mobile's fields.
+  void Fill_Speed_Gauge();
+
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
   bool actividad_usuario = false;
@@ -211,7 +261,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   TCallbackCPU100mode callback_cpu100 = nullptr;
   void* callback_cpu100_user = nullptr;
   uint32_t redibujo_continuo_hasta = 0;
-  bool redibujo_continuo = false;
+  // Read by the raster loader threads (the cell repaint), hence atomic.
+  std::atomic<bool> redibujo_continuo{false};
   uint32_t redibujo_continuo_desde = 0;
   TCallbackFotoViews callback_foto_views = nullptr;
   void* callback_foto_views_user = nullptr;
@@ -299,4 +350,21 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   uint32_t cola_api = 0;
   // Set by Execute_API_Request when it refused the request before its action ran.
   bool api_rechazada = false;
+  // ---- Painting and the repaint gate (visor_pintado.cpp) ----
+  static constexpr uint32_t kPausaRepintadoMs = 1500;
+  static constexpr uint32_t kPintadoLentoMs = 3000;
+  static constexpr uint32_t kPausaTimerPlayMs = 2000;
+  // How long the last layer paint took; read by the repaint gate.
+  std::atomic<uint32_t> duracion_pintado_capas{0};
+  // The client area is wider than it is high.
+  bool apaisado = false;
+  // A hint shown at a map position (empty: none).
+  DString texto_pista;
+  TPuntoCoord coordenada_pista;
+  TSpeedLimitGauge velocimetro;
+  // When the keep-alive last ran (0: never).
+  uint32_t ultimo_actu_pantalla = 0;
+  bool actu_pantalla_hecho = false;
+  // The paint clock's reading when the phases began, and at the last phase mark.
+  uint32_t inicio_fases = 0;
 };

@@ -158,7 +158,12 @@ class InterfazExterna : public quorv_test::MotorConVentana {
     TConfig::Global().Datum = 0;
   }
   void TearDown() override {
-    TConfig::Global().Datum = 0;
+    TConfig& c = TConfig::Global();
+    c.Datum = 0;
+    // A handed-over fix is kept as the last position, which picks the night colours of the engines
+    // that start after it: the tests that follow start without one.
+    c.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
+    c.Vision_Nocturna = 0;
     visor_->Shutdown();
     delete doc_;
     visor_.reset();
@@ -580,6 +585,17 @@ TEST_F(InterfazExternaThreads, SettingsWrittenByKindOnly) {
       {"Mapa,Show_All_Maps", false, "Mapa", "Show_All_Maps", nullptr},
   };
   TConfig& c = TConfig::Global();
+  // The written settings go back to what they were for the tests that follow.
+  struct Restaura {
+    std::vector<std::pair<Caso const*, std::string>> antes;
+    ~Restaura() {
+      for (auto const& a : antes) TConfig::Global().SetValorStr(a.first->seccion, a.first->clave, a.second.c_str());
+    }
+  } restaura;
+  for (Caso const& k : casos) {
+    DString v;
+    if (k.escrito && c.GetValorStr(k.seccion, k.clave, v)) restaura.antes.push_back({&k, v.c_str()});
+  }
   for (bool letra : {false, true}) {
     for (Caso const& k : casos) {
       SCOPED_TRACE(k.texto + (letra ? " as c" : " as 26"));
