@@ -139,6 +139,8 @@ bool TVisor_QuorvGPSPocket::API_Setting_Writable(char const* seccion, char const
 void TVisor_QuorvGPSPocket::API_NMEA(char const* sentencia) {
   LeeNuevoPunto_NMEA(sentencia);
   Request_Repaint();
+  bool repintar_ya = false;
+  CPU100_Step(repintar_ya);
 }
 
 void TVisor_QuorvGPSPocket::API_Quit() {

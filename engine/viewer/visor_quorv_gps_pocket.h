@@ -337,7 +337,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   static DString API_Exchange_File(char const* nombre);
   // The letters of a text request; the answer, if any, goes to `destino`.
   void API_Letter(DString const& letra, DString const& parametros, TDestinoAPI const& destino);
-  // A handed-over NMEA sentence through the moving-map step, then the repaint.
+  // A handed-over NMEA sentence through the moving-map step, then the repaint and a continuous-redraw
+  // step.
   void API_NMEA(char const* sentencia);
   // Everything closed and the application told to quit.
   void API_Quit();

@@ -495,6 +495,12 @@ TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
   m->ultimo_fix.Position.Get_Grados(g);
   EXPECT_NEAR(g.lat, 42.5, 1e-5);
   EXPECT_NEAR(g.lon, 1.5, 1e-5);
+  // Letter "a" answers done only while the GPS status (field 330) is 5; the handed-over sentence
+  // above leaves it at 2.
+  TValCampo estado;
+  ASSERT_TRUE(doc_->Retorna_Val_Campo_Global(330, estado));
+  EXPECT_NE(estado.AsDouble(), 5.0);
+  EXPECT_EQ(Linea("a|").texto, "B|5");
 
   // "R" answers first, then everything closes and the application is told to quit.
   EXPECT_EQ(Linea("R|").texto, "A|");
