@@ -237,7 +237,7 @@ class QUORV_API TDatos_QuorvGPS {
   // The alarm waypoint at the position: the point-of-interest layers first when "PlayRADAR_alert"
   // holds and the current routing mode is for vehicle type 2, then the waypoint files. The
   // distance is -1 when none.
-  TBaliza* Find_Proximity_Waypoint(TPuntoCoord const& posicion, float rumbo, int32_t no_usado, double& distancia);
+  virtual TBaliza* Find_Proximity_Waypoint(TPuntoCoord const& posicion, float rumbo, int32_t no_usado, double& distancia);
 
   // ---- Track replay ----
   // Seconds of the replayed track per second: 0 paused, negative rewinding.

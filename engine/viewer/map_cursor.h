@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/export.h"
 #include "engine/geo/punto_coord.h"
 
@@ -14,9 +16,16 @@ class QUORV_API TMapCursor {
   TMapCursor& operator=(TMapCursor const&) = delete;
   virtual ~TMapCursor() = default;
 
-  // Draws the cross-hair at its coordinate; the inactive cursor draws nothing.
+  // At the centre of the client rectangle; active when that pixel has a coordinate.
+  void Center(IDCcoord& dc);
+  // One pixel along the arrow key (37 left, 38 up, 39 right, 40 down); other keys answer false.
+  bool Move_Key(int32_t tecla, IDCcoord& dc);
+  // Draws the cross-hair at its pixel; the inactive cursor draws nothing.
   virtual void Draw(IDCcoord& dc);
 
+  // ---- Fields, in order ----
   bool activo = false;
   TPuntoCoord coordenada;
+  int32_t pixel_x = 0;
+  int32_t pixel_y = 0;
 };

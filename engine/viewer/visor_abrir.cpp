@@ -815,8 +815,6 @@ void TVisor_QuorvGPS_Comun::Reset_Camera_Mode() {
   Update_Checks();
 }
 
-void TVisor_QuorvGPS_Comun::Set_View_Driver(TElementoGPS* conductor, bool /*animado*/) { conductor_vista = conductor; }
-
 bool TVisor_QuorvGPS_Comun::Close_All(bool /*salir*/) {
   if (datos == nullptr) return true;
   Stop_Threads();

@@ -29,8 +29,6 @@ constexpr int kColocaYZoom = 3;
 // The central area of centre mode 1 and mode 3, as a part of the client rectangle on every side.
 constexpr float kMargenZona = 0.15f;
 constexpr float kMargenSiempre = 0.4999f;
-// A paint this slow (ms) takes the view driver at once.
-constexpr uint32_t kPintadoLento = 500;
 // Catalogue kinds: on-road and off-road maps, and every kind.
 constexpr uint32_t kMascaraCarretera = 1;
 constexpr uint32_t kMascaraCampo = 2;
@@ -63,14 +61,19 @@ float TVisor_QuorvGPS_Comun::Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& con
 }
 
 void TVisor_QuorvGPS_Comun::Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion) {
-  (void)duracion;
-  // The flight comes with the camera animations; until a flight can start the element drives at once,
-  // which is also what a slow last paint asks for.
-  if (!animar || duracion_ultimo_pintado >= kPintadoLento) {
+  if (transicionador.activo && elemento != &transicionador) transicionador.Stop();
+  if (!animar || duracion_ultimo_pintado >= kPintadoLentoMs || elemento == nullptr || dc == nullptr) {
     conductor_vista = elemento;
     return;
   }
-  conductor_vista = elemento;
+  if (Start_Transition(transicionador, *dc, elemento, duracion)) {
+    elemento_a_seguir = elemento;
+    dc->camera_animation = true;
+    Start_CPU100_Mode();
+    conductor_vista = &transicionador;
+  } else {
+    conductor_vista = elemento;
+  }
 }
 
 bool TVisor_QuorvGPS_Comun::Recenter_CamaraExaclava() {
@@ -209,7 +212,7 @@ bool TVisor_QuorvGPS_Comun::Open_Catalogue_Map_At(TPuntoCoord const& punto, floa
       TMapa& entrada = lista[i];
       if (entrada.Auto_Choice_Excluded != 0 || datos->maps.Find_Loaded_By_File_Name(entrada.nom) != nullptr) continue;
       TStringNomFitx const fichero = entrada.nom;
-      if (Abre_Archivo(DString(fichero.c_str()), false, nullptr, nullptr) != nullptr) {
+      if (Open_Map(fichero, 1, false, nullptr, nullptr) != nullptr) {
         nombre = fichero;
         return true;
       }
@@ -237,7 +240,7 @@ bool TVisor_QuorvGPS_Comun::Open_Catalogue_Map_At(TPuntoCoord const& punto, floa
     }
   }
   if (modo == 4) Close_All_Of_Kind(kCerrarMapas);
-  if (Abre_Archivo(DString(fichero.c_str()), false, nullptr, nullptr) == nullptr) {
+  if (Open_Map(fichero, 1, false, nullptr, nullptr) == nullptr) {
     // Not tried again at every fix: the next choice takes another entry.
     indice.Mark_Excluded(fichero);
     return false;

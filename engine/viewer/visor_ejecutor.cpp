@@ -12,7 +12,9 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/maps/cjto_charts.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/viewer/map_cursor.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
 namespace {
@@ -40,11 +42,91 @@ void TVisor_QuorvGPS_Comun::Repaint_Command() { Repaint_View(true); }
 
 bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, char const* parametro,
                                             int32_t milisegundos) {
-  (void)milisegundos;
   TConfig& c = TConfig::Global();
   TDatosMovilMovingMap* movil = datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr;
   switch (id) {
     // ---- View and map display ----
+    case 101:
+    case 1324:
+    case 102:
+    case 1325: {
+      TPointIG cursor;
+      TPointIG const* punto = nullptr;
+      if (cursor_mapa != nullptr && cursor_mapa->activo) {
+        cursor = TPointIG{cursor_mapa->pixel_x, cursor_mapa->pixel_y};
+        punto = &cursor;
+      }
+      if (id == 101 || id == 1324) {
+        Zoom_In_Step(punto, true, -1.0f, milisegundos);
+      } else {
+        Zoom_Out_Step(punto, true, -1.0f, milisegundos);
+      }
+      return true;
+    }
+    case 104:
+      Set_Stylus_Mode(1);
+      return true;
+    case 105:
+      Set_Stylus_Mode(2);
+      return true;
+    case 142:
+      Set_Stylus_Mode(5);
+      return true;
+    case 112:
+    case 269:
+      Set_3D_Mode(parametro);
+      return true;
+    case 129:
+      Set_Night_Vision(parametro);
+      return true;
+    case 166:
+      Apply_Night_Vision();
+      return true;
+    case 130:
+      Toggle_Map_Cursor();
+      return true;
+    case 132:
+    case 133:
+    case 134:
+    case 135: {
+      static constexpr int32_t kTeclas[] = {38, 40, 37, 39};
+      CursorFlechas_KeyUp(kTeclas[id - 132], milisegundos);
+      return true;
+    }
+    case 158:
+    case 159:
+    case 160:
+    case 161: {
+      static constexpr int32_t kVerticales[] = {38, 40, 38, 40};
+      static constexpr int32_t kHorizontales[] = {37, 37, 39, 39};
+      CursorFlechas_KeyUp(kVerticales[id - 158], milisegundos);
+      CursorFlechas_KeyUp(kHorizontales[id - 158], milisegundos);
+      return true;
+    }
+    case 145:
+    case 146:
+    case 1326:
+    case 1327:
+    case 1336:
+    case 1337:
+    case 1344:
+    case 1345:
+    case 1357:
+    case 1358:
+      Rotate_Tilt_Step(id, milisegundos);
+      return true;
+    case 221:
+      Toggle_Track_Up();
+      return true;
+    case 323:
+      if (dc != nullptr) {
+        TRectIG const r = dc->GetMapRect();
+        Open_Catalogue_Map_For_Area(TPointIG{r.left, r.top}, TPointIG{r.right, r.bottom}, -1.0f);
+      }
+      return true;
+    case 1609:
+      Delete_Selected_Point();
+      return true;
     case 107:
       Invierte_Bool(c.Ver_Hints_Mapa);
       Update_Checks();
@@ -97,6 +179,23 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
       Invierte_Bool(c.Pintar_RecuadrosMapas);
       Repaint_Command();
       Notify_Data_Modified(nullptr);
+      return true;
+    case 330:
+    case 331:
+      if (dc != nullptr && cjto_charts != nullptr) {
+        TRectIG const r = dc->GetMapRect();
+        TPuntoCoord centro;
+        if (dc->PixelToCoord(TPointIG{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, centro)) {
+          TStringNomFitx nombre;
+          Open_Catalogue_Map_At(centro, -1.0f, false, nombre, id == 330 ? 3 : 4, nullptr);
+        }
+      }
+      return true;
+    case 333:
+      if (cjto_charts != nullptr && cjto_charts->Drawn_Maps.Count() >= 2) {
+        cjto_charts->Move_To_Draw_Back(cjto_charts->Get_First_Drawn_Map());
+        Refresh_View(false, nullptr);
+      }
       return true;
     case 652:
       Invierte_Bool(c.Pintar_Grid_Todo__DEM);
@@ -301,6 +400,30 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
       return true;
 
     // ---- Files, elements and workspace ----
+    case 301:
+      Open_File_Of_Kind(2, TIdiomaDefGPS::Texto('H', 3).c_str());
+      return true;
+    case 701:
+      Open_File_Of_Kind(0, TIdiomaDefGPS::Texto('H', 6).c_str());
+      return true;
+    case 801:
+      Open_File_Of_Kind(5, TIdiomaDefGPS::Texto('H', 18).c_str());
+      return true;
+    case 510:
+    case 511:
+    case 512:
+    case 513:
+    case 514:
+    case 515:
+    case 516:
+    case 517:
+    case 518:
+    case 519:
+      Open_Recent(id - 509);
+      return true;
+    case 901:
+      Open_Job_Dialog();
+      return true;
     case 302:
       Close_All_Of_Kind(kCerrarMapas);
       return true;

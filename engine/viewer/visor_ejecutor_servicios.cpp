@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,12 +16,20 @@
 #include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/open_file_name_quorv.h"
+#include "engine/facade/vec_balizas.h"
+#include "engine/maps/cjto_charts.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/mapa.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/gps/thread_comm.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/thread_detallado.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
+#include "engine/tracks/track_ruta_base.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/desktop_opener.h"
 #include "platform/file_system.h"
@@ -233,19 +242,26 @@ void TVisor_QuorvGPS_Comun::Skip_Route_Waypoint(int32_t delta) {
   bool const puede = delta < 0 ? movil->Can_Go_Back_Waypoint() : movil->Can_Skip_Waypoint();
   if (!puede) return;
   movil->Skip_Waypoint(delta < 0 ? -1 : 1);
-  TRuta* ruta = nullptr;
-  TBaliza* objetivo = nullptr;
+  TTrackRutaBase* linea = nullptr;
+  TRuta* seguida = nullptr;
+  int32_t indice = 0;
   {
     TThreadBlockElem bloqueo(movil, BlockElem_Lectura);
-    ruta = movil->ruta;
-    objetivo = movil->objetivo;
+    if (movil->ruta_multiple != nullptr) {
+      // A stretch of a user's route: the stretch from the new waypoint is computed again.
+      linea = movil->ruta_multiple;
+      indice = movil->indice_multiple;
+    } else if (movil->ruta != nullptr) {
+      linea = movil->ruta;
+      seguida = movil->ruta;
+      indice = movil->posicion_ruta >= 0.0f ? static_cast<int32_t>(std::floor(movil->posicion_ruta)) + 1 : 0;
+    }
   }
-  if (ruta == nullptr) return;
-  int32_t const indice = objetivo != nullptr ? ruta->Find_Waypoint(objetivo) : 0;
-  // The followed route itself is kept while the navigation on it stops.
-  Stop_Routing(ruta);
+  if (linea == nullptr) return;
+  // A followed route of the user's stays loaded while the navigation on it stops.
+  Stop_Routing(seguida);
   recalculo_ruta = true;
-  Follow_Route_From(ruta, indice >= 0 ? indice : 0, true);
+  Follow_Route_From(linea, indice, true);
 }
 
 void TVisor_QuorvGPS_Comun::Set_Home_Here() {
@@ -291,7 +307,7 @@ void TVisor_QuorvGPS_Comun::Toggle_OnRoad_Mode() {
   if (vista != vista_antes) {
     DString numero;
     numero.strcatnum(vista);
-    Execute_Command(kComando3D, nullptr, numero.c_str(), 0);
+    Set_3D_Mode(numero.c_str());
   }
   Update_Checks();
   Restart_Navigation();
@@ -323,6 +339,12 @@ void TVisor_QuorvGPS_Comun::Close_Waypoint_File_Of(TElementoGPS* elemento) {
   if (datos == nullptr) return;
   if (TConfig::Global().Multiples_WaypointFiles && datos->balizas.Count() != 1) {
     TBalizas* fichero = elemento != nullptr ? datos->Find_Waypoint_File(elemento) : nullptr;
+    auto* baliza = dynamic_cast<TBaliza*>(elemento);
+    for (int32_t i = datos->balizas.hijos.Base();
+         fichero == nullptr && baliza != nullptr && i < datos->balizas.hijos.Base() + datos->balizas.Count(); ++i) {
+      auto* f = datos->balizas.hijos.Exists(i) ? dynamic_cast<TBalizas*>(&datos->balizas.hijos[i]) : nullptr;
+      if (f != nullptr && f->Find_Waypoint(baliza) >= 0) fichero = f;
+    }
     if (fichero == nullptr) fichero = &datos->Get_User_Waypoints();
     Close_Element(fichero);
     return;
@@ -346,6 +368,26 @@ void TVisor_QuorvGPS_Comun::Toggle_Setting(char const* parametro) {
   Publica_Ajustes_Moviles();
   Repaint_Command();
   Update_Checks();
+}
+
+void TVisor_QuorvGPS_Comun::Open_File_Of_Kind(int32_t tipo, char const* titulo) {
+  TStringNomFitx nombre;
+  if (!TOpenFileNameQuorv::Ask_Host(tipo, nombre, 0, titulo, nullptr, nullptr, 0, 0) || nombre.IsEmpty()) return;
+  // The host answers several files as one name per line.
+  Vector<TStringNomFitx> ficheros(4, 4);
+  char const* texto = nombre.c_str();
+  while (*texto != '\0') {
+    char const* fin = std::strpbrk(texto, "\r\n");
+    int32_t const largo = fin != nullptr ? static_cast<int32_t>(fin - texto) : static_cast<int32_t>(std::strlen(texto));
+    if (largo > 0) {
+      DString linea;
+      linea.strncpy(texto, largo);
+      ficheros.Insert(new TStringNomFitx(linea));
+    }
+    if (fin == nullptr) break;
+    texto = fin + 1;
+  }
+  Abre_Archivos(ficheros, nullptr, true);
 }
 
 // ---- Services ----
@@ -405,4 +447,118 @@ void TVisor_QuorvGPS_Comun::SetPixelPosMobile(TPointIG const& pixel, TPointIG co
   dc->SetAnchorPoint(alterno ? alternativo : pixel);
   dc->changed = 1;
   dc->UpdateCamera3D();
+}
+
+// ---- Points of interest near a place ----
+
+namespace {
+
+constexpr uint32_t kBuscaYa = 4;
+constexpr uint32_t kSinCapasDocumento = 32;
+
+struct TBusquedaPOIs {
+  TCjtoCharts* mapas = nullptr;
+  TVecBalizasPOIs* capas = nullptr;
+  int32_t flags = 0;
+  TCapaPolilineas* capa = nullptr;
+  TPuntoCoord punto;
+  DString nombre;
+  VectorP<TElementoGPS>* encontrados = nullptr;
+  VectorP<TGeoCode>* lugares = nullptr;
+};
+
+int Compara_Distancia(TGeoCode const* a, TGeoCode const* b, void*) {
+  double const da = a->distancia;
+  double const db = b->distancia;
+  return da < db ? -1 : (da > db ? 1 : 0);
+}
+
+bool Busca_POIs(void* datos, DString& /*error*/, TMonitorProc* monitor) {
+  auto& b = *static_cast<TBusquedaPOIs*>(datos);
+  bool const nombre_mapa = !b.nombre.IsEmpty() && !(b.nombre == "/routingmap");
+  if (b.capa != nullptr) {
+    if (b.mapas != nullptr) {
+      auto busca = [&](TMapa& m) {
+        if (m.Vector_Map == nullptr || !m.Vector_Map->Has_Vector_Data()) return;
+        VectorP<TElementoGPS> hallados(0, 16, true);
+        m.Vector_Map->Search_POI(b.punto, b.capa->Object_Code(), nullptr, hallados, nullptr, monitor);
+        for (int32_t i = hallados.Count() - 1; i >= 0; --i) {
+          if (!hallados.Exists(i)) continue;
+          if (auto* g = dynamic_cast<TGeoCode*>(&hallados[i])) {
+            auto* copia = new TGeoCode(*g);
+            copia->distancia = g->posicion.Distance(b.punto, 3);
+            b.lugares->Insert(copia);
+          }
+        }
+      };
+      if (nombre_mapa) {
+        if (TMapa* m = b.mapas->Find_Map_By_Name(b.nombre.c_str())) busca(*m);
+      } else {
+        for (int32_t i = 0; i < b.mapas->Drawn_Maps.Count(); ++i) {
+          if (b.mapas->Drawn_Maps.Exists(i) && b.mapas->Drawn_Maps[i].Contains_Coord(b.punto, 0)) {
+            busca(b.mapas->Drawn_Maps[i]);
+          }
+        }
+      }
+    }
+    if (!nombre_mapa && b.capas != nullptr) b.capas->Browse_Layers(b.punto, b.capa->id, *b.encontrados, *b.lugares);
+    if (b.lugares->Count() > 1) b.lugares->QuickSort(0, b.lugares->Count() - 1, &Compara_Distancia, nullptr);
+    return true;
+  }
+  if (b.mapas != nullptr) {
+    VectorP<TCapaPolilineas> categorias(0, 16, false);
+    b.mapas->Collect_POI_Layers(0, b.punto, nombre_mapa ? b.nombre.c_str() : nullptr, categorias);
+    for (int32_t i = 0; i < categorias.Count(); ++i) {
+      if (categorias.Exists(i)) b.encontrados->Insert(&categorias[i]);
+    }
+  }
+  if ((b.flags & kSinCapasDocumento) == 0 && b.capas != nullptr) {
+    b.capas->Browse_Layers(b.punto, 0, *b.encontrados, *b.lugares);
+  }
+  return true;
+}
+
+}  // namespace
+
+TPuntoCoord TVisor_QuorvGPS_Comun::Proximity_Place(int32_t tipo_fuente, TGeoCode& geocode) {
+  TPuntoCoord punto;
+  TDatosMovilMovingMap* movil = datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr;
+  if (tipo_fuente == 0 && movil != nullptr) {
+    movil->Current_Position(punto, 0, true, false);
+  } else if (tipo_fuente == 1 && movil != nullptr) {
+    movil->Destination_Position(punto);
+  } else if (tipo_fuente == 2) {
+    ReCalcula_Coord_Geocode(geocode);
+    punto = geocode.posicion;
+  }
+  if (punto.Is_Plausible()) return punto;
+  if (movil != nullptr) movil->Current_Position(punto, 0, true, false);
+  if (punto.Is_Plausible()) return punto;
+  punto = TPuntoCoord();
+  if (dc != nullptr) {
+    TRectIG const r = dc->GetClientRectV();
+    dc->PixelToCoord(TPointIG{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, punto);
+  }
+  return punto;
+}
+
+bool TVisor_QuorvGPS_Comun::GetProximityPOIS(int32_t flags, TElementoGPS* capa, int32_t tipo_fuente,
+                                            TGeoCode& geocode, char const* nombre,
+                                            VectorP<TElementoGPS>& encontrados, VectorP<TGeoCode>& lugares) {
+  // Everything the search reads is taken here, on the user-interface thread.
+  TBusquedaPOIs b;
+  b.mapas = cjto_charts;
+  b.capas = datos != nullptr ? &datos->pois : nullptr;
+  b.flags = flags;
+  b.capa = dynamic_cast<TCapaPolilineas*>(capa);
+  b.punto = Proximity_Place(tipo_fuente, geocode);
+  b.nombre = nombre != nullptr ? nombre : "";
+  b.encontrados = &encontrados;
+  b.lugares = &lugares;
+  DString error;
+  if ((static_cast<uint32_t>(flags) & kBuscaYa) != 0) {
+    TMonitorProc monitor;
+    return Busca_POIs(&b, error, &monitor);
+  }
+  return Ejecuta_Proceso_Lento(Busca_POIs, &b, error, "Searching POIs.....", "", true, nullptr, false, false, nullptr);
 }

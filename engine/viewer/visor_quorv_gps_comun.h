@@ -12,6 +12,7 @@
 #include "engine/elements/campos.h"
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/graphics/rect_ig.h"
 #include "engine/maps/elevation/color_variable_params.h"
 #include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
@@ -22,20 +23,19 @@
 #include "platform/wintypes.h"
 
 class IDC_QuorvGPS;
+class TBaliza;
 class TCjtoCharts;
 class TContenedor;
+class TDatosMovilMovingMap;
 class TDatos_QuorvGPS;
-class TBaliza;
 class TBalizas;
 class TDatosGPSActual;
-class TDatosMovilMovingMap;
 class TElementoGPS;
 class TRuta;
 class TMonitorProc;
 class TSessionProfile;
 class TSkyPainter;
 class TTrackRutaBase;
-class TMonitorProc;
 class TThreadDetallado;
 class TThreadRouting;
 class TVectorComandas;
@@ -72,10 +72,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TVisor_QuorvGPS_Comun& operator=(TVisor_QuorvGPS_Comun const&) = delete;
   ~TVisor_QuorvGPS_Comun() override;
 
-  // ---- Altitude service: no elevation model ----
+  // ---- Altitude service: the first elevation model of the document (visor_terreno.cpp) ----
   bool Render_Terrain_Image(TDibIG& rejilla, TMatriz4 const& modelo, int32_t ancho, int32_t alto, int32_t nivel,
                             uint32_t& refresco, float& sombreado) override;
-  bool Has_Elevation() override { return false; }
+  bool Has_Elevation() override;
   bool Fill_Terrain_Block(int32_t n, uint8_t const* puntos, int16_t* alturas, TMatriz4 const& transformacion,
                           uint32_t& reintento) override;
   int32_t Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) override;
@@ -141,6 +141,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Shell_Open(TStringNomFitx const& fichero, char const* parametros);
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
+  // In editing, deletes the selected point of the edited element (nothing without one).
+  virtual void Delete_Selected_Point();
   virtual void Show_Waypoint_List() {}
   virtual void Show_Route_List() {}
   virtual void Show_Track_List() {}
@@ -229,7 +231,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kCodigoIntermedio = 1700;
   static constexpr int32_t kCodigoPuntoTrack = 802;
   static constexpr int32_t kPendienteSimulacion = 22;
-
   // Navigation to the waypoint (or the geocode's place, when given): a waypoint of a loaded line is
   // followed on it unless `mantiene_ruta`; off road it is headed for; on road a road route is
   // computed to it. True when navigation started.
@@ -274,6 +275,100 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   void Play_Track(TVolGPS* track);
   void Follow_Element_Route(TElementoGPS* elemento);
   void Simulate_Along(TTrackRutaBase* linea);
+
+  // ---- Opening files (visor_abrir.cpp) ----
+  // Margin of the view fitted after an opening (metres).
+  static constexpr double kMargenApertura = 100.0;
+  // Opens every file (empty names skipped): one with Abre_Archivo, more as one slow process. With
+  // `ajustar` the view ends on what opened. False for an empty list, and when the run failed.
+  bool Abre_Archivos(Vector<TStringNomFitx> const& ficheros, TPuntoCoord const* referencia, bool ajustar);
+  // Loads a job file: exchange files are imported; otherwise, with `preguntar_cerrar`, only after
+  // Close_All answered true; the profile's files open and its view comes back. False when nothing
+  // was loaded (with `informar` the reason is shown).
+  virtual bool Load_Job(TStringNomFitx const& fichero, bool informar, TMonitorProc* monitor, bool preguntar_cerrar);
+  // Opens the profile's files (tracks, reliefs, routes, maps, waypoint files), then restores its view.
+  bool Apply_Job(TSessionProfile& perfil);
+  void Open_Job_Dialog();
+  void Open_Files_Dialog();
+  // Entry n (from 1) of the recent files, which then moves to the top.
+  TElementoGPS* Open_Recent(int32_t n);
+  // The element's file as a raster map, interactive and threaded; added to the recent files.
+  TElementoGPS* Open_Element_Map(TElementoGPS* elemento);
+  // The loaders by kind. Open_Map's mode: 2 interactive, 1 not. Each shows its own failure.
+  virtual TElementoGPS* Open_Map(TStringNomFitx const& nombre, int32_t modo, bool en_thread, TMonitorProc* monitor,
+                                 char const* opciones);
+  virtual TElementoGPS* Open_Waypoint_File(TStringNomFitx const& nombre, bool interactivo);
+  // The document's route loader.
+  virtual TElementoGPS* Open_Route(TStringNomFitx const& nombre, bool interactivo);
+  virtual TElementoGPS* Open_Track(TStringNomFitx const& nombre, TMonitorProc* monitor);
+  // False, nothing added, for a track already loaded.
+  bool Add_Track(TVolGPS* track);
+  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element, the unnamed
+  // ones named after the file and their number among them ("file 1", "file 2"); the first element.
+  virtual TElementoGPS* Import_Exchange_File(TStringNomFitx const& nombre, bool informar, bool progreso);
+  virtual TElementoGPS* Open_Elevation(TStringNomFitx const& nombre, char const* opciones, TMonitorProc* monitor);
+  // The document's own loader for files it does not show (3D models).
+  virtual TElementoGPS* Open_Other(TStringNomFitx const& nombre);
+  // The document's file opener: the map core, mode 1, not primary, its own monitor.
+  TElementoGPS* Open_For_Document(char const* nombre);
+  // Makes sure a vector map with a road network is loaded (`tipo`: any vector map, "/routingmap"
+  // any loaded one). The first form reads the on-road mode, the fleet's current position and the
+  // view centre (user-interface thread); the second is given them, as the start thread copied them
+  // before it started.
+  virtual bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
+  bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
+                                    int32_t modo_carretera, TPuntoCoord const& posicion_actual,
+                                    TPuntoCoord const& centro_vista);
+  // The routing map's country (its name or second name) becomes "DefaultCountry"; another country's
+  // map is opened from the catalogue. False when neither knows it.
+  bool SetDefaultCountry(char const* pais);
+  // View fitting. Fit_Scale: metres per pixel that show the extent (widened to `minimo` metres).
+  double Fit_Scale(TRectCoord const& area, double minimo);
+  // Starts a camera flight to the position; false when none started (the caller then moves directly).
+  bool Fly_To(TPuntoCoord const& posicion, double escala, double rotacion);
+  void Zoom_To_Rect(TRectCoord const& area, double margen, bool animado);
+  void Zoom_To_All(bool marca, bool animado);
+  void Zoom_To_Element(TElementoGPS* elemento, double escala, double margen, bool animado);
+  void Reset_Camera_Mode();
+  // The flight of the 3D transitioner towards a position; none starts in this build.
+  virtual bool Start_Flight(TPuntoCoord const& destino, double escala, double rotacion) {
+    (void)destino;
+    (void)escala;
+    (void)rotacion;
+    return false;
+  }
+  // Closes all loaded data (slot 9); true when everything closed at once. With `salir` the program
+  // quits afterwards.
+  virtual bool Close_All(bool salir);
+  // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
+  // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
+  // other file is refused with its text. A file missing beside its carrier is taken out of the
+  // carrier's archive into a fresh private folder first. Whether something was shown or played.
+  virtual bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // Shows a document with the program the system has for it (slot 31, without parameters).
+  virtual bool Shell_Open(TStringNomFitx const& fichero) { return Shell_Open(fichero, nullptr); }
+  // A message box with the viewer's title and the error flags.
+  void Show_Error(char const* texto);
+  // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.
+  void Ask_Save_Changes(TElementoGPS* elemento);
+
+  // ---- The view after data changed (visor_vista.cpp) ----
+  // Rebuilds the view after the data changed: projection, placeholder map, fit (forced while the view
+  // shows nothing), track colouring; the element is reported to Notify_Data_Modified.
+  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
+  // The view's projection from "PrimaryMapMode" 3 ("PrimaryProjection") or the primary map.
+  void Set_View_Projection();
+  // The map rectangle (shrunk by 1 - factor on every side below 0.99) as map positions; false
+  // without maps or when a corner cannot be converted.
+  bool Visible_Area(double factor, TRectCoord& area);
+  // The range of the colouring field over the tracks, the ramp and the colour scale of every track.
+  void Refresh_Track_Colouring();
+  // The shown area and the 3D camera into the workspace; false without maps.
+  bool Capture_View(TSessionProfile& espacio);
+  void Restore_View(TSessionProfile const& espacio);
+  // The view's projection again, the capture restored (with `restaurar`), refreshed; fitted to the
+  // data when nothing was restored.
+  void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
 
   // ---- Moving map and position input (visor_moving_map.cpp) ----
   // The window message the real-time readers post after each fix.
@@ -343,11 +438,14 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   static constexpr int32_t kCentradoSiempre = 3;
   // Places the camera for the element that drives the view; whether it was placed.
   bool Recenter_CamaraExaclava();
+  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
+  // while there is a current mobile and the 3D transitioner does not drive the view.
+  void Place_View_On_Mobile();
   // The view scale for the speed (metres per second) in on-road mode; -1.0 when there is none.
   float Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& contexto);
   // The element drives the camera: at once, or (animated, when the last paint was quick) by a flight
   // of `duracion` ms (-1: the flight's own).
-  void Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion);
+  void Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion = -1);
   // Chooses a catalogue map for the point and opens it (modes 1 to 4: the most detailed, the nearest
   // to the view's scale, above the primary map's, below it); the name opened in `nombre`. True when
   // a map was opened or brought to the front.
@@ -372,10 +470,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual bool Close_Element(TElementoGPS* elemento);
   // Saves the element to its file, closing it afterwards with `cerrar`; true when saved.
   virtual bool Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar);
-
-  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
-  // The interface sound of the command (2430 to 2433) queued on the sound thread.
-  void Play_Interface_Sound(int32_t id);
 
   // ---- Command executor (visor_ejecutor.cpp, visor_ejecutor_servicios.cpp) ----
   // The routing rows 2501 to 2536: the profile setting of the row, the profile change applied when
@@ -415,124 +509,115 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The two screen points of the mobile; the view's anchor follows them unless the live fleet is
   // followed by nothing.
   void SetPixelPosMobile(TPointIG const& pixel, TPointIG const& alternativo);
+  // Points of interest near a place. The place by `tipo_fuente`: 0 the current mobile's shown
+  // position, 1 its destination, 2 the geocode (its coordinates recomputed); when that is not set,
+  // the shown position, else the view centre. With a layer (`capa`, a point-of-interest layer) its
+  // points around the place go to `lugares`, nearest first, from the map set (the map `nombre`, else
+  // every drawn map there) and, when `nombre` is empty or "/routingmap", from the document's layers,
+  // whose sub-layers go to `encontrados`. Without one the map set's layers there, and (unless flag 32)
+  // the document's top layers, go to `encontrados`. Flag 4 searches at once, otherwise as a slow
+  // process. True unless the slow process failed.
+  bool GetProximityPOIS(int32_t flags, TElementoGPS* capa, int32_t tipo_fuente, TGeoCode& geocode, char const* nombre,
+                        VectorP<TElementoGPS>& encontrados, VectorP<TGeoCode>& lugares);
+  // The place of a proximity search (see GetProximityPOIS); unset without any.
+  TPuntoCoord Proximity_Place(int32_t tipo_fuente, TGeoCode& geocode);
+  // Asks the application for files of the kind under the title and opens the chosen ones.
+  void Open_File_Of_Kind(int32_t tipo, char const* titulo);
   // Asks the view to repaint, in full when every repaint should redraw.
   void Repaint_Command();
   // A parameter text as a whole number (C locale); false when it is missing or not a number.
   static bool Parametro_Entero(char const* parametro, int32_t& valor);
-  // The 3D view command whose parameter names the mode.
-  static constexpr int32_t kComando3D = 269;
-  // ---- Opening files (visor_abrir.cpp) ----
-  // Margin of the view fitted after an opening (metres).
-  static constexpr double kMargenApertura = 100.0;
-  // Opens every file (empty names skipped): one with Abre_Archivo, more as one slow process. With
-  // `ajustar` the view ends on what opened. False for an empty list, and when the run failed.
-  bool Abre_Archivos(Vector<TStringNomFitx> const& ficheros, TPuntoCoord const* referencia, bool ajustar);
-  // Loads a job file: exchange files are imported; otherwise, with `preguntar_cerrar`, only after
-  // Close_All answered true; the profile's files open and its view comes back. False when nothing
-  // was loaded (with `informar` the reason is shown).
-  virtual bool Load_Job(TStringNomFitx const& fichero, bool informar, TMonitorProc* monitor, bool preguntar_cerrar);
-  // Opens the profile's files (tracks, reliefs, routes, maps, waypoint files), then restores its view.
-  bool Apply_Job(TSessionProfile& perfil);
-  void Open_Job_Dialog();
-  void Open_Files_Dialog();
-  // Entry n (from 1) of the recent files, which then moves to the top.
-  TElementoGPS* Open_Recent(int32_t n);
-  // The element's file as a raster map, interactive and threaded; added to the recent files.
-  TElementoGPS* Open_Element_Map(TElementoGPS* elemento);
-  // The loaders by kind. Open_Map's mode: 2 interactive, 1 not. Each shows its own failure.
-  virtual TElementoGPS* Open_Map(TStringNomFitx const& nombre, int32_t modo, bool en_thread, TMonitorProc* monitor,
-                                 char const* opciones);
-  virtual TElementoGPS* Open_Waypoint_File(TStringNomFitx const& nombre, bool interactivo);
-  // The document's route loader.
-  virtual TElementoGPS* Open_Route(TStringNomFitx const& nombre, bool interactivo);
-  virtual TElementoGPS* Open_Track(TStringNomFitx const& nombre, TMonitorProc* monitor);
-  // False, nothing added, for a track already loaded.
-  bool Add_Track(TVolGPS* track);
-  // GPX, KML or KMZ: every track, route and waypoint list becomes a document element, the unnamed
-  // ones named after the file and their number among them ("file 1", "file 2"); the first element.
-  virtual TElementoGPS* Import_Exchange_File(TStringNomFitx const& nombre, bool informar, bool progreso);
-  virtual TElementoGPS* Open_Elevation(TStringNomFitx const& nombre, char const* opciones, TMonitorProc* monitor);
-  // The document's own loader for files it does not show (3D models).
-  virtual TElementoGPS* Open_Other(TStringNomFitx const& nombre);
-  // The document's file opener: the map core, mode 1, not primary, its own monitor.
-  TElementoGPS* Open_For_Document(char const* nombre);
-  // Makes sure a vector map with a road network is loaded (`tipo`: any vector map, "/routingmap"
-  // any loaded one). The first form reads the on-road mode, the fleet's current position and the
-  // view centre (user-interface thread); the second is given them, as the start thread copied them
-  // before it started.
-  virtual bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
-  bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
-                                    int32_t modo_carretera, TPuntoCoord const& posicion_actual,
-                                    TPuntoCoord const& centro_vista);
-  // The routing map's country (its name or second name) becomes "DefaultCountry"; another country's
-  // map is opened from the catalogue. False when neither knows it.
-  bool SetDefaultCountry(char const* pais);
-  // View fitting. Fit_Scale: metres per pixel that show the extent (widened to `minimo` metres).
-  double Fit_Scale(TRectCoord const& area, double minimo);
-  // Starts a camera flight to the position; false when none started (the caller then moves directly).
-  bool Fly_To(TPuntoCoord const& posicion, double escala, double rotacion);
-  void Zoom_To_Rect(TRectCoord const& area, double margen, bool animado);
-  void Zoom_To_All(bool marca, bool animado);
-  void Zoom_To_Element(TElementoGPS* elemento, double escala, double margen, bool animado);
-  virtual void Reset_Camera_Mode();
-  // The element that positions the view from now on (null: none), animated or at once.
-  virtual void Set_View_Driver(TElementoGPS* conductor, bool animado);
-  // The flight of the 3D transitioner towards a position; none starts in this build.
-  virtual bool Start_Flight(TPuntoCoord const& destino, double escala, double rotacion) {
-    (void)destino;
-    (void)escala;
-    (void)rotacion;
-    return false;
-  }
-  // Closes all loaded data (slot 9); true when everything closed at once. With `salir` the program
-  // quits afterwards.
-  virtual bool Close_All(bool salir);
-  // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
-  // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
-  // other file is refused with its text. A file missing beside its carrier is taken out of the
-  // carrier's archive into a fresh private folder first. Whether something was shown or played.
-  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
-  // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
-  virtual bool Shell_Open(TStringNomFitx const& fichero) {
-    (void)fichero;
-    return false;
-  }
-  // A message box with the viewer's title and the error flags.
-  void Show_Error(char const* texto);
-  // Asks whether the element's changes are saved (yes, no, cancel); the answer comes as pending 18.
-  void Ask_Save_Changes(TElementoGPS* elemento);
 
-  // ---- The view after data changed (visor_vista.cpp) ----
-  // Rebuilds the view after the data changed: projection, placeholder map, fit (forced while the view
-  // shows nothing), track colouring; the element is reported to Notify_Data_Modified.
-  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
-  // The view's projection from "PrimaryMapMode" 3 ("PrimaryProjection") or the primary map.
-  void Set_View_Projection();
-  // The map rectangle (shrunk by 1 - factor on every side below 0.99) as map positions; false
-  // without maps or when a corner cannot be converted.
-  bool Visible_Area(double factor, TRectCoord& area);
-  // The range of the colouring field over the tracks, the ramp and the colour scale of every track.
-  void Refresh_Track_Colouring();
-  // The shown area and the 3D camera into the workspace; false without maps.
-  bool Capture_View(TSessionProfile& espacio);
-  void Restore_View(TSessionProfile const& espacio);
-  // The view's projection again, the capture restored (with `restaurar`), refreshed; fitted to the
-  // data when nothing was restored.
-  void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
-  // ---- Camera following (visor_camara.cpp) ----
-  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
-  // while there is a current mobile and the 3D transitioner does not drive the view.
-  void Place_View_On_Mobile();
+  // ---- Attachments (visor_abrir.cpp) ----
+  // Indexes of Open_Attachment that select every attachment, with and without the sound.
+  static constexpr int32_t kAdjuntosTodos = -1;
+  static constexpr int32_t kAdjuntosSinSonido = -2;
 
-  // ---- Animation and terrain (visor_animacion.cpp) ----
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Tilt limits of the tilt animation (radians from straight down).
+  static constexpr float kTiltLimite = 0.95f;
+  static constexpr float kTiltLimiteReducido = 0.87f;
+  // A paint this slow (ms) takes the driving element at once, without a flight.
+  static constexpr uint32_t kPintadoLentoMs = 500;
+  // One step of every running camera animation over `ms` milliseconds; `repintar_ya` is set when the
+  // view must be painted now. Answers whether anything still moves. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t ms, bool& repintar_ya);
+  // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
+  // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
+  bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
+                        int32_t duracion);
+  // The grid of a 3D block in the projection of relief `relieve`: `salida` maps a node (column, row)
+  // of the 16 x 16 grid onto the relief's projected coordinates, `paso` is the grid's step there.
+  // False without a relief with a grid, or when a corner cannot be moved between the projections.
+  bool Terrain_Block_Transform(TMatriz4 const& bloque, TMatriz4& salida, int32_t ancho, int32_t alto, int32_t nivel,
+                               int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
+  // The name of the file that holds the current alarm waypoint.
+  static TStringNomFitx Current_Alarm_File();
   // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
   void Adjust_3D_Height_Range();
   // The radar and point-of-interest warning step of a frame: the next points ahead along the
   // followed route.
   void Update_Route_Points_Ahead();
-  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
-  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
-  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
+
+  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
+  // Window states that change what a stroke does: choosing a position (20, 21) and moving an element.
+  static constexpr int32_t kEstadoEligePosicion = 20;
+  static constexpr int32_t kEstadoEligePosicion2 = 21;
+  static constexpr int32_t kEstadoMoviendo = 22;
+  // Button codes: the toolkit's button index plus 1 (0: the map cursor's tap); 2 rotates, 16 tilts.
+  static constexpr int32_t kBotonRotar = 2;
+  static constexpr int32_t kBotonInclinar = 16;
+  // A drag released this close to where it began (either way, pixels) is dropped.
+  static constexpr int32_t kToleranciaArrastre = 10;
+  // A stroke outside state 0 that moved this little (summed pixels) is a tap.
+  static constexpr int32_t kToleranciaToque = 8;
+  // The map cursor is kept this far inside the client rectangle.
+  static constexpr int32_t kMargenCursor = 10;
+  // Selected point indexes: none, and append after the last.
+  static constexpr int64_t kPuntoNinguno = -1;
+  static constexpr int64_t kPuntoAnyadir = -2;
+
+  void MouseDown(int32_t x, int32_t y, int32_t boton, double tiempo);
+  void MouseMove(int32_t x, int32_t y, int32_t boton, double tiempo);
+  void MouseUp(int32_t x, int32_t y, int32_t boton);
+  void MouseDblClick(int32_t x, int32_t y);
+  // Selects the object at the pixel; whether the selection changed.
+  bool SetFocus_Objeto_Coords(TPointIG const& pixel, bool excluir);
+  // Zooms in (steps > 0) or out about the pixel (null: the centre); a factor below 0 is 0.8.
+  void ZoomWheel(int32_t pasos, TPointIG const* pixel, float factor);
+  // The arrow keys 37 to 40 with their hold time in ms (-1: none); whether the key was used.
+  bool CursorFlechas_KeyUp(int32_t tecla, int32_t tiempo);
+  // A tap at the map cursor's pixel.
+  void CursorFlechas_Click();
+  void Toggle_Map_Cursor();
+  // Starts the animated rotation of the map to the angle (radians), the short way.
+  void Rotate_To(float angulo);
+  void Toggle_Track_Up();
+  // A loaded route becomes the edited element with its last waypoint selected; the route, else null.
+  TRuta* Edit_Route(TElementoGPS* elemento);
+  // The interface sound of the command (2430 to 2433) queued on the sound thread.
+  void Play_Interface_Sound(int32_t id);
+
+  // ---- View commands (visor_comandos_vista.cpp) ----
+  // Zoom steps about the pixel (null, or a 3D view: the centre); slot 40 first with `avisa`; a factor
+  // below 0 with an elapsed time becomes 1 - t / 1000 (at least 0.5).
+  void Zoom_In_Step(TPointIG const* punto, bool avisa, float factor, int32_t milisegundos);
+  void Zoom_Out_Step(TPointIG const* punto, bool avisa, float factor, int32_t milisegundos);
+  // Rotation (145, 146, 1326, 1327), tilt (1336, 1337), roll (1344, 1345) and camera height (1357,
+  // 1358) steps, scaled by the elapsed time.
+  void Rotate_Tilt_Step(int32_t id, int32_t milisegundos);
+  // Stylus modes 1 (zoom box), 2 (pan) and 5.
+  void Set_Stylus_Mode(int32_t modo);
+  // The next 3D mode, or the one the parameter names (a number >= 0).
+  void Set_3D_Mode(char const* parametro);
+  // The view over terrain is possible here: elevation data at the view's centre (a catalogue model
+  // is opened when none is loaded there).
+  bool IsReal3DPosible();
+  // An empty parameter toggles night vision, a number sets it.
+  void Set_Night_Vision(char const* parametro);
+  void Apply_Night_Vision();
+  // The best catalogue map for the area between the two pixels; whether one was opened.
+  bool Open_Catalogue_Map_For_Area(TPointIG const& a, TPointIG const& b, float escala);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
@@ -618,13 +703,55 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The recalculation and detailing threads; owned, made on first need, stopped before the viewer.
   std::unique_ptr<TThreadRouting> thread_routing;
   std::unique_ptr<TThreadDetallado> thread_detallado;
+
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Radians per 100 ms of animation.
+  float velocidad_tilt = 0.0f;
+  float velocidad_rotacion = 0.0f;
+  float rotacion_objetivo = 0.0f;
+  // Not owned: takes the camera when the running flight ends.
+  TElementoGPS* elemento_a_seguir = nullptr;
+  // In the view with heights, the tick until which the view keeps being repainted (0 none).
+  uint32_t fin_redibujo_continuo = 0;
+  bool seguir_animando = false;
+  bool tilt_reducido = false;
+  // Not owned: the alarm waypoint last answered (null none).
+  TBaliza* ultima_alarma = nullptr;
+  // The text of the last alarm shown: the speed limit and the name.
+  DString texto_alarma;
   // ---- The view after data changed (visor_vista.cpp) ----
   // While set, Refresh_View does nothing.
   bool refresco_suspendido = false;
+
   // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
   // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
   // route editing, -1 - leg.
   int32_t indice_punto_seleccionado = -1;
   // How long the last pick took, in seconds.
   double duracion_pick = 0.0;
+
+  // ---- Stylus, keys and editing on the map (visor_stylus.cpp) ----
+  bool lapiz_abajo = false;
+  TPointIG punto_abajo;
+  // The stylus's current point; while an element is dragged, where it is drawn.
+  TPointIG punto_lapiz;
+  // Not owned; null when nothing is dragged. Point -1: the whole element.
+  TElementoGPS* arrastrado = nullptr;
+  int32_t punto_arrastrado = -1;
+  TPointIG ancla_arrastre;
+  // The point index the pick of the object under focus returned.
+  int64_t indice_foco = kPuntoNinguno;
+  // The selected point of the document's selected element (kPuntoNinguno, kPuntoAnyadir).
+  int64_t punto_seleccionado = kPuntoNinguno;
+  // 0 none, 1, 2 append, 3; with 3 and the second flag a move does nothing.
+  int32_t submodo_edicion = 0;
+  bool edicion2 = false;
+  TPointIG pixel_foco;
+  // The hint at the last tapped object and its ground position.
+  DString hint_texto;
+  TPuntoCoord hint_posicion;
+  // A gesture the next stroke finishes (cleared by a change of stylus mode).
+  bool gesto_pendiente = false;
+  // The speed of held zoom keys (1.0: a whole step per second).
+  double factor_velocidad = 1.0;
 };
