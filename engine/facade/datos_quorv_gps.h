@@ -178,6 +178,16 @@ class QUORV_API TDatos_QuorvGPS {
   // False, and nothing added, when a file of that name is loaded.
   bool Add_Waypoint_File(TBalizas* fichero);
   TRuta* Find_Or_Load_Route(char const* nombre);
+
+  // ---- Requests of other programs on the user waypoints (datos_api.cpp) ----
+  // A numeric request (12 add, 13 delete, 16 move, 18 message box); other codes do nothing.
+  void API_Request(int32_t codigo, char const* parametros);
+  // A text command; its answer replaces `respuesta`.
+  void API_Text_Command(char const* comando, DString& respuesta);
+  // The waypoint of request 12 and text command "6", from degrees in WGS 84 into the current datum;
+  // false, nothing added, for degrees out of range.
+  bool API_Add_Waypoint(double longitud, double latitud, float altitud, char const* nombre, char const* descripcion,
+                        char const* simbolo);
   TVolGPS* Get_Recording_Track(char const* nombre);
   // The relief of the file, read when not loaded yet: in the slow process unless the fleet is active,
   // the options hold "/nothread" or the caller asks for none; with `simple` through the element

@@ -18,6 +18,7 @@
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/descargas_datos.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
+#include "platform/api_socket.h"
 #include "platform/wintypes.h"
 
 class TConfigManager;
@@ -431,6 +432,51 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   TInstantaneaOpciones opciones_antes;
   // Downloaded tracks between the transfer and their processing; owned.
   VectorP<TVolGPS> tracks_descargados{0, 10, true};
+
+  // ---- Requests of other programs (visor_interfaz_externa.cpp) ----
+  // Where a request's answer goes: its connection, and its transport mode (below 3 the exchange
+  // file, else a message on the connection).
+  struct TDestinoAPI {
+    int conexion = -1;
+    uint32_t modo = 3;
+  };
+  // The application's window message 17698: the request's code and its number in the transport's
+  // table. The request is taken from the table once and freed here; an unknown number is ignored.
+  void Ejec_QuorvGPS_API(WPARAM codigo, LPARAM numero);
+  // The actions numeric codes and letters share; false when the request was refused (api_rechazada
+  // then set) or its action failed.
+  bool Execute_API_Request(int32_t codigo, char const* texto);
+  // The request line of a text request (mode below 3: the exchange file) as letter and parameters;
+  // false with the error text, or with an empty one when the request ends without a word.
+  bool API_Read_Request(plat::ApiRequest const& peticion, DString& letra, DString& parametros, DString& error);
+  void API_Send_Text(TDestinoAPI const& destino, char const* texto);
+  void API_Send_Ok(TDestinoAPI const& destino);
+  void API_Send_Error(TDestinoAPI const& destino, int32_t numero);
+  // The queue pair of a request above mode 3: the answer travels on the request's own connection, so
+  // the number is only told in the log.
+  bool API_Open_Queues(uint32_t numero);
+  void API_Close_Queues();
+  // Whether another program may write the setting: a key of the key table, outside "GPRS", whose value
+  // names no code, file, folder, library, server or secret.
+  static bool API_Setting_Writable(char const* seccion, char const* clave);
+  // The exchange files of the file modes, in the runtime folder.
+  static DString API_Exchange_File(char const* nombre);
+  // The letters of a text request; the answer, if any, goes to `destino`.
+  void API_Letter(DString const& letra, DString const& parametros, TDestinoAPI const& destino);
+  // A handed-over NMEA sentence through the moving-map step, then the repaint and a continuous-redraw
+  // step.
+  void API_NMEA(char const* sentencia);
+  // Everything closed and the application told to quit.
+  void API_Quit();
+  // Starts the transport: every request that arrives is posted to the viewer's window as message
+  // 17698, whose handler calls Ejec_QuorvGPS_API; the transport's refusals go to the common log.
+  // False with the reason in `error`.
+  bool API_Listen(DString* error);
+  static void API_Stop_Listening();
+  // The queue pair last opened (0: none).
+  uint32_t cola_api = 0;
+  // Set by Execute_API_Request when it refused the request before its action ran.
+  bool api_rechazada = false;
   // ---- Painting and the repaint gate (visor_pintado.cpp) ----
   static constexpr uint32_t kPausaRepintadoMs = 1500;
   static constexpr uint32_t kPintadoLentoMs = 3000;
