@@ -100,8 +100,10 @@ TEST_F(ExchangeFileThreads, AnswerWrittenInTwoHalvesIsReadWhole) {
 }
 
 TEST_F(ExchangeFileThreads, StopDuringTheWaitRemovesBothFiles) {
-  // Long beside the companion's writes, so a slow machine never sees its growing answer as complete.
-  Exchange_File_Poll_Ms(200);
+  // A poll longer than the whole test: the transport never looks at the answer before the stop, which
+  // it sees at once whatever the poll. A shorter one let a loaded machine stall the companion between
+  // two of its writes for a whole poll, and the half-written answer was taken as complete.
+  Exchange_File_Poll_Ms(60000);
   TMonitorProc monitor;
   // The first transfer, waiting, refuses a second one.
   std::atomic<bool> segunda_probada{false};
