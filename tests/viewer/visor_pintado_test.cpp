@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,10 @@
 #include "engine/graphics/imagen_ig.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/zoom_scrolls.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
 #include "engine/maps/catalogue/indice_mapas.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/alt_server.h"
 #include "engine/tracks/punt_vol.h"
@@ -510,7 +514,17 @@ TEST_F(VisorPintadoTest, CostlyStepsShareOneBudgetPerFrame) {
   }
 }
 
-// Drawers that write their layer's name into the frame's record, and fill the view with their colour.
+// Whether anything but the background is in the frame so far (layers drawn by the engine's own
+// painters leave no name in the record, only pixels).
+std::function<bool()> g_hay_dibujo;
+
+std::string Con_Dibujo(char const* nombre) {
+  std::string s = nombre;
+  if (g_hay_dibujo && g_hay_dibujo()) s += " over drawing";
+  return s;
+}
+
+// Drawers that write their layer's name into the frame's record.
 class CapaGrabada : public TElementoGPS {
  public:
   CapaGrabada(std::vector<std::string>* log, char const* nombre)
@@ -525,7 +539,7 @@ class CapaGrabada : public TElementoGPS {
 class RutaGrabada : public TRuta {
  public:
   RutaGrabada(TElementoGPS* padre, std::vector<std::string>* log) : TRuta(padre), log_(log) {}
-  void Pinta_Elemento(IDCcoord&, int32_t, TTemps64_UTC, TParamsSubTDib*) override { log_->push_back("route"); }
+  void Pinta_Elemento(IDCcoord&, int32_t, TTemps64_UTC, TParamsSubTDib*) override { log_->push_back(Con_Dibujo("route")); }
 
  private:
   std::vector<std::string>* log_;
@@ -535,7 +549,7 @@ class MarcoGrabado : public TChartIndex {
  public:
   MarcoGrabado(TIndiceMapas* catalogo, std::vector<std::string>* log) : TChartIndex(catalogo), log_(log) {}
   void Pinta_Elemento(IDCcoord& dc, int32_t, TTemps64_UTC, TParamsSubTDib*) override {
-    log_->push_back("frame");
+    log_->push_back(Con_Dibujo("frame"));
     // Over the whole view, so that what comes later shows on top of it.
     dc.SetBrush(TColorIG(0, 0, 255), 0);
     dc.SetPen(TColorIG(0, 0, 255), 1, 0);
@@ -561,11 +575,18 @@ TEST_F(VisorPintadoTest, LayersAreDrawnInTheirOrder) {
   documento_->rutas.Insert_Child(ruta, -1);
   documento_->indice->Maps.Insert(new MarcoGrabado(documento_->indice, &log));
   config.Pintar_RecuadrosMapas = true;
+  // A waypoint file: drawn after the routes and before the frames.
+  auto* fichero = new TBalizas(&documento_->balizas);
+  ASSERT_TRUE(documento_->Add_Element(fichero));
+  fichero->flags |= TElementoGPS::kFlagVisible;
+  fichero->New_Waypoint()->posicion = UTM(400020.0, 4700000.0);
   v.coordenada_elegida = UTM(400000.0, 4700000.0);
   uint16_t const cruz = En565(TColorIG(255, 128, 128));
+  uint16_t const fondo = En565(static_cast<TColorIG>(config.Color_Fondo_Mapa_tn));
+  g_hay_dibujo = [&] { return app.Cuenta(fondo) < 64 * 48; };
 
   v.RepintateI(&app.dc, nullptr, false);
-  EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route", "frame"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route", "frame over drawing"}));
   // The chosen-coordinate cross comes after the frames.
   EXPECT_GT(app.Cuenta(cruz), 10);
   EXPECT_GT(app.Cuenta(En565(TColorIG(0, 0, 255))), 64 * 48 / 2);
@@ -575,6 +596,26 @@ TEST_F(VisorPintadoTest, LayersAreDrawnInTheirOrder) {
   v.idc.reduced_drawing = 0;
   v.RepintateI(&app.dc, nullptr, true);
   EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route"}));
+
+  // Without the waypoint file nothing is drawn before the frames.
+  fichero->flags &= ~TElementoGPS::kFlagVisible;
+  log.clear();
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route", "frame"}));
+
+  // A mobile at the chosen coordinate is drawn over its cross.
+  log.clear();
+  v.RepintateI(&app.dc, nullptr, false);
+  int const sin_movil = app.Cuenta(cruz);
+  auto* movil = new TDatosMovilMovingMap(&documento_->flota, nullptr);
+  movil->historia->puntos[movil->historia->puntos.Count() - 1].posicion = UTM(400000.5, 4699999.5);
+  movil->flags |= TElementoGPS::kFlagVisible;
+  movil->activo = true;
+  movil->tiene_datos = true;
+  ASSERT_NE(documento_->flota.Anyade_Movil(movil), nullptr);
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_LT(app.Cuenta(cruz), sin_movil - 10);
+  movil->flags &= ~TElementoGPS::kFlagVisible;
 
   // During a replay the first track is left out: the replay draws its own as it goes.
   ASSERT_NE(documento_->flota.Add_Replay_Mobile(replay, true), nullptr);
@@ -589,6 +630,7 @@ TEST_F(VisorPintadoTest, LayersAreDrawnInTheirOrder) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "track A"), 0);
   v.coordenada_elegida = TPuntoCoord();
   config.Pintar_RecuadrosMapas = false;
+  g_hay_dibujo = nullptr;
 }
 
 class ViewerPaintThreads : public VisorPintadoTest {};
