@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
 #include "engine/elements/thread_block_elem.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/geo/proyeccion.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/support/mapa_ficheros.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -213,6 +219,79 @@ TEST_F(VisorPicking, InTheThreeDimensionalViewTheProjectedGroundPointIsTheRefere
     EXPECT_EQ(v.Pick_At_Point(TPointIG(90, 90), id, false) == track, k.acierto) << k.dx << "," << k.dy;
   }
   v.idc.mode = 0;
+}
+
+TEST_F(VisorPicking, CatalogueFramesArePickedWithinFourPixelsOfASideOrACorner) {
+  VisorPick& v = *visor_;
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.UpdateView();
+  v.proyectado = true;
+  TConfig::Global().Pintar_RecuadrosMapas = true;
+  // A frame of 120 m around the centre: 60 pixels at two metres a pixel.
+  std::string const dir = quorv_test::NewTempSubdir("marcos_pick");
+  std::string const ruta = dir + "/marco.map";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(ruta, mapa_test::Ozi_Utm("x.bmp", 30, 30, 399940.0, 4700060.0, 4.0)));
+  auto* marco = new TChartIndex(documento_->indice);
+  DString error;
+  ASSERT_TRUE(marco->Read_Ozi_Map(TStringNomFitx(quorv_test::Nombre(ruta).c_str()), error)) << error.c_str();
+  documento_->indice->Maps.Insert(marco);
+  // The frame's corners where the view puts them; the grid north of the zone is not quite the
+  // view's up, so the sides lean a little and the distances to them fall between whole pixels.
+  TPointIG esquina;
+  ASSERT_TRUE(v.idc.CoordToPixel(UTM(399940.0, 4700060.0), esquina));
+  TPointIG abajo;
+  ASSERT_TRUE(v.idc.CoordToPixel(UTM(399940.0, 4699940.0), abajo));
+  ASSERT_GT(abajo.y - esquina.y, 40);
+  auto al_lado = [&](int x, int y) {
+    double const ax = abajo.x - esquina.x;
+    double const ay = abajo.y - esquina.y;
+    return std::fabs(ax * (y - esquina.y) - ay * (x - esquina.x)) / std::hypot(ax, ay);
+  };
+  // A touched pixel left of the left side at a distance in the range (its corners are farther).
+  auto busca = [&](double desde, double hasta, TPointIG& p) {
+    for (int y = esquina.y; y <= abajo.y; ++y) {
+      for (int x = esquina.x - 8; x < esquina.x; ++x) {
+        double const d = al_lado(x, y);
+        if (d >= desde && d < hasta) {
+          p = TPointIG(x, y);
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  TPointIG cerca;
+  TPointIG justo;
+  ASSERT_TRUE(busca(3.85, 3.95, cerca));
+  ASSERT_TRUE(busca(4.0, 4.05, justo));
+  struct Caso {
+    char const* que;
+    TPointIG punto;
+    bool acierto;
+  };
+  // A corner counts one pixel more than its L1 distance.
+  Caso const casos[] = {
+      {"3.9 px from the left side", cerca, true},
+      {"4.0 px from the left side", justo, false},
+      {"L1 2 from the corner: 3.0", TPointIG(esquina.x - 1, esquina.y - 1), true},
+      {"L1 3 from the corner: 4.0", TPointIG(esquina.x - 2, esquina.y - 1), false},
+  };
+  for (Caso const& k : casos) {
+    int64_t id = 7;
+    TElementoGPS* e = v.Pick_At_Point(k.punto, id, false);
+    EXPECT_EQ(e, k.acierto ? static_cast<TElementoGPS*>(marco) : nullptr) << k.que;
+  }
+  int const medio = (esquina.y + abajo.y) / 2;
+  // The exclusion flag leaves frames out.
+  int64_t id = 7;
+  EXPECT_EQ(v.Pick_At_Point(TPointIG(esquina.x - 1, medio), id, true), nullptr);
+  // Without the frames shown none is picked.
+  TConfig::Global().Pintar_RecuadrosMapas = false;
+  EXPECT_EQ(v.Pick_At_Point(TPointIG(esquina.x - 1, medio), id, false), nullptr);
 }
 
 class ViewerPickThreads : public VisorPicking {};

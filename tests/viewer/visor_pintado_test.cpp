@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,12 @@
 #include "engine/graphics/imagen_ig.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/zoom_scrolls.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
+#include "engine/maps/catalogue/indice_mapas.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/ruta.h"
+#include "engine/viewer/alt_server.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
@@ -456,6 +464,173 @@ TEST_F(VisorPintadoTest, LayerThatThrowsIsLoggedWithItsStepAndTheBufferIsGivenBa
   std::string const log = quorv_test::Engine_Log_Text();
   EXPECT_NE(log.find("UEx: ECO-3\n"), std::string::npos);
   EXPECT_NE(log.find("UndefException TVisor_QuorvGPSPocket::RepintateI"), std::string::npos);
+}
+
+// A costly drawing step in the track collection: it spends 60 ms of the frame's budget when granted.
+class PasoCostoso : public TElementoGPS {
+ public:
+  explicit PasoCostoso(std::vector<std::string>* log) : TElementoGPS(TipoObj_Generico, nullptr), log_(log) {}
+  void Pinta_Elemento(IDCcoord& dc, int32_t, TTemps64_UTC, TParamsSubTDib*) override {
+    ASSERT_NE(dc.terrain, nullptr);
+    TTimeBudget& presupuesto = dc.terrain->presupuesto;
+    if (!presupuesto.Start()) {
+      log_->push_back("skipped");
+      return;
+    }
+    // The budget reads the monotonic tick: the step's start moved back stands for 60 ms of work.
+    presupuesto.inicio -= 60;
+    presupuesto.Stop();
+    log_->push_back("step");
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+void Proyeccion_Utm(TVisor_QuorvGPSPocket& v, int ancho, int alto) {
+  TProyeccion utm;
+  utm.Create(0);
+  utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
+  v.idc.SetProjection(utm);
+  v.idc.view_width = static_cast<float>(ancho);
+  v.idc.view_height = static_cast<float>(alto);
+  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+}
+
+TEST_F(VisorPintadoTest, CostlyStepsShareOneBudgetPerFrame) {
+  VisorPintado& v = *visor_;
+  Proyeccion_Utm(v, 32, 32);
+  Buffer app(32, 32);
+  std::vector<std::string> log;
+  for (int i = 0; i < 3; ++i) documento_->tracks.Insert_Child(new PasoCostoso(&log), -1);
+  // 60 ms twice stays within 100 ms when the second starts; the third waits for the next frame,
+  // which gives the budget back.
+  for (int frame = 0; frame < 2; ++frame) {
+    log.clear();
+    v.RepintateI(&app.dc, nullptr, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"step", "step", "skipped"})) << frame;
+    EXPECT_EQ(v.presupuesto.pasos, 2) << frame;
+    EXPECT_TRUE(v.presupuesto.agotado) << frame;
+  }
+}
+
+// Whether anything but the background is in the frame so far (layers drawn by the engine's own
+// painters leave no name in the record, only pixels).
+std::function<bool()> g_hay_dibujo;
+
+std::string Con_Dibujo(char const* nombre) {
+  std::string s = nombre;
+  if (g_hay_dibujo && g_hay_dibujo()) s += " over drawing";
+  return s;
+}
+
+// Drawers that write their layer's name into the frame's record.
+class CapaGrabada : public TElementoGPS {
+ public:
+  CapaGrabada(std::vector<std::string>* log, char const* nombre)
+      : TElementoGPS(TipoObj_Generico, nullptr), log_(log), nombre_(nombre) {}
+  void Pinta_Elemento(IDCcoord&, int32_t, TTemps64_UTC, TParamsSubTDib*) override { log_->push_back(nombre_); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string nombre_;
+};
+
+class RutaGrabada : public TRuta {
+ public:
+  RutaGrabada(TElementoGPS* padre, std::vector<std::string>* log) : TRuta(padre), log_(log) {}
+  void Pinta_Elemento(IDCcoord&, int32_t, TTemps64_UTC, TParamsSubTDib*) override { log_->push_back(Con_Dibujo("route")); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class MarcoGrabado : public TChartIndex {
+ public:
+  MarcoGrabado(TIndiceMapas* catalogo, std::vector<std::string>* log) : TChartIndex(catalogo), log_(log) {}
+  void Pinta_Elemento(IDCcoord& dc, int32_t, TTemps64_UTC, TParamsSubTDib*) override {
+    log_->push_back(Con_Dibujo("frame"));
+    // Over the whole view, so that what comes later shows on top of it.
+    dc.SetBrush(TColorIG(0, 0, 255), 0);
+    dc.SetPen(TColorIG(0, 0, 255), 1, 0);
+    dc.Rectangle(TRectIG(0, 0, 64, 48));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(VisorPintadoTest, LayersAreDrawnInTheirOrder) {
+  VisorPintado& v = *visor_;
+  TConfig& config = TConfig::Global();
+  Proyeccion_Utm(v, 64, 48);
+  Buffer app(64, 48);
+  std::vector<std::string> log;
+  // The replayed track sits between two other entries of the track collection.
+  documento_->tracks.Insert_Child(new CapaGrabada(&log, "track A"), -1);
+  auto* replay = new TVolGPS(&documento_->tracks);
+  ASSERT_TRUE(documento_->Add_Element(replay));
+  documento_->tracks.Insert_Child(new CapaGrabada(&log, "track B"), -1);
+  auto* ruta = new RutaGrabada(&documento_->rutas, &log);
+  documento_->rutas.Insert_Child(ruta, -1);
+  documento_->indice->Maps.Insert(new MarcoGrabado(documento_->indice, &log));
+  config.Pintar_RecuadrosMapas = true;
+  // A waypoint file: drawn after the routes and before the frames.
+  auto* fichero = new TBalizas(&documento_->balizas);
+  ASSERT_TRUE(documento_->Add_Element(fichero));
+  fichero->flags |= TElementoGPS::kFlagVisible;
+  fichero->New_Waypoint()->posicion = UTM(400020.0, 4700000.0);
+  v.coordenada_elegida = UTM(400000.0, 4700000.0);
+  uint16_t const cruz = En565(TColorIG(255, 128, 128));
+  uint16_t const fondo = En565(static_cast<TColorIG>(config.Color_Fondo_Mapa_tn));
+  g_hay_dibujo = [&] { return app.Cuenta(fondo) < 64 * 48; };
+
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route", "frame over drawing"}));
+  // The chosen-coordinate cross comes after the frames.
+  EXPECT_GT(app.Cuenta(cruz), 10);
+  EXPECT_GT(app.Cuenta(En565(TColorIG(0, 0, 255))), 64 * 48 / 2);
+
+  // Drawing for the application only leaves the frames out.
+  log.clear();
+  v.idc.reduced_drawing = 0;
+  v.RepintateI(&app.dc, nullptr, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route"}));
+
+  // Without the waypoint file nothing is drawn before the frames.
+  fichero->flags &= ~TElementoGPS::kFlagVisible;
+  log.clear();
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"track A", "track B", "route", "frame"}));
+
+  // A mobile at the chosen coordinate is drawn over its cross.
+  log.clear();
+  v.RepintateI(&app.dc, nullptr, false);
+  int const sin_movil = app.Cuenta(cruz);
+  auto* movil = new TDatosMovilMovingMap(&documento_->flota, nullptr);
+  movil->historia->puntos[movil->historia->puntos.Count() - 1].posicion = UTM(400000.5, 4699999.5);
+  movil->flags |= TElementoGPS::kFlagVisible;
+  movil->activo = true;
+  movil->tiene_datos = true;
+  ASSERT_NE(documento_->flota.Anyade_Movil(movil), nullptr);
+  v.RepintateI(&app.dc, nullptr, false);
+  EXPECT_LT(app.Cuenta(cruz), sin_movil - 10);
+  movil->flags &= ~TElementoGPS::kFlagVisible;
+
+  // During a replay the first track is left out: the replay draws its own as it goes.
+  ASSERT_NE(documento_->flota.Add_Replay_Mobile(replay, true), nullptr);
+  ASSERT_TRUE(documento_->flota.Is_Active_With_Selection());
+  int32_t const modo = config.Modo_Animacion;
+  config.Modo_Animacion = 1;
+  log.clear();
+  v.RepintateI(&app.dc, nullptr, false);
+  config.Modo_Animacion = modo;
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "track B");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "track A"), 0);
+  v.coordenada_elegida = TPuntoCoord();
+  config.Pintar_RecuadrosMapas = false;
+  g_hay_dibujo = nullptr;
 }
 
 class ViewerPaintThreads : public VisorPintadoTest {};
