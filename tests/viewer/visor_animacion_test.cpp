@@ -15,9 +15,16 @@
 #include "engine/tracks/vol_gps.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/zoom_scrolls.h"
+#include "engine/geo/polilinea_coords.h"
+#include "engine/gps/rscombase.h"
+#include "engine/maps/raster/cache_celdas.h"
+#include "engine/navigation/thread_routing.h"
+#include "engine/tracks/ruta.h"
 #include "engine/viewer/transicionador_3d.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/geo/entorno_geo.h"
+#include "tests/maps/raster/fuente_celdas_prueba.h"
+#include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -312,6 +319,117 @@ TEST_F(Animacion, ReplayedTracksAdvanceAndFeedTheMovingMap) {
   delete doc;
   visor_.datos = nullptr;
   visor_.datos_pocket = nullptr;
+  puertos.Set_Port(0, antes);
+}
+
+// With the fleet running and nothing replayed, the current mobile is moved on along its route for
+// the time since its last route fix, except while the routing thread or the cell loader is at work.
+TEST_F(Animacion, TheCurrentMobileExtrapolatesUnlessTheRoutingThreadOrTheCellLoaderIsBusy) {
+  TConfigPuertos& puertos = TConfig::Global().Puertos;
+  TConfigPuerto const antes = puertos.Get_Port(0);
+  TConfigPuerto e = antes;
+  if (e.Port_Id == kPuertoVirtual) e.Port_Id = 3;
+  puertos.Set_Port(0, e);
+  auto* doc = new TDatos_QuorvGPS_Pocket(&visor_.elemento);
+  visor_.Bind_Document(doc);
+  doc->visor = &visor_;
+  hilos_ruta::MapasPrueba mapas;
+  visor_.cjto_charts = &mapas;
+  TDatosMovilMovingMap* m = doc->flota.Ensure_Own_Mobile();
+  ASSERT_NE(m, nullptr);
+  m->activo = true;
+  doc->flota.Select_Mobile(m);
+  auto* ruta = new TRuta(&doc->rutas);
+  ruta->Add_Waypoint_At(Geo(kCentro), "A");
+  ruta->Add_Waypoint_At(Geo(kCentro + vector3D(1000, 0, 0)), "B");
+  auto* tramo = new TPolilineaCoords(ruta);
+  tramo->puntos.New_Item() = Geo(kCentro);
+  tramo->puntos.New_Item() = Geo(kCentro + vector3D(1000, 0, 0));
+  tramo->Update_Extent();
+  tramo->Compute_Length();
+  ruta->Set_Segment(tramo, 0, false);
+  doc->rutas.Insert_Child(ruta, -1);
+  m->Set_Route(ruta, 0);
+  m->posicion_ruta = 0.0f;
+  m->distancia_desde_ruta = 0.0f;
+  m->distancia_ruta = 0.0f;
+  m->velocidad = 10.0f;
+  TConfig& cfg = TConfig::Global();
+  cfg.OffRoadOnRoadMode = 1;
+  TDatosMovilMovingMap::Refresh_Settings(cfg);
+  ASSERT_TRUE(doc->flota.Is_Active_Without_Selection());
+  ASSERT_EQ(doc->flota.Get_Current_Mobile(), m);
+
+  // Half a second after the route fix at 10 m/s and the second looked ahead by default: 15 m along.
+  auto Paso = [&](bool& repintar) {
+    m->tick_fix_ruta = g_tick;
+    g_tick += 500;
+    m->distancia_ruta_extrapolada = -1.0f;
+    repintar = false;
+    return visor_.Animation_Step(40, repintar);
+  };
+  bool repintar = false;
+  EXPECT_TRUE(Paso(repintar));
+  EXPECT_TRUE(repintar);
+  EXPECT_TRUE(m->extrapolando);
+  EXPECT_NEAR(m->distancia_ruta_extrapolada, 15.0, 0.01);
+  EXPECT_LT(m->punto_ruta.Distance(Geo(kCentro + vector3D(15, 0, 0)), 3), 0.1);
+
+  // A recalculation under way: the mobile stays where its last step left it.
+  mapas.guion.store(hilos_ruta::Guion::kHastaCancelar);
+  visor_.thread_routing = std::make_unique<TThreadRouting>(&visor_);
+  ASSERT_TRUE(visor_.thread_routing->Request(ruta, Geo(kCentro), 0.0f));
+  ASSERT_TRUE(hilos_ruta::Espera([&] { return mapas.esperando.load(); }));
+  ASSERT_TRUE(visor_.thread_routing->Busy());
+  EXPECT_FALSE(Paso(repintar));
+  EXPECT_FALSE(repintar);
+  EXPECT_EQ(m->distancia_ruta_extrapolada, -1.0f);
+  visor_.thread_routing->Cancel();
+  ASSERT_FALSE(visor_.thread_routing->Busy());
+  EXPECT_TRUE(Paso(repintar));
+  EXPECT_NEAR(m->distancia_ruta_extrapolada, 15.0, 0.01);
+
+  // A cell being loaded by the shared loader: the same.
+  {
+    TCacheCeldas_GENERAL* cache = Global_Cell_Cache();
+    ASSERT_NE(cache, nullptr);
+    celdas_prueba::FuentePrueba fuente;
+    fuente.bloquea = true;
+    celdas_prueba::VisorPrueba raster(cache, &fuente, 256, true, 0);
+    std::vector<std::unique_ptr<TLevelRaster_BASE>> niveles = celdas_prueba::Niveles(raster, 1, 2);
+    {
+      TBlockerCelda b;
+      TParamsSubTDib p;
+      p.multithread = 1;
+      ASSERT_NE(cache->Busca_o_Crea(niveles[0].get(), 0, 0, p, b), nullptr);
+    }
+    ASSERT_TRUE(fuente.Espera_Cargando(1));
+    ASSERT_TRUE(Global_Loader_Busy());
+    EXPECT_FALSE(Paso(repintar));
+    EXPECT_FALSE(repintar);
+    EXPECT_EQ(m->distancia_ruta_extrapolada, -1.0f);
+    fuente.Abre_Todas();
+    ASSERT_TRUE(celdas_prueba::Espera([] { return !Global_Loader_Busy(); }));
+    cache->VaciaCapa(niveles[0].get());
+  }
+  EXPECT_TRUE(Paso(repintar));
+  EXPECT_TRUE(repintar);
+  EXPECT_NEAR(m->distancia_ruta_extrapolada, 15.0, 0.01);
+
+  // The setting off: nothing extrapolates.
+  cfg.Animate_Extrapolating = false;
+  EXPECT_FALSE(Paso(repintar));
+  EXPECT_EQ(m->distancia_ruta_extrapolada, -1.0f);
+  cfg.Animate_Extrapolating = true;
+
+  visor_.Stop_Threads();
+  visor_.Shutdown();
+  delete doc;
+  visor_.datos = nullptr;
+  visor_.datos_pocket = nullptr;
+  visor_.cjto_charts = nullptr;
+  cfg.OffRoadOnRoadMode = 0;
+  TDatosMovilMovingMap::Refresh_Settings(cfg);
   puertos.Set_Port(0, antes);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/base/registra.h"
 #include "engine/facade/config.h"
@@ -17,6 +18,7 @@
 #include "engine/maps/mapa.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "engine/geo/proyeccion.h"
+#include "tests/maps/catalogue/catalogo_fixture.h"
 #include "tests/maps/elevation/dem_fixture.h"
 #include "tests/maps/mapa_fixture.h"
 #include "tests/support/test_env.h"
@@ -356,6 +358,116 @@ TEST_F(ComandosVistaRelieve, EnteringTheViewOverTerrainLiftsTheCameraAndLogs) {
   EXPECT_NE(quorv_test::ReadFileBytes(log).find("---> Entramos en modo 3D+"), std::string::npos);
   visor_.velocidad_tilt = 0.0f;
   visor_.idc.mode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer asked for what the catalogue has at the view: every opening counted by name.
+class VisorCatalogo : public TVisor_QuorvGPSPocket {
+ public:
+  TElementoGPS* Abre_Archivo(DString const& nombre, bool interactivo, TMonitorProc* monitor,
+                             char const* opciones) override {
+    abiertos.emplace_back(TStringNomFitx(nombre.c_str()).nom_fitx_sinext().c_str());
+    return TVisor_QuorvGPSPocket::Abre_Archivo(nombre, interactivo, monitor, opciones);
+  }
+  std::vector<std::string> abiertos;
+};
+
+class ComandosVistaCatalogo : public catalogo_test::Catalogo {
+ protected:
+  void SetUp() override {
+    Catalogo::SetUp();
+    dem_test::Carga_Catalogos();
+    utm_.Create(0);
+    utm_.Set_Zone(('T' << 8) | 31);
+  }
+  // The catalogue scanned and the view at `este`, `norte` (UTM 31T) at one pixel per metre.
+  void Abre(double este, double norte) {
+    documento = new TDatos_QuorvGPS_Pocket(&visor.elemento);
+    visor.Bind_Document(documento);
+    documento->visor = &visor;
+    documento->indice->Load_Or_Scan(nullptr, true);
+    Centra(este, norte);
+  }
+  void Centra(double este, double norte) {
+    visor.idc.SetProjection(utm_);
+    visor.idc.view_width = 320;
+    visor.idc.view_height = 240;
+    TPuntoCoord centro;
+    ASSERT_TRUE(utm_.Unproject(vector3D(este, norte, 0.0), centro, -1));
+    visor.idc.CenterOn(centro, 1.0f);
+    ASSERT_TRUE(visor.idc.UpdateView());
+  }
+  void TearDown() override {
+    if (documento != nullptr) {
+      visor.Shutdown();
+      delete documento;
+    }
+    Catalogo::TearDown();
+  }
+  std::string Reciente() {
+    TConfigRecentFiles& r = TConfig::Global().Recent;
+    return r.Numero() > 0 ? std::string(r[0].c_str()) : std::string();
+  }
+
+  VisorCatalogo visor;
+  TDatos_QuorvGPS_Pocket* documento = nullptr;
+  TProyeccion utm_;
+};
+
+// A catalogued elevation model under the view's centre is opened for the view with heights and
+// goes to the recent files; once loaded it is not opened again.
+TEST_F(ComandosVistaCatalogo, AnElevationModelOfTheCatalogueIsOpenedAndRemembered) {
+  std::string const qdem = Qdem("relieve", 64, 30.0);
+  ASSERT_NO_FATAL_FAILURE(Abre(400960.0, 4599040.0));
+  ASSERT_EQ(documento->indice->Dems.Count(), 1);
+  ASSERT_EQ(documento->relieves.Count(), 0);
+  EXPECT_TRUE(visor.IsReal3DPosible());
+  EXPECT_EQ(visor.abiertos, std::vector<std::string>({"relieve"}));
+  EXPECT_EQ(documento->relieves.Count(), 1);
+  EXPECT_EQ(Reciente(), std::string(N(qdem).c_str()));
+  ASSERT_NO_FATAL_FAILURE(Centra(400960.0, 4599040.0));
+  EXPECT_TRUE(visor.IsReal3DPosible());
+  EXPECT_EQ(visor.abiertos.size(), 1u);
+  EXPECT_EQ(documento->relieves.Count(), 1);
+}
+
+// A catalogued model that no longer opens is left out: nothing is loaded, and it is not tried again
+// at the next question.
+TEST_F(ComandosVistaCatalogo, AnElevationModelThatFailsToOpenIsLeftOut) {
+  std::string const qdem = Qdem("roto", 64, 30.0);
+  ASSERT_NO_FATAL_FAILURE(Abre(400960.0, 4599040.0));
+  ASSERT_EQ(documento->indice->Dems.Count(), 1);
+  ASSERT_NO_FATAL_FAILURE(Escribe_Bytes(qdem, "not an elevation file"));
+  EXPECT_FALSE(visor.IsReal3DPosible());
+  EXPECT_EQ(visor.abiertos, std::vector<std::string>({"roto"}));
+  EXPECT_EQ(documento->relieves.Count(), 0);
+  EXPECT_NE(documento->indice->Dems[0].Auto_Choice_Excluded, 0);
+  EXPECT_FALSE(visor.IsReal3DPosible());
+  EXPECT_EQ(visor.abiertos.size(), 1u);
+}
+
+// 323 opens the best catalogue map for the visible area, and nothing when that map is already the
+// first one drawn.
+TEST_F(ComandosVistaCatalogo, TheMapForTheVisibleAreaIsNotOpenedTwice) {
+  // A map smaller than the view and one that holds all of it.
+  Imp_Con_Bmp("fino", 400000, 4600000, 1);
+  Imp_Con_Bmp("medio", 399500, 4600500, 10);
+  ASSERT_NO_FATAL_FAILURE(Abre(400050.0, 4599950.0));
+  ASSERT_EQ(documento->indice->Maps.Count(), 2);
+  EXPECT_TRUE(visor.Execute_Command(323, nullptr, nullptr, 0));
+  ASSERT_EQ(visor.abiertos, std::vector<std::string>({"medio"}));
+  TMapa* primero = documento->maps.Get_First_Drawn_Map();
+  ASSERT_NE(primero, nullptr);
+  EXPECT_EQ(std::string(primero->nom.nom_fitx_sinext().c_str()), "medio");
+  int32_t const mapas = documento->maps.TieneHijos();
+  ASSERT_NO_FATAL_FAILURE(Centra(400050.0, 4599950.0));
+  EXPECT_TRUE(visor.Execute_Command(323, nullptr, nullptr, 0));
+  EXPECT_EQ(visor.abiertos.size(), 1u);
+  EXPECT_EQ(documento->maps.TieneHijos(), mapas);
+  EXPECT_EQ(documento->maps.Get_First_Drawn_Map(), primero);
 }
 
 }  // namespace

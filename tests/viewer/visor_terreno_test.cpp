@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -189,6 +190,42 @@ TEST_F(Terreno, TerrainImageHoldsTheReliefsHeightsAtTheGridNodes) {
   EXPECT_EQ(imagen.GetPixelIndex(8, 8), 0u);
 }
 
+// Ground below sea level is drawn at 0 in the terrain image; the rest keeps its height.
+TEST_F(Terreno, TerrainImageWritesGroundBelowZeroAsZero) {
+  // 64 x 64 cells of 30 m: the western half 40 m below the sea, the eastern half rising to the east.
+  dem_test::Rejilla const g = dem_test::Hace_Rejilla(64, 64, [](int c, int r) { return c < 32 ? -40 : 100 + 4 * c + r; });
+  std::string const qdem = dem_test::Hace_Qdem(dem_test::Escribe_Ehdr(g, "bajo_mar"), "bajo_mar", dem_test::kUtm);
+  ASSERT_NE(documento_->Load_DEM(quorv_test::Nombre(qdem).c_str(), 0, false, "/nothread", true), nullptr);
+  ASSERT_TRUE(visor_.Has_Elevation());
+  visor_.idc.SetProjection(utm_);
+  // 640 m square across both halves: nodes 40 m apart, fine enough to read the grid's own samples.
+  double const ox = g.X(16.0);
+  double const oy = g.Y(48.0);
+  TMatriz4 bloque;
+  bloque.SetRow(0, 640.0 / 256, 0.0, 0.0, ox);
+  bloque.SetRow(1, 0.0, 640.0 / 256, 0.0, oy);
+  TDibIG imagen;
+  uint32_t refresco = 1;
+  float paso = 0.0f;
+  ASSERT_TRUE(Espera([&] {
+    EXPECT_TRUE(visor_.Render_Terrain_Image(imagen, bloque, 256, 256, 0, refresco, paso));
+    return refresco == 0;
+  }));
+  ASSERT_EQ(imagen.Width(), 17);
+  ASSERT_EQ(imagen.AHeight(), 17);
+  int bajo_cero = 0;
+  int sobre_cero = 0;
+  for (int y = 0; y <= 16; ++y) {
+    for (int x = 0; x <= 16; ++x) {
+      int32_t const h = Altitud(Utm(ox + x * 40.0, oy + y * 40.0));
+      (h < 0 ? bajo_cero : sobre_cero) += 1;
+      EXPECT_NEAR(static_cast<double>(imagen.GetPixelIndex(x, y)), std::max(h, 0), 1.0) << x << "," << y;
+    }
+  }
+  EXPECT_GT(bajo_cero, 150);
+  EXPECT_GT(sobre_cero, 50);
+}
+
 TEST_F(Terreno, PackedBlockPointsAreUnpackedAndOnlyZeroHeightsFilled) {
   ASSERT_NO_FATAL_FAILURE(Carga_Relieve());
   vector3D o;
@@ -253,6 +290,80 @@ TEST_F(Terreno, ScreenToGroundIsThePixelsPointInAPlanView) {
     EXPECT_TRUE(p.Same_Position(esperado));
   }
   m->activo = false;
+}
+
+// In the view with heights the pixel's ray from the eye is marched to the relief: the answer lies on
+// the ray, at the ground, and the step before it was still above the ground; a ray that meets the
+// ground outside the view's rectangle, or none in the sky, answers false.
+TEST_F(Terreno, ScreenToGroundInTheViewWithHeightsMeetsTheRelief) {
+  ASSERT_NO_FATAL_FAILURE(Carga_Relieve());
+  TDatosMovilMovingMap* m = documento_->flota.Anyade_Movil(new TDatosMovilMovingMap(&documento_->flota, documento_));
+  m->activo = true;
+  IDC_QuorvGPS& c = visor_.idc;
+  TPuntoCoord const bajo = Geo(1.56, 42.54);
+  vector3D centro;
+  ASSERT_TRUE(utm_.Project(bajo, centro, -1));
+  centro.z = Altitud(bajo);
+  c.mode = 2;
+  c.tilt = 0.8f;
+  c.PlacePointAt(centro, nullptr, 0.1f, nullptr);
+  ASSERT_TRUE(c.UpdateView());
+  ASSERT_TRUE(c.ComputeVisibleArea());
+  ASSERT_NE(documento_->relieves.Get(0), nullptr);
+  ASSERT_NE(documento_->relieves.Get(0)->Grid, nullptr);
+  double const paso = documento_->relieves.Get(0)->Grid->Cell_Size_Metres;
+  ASSERT_GT(paso, 10.0);
+  for (int fila = 0; fila <= 160; fila += 32) {
+    SCOPED_TRACE(fila);
+    TPointIG const pixel(100, fila);
+    TPuntoCoord plano;
+    ASSERT_TRUE(c.PixelToCoord(pixel, plano));
+    TPuntoCoord suelo;
+    ASSERT_TRUE(visor_.Screen_To_Ground(pixel, suelo));
+    vector3D lejos;
+    vector3D p;
+    ASSERT_TRUE(utm_.Project(plano, lejos, -1));
+    ASSERT_TRUE(utm_.Project(suelo, p, -1));
+    p.z = suelo.altitud;
+    // On the ray from the eye through the pixel's point of the flat ground, well short of it.
+    vector3D rayo = lejos - c.eye;
+    ASSERT_TRUE(rayo.Normalize());
+    vector3D const desde_ojo = p - c.eye;
+    double const a_lo_largo = vector3D::Dot(desde_ojo, rayo);
+    vector3D const sobre_rayo = c.eye + rayo * a_lo_largo;
+    EXPECT_LT((p - sobre_rayo).Length(), 0.5);
+    EXPECT_GT(p.z, 1000.0);
+    EXPECT_GT(suelo.Distance(plano, 1), 500.0);
+    // At the ground (5 m of contact), and one cell back the ray was still above it.
+    EXPECT_LE(p.z, Altitud(suelo) + 5.0 + 1.0);
+    vector3D const antes = p - rayo * paso;
+    TPuntoCoord atras;
+    ASSERT_TRUE(utm_.Unproject(antes, atras, -1));
+    EXPECT_GT(antes.z, Altitud(atras) + 5.0 - 1.0);
+  }
+  // Near the bottom the ray meets the ground in front of what the view's rectangle holds.
+  TPuntoCoord p;
+  EXPECT_FALSE(visor_.Screen_To_Ground(TPointIG(160, 235), p));
+  // Tilted to the horizon with the target shown low, the top rows are sky.
+  c.tilt = 0.95f;
+  TPointIG const abajo(160, 230);
+  // Turned too: the sky pixels' lines meet the flat ground behind the eye, outside what is seen.
+  for (float giro : {0.0f, 0.8f, -2.3f}) {
+    SCOPED_TRACE(giro);
+    c.SetRotation(giro);
+    c.PlacePointAt(centro, &abajo, 0.1f, nullptr);
+    ASSERT_TRUE(c.UpdateView());
+    ASSERT_TRUE(c.ComputeVisibleArea());
+    ASSERT_GT(c.horizon_row, 10);
+    for (TPointIG const pixel : {TPointIG(0, 0), TPointIG(160, 0), TPointIG(319, 0), TPointIG(0, 40), TPointIG(319, 70)}) {
+      EXPECT_FALSE(visor_.Screen_To_Ground(pixel, p)) << pixel.x << "," << pixel.y;
+    }
+    // Below the horizon the ground is still found.
+    EXPECT_TRUE(visor_.Screen_To_Ground(TPointIG(160, 150), p));
+  }
+  c.SetRotation(0.0f);
+  m->activo = false;
+  c.mode = 0;
 }
 
 }  // namespace

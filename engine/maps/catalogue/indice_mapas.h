@@ -67,6 +67,9 @@ class QUORV_API TDemIndex : public Tdem, public TRetencionEntrada {
   // Ordered by full file name.
   bool operator<(TDemIndex const& otro) const;
   bool operator==(TDemIndex const& otro) const;
+
+  // Set when the grid failed to open: it is not chosen again this session.
+  uint8_t Auto_Choice_Excluded = 0;
 };
 
 // One country that a catalogued vector map covers; both texts are UTF-8.
@@ -203,6 +206,7 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   void Add_File(TStringNomFitx const& nombre);
   void Add_Dem(TStringNomFitx const& nombre);
   void Remove_Map(TStringNomFitx const& nombre);
+  // The map or elevation grid of that file is no longer chosen automatically.
   void Mark_Excluded(TStringNomFitx const& nombre);
 
   // ---- Choice ----
@@ -213,6 +217,7 @@ class QUORV_API TIndiceMapas : public TElementoGPS {
   // Every entry put in the list is also held by `retenidas`.
   void Maps_At(TPuntoCoord const& punto, VectorP<TMapa>& lista, bool con_remotos, char const* filtro, bool todos,
                uint32_t mascara, TEntradasRetenidas& retenidas);
+  // The finest grid at the point that is not excluded, or -1.
   int32_t Dem_At(TPuntoCoord const& punto);
   // Finest grid first; equal ones in the order found. Every entry put in the list is also held by
   // `retenidas`.

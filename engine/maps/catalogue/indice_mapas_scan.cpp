@@ -431,6 +431,12 @@ void TIndiceMapas::Mark_Excluded(TStringNomFitx const& nombre) {
       return;
     }
   }
+  for (int32_t i = 0; i < Dems.Count(); ++i) {
+    if (std::strcmp(Dems[i].nom.c_str(), nombre.c_str()) == 0) {
+      Dems[i].Auto_Choice_Excluded = 1;
+      return;
+    }
+  }
 }
 
 // ---- Choice ----
@@ -536,6 +542,7 @@ int32_t TIndiceMapas::Dem_At(TPuntoCoord const& punto) {
   float mejor = kPeorCeldaDem;
   for (int32_t i = 0; i < Dems.Count(); ++i) {
     TDemIndex const& dem = Dems[i];
+    if (dem.Auto_Choice_Excluded != 0) continue;
     TRectCoord extension = dem.Geo_Extent;
     extension.Normalize();
     if (!extension.Contains(punto)) continue;
