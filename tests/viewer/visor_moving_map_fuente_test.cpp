@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/graphics/idc.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/imagen_ig.h"
+#include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
@@ -54,7 +56,13 @@ TPuntoCoord Utm31(double x, double y) {
 class VisorChecks : public TVisor_QuorvGPSPocket {
  public:
   void Update_Checks() override { ++checks; }
+  TElementoGPS* Open_Map(TStringNomFitx const& nombre, int32_t modo, bool en_thread, TMonitorProc* monitor,
+                         char const* opciones) override {
+    abiertos.push_back(nombre.nom_fitx_sinext().c_str());
+    return TVisor_QuorvGPSPocket::Open_Map(nombre, modo, en_thread, monitor, opciones);
+  }
   int checks = 0;
+  std::vector<std::string> abiertos;
 };
 
 bool Hasta(std::function<bool()> const& cond) {
@@ -134,10 +142,15 @@ TEST(VisorMovingMapSourceThreads, TheSwitchStartsThePrimaryReceiverOrStopsIt) {
 // what gpsbabel writes from a drive through Andorra la Vella, the real reader feeds the fleet's own
 // mobile, and the test plays the application's loop (the reader's messages into the viewer, the UI
 // calls served, a paint into a 16-bit bitmap after each fix). The painted view keeps the vehicle on
-// the stored anchor, and two frames of different fixes differ.
+// the stored anchor, and two frames of different fixes differ. The catalogue's street map of the
+// town, finer than the loaded country map, is opened at the first fix and drawn first.
 class VisorMovingMapPtyThreads : public quorv_test::MotorConVentana {
  protected:
   void TearDown() override {
+    TConfig& c = TConfig::Global();
+    c.Maps2 = "";
+    c.Maps2.Resplit();
+    c.CambioMapa_MovingMap = 1;
     Smooth_Camera_Pannings_Setting() = true;
     TConfig::Global().CenterMode_MovingMap = 2;
     // The fixes wrote the last position, from which the engine's start sets the night colours.
@@ -199,9 +212,31 @@ TEST_F(VisorMovingMapPtyThreads, AnAndorraLogOnAPseudoTerminalMovesThePaintedMap
   quorv_test::Entrada_NMEA(kCom);
   TConfigPuerto const antes = TConfig::Global().Puertos.Get_Port(0);
 
+  // The catalogue: a street map of 2 m a pixel over the town, its picture no two rows alike.
+  std::string const mapas = dir + "/maps";
+  std::filesystem::create_directories(mapas);
+  ASSERT_TRUE(quorv_test::WriteFileBytes(mapas + "/calles.bmp", mapa_test::Bmp(1000, 1000, [](int x, int y) {
+    return static_cast<uint32_t>(((x * 37) ^ (y * 91) ^ (x * y)) & 0xFFFFFF);
+  })));
+  ASSERT_TRUE(quorv_test::WriteFileBytes(mapas + "/calles.map",
+                                         mapa_test::Ozi_Utm("calles.bmp", 1000, 1000, 376500.0, 4707500.0, 2.0)));
+  {
+    TConfig& c = TConfig::Global();
+    c.Maps2 = quorv_test::Nombre(mapas).c_str();
+    c.Maps2.Resplit();
+    c.Scan_forMaps_Interval = TDifTemps(86400.0);
+    c.Scan_forMaps_NextTime = false;
+    TTemps ahora;
+    ahora.Set_Ahora();
+    c.LastTime_Scan_forMaps = ahora;
+    c.CambioMapa_MovingMap = 1;
+    c.OffRoadOnRoadMode = 0;
+  }
   {
     VisorChecks visor;
     auto* documento = new TDatos_QuorvGPS_Pocket(&visor.elemento);
+    documento->indice->Load_Or_Scan(nullptr, true);
+    ASSERT_EQ(documento->indice->Maps.Count(), 1);
     visor.Bind_Document(documento);
     documento->visor = &visor;
     auto* cola = new quorv_test::EventoGPSDoble();
@@ -274,6 +309,11 @@ TEST_F(VisorMovingMapPtyThreads, AnAndorraLogOnAPseudoTerminalMovesThePaintedMap
     size_t distintos = 0;
     for (size_t k = 0; k < frames.front().size(); ++k) distintos += frames.front()[k] != frames.back()[k];
     EXPECT_GT(distintos, frames.front().size() / 100);
+    // The street map was opened once, at the first fix, and is drawn first.
+    EXPECT_EQ(visor.abiertos, std::vector<std::string>({"calles"}));
+    TMapa* primero = documento->maps.Get_First_Drawn_Map();
+    ASSERT_NE(primero, nullptr);
+    EXPECT_STREQ(primero->nom.nom_fitx_sinext().c_str(), "calles");
 
     documento->flota.Stop_Source(-1);
     Bombea(*cola, visor);
