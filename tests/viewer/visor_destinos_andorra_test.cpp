@@ -26,6 +26,7 @@
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 #include "engine/elements/thread_block_elem.h"
+#include "engine/facade/thread_pitidos.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/navigation/thread_routing.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
@@ -222,6 +223,15 @@ TEST_F(DestinosAndorra, LeavingTheRouteIsRecalculatedOnTheNetworkAndFollowedAgai
   ASSERT_NO_FATAL_FAILURE(Carga());
   En_Carretera();
   hilos_ruta::LogPrueba log{"andorra_recalculo"};
+  // The cues wait on the sound queue, read by the test, and nothing is played.
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  TThreadPitidos::Global().Clear_Queue();
+  struct Suelta {
+    ~Suelta() {
+      TThreadPitidos::Global().Clear_Queue();
+      TThreadPitidos::Set_Hold_For_Tests(false);
+    }
+  } suelta;
   std::mt19937 azar(2027u);
   TPuntoCoord a, b;
   do {
