@@ -198,7 +198,8 @@ bool TVisor_QuorvGPSPocket::Execute_API_Request(int32_t codigo, char const* text
       geocode.Lee_StrParams(parametros);
       if (codigo == 19) return Moving_Map_Goto_Geocode(geocode);
       if (!ReCalcula_Coord_Geocode(geocode)) return false;
-      double escala = datos != nullptr ? datos->maps.Max_Map_Scale(0) : 0.0;
+      // Without loaded maps the map set answers a nominal 1.0, which is no scale of this view.
+      double escala = datos != nullptr && datos->maps.Has_Maps() ? datos->maps.Max_Map_Scale(0) : 0.0;
       if (escala <= 0.0) escala = idc.GetScale();
       idc.CenterOn(geocode.posicion, static_cast<float>(escala));
       idc.changed = 3;

@@ -31,11 +31,15 @@
 #include "engine/geo/datum.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/facade/display_power.h"
+#include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/api_quorv.h"
 #include "platform/api_socket.h"
 #include "platform/file_system.h"
+#include "tests/support/mapa_ficheros.h"
+#include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 #include "tests/viewer/destinos_prueba.h"
 
@@ -139,6 +143,8 @@ class VisorAPI : public destinos_prueba::VisorDestinos {
 };
 
 void Salida(void* u) { ++*static_cast<int*>(u); }
+
+void Cuenta_Repintado(void* u, bool) { ++*static_cast<int*>(u); }
 
 class InterfazExterna : public quorv_test::MotorConVentana {
  protected:
@@ -430,6 +436,9 @@ TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
   DString flota;
   doc_->flota.Fleet_Text_Command("2", flota);
   visor_->routing_carga = false;
+  TDisplayPower::Global().Display_On();
+  int repintados = 0;
+  visor_->idc.SetRepaintCallback(&Cuenta_Repintado, &repintados);
   struct Caso {
     std::string linea;
     int estado;
@@ -465,9 +474,16 @@ TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
   };
   for (Caso const& k : casos) {
     SCOPED_TRACE(Hex(k.linea.substr(0, 24)));
+    int const antes = repintados;
     Respuesta const r = Linea(k.linea);
     EXPECT_EQ(r.estado, k.estado);
     EXPECT_EQ(r.texto, k.respuesta);
+    // The waypoint commands that change the user's waypoints repaint the view; the others of "F" do not.
+    if (k.linea.rfind("F|6", 0) == 0 || k.linea.rfind("F|7", 0) == 0) {
+      EXPECT_GT(repintados, antes);
+    } else if (k.linea.rfind("F|", 0) == 0) {
+      EXPECT_EQ(repintados, antes);
+    }
   }
   EXPECT_TRUE(Registrado("Error in TX format"));
   ASSERT_EQ(visor_->ordenes.size(), 1u);
@@ -501,6 +517,18 @@ TEST_F(InterfazExternaThreads, LettersAndTheirAnswers) {
   ASSERT_TRUE(doc_->Retorna_Val_Campo_Global(330, estado));
   EXPECT_NE(estado.AsDouble(), 5.0);
   EXPECT_EQ(Linea("a|").texto, "B|5");
+  // A receiver's reader hands the fleet a fix with a position: the status is 5 and "a" answers done.
+  TDatosGPSActual recibido = m->ultimo_fix;
+  recibido.Status = 1;
+  recibido.Position_Valid = true;
+  doc_->flota.Set_GPS_Fix(recibido);
+  ASSERT_TRUE(doc_->Retorna_Val_Campo_Global(330, estado));
+  EXPECT_EQ(estado.AsDouble(), 5.0);
+  EXPECT_EQ(Linea("a|").texto, "A|");
+  // Without a position the status is 4, and "a" answers no fix again.
+  recibido.Position_Valid = false;
+  doc_->flota.Set_GPS_Fix(recibido);
+  EXPECT_EQ(Linea("a|").texto, "B|5");
 
   // "R" answers first, then everything closes and the application is told to quit.
   EXPECT_EQ(Linea("R|").texto, "A|");
@@ -514,6 +542,8 @@ TEST_F(InterfazExternaThreads, NumericCodes) {
   visor_->idc.SetProjection(*utm);
   visor_->idc.map_rect_set = true;
   visor_->idc.map_rectangle = TRectIG{0, 0, 200, 200};
+  // The camera may come as close as the scales asked for here.
+  visor_->idc.min_camera_distance = 0.001f;
   visor_->idc.UpdateMatrices();
   struct Caso {
     uint32_t codigo;
@@ -549,8 +579,7 @@ TEST_F(InterfazExternaThreads, NumericCodes) {
       centro.Get_Grados(g);
       EXPECT_NEAR(g.lon, 2.0, 1e-5);
       EXPECT_NEAR(g.lat, 41.5, 1e-5);
-      // The view's closest zoom holds 1000 back; a scale within its range is taken as given.
-      EXPECT_LE(visor_->idc.zoom_scale, 1000.0f);
+      EXPECT_NEAR(visor_->idc.GetScale(), 1000.0f, 1.0f);
       EXPECT_EQ(Pide(14, 0, "2.0,41.5,0.5").texto, "A|");
       EXPECT_FLOAT_EQ(visor_->idc.zoom_scale, 0.5f);
     }
@@ -567,6 +596,77 @@ TEST_F(InterfazExternaThreads, NumericCodes) {
   EXPECT_EQ(visor_->ordenes[0].milisegundos, -1);
   ASSERT_FALSE(app_.cajas.empty());
   EXPECT_EQ(app_.cajas.back().texto, "Hello");
+}
+
+// Letter "W" centres the view on the address found, at the largest scale of the loaded maps (the
+// view's own scale while none is loaded), and marks the view changed; an address not found moves
+// nothing.
+TEST_F(InterfazExternaThreads, AnAddressFoundIsCentredAtTheLargestMapScale) {
+  std::unique_ptr<TProyeccion> utm(new TProyeccion());
+  utm->Create(0);
+  utm->Set_Zone(('T' << 8) | 31);
+  visor_->idc.SetProjection(*utm);
+  visor_->idc.map_rect_set = true;
+  visor_->idc.map_rectangle = TRectIG{0, 0, 200, 200};
+  visor_->idc.min_camera_distance = 0.001f;
+  visor_->idc.UpdateMatrices();
+  TPuntoCoord antes;
+  antes.Set_Grados(TPuntoGrados(1.40, 42.40));
+  visor_->idc.CenterOn(antes, 0.2f);
+  auto centro = [this](double& lon, double& lat, float& escala) {
+    visor_->idc.UpdateMatrices();
+    TPuntoCoord c;
+    ASSERT_TRUE(visor_->idc.GetCenterAndScale(c, escala));
+    TPuntoGrados g;
+    c.Get_Grados(g);
+    lon = g.lon;
+    lat = g.lat;
+  };
+  double lon = 0;
+  double lat = 0;
+  float escala = 0;
+
+  // Not found: "B|14", the view where it was.
+  visor_->respuestas = {false, false};
+  visor_->idc.changed = 0;
+  EXPECT_EQ(Linea("W|country=Andorra").texto, "B|14");
+  centro(lon, lat, escala);
+  EXPECT_NEAR(lon, 1.40, 1e-5);
+  EXPECT_NEAR(lat, 42.40, 1e-5);
+  EXPECT_EQ(visor_->idc.changed, 0);
+
+  // Found without maps: there, at the view's scale.
+  visor_->respuestas = {true};
+  visor_->busquedas = 0;
+  EXPECT_EQ(Linea("W|country=Andorra").texto, "A|");
+  centro(lon, lat, escala);
+  EXPECT_NEAR(lon, 1.53, 1e-5);
+  EXPECT_NEAR(lat, 42.52, 1e-5);
+  EXPECT_NEAR(escala, 0.2f, 0.002f);
+  EXPECT_EQ(visor_->idc.changed, 3);
+
+  // With a map of 100 m a pixel and one of 25 m a pixel loaded: the finer one's 0.04 pixels a metre.
+  std::string const dir = quorv_test::NewTempSubdir("api_mapas");
+  for (double paso : {100.0, 25.0}) {
+    std::string const base = dir + "/m" + std::to_string(static_cast<int>(paso));
+    ASSERT_TRUE(quorv_test::WriteFileBytes(base + ".bmp", mapa_test::Bmp(40, 40, [](int, int) { return 0x808080u; })));
+    ASSERT_TRUE(quorv_test::WriteFileBytes(
+        base + ".map", mapa_test::Ozi_Utm((base + ".bmp").c_str(), 40, 40, 370000.0, 4710000.0, paso)));
+    auto* mapa = new TMapa(&doc_->maps);
+    DString error;
+    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(base + ".map"), error, nullptr, false, nullptr)) << error.c_str();
+    ASSERT_TRUE(doc_->maps.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
+  }
+  visor_->respuestas = {true};
+  visor_->busquedas = 0;
+  visor_->idc.CenterOn(antes, 0.2f);
+  visor_->idc.changed = 0;
+  EXPECT_EQ(Linea("W|country=Andorra").texto, "A|");
+  centro(lon, lat, escala);
+  EXPECT_NEAR(lon, 1.53, 1e-5);
+  EXPECT_NEAR(lat, 42.52, 1e-5);
+  EXPECT_NEAR(escala, 0.04f, 0.0004f);
+  EXPECT_EQ(visor_->idc.changed, 3);
 }
 
 TEST_F(InterfazExternaThreads, SettingsWrittenByKindOnly) {

@@ -25,6 +25,12 @@
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/facade/thread_pitidos.h"
+#include "engine/gps/thread_tiempo_real.h"
+#include "engine/navigation/thread_routing.h"
+#include "tests/navigation/hilos_ruta_prueba.h"
+#include "tests/navigation/movil_prueba.h"
 #include "tests/viewer/destinos_prueba.h"
 
 namespace {
@@ -208,6 +214,80 @@ TEST_F(DestinosAndorra, GoToAndSimulationBesideRoutino) {
     EXPECT_GT(fix.Position.Distance(anterior, 1), 20.0);
     anterior = fix.Position;
   }
+}
+
+// Off the road route by 300 m for longer than the recalculation time, the vehicle gets one new route
+// from where it is, calculated on the map's network: the followed route object is kept, its legs are
+// new, the adoption is logged and the route is followed again from its first leg.
+TEST_F(DestinosAndorra, LeavingTheRouteIsRecalculatedOnTheNetworkAndFollowedAgain) {
+  ASSERT_NO_FATAL_FAILURE(Carga());
+  En_Carretera();
+  hilos_ruta::LogPrueba log{"andorra_recalculo"};
+  // The cues wait on the sound queue, read by the test, and nothing is played.
+  TThreadPitidos::Set_Hold_For_Tests(true);
+  TThreadPitidos::Global().Clear_Queue();
+  struct Suelta {
+    ~Suelta() {
+      TThreadPitidos::Global().Clear_Queue();
+      TThreadPitidos::Set_Hold_For_Tests(false);
+    }
+  } suelta;
+  std::mt19937 azar(2027u);
+  TPuntoCoord a, b;
+  do {
+    a = Posicion(azar);
+    b = Posicion(azar);
+  } while (a.Distance(b, 1) < 2000.0);
+  Coloca(a, 0.0f, 0.0f);
+  TBaliza destino(nullptr);
+  destino.nom = "Destination";
+  destino.posicion = b;
+  ASSERT_TRUE(visor_->Moving_Map_Goto_Waypoint(&destino, nullptr, false, 0)) << app_.cajas.size();
+  TRuta* ruta = movil_->ruta;
+  ASSERT_NE(ruta, nullptr);
+  ASSERT_NE(ruta->On_Road(), nullptr);
+  TPuntoCoord const salida_antes = ruta->Waypoint(0).posicion;
+  int32_t const tiempo_antes = TConfig::Global().Time_To_Recalc_OnRoad;
+  TConfig::Global().Time_To_Recalc_OnRoad = 0;
+  {
+    TThreadBlockElem escritura(movil_, BlockElem_Escritura);
+    movil_->activo = true;
+  }
+  // 300 m north of the start, one fix a second of now.
+  TPuntoGrados g;
+  ASSERT_TRUE(a.Get_Grados(g));
+  movil_prueba::Lugar const fuera{g.lat + 300.0 / 111120.0, g.lon};
+  TPuntoCoord lejos;
+  lejos.Set_Grados(TPuntoGrados(fuera.lon, fuera.lat));
+  double const t0 = std::floor(Reloj_UTC_Ahora());
+  bool adoptada = false;
+  float progreso = -1.0f;
+  for (int i = 0; i < 120 && !adoptada; ++i) {
+    movil_->Anyade(false, movil_prueba::Fix(fuera, t0 + i, 10.0f));
+    visor_->MsgTiempoReal(kTiempoRealDatos, 0);
+    // The recalculation thread answers before the next fix.
+    if (visor_->thread_routing != nullptr) {
+      hilos_ruta::Espera([&] { return visor_->thread_routing->Result_Ready() || !visor_->thread_routing->Busy(); });
+    }
+    {
+      TThreadBlockElem lectura(movil_, BlockElem_Lectura);
+      adoptada = ruta->Recalculated;
+      progreso = movil_->posicion_ruta;
+    }
+  }
+  TConfig::Global().Time_To_Recalc_OnRoad = tiempo_antes;
+  ASSERT_TRUE(adoptada);
+  EXPECT_EQ(log.Veces("Activando ruta recalculada"), 1);
+  EXPECT_EQ(movil_->ruta, ruta);
+  EXPECT_TRUE(movil_->ruta_por_carretera);
+  EXPECT_FLOAT_EQ(progreso, 0.0f);
+  // The new route starts where the vehicle is, 300 m from the old start, and still ends at the goal.
+  ASSERT_NE(ruta->On_Road(), nullptr);
+  EXPECT_LT(ruta->Waypoint(0).posicion.Distance(lejos, 1), 50.0);
+  EXPECT_GT(ruta->Waypoint(0).posicion.Distance(salida_antes, 1), 50.0);
+  EXPECT_LT(ruta->Waypoint(ruta->Numero() - 1).posicion.Distance(b, 1), 100.0);
+  TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
+  visor_->Stop_Threads();
 }
 
 }  // namespace
