@@ -11,10 +11,14 @@
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/facade/config.h"
+#include "engine/facade/config_manager.h"
 #include "engine/facade/control_flota.h"
 #include "engine/facade/coords_manager.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/cmd_line.h"
 #include "engine/facade/display_power.h"
+#include "engine/facade/hal_binding.h"
+#include "engine/tracks/ruta.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/cjto_charts.h"
@@ -24,12 +28,22 @@
 
 namespace {
 
-constexpr int32_t kPendienteBalizaNueva = 3;
-constexpr int32_t kPendienteBalizaLapiz = 4;
-constexpr int32_t kPendienteCoordenadas = 13;
-constexpr int32_t kPendienteGeocode = 14;
-constexpr int32_t kPendienteContador0 = 23;
-constexpr int32_t kPendienteIrA = 35;
+constexpr int32_t kPendienteBalizaNueva = TVisor_QuorvGPSPocket::kPeticionBalizaEnPosicion;
+constexpr int32_t kPendienteBalizaLapiz = TVisor_QuorvGPSPocket::kPeticionBalizaNueva;
+constexpr int32_t kPendienteCoordenadas = TVisor_QuorvGPSPocket::kPeticionCoordenadas;
+constexpr int32_t kPendienteGeocode = TVisor_QuorvGPSPocket::kPeticionGeocode;
+constexpr int32_t kPendienteContador0 = TVisor_QuorvGPSPocket::kPeticionContador0;
+constexpr int32_t kPendienteIrA = TVisor_QuorvGPSPocket::kPeticionPropsPosicion;
+constexpr int32_t kLineaTituloAbrirBalizas = 12;
+constexpr int32_t kLineaRestablecer = 243;
+constexpr int32_t kLineaRestablecido = 317;
+constexpr int32_t kLineaNuevaRuta = 256;
+// The Lists request of the device's collections: list flags 131, context flags 16.
+constexpr int32_t kModoListaColeccion = 131;
+constexpr int32_t kContextoListaColeccion = 16;
+// The message box's yes/no question and its yes.
+constexpr uint32_t kPreguntaSiNo = 4;
+constexpr int32_t kRespuestaSi = 6;
 constexpr int32_t kLineaSinCasa = 120;
 constexpr int32_t kLineaDistanciaContador = 140;
 constexpr TEnumTipoMagnitudes kMagnitudDistancia = 1;
@@ -187,6 +201,75 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
     case 2518:
       Trip_Counter_Command(id - 2516);
       return true;
+    case 164:
+      // Without the library's entry nothing happens.
+      QuorvHAL_SetBrightness(TConfig::Global().Brightness);
+      return true;
+    case 177:
+      if (datos_pocket != nullptr) Show_Collection_List(&datos_pocket->balizas);
+      return true;
+    case 178:
+      if (datos_pocket != nullptr) Show_Collection_List(&datos_pocket->rutas);
+      return true;
+    case 179:
+      if (datos_pocket != nullptr) Show_Collection_List(&datos_pocket->tracks);
+      return true;
+    case 402:
+      if (!static_cast<bool>(TConfig::Global().Multiples_WaypointFiles) && datos_pocket != nullptr) {
+        datos_pocket->Get_User_Waypoints();
+      }
+      Ask_File_Open(4, nullptr, TIdiomaDefGPS::Texto('H', kLineaTituloAbrirBalizas).c_str());
+      return true;
+    case 554:
+      // A command without a file name opens nothing.
+      if (parametro != nullptr && parametro[0] != '\0') Ask_File_Open(43, parametro, nullptr);
+      return true;
+    case 595:
+      Reset_Settings_Command();
+      return true;
+    case 803:
+      Ask_Input_Text(TIdiomaDefGPS::Texto('E', kLineaNuevaRuta).c_str(), Titulo_Programa().c_str(), DString(""),
+                     kPeticionNuevaRuta, 0);
+      return true;
+    case 809:
+      if (datos_pocket != nullptr) {
+        auto* ruta = new TRuta(&datos_pocket->rutas);
+        datos_pocket->rutas.Insert_Child(ruta, -1);
+        Refresh_View(false, ruta);
+        Edit_Route(ruta);
+      }
+      return true;
+    case 1001:
+      Download_GPS_Tracks();
+      return true;
+    case 1002:
+      Download_GPS_Waypoints();
+      return true;
+    case 1003:
+      Download_GPS_Routes();
+      return true;
+    case 1511:
+    case 1515:
+      Announce_Demo(false);
+      return true;
+    case 1513:
+      Announce_Demo(true);
+      return true;
+    case 1514: {
+      DString error;
+      TConfigManager* arbol = GetConfigManager(error, 1514, nullptr);
+      if (arbol != nullptr) {
+        Show_Properties(arbol, 2);
+        tipo_pendiente = kPeticionIdioma;
+      }
+      return true;
+    }
+    case 1505:
+      Show_Help_Page();
+      return true;
+    case 2461:
+      Routing_Speed_Test();
+      return true;
     case 181:
     case 230:
     case 232:
@@ -317,4 +400,24 @@ void TVisor_QuorvGPSPocket::Trip_Counter_Command(int32_t k) {
   std::snprintf(texto, sizeof texto, "%.2f", Unidades_Engine().Convierte_a_Usuario(distancia, kMagnitudDistancia));
   Ask_Input_Text(TIdiomaDefGPS::Texto('R', kLineaDistanciaContador).c_str(), Titulo_Programa().c_str(), DString(texto),
                  kPendienteContador0 + k, 0);
+}
+
+void TVisor_QuorvGPSPocket::Show_Collection_List(TElementoGPS* coleccion) {
+  if (callback_listas == nullptr) return;
+  tipo_pendiente = kPeticionListaComandos;
+  callback_listas(callback_listas_user, coleccion, kModoListaColeccion, nullptr,
+                  static_cast<EFlagsContextMenuElemGPS>(kContextoListaColeccion), Titulo_Programa().c_str());
+}
+
+void TVisor_QuorvGPSPocket::Reset_Settings_Command() {
+  if (datos_pocket == nullptr) return;
+  DString error;
+  if (GetConfigManager(error, 595, nullptr) == nullptr) return;
+  if (datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', kLineaRestablecer).c_str(), Titulo_Programa().c_str(),
+                               kPreguntaSiNo, 0) != kRespuestaSi) {
+    return;
+  }
+  TConfig::Global().Reset_To_Defaults();
+  Apply_Night_Vision();
+  datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', kLineaRestablecido).c_str(), Titulo_Programa().c_str(), 0, 0);
 }

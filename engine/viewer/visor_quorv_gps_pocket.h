@@ -244,6 +244,10 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void New_Waypoint_At_Stylus();
   // A running trip counter stops; a stopped one asks for its distance in the user's unit.
   void Trip_Counter_Command(int32_t k);
+  // The Lists request of one of the document's collections (pending 37).
+  void Show_Collection_List(TElementoGPS* coleccion);
+  // With the options tree built, asks and on yes puts every setting back to its default.
+  void Reset_Settings_Command();
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;

@@ -87,6 +87,19 @@ int32_t Pide_Geocode(void* u, char const* titulo, int32_t modo, char const*) {
 
 int32_t Propiedades(void*, TElementoGPS*, int32_t) { return 1; }
 
+struct Listas {
+  std::vector<TElementoGPS*> mostradas;
+  std::vector<int32_t> modos;
+};
+
+int32_t Muestra_Lista(void* u, TElementoGPS* e, int32_t modo, TTipoObjetoGPS const*, EFlagsContextMenuElemGPS flags,
+                      char const*) {
+  auto* l = static_cast<Listas*>(u);
+  l->mostradas.push_back(e);
+  l->modos.push_back(modo * 1000 + flags);
+  return 1;
+}
+
 class EstadoComandos : public quorv_test::MotorConVentana {
  protected:
   void SetUp() override {
@@ -395,6 +408,50 @@ TEST_F(EstadoComandos, DeviceCommandsOfWaypointsMapsHomeAndSearches) {
   ASSERT_EQ(app_.geocodes, (std::vector<int32_t>{16, 24}));
   EXPECT_EQ(app_.titulos_geocode[1], "Select POI");
   EXPECT_EQ(visor_->tipo_pendiente, 14);
+}
+
+TEST_F(EstadoComandos, DeviceCommandsOfListsNewRoutesAndTheSettingsReset) {
+  Listas listas;
+  visor_->callback_listas = &Muestra_Lista;
+  visor_->callback_listas_user = &listas;
+  Ejecuta(177);
+  Ejecuta(178);
+  Ejecuta(179);
+  ASSERT_EQ(listas.mostradas.size(), 3u);
+  EXPECT_EQ(listas.mostradas[0], &doc_->balizas);
+  EXPECT_EQ(listas.mostradas[1], &doc_->rutas);
+  EXPECT_EQ(listas.mostradas[2], &doc_->tracks);
+  EXPECT_EQ(listas.modos[0], 131016);
+  EXPECT_EQ(visor_->tipo_pendiente, 37);
+
+  visor_->callback_input_text = &Pide_Texto;
+  visor_->callback_input_text_user = &app_;
+  Ejecuta(803);
+  ASSERT_EQ(app_.preguntas.size(), 1u);
+  EXPECT_EQ(visor_->tipo_pendiente, 39);
+
+  int32_t const rutas = doc_->rutas.Count();
+  Ejecuta(809);
+  EXPECT_EQ(doc_->rutas.Count(), rutas + 1);
+  EXPECT_EQ(visor_->estado, TVisor_QuorvGPS_Comun::kEstadoEditando);
+
+  // The reset asks first; no keeps every setting, yes puts them back and says so.
+  ASSERT_TRUE(quorv_test::WriteFileBytes(quorv_test::TempDir() + "/options.qxml",
+                                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TConfigManager name=\"Root\">"
+                                         "<TConfigManager name=\"Receiver\" id=\"GPS\"/></TConfigManager>\n"));
+  TConfig& c = TConfig::Global();
+  c.Colorear = 5;
+  cajas_.cajas.clear();
+  cajas_.respuesta = 7;
+  Ejecuta(595);
+  ASSERT_EQ(cajas_.cajas.size(), 1u) << "the options tree was not built";
+  EXPECT_EQ(cajas_.cajas[0].texto, TIdiomaDefGPS::Texto('E', 243).c_str());
+  EXPECT_EQ(static_cast<int32_t>(c.Colorear), 5);
+  cajas_.respuesta = 6;
+  Ejecuta(595);
+  ASSERT_EQ(cajas_.cajas.size(), 3u);
+  EXPECT_EQ(static_cast<int32_t>(c.Colorear), -1);
+  EXPECT_EQ(cajas_.cajas[2].texto, TIdiomaDefGPS::Texto('E', 317).c_str());
 }
 
 TEST_F(EstadoComandos, HandledAndPassedOnIdsAreLoggedAndAThrowingHandlerIsLoggedAndPassedOn) {
