@@ -34,18 +34,12 @@ constexpr int32_t kPendienteCoordenadas = TVisor_QuorvGPSPocket::kPeticionCoorde
 constexpr int32_t kPendienteGeocode = TVisor_QuorvGPSPocket::kPeticionGeocode;
 constexpr int32_t kPendienteContador0 = TVisor_QuorvGPSPocket::kPeticionContador0;
 constexpr int32_t kPendienteIrA = TVisor_QuorvGPSPocket::kPeticionPropsPosicion;
-constexpr int32_t kLineaTituloAbrirBalizas = 12;
-constexpr int32_t kLineaRestablecer = 243;
-constexpr int32_t kLineaRestablecido = 317;
-constexpr int32_t kLineaNuevaRuta = 256;
 // The Lists request of the device's collections: list flags 131, context flags 16.
 constexpr int32_t kModoListaColeccion = 131;
 constexpr int32_t kContextoListaColeccion = 16;
 // The message box's yes/no question and its yes.
 constexpr uint32_t kPreguntaSiNo = 4;
 constexpr int32_t kRespuestaSi = 6;
-constexpr int32_t kLineaSinCasa = 120;
-constexpr int32_t kLineaDistanciaContador = 140;
 constexpr TEnumTipoMagnitudes kMagnitudDistancia = 1;
 constexpr int32_t kEstadoMarcado19 = 19;
 constexpr float kRotacionEleccion = 0.01f;
@@ -218,7 +212,7 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
       if (!static_cast<bool>(TConfig::Global().Multiples_WaypointFiles) && datos_pocket != nullptr) {
         datos_pocket->Get_User_Waypoints();
       }
-      Ask_File_Open(4, nullptr, TIdiomaDefGPS::Texto('H', kLineaTituloAbrirBalizas).c_str());
+      Ask_File_Open(4, nullptr, TIdiomaDefGPS::Texto('H', 12).c_str());
       return true;
     case 554:
       // A command without a file name opens nothing.
@@ -228,7 +222,7 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
       Reset_Settings_Command();
       return true;
     case 803:
-      Ask_Input_Text(TIdiomaDefGPS::Texto('E', kLineaNuevaRuta).c_str(), Titulo_Programa().c_str(), DString(""),
+      Ask_Input_Text(TIdiomaDefGPS::Texto('E', 256).c_str(), Titulo_Programa().c_str(), DString(""),
                      kPeticionNuevaRuta, 0);
       return true;
     case 809:
@@ -340,7 +334,7 @@ void TVisor_QuorvGPSPocket::Go_Home() {
   if (datos_pocket == nullptr) return;
   TGeoCode* casa = datos_pocket->flota.GetHomeGeocode();
   if (casa == nullptr) {
-    datos_pocket->MessageBox(TIdiomaDefGPS::Texto('R', kLineaSinCasa).c_str(), Titulo_Programa().c_str(), 0, 0);
+    datos_pocket->MessageBox(TIdiomaDefGPS::Texto('R', 120).c_str(), Titulo_Programa().c_str(), 0, 0);
     return;
   }
   if (dc != nullptr) dc->CenterOn(casa->posicion, static_cast<float>(datos_pocket->maps.Max_Map_Scale(0)));
@@ -398,7 +392,7 @@ void TVisor_QuorvGPSPocket::Trip_Counter_Command(int32_t k) {
   }
   char texto[32];
   std::snprintf(texto, sizeof texto, "%.2f", Unidades_Engine().Convierte_a_Usuario(distancia, kMagnitudDistancia));
-  Ask_Input_Text(TIdiomaDefGPS::Texto('R', kLineaDistanciaContador).c_str(), Titulo_Programa().c_str(), DString(texto),
+  Ask_Input_Text(TIdiomaDefGPS::Texto('R', 140).c_str(), Titulo_Programa().c_str(), DString(texto),
                  kPendienteContador0 + k, 0);
 }
 
@@ -413,11 +407,11 @@ void TVisor_QuorvGPSPocket::Reset_Settings_Command() {
   if (datos_pocket == nullptr) return;
   DString error;
   if (GetConfigManager(error, 595, nullptr) == nullptr) return;
-  if (datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', kLineaRestablecer).c_str(), Titulo_Programa().c_str(),
+  if (datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', 243).c_str(), Titulo_Programa().c_str(),
                                kPreguntaSiNo, 0) != kRespuestaSi) {
     return;
   }
   TConfig::Global().Reset_To_Defaults();
   Apply_Night_Vision();
-  datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', kLineaRestablecido).c_str(), Titulo_Programa().c_str(), 0, 0);
+  datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', 317).c_str(), Titulo_Programa().c_str(), 0, 0);
 }
