@@ -76,22 +76,27 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
   marcado = 0;
   visible = true;
   habilitado = true;
-  bool const listo_vista = View_Ready_For_Commands();
+  // Each input is read only by the rows that need it: the query runs for every item of every
+  // refresh, and most rows read one setting.
+  auto const listo_vista = [&]() { return View_Ready_For_Commands(); };
   Check_Selection();
-  bool const editable = Selection_Editable();
-  TProtocolo* const protocolo = Default_Protocol();
+  auto const editable = [&]() { return Selection_Editable(); };
+  auto const protocolo = [&]() { return Default_Protocol(); };
 
   TConfig& c = TConfig::Global();
   int32_t const modo_3d = dc != nullptr ? dc->mode : 0;
   int32_t const modo_lapiz = dc != nullptr ? dc->default_mode : 0;
-  bool const flota_viva = datos != nullptr && datos->flota.Is_Active();
-  TDatosMovilMovingMap* const movil = datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr;
-  bool const navegando = movil != nullptr && movil->Navigation_Active();
+  auto const flota_viva = [&]() { return datos != nullptr && datos->flota.Is_Active(); };
+  auto const movil_actual = [&]() { return datos != nullptr ? datos->flota.Get_Current_Mobile() : nullptr; };
+  auto const navegando = [&]() {
+    TDatosMovilMovingMap* const m = movil_actual();
+    return m != nullptr && m->Navigation_Active();
+  };
   int32_t const tracks = datos != nullptr ? datos->tracks.Count() : 0;
   int32_t const rutas = datos != nullptr ? datos->rutas.Count() : 0;
   int32_t const mapas = datos != nullptr ? datos->maps.Loaded_Maps.Count() : 0;
   int32_t const dibujados = datos != nullptr ? datos->maps.Drawn_Maps.Count() : 0;
-  bool const ficheros = File_Commands_Shown();
+  auto const ficheros = [&]() { return File_Commands_Shown(); };
   auto const fichero_usuario = [&]() {
     TEstadoFicheroUsuario e;
     if (datos == nullptr || datos->balizas.Count() == 0) return e;
@@ -101,51 +106,54 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     e.bloqueado = (b.flags & TElementoGPS::kFlagBloqueado) != 0;
     return e;
   };
-  auto const capacidad = [&](bool (TProtocolo::*pregunta)()) { return protocolo == nullptr || (protocolo->*pregunta)(); };
+  auto const capacidad = [&](bool (TProtocolo::*pregunta)()) {
+    TProtocolo* const p = protocolo();
+    return p == nullptr || (p->*pregunta)();
+  };
   auto const busqueda = [&](int32_t clase) {
     if (datos == nullptr) return false;
     if (datos->indice != nullptr && datos->indice->Has_Type1_Maps()) return true;
     return datos->maps.Vector_Map_Capability(clase) != 0;
   };
-  int32_t const vehiculo = c.Vehicle_Type;
-  int32_t const en_carretera = c.OffRoadOnRoadMode;
+  auto const vehiculo = [&]() { return static_cast<int32_t>(c.Vehicle_Type); };
+  auto const en_carretera = [&]() { return static_cast<int32_t>(c.OffRoadOnRoadMode); };
 
   switch (id) {
     // ---- View, zoom and stylus ----
     case 101:
       tipo = 0;
-      habilitado = listo_vista && dc->Command101Enabled();
+      habilitado = listo_vista() && dc->Command101Enabled();
       break;
     case 102:
       tipo = 0;
-      habilitado = listo_vista && dc->Command102Enabled();
+      habilitado = listo_vista() && dc->Command102Enabled();
       break;
     case 104:
       marcado = modo_lapiz == 1;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 105:
       marcado = modo_lapiz == 2;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 142:
       marcado = modo_lapiz == 5;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 192:
       marcado = modo_lapiz != 2;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 106:
       tipo = 2;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 111:
     case 116:
     case 140:
     case 550:
       tipo = 0;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 119:
     case 120:
@@ -157,15 +165,15 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 330:
     case 331:
     case 809:
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 130:
       marcado = cursor_mapa != nullptr && cursor_mapa->activo;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 1904:
       marcado = estado == 19;
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 143:
       marcado = marca_143;
@@ -180,11 +188,11 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       break;
     case 108:
       marcado = static_cast<bool>(c.Ver_Vista_Lupa);
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 109:
       marcado = static_cast<bool>(c.Ver_Mapa_Miniatura);
-      habilitado = listo_vista;
+      habilitado = listo_vista();
       break;
     case 117:
       marcado = static_cast<bool>(c.Pintar_mapas_halftone);
@@ -223,7 +231,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 504:
     case 505:
       tipo = 0;
-      habilitado = listo_vista && modo_3d == 0;
+      habilitado = listo_vista() && modo_3d == 0;
       break;
     case 1306:
       marcado = c.Shading;
@@ -244,7 +252,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     // ---- Moving map and guidance ----
     case 202:
       marcado = static_cast<bool>(c.GravarTrack_MovingMap);
-      habilitado = flota_viva;
+      habilitado = flota_viva();
       break;
     case 206:
       marcado = static_cast<int32_t>(c.CambioMapa_MovingMap) == 1;
@@ -254,19 +262,19 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       break;
     case 211:
       marcado = c.Usar_Anillo_Variable2;
-      habilitado = flota_viva;
+      habilitado = flota_viva();
       break;
     case 212:
       marcado = c.Usar_Anillo_Fijo2;
-      habilitado = flota_viva;
+      habilitado = flota_viva();
       break;
     case 213:
       marcado = static_cast<bool>(c.Mostrar_Vectores_Vel_Accel);
-      habilitado = flota_viva;
+      habilitado = flota_viva();
       break;
     case 226:
       marcado = static_cast<bool>(c.Elastic_Line);
-      habilitado = flota_viva;
+      habilitado = flota_viva();
       break;
     case 216:
     case 217:
@@ -289,32 +297,32 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       marcado = c.Autozoom_MovingMap;
       break;
     case 276:
-      marcado = en_carretera;
+      marcado = en_carretera();
       break;
     case 223:
       marcado = 1;
       break;
     case 224:
       tipo = 0;
-      visible = navegando && movil->Can_Go_Back_Waypoint();
+      visible = navegando() && movil_actual()->Can_Go_Back_Waypoint();
       habilitado = visible;
       break;
     case 225:
-      visible = navegando && movil->Can_Skip_Waypoint();
+      visible = navegando() && movil_actual()->Can_Skip_Waypoint();
       habilitado = visible;
       break;
     case 235:
     case 277:
     case 2514:
       tipo = 0;
-      habilitado = navegando;
+      habilitado = navegando();
       break;
     case 288:
       tipo = 0;
-      visible = movil != nullptr && movil->Is_Active();
+      visible = movil_actual() != nullptr && movil_actual()->Is_Active();
       break;
     case 2512:
-      visible = (dc != nullptr && dc->change_flags != 0 && flota_viva) ||
+      visible = (dc != nullptr && dc->change_flags != 0 && flota_viva()) ||
                 (elemento_a_seguir != nullptr && elemento_a_seguir == &transicionador);
       break;
     case 2516:
@@ -322,6 +330,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 2518: {
       float distancia = 0.0f;
       bool corriendo = false;
+      TDatosMovilMovingMap* const movil = movil_actual();
       marcado = movil != nullptr && movil->Get_Trip_Counter(id - 2516, distancia, corriendo) && corriendo;
       break;
     }
@@ -334,7 +343,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       break;
     case 2529:
       tipo = 0;
-      habilitado = flota_viva;
+      habilitado = flota_viva();
       break;
     case 706:
     case 707:
@@ -347,19 +356,22 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     }
     case 708:
       tipo = 0;
-      habilitado = tracks > 0 || navegando;
+      habilitado = tracks > 0 || navegando();
       break;
 
     // ---- GPS sources and live tracking ----
     case 201:
     case 237:
       marcado = datos != nullptr && datos->flota.Has_Source(0);
-      habilitado = protocolo == nullptr || protocolo->Has_Real_Time();
+      {
+        TProtocolo* const p = protocolo();
+        habilitado = p == nullptr || p->Has_Real_Time();
+      }
       break;
     case 242: {
       marcado = datos != nullptr && datos->flota.Has_Source(1);
       TProtocolo* const segundo = Second_Port_Protocol();
-      habilitado = protocolo != nullptr && segundo != nullptr && segundo->Has_Real_Time();
+      habilitado = protocolo() != nullptr && segundo != nullptr && segundo->Has_Real_Time();
       break;
     }
     case 251:
@@ -429,9 +441,11 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 1020:
       visible = capacidad(&TProtocolo::Capability_41);
       break;
-    case 756:
-      habilitado = protocolo != nullptr && protocolo->Can_Upload_Tracks();
+    case 756: {
+      TProtocolo* const p = protocolo();
+      habilitado = p != nullptr && p->Can_Upload_Tracks();
       break;
+    }
 
     // ---- Maps ----
     case 302:
@@ -462,7 +476,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 359:
     case 365:
     case 389:
-      habilitado = datos != nullptr && !datos->maps.Is_Empty() && editable;
+      habilitado = datos != nullptr && !datos->maps.Is_Empty() && editable();
       break;
     case 322:
     case 362:
@@ -493,7 +507,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 658:
     case 659:
     case 661:
-      habilitado = editable;
+      habilitado = editable();
       break;
 
     // ---- Search ----
@@ -515,25 +529,25 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
 
     // ---- Waypoints ----
     case 402:
-      visible = ficheros;
+      visible = ficheros();
       break;
     case 403:
     case 404:
       tipo = 0;
-      visible = ficheros;
+      visible = ficheros();
       habilitado = fichero_usuario().contenido;
       break;
     case 406:
     case 407:
     case 410: {
       tipo = 0;
-      visible = ficheros;
+      visible = ficheros();
       TEstadoFicheroUsuario const e = fichero_usuario();
       habilitado = e.contenido && !e.bloqueado;
       break;
     }
     case 412: {
-      visible = ficheros;
+      visible = ficheros();
       TEstadoFicheroUsuario const e = fichero_usuario();
       habilitado = e.contenido && !e.solo_lectura;
       break;
@@ -550,11 +564,11 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       habilitado = !fichero_usuario().bloqueado;
       break;
     case 413:
-      visible = static_cast<bool>(c.Multiples_WaypointFiles) && ficheros;
+      visible = static_cast<bool>(c.Multiples_WaypointFiles) && ficheros();
       break;
     case 414:
       tipo = 0;
-      visible = static_cast<bool>(c.Multiples_WaypointFiles) && ficheros;
+      visible = static_cast<bool>(c.Multiples_WaypointFiles) && ficheros();
       habilitado = datos != nullptr && datos->balizas.Count() > 0 && First_Waypoint_File_Count() > 0;
       break;
 
@@ -562,7 +576,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 502:
     case 503:
       tipo = 0;
-      visible = ficheros;
+      visible = ficheros();
       habilitado = datos != nullptr && !datos->Nothing_Loaded();
       break;
     case 510:
@@ -583,16 +597,16 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
     case 753:
     case 786:
       tipo = 0;
-      visible = ficheros;
+      visible = ficheros();
       break;
     case 701:
     case 720:
-      visible = ficheros;
+      visible = ficheros();
       break;
 
     // ---- Tracks ----
     case 709:
-      visible = ficheros;
+      visible = ficheros();
       habilitado = tracks > 0;
       break;
     case 710:
@@ -628,7 +642,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       break;
     case 807:
       tipo = 0;
-      habilitado = en_carretera >= 1;
+      habilitado = en_carretera() >= 1;
       break;
 
     // ---- Routing options and profiles ----
@@ -652,13 +666,13 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       marcado = static_cast<int32_t>(c.Params_Shortest_Route) & 64;
       break;
     case 2506:
-      marcado = vehiculo == 0;
+      marcado = vehiculo() == 0;
       break;
     case 2510:
-      marcado = vehiculo == 1;
+      marcado = vehiculo() == 1;
       break;
     case 2511:
-      marcado = vehiculo == 2;
+      marcado = vehiculo() == 2;
       break;
     case 2530:
     case 2531:
@@ -669,7 +683,7 @@ void TVisor_QuorvGPS_Comun::Get_Command_State(int32_t id, int32_t& tipo, int32_t
       static constexpr int32_t kVehiculo[] = {1, 2, 0};
       int32_t const k = (id - 2530) % 3;
       int32_t const modo = id < 2533 ? 1 : 0;
-      marcado = vehiculo == kVehiculo[k] && en_carretera == modo;
+      marcado = vehiculo() == kVehiculo[k] && en_carretera() == modo;
       break;
     }
     case 2538:
