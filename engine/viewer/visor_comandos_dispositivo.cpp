@@ -19,6 +19,8 @@
 #include "engine/facade/display_power.h"
 #include "engine/facade/hal_binding.h"
 #include "engine/tracks/ruta.h"
+#include "engine/vectormaps/lista_geo_codes.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/cjto_charts.h"
@@ -208,6 +210,24 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
     case 179:
       if (datos_pocket != nullptr) Show_Collection_List(&datos_pocket->tracks);
       return true;
+    case 186:
+      if (datos_pocket != nullptr) {
+        if (TListaGeoCodes* favoritos = datos_pocket->flota.GetMyDestinations(0)) Show_Collection_List(favoritos);
+      }
+      return true;
+    case 242:
+      Second_Source_Command();
+      return true;
+    case 351: {
+      TPuntoCoord punto;
+      TStringNomFitx nombre;
+      if (dc != nullptr && dc->PixelToCoord(punto_lapiz, punto) &&
+          Open_Catalogue_Map_At(punto, -1.0f, false, nombre, 1, nullptr)) {
+        TConfig::Global().Recent.Add_File(nombre.c_str());
+      }
+      Update_Checks();
+      return true;
+    }
     case 402:
       if (!static_cast<bool>(TConfig::Global().Multiples_WaypointFiles) && datos_pocket != nullptr) {
         datos_pocket->Get_User_Waypoints();
@@ -414,4 +434,17 @@ void TVisor_QuorvGPSPocket::Reset_Settings_Command() {
   TConfig::Global().Reset_To_Defaults();
   Apply_Night_Vision();
   datos_pocket->MessageBox(TIdiomaDefGPS::Texto('E', 317).c_str(), Titulo_Programa().c_str(), 0, 0);
+}
+
+void TVisor_QuorvGPSPocket::Second_Source_Command() {
+  if (datos_pocket == nullptr) return;
+  if (datos_pocket->flota.Has_Source(1)) {
+    TRelojTierra espera(true);
+    datos_pocket->Start_Or_Stop_Source(0, false, true, true, 1);
+    Request_Repaint();
+    return;
+  }
+  datos_pocket->Start_Or_Stop_Source(0, false, false, true, 1);
+  Request_Repaint();
+  Update_Checks();
 }

@@ -248,6 +248,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Show_Collection_List(TElementoGPS* coleccion);
   // With the options tree built, asks and on yes puts every setting back to its default.
   void Reset_Settings_Command();
+  // The second GPS source stops when it runs (under the wait cursor), else starts.
+  void Second_Source_Command();
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
