@@ -383,6 +383,12 @@ TEST_F(EstadoComandos, DeviceCommandsOfWaypointsMapsHomeAndSearches) {
   EXPECT_FALSE(static_cast<bool>(c.Show_All_Maps));
   c.Show_All_Maps = todos;
 
+  // Without a running reader the moving map starts.
+  ASSERT_EQ(doc_->flota.Reader(0), nullptr);
+  visor_->moving_map.clear();
+  Ejecuta(201);
+  EXPECT_EQ(visor_->moving_map, (std::vector<int32_t>{-1}));
+
   ASSERT_EQ(doc_->flota.GetHomeGeocode(), nullptr);
   cajas_.cajas.clear();
   Ejecuta(185);
