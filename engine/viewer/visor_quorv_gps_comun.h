@@ -29,6 +29,7 @@ class TDatos_QuorvGPS;
 class TBaliza;
 class TBalizas;
 class TDatosGPSActual;
+class TProtocolo;
 class TDatosMovilMovingMap;
 class TElementoGPS;
 class TRuta;
@@ -85,6 +86,12 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
 
   // ---- The viewer's operations, in slot order ----
   virtual void Reserved_7() {}
+  // The state of a command's menu item, tool-bar button or key (`parametro`: the item's text, may be
+  // null): kind 0 plain, 1 switch, 2 one option of a group; ticked (any non-zero value is on);
+  // shown; usable. Ids without a rule answer a plain, usable command. Reads only, but for the
+  // selection, which is dropped (at most every 100 ms) once the element no longer belongs here.
+  virtual void Get_Command_State(int32_t id, int32_t& tipo, int32_t& marcado, bool& visible, bool& habilitado,
+                                 char const* parametro);
   // The command executor: runs a command of the catalogue with the element it refers to (may be
   // null), the parameter text of its menu item or key (may be null) and the milliseconds since the
   // previous repetition (0 for a single press). True when the id is known here; false lets the caller
@@ -615,6 +622,26 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The best catalogue map for the area between the two pixels; whether one was opened.
   bool Open_Catalogue_Map_For_Area(TPointIG const& a, TPointIG const& b, float escala);
 
+  // ---- Command states (visor_estado_comandos.cpp) ----
+  static constexpr uint32_t kIntervaloSeleccionMs = 100;
+  // 0 while the view is leaving 3D, else the drawing context's 3D mode.
+  int32_t Get3DMode();
+  // A projection, and a live source or a loaded map.
+  bool View_Ready_For_Commands();
+  // No selection, or a selection that may be changed.
+  bool Selection_Editable();
+  // The file commands are shown (not the simple file mode).
+  bool File_Commands_Shown();
+  // Drops the document's selection when the element no longer belongs here; at most every 100 ms.
+  void Check_Selection();
+  // The protocol of the first GPS port entry, and of the second when one is configured; null: none.
+  virtual TProtocolo* Default_Protocol();
+  virtual TProtocolo* Second_Port_Protocol();
+  // The whole-number value of the setting named "section|key"; 0 when it is not one the settings hold.
+  static int32_t Named_Setting_Value(char const* parametro);
+  int32_t POI_Name_Count();
+  int32_t First_Waypoint_File_Count();
+
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
   IDC_QuorvGPS* dc;
@@ -747,4 +774,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool gesto_pendiente = false;
   // The speed of held zoom keys (1.0: a whole step per second).
   double factor_velocidad = 1.0;
+
+  // ---- Command states (visor_estado_comandos.cpp) ----
+  // The tick of the last selection check (user-interface thread only).
+  uint32_t tick_comprobacion_seleccion = 0;
+  // The one-shot mark that command 143 sets.
+  bool marca_143 = false;
 };

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kComandoApagaPantalla = 141;
 // The command the viewer's element menu offers.
 constexpr int32_t kComandoMenuVisor = 151;
 // The options page of the language question.
@@ -325,30 +324,6 @@ bool TVisor_QuorvGPSPocket::View_Centre_Coordinate(TPuntoCoord& centro) {
   TRectIG const cliente = idc.GetClientRect();
   TPointIG medio((cliente.left + cliente.right) / 2, (cliente.top + cliente.bottom) / 2);
   return idc.PixelToCoord(medio, centro);
-}
-
-bool TVisor_QuorvGPSPocket::Execute_Command(int32_t id, TElementoGPS* elemento_comando, char const* parametro,
-                                            int32_t milisegundos) {
-  DString linea("command:");
-  linea.strcatnum(id);
-  Registro_GPS().Log(linea.c_str(), true);
-  actividad_usuario = true;
-  ultimo_comando.Set_Ahora();
-  try {
-    switch (id) {
-      case kComandoApagaPantalla:
-        TDisplayPower::Global().Display_Off();
-        return true;
-      default:
-        return TVisor_QuorvGPS_Comun::Execute_Command(id, elemento_comando, parametro, milisegundos);
-    }
-  } catch (...) {
-    DString fallo("UEx: EC-");
-    fallo.strcatnum(id);
-    fallo << "\n";
-    Registro_GPS().Log(fallo.c_str(), false);
-    throw;
-  }
 }
 
 // ---- Device bodies of the slots ----

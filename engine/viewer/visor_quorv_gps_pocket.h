@@ -227,6 +227,31 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // The speed gauge's values from the current mobile's fields.
   void Fill_Speed_Gauge();
 
+  // ---- Device commands and window states (visor_comandos_dispositivo.cpp) ----
+  // The device's own command of the id; false for an id the common executor takes.
+  bool Run_Device_Command(int32_t id, char const* parametro);
+  // The window state: the chosen coordinate is forgotten; 20 and 21 (choosing a position) put the view
+  // in plane pan mode, nearly unrotated, remembering the 3D mode, which 0 brings back.
+  void SetEstado(int32_t nuevo);
+  // The work position (the view centre when the view is ready) on the coordinates page; pending kind.
+  void Show_Work_Position(int32_t pagina, int32_t pendiente);
+  // A geocode search through the application; pending 14. False without the callback.
+  bool Ask_Geocode_Request(char const* titulo, int32_t modo, char const* parametro);
+  // The view at the home place at the largest map scale; without a home a message says so.
+  void Go_Home();
+  // New waypoints of the user file shown on their page: at the live position, at the stylus point
+  // (altitude of the relief, -9999 without; the address as description). None without the page.
+  void New_Waypoint_At_Live_Position();
+  void New_Waypoint_At_Stylus();
+  // A running trip counter stops; a stopped one asks for its distance in the user's unit.
+  void Trip_Counter_Command(int32_t k);
+  // The Lists request of one of the document's collections (pending 37).
+  void Show_Collection_List(TElementoGPS* coleccion);
+  // With the options tree built, asks and on yes puts every setting back to its default.
+  void Reset_Settings_Command();
+  // The second GPS source stops when it runs (under the wait cursor), else starts.
+  void Second_Source_Command();
+
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
   bool actividad_usuario = false;
@@ -494,4 +519,10 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   bool actu_pantalla_hecho = false;
   // The paint clock's reading when the phases began, and at the last phase mark.
   uint32_t inicio_fases = 0;
+
+  // ---- Device commands and window states (visor_comandos_dispositivo.cpp) ----
+  // The 3D mode left when a position began to be chosen (-1: none).
+  int32_t nivel_zoom_guardado = -1;
+  // The position the coordinates page and the go-to commands work on.
+  TGeoCode geocode_trabajo;
 };
