@@ -107,15 +107,6 @@ constexpr TFilaTipo kTiposFichero[] = {
 };
 // clang-format on
 
-// The file kinds whose request has a fixed filter text in place of a file-type list.
-constexpr int16_t kLineaDivizWeb = 15;
-constexpr int16_t kLineaDivizSonidos = 125;
-constexpr int16_t kLineaMapasMapas = 2;
-constexpr int16_t kLineaMapasImagenes = 3;
-constexpr int16_t kLineaOpcionesTexto = 33;
-constexpr int16_t kLineaVuelosTracks = 0;
-constexpr int16_t kLineaMenuTrabajos = 27;
-constexpr int16_t kLineaRelievesModelos = 85;
 constexpr char const* kFiltroEjecutables = "Executable files (*.EXE)|*.EXE";
 constexpr char const* kFiltroTodos = "All files (*.*)|*.*";
 
@@ -126,12 +117,11 @@ TFilaTipo const* Busca_Tipo(int32_t id) {
   return nullptr;
 }
 
-DString Texto_Linea(char seccion, int16_t linea) { return TIdiomaDefGPS::Texto(seccion, linea); }
-
 DString Descripcion(TFilaTipo const& f) {
   DString texto;
   if (f.seccion != 0) {
-    texto = Texto_Linea(f.seccion, f.linea);
+    // The rows' lines are requests of their own (section and number in the table).
+    texto = TIdiomaDefGPS::Texto(f.seccion, f.linea);
     if (f.mayuscula) texto.Primera_Letra_Mayusculas();
   }
   texto << f.texto;
@@ -263,7 +253,7 @@ void TVecDatosSubtipo::Add_Track_Subtipos(DString& filtro, bool guardar, bool co
   if (guardar) return;
   for (int32_t id : {12, 3, 5, 6, 7, 11, 8}) Add_Subtipo(id, filtro);
   TListaMapasPlugIn::Global().Add_Track_File_Types(*this, filtro, guardar);
-  if (combinado) Insert_All_Types(Texto_Linea('I', kLineaVuelosTracks).c_str(), filtro, nullptr);
+  if (combinado) Insert_All_Types(TIdiomaDefGPS::Texto('I', 0).c_str(), filtro, nullptr);
 }
 
 namespace {
@@ -271,13 +261,13 @@ namespace {
 DString Filtro_Fijo(int32_t tipo) {
   DString filtro;
   switch (tipo) {
-    case 3: filtro << Texto_Linea('K', kLineaMapasImagenes).c_str() << "(*.BMP)|*.bmp"; break;
-    case 8: filtro << Texto_Linea('G', kLineaOpcionesTexto).c_str() << "|*.txt"; break;
-    case 11: filtro << Texto_Linea('E', kLineaDivizWeb).c_str() << "|*.html"; break;
-    case 25: filtro << Texto_Linea('K', kLineaMapasMapas).c_str() << "(*.IMP)|*.imp"; break;
-    case 40: filtro << Texto_Linea('E', kLineaDivizSonidos).c_str() << "|*.WAV|" << kFiltroEjecutables; break;
+    case 3: filtro << TIdiomaDefGPS::Texto('K', 3).c_str() << "(*.BMP)|*.bmp"; break;
+    case 8: filtro << TIdiomaDefGPS::Texto('G', 33).c_str() << "|*.txt"; break;
+    case 11: filtro << TIdiomaDefGPS::Texto('E', 15).c_str() << "|*.html"; break;
+    case 25: filtro << TIdiomaDefGPS::Texto('K', 2).c_str() << "(*.IMP)|*.imp"; break;
+    case 40: filtro << TIdiomaDefGPS::Texto('E', 125).c_str() << "|*.WAV|" << kFiltroEjecutables; break;
     case 41: filtro << kFiltroEjecutables; break;
-    case 48: filtro << Texto_Linea('E', kLineaDivizSonidos).c_str() << "|*.WAV"; break;
+    case 48: filtro << TIdiomaDefGPS::Texto('E', 125).c_str() << "|*.WAV"; break;
     default: break;
   }
   return filtro;
@@ -318,7 +308,7 @@ bool Describe_File_Kind(int32_t tipo, DString& filtro_io, DString& extension_io,
       if (!guardar) anyade({202, 210, 192, 197});
       plugins.Add_Map_File_Types(lista, filtro);
       anyade({502});
-      if (!guardar) combinado(Texto_Linea('K', kLineaMapasMapas).c_str(), nullptr);
+      if (!guardar) combinado(TIdiomaDefGPS::Texto('K', 2).c_str(), nullptr);
       propia = Primera_Carpeta_Mapas();
       break;
     case 3:
@@ -363,13 +353,13 @@ bool Describe_File_Kind(int32_t tipo, DString& filtro_io, DString& extension_io,
       break;
     case 13:
       anyade({1200, 1201, 1202});
-      if (!guardar) combinado(Texto_Linea('H', kLineaMenuTrabajos).c_str(), nullptr);
+      if (!guardar) combinado(TIdiomaDefGPS::Texto('H', 27).c_str(), nullptr);
       extension = "QJT";
       propia = Carpetas_Mapas();
       break;
     case 14:
       anyade({502});
-      if (!guardar) combinado(Texto_Linea('N', kLineaRelievesModelos).c_str(), nullptr);
+      if (!guardar) combinado(TIdiomaDefGPS::Texto('N', 85).c_str(), nullptr);
       extension << "QDEM";
       propia = Carpetas_Mapas();
       break;
@@ -382,7 +372,7 @@ bool Describe_File_Kind(int32_t tipo, DString& filtro_io, DString& extension_io,
       anyade({15, 16, 17});
       if (!guardar) {
         anyade({25});
-        combinado(Texto_Linea('K', kLineaMapasImagenes).c_str(), nullptr);
+        combinado(TIdiomaDefGPS::Texto('K', 3).c_str(), nullptr);
       }
       break;
     case 31:
