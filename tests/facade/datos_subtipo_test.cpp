@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,27 @@ TEST_F(TiposFichero, StartFolderIsTheLastChosenElseTheKindsOwn) {
   Descrito d;
   Describe(4, false, "", d);
   EXPECT_STREQ(d.carpeta.c_str(), "\\datos");
+}
+
+// The last folders are the run's own: a new run of the program starts with none, whatever this one
+// chose. The check is a child run of this program.
+TEST_F(TiposFichero, LastFoldersStartEmptyInEveryRun) {
+  for (int32_t t = 0; t < kTiposPeticionFichero; ++t) Set_Last_Open_Folder(t, "\\elegida");
+  char self[4096];
+  ssize_t const n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  std::string const orden = std::string("env QUORV_LAST_FOLDERS_CHILD=1 '") + self +
+                            "' --gtest_also_run_disabled_tests --gtest_filter=TiposFicheroHijo.DISABLED_LastFoldersChild";
+  EXPECT_EQ(quorv_test::RunCommand(orden), 0);
+}
+
+// Without the fixture, which would empty the folders itself.
+TEST(TiposFicheroHijo, DISABLED_LastFoldersChild) {
+  ASSERT_NE(std::getenv("QUORV_LAST_FOLDERS_CHILD"), nullptr) << "run by LastFoldersStartEmptyInEveryRun only";
+  for (int32_t t = 0; t < kTiposPeticionFichero; ++t) {
+    EXPECT_STREQ(Get_Last_Open_Folder(t).c_str(), "") << t;
+  }
 }
 
 TEST_F(TiposFichero, PlugInsAddTheirTypesInPlugInOrder) {
