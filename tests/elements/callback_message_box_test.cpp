@@ -180,7 +180,8 @@ TEST_F(Aplicacion, SaveGoesThroughSaveAsForEmptyOrUnnamedElements) {
   marcado.flags |= TElementoGPS::kFlagVacio;
   EXPECT_TRUE(Save_Element(cajas_, marcado));
   EXPECT_EQ(marcado.nombre_guardado, "chosen.wpt");
-  EXPECT_EQ(pedido_nombre_, "proposed.wpt");
+  // The file page shows the proposed name without the extension its preselected filter stands for.
+  EXPECT_EQ(pedido_nombre_, "proposed");
   EXPECT_EQ(pedido_modo_, 3);
   EXPECT_EQ(pedido_tipo_, 4);  // a waypoint file's save kind
   EXPECT_EQ(marcado.nom, "chosen.wpt");

@@ -628,17 +628,17 @@ TEST(TiposFichero, ChosenFolderStartsTheNextRequestOfItsKindOnly) {
       &pagina);
   TStringNomFitx nombre("");
   pagina.elegido = "c:\\datos\\vuelos\\a.igc";
-  ASSERT_TRUE(TOpenFileNameQuorv::Ask_Host(21, nombre, 0, "Open", nullptr, nullptr, 0, 0));
+  ASSERT_TRUE(TOpenFileNameQuorv::Ask_Host(46, nombre, 0, "Open", nullptr, nullptr, 0, 0));
   // Cancelled requests store nothing.
   pagina.elegido = "";
-  EXPECT_FALSE(TOpenFileNameQuorv::Ask_Host(21, nombre, 0, "Open", nullptr, nullptr, 0, 0));
-  EXPECT_FALSE(TOpenFileNameQuorv::Ask_Host(22, nombre, 0, "Open", nullptr, nullptr, 0, 0));
+  EXPECT_FALSE(TOpenFileNameQuorv::Ask_Host(46, nombre, 0, "Open", nullptr, nullptr, 0, 0));
+  EXPECT_FALSE(TOpenFileNameQuorv::Ask_Host(40, nombre, 0, "Open", nullptr, nullptr, 0, 0));
   TOpenFileNameQuorv::Set_Callback(nullptr, nullptr);
   ASSERT_EQ(pagina.carpetas.size(), 3u);
   EXPECT_EQ(pagina.carpetas[0], "");
   EXPECT_EQ(pagina.carpetas[1].rfind("c:\\datos\\vuelos", 0), 0u) << pagina.carpetas[1];
   EXPECT_EQ(pagina.carpetas[2], "");
-  Set_Last_Open_Folder(21, "");
+  Set_Last_Open_Folder(46, "");
 }
 
 TEST_F(PeticionesVisor, DataManagerColumnsListsAndMenus) {
