@@ -27,9 +27,6 @@ constexpr int32_t kRespuestaNo = 7;
 // The file-open request's kind of job files and its save mode.
 constexpr int32_t kTipoFicheroTrabajo = 13;
 constexpr int32_t kModoGuardarComo = 3;
-constexpr int32_t kLineaPreguntaBorrar = 104;
-constexpr int32_t kLineaRenombrar = 209;
-constexpr int32_t kLineaGuardarEspacio = 26;
 
 DString const& Titulo() { return TIdiomaDefGPS::Texto('E', 1); }
 
@@ -550,7 +547,7 @@ void TVisor_QuorvGPS_Comun::Save_Workspace_As() {
   if (!Visible_Area(1.0, area)) return;
   TStringNomFitx nombre;
   if (!TOpenFileNameQuorv::Ask_Host(kTipoFicheroTrabajo, nombre, kModoGuardarComo,
-                                    TIdiomaDefGPS::Texto('H', kLineaGuardarEspacio).c_str(), nullptr, nullptr, 0, 0)) {
+                                    TIdiomaDefGPS::Texto('H', 26).c_str(), nullptr, nullptr, 0, 0)) {
     return;
   }
   DString error;
@@ -564,7 +561,7 @@ bool TVisor_QuorvGPS_Comun::Delete_File_Disk(TElementoGPS* elemento) {
   if (datos == nullptr || elemento == nullptr) return false;
   if (!elemento->PermisoBorrarArchivo() || elemento->EsSoloLectura()) return false;
   DString texto;
-  texto.Dsprintf(TIdiomaDefGPS::Formato('E', kLineaPreguntaBorrar, "s", "Delete the file %s?"),
+  texto.Dsprintf(TIdiomaDefGPS::Formato('E', 104, "s", "Delete the file %s?"),
                  elemento->nom.nom_fitx_ext());
   if (datos->MessageBox(texto.c_str(), Titulo().c_str(), kFlagsSiNo, 0) != kRespuestaSi) return false;
   TStringNomFitx const fichero = elemento->nom;
@@ -584,6 +581,6 @@ bool TVisor_QuorvGPS_Comun::Rename_Element(TElementoGPS* elemento) {
   }
   DString const defecto(elemento->nom.nom_fitx_sinext());
   sujeto_pendiente = elemento;
-  return Ask_Input_Text(TIdiomaDefGPS::Texto('I', kLineaRenombrar).c_str(), Titulo().c_str(), defecto,
+  return Ask_Input_Text(TIdiomaDefGPS::Texto('I', 209).c_str(), Titulo().c_str(), defecto,
                         kPendienteRenombrar, 0);
 }

@@ -26,6 +26,7 @@ class TDatos_QuorvGPS;
 class TDatosMovilMovingMap;
 class TElementoGPS;
 class TMapa;
+class TRuta;
 class TMonitorProc;
 class TSessionProfile;
 class TSkyPainter;
@@ -389,6 +390,41 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool Rename_Element(TElementoGPS* elemento);
   // The viewer, the document and the fleet forget the element before it is deleted.
   void Release_Element(TElementoGPS* elemento);
+
+  // ---- Element commands (visor_elementos.cpp) ----
+  // Pending kinds of the element commands' questions.
+  static constexpr int32_t kPendienteReducirTrack = 10;
+  static constexpr int32_t kPendienteRutaDeTrack = 11;
+  static constexpr int32_t kPendienteVelocidadTrack = 34;
+  // Slot 12: a command of an element's menu or list for the element (the second element, the
+  // parameter text and the elapsed milliseconds go on to Execute_Command for the ids it does not
+  // list, and for a call without an element). The commands it lists answer true.
+  virtual bool Execute_Element_Command(int32_t id, TElementoGPS* elemento, TElementoGPS* segundo,
+                                       char const* parametro, int32_t milisegundos);
+  // The element when it is a loaded track, route or map (a relief is its own map); else null.
+  TVolGPS* Loaded_Track(TElementoGPS* elemento);
+  TRuta* Loaded_Route(TElementoGPS* elemento);
+  TMapa* Loaded_Map(TElementoGPS* elemento);
+  // The mobile becomes current and selected; the view comes to it when it does not follow it.
+  void Select_Mobile(TDatosMovilMovingMap* movil);
+  // A catalogue map's shown flag flips; the map leaves the view.
+  void Toggle_Map_Visible(TElementoGPS* elemento);
+  void Close_Relief(TElementoGPS* elemento);
+  // After a yes: the segment of the selected point goes (a live mobile's own track through it).
+  void Delete_Selected_Segment(TElementoGPS* elemento);
+  // The points between the two marks around the selected point into a track file of its own.
+  void Save_Subtrack(TElementoGPS* elemento);
+  // "Track from <route>.trk", modified and not yet saved; null when none was made.
+  TVolGPS* Track_From_Route(TRuta* ruta);
+  // Asks for the speed that gives a track its times (pending 34).
+  void Ask_Track_Speed(TElementoGPS* elemento);
+  // The answers of the element commands' questions (pending 11, 10 and 34); each is ignored while
+  // another kind is pending, and a text that is not a fitting number changes nothing.
+  void Answer_Route_From_Track(char const* texto);
+  void Answer_Reduce_Track(char const* texto);
+  void Answer_Track_Speed(char const* texto);
+  // Impossible points out, impossible altitudes to none; marked modified and recalculated.
+  void Clean_Track(TVolGPS& track);
 
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
