@@ -423,6 +423,24 @@ TEST_F(Guardar, AMapIsClosedFromTheView) {
   EXPECT_EQ(espacio.tracks.Count(), 1);
   EXPECT_TRUE(espacio.vista_valida);
 
+  // A workspace written under a chosen name that cannot be written tells why, as an error.
+  TOpenFileNameQuorv::Set_Callback(
+      [](void*, TOpenFileNameQuorv& peticion) -> int32_t {
+        peticion.aceptado = true;
+        peticion.nombre = "espacio.qjt";
+        return 1;
+      },
+      nullptr);
+  app.cajas.clear();
+  visor.Save_Workspace_As();
+  TOpenFileNameQuorv::Set_Callback(nullptr, nullptr);
+  DString error;
+  if (!visor.Save_Workspace(TStringNomFitx("espacio.qjt"), error)) {
+    ASSERT_EQ(app.cajas.size(), 1u);
+    EXPECT_EQ(app.cajas[0].flags, 16u);
+    EXPECT_EQ(app.cajas[0].texto, std::string(error.c_str()));
+  }
+
   // Closing every map through its kind.
   EXPECT_FALSE(documento->maps.Loaded_Maps[documento->maps.Loaded_Maps.Base()].Modificado());
   TMapa* ultimo = &documento->maps.Loaded_Maps[documento->maps.Loaded_Maps.Base()];
