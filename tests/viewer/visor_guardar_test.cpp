@@ -424,10 +424,13 @@ TEST_F(Guardar, AMapIsClosedFromTheView) {
   EXPECT_TRUE(espacio.vista_valida);
 
   // A workspace written under a chosen name that cannot be written tells why, as an error.
+  // A folder that does not exist.
+  static std::string elegido;
+  elegido = quorv_test::Nombre(dir + "/no/such/folder/espacio.qjt").c_str();
   TOpenFileNameQuorv::Set_Callback(
       [](void*, TOpenFileNameQuorv& peticion) -> int32_t {
         peticion.aceptado = true;
-        peticion.nombre = "espacio.qjt";
+        peticion.nombre = elegido.c_str();
         return 1;
       },
       nullptr);
@@ -435,7 +438,7 @@ TEST_F(Guardar, AMapIsClosedFromTheView) {
   visor.Save_Workspace_As();
   TOpenFileNameQuorv::Set_Callback(nullptr, nullptr);
   DString error;
-  if (!visor.Save_Workspace(TStringNomFitx("espacio.qjt"), error)) {
+  if (!visor.Save_Workspace(TStringNomFitx(elegido.c_str()), error)) {
     ASSERT_EQ(app.cajas.size(), 1u);
     EXPECT_EQ(app.cajas[0].flags, 16u);
     EXPECT_EQ(app.cajas[0].texto, std::string(error.c_str()));
