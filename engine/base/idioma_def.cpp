@@ -534,6 +534,25 @@ void TIdiomaDef::Cambia_Idioma(int idioma, char const* mascara) {
   idiomas.Activa_Idiomas(mascara);
 }
 
+bool TIdiomaDef::Select_Language(int idioma, char const* mascara, DString& error) {
+  if (idioma < 0 || idioma >= Numero_Idiomas()) {
+    error = "Language ";
+    error.strcatnum(idioma);
+    error << " is not in the language file";
+    return false;
+  }
+  int const anterior = idioma_;
+  idioma_ = idioma;
+  if (!Lee(error, false)) {
+    idioma_ = anterior;
+    DString otro;
+    Lee(otro, false);
+    return false;
+  }
+  if (mascara != nullptr) idiomas.Activa_Idiomas(mascara);
+  return true;
+}
+
 DString const& TIdiomaDef::Nombre_Idioma(int i) const { return idiomas[i]; }
 
 char16_t const* TIdiomaDef::GetKeyboard() {

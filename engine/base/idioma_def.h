@@ -229,6 +229,9 @@ class QUORV_API TIdiomaDef {
   // reading failed). The second form then applies the shown-languages mask.
   void Cambia_Idioma(int idioma);
   void Cambia_Idioma(int idioma, char const* mascara);
+  // Selects the language and reads again, then applies the mask; a language the list does not hold, or
+  // whose texts cannot be read, is refused with the reason, and the previous language is read again.
+  bool Select_Language(int idioma, char const* mascara, DString& error);
 
   int Numero_Idiomas() const { return idiomas.Count(); }
   // The name of language i ("" for a hidden one); a bad index logs and reads "_???_".

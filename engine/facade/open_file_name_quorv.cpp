@@ -1,6 +1,7 @@
 #include "engine/facade/open_file_name_quorv.h"
 
 #include "engine/base/thread_zkv.h"
+#include "engine/facade/datos_subtipo.h"
 
 namespace {
 
@@ -29,7 +30,13 @@ void TOpenFileNameQuorv::Set_File_Kind(int32_t tipo_fichero, TStringNomFitx& nom
   tipo = tipo_fichero;
   bool const guardar = modo_peticion >= 2 && modo_peticion <= 4;
   if (guardar && !CDString(nombre_fichero.extension()).is_null()) extension_defecto = nombre_fichero.extension();
-  if (carpeta_inicio != nullptr) carpeta = carpeta_inicio;
+  if (carpeta_inicio != nullptr) {
+    carpeta = carpeta_inicio;
+  } else {
+    // A kind's requests start where the user last chose a file of that kind.
+    DString const ultima = Get_Last_Open_Folder(tipo_fichero);
+    if (!ultima.IsEmpty()) carpeta = ultima;
+  }
   modo = modo_peticion;
   nombre = nombre_fichero;
   titulo = titulo_peticion;
@@ -64,5 +71,7 @@ bool TOpenFileNameQuorv::Ask_Host(int32_t tipo_fichero, TStringNomFitx& nombre_f
   // default extension is the one added.
   nombre_fichero = peticion.nombre;
   if (!peticion.extension_defecto.IsEmpty()) nombre_fichero.Anyade_Ext_sinohay(peticion.extension_defecto.c_str());
+  TStringNomFitx const carpeta_elegida = nombre_fichero.npath();
+  if (!carpeta_elegida.IsEmpty()) Set_Last_Open_Folder(tipo_fichero, carpeta_elegida.c_str());
   return true;
 }

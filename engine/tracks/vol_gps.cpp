@@ -288,6 +288,14 @@ void TVolGPS::Mark_Own_Signature() {
   etiqueta_firma = kEtiquetaPropia;
 }
 
+void TVolGPS::Set_Placeholder_Signature() {
+  if (firmado) return;
+  linea_firma = "";
+  // A kept foreign file would be written back in place of the track, placeholder and all.
+  texto_fichero_ajeno.clear();
+  etiqueta_firma = kEtiquetaPropia;
+}
+
 void TVolGPS::Signature_After_Edit() {
   if (firma_propia) {
     Mark_Own_Signature();

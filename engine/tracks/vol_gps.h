@@ -108,6 +108,9 @@ class QUORV_API TVolGPS : public TTrackRutaBase {
   void Mark_Own_Signature();
   // What an edit of the points does to the signature: renews the own one, drops any other.
   void Signature_After_Edit();
+  // A track that is not to be signed otherwise gets the own placeholder tag and no line: a track
+  // taken from a receiver is signed by this system when it is saved.
+  void Set_Placeholder_Signature();
 
   // ---- Points and segments ----
   // The point i, null outside the points.

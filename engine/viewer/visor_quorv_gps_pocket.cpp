@@ -18,6 +18,7 @@
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
 #include "engine/tracks/ruta.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/viewer/thread_start.h"
 #include "platform/file_system.h"
 #include "platform/tick_count.h"
@@ -58,8 +59,9 @@ constexpr TEnumCampo kCamposProps[] = {2207, 80, 831, 2209, 824, 838};
 
 // Kinds and filters of the element lists.
 constexpr int32_t kModoListaBalizas = 131;
-constexpr int32_t kModoListaRutas = 0;
-constexpr int32_t kModoListaTracks = 0;
+constexpr int32_t kModoListaRutas = 131;
+constexpr int32_t kModoListaTracks = 131;
+constexpr auto kFlagsMenuLista = static_cast<EFlagsContextMenuElemGPS>(8);
 
 // One box of each kind at a time, across the process: the boxes are modal and the errors that ask
 // for them may come again while one is up.
@@ -404,24 +406,22 @@ bool TVisor_QuorvGPSPocket::Show_Properties(TElementoGPS* elemento_props, int32_
 
 void TVisor_QuorvGPSPocket::Show_Waypoint_List() {
   if (callback_listas == nullptr || datos_pocket == nullptr) return;
-  TTipoObjetoGPS const tipos[] = {TipoObj_Balizas};
+  // The list of types ends with -1.
+  TTipoObjetoGPS const tipos[] = {TipoObj_Baliza, TipoObj_Generico};
   tipo_pendiente = kPendienteListaBalizas;
-  callback_listas(callback_listas_user, &datos_pocket->balizas, kModoListaBalizas, tipos,
-                  static_cast<EFlagsContextMenuElemGPS>(8), Titulo().c_str());
+  callback_listas(callback_listas_user, &datos_pocket->balizas, kModoListaBalizas, tipos, kFlagsMenuLista, nullptr);
 }
 
 void TVisor_QuorvGPSPocket::Show_Route_List() {
   if (callback_listas == nullptr || datos_pocket == nullptr) return;
   tipo_pendiente = kPendienteLista;
-  callback_listas(callback_listas_user, &datos_pocket->rutas, kModoListaRutas, nullptr,
-                  static_cast<EFlagsContextMenuElemGPS>(0), Titulo().c_str());
+  callback_listas(callback_listas_user, &datos_pocket->rutas, kModoListaRutas, nullptr, kFlagsMenuLista, nullptr);
 }
 
 void TVisor_QuorvGPSPocket::Show_Track_List() {
   if (callback_listas == nullptr || datos_pocket == nullptr) return;
   tipo_pendiente = kPendienteLista;
-  callback_listas(callback_listas_user, &datos_pocket->tracks, kModoListaTracks, nullptr,
-                  static_cast<EFlagsContextMenuElemGPS>(0), Titulo().c_str());
+  callback_listas(callback_listas_user, &datos_pocket->tracks, kModoListaTracks, nullptr, kFlagsMenuLista, nullptr);
 }
 
 void TVisor_QuorvGPSPocket::Notify_Data_Modified(TElementoGPS* modificado) {

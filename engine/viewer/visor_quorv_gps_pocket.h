@@ -11,6 +11,7 @@
 #include "engine/base/vectores.h"
 #include "engine/elements/elemento_gps.h"
 #include "engine/facade/thread_pitidos.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/graphics/idc_dirodu_rud.h"
 #include "engine/graphics/imagen_ig.h"
 #include "engine/navigation/speed_limit_gauge.h"
@@ -19,10 +20,13 @@
 #include "engine/viewer/visor_quorv_gps_comun.h"
 #include "platform/wintypes.h"
 
+class TConfigManager;
 class TDatos_QuorvGPS;
 class TMonitorProc;
 class TStringNomFitx;
 class TThreadStart;
+class TVolGPS;
+class TVectorComandas;
 class TVisor_QuorvGPSPocket;
 
 // The viewer as an element: the root of the element tree, whose children are the document's
@@ -299,6 +303,127 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // turns live-position sending on.
   void Set_Broadcast_Source(int32_t modo);
 
+  // ---- Requests and their answers (visor_peticiones.cpp) ----
+  // The pending requests: who asked, and what the answer is for.
+  static constexpr int32_t kPeticionListaBalizas = 1;
+  static constexpr int32_t kPeticionOpciones = 2;
+  static constexpr int32_t kPeticionBalizaEnPosicion = 3;
+  static constexpr int32_t kPeticionBalizaNueva = 4;
+  static constexpr int32_t kPeticionListaRutas = 5;
+  static constexpr int32_t kPeticionRenombrar = 7;
+  static constexpr int32_t kPeticionAbrir = 9;
+  static constexpr int32_t kPeticionCoordenadas = 13;
+  static constexpr int32_t kPeticionGeocode = 14;
+  static constexpr int32_t kPeticionGuardarComo = 17;
+  static constexpr int32_t kPeticionGuardarCambios = 18;
+  static constexpr int32_t kPeticionGuardarComo2 = 19;
+  static constexpr int32_t kPeticionRutaCalculada = 22;
+  static constexpr int32_t kPeticionContador0 = 23;
+  static constexpr int32_t kPeticionContador2 = 25;
+  static constexpr int32_t kPeticionDemoCarretera = 26;
+  static constexpr int32_t kPeticionAnguloMapa = 28;
+  static constexpr int32_t kPeticionDemoCampo = 33;
+  static constexpr int32_t kPeticionPropsPosicion = 35;
+  static constexpr int32_t kPeticionIdioma = 36;
+  static constexpr int32_t kPeticionListaComandos = 37;
+  static constexpr int32_t kPeticionNuevaRuta = 39;
+  static constexpr int32_t kPeticionListaPOIs = 40;
+  static constexpr int32_t kPeticionGeocodeBaliza = 41;
+  static constexpr int32_t kPeticionDepuracion = 44;
+  static constexpr int32_t kPeticionReanudar = 45;
+  static constexpr int32_t kPeticionAlarmas = 47;
+  // The kinds of the data-manager lists.
+  static constexpr int32_t kListaMapas = 0;
+  static constexpr int32_t kListaTracks = 1;
+  static constexpr int32_t kListaBalizas = 2;
+  static constexpr int32_t kListaRutas = 3;
+  static constexpr int32_t kListaMoviles = 4;
+  // Element flag of an element that a data-manager list shows as loaded.
+  static constexpr uint32_t kFlagListado = 64;
+
+  // The settings whose change needs an action once the options page closes, as they were when the
+  // page opened.
+  struct TInstantaneaOpciones {
+    int32_t datum = 0;
+    int32_t idioma = 0;
+    int32_t voz = 0;
+    bool flota_activa = false;
+    DString carpetas_mapas;
+    int32_t modo_ventana = 0;
+    bool sombreado_dem = false;
+    int32_t salto_color_dem = 0;
+    bool curvas_nivel_dem = false;
+    int32_t navegacion_estatica = 0;
+    int32_t nivel_avanzado = 0;
+  };
+
+  // The application's answers. Each looks at the pending request, acts for it and clears it (the
+  // exceptions are the requests whose answer is still to come).
+  void EndMessageBox(int32_t respuesta);
+  void EndProperties(TElementoGPS* elemento_respuesta, int32_t resultado);
+  void EndLists(TElementoGPS* raiz, int32_t resultado, TElementoGPS* elegido);
+  void EndInputText(int32_t resultado, char const* texto);
+  void EndAskRadio(int32_t resultado, int32_t eleccion);
+  void EndAskGeoCode(int32_t resultado, TGeoCode& geocode);
+
+  // The settings as they are now.
+  static TInstantaneaOpciones Take_Options_Snapshot(TDatos_QuorvGPS* documento);
+  // What the options page changed against the snapshot, acted on in order.
+  void Apply_Options(TInstantaneaOpciones const& antes);
+  // The new language and what follows it: the texts of the maps, the voice, the field names, the
+  // pages and the map index. False, with the language left as it was, when it cannot be selected
+  // (the error is shown).
+  bool Change_Language(int32_t idioma);
+  // A new options tree in place of the last one, and the page of it to show: the named section, "GPS"
+  // for the device command without a name, else the root; the language command's tree is the single
+  // language choice. The settings are kept to compare when the page closes (pending 2). Null with the
+  // error text when the tree cannot be read or lacks the section (no tree is kept then).
+  TConfigManager* GetConfigManager(DString& error, TComandasQuorvGPS comanda, char const* seccion);
+  // Opens the named file at once (1 when it opened), or asks the application for a file of the kind
+  // (pending 9); 0 then, and without the file-open callback.
+  int32_t Ask_File_Open(int32_t tipo, char const* nombre, char const* titulo);
+
+  // ---- The data manager's lists ----
+  void Get_Lista_Elems(int32_t tipo, VectorP<TElementoGPS>& lista);
+  void Get_Lista_Elems_Campos(int32_t tipo, TCampos& columnas, DString& titulo);
+  void Get_Context_Menu_List(int32_t tipo, TElementoGPS* fila, TVectorComandas& menu);
+  // Maps and reliefs only: opens one that is not loaded, releases a relief in use.
+  void Load_Unload_Element(int32_t tipo, TElementoGPS* fila);
+  void Desplaza_Orden_Elements(int32_t tipo, TElementoGPS* fila, int32_t delta);
+  // Appends the context menu of an application's data-field box.
+  void GetContextMenuPolivData(TVectorComandas& menu, TEnumCampo campo);
+  // The answer to 41: a new waypoint of the asked list at the found place, shown with its page
+  // (pending 4).
+  void Waypoint_From_Geocode(TGeoCode& geocode);
+
+
+  // ---- Downloads from the GPS device (visor_descargas_gps.cpp) ----
+  // The receiver's waypoints become the user waypoint file ("GPS waypoints n"); on a failure the file
+  // keeps what it held.
+  void Download_GPS_Waypoints();
+  // The receiver's routes are added to the route collection; only without an interaction going on.
+  void Download_GPS_Routes();
+  // The receiver's tracks, shown while they arrive in a progress track; then cleaned, split at long
+  // pauses, named after their dates, trimmed and added to the track collection.
+  void Download_GPS_Tracks();
+  // What follows a track transfer (`bien` its success): the download list is emptied into the
+  // collection, asking whether to split and to trim.
+  void Process_Downloaded_Tracks(bool bien);
+  // The highest sequence number a downloaded track's name is tried with.
+  static constexpr int32_t kMaxNumeroDescarga = 98;
+
+  // ---- Demonstrations and the routing speed test (visor_demos.cpp) ----
+  // Announces the on-road or the off-road demonstration; its answer starts it (pending 26 or 33).
+  void Announce_Demo(bool carretera);
+  // Needs the close-page callback; only the answer to an announcement starts one.
+  void Start_Demo();
+  // Times the decoding of the road networks 1 and 0 of the only loaded map.
+  void Routing_Speed_Test();
+
+  // The snapshot taken with the options tree.
+  TInstantaneaOpciones opciones_antes;
+  // Downloaded tracks between the transfer and their processing; owned.
+  VectorP<TVolGPS> tracks_descargados{0, 10, true};
   // ---- Painting and the repaint gate (visor_pintado.cpp) ----
   static constexpr uint32_t kPausaRepintadoMs = 1500;
   static constexpr uint32_t kPintadoLentoMs = 3000;

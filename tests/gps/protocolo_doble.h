@@ -15,6 +15,9 @@
 #include "engine/gps/dialogo_comm.h"
 #include "engine/gps/protocol_list.h"
 #include "engine/gps/puerto_com.h"
+#include "engine/elements/baliza.h"
+#include "engine/elements/balizas.h"
+#include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 
 namespace quorv_test {
@@ -50,6 +53,11 @@ class ProtocoloDoble : public TProtocolo {
   std::vector<int32_t> speeds;
   int32_t forced_speed = -1;
   std::vector<std::pair<std::string, int32_t>> track_list;
+  // What the downloads hand over before the operation ends as scripted.
+  int32_t waypoints_sent = 0;
+  int32_t routes_sent = 0;
+  // Fills the track list of a download (run on the worker) before the operation ends as scripted.
+  std::function<void(TListaVolGPS&)> tracks_sent;
   // Identify.
   bool identify_ok = true;
   std::string identify_texts[4] = {"ID name", "ID two", "ID three", "ID four"};
@@ -111,6 +119,7 @@ class ProtocoloDoble : public TProtocolo {
     Anota("Download_Tracks:" + std::to_string(tracks.Count()));
     last_request_flag = request_flag ? 1 : 0;
     last_chosen_id = chosen != nullptr ? chosen->Id : -1;
+    if (tracks_sent) tracks_sent(tracks);
     Operacion(post, cancel);
   }
   void Upload_Waypoints(TEventoGPS* post, TBalizas&, TPuertoCom&, TCancelFlag cancel) override {
@@ -121,16 +130,18 @@ class ProtocoloDoble : public TProtocolo {
     Anota("Upload_Tracks:" + std::to_string(tracks.Count()));
     Operacion(post, cancel);
   }
-  void Download_Waypoints(TEventoGPS* post, TBalizas&, TPuertoCom&, TCancelFlag cancel) override {
+  void Download_Waypoints(TEventoGPS* post, TBalizas& lista, TPuertoCom&, TCancelFlag cancel) override {
     Anota("Download_Waypoints");
+    for (int32_t i = 0; i < waypoints_sent; ++i) lista.Insert_Waypoint(new TBaliza(&lista), -1, false);
     Operacion(post, cancel);
   }
   void Upload_Routes(TEventoGPS* post, TBalizasBase&, TPuertoCom&, TCancelFlag cancel) override {
     Anota("Upload_Routes");
     Operacion(post, cancel);
   }
-  void Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>&, TPuertoCom&, TCancelFlag cancel) override {
+  void Download_Routes(TEventoGPS* post, VectorP<TBalizasBase>& lista, TPuertoCom&, TCancelFlag cancel) override {
     Anota("Download_Routes");
+    for (int32_t i = 0; i < routes_sent; ++i) lista.Insert(new TRuta(nullptr));
     Operacion(post, cancel);
   }
   bool Pregunta_Datos_Actual(TListaDatosGPS& f, TPuertoCom&, TMonitorProc*, int32_t word, TErrorPr& error,

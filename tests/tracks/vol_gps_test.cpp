@@ -540,6 +540,22 @@ TEST_F(VolGPS, SignatureStates) {
   p.Mark_Own_Signature();
   EXPECT_TRUE(p.etiqueta_firma.IsEmpty());
   EXPECT_FALSE(p.Has_Signature());
+
+  // The placeholder: an unsigned track takes the own tag (an unsigned foreign line and its file go);
+  // a signed one keeps what it has.
+  TVolGPS sin;
+  sin.linea_firma = "GOLD";
+  sin.texto_fichero_ajeno = "AXXX\r\n";
+  sin.Set_Placeholder_Signature();
+  EXPECT_EQ(sin.etiqueta_firma, "G___");
+  EXPECT_TRUE(sin.linea_firma.IsEmpty());
+  EXPECT_TRUE(sin.texto_fichero_ajeno.empty());
+  EXPECT_TRUE(sin.Has_Signature());
+  f.linea_firma = "GABCDEF";
+  f.firmado = true;
+  f.Set_Placeholder_Signature();
+  EXPECT_EQ(f.linea_firma, "GABCDEF");
+  EXPECT_TRUE(f.etiqueta_firma.IsEmpty());
 }
 
 // ---- Segments and nearness ----

@@ -319,8 +319,8 @@ TEST_F(VisorArranque, CallbacksAreCalledOnlyWhenRegistered) {
     // The window hears of the checks whether or not the application registered its callback.
     EXPECT_EQ(Mensajes_Checks(), 1);
     std::vector<std::string> const esperadas =
-        registrados ? std::vector<std::string>{"foto foto.jpg 1", "foto  0", "props 3", "lista 131", "lista 0",
-                                               "lista 0", "modif", "checks"}
+        registrados ? std::vector<std::string>{"foto foto.jpg 1", "foto  0", "props 3", "lista 131", "lista 131",
+                                               "lista 131", "modif", "checks"}
                     : std::vector<std::string>{};
     EXPECT_EQ(app_.llamadas, esperadas);
   }
