@@ -194,8 +194,10 @@ TEST_F(Elementos, TheReductionTakesOnlyASmallerNumber) {
     EXPECT_TRUE(visor.Execute_Element_Command(2207, t, nullptr, nullptr, 0));
     ASSERT_EQ(app.defectos.size(), 1u);
     EXPECT_EQ(app.defectos[0], "20");
-    visor.Answer_Reduce_Track(caso.respuesta);
+    // As the application answers the question.
+    visor.EndInputText(1, caso.respuesta);
     EXPECT_EQ(t->Num_Points(), caso.puntos);
+    EXPECT_EQ(visor.tipo_pendiente, 0);
     documento->tracks.Vacia();
   }
   // An answer while another kind is pending is ignored.
@@ -315,8 +317,15 @@ TEST_F(Elementos, TimesFromASpeed) {
     visor.Answer_Track_Speed(malo);
     EXPECT_DOUBLE_EQ(t->Point(0)->tiempo, inicio) << malo;
   }
+  // A cancelled question changes nothing either.
   visor.tipo_pendiente = V::kPendienteVelocidadTrack;
-  visor.Answer_Track_Speed("36");
+  visor.sujeto_pendiente = t;
+  visor.EndInputText(2, "36");
+  EXPECT_DOUBLE_EQ(t->Point(0)->tiempo, inicio);
+  EXPECT_EQ(visor.tipo_pendiente, 0);
+  visor.tipo_pendiente = V::kPendienteVelocidadTrack;
+  visor.sujeto_pendiente = t;
+  visor.EndInputText(1, "36");
   EXPECT_NE(t->Point(0)->tiempo, inicio);
   EXPECT_GT(t->Point(19)->tiempo, t->Point(0)->tiempo);
 }

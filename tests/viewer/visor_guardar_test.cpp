@@ -187,7 +187,8 @@ TEST_F(Guardar, CloseAllAsksTheLastFirstAndEndsAsTheAnswersSay) {
     std::vector<TElementoGPS*> const orden = {c, b, a};
     for (size_t i = 0; i < caso.respuestas.size(); ++i) {
       ASSERT_EQ(Preguntado(), orden[i]) << "question " << i;
-      visor.Answer_Save_Changes(caso.respuestas[i]);
+      // As the application answers the box.
+      visor.EndMessageBox(caso.respuestas[i]);
     }
     EXPECT_EQ(visor.tipo_pendiente, 0);
     EXPECT_EQ(visor.pila_dialogos.Count(), 0);
