@@ -117,6 +117,20 @@ bool TVisor_QuorvGPS_Comun::Execute_Element_Command(int32_t id, TElementoGPS* el
     case 355:
       if (TMapa* mapa = Loaded_Map(elemento)) Make_Primary_Map(mapa);
       return true;
+    case 357:
+    case 358: {
+      TMapa* mapa = Loaded_Map(elemento);
+      if (mapa == nullptr) mapa = datos->Find_DEM(elemento);
+      if (mapa != nullptr) {
+        if (id == 357) {
+          datos->maps.Move_To_Draw_Back(mapa);
+        } else {
+          datos->maps.Move_To_Draw_Front(mapa);
+        }
+        Refresh_View(false, nullptr);
+      }
+      return true;
+    }
     case 361:
       Open_Element_Map(elemento);
       return true;

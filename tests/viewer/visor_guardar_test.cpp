@@ -408,7 +408,14 @@ TEST_F(Guardar, AMapIsClosedFromTheView) {
     ASSERT_NE(visor.Abre_Archivo(DString(quorv_test::Nombre(m).c_str()), true, nullptr, "/nothread"), nullptr);
   }
   ASSERT_EQ(documento->maps.Loaded_Maps.Count(), 2);
-  TElementoGPS* primero = &documento->maps.Loaded_Maps[documento->maps.Loaded_Maps.Base()];
+  TMapa* primero = &documento->maps.Loaded_Maps[documento->maps.Loaded_Maps.Base()];
+  // The element commands move a map to either end of the drawing order.
+  VectorP<TMapa>& dibujados = documento->maps.Drawn_Maps;
+  ASSERT_EQ(dibujados.Count(), 2);
+  EXPECT_TRUE(visor.Execute_Element_Command(357, primero, nullptr, nullptr, 0));
+  EXPECT_EQ(&dibujados[dibujados.Base() + 1], primero);
+  EXPECT_TRUE(visor.Execute_Element_Command(358, primero, nullptr, nullptr, 0));
+  EXPECT_EQ(&dibujados[dibujados.Base()], primero);
   visor.seleccionado = primero;
   EXPECT_TRUE(visor.Delete_Element(primero));
   EXPECT_EQ(documento->maps.Loaded_Maps.Count(), 1);
