@@ -14,7 +14,9 @@
 #include "engine/maps/mapa.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
+#include "engine/viewer/thread_start.h"
 #include "engine/viewer/visor_quorv_gps_comun.h"
+#include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/file_system.h"
 
 
@@ -345,6 +347,7 @@ void TVisor_QuorvGPS_Comun::Clear_All(bool completo) {
   if (datos == nullptr) return;
   RegistraComun("Clear_All_2\n", true);
   // No worker may hold a route, track or map while they go.
+  Stop_Start_Work();
   Stop_Threads();
   if (completo) datos->flota.Stop_Mobiles(-1, true);
   seleccionado = nullptr;
@@ -583,4 +586,13 @@ bool TVisor_QuorvGPS_Comun::Rename_Element(TElementoGPS* elemento) {
   sujeto_pendiente = elemento;
   return Ask_Input_Text(TIdiomaDefGPS::Texto('I', 209).c_str(), Titulo().c_str(), defecto,
                         kPendienteRenombrar, 0);
+}
+
+// ---- The device viewer ----
+
+void TVisor_QuorvGPSPocket::Stop_Start_Work() {
+  TThreadStart* hilo = thread_start.load();
+  if (hilo == nullptr || hilo->Finished()) return;
+  // Cancelled, then joined; a hand-over it waits in gives up, so it never waits for this thread.
+  delete thread_start.exchange(nullptr);
 }

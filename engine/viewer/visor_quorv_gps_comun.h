@@ -390,6 +390,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   bool Rename_Element(TElementoGPS* elemento);
   // The viewer, the document and the fleet forget the element before it is deleted.
   void Release_Element(TElementoGPS* elemento);
+  // Before everything is emptied: start-up work still running on another thread stops (the device
+  // viewer's start thread); nothing here.
+  virtual void Stop_Start_Work() {}
 
   // ---- Element commands (visor_elementos.cpp) ----
   // Pending kinds of the element commands' questions.
