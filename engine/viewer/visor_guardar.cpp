@@ -138,8 +138,7 @@ void TVisor_QuorvGPS_Comun::Push_Save_Prompts(VectorP<TElementoGPS>& elementos) 
 
 bool TVisor_QuorvGPS_Comun::Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar) {
   if (elemento == nullptr) return false;
-  TElementoGPS* padre = elemento->GetPadre();
-  if (padre != nullptr && padre->SaveElement(elemento)) return true;
+  if (elemento->SaveElement(elemento)) return true;
   Registra("---> Save File : %s", elemento->nom);
   if (elemento->nom.IsEmpty() || (elemento->flags & TElementoGPS::kFlagVacio) != 0) {
     return Save_Element_As(elemento, cerrar);
@@ -330,8 +329,6 @@ bool TVisor_QuorvGPS_Comun::Close_All(bool salir) {
   seleccionado = nullptr;
   datos->track_replay = nullptr;
   datos->seleccionado = nullptr;
-  // A close already under way gives way to this one.
-  End_Close_Sequence();
   Push_Prompt(salir ? kPendienteLimpiarYSalir : kPendienteLimpiar, nullptr, nullptr);
   VectorP<TElementoGPS> modificados(0, 10, false);
   datos->Get_Modified_Elements(modificados);
@@ -355,6 +352,10 @@ void TVisor_QuorvGPS_Comun::Clear_All(bool completo) {
   elemento_info = nullptr;
   datos->seleccionado = nullptr;
   datos->track_replay = nullptr;
+  // A prompt still waiting would reach an element that is gone.
+  for (int32_t i = pila_dialogos.Base() + pila_dialogos.Count() - 1; i >= pila_dialogos.Base(); --i) {
+    if (pila_dialogos.Exists(i) && pila_dialogos[i].elemento != nullptr) pila_dialogos.Delete_At(i);
+  }
   datos->flota.Vacia();
   datos->tracks.Remove_Recording_Tracks();
   if (completo && TConfig::Global().Cargar_Ultimos_Objetos) {
