@@ -103,8 +103,52 @@ HWND CreateSurfaceWindow(char const* title, int width, int height, std::string& 
   return w;
 }
 
+namespace {
+
+struct TLiberador {
+  uint32_t message;
+  QueuedMessageRelease release;
+};
+std::mutex g_cerrojo_liberadores;
+std::vector<TLiberador>& Liberadores() {
+  static std::vector<TLiberador> lista;
+  return lista;
+}
+
+}  // namespace
+
+void SetQueuedMessageRelease(uint32_t message, QueuedMessageRelease release) {
+  std::lock_guard<std::mutex> l(g_cerrojo_liberadores);
+  auto& lista = Liberadores();
+  for (TLiberador& e : lista) {
+    if (e.message == message) {
+      e.release = release;
+      return;
+    }
+  }
+  lista.push_back({message, release});
+}
+
 void DestroySurfaceWindow(HWND w) {
   if (w == nullptr) return;
+  // Messages still waiting lose their window: the records they own are freed here.
+  {
+    std::deque<MSG> restantes;
+    {
+      std::lock_guard<std::mutex> l(w->cerrojo);
+      restantes.swap(w->cola);
+    }
+    std::vector<TLiberador> lista;
+    {
+      std::lock_guard<std::mutex> l(g_cerrojo_liberadores);
+      lista = Liberadores();
+    }
+    for (MSG const& m : restantes) {
+      for (TLiberador const& e : lista) {
+        if (e.message == m.message && e.release != nullptr) e.release(m.message, m.wParam, m.lParam);
+      }
+    }
+  }
   // The timers go first, so that no tick of theirs is turned into a message for a window that is gone.
   for (auto const& t : w->temporizadores) SDL_RemoveTimer(t.sdl);
   w->temporizadores.clear();

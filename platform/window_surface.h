@@ -68,6 +68,10 @@ PLATFORM_API bool ValidateRect(HWND window, RECT const* rect);
 PLATFORM_API bool UpdateWindow(HWND window);
 // Appends a message to the window's queue; safe from any thread. False without a window.
 PLATFORM_API bool PostMessageW(HWND window, uint32_t message, WPARAM w_param, LPARAM l_param);
+// What frees the record that a message of that number owns when its window goes while the message
+// still waits in the queue (null: nothing to free). Set once per message number, before the first post.
+using QueuedMessageRelease = void (*)(uint32_t message, WPARAM w_param, LPARAM l_param);
+PLATFORM_API void SetQueuedMessageRelease(uint32_t message, QueuedMessageRelease release);
 // The window that has the input focus (the one in front); null when none of ours has it.
 PLATFORM_API HWND GetForegroundWindow();
 // The oldest queued message of the window within [first, last] (both 0: any), taken out with

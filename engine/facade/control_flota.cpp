@@ -397,6 +397,13 @@ TTempsUTC TControlFlota::Last_Data_Time() {
   return last_data_time_;
 }
 
+void TControlFlota::Stamp_Data_Time() {
+  TTempsUTC ahora;
+  ahora.Set_Ahora();
+  TCriticalSectionLock lock(&seccion_fix_, true);
+  last_data_time_ = ahora;
+}
+
 void TControlFlota::Start_Reader(int32_t kind, TEventoGPS* target) {
   TConfig::Global().Refresh_Link_Settings();
   TDatosMovilMovingMap::Refresh_Settings(TConfig::Global());

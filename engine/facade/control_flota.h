@@ -93,6 +93,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // A copy of the fleet fix, taken under the same lock as the writes, so no half-copied fix is seen.
   TDatosGPSActual Get_GPS_Fix();
   TTempsUTC Last_Data_Time();
+  // The time of the last position becomes now (a position handed over on the user-interface thread).
+  void Stamp_Data_Time();
 
   // Where the readers post, and where a reader asks the UI thread to activate a mobile.
   void Set_Event_Target(TEventoGPS* target) { Event_Target.store(target); }

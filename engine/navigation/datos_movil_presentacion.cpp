@@ -607,7 +607,11 @@ bool TDatosMovilMovingMap::Pinta_Icono_3D(IDCcoord& dc, TPuntoCoord const& posic
 }
 
 bool TDatosMovilMovingMap::Incre_Extremos(TRectCoord& rect) {
-  if (!activo || !tiene_datos) return false;
+  {
+    // The reader sets both while it adds a fix, under the object's write lock.
+    TThreadBlockElem lectura(this, BlockElem_Lectura);
+    if (!activo || !tiene_datos) return false;
+  }
   TPuntoCoord p;
   Current_Position(p, 3, true, false);
   if (!p.Rellenado()) return false;

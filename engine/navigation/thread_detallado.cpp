@@ -27,6 +27,11 @@ bool Por_Detallar(TRuta& ruta) {
 
 void TThreadDetallado::Set_Detail_Function_For_Tests(TFuncDetalleRuta funcion) { g_detalle.store(funcion); }
 
+TFuncDetalleRuta TThreadDetallado::Detail_Function() {
+  TFuncDetalleRuta const propia = g_detalle.load();
+  return propia != nullptr ? propia : &Detail_Route;
+}
+
 TThreadDetallado::TThreadDetallado(TVisor_QuorvGPS_Comun* visor) : TThreadZKV("TThreadDetallado"), visor_(visor) {}
 
 TThreadDetallado::~TThreadDetallado() {

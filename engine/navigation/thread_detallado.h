@@ -45,6 +45,8 @@ class QUORV_API TThreadDetallado : public TThreadZKV {
 
   // Tests: the stretch detailer (null: the route detailing's own).
   static void Set_Detail_Function_For_Tests(TFuncDetalleRuta funcion);
+  // The function every detailing uses (the viewer's own detailing of the legs ahead too).
+  static TFuncDetalleRuta Detail_Function();
 
  private:
   void Detail();

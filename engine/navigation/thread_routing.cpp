@@ -74,7 +74,9 @@ bool TThreadRouting::Request(TRuta* ruta, TPuntoCoord const& inicio, float rumbo
   TCriticalSectionLock bloqueo(&seccion_, true);
   bool const libre = !ocupado_.load() && ruta_recalculo_ == nullptr && ruta_nueva_ == nullptr &&
                      !resultado_listo_.load() && !pendiente_;
-  bool const valida = ruta != nullptr && (puntos >= 2 || (provisional && puntos >= 1));
+  // A virtual route starts from its one waypoint, as a provisional one does.
+  bool const una_baliza = provisional || (ruta != nullptr && ruta->Virtual_Route);
+  bool const valida = ruta != nullptr && (puntos >= 2 || (una_baliza && puntos >= 1));
   if (!libre || !valida) {
     Skip(puntos);
     return false;

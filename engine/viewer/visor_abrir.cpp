@@ -813,7 +813,6 @@ void TVisor_QuorvGPS_Comun::Reset_Camera_Mode() {
   Update_Checks();
 }
 
-void TVisor_QuorvGPS_Comun::Set_View_Driver(TElementoGPS* conductor, bool /*animado*/) { conductor_vista = conductor; }
 
 void TVisor_QuorvGPS_Comun::Show_Error(char const* texto) {
   if (datos == nullptr || texto == nullptr) return;

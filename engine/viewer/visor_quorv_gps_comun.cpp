@@ -6,12 +6,16 @@
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/sky_painter.h"
 #include "engine/navigation/route_request.h"
+#include "engine/navigation/thread_detallado.h"
+#include "engine/navigation/thread_routing.h"
 
 TVisor_QuorvGPS_Comun::TVisor_QuorvGPS_Comun(IDC_QuorvGPS* idc) : dc(idc), cursor_mapa(new TMapCursor()) {
   campo_colorear = TConfig::Global().Colorear;
 }
 
 TVisor_QuorvGPS_Comun::~TVisor_QuorvGPS_Comun() {
+  thread_detallado.reset();
+  thread_routing.reset();
   delete cursor_mapa;
   cursor_mapa = nullptr;
 }

@@ -23,6 +23,7 @@ class IDC_QuorvGPS;
 class TCjtoCharts;
 class TContenedor;
 class TDatos_QuorvGPS;
+class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TElementoGPS;
 class TMapa;
@@ -30,6 +31,8 @@ class TRuta;
 class TMonitorProc;
 class TSessionProfile;
 class TSkyPainter;
+class TThreadDetallado;
+class TThreadRouting;
 class TVectorComandas;
 struct TRouteRequest;
 
@@ -136,6 +139,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   virtual void Show_Route_List() {}
   virtual void Show_Track_List() {}
   virtual bool Query_37() { return false; }
+  // The position message of the real-time readers (wParam 4: a new fix, 1: a failed source with its
+  // error record, a TErrorTiempoReal that this call then owns). Answers 0.
+  virtual LRESULT MsgTiempoReal(WPARAM w_param, LPARAM l_param);
   virtual void Restart_MovingMap() {}
   // Called when the viewer switches its view projection.
   virtual void Reserved_40() {}
@@ -151,8 +157,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Called before some element commands.
   virtual void Reserved_45() {}
   virtual void Reserved_46() {}
-  // Stops the viewer's route workers.
-  virtual void Stop_Threads() {}
+  // Stops the detailing thread, then cancels a running recalculation.
+  virtual void Stop_Threads();
   virtual void Reserved_48() {}
   virtual void Reserved_49() {}
   // The data of the element (null: of the document) changed.
@@ -204,6 +210,93 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
 
+  // ---- Moving map and position input (visor_moving_map.cpp) ----
+  // Frees the error record of a position message that was still queued when its window went.
+  static void Release_Queued_Position_Message(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
+  // A standing receiver on battery is switched off after this long.
+  static constexpr double kParadaGPSSegundos = 180.0;
+  // The battery state is asked again after this long.
+  static constexpr uint32_t kCacheBateriaMs = 2000;
+  // Legs detailed ahead of the object: the pass goes this far, and starts once fewer remain.
+  static constexpr int32_t kTramosDetalleObjetivo = 10;
+  static constexpr int32_t kTramosDetalleMinimo = 5;
+  static constexpr uint32_t kDetalleLentoMs = 2000;
+
+  // One NMEA sentence handed over by another program: applied to the handed-over record and, with a
+  // valid fix, added to its mobile. Sentences that do not parse, fail their checksum or are cut short
+  // are dropped without a message.
+  void LeeNuevoPunto_NMEA(char const* sentencia);
+  // Adds the fix to the mobile and, with `paso`, runs the moving-map step; then the recalculation
+  // work. Answers what the mobile's add answered when `paso` is set, else false. A null mobile only
+  // stamps the fleet's time of the last position.
+  bool Nuevo_Punto_Moving_Map(TDatosMovilMovingMap* movil, bool estado_valido, TDatosGPSActual const& fix, bool paso);
+  // The per-fix work for the fleet's current mobile (others return at once): map change, proximity
+  // alarm and recalculation run once per fix.
+  void Moving_Map_Step(TDatosMovilMovingMap* movil);
+  // Opens the catalogue map for the position ("CambioMapa_MovingMap").
+  void Auto_Change_Map(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
+  // Off-route recalculation, the adoption of its result, the detailing of the legs ahead and the
+  // virtual route of on-road mode.
+  void Update_Route_Recalculation(TDatosMovilMovingMap* movil);
+  // The target-reached step of a followed route or track: true when it handled the mobile (nothing
+  // more is done for this fix). The going-to operations fill it; until then nothing is reached.
+  virtual bool Advance_Reached_Target(TDatosMovilMovingMap* movil);
+  // Starts a simulation running along a route again on the recalculated route.
+  virtual void Restart_Route_Simulation(TRuta* ruta);
+  // Drops the current mobile's go-to waypoint when neither the mobile nor the viewer holds it.
+  void Check_Goto_Waypoint();
+  // The automatic stop of a receiver standing still on battery (mobile 0 only).
+  void Check_GPS_Stop(int32_t indice);
+  // Drops a live-tracking sender that failed, and tells why.
+  void Check_Live_Tracking_Sender();
+  // The battery state, asked at most every kCacheBateriaMs; false when it cannot be read.
+  virtual bool Battery_State(bool& red);
+  // The recalculation thread, made on first need.
+  TThreadRouting* Routing_Thread();
+  // The detailing thread, made on first need.
+  TThreadDetallado* Detailing_Thread();
+  void Stop_Thread_Detallado();
+  // Asks the view to repaint (at once, or only invalidating), raising the full-redraw mark first
+  // when every repaint should redraw.
+  void Repaint_View(bool inmediato);
+
+  // ---- Camera following, automatic zoom and map choice (visor_camara.cpp) ----
+  // Centre modes of "CenterMode_MovingMap".
+  static constexpr int32_t kCentradoNinguno = 0;
+  static constexpr int32_t kCentradoZona = 1;
+  static constexpr int32_t kCentradoAncla = 2;
+  static constexpr int32_t kCentradoSiempre = 3;
+  // Places the view on the fleet's current mobile before a frame is drawn: the mobile drives the view.
+  // The painting calls it only while there is a current mobile and the 3D transitioner does not drive.
+  void Place_View_On_Mobile();
+  // Places the camera for the element that drives the view; whether it was placed.
+  bool Recenter_CamaraExaclava();
+  // The view scale for the speed (metres per second) in on-road mode; -1.0 when there is none.
+  float Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& contexto);
+  // The element drives the camera: at once, or (animated, when the last paint was quick) by a flight
+  // of `duracion` ms (-1: the flight's own).
+  void Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion = -1);
+  // Chooses a catalogue map for the point and opens it (modes 1 to 4: the most detailed, the nearest
+  // to the view's scale, above the primary map's, below it); the name opened in `nombre`. True when
+  // a map was opened or brought to the front.
+  bool Open_Catalogue_Map_At(TPuntoCoord const& punto, float escala, bool conservar, TStringNomFitx& nombre,
+                             int32_t modo, TElementoGPS* elemento);
+  // Shows the primary map at `factor` times its own scale.
+  void Zoom_To_Map_Scale(double factor);
+
+  // ---- Proximity alarms (visor_terreno.cpp) ----
+  // The proximity alarm of the display position.
+  virtual void Check_Near_Alarm(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
+
+  // ---- Animation and terrain (visor_animacion.cpp) ----
+  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
+  void Adjust_3D_Height_Range();
+  // The radar and point-of-interest warning step of a frame: the next points ahead along the
+  // followed route.
+  void Update_Route_Points_Ahead();
+  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
+  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
+  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
   // ---- Opening files (visor_abrir.cpp) ----
   // Margin of the view fitted after an opening (metres).
   static constexpr double kMargenApertura = 100.0;
@@ -258,8 +351,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   void Zoom_To_All(bool marca, bool animado);
   void Zoom_To_Element(TElementoGPS* elemento, double escala, double margen, bool animado);
   void Reset_Camera_Mode();
-  // The element that positions the view from now on (null: none), animated or at once.
-  virtual void Set_View_Driver(TElementoGPS* conductor, bool animado);
   // The flight of the 3D transitioner towards a position; none starts in this build.
   virtual bool Start_Flight(TPuntoCoord const& destino, double escala, double rotacion) {
     (void)destino;
@@ -302,27 +393,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The view's projection again, the capture restored (with `restaurar`), refreshed; fitted to the
   // data when nothing was restored.
   void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
-
-  // ---- Moving map (visor_moving_map.cpp) ----
-  // The per-fix work of the moving map for the moving object (a replayed one is advanced by it).
-  void Moving_Map_Step(TDatosMovilMovingMap* movil);
-
-  // ---- Camera following (visor_camara.cpp) ----
-  // Places the view on the fleet's current mobile before a frame is drawn; the painting calls it only
-  // while there is a current mobile and the 3D transitioner does not drive the view.
-  void Place_View_On_Mobile();
-  // Places the camera for the element that drives the view; whether it recentred.
-  bool Recenter_CamaraExaclava();
-
-  // ---- Animation and terrain (visor_animacion.cpp) ----
-  // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
-  void Adjust_3D_Height_Range();
-  // The radar and point-of-interest warning step of a frame: the next points ahead along the
-  // followed route.
-  void Update_Route_Points_Ahead();
-  // Advances every running animation by the elapsed milliseconds; whether anything is still moving.
-  // `repintar_ya` is set when the frame should be drawn at once. A test viewer may replace it.
-  virtual bool Animation_Step(uint32_t milisegundos, bool& repintar_ya);
 
   // ---- Saving, closing, deleting and clearing (visor_guardar.cpp) ----
   // Pending kinds of these questions and of the prompt stack's entries.
@@ -495,10 +565,27 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Owns its entries.
   VectorP<TElemPilaDlgStats> pila_dialogos{10, 10, true};
 
+  // ---- Moving map and camera following (visor_moving_map.cpp, visor_camara.cpp) ----
+  // Every repaint of the moving map raises the full-redraw mark first.
+  bool redibujar_siempre = false;
+  // The sentence given before, for the satellite groups of the handed-over record.
+  DString ultima_sentencia_nmea;
+  // The record of handed-over sentences; owned.
+  std::unique_ptr<TDatosGPSActual> fix_entregado;
+  // Not owned.
+  TElementoGPS* ultima_baliza_alarma = nullptr;
+  // The tick of the last camera update, and the heading-up rotation has not reached its target.
+  uint32_t tick_camara = 0;
+  bool girando = false;
+  uint32_t tick_bateria = 0;
+  bool bateria_leida = false;
+  bool bateria_red = true;
+  // The recalculation and detailing threads; owned, made on first need, stopped before the viewer.
+  std::unique_ptr<TThreadRouting> thread_routing;
+  std::unique_ptr<TThreadDetallado> thread_detallado;
   // ---- The view after data changed (visor_vista.cpp) ----
   // While set, Refresh_View does nothing.
   bool refresco_suspendido = false;
-
   // ---- Picking and the context menu (visor_picking.cpp, visor_menu_contexto.cpp) ----
   // The point of the object under focus that the last pick found (-1: none); for a route leg hit in
   // route editing, -1 - leg.

@@ -15,8 +15,11 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/gps/error_pr.h"
+#include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/navigation/thread_detallado.h"
+#include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/thread_start.h"
@@ -203,6 +206,9 @@ TVisor_QuorvGPSPocket::~TVisor_QuorvGPSPocket() {
   gestor_opciones.reset();
   elemento_props_movil.reset();
   delete thread_start.exchange(nullptr);
+  // The route workers call back into the viewer: they end while it is whole.
+  thread_detallado.reset();
+  thread_routing.reset();
 }
 
 TElementoGPS* TVisor_QuorvGPSPocket::Abre_Para_Documento(void* visor, char const* nombre) {
@@ -283,6 +289,8 @@ bool TVisor_QuorvGPSPocket::On_Window_Message(uint32_t mensaje, WPARAM /*w_param
 void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   hWnd = ventana;
   idc.SetWindow(ventana, this);
+  // The readers' error records are owned by their messages until the window takes them.
+  plat::SetQueuedMessageRelease(kMensajeTiempoReal, &Release_Queued_Position_Message);
 }
 
 void TVisor_QuorvGPSPocket::Shutdown() {

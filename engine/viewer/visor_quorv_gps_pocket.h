@@ -126,6 +126,13 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   bool Is_Active_Window() override;
   bool Has_State() override { return estado != kEstadoNinguno; }
 
+  // ---- Moving map (visor_moving_map.cpp) ----
+  // Clears the recent-command flag 30 s after the last command, then the common handling.
+  LRESULT MsgTiempoReal(WPARAM w_param, LPARAM l_param) override;
+  // Switches the primary receiver: starts it when none runs, else stops its mobiles (1 at start-up,
+  // -1 from the commands); then the menu ticks.
+  void Set_MovingMap(int32_t modo) override;
+
   // ---- Start-up ----
   // The first start step: the view size, the file of the command line (UTF-16, may be null; an
   // option beginning with "/" opens nothing) or the files of the last run, the data folders, and
