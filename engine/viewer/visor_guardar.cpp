@@ -356,6 +356,14 @@ void TVisor_QuorvGPS_Comun::Clear_All(bool completo) {
   for (int32_t i = pila_dialogos.Base() + pila_dialogos.Count() - 1; i >= pila_dialogos.Base(); --i) {
     if (pila_dialogos.Exists(i) && pila_dialogos[i].elemento != nullptr) pila_dialogos.Delete_At(i);
   }
+  // A clear that keeps the sources leaves readers handing fixes to the mobiles it retires: they let
+  // go of every route, track and waypoint while still in the fleet's list, before any is deleted.
+  for (TVecElementos* c : {static_cast<TVecElementos*>(&datos->rutas), static_cast<TVecElementos*>(&datos->tracks),
+                           static_cast<TVecElementos*>(&datos->balizas)}) {
+    for (int32_t i = c->hijos.Base(); i < c->hijos.Base() + c->Count(); ++i) {
+      if (c->hijos.Exists(i)) datos->flota.Forget_Element(&c->hijos[i]);
+    }
+  }
   datos->flota.Vacia();
   datos->tracks.Remove_Recording_Tracks();
   if (completo && TConfig::Global().Cargar_Ultimos_Objetos) {
