@@ -1108,22 +1108,23 @@ void TControlFlota::Go_To_Waypoint(TBaliza* baliza) {
   Add_To_History(geocode);
 }
 
-void TControlFlota::Follow_Route(TTrackRutaBase* linea, bool desde_inicio) {
+void TControlFlota::Follow_Route(TTrackRutaBase* linea, bool desde_inicio, int32_t inicio) {
   TDatosMovilMovingMap* m = Movil_Ordenes();
   if (m == nullptr) return;
   {
     TThreadBlockElem bloqueo(m, BlockElem_Escritura);
     m->seguir_desde_inicio = desde_inicio;
+    m->ruta_por_carretera = desde_inicio;
   }
-  m->Set_Route(linea, 0);
+  m->Set_Route(linea, inicio);
   if (TConfig::Global().AskReRoutingAtStart) TConfig::Global().IsRoutingNow = linea != nullptr;
 }
 
-void TControlFlota::Set_Goto_Target(TElementoGPS* elemento) {
+void TControlFlota::Set_Goto_Target(TElementoGPS* elemento, int32_t indice) {
   TDatosMovilMovingMap* m = Movil_Ordenes();
   if (m == nullptr) return;
   auto* ruta = dynamic_cast<TRuta*>(elemento);
-  m->Set_Multi_Route(ruta, 0);
+  m->Set_Multi_Route(ruta, indice);
 }
 
 void TControlFlota::Stop_Navigation_All() {

@@ -217,11 +217,13 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // ---- Navigation orders (the current mobile, else the first) ----
   // The waypoint becomes the target; a waypoint (not null) also goes to the history.
   void Go_To_Waypoint(TBaliza* baliza);
-  // Follows the route (null stops), from its start when `desde_inicio`; with "AskReRoutingAtStart"
+  // Follows the route (null stops) from waypoint `inicio`; `desde_inicio` is also the road-route flag
+  // (the route was computed on roads and may be recalculated). With "AskReRoutingAtStart"
   // "IsRoutingNow" tells whether a route was given.
-  void Follow_Route(TTrackRutaBase* linea, bool desde_inicio);
-  // The user's route the followed stretch belongs to (a route element; anything else clears it).
-  void Set_Goto_Target(TElementoGPS* elemento);
+  void Follow_Route(TTrackRutaBase* linea, bool desde_inicio, int32_t inicio = 0);
+  // The user's route the followed stretch belongs to (a route element; anything else clears it), and
+  // the index of its waypoint being gone to.
+  void Set_Goto_Target(TElementoGPS* elemento, int32_t indice = 0);
   // "IsRoutingNow" off and every mobile's navigation reset.
   void Stop_Navigation_All();
   // The current mobile's destination: the last waypoint of its followed route, else its target; the
@@ -268,6 +270,8 @@ class QUORV_API TControlFlota : public TElementoGPS {
   // A copy of the newest entry's short text and position in a waypoint the fleet keeps; null when the
   // history is empty.
   TBaliza* Get_Last_Historic();
+  // The waypoint Get_Last_Historic fills (the fleet's own: a mobile may head for it).
+  TBaliza const* Last_Historic_Waypoint() const { return &ultima_historia_; }
   TGeoCode* Peek_Last_Historic();
   // Kind 1 the itinerary (the history loaded as well); any other kind the favourites, sorted when
   // first loaded.

@@ -30,6 +30,7 @@
 #include "engine/maps/elevation/relieve.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/navigation/thread_detallado.h"
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/track_ruta_base.h"
 #include "engine/tracks/track_time_query.h"
@@ -167,6 +168,8 @@ bool TDatos_QuorvGPS::Is_Loaded(TElementoGPS const* e) {
     bool const casa = m.casa != nullptr && static_cast<TElementoGPS const*>(m.casa) == e;
     if (static_cast<TElementoGPS const*>(&m) == e || casa) return true;
   }
+  // A place gone to through the history is headed for as the fleet's own waypoint.
+  if (e == flota.Last_Historic_Waypoint()) return true;
   if (maps.Busca_Elemento_GPS(*e) || indice->Busca_Elemento_GPS(*e)) return true;
   return e == &maps || e == &balizas || e == &relieves || e == &rutas || e == &tracks;
 }
@@ -746,8 +749,10 @@ bool TDatos_QuorvGPS::Replay_Step(TDatosMovilMovingMap* movil, uint32_t ms, bool
       cambiado = true;
     }
   }
-  // The route detailing thread comes with the viewer; until then it is never busy.
-  if (reproducido == track_replay && reloj_replay.Unix_Seconds() > linea->End_Time().Unix_Seconds()) {
+  // The end is not judged while the route being detailed may still change the line's times.
+  bool const detallando = Detailing_Busy();
+  bool const propio = reproducido == track_replay || (ruta_simulada != nullptr && reproducido == ruta_simulada);
+  if (propio && !detallando && reloj_replay.Unix_Seconds() > linea->End_Time().Unix_Seconds()) {
     if (!linea->Is_Route()) {
       reloj_replay = linea->Start_Time();
     } else {
@@ -794,6 +799,7 @@ void TDatos_QuorvGPS::Suelta(TElementoGPS* e) {
   flota.Forget_Element(e);
   if (seleccionado == e) seleccionado = nullptr;
   if (static_cast<TElementoGPS*>(track_replay) == e) track_replay = nullptr;
+  if (static_cast<TElementoGPS*>(ruta_simulada) == e) ruta_simulada = nullptr;
 }
 
 void TDatos_QuorvGPS_Pocket::Update_View(int32_t a, int32_t /*b*/) {
@@ -805,6 +811,10 @@ void TDatos_QuorvGPS_Pocket::Invalidate() {
 }
 
 void TDatos_QuorvGPS_Pocket::Invalidate2() { Invalidate(); }
+
+bool TDatos_QuorvGPS_Pocket::Detailing_Busy() {
+  return visor != nullptr && visor->thread_detallado != nullptr && visor->thread_detallado->Busy();
+}
 
 double TDatos_QuorvGPS_Pocket::Get_View_Scale() {
   return visor != nullptr ? visor->Get_View_Scale() : TDatos_QuorvGPS::Get_View_Scale();

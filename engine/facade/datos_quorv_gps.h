@@ -227,13 +227,15 @@ class QUORV_API TDatos_QuorvGPS {
   // The alarm waypoint at the position: the point-of-interest layers first when "PlayRADAR_alert"
   // holds and the current routing mode is for vehicle type 2, then the waypoint files. The
   // distance is -1 when none.
-  TBaliza* Find_Proximity_Waypoint(TPuntoCoord const& posicion, float rumbo, int32_t no_usado, double& distancia);
+  virtual TBaliza* Find_Proximity_Waypoint(TPuntoCoord const& posicion, float rumbo, int32_t no_usado, double& distancia);
 
   // ---- Track replay ----
   // Seconds of the replayed track per second: 0 paused, negative rewinding.
   virtual float Replay_Rate();
   // The replayed moment; unset before a replay starts.
   virtual TTempsUTC Replay_Clock();
+  // The route detailing thread is working on a route (none is without a viewer).
+  virtual bool Detailing_Busy() { return false; }
   // One step of the moving-map timer for a replay object: the clock advances by the elapsed time at
   // the replay rate and the object's track gives the fix at that moment, handed to the virtual port
   // as a GGA sentence when port entry 0 is that port, else to the caller (`listo`, `cambiado`). The
@@ -284,6 +286,13 @@ class QUORV_API TDatos_QuorvGPS {
   TFuncAbreArchivo funcion_abre_archivo = nullptr;
   void* usuario_abre_archivo = nullptr;
 
+  // ---- Playback and the route workers (the viewer's destinations and playback) ----
+  // Playing forward at normal speed: a flag of the playback state only (the rate is the plain one);
+  // the rewinding byte above stays the rewinding one.
+  uint8_t replay_adelante = 0;
+  // The route a simulation plays (not owned; let go with the route); its end stops the replay.
+  TRuta* ruta_simulada = nullptr;
+
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.
   void Suelta(TElementoGPS* elemento);
@@ -307,6 +316,8 @@ class QUORV_API TDatos_QuorvGPS_Pocket : public TDatos_QuorvGPS {
   // Metres per pixel of the view: the inverse of the zoom factor times the primary map's pixels per
   // metre, that product itself when it is 1e-5 or less; 0 while the view has nothing to show.
   double GetEscalaMPix() override;
+  // The viewer's detailing thread.
+  bool Detailing_Busy() override;
 
   // Not owned; set by the facade once the viewer has bound the document.
   TVisor_QuorvGPSPocket* visor = nullptr;

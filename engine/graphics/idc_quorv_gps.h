@@ -200,6 +200,9 @@ class QUORV_API IDC_QuorvGPS : public IDCcoord, public TZoomScrolls {
   float pass_3d_height = 0.0f;
   // The screen point at which the target is shown.
   TPointIG anchor;
+  // A rotation, tilt or flight of the viewer moves the camera; the tick its flight started at.
+  bool camera_animation = false;
+  uint32_t animation_tick = 0;
 
   // ---- What the vector map painter reads and writes ----
   // The diagnostic text of the last level painted.

@@ -59,4 +59,6 @@ struct TRouteRequest {
   // filled.
   TPerfilRuta Profile;
   uint8_t Profile_Filled = 0;
+  // Set by the calculation when the user should accept the route before it is followed.
+  uint8_t Confirm_Route = 0;
 };

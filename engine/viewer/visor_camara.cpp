@@ -64,14 +64,15 @@ float TVisor_QuorvGPS_Comun::Auto_Zoom_Factor(float velocidad, IDC_QuorvGPS& con
 }
 
 void TVisor_QuorvGPS_Comun::Set_View_Driver(TElementoGPS* elemento, bool animar, int32_t duracion) {
-  (void)duracion;
-  // The flight comes with the camera animations; until a flight can start the element drives at once,
-  // which is also what a slow last paint asks for.
-  if (!animar || duracion_ultimo_pintado.load() >= kPintadoLento) {
+  // A slow last paint takes the element at once too.
+  if (!animar || duracion_ultimo_pintado.load() >= kPintadoLento || !Start_View_Flight(elemento, duracion)) {
+    // A flight still running would hand the camera to its element when it ends.
+    if (elemento != &transicionador) {
+      transicionador.Stop();
+      elemento_a_seguir = nullptr;
+    }
     conductor_vista = elemento;
-    return;
   }
-  conductor_vista = elemento;
 }
 
 void TVisor_QuorvGPS_Comun::Place_View_On_Mobile() {

@@ -348,6 +348,9 @@ void TVisor_QuorvGPS_Comun::Clear_All(bool completo) {
   Stop_Threads();
   if (completo) datos->flota.Stop_Mobiles(-1, true);
   seleccionado = nullptr;
+  if (conductor_vista != nullptr) Forget_Camera_Element(conductor_vista);
+  if (elemento_a_seguir != nullptr) Forget_Camera_Element(elemento_a_seguir);
+  if (transicionador.elemento_objetivo != nullptr) Forget_Camera_Element(transicionador.elemento_objetivo);
   conductor_vista = nullptr;
   elemento_info = nullptr;
   datos->seleccionado = nullptr;
@@ -394,6 +397,8 @@ void TVisor_QuorvGPS_Comun::Clear_All(bool completo) {
 
 void TVisor_QuorvGPS_Comun::Release_Element(TElementoGPS* elemento) {
   if (seleccionado == elemento) seleccionado = nullptr;
+  // Neither the camera, the element it follows nor a flight may reach it any more.
+  Forget_Camera_Element(elemento);
   if (conductor_vista == elemento) conductor_vista = nullptr;
   if (elemento_info == elemento) elemento_info = nullptr;
   datos->flota.Forget_Element(elemento);

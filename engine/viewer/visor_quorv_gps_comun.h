@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -12,6 +13,7 @@
 #include "engine/facade/open_file_name_quorv.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/maps/elevation/color_variable_params.h"
+#include "engine/navigation/route_request.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/alt_server.h"
@@ -23,6 +25,7 @@ class IDC_QuorvGPS;
 class TCjtoCharts;
 class TContenedor;
 class TDatos_QuorvGPS;
+class TBaliza;
 class TDatosGPSActual;
 class TDatosMovilMovingMap;
 class TElementoGPS;
@@ -31,6 +34,8 @@ class TRuta;
 class TMonitorProc;
 class TSessionProfile;
 class TSkyPainter;
+class TTrackRutaBase;
+class TMonitorProc;
 class TThreadDetallado;
 class TThreadRouting;
 class TVectorComandas;
@@ -67,10 +72,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TVisor_QuorvGPS_Comun& operator=(TVisor_QuorvGPS_Comun const&) = delete;
   ~TVisor_QuorvGPS_Comun() override;
 
-  // ---- Altitude service: no elevation model ----
+  // ---- Altitude service: the first elevation model of the document (visor_terreno.cpp) ----
   bool Render_Terrain_Image(TDibIG& rejilla, TMatriz4 const& modelo, int32_t ancho, int32_t alto, int32_t nivel,
                             uint32_t& refresco, float& sombreado) override;
-  bool Has_Elevation() override { return false; }
+  bool Has_Elevation() override;
   bool Fill_Terrain_Block(int32_t n, uint8_t const* puntos, int16_t* alturas, TMatriz4 const& transformacion,
                           uint32_t& reintento) override;
   int32_t Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) override;
@@ -132,7 +137,10 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
     (void)campo;
     return false;
   }
-  virtual bool Query_30() { return false; }
+  // 0 a 3D transition runs, 1 playing, 2 paused, 3 no playback, 4 forward, 5 fast.
+  virtual int32_t Get_MovingMap_State();
+  // A simulation plays a loaded route.
+  virtual bool Query_30();
   // Asked by the moving-map code before it adds a position.
   virtual bool Reserved_32() { return true; }
   virtual void Show_Waypoint_List() {}
@@ -209,6 +217,66 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Told by the recalculation thread when a recalculation failed: logs "Error Routing: " and the
   // request's error text. Any thread.
   virtual void Log_Recalculation_Failure(TRouteRequest const& peticion);
+
+  // ---- Destinations and navigation restart (visor_destinos.cpp) ----
+  // One road calculation as the slow process runs it: the viewer, the request and copies of both
+  // ends. The worker reads only this record; the user-interface thread reads it back after the end.
+  struct TLlamadaRuta {
+    TVisor_QuorvGPS_Comun* visor = nullptr;
+    TRouteRequest peticion;
+    TGeoCode inicio;
+    TGeoCode destino;
+  };
+  // Manoeuvre codes of a destination: an intermediate waypoint of a route, a point of a track.
+  static constexpr int32_t kCodigoIntermedio = 1700;
+  static constexpr int32_t kCodigoPuntoTrack = 802;
+  static constexpr int32_t kPendienteSimulacion = 22;
+
+  // Navigation to the waypoint (or the geocode's place, when given): a waypoint of a loaded line is
+  // followed on it unless `mantiene_ruta`; off road it is headed for; on road a road route is
+  // computed to it. True when navigation started.
+  bool Moving_Map_Goto_Waypoint(TBaliza* baliza, TGeoCode* geocode, bool mantiene_ruta, int32_t codigo);
+  // Navigation to a found place, counted as a journey; true.
+  bool Moving_Map_Goto_Geocode(TGeoCode const& geocode);
+  bool Moving_Map_Goto_Position(TPuntoCoord const& posicion, char const* nombre);
+  // Follows the line from its point `indice` (0 when the line has no such point).
+  void Follow_Route_From(TTrackRutaBase* linea, int32_t indice, bool calcula_hasta_punto);
+  void RecalculaRutaRouting();
+  // A road route between the two places for the simulator: shown (pending 22) or simulated at once.
+  // The route, or null.
+  TRuta* Simulate(TGeoCode& inicio, TGeoCode& destino, bool muestra, bool mantiene_rumbo, bool nombra);
+  // Fills the route with a road route between the places; on success both take the snapped ends.
+  bool Calculate_Road_Route(TGeoCode& inicio, TGeoCode& destino, TRuta& ruta, int32_t tramos, int32_t codigo,
+                            int32_t& indice_trabajo);
+  // The calculation as a slow process; a failure is shown and logged.
+  bool Run_Route_Job(TLlamadaRuta& llamada);
+  void Goto_Off_Road(TBaliza* baliza, TGeoCode const* geocode);
+  // Every navigation stopped, a running recalculation cancelled and the computed routes closed; a
+  // route being filled (`conserva`) stays.
+  void Stop_Routing(TRuta const* conserva = nullptr);
+  bool ReCalcula_Coord_Geocode(TGeoCode& geocode);
+  bool Get_Home_Geocode(TGeoCode& geocode);
+  bool GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& fin);
+  // Navigation again after a change of routing mode or profile.
+  void Restart_Navigation();
+  // The address search a place without position goes through (one result wanted); the count found.
+  virtual int32_t Busca_Direccion(TGeoCode& consulta, VectorP<TGeoCode>& resultados);
+  // The routes the last Stop_Routing closed (compared only, never read).
+  std::vector<TElementoGPS const*> rutas_cerradas;
+
+  // ---- Track playback (visor_reproduccion.cpp) ----
+  bool Start_Playback();
+  void Begin_Playback_State();
+  void Stop_Playback();
+  void Pause_Playback();
+  // 714 and 715.
+  void Play_Normal_Speed();
+  void Play_Fast();
+  void Play_Track_From_Point(TVolGPS* track, int32_t punto);
+  void Play_Track(TVolGPS* track);
+  void Follow_Element_Route(TElementoGPS* elemento);
+  void Simulate_Along(TTrackRutaBase* linea);
+
 
   // ---- Moving map and position input (visor_moving_map.cpp) ----
   // Frees the error record of a position message that was still queued when its window went.
@@ -336,7 +404,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // any loaded one). The first form reads the on-road mode, the fleet's current position and the
   // view centre (user-interface thread); the second is given them, as the start thread copied them
   // before it started.
-  bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
+  // Tests replace the first form.
+  virtual bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa);
   bool Carga_Mapa_Vectorial_Routing(bool informar, bool tipo, TMonitorProc* monitor, char const* nombre_mapa,
                                     int32_t modo_carretera, TPuntoCoord const& posicion_actual,
                                     TPuntoCoord const& centro_vista);
@@ -364,8 +433,11 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The attachments of an element: index -1 (all; -2 all but the sound) or one attached file. Sounds
   // are played, pictures shown (slot 18), documents of the known kinds handed to Shell_Open; any
   // other file is refused with its text. A file missing beside its carrier is taken out of the
-  // carrier's archive into a fresh private folder first. Whether something was shown or played.
-  bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
+  // carrier's archive into a fresh private folder first. Whether something was shown or played. Tests
+  // replace it.
+  static constexpr int32_t kAdjuntosTodos = -1;
+  static constexpr int32_t kAdjuntosSinSonido = -2;
+  virtual bool Open_Attachment(TContenedor* contenedor, int32_t seleccion, int32_t indice);
   // Shows a document with the program the system has for it (slot 31); false when nothing showed it.
   virtual bool Shell_Open(TStringNomFitx const& fichero) {
     (void)fichero;
@@ -378,8 +450,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
 
   // ---- The view after data changed (visor_vista.cpp) ----
   // Rebuilds the view after the data changed: projection, placeholder map, fit (forced while the view
-  // shows nothing), track colouring; the element is reported to Notify_Data_Modified.
-  void Refresh_View(bool ajustar, TElementoGPS* elemento);
+  // shows nothing), track colouring; the element is reported to Notify_Data_Modified. Tests replace it.
+  virtual void Refresh_View(bool ajustar, TElementoGPS* elemento);
   // The view's projection from "PrimaryMapMode" 3 ("PrimaryProjection") or the primary map.
   void Set_View_Projection();
   // The map rectangle (shrunk by 1 - factor on every side below 0.99) as map positions; false
@@ -499,6 +571,27 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Impossible points out, impossible altitudes to none; marked modified and recalculated.
   void Clean_Track(TVolGPS& track);
 
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Tilt limits of the tilt animation (radians from straight down).
+  static constexpr float kTiltLimite = 0.95f;
+  static constexpr float kTiltLimiteReducido = 0.87f;
+  // The element is going away: it no longer drives the camera, waits to take it, or is flown to.
+  void Forget_Camera_Element(TElementoGPS const* elemento);
+  // The flight of Set_View_Driver: the element is flown to and then takes the camera; false (nothing
+  // changed) when no flight is needed or possible.
+  bool Start_View_Flight(TElementoGPS* elemento, int32_t duracion);
+  // Prepares the transitioner for a flight to the element (its position, rotation and scale, or the
+  // automatic zoom of its speed) and starts it; false when no flight is needed or possible.
+  bool Start_Transition(TTransicionador3D& transicion, IDC_QuorvGPS& contexto, TElementoGPS* elemento,
+                        int32_t duracion);
+  // The grid of a 3D block in the projection of relief `relieve`: `salida` maps a node (column, row)
+  // of the 16 x 16 grid onto the relief's projected coordinates, `paso` is the grid's step there.
+  // False without a relief with a grid, or when a corner cannot be moved between the projections.
+  bool Terrain_Block_Transform(TMatriz4 const& bloque, TMatriz4& salida, int32_t ancho, int32_t alto, int32_t nivel,
+                               int32_t& columnas, int32_t& filas, float& paso, int32_t relieve);
+  // The name of the file that holds the current alarm waypoint.
+  static TStringNomFitx Current_Alarm_File();
+
   // ---- Fields, in order ----
   int32_t estado = kEstadoNinguno;
   IDC_QuorvGPS* dc;
@@ -592,4 +685,18 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   int32_t indice_punto_seleccionado = -1;
   // How long the last pick took, in seconds.
   double duracion_pick = 0.0;
+
+  // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
+  // Radians per 100 ms of animation.
+  float velocidad_tilt = 0.0f;
+  float velocidad_rotacion = 0.0f;
+  float rotacion_objetivo = 0.0f;
+  // Not owned: takes the camera when the running flight ends.
+  TElementoGPS* elemento_a_seguir = nullptr;
+  // In the view with heights, the tick until which the view keeps being repainted (0 none).
+  uint32_t fin_redibujo_continuo = 0;
+  bool seguir_animando = false;
+  bool tilt_reducido = false;
+  // The text of the last alarm shown: the speed limit and the name.
+  DString texto_alarma;
 };

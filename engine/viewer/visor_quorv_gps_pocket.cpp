@@ -355,6 +355,7 @@ bool TVisor_QuorvGPSPocket::Execute_Command(int32_t id, TElementoGPS* elemento_c
 
 bool TVisor_QuorvGPSPocket::Delete_Element(TElementoGPS* borrado) {
   if (borrado != nullptr && borrado == seleccionado) seleccionado = nullptr;
+  Forget_Camera_Element(borrado);
   if (datos_pocket != nullptr && borrado != nullptr && borrado == datos_pocket->seleccionado) {
     estado = kEstadoNinguno;
     Request_Repaint();
@@ -519,7 +520,13 @@ void TVisor_QuorvGPSPocket::Carga_AutoOpen2() {
       DString pregunta = TIdiomaDefGPS::Texto('R', 197);
       pregunta.Sustituye("%s", entrada.c_str());
       tipo_pendiente = kPendienteReanudar;
-      if (Caja(datos_pocket, pregunta.c_str(), kFlagsSiNo) != kRespuestaSi) config.IsRoutingNow = false;
+      // The history changes as the go-to runs: the place is copied first.
+      TGeoCode const destino(*ultimo);
+      if (Caja(datos_pocket, pregunta.c_str(), kFlagsSiNo) != kRespuestaSi) {
+        config.IsRoutingNow = false;
+      } else {
+        Moving_Map_Goto_Geocode(destino);
+      }
     }
   }
   if (thread_start.load() != nullptr) return;

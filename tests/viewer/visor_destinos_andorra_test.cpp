@@ -1,0 +1,213 @@
+// Going to a place on real data: the Andorra road map with the sample map's networks, the road route
+// of a go-to measured against routino-router's on the same OpenStreetMap extract, and the simulator's
+// route between the same places.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/idioma_def_gps.h"
+#include "engine/elements/baliza.h"
+#include "engine/facade/config.h"
+#include "engine/facade/datos_gps_actual.h"
+#include "engine/facade/perfil_ruta.h"
+#include "engine/maps/cjto_charts.h"
+#include "engine/maps/mapa.h"
+#include "engine/navigation/red_mapa.h"
+#include "engine/tracks/ruta.h"
+#include "engine/tracks/ruta_on_road.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "tests/support/mapa_ficheros.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
+#include "tests/viewer/destinos_prueba.h"
+
+namespace {
+
+uint32_t Gris(int, int) { return 0x808080; }
+
+// routino-router's shortest motorcar distance in metres on the database in `dir`; -1 when none.
+double Routino(std::string const& dir, TPuntoCoord const& a, TPuntoCoord const& b) {
+  double x0, y0, x1, y1;
+  a.Get_Position(x0, y0);
+  b.Get_Position(x1, y1);
+  char orden[1024];
+  std::snprintf(orden, sizeof orden,
+                "cd '%s' && routino-router --dir='%s' --profiles=/usr/share/routino/profiles.xml --transport=motorcar "
+                "--shortest --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all --output-stdout --quiet "
+                "> ruta.txt 2>/dev/null",
+                dir.c_str(), dir.c_str(), x0, y0, x1, y1);
+  if (quorv_test::RunCommand(orden) != 0) return -1;
+  std::ifstream f(dir + "/ruta.txt");
+  std::string linea, ultima;
+  while (std::getline(f, linea)) {
+    if (!linea.empty() && linea[0] != '#') ultima = linea;
+  }
+  std::vector<std::string> campos;
+  std::stringstream t(ultima);
+  for (std::string c; std::getline(t, c, '\t');) campos.push_back(c);
+  return campos.size() < 7 ? -1 : std::stod(campos[6]) * 1000.0;
+}
+
+double Largo(TRuta const& r) {
+  double c = 0;
+  for (int32_t k = 0; r.On_Road() != nullptr && k < r.On_Road()->Count(); ++k) c += r.On_Road()->Point(k)->longitud;
+  return c;
+}
+
+class DestinosAndorra : public destinos_prueba::Destinos {
+ protected:
+  void TearDown() override {
+    TAjustesPerfilRuta::Mascara().SetValorStr(mascara_.c_str(), false);
+    TAjustesPerfilRuta::Algoritmo().SetValorStr(algoritmo_.c_str(), false);
+    TAjustesPerfilRuta::Vehiculo().SetValorStr(vehiculo_.c_str(), false);
+    TConfig::Global().MapsMaxNumber = 3;
+    visor_->cjto_charts = &mapas_;
+    destinos_prueba::Destinos::TearDown();
+  }
+  // A road map of Andorra in a map set of its own, carrying the sample map's networks, and the
+  // Routino database of the same extract.
+  void Carga() {
+    ASSERT_EQ(quorv_test::RunCommand("command -v planetsplitter >/dev/null && command -v routino-router >/dev/null"), 0)
+        << "planetsplitter and routino-router (package routino) are missing";
+    dir_ = quorv_test::NewTempSubdir("destinos_andorra");
+    ASSERT_EQ(quorv_test::RunCommand("zcat '" + std::string(QUORV_DATA_SOURCE_DIR) +
+                                     "/osm/andorra.osm.gz' | sed '2s/<osm /<osm version=\"0.6\" /' > '" + dir_ +
+                                     "/andorra.osm' && planetsplitter --dir='" + dir_ +
+                                     "' --tagging=/usr/share/routino/tagging.xml '" + dir_ + "/andorra.osm' > '" +
+                                     dir_ + "/planetsplitter.log' 2>&1"),
+              0)
+        << "planetsplitter failed";
+    TConfig::Global().MapsMaxNumber = 0;
+    auto* mapa = new TMapa(&set_);
+    // UTM 31: 40 km by 35 km over the country at 100 m a pixel.
+    ASSERT_TRUE(quorv_test::WriteFileBytes(dir_ + "/andorra.bmp", mapa_test::Bmp(400, 350, Gris)));
+    std::string const m = dir_ + "/andorra.map";
+    ASSERT_TRUE(quorv_test::WriteFileBytes(
+        m, mapa_test::Ozi_Utm((dir_ + "/andorra.bmp").c_str(), 400, 350, 365000.0, 4728000.0, 100.0)));
+    DString error;
+    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(m), error, nullptr, false, nullptr)) << error.c_str();
+    mapa->flags |= TElementoGPS::kFlagVisible;
+    auto* vect = new TMapaVectorialFast(mapa);
+    std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
+    ASSERT_TRUE(vect->Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
+    mapa->Vector_Map = vect;
+    mapa->Kind = 0x1;
+    ASSERT_TRUE(set_.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
+    red_ = vect->redes->Select_Network(false);
+    ASSERT_TRUE(red_->Is_Loaded());
+    visor_->cjto_charts = &set_;
+    // A car on the shortest routes, as Routino's motorcar profile.
+    mascara_ = std::to_string(TAjustesPerfilRuta::Mascara().GetValor());
+    algoritmo_ = std::to_string(TAjustesPerfilRuta::Algoritmo().GetValor());
+    vehiculo_ = std::to_string(TAjustesPerfilRuta::Vehiculo().GetValor());
+    TAjustesPerfilRuta::Mascara().SetValorStr("7", false);
+    TAjustesPerfilRuta::Algoritmo().SetValorStr("0", false);
+    TAjustesPerfilRuta::Vehiculo().SetValorStr("2", false);
+  }
+  // Nodes whose every link is a car's road, so that Routino's motorcar profile snaps to them too.
+  bool Solo_Coches(int32_t n) {
+    TVistaNodo v;
+    if (!red_->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
+    for (int32_t k = 0; k < v.enlaces; ++k) {
+      uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
+      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // A seeded position within 30 m of such a node.
+  TPuntoCoord Posicion(std::mt19937& azar) {
+    std::uniform_int_distribution<int32_t> nodo(1, red_->num_nodos - 1);
+    std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
+    for (;;) {
+      TPuntoCoord p;
+      int32_t const n = nodo(azar);
+      if (!Solo_Coches(n) || !red_->Node_Coordinate(n, p)) continue;
+      double x, y;
+      p.Get_Position(x, y);
+      TPuntoCoord q;
+      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
+      return q;
+    }
+  }
+
+  TCjtoCharts set_{nullptr};
+  TRedMapa* red_ = nullptr;
+  std::string dir_;
+  std::string mascara_, algoritmo_, vehiculo_;
+};
+
+TEST_F(DestinosAndorra, GoToAndSimulationBesideRoutino) {
+  ASSERT_NO_FATAL_FAILURE(Carga());
+  En_Carretera();
+  std::mt19937 azar(2026u);
+  TPuntoCoord a, b;
+  do {
+    a = Posicion(azar);
+    b = Posicion(azar);
+  } while (a.Distance(b, 1) < 2000.0);
+  Coloca(a, 0.0f, 0.0f);
+  TBaliza destino(nullptr);
+  destino.nom = "Destination";
+  destino.posicion = b;
+  ASSERT_TRUE(visor_->Moving_Map_Goto_Waypoint(&destino, nullptr, false, 0)) << app_.cajas.size();
+  TRuta* ruta = movil_->ruta;
+  ASSERT_NE(ruta, nullptr);
+  ASSERT_NE(ruta->On_Road(), nullptr);
+  EXPECT_GE(ruta->Numero(), 2);
+  double const largo = Largo(*ruta);
+  double const suyo = Routino(dir_, a, b);
+  ASSERT_GT(suyo, 0.0);
+  // Routino snaps both ends to its own nearest road: 5 % and 100 m, as for the map set's own routes.
+  EXPECT_NEAR(largo, suyo, 0.05 * suyo + 100.0);
+  std::printf("go-to %.0f m, routino %.0f m\n", largo, suyo);
+
+  TGeoCode inicio;
+  inicio.nombre = "From";
+  inicio.posicion = a;
+  TGeoCode fin;
+  fin.nombre = "To";
+  fin.posicion = b;
+  TRuta* simulada = visor_->Simulate(inicio, fin, true, false, false);
+  ASSERT_NE(simulada, nullptr);
+  EXPECT_STREQ(simulada->nom.c_str(), TIdiomaDefGPS::Texto('J', 38).c_str());
+  EXPECT_EQ(visor_->tipo_pendiente, 22);
+  EXPECT_NEAR(Largo(*simulada), largo, 0.02 * largo + 50.0);
+  TGeoCode leido_inicio;
+  TGeoCode leido_fin;
+  ASSERT_TRUE(visor_->GetLastSimulateGeocodes(leido_inicio, leido_fin));
+  EXPECT_TRUE(leido_inicio == inicio);
+  EXPECT_TRUE(leido_fin == fin);
+  EXPECT_STREQ(leido_fin.nombre.c_str(), "To");
+
+  // Without the show flag the route is simulated at once: a replay object plays it.
+  TRuta* jugada = visor_->Simulate(inicio, fin, false, false, false);
+  ASSERT_NE(jugada, nullptr);
+  EXPECT_EQ(doc_->ruta_simulada, jugada);
+  EXPECT_TRUE(visor_->Query_30());
+  auto* replay = dynamic_cast<TDatosMovilMovingMap*>(visor_->conductor_vista);
+  ASSERT_NE(replay, nullptr);
+  // The route is timed from now by its road data: the replay moves along it, ahead of its start.
+  EXPECT_GT(jugada->End_Time().Unix_Seconds(), jugada->Start_Time().Unix_Seconds() + 60.0);
+  EXPECT_DOUBLE_EQ(doc_->reloj_replay.Unix_Seconds(), jugada->Start_Time().Unix_Seconds());
+  TPuntoCoord anterior = a;
+  for (int paso = 0; paso < 3; ++paso) {
+    SCOPED_TRACE(paso);
+    bool cambiado = false;
+    bool listo = false;
+    TDatosGPSActual fix;
+    ASSERT_TRUE(doc_->Replay_Step(replay, 20000, cambiado, fix, listo));
+    ASSERT_TRUE(listo);
+    EXPECT_GT(fix.Position.Distance(anterior, 1), 20.0);
+    anterior = fix.Position;
+  }
+}
+
+}  // namespace
