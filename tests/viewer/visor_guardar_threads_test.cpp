@@ -93,9 +93,11 @@ class ViewerClosingRouteThreads : public movil_prueba::Entorno {
   void TearDown() override {
     TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
     TConfig::Global().Time_To_Recalc_OnRoad = 4;
+    TConfig::Global().ActivateMovingMap_at_Start = activar_al_inicio;
     TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
     movil_prueba::Entorno::TearDown();
   }
+  bool const activar_al_inicio = TConfig::Global().ActivateMovingMap_at_Start;
   TRuta* Ruta_Seguida(TDatos_QuorvGPS& documento) {
     auto* ruta = new TRuta(&documento.rutas);
     auto* datos = new TRutaOnRoad();
