@@ -40,8 +40,6 @@ namespace {
 constexpr uint32_t kFlagsError = 16;
 // Yes, no and cancel, question mark, system-modal.
 constexpr uint32_t kFlagsGuardarCambios = 4131;
-constexpr int32_t kPendienteGuardarCambios = 18;
-constexpr int32_t kDialogoAbrirFichero = 32;
 // The file-open request's kind of job files.
 constexpr int32_t kTipoFicheroTrabajo = 13;
 // The map-type masks of the catalogue: road maps, any vector map.
@@ -437,7 +435,7 @@ TElementoGPS* TVisor_QuorvGPS_Comun::Open_Waypoint_File(TStringNomFitx const& no
     if (usuario.Modificado()) {
       // The file opens once the changes were saved or given up: the question's answer runs the entry.
       auto* entrada = new TElemPilaDlgStats;
-      entrada->tipo = kDialogoAbrirFichero;
+      entrada->tipo = kPendienteAbrirFichero;
       entrada->texto = nombre;
       pila_dialogos.Insert(entrada);
       Ask_Save_Changes(&usuario);
@@ -815,15 +813,6 @@ void TVisor_QuorvGPS_Comun::Reset_Camera_Mode() {
   Update_Checks();
 }
 
-bool TVisor_QuorvGPS_Comun::Close_All(bool /*salir*/) {
-  if (datos == nullptr) return true;
-  Stop_Threads();
-  seleccionado = nullptr;
-  datos->seleccionado = nullptr;
-  // Loaded data closes with its questions, which this build does not ask yet: only an empty
-  // document counts as closed, so nothing unsaved is ever dropped here.
-  return datos->Nothing_Loaded();
-}
 
 void TVisor_QuorvGPS_Comun::Show_Error(char const* texto) {
   if (datos == nullptr || texto == nullptr) return;

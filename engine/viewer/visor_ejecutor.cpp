@@ -439,6 +439,15 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
     case 403:
       Close_Waypoint_File_Of(elemento);
       return true;
+    case 406:
+      Save_Waypoint_Files(elemento);
+      return true;
+    case 407:
+      if (datos != nullptr) Save_Element_As(Waypoint_File_Of(elemento), false);
+      return true;
+    case 902:
+      Save_Workspace_As();
+      return true;
     case 412:
       if (datos != nullptr) {
         datos->Set_Waypoint_Altitudes(datos->Get_User_Waypoints());

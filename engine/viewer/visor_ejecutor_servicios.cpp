@@ -335,18 +335,22 @@ TBalizas* TVisor_QuorvGPS_Comun::New_Waypoint_File(char const* nombre) {
   return fichero;
 }
 
+TBalizas* TVisor_QuorvGPS_Comun::Waypoint_File_Of(TElementoGPS* elemento) {
+  if (datos == nullptr) return nullptr;
+  TBalizas* fichero = elemento != nullptr ? datos->Find_Waypoint_File(elemento) : nullptr;
+  auto* baliza = dynamic_cast<TBaliza*>(elemento);
+  for (int32_t i = datos->balizas.hijos.Base();
+       fichero == nullptr && baliza != nullptr && i < datos->balizas.hijos.Base() + datos->balizas.Count(); ++i) {
+    auto* f = datos->balizas.hijos.Exists(i) ? dynamic_cast<TBalizas*>(&datos->balizas.hijos[i]) : nullptr;
+    if (f != nullptr && f->Find_Waypoint(baliza) >= 0) fichero = f;
+  }
+  return fichero != nullptr ? fichero : &datos->Get_User_Waypoints();
+}
+
 void TVisor_QuorvGPS_Comun::Close_Waypoint_File_Of(TElementoGPS* elemento) {
   if (datos == nullptr) return;
   if (TConfig::Global().Multiples_WaypointFiles && datos->balizas.Count() != 1) {
-    TBalizas* fichero = elemento != nullptr ? datos->Find_Waypoint_File(elemento) : nullptr;
-    auto* baliza = dynamic_cast<TBaliza*>(elemento);
-    for (int32_t i = datos->balizas.hijos.Base();
-         fichero == nullptr && baliza != nullptr && i < datos->balizas.hijos.Base() + datos->balizas.Count(); ++i) {
-      auto* f = datos->balizas.hijos.Exists(i) ? dynamic_cast<TBalizas*>(&datos->balizas.hijos[i]) : nullptr;
-      if (f != nullptr && f->Find_Waypoint(baliza) >= 0) fichero = f;
-    }
-    if (fichero == nullptr) fichero = &datos->Get_User_Waypoints();
-    Close_Element(fichero);
+    Close_Element(Waypoint_File_Of(elemento));
     return;
   }
   Close_All_Of_Kind(kCerrarBalizas);

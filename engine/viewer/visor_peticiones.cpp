@@ -28,7 +28,6 @@ namespace {
 
 // Message-box answers and flags.
 constexpr int32_t kRespuestaSi = 6;
-constexpr int32_t kRespuestaNo = 7;
 constexpr int32_t kRespuestaCancelar = 2;
 constexpr uint32_t kFlagsError = 16;
 
@@ -98,12 +97,10 @@ void TVisor_QuorvGPSPocket::EndMessageBox(int32_t respuesta) {
     sujeto_pendiente = nullptr;
     return;
   }
-  if (pendiente == kPeticionGuardarCambios && respuesta == kRespuestaNo) {
-    // The next prompt takes the place of this one.
-    auto* descartado = static_cast<TElementoGPS*>(sujeto_pendiente);
-    tipo_pendiente = 0;
-    sujeto_pendiente = nullptr;
-    if (descartado != nullptr) Delete_Element(descartado);
+  if (pendiente == kPeticionGuardarCambios) {
+    // Yes saves and closes, no closes, and either goes on with the next prompt; anything else stops
+    // the close.
+    Answer_Save_Changes(respuesta);
     return;
   }
   if (pendiente == kPeticionReanudar && datos_pocket != nullptr) {
@@ -250,6 +247,17 @@ void TVisor_QuorvGPSPocket::EndInputText(int32_t resultado, char const* texto_re
       datos_pocket->Rename_Element_File(*renombrado, texto.c_str());
       Notify_Data_Modified(nullptr);
     }
+  }
+  if (pendiente == kPendienteReducirTrack || pendiente == kPendienteRutaDeTrack ||
+      pendiente == kPendienteVelocidadTrack) {
+    if (aceptado) {
+      if (pendiente == kPendienteReducirTrack) Answer_Reduce_Track(texto.c_str());
+      if (pendiente == kPendienteRutaDeTrack) Answer_Route_From_Track(texto.c_str());
+      if (pendiente == kPendienteVelocidadTrack) Answer_Track_Speed(texto.c_str());
+    }
+    tipo_pendiente = 0;
+    sujeto_pendiente = nullptr;
+    return;
   }
   // The file pages answer through their own operation.
   if (pendiente == kPeticionAbrir || pendiente == kPeticionGuardarComo || pendiente == kPeticionGuardarComo2) return;

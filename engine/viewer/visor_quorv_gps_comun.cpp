@@ -20,8 +20,6 @@ TVisor_QuorvGPS_Comun::~TVisor_QuorvGPS_Comun() {
   cursor_mapa = nullptr;
 }
 
-bool TVisor_QuorvGPS_Comun::Delete_Element(TElementoGPS* /*elemento*/) { return false; }
-
 int32_t TVisor_QuorvGPS_Comun::Save_Modified_Elements() {
   if (datos == nullptr) return 0;
   // The list only names the document's elements; they stay the document's.
@@ -30,8 +28,6 @@ int32_t TVisor_QuorvGPS_Comun::Save_Modified_Elements() {
   Push_Save_Prompts(modificados);
   return 0;
 }
-
-void TVisor_QuorvGPS_Comun::Push_Save_Prompts(VectorP<TElementoGPS>& /*elementos*/) {}
 
 bool TVisor_QuorvGPS_Comun::Ask_Input_Text(char const* pregunta, char const* titulo, DString const& defecto,
                                            int32_t tipo, int32_t modo) {

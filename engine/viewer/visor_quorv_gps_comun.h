@@ -32,6 +32,7 @@ class TDatosGPSActual;
 class TProtocolo;
 class TDatosMovilMovingMap;
 class TElementoGPS;
+class TMapa;
 class TRuta;
 class TMonitorProc;
 class TSessionProfile;
@@ -102,8 +103,8 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Nothing while the view has nothing to show and flag 2 is clear. The element's answer.
   virtual bool Get_Popup_Menu(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, TElementoGPS* elemento);
   virtual bool Reserved_13() { return false; }
-  // Removes the element from the loaded data; true when it was removed. The common deletion comes
-  // with the closing of loaded data; until then nothing is removed here.
+  // Removes the element from the loaded data, after everything that refers to it let it go, and
+  // deletes it; false for an element the document does not hold (visor_guardar.cpp).
   virtual bool Delete_Element(TElementoGPS* elemento);
   // Whether the element belongs to the viewer or to its document.
   virtual bool Owns_Element(TElementoGPS const* elemento) = 0;
@@ -364,19 +365,6 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // The proximity alarm of the display position.
   virtual void Check_Near_Alarm(TPuntoCoord const& posicion, TDatosMovilMovingMap* movil);
 
-  // ---- Closing loaded data (visor_cierre.cpp) ----
-  // Kinds of Close_All_Of_Kind.
-  static constexpr int32_t kCerrarMapas = 0;
-  static constexpr int32_t kCerrarTracks = 1;
-  static constexpr int32_t kCerrarBalizas = 2;
-  static constexpr int32_t kCerrarRutas = 3;
-  // Closes every loaded element of the kind.
-  virtual void Close_All_Of_Kind(int32_t tipo);
-  // Closes one element (saved or asked about when modified); true when it closed.
-  virtual bool Close_Element(TElementoGPS* elemento);
-  // Saves the element to its file, closing it afterwards with `cerrar`; true when saved.
-  virtual bool Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar);
-
   // ---- Animation and terrain (visor_animacion.cpp) ----
   // Fits the 3D view's height range to the terrain under it, after the view matrices were updated.
   void Adjust_3D_Height_Range();
@@ -484,6 +472,111 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // data when nothing was restored.
   void Rebuild_View(bool restaurar, TSessionProfile const* espacio);
 
+  // ---- Saving, closing, deleting and clearing (visor_guardar.cpp) ----
+  // Pending kinds of these questions and of the prompt stack's entries.
+  static constexpr int32_t kPendienteRenombrar = 7;
+  static constexpr int32_t kPendienteAbrirConFormato = 9;
+  static constexpr int32_t kPendienteGuardar = 17;
+  static constexpr int32_t kPendienteGuardarCambios = 18;
+  static constexpr int32_t kPendienteGuardarYCerrar = 19;
+  static constexpr int32_t kPendienteLimpiarYSalir = 20;
+  static constexpr int32_t kPendienteLimpiar = 21;
+  static constexpr int32_t kPendienteAbrirFichero = 32;
+  // The drawing context's 3D modes that a relief removal looks at.
+  static constexpr int32_t kModo3DPerspectiva = 1;
+  static constexpr int32_t kModo3DTerreno = 2;
+  // Kinds of Close_All_Of_Kind.
+  static constexpr int32_t kCerrarMapas = 0;
+  static constexpr int32_t kCerrarTracks = 1;
+  static constexpr int32_t kCerrarBalizas = 2;
+  static constexpr int32_t kCerrarRutas = 3;
+  // The prompt stack (last in, first out). Pop_Prompt makes the top entry the pending request (an
+  // empty stack: none) and answers whether there was one; Run_Next_Prompt pops and runs it.
+  void Push_Prompt(int32_t tipo, TElementoGPS* elemento, char const* texto);
+  bool Pop_Prompt();
+  void Run_Next_Prompt();
+  void Clear_Prompts();
+  // A close under way stops: the stack emptied, nothing pending; the data stays as it is.
+  void End_Close_Sequence();
+  // Saves the element under its own name (a name-less one through Save_Element_As), removing it
+  // afterwards with `cerrar`; then the next prompt runs. A failed write ends the close it was part of.
+  // True when written or when the save-as question was asked.
+  virtual bool Save_Element_Of_Viewer(TElementoGPS* elemento, bool cerrar);
+  // The waypoint file that is or holds the element; without one the only loaded file, else every
+  // modified one in turn.
+  void Save_Waypoint_Files(TElementoGPS* elemento);
+  // Asks the application for a name (pending 17, or 19 with `cerrar`); false without its callback.
+  bool Save_Element_As(TElementoGPS* elemento, bool cerrar);
+  // The application's answer of a file request: pending 9 opens the chosen file; 17 and 19 write the
+  // element under the chosen name (a name without extension takes the chosen filter's). Other
+  // pending kinds ignore it. A cancelled or failed save ends the close it was part of, the element
+  // loaded, modified and under its old name.
+  void EndFileOpen(bool aceptado, char const* nombre, int32_t indice_tipo);
+  // The answer of the save-changes question (pending 18): 6 saves and closes, 7 closes without
+  // saving, anything else stops the close. Ignored while another kind is pending.
+  void Answer_Save_Changes(int32_t respuesta);
+  // Closes one element: unmodified at once; with flag 2 (and a file) written without a question;
+  // else asked about (false).
+  virtual bool Close_Element(TElementoGPS* elemento);
+  // The unmodified elements go at once; one modified left is closed; several are asked about, the
+  // last first. True when everything closed at once. The list does not own its elements.
+  bool Close_Elements(VectorP<TElementoGPS>& elementos);
+  virtual void Close_All_Of_Kind(int32_t tipo);
+  // Empties the document (with `completo` the sources stop and the workspace of the last objects is
+  // written first) and resets the view.
+  void Clear_All(bool completo);
+  // The map leaves the map set; the view is rebuilt on what it showed.
+  bool Close_Map_Of_View(TMapa* mapa);
+  void Make_Primary_Map(TMapa* mapa);
+  // The view and the files that a later session opens again; false without maps.
+  bool Fill_Workspace(TSessionProfile& espacio);
+  bool Save_Workspace(TStringNomFitx const& nombre, DString& error);
+  void Save_Workspace_As();
+  // Asks, then removes the element and deletes its file; true when deleted.
+  bool Delete_File_Disk(TElementoGPS* elemento);
+  // Asks for the element's new name (pending 7); false when nothing was asked.
+  bool Rename_Element(TElementoGPS* elemento);
+  // The viewer, the document and the fleet forget the element before it is deleted.
+  void Release_Element(TElementoGPS* elemento);
+  // Before everything is emptied: start-up work still running on another thread stops (the device
+  // viewer's start thread); nothing here.
+  virtual void Stop_Start_Work() {}
+
+  // ---- Element commands (visor_elementos.cpp) ----
+  // Pending kinds of the element commands' questions.
+  static constexpr int32_t kPendienteReducirTrack = 10;
+  static constexpr int32_t kPendienteRutaDeTrack = 11;
+  static constexpr int32_t kPendienteVelocidadTrack = 34;
+  // Slot 12: a command of an element's menu or list for the element (the second element, the
+  // parameter text and the elapsed milliseconds go on to Execute_Command for the ids it does not
+  // list, and for a call without an element). The commands it lists answer true.
+  virtual bool Execute_Element_Command(int32_t id, TElementoGPS* elemento, TElementoGPS* segundo,
+                                       char const* parametro, int32_t milisegundos);
+  // The element when it is a loaded track, route or map (a relief is its own map); else null.
+  TVolGPS* Loaded_Track(TElementoGPS* elemento);
+  TRuta* Loaded_Route(TElementoGPS* elemento);
+  TMapa* Loaded_Map(TElementoGPS* elemento);
+  // The mobile becomes current and selected; the view comes to it when it does not follow it.
+  void Select_Mobile(TDatosMovilMovingMap* movil);
+  // A catalogue map's shown flag flips; the map leaves the view.
+  void Toggle_Map_Visible(TElementoGPS* elemento);
+  void Close_Relief(TElementoGPS* elemento);
+  // After a yes: the segment of the selected point goes (a live mobile's own track through it).
+  void Delete_Selected_Segment(TElementoGPS* elemento);
+  // The points between the two marks around the selected point into a track file of its own.
+  void Save_Subtrack(TElementoGPS* elemento);
+  // "Track from <route>.trk", modified and not yet saved; null when none was made.
+  TVolGPS* Track_From_Route(TRuta* ruta);
+  // Asks for the speed that gives a track its times (pending 34).
+  void Ask_Track_Speed(TElementoGPS* elemento);
+  // The answers of the element commands' questions (pending 11, 10 and 34); each is ignored while
+  // another kind is pending, and a text that is not a fitting number changes nothing.
+  void Answer_Route_From_Track(char const* texto);
+  void Answer_Reduce_Track(char const* texto);
+  void Answer_Track_Speed(char const* texto);
+  // Impossible points out, impossible altitudes to none; marked modified and recalculated.
+  void Clean_Track(TVolGPS& track);
+
   // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
   // Tilt limits of the tilt animation (radians from straight down).
   static constexpr float kTiltLimite = 0.95f;
@@ -534,6 +627,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TBalizas* New_Waypoint_File(char const* nombre);
   // 403: the waypoint file of the element (else the user file) with several files loaded, else all.
   void Close_Waypoint_File_Of(TElementoGPS* elemento);
+  // The loaded waypoint file that is or holds the element, else the user waypoint file; null without
+  // a document.
+  TBalizas* Waypoint_File_Of(TElementoGPS* elemento);
   // "Section|Key": a key the settings hold flips between "0" and "1"; nothing else is created.
   void Toggle_Setting(char const* parametro);
   // The application's close-page callback, when one is registered.

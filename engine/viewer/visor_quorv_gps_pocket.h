@@ -453,6 +453,10 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // Times the decoding of the road networks 1 and 0 of the only loaded map.
   void Routing_Speed_Test();
 
+  // ---- Saving, closing, deleting and clearing (visor_guardar.cpp) ----
+  // The start thread still at work is cancelled and waited for; its hand-overs answer false.
+  void Stop_Start_Work() override;
+
   // The snapshot taken with the options tree.
   TInstantaneaOpciones opciones_antes;
   // Downloaded tracks between the transfer and their processing; owned.

@@ -756,6 +756,38 @@ TEST_F(EjecutorDispositivo, ClosingTheWaypointFileOfAnElement) {
   c.Multiples_WaypointFiles = multiples;
 }
 
+// 406 saves the waypoint file that holds the element; 407 asks the application for a name for it, the
+// user waypoint file when the element is in none.
+TEST_F(EjecutorDispositivo, SavingTheWaypointFileOfAnElement) {
+  TBalizas& usuario = doc_->Get_User_Waypoints();
+  usuario.New_Waypoint_At(nullptr, geo_test::Punto(1.5, 42.5), nullptr);
+  TBalizas* otro = visor_->New_Waypoint_File("otro");
+  ASSERT_NE(otro, nullptr);
+  TBaliza* punto = otro->New_Waypoint_At(nullptr, geo_test::Punto(1.6, 42.6), nullptr);
+  ASSERT_NE(punto, nullptr);
+  visor_->guardados.clear();
+  visor_->cierres.clear();
+  EXPECT_TRUE(visor_->Execute_Command(406, punto, nullptr, 0));
+  EXPECT_EQ(visor_->guardados, std::vector<TElementoGPS*>{otro});
+  EXPECT_EQ(visor_->cierres, std::vector<bool>{false});
+
+  static std::vector<std::string> pedidos;
+  pedidos.clear();
+  visor_->callback_file_open = [](void*, TOpenFileNameQuorv& p) {
+    pedidos.push_back(p.nombre.c_str() != nullptr ? p.nombre.c_str() : "");
+    return 0;
+  };
+  EXPECT_TRUE(visor_->Execute_Command(407, punto, nullptr, 0));
+  EXPECT_EQ(visor_->tipo_pendiente, TVisor_QuorvGPS_Comun::kPendienteGuardar);
+  EXPECT_EQ(visor_->sujeto_pendiente, otro);
+  visor_->tipo_pendiente = 0;
+  EXPECT_TRUE(visor_->Execute_Command(407, nullptr, nullptr, 0));
+  EXPECT_EQ(visor_->sujeto_pendiente, &usuario);
+  EXPECT_EQ(pedidos.size(), 2u);
+  visor_->tipo_pendiente = 0;
+  visor_->callback_file_open = nullptr;
+}
+
 TEST_F(EjecutorDispositivo, StoppingRecordingClosesTheRecordedTrack) {
   TConfig& c = TConfig::Global();
   c.GravarTrack_MovingMap = true;
