@@ -217,6 +217,7 @@ TElementoGPS* TVisor_QuorvGPSPocket::Abre_Para_Documento(void* visor, char const
 void TVisor_QuorvGPSPocket::Bind_Document(TDatos_QuorvGPS* documento) {
   datos = documento;
   datos_pocket = documento;
+  cjto_charts = documento != nullptr ? &documento->maps : nullptr;
   if (documento == nullptr) return;
   documento->Set_File_Opener(&TVisor_QuorvGPSPocket::Abre_Para_Documento, this);
   documento->maps.Loader = &TVisor_QuorvGPSPocket::Cargador_Mapa;

@@ -82,8 +82,9 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   TVisor_QuorvGPSPocket();
   ~TVisor_QuorvGPSPocket() override;
 
-  // Stores the document in both document fields, installs the viewer as the document's file opener
-  // and clears the document's selection.
+  // Stores the document in both document fields and its map set as the one routes are calculated
+  // and detailed on, installs the viewer as the document's file opener and clears the document's
+  // selection.
   void Bind_Document(TDatos_QuorvGPS* documento);
   // Stores the window and attaches it to the drawing context.
   void Set_Window(HWND ventana);

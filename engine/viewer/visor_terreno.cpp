@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/base/registra.h"
 #include "engine/elements/baliza.h"
@@ -10,6 +11,7 @@
 #include "engine/geo/proyeccion.h"
 #include "engine/gl3d/matriz3.h"
 #include "engine/gl3d/vector2d.h"
+#include "engine/maps/cjto_charts.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/zoom_scrolls.h"
@@ -33,6 +35,23 @@ constexpr float kPendiente = static_cast<float>(Tdem::kValorPendiente);
 // Packed block points: three bytes each, 12-bit x and y.
 constexpr int32_t kBytesPunto = 3;
 constexpr double kLadoPuntos = 4096.0;
+
+// The document's relief list is rebuilt by changes of the map set, which the user-interface thread
+// makes (a map opened after data changed) while route workers ask for ground. Off that thread a
+// query holds the set's change lock shared while it reads the list and its grids; in the try form,
+// since a worker that holds a moving object's lock must never wait for a change. Not granted, the
+// query answers as without ground for now, and its caller asks again.
+class LecturaRelieves {
+ public:
+  // The lock of the map set that rebuilds the document's relief list.
+  explicit LecturaRelieves(TDatos_QuorvGPS* datos) {
+    if (datos != nullptr && !datos->maps.On_Ui_Thread()) intento_.emplace(datos->maps);
+  }
+  bool Permitida() const { return !intento_ || intento_->Tomado(); }
+
+ private:
+  std::optional<TCjtoCharts::TBloqueoCompartidoIntento> intento_;
+};
 
 // The grid of the first relief when it is there and has one.
 Tdem* Rejilla(TDatos_QuorvGPS* datos, int32_t indice) {
@@ -65,10 +84,15 @@ bool Afin(vector2D const a[3], vector2D const b[3], TMatriz4& m) {
 
 }  // namespace
 
-bool TVisor_QuorvGPS_Comun::Has_Elevation() { return Rejilla(datos, 0) != nullptr; }
+bool TVisor_QuorvGPS_Comun::Has_Elevation() {
+  LecturaRelieves lectura(datos);
+  return lectura.Permitida() && Rejilla(datos, 0) != nullptr;
+}
 
 int32_t TVisor_QuorvGPS_Comun::Get_Altitude(TPuntoCoord const& punto, int32_t& altitud) {
   altitud = kSinAltitud;
+  LecturaRelieves lectura(datos);
+  if (!lectura.Permitida()) return 1;
   Tdem* grid = Rejilla(datos, 0);
   if (grid == nullptr) return 0;
   int intentos = 0;
@@ -108,7 +132,10 @@ bool TVisor_QuorvGPS_Comun::Screen_To_Ground(TPointIG const& pixel, TPuntoCoord&
   TProyeccion* proyeccion = dc->GetProjection();
   if (datos == nullptr || !dc->CoordToProjected(plano, objetivo)) return false;
   TPuntoCoord suelo;
-  if (!datos->relieves.Ray_Ground_Intersection(dc->eye, objetivo, *proyeccion, suelo)) return false;
+  LecturaRelieves lectura(datos);
+  if (!lectura.Permitida() || !datos->relieves.Ray_Ground_Intersection(dc->eye, objetivo, *proyeccion, suelo)) {
+    return false;
+  }
   if (!dc->visible_area.Contains(suelo)) return false;
   posicion = suelo;
   return true;
@@ -117,6 +144,8 @@ bool TVisor_QuorvGPS_Comun::Screen_To_Ground(TPointIG const& pixel, TPuntoCoord&
 bool TVisor_QuorvGPS_Comun::Terrain_Block_Transform(TMatriz4 const& bloque, TMatriz4& salida, int32_t ancho,
                                                     int32_t alto, int32_t /*nivel*/, int32_t& columnas,
                                                     int32_t& filas, float& paso, int32_t relieve) {
+  LecturaRelieves lectura(datos);
+  if (!lectura.Permitida()) return false;
   if (datos == nullptr || dc == nullptr || !(datos->relieves.Finest_Resolution() > 0.0)) return false;
   Tdem* grid = Rejilla(datos, relieve);
   TProyeccion* vista = dc->GetProjection();
@@ -169,6 +198,8 @@ bool TVisor_QuorvGPS_Comun::Render_Terrain_Image(TDibIG& rejilla, TMatriz4 const
                                                  int32_t alto, int32_t nivel, uint32_t& refresco,
                                                  float& sombreado) {
   refresco = 0;
+  LecturaRelieves lectura(datos);
+  if (!lectura.Permitida()) return false;
   TMatriz4 m;
   int32_t columnas = 0;
   int32_t filas = 0;
@@ -206,6 +237,8 @@ bool TVisor_QuorvGPS_Comun::Fill_Terrain_Block(int32_t n, uint8_t const* puntos,
   int32_t filas = 0;
   float paso = 0.0f;
   int32_t const lado = static_cast<int32_t>(kLadoPuntos);
+  LecturaRelieves lectura(datos);
+  if (!lectura.Permitida()) return false;
   if (!Terrain_Block_Transform(transformacion, m, lado, lado, 0, columnas, filas, paso, 0)) return false;
   Tdem* grid = Rejilla(datos, 0);
   // From packed point units to grid nodes.

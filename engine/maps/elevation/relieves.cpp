@@ -32,7 +32,9 @@ TRelieves::TRelieves(TElementoGPS* padre)
     : TElementoGPS(TipoObj_Relieves, padre),
       Own_Reliefs(kCapacidad, kCapacidad, true),
       Map_Reliefs(kCapacidad, kCapacidad, false),
-      All_Reliefs(kCapacidad, kCapacidad, false) {
+      All_Reliefs(kCapacidad, kCapacidad, false),
+      hilo_ui_(std::this_thread::get_id()),
+      usa_todos_(static_cast<bool>(TConfig::Global().Dems_as_Maps)) {
   nom = "Relleus";
 }
 
@@ -42,7 +44,10 @@ TRelieves::~TRelieves() {
   Own_Reliefs.Clear(true);
 }
 
-VectorP<TRelieve> const& TRelieves::En_Uso() const { return static_cast<bool>(TConfig::Global().Dems_as_Maps) ? All_Reliefs : Own_Reliefs; }
+VectorP<TRelieve> const& TRelieves::En_Uso() const {
+  if (std::this_thread::get_id() == hilo_ui_) usa_todos_.store(static_cast<bool>(TConfig::Global().Dems_as_Maps));
+  return usa_todos_.load() ? All_Reliefs : Own_Reliefs;
+}
 
 bool TRelieves::Add(TRelieve* relieve, int32_t posicion) {
   if (relieve == nullptr) return false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "engine/base/export.h"
 #include "engine/base/vectores.h"
@@ -17,7 +19,9 @@ class vector3D;
 // work on the list in use: the combined one while "Dems_as_Maps" is on, else the own one. The set
 // answers the system's altitude queries with the relief that covers the point.
 //
-// UI thread and the 3D height-field builder; the queries take no lock of their own.
+// UI thread and the 3D height-field builder; the queries take no lock of their own. The settings are
+// the UI thread's (the thread that made the set): a query on another thread uses the list choice that
+// thread read last.
 class QUORV_API TRelieves : public TElementoGPS {
  public:
   explicit TRelieves(TElementoGPS* padre);
@@ -84,4 +88,7 @@ class QUORV_API TRelieves : public TElementoGPS {
 
  private:
   VectorP<TRelieve> const& En_Uso() const;
+
+  std::thread::id const hilo_ui_;
+  mutable std::atomic<bool> usa_todos_;
 };
