@@ -25,6 +25,7 @@
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "tests/geo/vista_plano.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ constexpr int kAlto = 120;
 std::string const kDorada = std::string(QUORV_FIXTURES_DIR) + "/viewer/visor_andorra.ppm";
 
 uint32_t Tick_Fijo() { return 5000; }
-
-TPuntoCoord UTM(double x, double y) {
-  TPuntoUTM u;
-  u.x = x;
-  u.y = y;
-  u.zona = 31;
-  u.banda = 'N';
-  TPuntoCoord p;
-  p.Set_UTM(u);
-  return p;
-}
 
 class VisorAndorra : public quorv_test::MotorConVentana {
  protected:
@@ -95,18 +85,18 @@ TEST_F(VisorAndorra, FrameOfTheSampleMapWithATrackAndWaypointsIsTheRecordedOne) 
   // Andorra la Vella, 5 m a pixel.
   v.idc.view_width = kAncho;
   v.idc.view_height = kAlto;
-  v.idc.CenterOn(UTM(377500.0, 4706500.0), 0.2f);
+  v.idc.CenterOn(geo_test::PuntoUTM(377500.0, 4706500.0), 0.2f);
   auto* track = new TVolGPS(&documento_->tracks);
   ASSERT_TRUE(documento_->Add_Element(track));
   track->flags |= TElementoGPS::kFlagVisible;
-  for (int i = 0; i < 60; ++i) track->puntos.New_Item().posicion = UTM(377200.0 + 10.0 * i, 4706350.0 + 4.0 * i);
+  for (int i = 0; i < 60; ++i) track->puntos.New_Item().posicion = geo_test::PuntoUTM(377200.0 + 10.0 * i, 4706350.0 + 4.0 * i);
   track->Rebuild_Extent();
   auto* fichero = new TBalizas(&documento_->balizas);
   ASSERT_TRUE(documento_->Add_Element(fichero));
   fichero->flags |= TElementoGPS::kFlagVisible;
   for (int i = 0; i < 4; ++i) {
     TBaliza* b = fichero->New_Waypoint();
-    b->posicion = UTM(377250.0 + 150.0 * i, 4706600.0 - 50.0 * i);
+    b->posicion = geo_test::PuntoUTM(377250.0 + 150.0 * i, 4706600.0 - 50.0 * i);
     b->flags |= TElementoGPS::kFlagVisible;
   }
 

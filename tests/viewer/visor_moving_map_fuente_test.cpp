@@ -35,23 +35,13 @@
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "tests/geo/vista_plano.h"
 
 namespace {
 
 using quorv_test::Fin;
 using quorv_test::ParSocat;
 using quorv_test::ProtocoloDoble;
-
-TPuntoCoord Utm31(double x, double y) {
-  TPuntoUTM u;
-  u.x = x;
-  u.y = y;
-  u.zona = 31;
-  u.banda = 'N';
-  TPuntoCoord p;
-  p.Set_UTM(u);
-  return p;
-}
 
 class VisorChecks : public TVisor_QuorvGPSPocket {
  public:
@@ -261,7 +251,7 @@ TEST_F(VisorMovingMapPtyThreads, AnAndorraLogOnAPseudoTerminalMovesThePaintedMap
     // 2 m a pixel, the vehicle kept low in the view at once.
     visor.idc.view_width = kAncho;
     visor.idc.view_height = kAlto;
-    visor.idc.CenterOn(Utm31(377500.0, 4706500.0), 0.5f);
+    visor.idc.CenterOn(geo_test::PuntoUTM(377500.0, 4706500.0), 0.5f);
     TConfig::Global().CenterMode_MovingMap = 2;
     Smooth_Camera_Pannings_Setting() = false;
     visor.movil_pixel_x = 70;

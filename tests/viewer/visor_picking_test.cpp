@@ -23,6 +23,7 @@
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "tests/geo/vista_plano.h"
 
 namespace {
 
@@ -45,17 +46,6 @@ class VisorPick : public TVisor_QuorvGPSPocket {
   // The ground through the view's projection instead of one fixed coordinate.
   bool proyectado = false;
 };
-
-TPuntoCoord UTM(double x, double y) {
-  TPuntoUTM u;
-  u.x = x;
-  u.y = y;
-  u.zona = 31;
-  u.banda = 'N';
-  TPuntoCoord p;
-  p.Set_UTM(u);
-  return p;
-}
 
 class VisorPicking : public quorv_test::MotorConVentana {
  protected:
@@ -158,11 +148,11 @@ TEST_F(VisorPicking, WaypointsWinOverTracksAndAnEditedRoutesPointsComeFirst) {
   utm.Create(0);
   utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
   v.idc.SetProjection(utm);
-  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.CenterOn(geo_test::PuntoUTM(400000.0, 4700000.0), 0.5f);
   v.idc.UpdateView();
   v.proyectado = true;
   TPointIG centro;
-  ASSERT_TRUE(v.idc.CoordToPixel(UTM(400000.0, 4700000.0), centro));
+  ASSERT_TRUE(v.idc.CoordToPixel(geo_test::PuntoUTM(400000.0, 4700000.0), centro));
   TVolGPS* track = Track({{centro.x, centro.y}});
   int64_t id = 7;
   EXPECT_EQ(v.Pick_At_Point(centro, id, false), track);
@@ -172,15 +162,15 @@ TEST_F(VisorPicking, WaypointsWinOverTracksAndAnEditedRoutesPointsComeFirst) {
   ASSERT_TRUE(documento_->Add_Element(fichero));
   fichero->flags |= TElementoGPS::kFlagVisible;
   TBaliza* baliza = fichero->New_Waypoint();
-  baliza->posicion = UTM(400000.0, 4700000.0);
+  baliza->posicion = geo_test::PuntoUTM(400000.0, 4700000.0);
   EXPECT_EQ(v.Pick_At_Point(centro, id, false), baliza);
 
   // A route whose first leg runs under the point, its waypoints 20 px away on either side.
   auto* ruta = new TRuta(&documento_->rutas);
   ASSERT_TRUE(documento_->Add_Element(ruta));
   ruta->flags |= TElementoGPS::kFlagVisible;
-  ruta->New_Waypoint()->posicion = UTM(399960.0, 4700000.0);
-  ruta->New_Waypoint()->posicion = UTM(400040.0, 4700000.0);
+  ruta->New_Waypoint()->posicion = geo_test::PuntoUTM(399960.0, 4700000.0);
+  ruta->New_Waypoint()->posicion = geo_test::PuntoUTM(400040.0, 4700000.0);
   struct Caso {
     int32_t estado;
     TElementoGPS* esperado;
@@ -214,7 +204,7 @@ TEST_F(VisorPicking, InTheThreeDimensionalViewTheProjectedGroundPointIsTheRefere
     bool acierto;
   };
   for (Caso const& k : {Caso{5.0, 4.0, true}, Caso{6.0, 5.0, false}}) {
-    v.fijo = UTM(400000.0 + k.dx, 4700000.0 + k.dy);
+    v.fijo = geo_test::PuntoUTM(400000.0 + k.dx, 4700000.0 + k.dy);
     int64_t id = 7;
     EXPECT_EQ(v.Pick_At_Point(TPointIG(90, 90), id, false) == track, k.acierto) << k.dx << "," << k.dy;
   }
@@ -227,7 +217,7 @@ TEST_F(VisorPicking, CatalogueFramesArePickedWithinFourPixelsOfASideOrACorner) {
   utm.Create(0);
   utm.Set_Zone(static_cast<uint16_t>(('N' << 8) | 31));
   v.idc.SetProjection(utm);
-  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.CenterOn(geo_test::PuntoUTM(400000.0, 4700000.0), 0.5f);
   v.idc.UpdateView();
   v.proyectado = true;
   TConfig::Global().Pintar_RecuadrosMapas = true;
@@ -242,9 +232,9 @@ TEST_F(VisorPicking, CatalogueFramesArePickedWithinFourPixelsOfASideOrACorner) {
   // The frame's corners where the view puts them; the grid north of the zone is not quite the
   // view's up, so the sides lean a little and the distances to them fall between whole pixels.
   TPointIG esquina;
-  ASSERT_TRUE(v.idc.CoordToPixel(UTM(399940.0, 4700060.0), esquina));
+  ASSERT_TRUE(v.idc.CoordToPixel(geo_test::PuntoUTM(399940.0, 4700060.0), esquina));
   TPointIG abajo;
-  ASSERT_TRUE(v.idc.CoordToPixel(UTM(399940.0, 4699940.0), abajo));
+  ASSERT_TRUE(v.idc.CoordToPixel(geo_test::PuntoUTM(399940.0, 4699940.0), abajo));
   ASSERT_GT(abajo.y - esquina.y, 40);
   auto al_lado = [&](int x, int y) {
     double const ax = abajo.x - esquina.x;

@@ -32,6 +32,7 @@
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/geo/vista_plano.h"
 
 namespace {
 
@@ -387,17 +388,6 @@ TEST_F(VisorPintadoTest, EveryFrameGivesTheTerrainBudgetBack) {
   v.idc.terrain = nullptr;
 }
 
-TPuntoCoord UTM(double x, double y) {
-  TPuntoUTM u;
-  u.x = x;
-  u.y = y;
-  u.zona = 31;
-  u.banda = 'N';
-  TPuntoCoord p;
-  p.Set_UTM(u);
-  return p;
-}
-
 TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
   VisorPintado& v = *visor_;
   TProyeccion utm;
@@ -407,11 +397,11 @@ TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
   Buffer app(64, 48);
   v.idc.view_width = 64;
   v.idc.view_height = 48;
-  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.CenterOn(geo_test::PuntoUTM(400000.0, 4700000.0), 0.5f);
   auto* track = new TVolGPS(&documento_->tracks);
   ASSERT_TRUE(documento_->Add_Element(track));
   track->flags |= TElementoGPS::kFlagVisible;
-  for (int i = -4; i <= 4; ++i) track->puntos.New_Item().posicion = UTM(400000.0 + 10.0 * i, 4700000.0);
+  for (int i = -4; i <= 4; ++i) track->puntos.New_Item().posicion = geo_test::PuntoUTM(400000.0 + 10.0 * i, 4700000.0);
   track->Rebuild_Extent();
   uint16_t const fondo = En565(static_cast<TColorIG>(TConfig::Global().Color_Fondo_Mapa_tn));
   v.RepintateI(&app.dc, nullptr, false);
@@ -422,13 +412,13 @@ TEST_F(VisorPintadoTest, FrameDrawsTheTracksAndLeavesTheirPointsPickable) {
   EXPECT_NEAR(medio.pantalla_x, 32, 2);
   EXPECT_NEAR(medio.pantalla_y, 24, 2);
   // The chosen coordinate: a light red cross over it.
-  v.coordenada_elegida = UTM(400020.0, 4700010.0);
+  v.coordenada_elegida = geo_test::PuntoUTM(400020.0, 4700010.0);
   v.RepintateI(&app.dc, nullptr, false);
   EXPECT_GT(app.Cuenta(En565(TColorIG(255, 128, 128))), 10);
   v.coordenada_elegida = TPuntoCoord();
   // A hint at the centre: a yellow box beside it.
   v.texto_pista = "Hint";
-  v.coordenada_pista = UTM(400000.0, 4700000.0);
+  v.coordenada_pista = geo_test::PuntoUTM(400000.0, 4700000.0);
   v.RepintateI(&app.dc, nullptr, false);
   EXPECT_GT(app.Cuenta(En565(TColorIG(255, 255, 0))), 20);
   v.texto_pista = "";
@@ -455,7 +445,7 @@ TEST_F(VisorPintadoTest, LayerThatThrowsIsLoggedWithItsStepAndTheBufferIsGivenBa
   HDC const hdc = app.dc.hdc;
   v.idc.view_width = 32;
   v.idc.view_height = 32;
-  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.CenterOn(geo_test::PuntoUTM(400000.0, 4700000.0), 0.5f);
   documento_->tracks.Insert_Child(new ElementoQueFalla(), -1);
   v.idc.reduced_drawing = 0;
   v.RepintateI(&app.dc, nullptr, true);
@@ -494,7 +484,7 @@ void Proyeccion_Utm(TVisor_QuorvGPSPocket& v, int ancho, int alto) {
   v.idc.SetProjection(utm);
   v.idc.view_width = static_cast<float>(ancho);
   v.idc.view_height = static_cast<float>(alto);
-  v.idc.CenterOn(UTM(400000.0, 4700000.0), 0.5f);
+  v.idc.CenterOn(geo_test::PuntoUTM(400000.0, 4700000.0), 0.5f);
 }
 
 TEST_F(VisorPintadoTest, CostlyStepsShareOneBudgetPerFrame) {
@@ -579,8 +569,8 @@ TEST_F(VisorPintadoTest, LayersAreDrawnInTheirOrder) {
   auto* fichero = new TBalizas(&documento_->balizas);
   ASSERT_TRUE(documento_->Add_Element(fichero));
   fichero->flags |= TElementoGPS::kFlagVisible;
-  fichero->New_Waypoint()->posicion = UTM(400020.0, 4700000.0);
-  v.coordenada_elegida = UTM(400000.0, 4700000.0);
+  fichero->New_Waypoint()->posicion = geo_test::PuntoUTM(400020.0, 4700000.0);
+  v.coordenada_elegida = geo_test::PuntoUTM(400000.0, 4700000.0);
   uint16_t const cruz = En565(TColorIG(255, 128, 128));
   uint16_t const fondo = En565(static_cast<TColorIG>(config.Color_Fondo_Mapa_tn));
   g_hay_dibujo = [&] { return app.Cuenta(fondo) < 64 * 48; };
@@ -608,7 +598,7 @@ TEST_F(VisorPintadoTest, LayersAreDrawnInTheirOrder) {
   v.RepintateI(&app.dc, nullptr, false);
   int const sin_movil = app.Cuenta(cruz);
   auto* movil = new TDatosMovilMovingMap(&documento_->flota, nullptr);
-  movil->historia->puntos[movil->historia->puntos.Count() - 1].posicion = UTM(400000.5, 4699999.5);
+  movil->historia->puntos[movil->historia->puntos.Count() - 1].posicion = geo_test::PuntoUTM(400000.5, 4699999.5);
   movil->flags |= TElementoGPS::kFlagVisible;
   movil->activo = true;
   movil->tiene_datos = true;
