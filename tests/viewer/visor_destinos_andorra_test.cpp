@@ -144,6 +144,26 @@ class DestinosAndorra : public destinos_prueba::Destinos {
     }
   }
 
+  // Two seeded road positions at least 2 km apart: the mobile placed at the first, a go-to towards the
+  // second; the followed route, on-road, or null when the go-to failed (the failure already reported).
+  TRuta* Ve_A_Destino(uint32_t semilla, TPuntoCoord& a, TPuntoCoord& b) {
+    std::mt19937 azar(semilla);
+    do {
+      a = Posicion(azar);
+      b = Posicion(azar);
+    } while (a.Distance(b, 1) < 2000.0);
+    Coloca(a, 0.0f, 0.0f);
+    TBaliza destino(nullptr);
+    destino.nom = "Destination";
+    destino.posicion = b;
+    EXPECT_TRUE(visor_->Moving_Map_Goto_Waypoint(&destino, nullptr, false, 0)) << app_.cajas.size();
+    TRuta* ruta = movil_->ruta;
+    EXPECT_NE(ruta, nullptr);
+    if (ruta == nullptr) return nullptr;
+    EXPECT_NE(ruta->On_Road(), nullptr);
+    return ruta->On_Road() != nullptr ? ruta : nullptr;
+  }
+
   TCjtoCharts set_{nullptr};
   TRedMapa* red_ = nullptr;
   std::string dir_;
@@ -153,20 +173,9 @@ class DestinosAndorra : public destinos_prueba::Destinos {
 TEST_F(DestinosAndorra, GoToAndSimulationBesideRoutino) {
   ASSERT_NO_FATAL_FAILURE(Carga());
   En_Carretera();
-  std::mt19937 azar(2026u);
   TPuntoCoord a, b;
-  do {
-    a = Posicion(azar);
-    b = Posicion(azar);
-  } while (a.Distance(b, 1) < 2000.0);
-  Coloca(a, 0.0f, 0.0f);
-  TBaliza destino(nullptr);
-  destino.nom = "Destination";
-  destino.posicion = b;
-  ASSERT_TRUE(visor_->Moving_Map_Goto_Waypoint(&destino, nullptr, false, 0)) << app_.cajas.size();
-  TRuta* ruta = movil_->ruta;
+  TRuta* ruta = Ve_A_Destino(2026u, a, b);
   ASSERT_NE(ruta, nullptr);
-  ASSERT_NE(ruta->On_Road(), nullptr);
   EXPECT_GE(ruta->Numero(), 2);
   double const largo = Largo(*ruta);
   double const suyo = Routino(dir_, a, b);
@@ -232,20 +241,9 @@ TEST_F(DestinosAndorra, LeavingTheRouteIsRecalculatedOnTheNetworkAndFollowedAgai
       TThreadPitidos::Set_Hold_For_Tests(false);
     }
   } suelta;
-  std::mt19937 azar(2027u);
   TPuntoCoord a, b;
-  do {
-    a = Posicion(azar);
-    b = Posicion(azar);
-  } while (a.Distance(b, 1) < 2000.0);
-  Coloca(a, 0.0f, 0.0f);
-  TBaliza destino(nullptr);
-  destino.nom = "Destination";
-  destino.posicion = b;
-  ASSERT_TRUE(visor_->Moving_Map_Goto_Waypoint(&destino, nullptr, false, 0)) << app_.cajas.size();
-  TRuta* ruta = movil_->ruta;
+  TRuta* ruta = Ve_A_Destino(2027u, a, b);
   ASSERT_NE(ruta, nullptr);
-  ASSERT_NE(ruta->On_Road(), nullptr);
   TPuntoCoord const salida_antes = ruta->Waypoint(0).posicion;
   int32_t const tiempo_antes = TConfig::Global().Time_To_Recalc_OnRoad;
   TConfig::Global().Time_To_Recalc_OnRoad = 0;
