@@ -22,6 +22,7 @@
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/viewer/hilos_visor_prueba.h"
 
 namespace {
 
@@ -71,22 +72,7 @@ TEST(ViewerClosingThreads, ClearingDuringTheStartWaitsForTheStartThreadFirst) {
   delete documento;
 }
 
-// A straight leg for the next stretches up to `ultimo`.
-void Detalle(TRoutingParams&, TRuta& ruta, int32_t& ultimo, TMonitorProc*) {
-  TRutaOnRoad* datos = ruta.On_Road();
-  for (int32_t k = datos->Detailed_Up_To; k < ultimo && k + 1 < ruta.Numero(); ++k) {
-    auto* tramo = new TPolilineaCoords(&ruta);
-    tramo->puntos.New_Item() = ruta.Waypoint(k).posicion;
-    tramo->puntos.New_Item() = ruta.Waypoint(k + 1).posicion;
-    ruta.Set_Segment(tramo, k, false);
-    datos->Detailed_Up_To = k + 1;
-  }
-}
-
-class VisorHilos : public TVisor_QuorvGPSPocket {
- public:
-  void Check_Near_Alarm(TPuntoCoord const&, TDatosMovilMovingMap*) override {}
-};
+using hilos_visor::VisorHilos;
 
 class ViewerClosingRouteThreads : public movil_prueba::Entorno {
  protected:
@@ -116,7 +102,7 @@ class ViewerClosingRouteThreads : public movil_prueba::Entorno {
 TEST_F(ViewerClosingRouteThreads, TheFollowedRouteGoesWhileFixesArriveAndTheRouteThreadsWork) {
   ajustes.AdjustClockWithGPS_p = false;
   Publica();
-  TThreadDetallado::Set_Detail_Function_For_Tests(&Detalle);
+  TThreadDetallado::Set_Detail_Function_For_Tests(&hilos_visor::Detalle_Recto);
   TConfig::Global().Time_To_Recalc_OnRoad = 0;
   // The live fleet stays through the close, as the reader below is no source the fleet could stop.
   TConfig::Global().ActivateMovingMap_at_Start = true;
