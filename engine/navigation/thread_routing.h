@@ -54,6 +54,8 @@ class QUORV_API TThreadRouting : public TThreadZKV {
 
   bool Busy() const { return ocupado_.load(); }
   bool Result_Ready() const { return resultado_listo_.load(); }
+  // A request accepted and not yet taken up by the thread (Busy() is set only once it is).
+  bool Pending() const { return pendiente_.load(); }
   bool Started() const { return iniciado_.load(); }
   int32_t Skipped_Requests() const { return saltos_.load(); }
   // The error text of the last recalculation (empty after a success).
@@ -87,7 +89,8 @@ class QUORV_API TThreadRouting : public TThreadZKV {
   TPerfilRuta perfil_;
   // A request the thread has not taken up yet: a wake without one (the cancel's, a stop) searches
   // nothing.
-  bool pendiente_ = false;
+  // Written under the section; atomic so that Pending() may look without it.
+  std::atomic<bool> pendiente_{false};
   TThreadEvent evento_;
   DString error_;
   std::atomic<int32_t> saltos_{0};

@@ -263,9 +263,10 @@ TEST_F(DestinosAndorra, LeavingTheRouteIsRecalculatedOnTheNetworkAndFollowedAgai
   for (int i = 0; i < 120 && !adoptada; ++i) {
     movil_->Anyade(false, movil_prueba::Fix(fuera, t0 + i, 10.0f));
     visor_->MsgTiempoReal(kTiempoRealDatos, 0);
-    // The recalculation thread answers before the next fix.
+    // The recalculation thread answers before the next fix: a request it has not taken up yet counts.
     if (visor_->thread_routing != nullptr) {
-      hilos_ruta::Espera([&] { return visor_->thread_routing->Result_Ready() || !visor_->thread_routing->Busy(); });
+      TThreadRouting* hilo = visor_->thread_routing.get();
+      hilos_ruta::Espera([&] { return hilo->Result_Ready() || (!hilo->Busy() && !hilo->Pending()); });
     }
     {
       TThreadBlockElem lectura(movil_, BlockElem_Lectura);

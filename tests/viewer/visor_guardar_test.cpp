@@ -454,9 +454,12 @@ TEST_F(Guardar, AMapIsClosedFromTheView) {
 
   // Closing every map through its kind.
   EXPECT_FALSE(documento->maps.Loaded_Maps[documento->maps.Loaded_Maps.Base()].Modificado());
-  TMapa* ultimo = &documento->maps.Loaded_Maps[documento->maps.Loaded_Maps.Base()];
   visor.Close_All_Of_Kind(V::kCerrarMapas);
-  EXPECT_EQ(documento->maps.Loaded_Maps.Find(ultimo), -1);
+  // Only the view's placeholder may be left (it may even take the freed map's address).
+  VectorP<TMapa>& quedan = documento->maps.Loaded_Maps;
+  for (int32_t i = quedan.Base(); i < quedan.Base() + quedan.Count(); ++i) {
+    EXPECT_TRUE(!quedan.Exists(i) || quedan[i].Es_Vacio()) << quedan[i].nom.c_str();
+  }
   // The view's refresh puts its empty placeholder in, which no workspace lists.
   TSessionProfile sin_mapas;
   visor.Fill_Workspace(sin_mapas);
