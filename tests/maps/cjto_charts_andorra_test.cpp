@@ -31,6 +31,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/ruta_on_road.h"
 #include "engine/vectormaps/mapa_vectorial.h"
+#include "tests/navigation/routino_peer.h"
 #include "tests/maps/mapa_fixture.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/support/test_env.h"
@@ -39,39 +40,14 @@ namespace {
 
 uint32_t Gris(int, int) { return 0x808080; }
 
-// routino-router's distance in metres between two positions on the database in `dir`; -1 when none.
-double Routino(std::string const& dir, TPuntoCoord const& a, TPuntoCoord const& b) {
-  double x0, y0, x1, y1;
-  a.Get_Position(x0, y0);
-  b.Get_Position(x1, y1);
-  char orden[1024];
-  std::snprintf(orden, sizeof orden,
-                "cd '%s' && routino-router --dir='%s' --profiles=/usr/share/routino/profiles.xml --transport=motorcar "
-                "--shortest --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all --output-stdout --quiet "
-                "> ruta.txt 2>/dev/null",
-                dir.c_str(), dir.c_str(), x0, y0, x1, y1);
-  if (quorv_test::RunCommand(orden) != 0) return -1;
-  std::ifstream f(dir + "/ruta.txt");
-  std::string linea, ultima;
-  while (std::getline(f, linea))
-    if (!linea.empty() && linea[0] != '#') ultima = linea;
-  std::vector<std::string> campos;
-  std::stringstream t(ultima);
-  for (std::string c; std::getline(t, c, '\t');) campos.push_back(c);
-  return campos.size() < 7 ? -1 : std::stod(campos[6]) * 1000.0;
-}
+using routino_peer::Largo;
+using routino_peer::Routino;
 
 // Metres: the map set's search radius and network tolerance for route ends, and the distance beyond
 // which a main-road route leads.
 constexpr float kRadioBusqueda = 30000.0f;
 constexpr float kToleranciaRuta = 0.0008952465f;
 constexpr double kDistanciaPrincipal = 1000.0;
-
-double Largo(TRuta const& r) {
-  double c = 0;
-  for (int32_t k = 0; r.On_Road() != nullptr && k < r.On_Road()->Count(); ++k) c += r.On_Road()->Point(k)->longitud;
-  return c;
-}
 
 std::vector<int32_t> Nodos(TRuta const& r) {
   std::vector<int32_t> v;
