@@ -18,6 +18,7 @@
 #include "engine/navigation/detailing_passes.h"
 #include "engine/tracks/ruta.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/navigation/ruta_recta.h"
 
 namespace {
 
@@ -28,31 +29,11 @@ using movil_prueba::Lugar;
 constexpr int kTramos = 6;
 constexpr int kPorTramo = 5;
 
-TPuntoCoord Coord(Lugar const& l) {
-  TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(l.lon, l.lat, 0.0));
-  return p;
-}
+using movil_prueba::Coord;
 
-TPolilineaCoords* Tramo(std::vector<Lugar> const& l, int k) {
-  auto* t = new TPolilineaCoords();
-  for (int j = 0; j <= kPorTramo; ++j) t->puntos.New_Item() = Coord(l[k * kPorTramo + j]);
-  t->Update_Extent();
-  t->Compute_Length();
-  return t;
-}
+TPolilineaCoords* Tramo(std::vector<Lugar> const& l, int k) { return movil_prueba::Tramo(l, k, kPorTramo); }
 
-std::unique_ptr<TRuta> Ruta(std::vector<Lugar> const& l) {
-  auto r = std::make_unique<TRuta>(nullptr);
-  for (int k = 0; k <= kTramos; ++k) {
-    auto* b = new TBaliza(r.get());
-    b->posicion = Coord(l[k * kPorTramo]);
-    Set_Manoeuvre_Code(*b, k == kTramos ? 402 : 201);
-    r->Insert_Waypoint(b, -1, false);
-  }
-  for (int k = 0; k < kTramos; ++k) r->Set_Segment(Tramo(l, k), k, false);
-  return r;
-}
+std::unique_ptr<TRuta> Ruta(std::vector<Lugar> const& l) { return movil_prueba::Ruta_Recta(l, kTramos, kPorTramo); }
 
 class NavegacionThreads : public movil_prueba::Entorno {};
 

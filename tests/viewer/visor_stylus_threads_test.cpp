@@ -19,6 +19,7 @@
 #include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/navigation/ruta_recta.h"
 
 namespace {
 
@@ -29,19 +30,9 @@ using movil_prueba::Lugar;
 constexpr int kTramos = 6;
 constexpr int kPorTramo = 5;
 
-TPuntoCoord Coord(Lugar const& l) {
-  TPuntoCoord p;
-  p.Set_Grados(TPuntoGrados(l.lon, l.lat, 0.0));
-  return p;
-}
+using movil_prueba::Coord;
 
-TPolilineaCoords* Tramo(std::vector<Lugar> const& l, int k) {
-  auto* t = new TPolilineaCoords();
-  for (int j = 0; j <= kPorTramo; ++j) t->puntos.New_Item() = Coord(l[k * kPorTramo + j]);
-  t->Update_Extent();
-  t->Compute_Length();
-  return t;
-}
+TPolilineaCoords* Tramo(std::vector<Lugar> const& l, int k) { return movil_prueba::Tramo(l, k, kPorTramo); }
 
 // Every pixel hits the edited route's point the test names.
 class VisorPrueba : public TVisor_QuorvGPSPocket {
@@ -61,14 +52,7 @@ TEST_F(StylusEditThreads, FollowedRouteDraggedPointByPointWhileFollowedAndDetail
   ajustes.AdjustClockWithGPS_p = false;
   Publica();
   std::vector<Lugar> const l = movil_prueba::Linea(41.5, 2.0, 90.0, 20.0, kTramos * kPorTramo + 1);
-  auto ruta = std::make_unique<TRuta>(nullptr);
-  for (int k = 0; k <= kTramos; ++k) {
-    auto* b = new TBaliza(ruta.get());
-    b->posicion = Coord(l[k * kPorTramo]);
-    Set_Manoeuvre_Code(*b, k == kTramos ? 402 : 201);
-    ruta->Insert_Waypoint(b, -1, false);
-  }
-  for (int k = 0; k < kTramos; ++k) ruta->Set_Segment(Tramo(l, k), k, false);
+  std::unique_ptr<TRuta> ruta = movil_prueba::Ruta_Recta(l, kTramos, kPorTramo);
 
   VisorPrueba visor;
   TDatos_QuorvGPS_Pocket documento(&visor.elemento);
