@@ -170,6 +170,20 @@ void TQuorvGPSEngineInterface::Set_Agreement_For_Testing(int mascara, char const
 
 void TQuorvGPSEngineInterface::Log_Line(char const* texto) { registro->Write(texto, true); }
 
+void TQuorvGPSEngineInterface::Log_Exception(char const* operacion, char const* motivo) noexcept {
+  try {
+    DString linea("UEx: ");
+    linea << operacion;
+    if (motivo != nullptr) {
+      linea << ": ";
+      linea << motivo;
+    }
+    if (registro != nullptr) Log_Line(linea.c_str());
+  } catch (...) {
+    // Nothing more can be told when the log itself fails; the refusal still reaches the caller.
+  }
+}
+
 void TQuorvGPSEngineInterface::Inicializa0() {
   DUString::default_codepage = config->Code_Page;
   registro->Start();

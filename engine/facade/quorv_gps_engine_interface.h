@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "engine/base/dstring.h"
 #include "engine/base/export.h"
@@ -133,6 +134,21 @@ class QUORV_API TQuorvGPSEngineInterface {
   HWND hWnd = nullptr;
 
  private:
+  // Runs one exported operation: an exception an owner let pass stops here, is logged with the
+  // operation's name and answered as the refusal; crossing into the application it would end it.
+  template <class R, class F>
+  R Protegida(char const* operacion, R rechazo, F&& cuerpo) noexcept {
+    try {
+      return cuerpo();
+    } catch (std::exception const& e) {
+      Log_Exception(operacion, e.what());
+    } catch (...) {
+      Log_Exception(operacion, nullptr);
+    }
+    return rechazo;
+  }
+  void Log_Exception(char const* operacion, char const* motivo) noexcept;
+
   bool Inicializa1(DString& error);
   int CalcMaskDefineC();
   char const* GetVersionAppDll();
