@@ -236,3 +236,38 @@ TEST_F(VistaFachada, ExceptionOfAnOwnerStopsAtTheOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Going to a place, simulating between two places and where the mobile is drawn.
+TEST_F(VistaFachada, PlacesToGoToSimulateAndTheMobilesPixel) {
+  TConfig& c = TConfig::Global();
+  int32_t const modo = c.OffRoadOnRoadMode;
+  c.OffRoadOnRoadMode = 0;
+  Movil_En(datos_->flota, En_Grados(1.50, 42.50))->activo = true;
+  TGeoCode destino;
+  destino.nombre = "Meta";
+  destino.posicion = En_Grados(1.52, 42.52);
+  motor_->Moving_Map_Goto_Geocode(destino);
+  EXPECT_TRUE(motor_->Navegacion_Activada());
+
+  // No road network under the places: no route, false, and the failure is shown.
+  grabacion_.Toma();
+  TGeoCode inicio;
+  inicio.posicion = En_Grados(1.50, 42.50);
+  EXPECT_FALSE(motor_->Simulate(inicio, destino));
+  Lineas const lineas = grabacion_.Toma();
+  ASSERT_FALSE(lineas.empty());
+  EXPECT_EQ(lineas.back().rfind("MessageBox ", 0), 0u) << lineas.back();
+  c.OffRoadOnRoadMode = modo;
+
+  TPointIG pixel(120, 200);
+  TPointIG coche(120, 260);
+  motor_->SetPixelPosMobile(pixel, coche);
+  EXPECT_EQ(visor_->movil_pixel_x, 120);
+  EXPECT_EQ(visor_->movil_pixel_y, 200);
+  EXPECT_EQ(visor_->movil_pixel_y2, 260);
+  EXPECT_EQ(motor_->Get3DMode(), visor_->Get3DMode());
+}
+
+}  // namespace
