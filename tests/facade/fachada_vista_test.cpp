@@ -112,6 +112,15 @@ TEST_F(VistaFachada, OperationsReachTheirOwnersWithTheFixedArguments) {
          return std::to_string(gl) + std::to_string(m.RequieresOpenGL());
        },
        {}, "10"},
+      {"repaint at once without a live source", [](M m, V, D) { return std::to_string(m.IsOkToRepaint()); }, {},
+       "1"},
+      {"the display kept alive",
+       [](M m, V v, D) {
+         v.actu_pantalla_hecho = false;
+         m.Actu_Pantalla();
+         return std::to_string(v.actu_pantalla_hecho);
+       },
+       {}, "1"},
       {"centring paused and resumed",
        [](M m, V v, D) {
          m.PauseMovingMapCentering(true);
