@@ -14,6 +14,9 @@
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/wintypes.h"
 
+class TBaliza;
+class TDibIG;
+class TListaGeoCodes;
 class TRegistraGPS;
 class TUnidades;
 class TVectorComandas;
@@ -110,6 +113,91 @@ class QUORV_API TQuorvGPSEngineInterface {
 
   // Reads the five command lists again from their files, the key list last.
   void ReloadMenus();
+
+  // ---- Answers of the application's pages (quorv_gps_engine_interface_respuestas.cpp) ----
+  // Each goes unchanged to the viewer, which acts on its pending request.
+  void EndMessageBox(int32_t boton);
+  void EndProperties(TElementoGPS* elemento, int32_t resultado);
+  void EndLists(TElementoGPS* lista, int32_t resultado, TElementoGPS* elegido);
+  void EndInputText(int32_t resultado, char const* texto);
+  void EndAskRadio(int32_t resultado, int32_t elegido);
+  void EndAskGeoCode(int32_t resultado, TGeoCode& lugar);
+  // A non-zero result is an accepted page.
+  void EndFileOpen(int32_t resultado, char const* fichero, int32_t indice_filtro);
+
+  // ---- Places, addresses and favourites (quorv_gps_engine_interface_lugares.cpp) ----
+  // The kinds of place GetGeocode fills: the current position, home, the navigation destination.
+  enum TGeoCodeKind : int32_t { kGeoCodePosicion = 0, kGeoCodeCasa = 5, kGeoCodeDestino = 6 };
+  // 1: the itinerary; any other: the favourites.
+  enum ETypeFavorites : int32_t { kFavoritos = 0, kItinerario = 1 };
+  int32_t Geocode_a_Coords(TGeoCode& consulta, VectorP<TGeoCode>& resultados, int32_t flags, int32_t maximo,
+                           DString& siguientes);
+  bool Coords_a_Geocode(TPuntoCoord const& posicion, float radio, TGeoCode& lugar, int32_t flags, uint16_t opciones,
+                        float escala, float rumbo);
+  bool HayMapasGeocodes() const;
+  void ClearGeocodeCache();
+  int32_t GetAdvGeocodingCaps();
+  // UTF-16 keyboard layouts.
+  char16_t const* GetCountryKeyboard();
+  char16_t const* GetCountryMapKeyboard();
+  bool GetCountryList(Vector<DString>& nombres, int32_t& actual);
+  int32_t GetIdioma_IsRightToLeft();
+  bool SetDefaultCountry(DString& pais);
+  // Points of interest near a place, of a layer (or, without one, the categories).
+  bool GetProximityPOIS(int32_t flags, TElementoGPS* capa, int32_t tipo_fuente, TGeoCode& centro, char const* nombre,
+                        VectorP<TElementoGPS>& encontrados, Vector<TGeoCode>& lugares);
+  // The same with a category given by its layer number: searched with a layer of that number made
+  // for the search alone.
+  bool GetProximityPOIS(int32_t flags, int32_t numero, int32_t tipo_fuente, TGeoCode& centro, char const* nombre,
+                        VectorP<TElementoGPS>& encontrados, Vector<TGeoCode>& lugares);
+  // The place takes the kind first; false for a kind without a place, and for the current position
+  // when it is not plausible.
+  bool GetGeocode(TGeoCode& lugar, TGeoCodeKind kind);
+  TGeoCode* GetHomeGeocode();
+  void SetHomePosition(TGeoCode const& lugar, bool avisa);
+  bool ReCalcula_Coord_Geocode(TGeoCode& lugar);
+  TListaGeoCodes* GetListaBalizasHistorics();
+  TListaGeoCodes* GetMyDestinations(ETypeFavorites tipo);
+  bool SaveMyDestinations(ETypeFavorites tipo, DString& error);
+  // The user waypoint file, made when none is loaded.
+  TElementoGPS& GetWaypointsUser();
+
+  // ---- Map view, moving map and navigation (quorv_gps_engine_interface_vista.cpp) ----
+  void Actu_Pantalla();
+  bool IsOkToRepaint();
+  void ZoomWheel(int32_t pasos, TPointIG& punto);
+  void CursorFlechas_KeyUp(int32_t tecla);
+  // A tap at the map cursor while it is shown.
+  void CursorFlechas_Click();
+  // The ground position of the last stylus-down point; false when it cannot be converted.
+  bool GetLastCoordClick(TPuntoCoord& posicion);
+  double GetEscalaMPix();
+  void SetPixelPosMobile(TPointIG& pixel, TPointIG& alternativo);
+  void PauseMovingMapCentering(bool pausa);
+  int32_t Get3DMode();
+  bool IsReal3DPosible() const;
+  void Set3DMode(int32_t modo);
+  bool RequieresOpenGL();
+  void Moving_Map_Goto_Geocode(TGeoCode const& lugar);
+  void Moving_Map_Goto_Waypoint(TBaliza& baliza);
+  // True when a route came out.
+  bool Simulate(TGeoCode& inicio, TGeoCode& destino);
+  bool GetLastSimulateGeocodes(TGeoCode& inicio, TGeoCode& destino);
+  void RecalculaRutaRouting();
+  bool Carga_Mapa_Vectorial_Routing(int32_t tipo, char const* fichero);
+  bool HayMapasRutablesOnRoad();
+  bool Navegacion_Activada();
+  bool ControlFlota_EsActivo();
+  // The current shown position in degrees.
+  void GetCoords(float& longitud, float& latitud);
+  void GetStringCoords(DString& sistema, DString& etiqueta_1, DString& etiqueta_2, DString& valor_1,
+                       DString& valor_2);
+  bool GetStaticNavigation();
+  // Static navigation follows the profile's setting alone: nothing changes, false.
+  bool SetStaticNavigation(bool activa);
+  // With a position source set the viewer's link starts again; whether one is set.
+  bool ReconnectGPS();
+  TDibIG* GetDibLaneInfoChar(char caracter);
 
   // Tests: the mask and version text the library answers to the agreement check (0 and null: its own).
   static void Set_Agreement_For_Testing(int mascara, char const* version);
