@@ -26,7 +26,8 @@ void TQuorvGPSEngineInterface::ReloadMenus() {
 
 void TQuorvGPSEngineInterface::GetContextMenuMapa(TVectorComandas& menu, EFlagsContextMenuElemGPS flags,
                                                   TElementoGPS* elemento) {
-  Protegida("GetContextMenuMapa", false, [&] { return visor != nullptr && visor->Get_Popup_Menu(menu, flags, elemento); });
+  Protegida("GetContextMenuMapa", false,
+            [&] { return visor != nullptr && visor->Get_Popup_Menu(menu, flags, elemento); });
 }
 
 void TQuorvGPSEngineInterface::GetContextMenuPolivData(TVectorComandas& menu, TEnumCampo campo) {

@@ -132,7 +132,8 @@ TEST_F(AlgoritmosFachada, EdgeCases) {
          DString texto;
          double metros = -1.0;
          bool const ok = m.DatosEscala(a, b, texto, metros);
-         return std::to_string(ok) + " " + std::to_string(metros == 0.0) + " " + std::to_string(b.x);
+         return std::to_string(ok) + " " + std::to_string(metros == 0.0) + " " +
+                std::to_string(b.x);
        },
        "0 1 200"},
       {"scale bar over two identical points",
@@ -365,8 +366,8 @@ TEST_F(AlgoritmosFachada, CardRemovedDropsWhatWentWithIt) {
   for (TManagerFilesMain* l : listas) EXPECT_EQ(l->explorado, 0);
   Lineas const vistas = grabacion_.Toma();
   ASSERT_EQ(vistas.size(), 1u);
-  EXPECT_EQ(vistas[0].rfind("MessageBox \"" + std::string(TIdiomaDefGPS::Texto('H', 234).c_str()) + "\"", 0), 0u)
-      << vistas[0];
+  std::string const caja = std::string("MessageBox \"") + TIdiomaDefGPS::Texto('H', 234).c_str() + "\"";
+  EXPECT_EQ(vistas[0].rfind(caja, 0), 0u) << vistas[0];
 }
 
 // A card arrived: after a second the data folders are checked (a missing one is offered) and the map
@@ -381,8 +382,8 @@ TEST_F(AlgoritmosFachada, CardArrivedChecksTheFoldersAfterASecond) {
   EXPECT_GE(transcurrido, TQuorvGPSEngineInterface::kEsperaTarjetaMs);
   Lineas const vistas = grabacion_.Toma();
   ASSERT_EQ(vistas.size(), 3u);
-  EXPECT_EQ(vistas[0].rfind("MessageBox \"" + std::string(TIdiomaDefGPS::Texto('H', 235).c_str()) + "\"", 0), 0u)
-      << vistas[0];
+  std::string const caja = std::string("MessageBox \"") + TIdiomaDefGPS::Texto('H', 235).c_str() + "\"";
+  EXPECT_EQ(vistas[0].rfind(caja, 0), 0u) << vistas[0];
   EXPECT_EQ(vistas[2], "Load_Map_Index null 1");
 }
 

@@ -29,7 +29,7 @@ class ElementoConMenu : public TElementoGPS {
  public:
   ElementoConMenu(Grabacion& g, TElementoGPS* padre = nullptr) : TElementoGPS(TipoObj_Generico, padre), g_(g) {}
   bool SetMenuPopup(TVectorComandas& menu, EFlagsContextMenuElemGPS flags, int32_t punto) override {
-    g_.Anota("SetMenuPopup " + std::to_string(flags) + " " + std::to_string(punto));
+    g_.Anota(std::string("SetMenuPopup ") + std::to_string(flags) + " " + std::to_string(punto));
     menu.Anyade_Comanda(777, false, nullptr, "propio", nullptr, -1);
     return true;
   }
@@ -150,15 +150,16 @@ TEST_F(DatosFachada, OperationsReachTheirOwners) {
          bool const hay = m.ElementoGPS_Siguientes_Info(&b, info, anterior, siguiente);
          DString nada("x");
          bool const sin_elemento = m.ElementoGPS_Siguientes_Info(nullptr, nada, anterior, siguiente);
-         return std::to_string(hay) + " " + info.c_str() + " " + std::to_string(anterior) + std::to_string(siguiente) +
-                " " + std::to_string(sin_elemento) + nada.c_str();
+         return std::to_string(hay) + " " + info.c_str() + " " + std::to_string(anterior) +
+                std::to_string(siguiente) + " " + std::to_string(sin_elemento) + nada.c_str();
        },
        {}, "1 2/2 11 0x"},
       {"an image file's bitmap from the cache, the same each time",
        [](M m, V, D, G) {
          TStringNomFitx const f = quorv_test::Nombre(quorv_test::TempDir() + "/symbols/internal/tunnel.png");
          TDibIG* dib = m.CacheBMP_Carga_DIB_nomfitx(f);
-         std::string r = dib == nullptr ? "null" : std::to_string(dib->Width()) + "x" + std::to_string(dib->AHeight());
+         std::string r =
+             dib == nullptr ? "null" : std::to_string(dib->Width()) + "x" + std::to_string(dib->AHeight());
          return r + (m.CacheBMP_Carga_DIB_nomfitx(f) == dib ? " same" : " other");
        },
        {}, "10x16 same"},

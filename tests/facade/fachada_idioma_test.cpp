@@ -36,7 +36,9 @@ TEST_F(IdiomaFachada, OperationsAnswerFromTheLanguageTablesAndCodePages) {
       {"the configured language's code", [](M m) { return std::string(m.NomCurtIdioma2()); }, "en"},
       {"the code page phase 0 took", [](M m) { return std::to_string(m.GetIdioma_Codepage()); }, "65001"},
       {"Hebrew and Arabic write right to left",
-       [](M m) { return std::to_string(m.IsCodePage_RigtToLeft(1255)) + std::to_string(m.IsCodePage_RigtToLeft(1256)); },
+       [](M m) {
+         return std::to_string(m.IsCodePage_RigtToLeft(1255)) + std::to_string(m.IsCodePage_RigtToLeft(1256));
+       },
        "11"},
       {"UTF-8 and Latin-1 do not",
        [](M m) {

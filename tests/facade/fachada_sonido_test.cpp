@@ -33,7 +33,7 @@ int Get_Brillo() {
   g_hal.push_back("HAL_GetBrightness");
   return g_brillo;
 }
-void Set_Brillo(int v) { g_hal.push_back("HAL_SetBrightness " + std::to_string(v)); }
+void Set_Brillo(int v) { g_hal.push_back(std::string("HAL_SetBrightness ") + std::to_string(v)); }
 int Dormir() {
   g_hal.push_back("HAL_SetSysSleep");
   return g_dormido;
@@ -43,7 +43,8 @@ void Sin_USB() { g_hal.push_back("HAL_DisableUSBFunction"); }
 // Every queued sound, as "file kind repeat".
 Lineas g_sonidos;
 void Sonido(TWavConTipo const& wav, bool repetir) {
-  g_sonidos.push_back(std::string(wav.File.c_str()) + " " + std::to_string(wav.Kind) + " " + std::to_string(repetir));
+  g_sonidos.push_back(std::string(wav.File.c_str()) + " " + std::to_string(wav.Kind) + " " +
+                      std::to_string(repetir));
 }
 
 // A started engine whose hardware entries record their calls; the engine's own come back before it
@@ -122,7 +123,8 @@ TEST_F(SonidoFachada, OperationsReachTheSoundThreadTheSettingsAndTheHardware) {
       {"the master volume stored and answered",
        [](M m) {
          m.SetSoundVolume(35);
-         return std::to_string(m.GetSoundVolume()) + " " + std::to_string(TThreadPitidos::Volume_For_Kind(kWavGeneral));
+         int32_t const general = TThreadPitidos::Volume_For_Kind(kWavGeneral);
+         return std::to_string(m.GetSoundVolume()) + " " + std::to_string(general);
        },
        {}, {}, "35 35"},
       {"the hardware's brightness when it tells one",
@@ -211,7 +213,7 @@ TEST_F(SonidoFachada, BrightnessClampAndTheScreenKeptOff) {
     SCOPED_TRACE(b.pedido);
     g_hal.clear();
     motor_->SetBrightness(b.pedido);
-    EXPECT_EQ(g_hal, Lineas{"HAL_SetBrightness " + std::to_string(b.pasado)});
+    EXPECT_EQ(g_hal, Lineas{std::string("HAL_SetBrightness ") + std::to_string(b.pasado)});
     EXPECT_EQ(static_cast<int32_t>(motor_->config->Brightness), b.pasado);
   }
   motor_->config->Brightness = 30;
