@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
@@ -370,16 +372,34 @@ TEST_F(AlgoritmosFachada, CardRemovedDropsWhatWentWithIt) {
   EXPECT_EQ(vistas[0].rfind(caja, 0), 0u) << vistas[0];
 }
 
-// A card arrived: after a second the data folders are checked (a missing one is offered) and the map
-// index is built again.
+// A card arrived: a second later the data folders are checked (the missing one is offered, and made
+// on yes) and the map index is built again.
 TEST_F(AlgoritmosFachada, CardArrivedChecksTheFoldersAfterASecond) {
   DString const pois = motor_->config->POIs.c_str();
-  motor_->config->POIs = quorv_test::Nombre(quorv_test::TempDir() + "/tarjeta_sin_pois").c_str();
+  std::string const carpeta = quorv_test::TempDir() + "/tarjeta_sin_pois";
+  fs::remove_all(carpeta);
+  motor_->config->POIs = quorv_test::Nombre(carpeta).c_str();
+  datos_->respuesta_caja = 6;
+  // When the folder appears, seen from a second thread while the check runs on this one.
+  std::atomic<bool> fin{false};
+  std::atomic<uint32_t> creada{0};
   uint32_t const inicio = plat::TickCount();
+  std::thread vigia([&] {
+    while (!fin.load()) {
+      if (fs::exists(carpeta)) {
+        creada.store(plat::TickCount());
+        return;
+      }
+      std::this_thread::yield();
+    }
+  });
   motor_->SD_Changed(false);
-  uint32_t const transcurrido = plat::TickElapsed(inicio, plat::TickCount());
+  fin.store(true);
+  vigia.join();
   motor_->config->POIs = pois.c_str();
-  EXPECT_GE(transcurrido, TQuorvGPSEngineInterface::kEsperaTarjetaMs);
+  ASSERT_TRUE(fs::exists(carpeta));
+  ASSERT_NE(creada.load(), 0u);
+  EXPECT_GE(plat::TickElapsed(inicio, creada.load()), TQuorvGPSEngineInterface::kEsperaTarjetaMs);
   Lineas const vistas = grabacion_.Toma();
   ASSERT_EQ(vistas.size(), 3u);
   std::string const caja = std::string("MessageBox \"") + TIdiomaDefGPS::Texto('H', 235).c_str() + "\"";
