@@ -194,9 +194,18 @@ TEST_F(DatosFachada, OperationsReachTheirOwners) {
        {}, "11"},
       {"the command lists read again, with their log line",
        [](M m, V, D, G) {
+         auto lineas = [] {
+           std::string const log = quorv_test::Engine_Log_Text();
+           size_t n = 0;
+           for (size_t p = log.find("TQuorvGPSEngineInterface::ReloadMenus"); p != std::string::npos;
+                p = log.find("TQuorvGPSEngineInterface::ReloadMenus", p + 1)) {
+             ++n;
+           }
+           return n;
+         };
+         size_t const antes = lineas();
          m.ReloadMenus();
-         return std::to_string(quorv_test::Engine_Log_Text().find("TQuorvGPSEngineInterface::ReloadMenus") !=
-                               std::string::npos);
+         return std::to_string(lineas() - antes);
        },
        {}, "1"},
   };

@@ -47,6 +47,22 @@ void Sonido(TWavConTipo const& wav, bool repetir) {
                       std::to_string(repetir));
 }
 
+size_t Cuenta(std::string const& texto, std::string const& que) {
+  size_t n = 0;
+  for (size_t p = texto.find(que); p != std::string::npos; p = texto.find(que, p + 1)) ++n;
+  return n;
+}
+
+// The sleep lines the call added to the engine log: "ok" and "false".
+std::string Lineas_Nuevas(std::function<void()> const& llamada) {
+  std::string const antes = quorv_test::Engine_Log_Text();
+  llamada();
+  std::string const despues = quorv_test::Engine_Log_Text();
+  size_t const ok = Cuenta(despues, "SetSysSleep ok") - Cuenta(antes, "SetSysSleep ok");
+  size_t const no = Cuenta(despues, "SetSysSleep false") - Cuenta(antes, "SetSysSleep false");
+  return std::to_string(ok) + " " + std::to_string(no);
+}
+
 // A started engine whose hardware entries record their calls; the engine's own come back before it
 // closes.
 class SonidoFachada : public quorv_test::FachadaConDobles {
@@ -169,16 +185,12 @@ TEST_F(SonidoFachada, OperationsReachTheSoundThreadTheSettingsAndTheHardware) {
       {"the system asleep",
        [](M m) {
          g_dormido = 1;
-         m.GoToSleep();
-         return std::to_string(quorv_test::Engine_Log_Text().find("SetSysSleep ok") != std::string::npos);
+         return Lineas_Nuevas([&] { m.GoToSleep(); });
        },
-       {"HAL_SetSysSleep"}, {}, "1"},
+       {"HAL_SetSysSleep"}, {}, "1 0"},
       {"the system refused to sleep",
-       [](M m) {
-         m.GoToSleep();
-         return std::to_string(quorv_test::Engine_Log_Text().find("SetSysSleep false") != std::string::npos);
-       },
-       {"HAL_SetSysSleep"}, {}, "1"},
+       [](M m) { return Lineas_Nuevas([&] { m.GoToSleep(); }); },
+       {"HAL_SetSysSleep"}, {}, "0 1"},
       {"power-off registrations do nothing",
        [](M m) {
          m.RegisterPowerOff(5);
