@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +330,15 @@ TEST_F(AlgoritmosFachada, TimerBeatPlaysSwitchesTheUSBOffAndLogsLowMemory) {
   beats(1);
   EXPECT_EQ(lineas(), antes + 4);
   EXPECT_EQ(g_usb, 2);
+
+  // An owner that throws on the way stops at the beat, which is logged and still counted.
+  auto roto = [](void*) -> int32_t { throw std::runtime_error("toolkit gone"); };
+  motor_->SetCallbackGetUIEngineMemoryUsed(roto, nullptr);
+  motor_->contador_beats = 2 * TQuorvGPSEngineInterface::kBeatsMemoria;
+  beats(1);
+  EXPECT_EQ(motor_->contador_beats, 2 * TQuorvGPSEngineInterface::kBeatsMemoria + 1);
+  EXPECT_NE(quorv_test::Engine_Log_Text().find("UEx: OnTimerBeat: toolkit gone"), std::string::npos);
+  motor_->SetCallbackGetUIEngineMemoryUsed(nullptr, nullptr);
 
   // The play step, which repaints, runs only while the viewer plays.
   visor_->Stop_CPU100_Mode_Later(0);
