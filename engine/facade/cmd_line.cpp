@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/library.h"
 #include "platform/message_box.h"
+#include "platform/window_class.h"
 
 namespace {
 
@@ -102,4 +103,16 @@ void Show_Help_Page() {
   }
   MessageBox8(nullptr, TIdiomaDefGPS::Texto('E', kLineaSinAyuda).c_str(),
               TIdiomaDefGPS::Texto('E', kLineaProducto).c_str(), 0);
+}
+
+bool Ejecuta_CmdLine(char16_t const* commandLine, char const* windowClass) {
+  if (!plat::FindWindowClass(windowClass)) return true;
+  std::u16string const line = commandLine != nullptr ? std::u16string(commandLine) : std::u16string();
+  if (line == u"/reloadkey") {
+    plat::PostToWindowClass(windowClass, plat::kReloadKeysMessage);
+  } else if (line == u"/reloadmenu") {
+    plat::PostToWindowClass(windowClass, plat::kReloadMenuMessage);
+  }
+  plat::RaiseWindowClass(windowClass);
+  return false;
 }

@@ -6,6 +6,11 @@
 // The engine's entries that run before any second instance is handed over: the library's instance
 // handle, the 8-bit forms of three system calls the shell-function binding uses, and the help page.
 
+// The hand-over to a running instance: true when no window of the class runs and the caller starts
+// normally; otherwise the command line is handed to that window (the exact lines "/reloadmenu" and
+// "/reloadkey" post its reload requests), it is raised and false answered: the caller ends.
+QUORV_API bool Ejecuta_CmdLine(char16_t const* commandLine, char const* windowClass);
+
 // Stores the engine library's own handle engine-wide (the load-time initialiser calls it); true.
 QUORV_API bool Set_Library_Instance(HINSTANCE instancia);
 // The handle stored, null before.
