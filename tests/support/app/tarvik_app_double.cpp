@@ -50,6 +50,7 @@ class RecordingMainPage : public TPageMain {
       life_.events.push_back("main load");
       // Released again by the facade's Close: a deletion that still finds it held came before it.
       TDisplayPower::Global().Hold_Backlight(true);
+      if (test_->onMainLoad) test_->onMainLoad();
       if (test_->quitOnMainLoad) engine->Quit();
     } else {
       life_.events.push_back("main command " + text);

@@ -65,6 +65,8 @@ class TestTarvikApp : public TTarvikAppWinCE {
   bool quitOnMainLoad = true;
   bool quitOnCommand = true;
   bool startupFails = false;
+  // Called when the main page has been loaded (shown), after its event is recorded.
+  std::function<void()> onMainLoad;
   // Answers of the message box, by call; 0 after the table.
   std::vector<int> messageBoxAnswers;
   std::vector<std::string> messageBoxes;
