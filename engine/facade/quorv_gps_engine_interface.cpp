@@ -297,31 +297,6 @@ void TQuorvGPSEngineInterface::Close(bool) {
   Unload_Hardware_Library(QuorvHAL_Global());
 }
 
-bool TQuorvGPSEngineInterface::PlaySoundW(char const* file, TEnumTipoWav kind) {
-  return TThreadPitidos::Global().Play_Wav(file, false, kind);
-}
-
-int32_t TQuorvGPSEngineInterface::GetSoundVolume() { return TThreadPitidos::Get_Volume(); }
-
-void TQuorvGPSEngineInterface::SetSoundVolume(int32_t volume) { TThreadPitidos::Set_Volume(volume); }
-
-bool TQuorvGPSEngineInterface::GetSoundMute() { return TThreadPitidos::Is_Muted(); }
-
-void TQuorvGPSEngineInterface::SetSoundMute(bool mute) { TThreadPitidos::Set_Muted(mute); }
-
-bool TQuorvGPSEngineInterface::WakeUpClick() { return TDisplayPower::Global().Wake_Up(); }
-
-void TQuorvGPSEngineInterface::ReloadMenus() {
-  RegistraComun("TQuorvGPSEngineInterface::ReloadMenus", true);
-  // The application's start-up order: the main tool bars, the main menus, then the keys bound from
-  // them.
-  constexpr int kOrden[kMenus] = {2, 3, 0, 1, 4};
-  for (int i : kOrden) {
-    DString error;
-    if (menus[i] != nullptr) menus[i]->Lee(error);
-  }
-}
-
 void TQuorvGPSEngineInterface::SetCallbackMessageBox(TFuncMessageBox funcion, void* usuario) {
   if (datos != nullptr) datos->Set_MessageBox_Callback(funcion, usuario);
 }
