@@ -4,7 +4,6 @@
 #include "app/shell/page_splash.h"
 #include "app/uiengine/pdaui_engine.h"
 #include "engine/base/monitor_proc.h"
-#include "engine/gps/error_pr.h"
 #include "engine/facade/config.h"
 #include "platform/file_system.h"
 
@@ -63,7 +62,7 @@ bool TTarvikApp::Init() {
     // No bindings is a usable start; the log tells why the keys do nothing.
     DString line("no key bindings from ");
     line << keys.c_str();
-    Registro_GPS().Write(line.c_str(), true);
+    engine.RegistraGPS2(line, true);
   }
 
   t.skinSettings.skinName = forcedSkinName.IsEmpty() ? DString(c.UISkin_Name.c_str()) : forcedSkinName;
@@ -144,7 +143,7 @@ int TTarvikApp::LoadSkin() {
     DString second;
     if (LoadNamedSkin(second)) return 1;
   }
-  Registro_GPS().Write(error.c_str(), true);
+  engine.RegistraGPS2(error, true);
   toolkit->ShowErrorMessage(error.c_str(), toolkit->skinSettings.applicationName.c_str());
   return 0;
 }
@@ -159,7 +158,7 @@ TPageSplash* TTarvikApp::CreateSplashPage() { return new TPageSplash(this); }
 
 bool TTarvikApp::Retorna_Val_Campo_Global(TEnumCampo field, TValCampo& value, bool raw, bool withUnit) {
   if (fieldSource != nullptr) return fieldSource(fieldSourceContext, field, value, raw, withUnit);
-  return false;
+  return engine.Retorna_Val_Campo_Global(field, value, raw, withUnit);
 }
 
 bool TTarvikApp::CallbackProcesosLentos(void* context, TMonitorProc& monitor, char const* text, char const* detail,
@@ -173,7 +172,9 @@ void TTarvikApp::CallbackSkinChanged(void* app) {
   if (a->toolkit != nullptr && !a->toolkit->pages.empty()) a->toolkit->pages.back()->Reload();
 }
 
-void TTarvikApp::HookTranslateText(void*, DString&, int) {}
+void TTarvikApp::HookTranslateText(void* app, DString& text, int) {
+  static_cast<TTarvikApp*>(app)->engine.Sustituye_Id_Idioma(text);
+}
 
 void TTarvikApp::HookPlaySound(void* app, char const* path, int flags) {
   static_cast<TTarvikApp*>(app)->engine.PlaySoundW(path, flags);
@@ -204,7 +205,9 @@ int TTarvikApp::HookContextMenu(void* app, TPDAUIEngineElement* menu, int, int) 
 int TTarvikApp::HookAppKey(void* app, int key, int phase, uint32_t heldMs, bool repeat, bool& longPressTaken) {
   return static_cast<TTarvikApp*>(app)->OnAppKey(key, phase, heldMs, repeat, longPressTaken);
 }
-void TTarvikApp::HookSetBrightness(void*, int, int) {}
-int TTarvikApp::HookGetBrightness(void*, int, int) { return 0; }
+void TTarvikApp::HookSetBrightness(void* app, int brightness, int) {
+  static_cast<TTarvikApp*>(app)->engine.SetBrightness(brightness);
+}
+int TTarvikApp::HookGetBrightness(void* app, int, int) { return static_cast<TTarvikApp*>(app)->engine.GetBrightness(); }
 TPDAUIEngineElement* TTarvikApp::HookCreateUserControl(void*, char const*) { return nullptr; }
 int TTarvikApp::HookTextCommand(void*, char const*, char const*, uint32_t) { return 0; }
