@@ -79,6 +79,11 @@ TEST_F(TarvikStart, RunsTheSplashThenTheMainPageAndShutsDownInOrder) {
   EXPECT_EQ(life_.events, expected);
   EXPECT_EQ(life_.toolkitsAlive, 0);
   EXPECT_EQ(Engine_Interface(), nullptr) << "the facade goes with the application object";
+  // Every hook installed with the application as its user data; the sound ones reach the engine.
+  EXPECT_EQ(life_.hooks, 17);
+  EXPECT_TRUE(life_.userDataIsApp);
+  EXPECT_EQ(life_.volume, 37);
+  EXPECT_TRUE(life_.muted);
   // No key file in the program folder: no bindings, no error, one line in the engine log.
   EXPECT_NE(quorv_test::Engine_Log_Text().find("no key bindings from"), std::string::npos);
 }

@@ -48,6 +48,25 @@ class RecordingMainPage : public TPageMain {
     std::string const text = c->command.c_str();
     if (text == "load") {
       life_.events.push_back("main load");
+      TPDAUIEngine& t = *engine;
+      void const* const hooks[] = {
+          reinterpret_cast<void const*>(t.TranslateTextHook), reinterpret_cast<void const*>(t.PlaySoundHook),
+          reinterpret_cast<void const*>(t.SetSoundVolumeHook), reinterpret_cast<void const*>(t.GetSoundVolumeHook),
+          reinterpret_cast<void const*>(t.GetSoundMuteHook), reinterpret_cast<void const*>(t.SetSoundMuteHook),
+          reinterpret_cast<void const*>(t.SkinChangedHook), reinterpret_cast<void const*>(t.WakeUpHook),
+          reinterpret_cast<void const*>(t.QuitHook), reinterpret_cast<void const*>(t.TextInputHook),
+          reinterpret_cast<void const*>(t.ComboChoiceHook), reinterpret_cast<void const*>(t.ContextMenuHook),
+          reinterpret_cast<void const*>(t.AppKeyHook), reinterpret_cast<void const*>(t.SetBrightnessHook),
+          reinterpret_cast<void const*>(t.GetBrightnessHook), reinterpret_cast<void const*>(t.CreateUserControlHook),
+          reinterpret_cast<void const*>(t.TextCommandHook)};
+      life_.hooks = 0;
+      for (void const* h : hooks) life_.hooks += h != nullptr ? 1 : 0;
+      life_.userDataIsApp = t.userData == static_cast<TTarvikApp*>(test_);
+      t.SetSoundVolume(37, 0);
+      life_.volume = t.GetSoundVolume(0, 0);
+      t.SetSoundMute(1, 0);
+      life_.muted = t.GetSoundMute(0, 0);
+      t.SetSoundMute(0, 0);
       // Released again by the facade's Close: a deletion that still finds it held came before it.
       TDisplayPower::Global().Hold_Backlight(true);
       if (test_->onMainLoad) test_->onMainLoad();

@@ -39,6 +39,12 @@ struct TarvikLife {
   bool compileSkins = false, inchVersion = false;
   std::string skinName;
   int toolkitsAlive = 0;
+  // When the main page was loaded: how many of the toolkit's 17 hooks were installed, whether their user
+  // data was the application object, and the toolkit's sound volume and mute as its hooks answered.
+  int hooks = 0;
+  bool userDataIsApp = false;
+  int volume = -1;
+  bool muted = false;
 
   // Whether an event is there, and the index of the first that begins with the text (-1 when none).
   int Index(std::string const& prefix) const;
