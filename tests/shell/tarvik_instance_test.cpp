@@ -16,6 +16,7 @@
 #include <deque>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -225,6 +226,51 @@ TEST_F(TarvikInstance, AKilledInstanceDoesNotStopTheNextStart) {
   std::vector<std::string> const lines = Finish(next);
   EXPECT_TRUE(Has(lines, "main load"));
   EXPECT_TRUE(Has(lines, "status 0"));
+}
+
+// The program as `make run` starts it, from the build's program folder: its window shows the default
+// skin's splash page, then its main page; a request to end (SIGTERM, as the desktop's close) shuts it
+// down in order with status 0.
+TEST_F(TarvikInstance, TheProgramStartsOnItsFolderAndShowsTheMainPage) {
+  herramientas_ = {"import", "convert"};
+  for (char const* tool : herramientas_) ASSERT_TRUE(quorv_test::HavePeer(tool));
+  std::string const bin = QUORV_BIN_DIR;
+  // Settings of its own: none the other tests stored.
+  std::string const config = quorv_test::NewTempSubdir("program_config");
+  pid_t const pid = fork();
+  if (pid == 0) {
+    unsetenv("QUORV_PROGRAM_DIR");
+    setenv("QUORV_CONFIG_DIR", config.c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    if (chdir(bin.c_str()) != 0) _exit(126);
+    execl("./TarvikApp", "TarvikApp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  children_.push_back({pid, ""});
+  // The pages' own backgrounds, as the 16-bit drawing gives them back.
+  std::string const splash = "srgb(32,36,41)";
+  std::string const main = "srgb(41,72,57)";
+  std::string const shot = quorv_test::TempDir() + "/screen.png";
+  std::string const pixel = quorv_test::TempDir() + "/pixel.txt";
+  std::vector<std::string> seen;
+  auto const end = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < end && (seen.empty() || seen.back() != main)) {
+    quorv_test::RunCommand(Tool("import -window root " + shot + " 2>/dev/null"));
+    quorv_test::RunCommand("convert " + shot + " -format '%[pixel:p{10,10}]' info: > " + pixel + " 2>/dev/null");
+    std::string const p = quorv_test::ReadFileBytes(pixel);
+    if (seen.empty() || seen.back() != p) seen.push_back(p);
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), main);
+  // The splash lasts about a tenth of a second; a screenshot catches it when the machine is not slower.
+  RecordProperty("splash_seen", std::find(seen.begin(), seen.end(), splash) != seen.end() ? "yes" : "no");
+  EXPECT_EQ(WindowsTitledTarvik(), 1);
+  kill(pid, SIGTERM);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  children_.back().pid = -1;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
