@@ -222,6 +222,35 @@ TEST_F(TarvikStart, ExitStatusTellsFailureFromSuccess) {
   EXPECT_TRUE(life_.events.empty());
 }
 
+// The key file: missing or not a key text, the program starts without bindings and says so in the
+// engine log once; a good one is taken without a word.
+TEST_F(TarvikStart, KeyFileMissingOrBadIsNoError) {
+  std::string const keys = quorv_test::TempDir() + "/ZqKeysPPC2.qxml";
+  struct Case {
+    char const* text;
+    bool logged;
+  };
+  Case const cases[] = {
+      {nullptr, true},
+      {"\xff\xfe\x00garbage", true},
+      {"<keys><keyDefinition key=\"13\" command=\"QuorvEngCommand:1\"/></keys>", false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.text != nullptr ? c.text : "missing");
+    life_ = TarvikLife();
+    fs::remove(keys);
+    if (c.text != nullptr) quorv_test::WriteFileBytes(keys, c.text);
+    std::string const before = quorv_test::Engine_Log_Text();
+    EXPECT_EQ(Start(u""), 0);
+    std::string const after = quorv_test::Engine_Log_Text();
+    std::string const added = after.size() >= before.size() ? after.substr(before.size()) : after;
+    EXPECT_EQ(added.find("no key bindings from") != std::string::npos, c.logged);
+    EXPECT_TRUE(life_.errorBoxes.empty());
+    EXPECT_NE(life_.Index("main load"), -1);
+  }
+  fs::remove(keys);
+}
+
 // The pages read engine fields through the application; a test scripts them from a table.
 TEST(TarvikFields, ScriptedFromATable) {
   TarvikLife life;
