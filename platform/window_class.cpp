@@ -64,6 +64,14 @@ int Conecta(std::string const& ruta) {
     close(s);
     return -1;
   }
+  // A listener of another user (a socket placed under the class's name) is no window of ours: nothing
+  // is sent to it.
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+    close(s);
+    return -1;
+  }
   return s;
 }
 

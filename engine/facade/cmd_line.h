@@ -4,7 +4,24 @@
 #include "platform/wintypes.h"
 
 // The engine's entries that run before any second instance is handed over: the library's instance
-// handle, the 8-bit forms of three system calls the shell-function binding uses, and the help page.
+// handle, the 8-bit forms of three system calls the shell-function binding uses, and the help page;
+// and the hand-over of a second start's command line to the instance that runs.
+
+// The name of the hand-over library in the program folder and its two entries: the first without
+// arguments, the second with the command line in the engine code page; each answers nonzero when done
+// (the second: the running engine took the file).
+inline constexpr char kHandOverLibrary[] = "QuorvPORT.so";
+inline constexpr char kHandOverInit[] = "QuorvGPSPort_Init";
+inline constexpr char kHandOverOpenFile[] = "QuorvGPSPort_OpenFile";
+using TFuncHandOverInit = int (*)();
+using TFuncHandOverOpenFile = int (*)(char const* command_line);
+
+// True when no window is published under the class: the caller starts normally. Otherwise the line
+// goes to that window ("/reloadkey" and "/reloadmenu" as its reload messages, "/compileskins" as
+// nothing, an empty line as nothing, anything else as a file name through the hand-over library, a
+// relative name first made absolute against this process's working folder), the window is raised and
+// false answered: the caller ends. A file that could not be handed over is logged and named in a box.
+QUORV_API bool Ejecuta_CmdLine(char16_t const* commandLine, char const* windowClass);
 
 // Stores the engine library's own handle engine-wide (the load-time initialiser calls it); true.
 QUORV_API bool Set_Library_Instance(HINSTANCE instancia);

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/dstring.h"
+#include "engine/base/vectores.h"
+#include "engine/elements/campos.h"
+#include "engine/elements/elemento_gps.h"
+#include "engine/elements/tipo_objeto_gps.h"
+#include "engine/facade/quorv_gps_engine_interface.h"
+#include "platform/wintypes.h"
+
+class TMonitorProc;
+class TOpenFileNameQuorv;
+class TPDAUIEngine;
+class TPDAUIEngineCommand;
+class TPDAUIEngineElement;
+class TPageMain;
+class TPageSplash;
+class TStringNomFitx;
+
+// The root of the application: it holds the engine facade, creates and owns the toolkit engine, the
+// main page and the splash page, wires the toolkit's hooks and the engine's callbacks to its own
+// operations, runs the page loop and shuts everything down in one fixed order. Every page keeps a
+// pointer to it and reaches the engine and the toolkit through it. UI thread only.
+class TTarvikApp {
+ public:
+  TTarvikApp();
+  // Closes the facade, deletes the splash page, the main page and the toolkit, then the facade goes
+  // with the object; whatever a failed Init left is deleted the same way.
+  virtual ~TTarvikApp();
+  TTarvikApp(TTarvikApp const&) = delete;
+  TTarvikApp& operator=(TTarvikApp const&) = delete;
+
+  // ---- The operations, in their slot order ----
+
+  // The common start: hooks, folders, key bindings, skin, main page, window messages, and the splash
+  // page run modally. False when the skin could not be loaded (no page is created then).
+  virtual bool Init();
+  // The engine start-up the splash page drives; 0 until it is built.
+  virtual int InitEngine();
+  // Deletes the splash page, asks the updater and the command-line hook, then runs the main page until
+  // the toolkit quits. 0.
+  virtual int Run();
+  // True when the updater was launched and the program is to end; 0 until it is built.
+  virtual int RunUpdater(DString* commandLine);
+  // Takes ownership of the copy, frees it, and answers false.
+  virtual bool ProcessCommandLine(DString* commandLine);
+  // Called when the main page's loop has ended.
+  virtual void AfterRun();
+  virtual int ShowSlowProcess(TMonitorProc& monitor, char const* text, char const* detail, bool& cancel, int mode,
+                              bool longText);
+  virtual int ShowMessageBox(char const* text, char const* title, uint32_t flags, int timeout);
+  virtual int ShowProperties(TElementoGPS* element, int flags, TPDAUIEngineCommand const* reply);
+  virtual int ShowLists(TElementoGPS* element, int flags, TTipoObjetoGPS const* types,
+                        EFlagsContextMenuElemGPS contextFlags, char const* title);
+  virtual int ShowFileOpen(TOpenFileNameQuorv& request);
+  virtual int ShowInputTextWithReply(char const* title, char const* text, char const* initial, int mode,
+                                     TPDAUIEngineCommand const* reply);
+  virtual int ShowInputTextForElement(char const* title, char const* text, TPDAUIEngineElement* textBox,
+                                      int numbersOnly);
+  virtual int ShowInputText(char const* title, char const* text, char const* initial, int mode);
+  virtual int ShowAskRadio(char const* title, char const* text, Vector<DString>& options, int chosen);
+  virtual int ShowComboChoice(char const* title, TPDAUIEngineElement* comboBox);
+  virtual int ShowContextMenu(TPDAUIEngineElement* menu);
+  virtual int ShowPhoto(TStringNomFitx& file, char const* text, int mode);
+  virtual int BuildToolbarButtons(TPDAUIEngineElement* target, int vector, int flags);
+  virtual int BuildMenuItems(TPDAUIEngineElement* target, int vector);
+  virtual int ShowAskGeoCode(char const* text, int flags, char const* second);
+  virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply);
+  virtual int MessageAndShutdown(char const* text);
+  // Loads the skin the skin settings name in the theme of the night and road settings; on failure the
+  // error is logged and shown and 0 answered.
+  virtual int LoadSkin();
+  virtual int ApplyScreenMode();
+  // The toolkit's quit hook.
+  virtual void OnQuit() = 0;
+  virtual int GetSplashBitmapPath(DString& path);
+  virtual int OnAppKey(int key, int phase, uint32_t heldMs, bool repeat, bool& longPressTaken);
+  virtual int RotateDirectionCommand(int command);
+
+  // Where a subclass gives pages of its own (the tests record the pages' life through them).
+  virtual TPageMain* CreateMainPage();
+  virtual TPageSplash* CreateSplashPage();
+
+  // The value of a numbered engine field, which every user control and page reads through here. A
+  // field source, when set, answers in place of the engine (the tests script values with it).
+  bool Retorna_Val_Campo_Global(TEnumCampo field, TValCampo& value, bool raw, bool withUnit);
+  using TFieldSource = bool (*)(void* context, TEnumCampo field, TValCampo& value, bool raw, bool withUnit);
+  TFieldSource fieldSource = nullptr;
+  void* fieldSourceContext = nullptr;
+
+  // The engine's slow-process callback, with this object as its context.
+  static bool CallbackProcesosLentos(void* context, TMonitorProc& monitor, char const* text, char const* detail,
+                                     bool& cancel, EModoProcesosLentos mode, bool longText);
+  static void CallbackSkinChanged(void* app);
+
+  // The toolkit's hooks; the user data is this object.
+  static void HookTranslateText(void* app, DString& text, int flag);
+  static void HookPlaySound(void* app, char const* path, int flags);
+  static void HookSetSoundVolume(void* app, int volume, int unused);
+  static int HookGetSoundVolume(void* app, int a, int b);
+  static void HookSetSoundMute(void* app, int mute, int unused);
+  static bool HookGetSoundMute(void* app, int a, int b);
+  static bool HookWakeUp(void* app, void* window, int fromPress);
+  static void HookQuit(void* app);
+  static int HookTextInput(void* app, TPDAUIEngineElement* textBox, int flag);
+  static int HookComboChoice(void* app, TPDAUIEngineElement* comboBox, int flag);
+  static int HookContextMenu(void* app, TPDAUIEngineElement* menu, int x, int y);
+  static int HookAppKey(void* app, int key, int phase, uint32_t heldMs, bool repeat, bool& longPressTaken);
+  static void HookSetBrightness(void* app, int a, int b);
+  static int HookGetBrightness(void* app, int a, int b);
+  static TPDAUIEngineElement* HookCreateUserControl(void* app, char const* tag);
+  static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
+
+  // The window class the program's window is published under, which a second start looks for.
+  static constexpr char kWindowClass[] = "ZEVEVOZIVUVEROVA";
+  static constexpr char kDefaultSkin[] = "palvetro.qskin";
+  static constexpr int kApiMessage = 17698;
+  static constexpr int kReloadMenuMessage = 6050;
+
+  // ---- Fields, in order ----
+  // As the program entry received it; not owned.
+  char16_t const* commandLine = nullptr;
+  TQuorvGPSEngineInterface engine;
+  TPDAUIEngine* toolkit = nullptr;
+  TPageMain* mainPage = nullptr;
+  TPageSplash* splashPage = nullptr;
+  DString versionText;
+  // Empty: the "UISkin_Name" setting chooses the skin.
+  DString forcedSkinName;
+  // Handed to the facade's Close on destruction; cleared once the updater was launched.
+  uint8_t shutdownFlag = 1;
+  uint8_t keyHookBusy = 0;
+  uint8_t fastDayNightPolling = 0;
+  uint8_t onExternalPower = 0;
+  uint8_t lowBatteryReported = 0;
+  int32_t lastBatteryPageTime = 0;
+  HINSTANCE instanceHandle = nullptr;
+  HWND mainWindow = nullptr;
+  // Set when the engine's start-up ended the run: the program then ends with a failure status.
+  uint8_t startupFailed = 0;
+
+ private:
+  // One load of the skin the settings name; the error text on failure.
+  bool LoadNamedSkin(DString& error);
+};
