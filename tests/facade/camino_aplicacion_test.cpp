@@ -129,12 +129,19 @@ std::string Gpx(std::vector<Punto> const& puntos, double inicio) {
 
 class CaminoAplicacion : public quorv_test::MotorConVentana {
  protected:
+  void SetUp() override {
+    quorv_test::MotorConVentana::SetUp();
+    puerto_antes_ = TConfig::Global().Puertos.Get_Port(0);
+    centrado_antes_ = TConfig::Global().CenterMode_MovingMap;
+  }
   void TearDown() override {
     if (latido_ != 0) SDL_RemoveTimer(latido_);
     if (timer_iniciado_) SDL_QuitSubSystem(SDL_INIT_TIMER);
     TConfig& c = TConfig::Global();
     // The fixes wrote the last position, from which a later engine's start picks its colours.
     c.WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
+    c.Puertos.Set_Port(0, puerto_antes_);
+    c.CenterMode_MovingMap = centrado_antes_;
     quorv_test::MotorConVentana::TearDown();
   }
 
@@ -166,6 +173,8 @@ class CaminoAplicacion : public quorv_test::MotorConVentana {
     return true;
   }
 
+  TConfigPuerto puerto_antes_;
+  int32_t centrado_antes_ = 0;
   SDL_TimerID latido_ = 0;
   bool timer_iniciado_ = false;
   int latidos_ = 0;
