@@ -82,7 +82,7 @@ void TQuorvGPSEngineInterface::OnTimerBeat() {
 
 bool TQuorvGPSEngineInterface::DatosEscala(TPointIG& a, TPointIG& b, DString& texto, double& metros) {
   metros = 0.0;
-  return Protegida("DatosEscala", false, [&] {
+  bool const medida = Protegida("DatosEscala", false, [&] {
     if (visor == nullptr) return false;
     TPuntoCoord suelo_a;
     TPuntoCoord suelo_b;
@@ -99,6 +99,8 @@ bool TQuorvGPSEngineInterface::DatosEscala(TPointIG& a, TPointIG& b, DString& te
     metros = en_metros;
     return true;
   });
+  if (!medida) metros = 0.0;
+  return medida;
 }
 
 bool TQuorvGPSEngineInterface::Modifica_Campo_Global3(TElementoGPS* elemento, TEnumCampo campo, TValCampo& valor,

@@ -11,7 +11,8 @@
 
 void TQuorvGPSEngineInterface::ReloadMenus() {
   Protegida("ReloadMenus", false, [&] {
-    registro->Write("TQuorvGPSEngineInterface::ReloadMenus\n", true);
+    // The common log is the engine log once the engine runs.
+    RegistraComun("TQuorvGPSEngineInterface::ReloadMenus\n", true);
     // The application's start-up order: the main tool bars, the main menus, then the keys bound from
     // them. A list that cannot be read keeps what it held.
     constexpr int kOrden[kMenus] = {2, 3, 0, 1, 4};
@@ -25,7 +26,8 @@ void TQuorvGPSEngineInterface::ReloadMenus() {
 
 void TQuorvGPSEngineInterface::GetContextMenuMapa(TVectorComandas& menu, EFlagsContextMenuElemGPS flags,
                                                   TElementoGPS* elemento) {
-  Protegida("GetContextMenuMapa", false, [&] { return visor != nullptr && visor->Get_Popup_Menu(menu, flags, elemento); });
+  Protegida("GetContextMenuMapa", false,
+            [&] { return visor != nullptr && visor->Get_Popup_Menu(menu, flags, elemento); });
 }
 
 void TQuorvGPSEngineInterface::GetContextMenuPolivData(TVectorComandas& menu, TEnumCampo campo) {

@@ -242,8 +242,9 @@ std::vector<Peticion> Peticiones_Del_Codigo(std::vector<std::string>& sin_petici
       if (!entrada.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       std::string ruta = entrada.path().string();
       std::string nombre = entrada.path().filename().string();
-      // The definition itself names lines only to build them.
-      if (nombre.rfind("idioma_", 0) == 0) continue;
+      // The definition itself names lines only to build them; the facade's language operations hand
+      // the application's own line numbers on and ask for none of their own.
+      if (nombre.rfind("idioma_", 0) == 0 || nombre == "quorv_gps_engine_interface_idioma.cpp") continue;
       std::string texto = quorv_test::ReadFileBytes(ruta);
       size_t antes = peticiones.size();
       for (std::sregex_iterator it(texto.begin(), texto.end(), por_letra), fin; it != fin; ++it) {

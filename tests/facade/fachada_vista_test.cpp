@@ -12,9 +12,14 @@
 #include "engine/elements/baliza.h"
 #include "engine/facade/config.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
+#include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/catalogue/indice_mapas.h"
+#include "engine/maps/mapa.h"
 #include "engine/navigation/sign_post_paint.h"
 #include "tests/facade/fachada_dobles.h"
+#include "tests/support/mapa_ficheros.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -112,6 +117,15 @@ TEST_F(VistaFachada, OperationsReachTheirOwnersWithTheFixedArguments) {
          return std::to_string(gl) + std::to_string(m.RequieresOpenGL());
        },
        {}, "10"},
+      {"repaint at once without a live source", [](M m, V, D) { return std::to_string(m.IsOkToRepaint()); }, {},
+       "1"},
+      {"the display kept alive",
+       [](M m, V v, D) {
+         v.actu_pantalla_hecho = false;
+         m.Actu_Pantalla();
+         return std::to_string(v.actu_pantalla_hecho);
+       },
+       {}, "1"},
       {"centring paused and resumed",
        [](M m, V v, D) {
          m.PauseMovingMapCentering(true);
@@ -233,6 +247,114 @@ TEST_F(VistaFachada, ExceptionOfAnOwnerStopsAtTheOperation) {
   visor_->lanza_comando = true;
   EXPECT_NO_THROW(motor_->Set3DMode(1));
   EXPECT_NE(quorv_test::Engine_Log_Text().find("UEx: Set3DMode: command failed"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Going to a place, simulating between two places and where the mobile is drawn.
+TEST_F(VistaFachada, PlacesToGoToSimulateAndTheMobilesPixel) {
+  TConfig& c = TConfig::Global();
+  int32_t const modo = c.OffRoadOnRoadMode;
+  c.OffRoadOnRoadMode = 0;
+  Movil_En(datos_->flota, En_Grados(1.50, 42.50))->activo = true;
+  TGeoCode destino;
+  destino.nombre = "Meta";
+  destino.posicion = En_Grados(1.52, 42.52);
+  motor_->Moving_Map_Goto_Geocode(destino);
+  EXPECT_TRUE(motor_->Navegacion_Activada());
+
+  // No road network under the places: no route, false, and the failure is shown.
+  grabacion_.Toma();
+  TGeoCode inicio;
+  inicio.posicion = En_Grados(1.50, 42.50);
+  EXPECT_FALSE(motor_->Simulate(inicio, destino));
+  Lineas const lineas = grabacion_.Toma();
+  ASSERT_FALSE(lineas.empty());
+  EXPECT_EQ(lineas.back().rfind("MessageBox ", 0), 0u) << lineas.back();
+  c.OffRoadOnRoadMode = modo;
+
+  TPointIG pixel(120, 200);
+  TPointIG coche(120, 260);
+  motor_->SetPixelPosMobile(pixel, coche);
+  EXPECT_EQ(visor_->movil_pixel_x, 120);
+  EXPECT_EQ(visor_->movil_pixel_y, 200);
+  EXPECT_EQ(visor_->movil_pixel_y2, 260);
+  EXPECT_EQ(motor_->Get3DMode(), visor_->Get3DMode());
+}
+
+}  // namespace
+
+namespace {
+
+// A view over a grey map of 200 x 200 pixels, 10 m a pixel: the wheel and the cursor keys act on it.
+class VistaConMapa : public FachadaConDobles {
+ protected:
+  void SetUp() override {
+    FachadaConDobles::SetUp();
+    if (HasFatalFailure()) return;
+    std::string const dir = quorv_test::NewTempSubdir("fachada_vista");
+    ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/gris.bmp", mapa_test::Bmp(200, 200, [](int, int) { return 0x808080u; })));
+    std::string const m = dir + "/gris.map";
+    ASSERT_TRUE(quorv_test::WriteFileBytes(m, mapa_test::Ozi_Utm((dir + "/gris.bmp").c_str(), 200, 200, 400000.0,
+                                                                 4700000.0, 10.0)));
+    auto* mapa = new TMapa(&datos_->maps);
+    DString error;
+    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(m), error, nullptr, false, nullptr)) << error.c_str();
+    mapa->flags |= TElementoGPS::kFlagVisible;
+    ASSERT_TRUE(datos_->maps.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
+    IDC_DiroduRUD& idc = visor_->idc;
+    idc.SetProjection(mapa->Projection);
+    idc.map_rect_set = true;
+    idc.map_rectangle = TRectIG{0, 0, 200, 200};
+    idc.view_width = 200;
+    idc.view_height = 200;
+    idc.default_mode = TZoomScrolls::kModoArrastre;
+    idc.UpdateMatrices();
+    TPuntoCoord centro;
+    ASSERT_TRUE(idc.PixelToCoord(TPointIG{100, 100}, centro));
+    idc.CenterOn(centro, 0.0f);
+    idc.UpdateMatrices();
+    grabacion_.Toma();
+  }
+};
+
+// The wheel's factor the application does not pass is the viewer's own step of 0.8.
+TEST_F(VistaConMapa, WheelStepsAreTheViewersOwn) {
+  struct Caso {
+    int32_t pasos;
+    double razon;
+  };
+  for (Caso c : {Caso{-1, 0.8}, Caso{1, 1.0 / 0.8}, Caso{2, 1.0 / 0.64}}) {
+    float const antes = visor_->idc.zoom_scale;
+    TPointIG punto(100, 100);
+    motor_->ZoomWheel(c.pasos, punto);
+    visor_->idc.UpdateMatrices();
+    // About a point the zoom box is whole pixels: within 1 %.
+    EXPECT_NEAR(visor_->idc.zoom_scale / antes, c.razon, 0.01 * c.razon) << c.pasos;
+  }
+}
+
+// A key let go moves the shown cursor a pixel its way; with the cursor hidden nothing moves.
+TEST_F(VistaConMapa, CursorKeysMoveTheShownCursor) {
+  TMapCursor& cursor = *visor_->cursor_mapa;
+  cursor.pixel_x = 100;
+  cursor.pixel_y = 100;
+  cursor.activo = false;
+  motor_->CursorFlechas_KeyUp(39);
+  EXPECT_EQ(cursor.pixel_x, 100);
+  cursor.activo = true;
+  struct Caso {
+    int32_t tecla;
+    int32_t x;
+    int32_t y;
+  };
+  for (Caso c : {Caso{39, 101, 100}, Caso{40, 101, 101}, Caso{37, 100, 101}, Caso{38, 100, 100}, Caso{13, 100, 100}}) {
+    motor_->CursorFlechas_KeyUp(c.tecla);
+    EXPECT_EQ(cursor.pixel_x, c.x) << c.tecla;
+    EXPECT_EQ(cursor.pixel_y, c.y) << c.tecla;
+  }
 }
 
 }  // namespace
