@@ -1,0 +1,2 @@
+// The peer runner of the position tests, for the UTM lines of the workspace files.
+#include "tests/geo/peer.cpp"
