@@ -96,6 +96,13 @@ TDatos_QuorvGPS::TDatos_QuorvGPS(TElementoGPS* padre)
 }
 
 TDatos_QuorvGPS::~TDatos_QuorvGPS() {
+  // The engine-wide holder must not keep answering through the application this document was given:
+  // a later document, or a loader that outlives this one, would call into an object already gone.
+  TCallbackMessageBox& cajas = TCallbackMessageBox::Global();
+  if (funcion_message_box != nullptr && cajas.funcion == funcion_message_box &&
+      cajas.usuario == usuario_message_box) {
+    cajas.Set(nullptr, nullptr);
+  }
   maps.Catalogue = nullptr;
   delete indice;
   indice = nullptr;

@@ -186,6 +186,9 @@ void TQuorvGPSEngineInterface::Log_Exception(char const* operacion, char const* 
 
 void TQuorvGPSEngineInterface::Inicializa0() {
   DUString::default_codepage = config->Code_Page;
+  // Names under the program folder are stored with its macro, so that profiles and lists still name
+  // their files after the program moved.
+  TStringNomFitx::Set_Path_Main_App(TStringNomFitx::Ret_Path_Exe().c_str());
   registro->Start();
   if (!config->Defaults_Applied) {
     // The INI store was prepared when the settings object was made; the registry store needs nothing.

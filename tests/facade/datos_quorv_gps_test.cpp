@@ -529,6 +529,41 @@ TEST(DatosQuorvGPS, FindOrLoadRouteReadsOnceAndAddsNothingOnFailure) {
   doc.Set_MessageBox_Callback(nullptr, nullptr);
 }
 
+// A document that ends takes its application's message box with it; one another document installed
+// since stays.
+TEST(DatosQuorvGPS, AnEndedDocumentLeavesNoMessageBoxBehind) {
+  TCallbackMessageBox& global = TCallbackMessageBox::Global();
+  CajasRegistradas primera;
+  CajasRegistradas segunda;
+  {
+    TDatos_QuorvGPS doc;
+    doc.Set_MessageBox_Callback(&CajasRegistradas::Caja, &primera);
+    EXPECT_EQ(global.usuario, &primera);
+  }
+  EXPECT_EQ(global.funcion, nullptr);
+  EXPECT_EQ(global.usuario, nullptr);
+  EXPECT_EQ(Show_Message_Box(global, "nobody asked", "", 0), 1);
+  EXPECT_TRUE(primera.textos.empty());
+  {
+    TDatos_QuorvGPS vieja;
+    vieja.Set_MessageBox_Callback(&CajasRegistradas::Caja, &primera);
+    TDatos_QuorvGPS nueva;
+    nueva.Set_MessageBox_Callback(&CajasRegistradas::Caja, &segunda);
+  }
+  EXPECT_EQ(global.funcion, nullptr);
+  {
+    auto nueva = std::make_unique<TDatos_QuorvGPS>();
+    {
+      TDatos_QuorvGPS vieja;
+      vieja.Set_MessageBox_Callback(&CajasRegistradas::Caja, &primera);
+      nueva->Set_MessageBox_Callback(&CajasRegistradas::Caja, &segunda);
+    }
+    EXPECT_EQ(global.usuario, &segunda);
+    nueva.reset();
+  }
+  EXPECT_EQ(global.funcion, nullptr);
+}
+
 TEST(DatosQuorvGPS, RecordingTrackReadOrMadeWithTheLineWidths) {
   quorv_test::Carga_Datums_Del_Programa();
   Ajustes ajustes;

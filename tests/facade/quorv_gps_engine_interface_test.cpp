@@ -51,6 +51,12 @@ TEST_F(EngineStartUp, PhasesRunInOrderAndEndClean) {
     EXPECT_STREQ(motor.config->Play_Icons_Folder.c_str(), (programa + "\\symbols\\IconsPlay").c_str());
     EXPECT_STREQ(motor.config->Folder_3D.c_str(), (programa + "\\symbols\\3D").c_str());
     EXPECT_EQ(DUString::default_codepage, 65001);
+    // Names under the program folder are stored with its macro and read back whole.
+    TStringNomFitx nombre((programa + "\\maps\\a.vmap").c_str());
+    nombre.CodificaNomFitx();
+    EXPECT_STREQ(nombre.c_str(), "$(QuorvGPSApp)\\maps\\a.vmap");
+    nombre.DescodificaNomFitx();
+    EXPECT_STREQ(nombre.c_str(), (programa + "\\maps\\a.vmap").c_str());
     motor.Close(true);
     EXPECT_EQ(QuorvHAL_Global().hModule, nullptr);
   }
