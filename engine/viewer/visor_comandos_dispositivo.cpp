@@ -17,7 +17,13 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/cmd_line.h"
 #include "engine/facade/display_power.h"
+#include "engine/facade/daily_event_log.h"
 #include "engine/facade/hal_binding.h"
+#include "engine/facade/comandas_quorv_gps.h"
+#include "engine/facade/manager_tile_list.h"
+#include "engine/maps/mapa.h"
+#include "engine/tracks/punt_vol.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/tracks/ruta.h"
 #include "engine/vectormaps/lista_geo_codes.h"
 #include "engine/base/monitor_proc.h"
@@ -48,6 +54,10 @@ constexpr float kRotacionEleccion = 0.01f;
 constexpr float kAltitudDesconocida = -9999.0f;
 // ShowWindow's minimise.
 constexpr int kMinimizar = 6;
+// The Lists request of a map's tile sources: list flags 128, context flags 2.
+constexpr int32_t kModoListaTiles = 128;
+constexpr int32_t kContextoListaTiles = 2;
+constexpr int32_t kTipoComandaSwitch = 1;
 
 DString const& Titulo_Programa() { return TIdiomaDefGPS::Texto('E', 1); }
 
@@ -70,6 +80,149 @@ bool TVisor_QuorvGPSPocket::Execute_Command(int32_t id, TElementoGPS* elemento_c
     Registro_GPS().Log(fallo.c_str(), false);
     throw;
   }
+}
+
+bool TVisor_QuorvGPSPocket::Execute_Element_Command(int32_t id, TElementoGPS* elemento, TElementoGPS* segundo,
+                                                    char const* parametro, int32_t milisegundos) {
+  actividad_usuario = true;
+  ultimo_comando.Set_Ahora();
+  bool const hecho = Run_Device_Element_Command(id, elemento) ||
+                     TVisor_QuorvGPS_Comun::Execute_Element_Command(id, elemento, segundo, parametro, milisegundos);
+  int32_t tipo = 0;
+  int32_t marcado = 0;
+  bool visible = true;
+  bool habilitado = true;
+  Get_Command_State(id, tipo, marcado, visible, habilitado, parametro);
+  if (tipo == kTipoComandaSwitch) TDailyEventLog::Global()->Command(marcado != 0 ? 1 : 0, id);
+  return hecho;
+}
+
+bool TVisor_QuorvGPSPocket::Run_Device_Element_Command(int32_t id, TElementoGPS* elemento) {
+  switch (id) {
+    case 354:
+    case 757:
+    case 851:
+    case 870:
+      return true;
+    case 390: {
+      TMapa* mapa = Loaded_Map(elemento);
+      TManagerTileList* lista = mapa != nullptr ? mapa->Get_Tile_List() : nullptr;
+      if (lista != nullptr && callback_listas != nullptr) {
+        DString titulo;
+        NomComanda(390, titulo);
+        callback_listas(callback_listas_user, lista, kModoListaTiles, nullptr,
+                        static_cast<EFlagsContextMenuElemGPS>(kContextoListaTiles), titulo.c_str());
+      }
+      return true;
+    }
+    case 408:
+    case 856:
+      Ask_Geocode_For_Element(elemento);
+      return true;
+    case 456:
+      Add_Waypoint_To_Selected(elemento);
+      return true;
+    case 650:
+      if (datos_pocket != nullptr && elemento != nullptr && datos_pocket->Find_DEM(elemento) != nullptr) {
+        Delete_Element(elemento);
+      }
+      return true;
+    case 653:
+      Show_Properties(elemento != nullptr ? elemento : (datos_pocket != nullptr ? datos_pocket->seleccionado : nullptr),
+                      0);
+      return true;
+    case 760:
+      Show_Track_Sections(elemento);
+      return true;
+    case 762:
+      if (datos_pocket != nullptr) Edit_Track(datos_pocket->Find_Track(elemento));
+      return true;
+    case 853:
+      if (datos_pocket != nullptr && elemento != nullptr) {
+        TTrackRutaBase* linea = datos_pocket->Find_Route(elemento);
+        if (linea == nullptr) linea = datos_pocket->Find_Track(elemento);
+        if (linea != nullptr) {
+          linea->Recalculate_Stats();
+          Follow_Route_From(linea, 0, true);
+        }
+      }
+      return true;
+    case 2214:
+      New_Track_At_Stylus(elemento);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TVisor_QuorvGPSPocket::Ask_Geocode_For_Element(TElementoGPS* elemento) {
+  if (datos_pocket == nullptr) return;
+  TElementoGPS* lista = elemento;
+  if (lista != nullptr && lista->Tipo_Obj() == TipoObj_Baliza) {
+    lista = lista->GetPadre();
+    // A waypoint held by nothing has no list to add to.
+    if (lista == nullptr) return;
+  }
+  TElementoGPS* destino = datos_pocket->Find_Waypoint_File(lista);
+  if (destino == nullptr) destino = datos_pocket->Find_Route(lista);
+  if (destino == nullptr) destino = &datos_pocket->Get_User_Waypoints();
+  if (callback_ask_geocode == nullptr) return;
+  sujeto_pendiente = destino;
+  tipo_pendiente = kPeticionGeocodeBaliza;
+  callback_ask_geocode(callback_ask_geocode_user, TIdiomaDefGPS::Texto('J', 42).c_str(), 4, nullptr);
+}
+
+void TVisor_QuorvGPSPocket::Add_Waypoint_To_Selected(TElementoGPS* elemento) {
+  if (datos_pocket == nullptr || datos_pocket->seleccionado == nullptr) return;
+  TElementoGPS* baliza = elemento;
+  if (baliza == nullptr || baliza->Tipo_Obj() != TipoObj_Baliza) baliza = seleccionado;
+  if (baliza == nullptr || baliza->Tipo_Obj() != TipoObj_Baliza) return;
+  TElementoGPS* destino = datos_pocket->seleccionado;
+  if (destino == baliza) return;
+  TPuntoCoord posicion = static_cast<TBaliza*>(baliza)->posicion;
+  TTemps64_UTC indice(static_cast<double>(indice_punto_seleccionado));
+  DString mensaje;
+  bool repintar = false;
+  {
+    TThreadBlockElem bloqueo(destino, BlockElem_Escritura);
+    repintar = destino->Click_Edit(posicion, indice, baliza, mensaje, 0);
+  }
+  if (repintar) {
+    indice_punto_seleccionado = static_cast<int32_t>(indice.segundos);
+    Request_Repaint();
+  }
+  if (!mensaje.IsEmpty()) datos_pocket->MessageBox(mensaje.c_str(), Titulo_Programa().c_str(), 0, 0);
+}
+
+void TVisor_QuorvGPSPocket::Edit_Track(TVolGPS* track) {
+  if (track == nullptr || datos_pocket == nullptr) return;
+  datos_pocket->seleccionado = track;
+  seleccionado = track;
+  estado = kEstadoEditando;
+  indice_punto_seleccionado = track->Num_Points() - 1;
+  Request_Repaint();
+}
+
+void TVisor_QuorvGPSPocket::New_Track_At_Stylus(TElementoGPS* elemento) {
+  if (datos_pocket == nullptr) return;
+  TPuntoCoord posicion;
+  if (!Screen_To_Ground(punto_lapiz, posicion)) return;
+  auto* punto = new TPuntVol();
+  punto->posicion = posicion;
+  // A waypoint of a loaded file keeps the position it was picked at, without the relief under it.
+  bool const baliza_de_fichero = elemento != nullptr && elemento->Tipo_Obj() == TipoObj_Baliza &&
+                                 datos_pocket->Find_Held_Waypoint(static_cast<TBaliza*>(elemento)) != nullptr;
+  if (!baliza_de_fichero) {
+    float const altitud = datos_pocket->Get_Altitude(posicion, kAltitudDesconocida);
+    if (altitud >= 0.0f) punto->posicion.altitud = altitud;
+  }
+  auto* track = new TVolGPS(&datos_pocket->tracks);
+  track->New_Editing_Name();
+  track->Add_Point(punto, -1, true);
+  track->flags |= TElementoGPS::kFlagVacio;
+  datos_pocket->tracks.Add_Child(track, -1);
+  Refresh_View(false, track);
+  Edit_Track(track);
 }
 
 bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro) {

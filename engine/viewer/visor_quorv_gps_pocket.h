@@ -229,6 +229,22 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Fill_Speed_Gauge();
 
   // ---- Device commands and window states (visor_comandos_dispositivo.cpp) ----
+  // The device's element executor: counts the command as the user's activity, runs the device's own
+  // element commands and passes the others on; a switch's new state goes to the daily log.
+  bool Execute_Element_Command(int32_t id, TElementoGPS* elemento, TElementoGPS* segundo, char const* parametro,
+                               int32_t milisegundos) override;
+  // The device's own element command of the id; false for an id the common element executor takes.
+  bool Run_Device_Element_Command(int32_t id, TElementoGPS* elemento);
+  // A geocode search whose answer adds a waypoint to the element's list (the waypoint's file, the
+  // route, else the user file); pending 41. Nothing for a waypoint that no loaded list holds.
+  void Ask_Geocode_For_Element(TElementoGPS* elemento);
+  // The waypoint (the element, else the one under focus) handed to the selected element's edit tap
+  // at the selected point: a selected route takes it in there.
+  void Add_Waypoint_To_Selected(TElementoGPS* elemento);
+  // The track becomes the selection and is edited from its last point (state 23).
+  void Edit_Track(TVolGPS* track);
+  // A new track of one point at the stylus point, named for editing and edited.
+  void New_Track_At_Stylus(TElementoGPS* elemento);
   // The device's own command of the id; false for an id the common executor takes.
   bool Run_Device_Command(int32_t id, char const* parametro);
   // The window state: the chosen coordinate is forgotten; 20 and 21 (choosing a position) put the view
