@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
@@ -22,6 +23,8 @@
 #include "engine/tracks/ruta.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "engine/facade/daily_event_log.h"
+#include "tests/facade/diario_prueba.h"
 #include "tests/maps/mapa_fixture.h"
 
 namespace {
@@ -389,6 +392,176 @@ TEST_F(FilasElementos, SendingGoesToTheDeviceWithTheLiveLinkDown) {
   documento->gps.lanza = true;
   EXPECT_ANY_THROW(comun(855, ruta));
   EXPECT_EQ(visor.reinicios, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The device's viewer with a ground position for any screen point.
+class VisorDispositivoFilas : public VisorFilas {
+ public:
+  bool Screen_To_Ground(TPointIG const&, TPuntoCoord& g) override {
+    if (!hay_suelo) return false;
+    g = suelo;
+    return true;
+  }
+  bool hay_suelo = true;
+  TPuntoCoord suelo;
+};
+
+class FilasDispositivo : public FilasElementos {};
+
+TEST_F(FilasDispositivo, TheDeviceRowsRunBeforeTheCommonOnes) {
+  auto dispositivo = [this](int32_t id, TElementoGPS* e) {
+    return visor.Execute_Element_Command(id, e, nullptr, nullptr, 0);
+  };
+  TBaliza suelta(nullptr);
+  std::vector<Fila> const filas = {
+      // Handled without doing anything: the common rows of the same ids would open a page.
+      {354, [this] { return track; }, [this] { EXPECT_TRUE(visor.paginas.empty()); }},
+      {757, [this] { return track; }, [this] { EXPECT_TRUE(visor.paginas.empty()); }},
+      {851, [this] { return ruta; }, [this] { EXPECT_TRUE(visor.paginas.empty()); }},
+      {870, [this] { return ruta; }, [this] { EXPECT_TRUE(visor.paginas.empty()); }},
+      // The element's page with the mode flag off.
+      {653, [this] { return fichero; },
+       [this] {
+         ASSERT_EQ(visor.paginas.size(), 1u);
+         EXPECT_EQ(visor.paginas[0].id, 0);
+         EXPECT_EQ(visor.paginas[0].elemento, fichero);
+         visor.paginas.clear();
+       }},
+      // The segment page of the selected point; not for a route.
+      {760, [this] { Elige(track, 3); visor.tipo_pendiente = 13; return track; },
+       [this] {
+         ASSERT_EQ(visor.paginas.size(), 1u);
+         EXPECT_EQ(visor.paginas[0].id, 0);
+         auto* pagina = dynamic_cast<TManagerTramos*>(visor.paginas[0].elemento);
+         ASSERT_NE(pagina, nullptr);
+         EXPECT_EQ(pagina->Track(), track);
+         EXPECT_EQ(pagina->Punto(), 3);
+         EXPECT_EQ(visor.tipo_pendiente, 0);
+         visor.paginas.clear();
+       }},
+      {760, [this] { visor.tipo_pendiente = 13; return ruta; },
+       [this] {
+         EXPECT_TRUE(visor.paginas.empty());
+         EXPECT_EQ(visor.tipo_pendiente, 13);
+       }},
+      // Editing from the last point.
+      {762, [this] { visor.estado = 0; return track; },
+       [this] {
+         EXPECT_EQ(visor.estado, V::kEstadoEditando);
+         EXPECT_EQ(documento->seleccionado, track);
+         EXPECT_EQ(visor.indice_punto_seleccionado, 19);
+       }},
+      // Followed from point 0, not as the common row (from the first leg, on roads).
+      {853, [this] { return ruta; },
+       [this] {
+         TDatosMovilMovingMap* movil = Movil();
+         ASSERT_NE(movil, nullptr);
+         EXPECT_EQ(movil->ruta, ruta);
+         EXPECT_FLOAT_EQ(movil->posicion_ruta, -1.0f);
+         EXPECT_FALSE(movil->ruta_por_carretera);
+         documento->flota.Follow_Route(nullptr, false, 0);
+       }},
+      // Only a relief in use goes: a track stays loaded.
+      {650, [this] { return track; }, [this] { EXPECT_EQ(documento->Find_Track(track), track); }},
+      // The geocode whose answer adds a waypoint: to the waypoint's file, to the route, else to the
+      // user file; a waypoint no list holds asks nothing.
+      {408, [this] { geocodes.clear(); return &fichero->Waypoint(0); },
+       [this] {
+         ASSERT_EQ(geocodes.size(), 1u);
+         EXPECT_EQ(geocodes[0].modo, 4);
+         EXPECT_EQ(geocodes[0].titulo, TIdiomaDefGPS::Texto('J', 42).c_str());
+         EXPECT_EQ(visor.tipo_pendiente, TVisor_QuorvGPSPocket::kPeticionGeocodeBaliza);
+         EXPECT_EQ(visor.sujeto_pendiente, static_cast<void*>(static_cast<TElementoGPS*>(fichero)));
+       }},
+      {856, [this] { geocodes.clear(); return ruta; },
+       [this] {
+         ASSERT_EQ(geocodes.size(), 1u);
+         EXPECT_EQ(visor.sujeto_pendiente, static_cast<void*>(static_cast<TElementoGPS*>(ruta)));
+       }},
+      {408, [this] { geocodes.clear(); return track; },
+       [this] {
+         ASSERT_EQ(geocodes.size(), 1u);
+         EXPECT_EQ(visor.sujeto_pendiente,
+                   static_cast<void*>(static_cast<TElementoGPS*>(&documento->Get_User_Waypoints())));
+       }},
+      {408, [this, &suelta] { geocodes.clear(); visor.tipo_pendiente = 0; return &suelta; },
+       [this] {
+         EXPECT_TRUE(geocodes.empty());
+         EXPECT_EQ(visor.tipo_pendiente, 0);
+       }},
+      // The waypoint goes into the selected route after the selected point.
+      {456, [this] { documento->seleccionado = ruta; Elige(nullptr, 0); return &fichero->Waypoint(1); },
+       [this] {
+         ASSERT_EQ(ruta->Numero(), 4);
+         EXPECT_STREQ(ruta->Waypoint(1).nom.c_str(), "w1");
+         EXPECT_EQ(fichero->Numero(), 2);
+       }},
+      {456, [this] { documento->seleccionado = ruta; Elige(nullptr, 0); return track; },
+       [this] { EXPECT_EQ(ruta->Numero(), 4); }},
+  };
+  Corre(filas, dispositivo, visor);
+  EXPECT_TRUE(visor.actividad_usuario);
+}
+
+TEST_F(FilasDispositivo, ANewTrackAtTheStylusPointIsEditedFromItsOnlyPoint) {
+  VisorDispositivoFilas dispositivo;
+  dispositivo.Bind_Document(documento);
+  documento->visor = &dispositivo;
+  dispositivo.suelo.Set_Grados(TPuntoGrados(1.7, 42.7));
+  dispositivo.suelo.altitud = 321.0f;
+  int32_t const antes = documento->tracks.Count();
+  EXPECT_TRUE(dispositivo.Execute_Element_Command(2214, track, nullptr, nullptr, 0));
+  EXPECT_TRUE(dispositivo.ordenes.empty());
+  ASSERT_EQ(documento->tracks.Count(), antes + 1);
+  auto* nuevo = documento->Find_Track(documento->seleccionado);
+  ASSERT_NE(nuevo, nullptr);
+  EXPECT_NE(nuevo, track);
+  ASSERT_EQ(nuevo->Num_Points(), 1);
+  EXPECT_TRUE(nuevo->Point(0)->posicion.Same_Position(dispositivo.suelo));
+  std::string const nombre = nuevo->nom.nom_fitx_ext();
+  EXPECT_EQ(nombre.rfind("NewTrackEditing", 0), 0u) << nombre;
+  EXPECT_EQ(nombre.substr(nombre.size() - 4), ".trk");
+  EXPECT_NE(nuevo->flags & TElementoGPS::kFlagVacio, 0u);
+  EXPECT_EQ(dispositivo.estado, V::kEstadoEditando);
+  EXPECT_EQ(dispositivo.indice_punto_seleccionado, 0);
+
+  // Without a ground position nothing is made.
+  dispositivo.hay_suelo = false;
+  EXPECT_TRUE(dispositivo.Execute_Element_Command(2214, track, nullptr, nullptr, 0));
+  EXPECT_EQ(documento->tracks.Count(), antes + 1);
+  documento->visor = &visor;
+  visor.Bind_Document(documento);
+}
+
+// A switch's new state goes to the daily log after the element command ran; a plain command's does not.
+class FilasDiario : public diario_prueba::Entorno {};
+
+TEST_F(FilasDiario, ASwitchRecordsItsNewStateInTheDailyLog) {
+  diario_prueba::Entorno::Pon_Hora(diario_prueba::Utc(2024, 3, 1, 10, 0, 0));
+  VisorFilas visor;
+  auto* documento = new DocumentoFilas(&visor.elemento);
+  visor.Bind_Document(documento);
+  documento->visor = &visor;
+  auto* track = new TVolGPS(&documento->tracks);
+  ASSERT_TRUE(documento->Add_Element(track));
+  TDailyEventLog::Global()->Enable(true);
+  visor.marca_143 = true;
+  EXPECT_FALSE(visor.Execute_Element_Command(143, track, nullptr, nullptr, 0));
+  visor.marca_143 = false;
+  EXPECT_FALSE(visor.Execute_Element_Command(143, track, nullptr, nullptr, 0));
+  // 762 is a plain command.
+  EXPECT_TRUE(visor.Execute_Element_Command(762, track, nullptr, nullptr, 0));
+  TDailyEventLog::Global()->Enable(false);
+  delete documento;
+  std::vector<std::string> registros;
+  for (std::string const& l : diario_prueba::Lineas(Fichero(2024, 3, 1))) {
+    if (l.find(" F ") != std::string::npos) registros.push_back(l.substr(l.find(" F ") + 1));
+  }
+  EXPECT_EQ(registros, (std::vector<std::string>{"F 0143v1", "F 0143v0"}));
 }
 
 }  // namespace
