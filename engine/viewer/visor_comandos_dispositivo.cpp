@@ -58,6 +58,9 @@ constexpr int kMinimizar = 6;
 constexpr int32_t kModoListaTiles = 128;
 constexpr int32_t kContextoListaTiles = 2;
 constexpr int32_t kTipoComandaSwitch = 1;
+constexpr float kVueltaCompleta = 6.283185307179586f;
+// Radians per 100 ms of animation.
+constexpr float kPasoVuelta = 0.05f;
 
 DString const& Titulo_Programa() { return TIdiomaDefGPS::Texto('E', 1); }
 
@@ -354,6 +357,16 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
       // Without the library's entry nothing happens.
       QuorvHAL_SetBrightness(TConfig::Global().Brightness);
       return true;
+    case 167:
+      QuorvHAL_SetBatteryPack(TConfig::Global().BatteryPackType);
+      return true;
+    case 168:
+      QuorvHAL_SetBacklightTimeout(TConfig::Global().BacklightSaveBatsTimer);
+      return true;
+    case 190:
+    case 191:
+      Start_Full_Turn();
+      return true;
     case 177:
       if (datos_pocket != nullptr) Show_Collection_List(&datos_pocket->balizas);
       return true;
@@ -477,6 +490,9 @@ void TVisor_QuorvGPSPocket::SetEstado(int32_t nuevo) {
     nivel_zoom_guardado = dc != nullptr ? dc->mode : 0;
     if (dc != nullptr && dc->mode != 0) Set_3D_Mode("0");
     girando = false;
+    // A whole turn still going would turn the view away from the near-north it is given here.
+    if (vuelta_restante > 0.0f) velocidad_rotacion = 0.0f;
+    vuelta_restante = 0.0f;
     Set_Stylus_Mode(2);
     if (dc != nullptr) {
       dc->SetRotation(kRotacionEleccion);
@@ -485,6 +501,17 @@ void TVisor_QuorvGPSPocket::SetEstado(int32_t nuevo) {
     Request_Repaint();
     Update_Checks();
   }
+}
+
+void TVisor_QuorvGPS_Comun::Start_Full_Turn() {
+  if (dc == nullptr) return;
+  // The target is where the turn began, a whole turn on; the step counts the turn down.
+  rotacion_objetivo = Angle_Difference(dc->GetRotation() + kVueltaCompleta, 0.0f);
+  velocidad_rotacion = kPasoVuelta;
+  vuelta_restante = kVueltaCompleta;
+  girando = true;
+  dc->camera_animation = true;
+  Start_CPU100_Mode();
 }
 
 void TVisor_QuorvGPSPocket::Show_Work_Position(int32_t pagina, int32_t pendiente) {

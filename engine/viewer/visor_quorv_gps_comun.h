@@ -597,6 +597,14 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // track without two distinct times, or without length, is left as it is.
   bool Recompute_Track_Times(TVolGPS& track);
 
+  // ---- Whole camera turn (visor_comandos_dispositivo.cpp, stepped in visor_animacion.cpp) ----
+  // Starts one whole turn of the camera at the turning speed of the rotation animation.
+  void Start_Full_Turn();
+  // What is left of a whole camera turn, in radians (0: none). While it is above 0 the rotation step
+  // turns this far instead of taking the short way to the target, which a whole turn would reach at
+  // once.
+  float vuelta_restante = 0.0f;
+
   // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
   // Tilt limits of the tilt animation (radians from straight down).
   static constexpr float kTiltLimite = 0.95f;
