@@ -10,6 +10,7 @@
 #include "engine/base/unidades.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/facade/alarma_campo.h"
 #include "engine/facade/config.h"
 #include "engine/facade/config_manager.h"
 #include "engine/facade/control_flota.h"
@@ -57,6 +58,8 @@ constexpr int kMinimizar = 6;
 // The Lists request of a map's tile sources: list flags 128, context flags 2.
 constexpr int32_t kModoListaTiles = 128;
 constexpr int32_t kContextoListaTiles = 2;
+// The map set's list: context flags 34.
+constexpr int32_t kContextoListaMapas = 34;
 constexpr int32_t kTipoComandaSwitch = 1;
 constexpr float kVueltaCompleta = 6.283185307179586f;
 // Radians per 100 ms of animation.
@@ -314,14 +317,27 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
     case 340:
       Show_Properties(datos_pocket != nullptr ? &datos_pocket->maps : nullptr, 0);
       return true;
+    case 342:
+      Set_Map_Filter_Position();
+      if (datos_pocket != nullptr && callback_listas != nullptr) {
+        DString titulo;
+        NomComanda(342, titulo);
+        callback_listas(callback_listas_user, &datos_pocket->maps, kModoListaTiles, nullptr,
+                        static_cast<EFlagsContextMenuElemGPS>(kContextoListaMapas), titulo.c_str());
+      }
+      return true;
     case 343:
     case 344:
     case 345: {
       TConfig& c = TConfig::Global();
       c.Show_All_Maps = id == 343 ? !static_cast<bool>(c.Show_All_Maps) : id == 344;
+      Set_Map_Filter_Position();
       Notify_Data_Modified(nullptr);
       return true;
     }
+    case 234:
+      Edit_Field_Alarm(parametro);
+      return true;
     case 450:
       New_Waypoint_At_Stylus();
       return true;
@@ -501,6 +517,28 @@ void TVisor_QuorvGPSPocket::SetEstado(int32_t nuevo) {
     Request_Repaint();
     Update_Checks();
   }
+}
+
+void TVisor_QuorvGPSPocket::Set_Map_Filter_Position() {
+  if (datos_pocket == nullptr) return;
+  TPuntoCoord centro;
+  if (static_cast<bool>(TConfig::Global().Show_All_Maps) || !View_Centre_Coordinate(centro)) centro = TPuntoCoord();
+  datos_pocket->posicion_filtro_mapas = centro;
+}
+
+void TVisor_QuorvGPSPocket::Edit_Field_Alarm(char const* parametro) {
+  if (datos_pocket == nullptr || parametro == nullptr || callback_properties == nullptr) return;
+  char* fin = nullptr;
+  long const campo = std::strtol(parametro, &fin, 10);
+  // Not a field number: nothing to edit.
+  if (fin == parametro || *fin != '\0' || campo < 0) return;
+  TAlarmaCampo* alarma = datos_pocket->flota.Get_Alarm(static_cast<TEnumCampo>(campo));
+  if (alarma == nullptr) return;
+  if (editor_alarmas == nullptr) editor_alarmas = std::make_unique<TAlarmsManager>();
+  auto* editor = static_cast<TAlarmsManager*>(editor_alarmas.get());
+  editor->Set_Alarm(alarma);
+  Show_Properties(editor, 1);
+  tipo_pendiente = kPeticionAlarmas;
 }
 
 void TVisor_QuorvGPS_Comun::Start_Full_Turn() {

@@ -268,6 +268,12 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Reset_Settings_Command();
   // The second GPS source stops when it runs (under the wait cursor), else starts.
   void Second_Source_Command();
+  // The document's map-list place: the view centre while "Show_All_Maps" is off and the view is
+  // ready, else unset.
+  void Set_Map_Filter_Position();
+  // The alarm of the field named by the parameter (a number) on its page (pending 47); nothing for a
+  // parameter that is not a number, or without the page.
+  void Edit_Field_Alarm(char const* parametro);
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
@@ -546,4 +552,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   int32_t nivel_zoom_guardado = -1;
   // The position the coordinates page and the go-to commands work on.
   TGeoCode geocode_trabajo;
+  // The alarm page, made on first use and kept (a TAlarmsManager).
+  std::unique_ptr<TElementoGPS> editor_alarmas;
 };

@@ -8,13 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/facade/alarma_campo.h"
+#include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/hal_binding.h"
+#include "engine/geo/proyeccion.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/file_system.h"
 #include "platform/library.h"
+#include "tests/geo/entorno_geo.h"
 
 namespace {
 
@@ -128,6 +133,159 @@ TEST_F(ComandosDispositivoFilas, TheBatteryPackAndBacklightTimeOutGoToTheLibrary
   c.BatteryPackType = pack;
   c.BacklightSaveBatsTimer = espera;
   g_ajustes = nullptr;
+}
+
+
+struct Pagina {
+  TElementoGPS* elemento;
+  int32_t modo;
+};
+std::vector<Pagina>* g_paginas = nullptr;
+int32_t Propiedades(void*, TElementoGPS* e, int32_t modo) {
+  if (g_paginas != nullptr) g_paginas->push_back({e, modo});
+  return 1;
+}
+struct Lista {
+  TElementoGPS* elemento;
+  int32_t modo;
+  int32_t contexto;
+  std::string titulo;
+};
+std::vector<Lista>* g_listas = nullptr;
+int32_t Listas(void*, TElementoGPS* e, int32_t modo, TTipoObjetoGPS const*, EFlagsContextMenuElemGPS flags,
+               char const* titulo) {
+  if (g_listas != nullptr) g_listas->push_back({e, modo, static_cast<int32_t>(flags), titulo != nullptr ? titulo : ""});
+  return 1;
+}
+
+// 234 shows the alarm of the field it names on the alarm page, which is made once and kept; a
+// parameter that is not a field number, or no page to show it on, does nothing.
+TEST_F(ComandosDispositivoFilas, TheAlarmPageEditsTheNamedFieldsAlarm) {
+  std::vector<Pagina> paginas;
+  g_paginas = &paginas;
+  struct Caso {
+    char const* parametro;  // null: none
+    bool con_pagina;
+    TEnumCampo campo;  // -1: nothing shown
+  };
+  TAlarmsManager* primera = nullptr;
+  for (Caso const& k : {Caso{"21", true, 21}, Caso{"90", true, 90}, Caso{"velocidad", true, -1},
+                        Caso{"", true, -1}, Caso{nullptr, true, -1}, Caso{"21", false, -1}}) {
+    SCOPED_TRACE(k.parametro != nullptr ? k.parametro : "(none)");
+    paginas.clear();
+    visor.tipo_pendiente = 0;
+    visor.callback_properties = k.con_pagina ? &Propiedades : nullptr;
+    EXPECT_TRUE(visor.TVisor_QuorvGPSPocket::Execute_Command(234, nullptr, k.parametro, 0));
+    if (k.campo < 0) {
+      EXPECT_TRUE(paginas.empty());
+      EXPECT_EQ(visor.tipo_pendiente, 0);
+      continue;
+    }
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_EQ(paginas[0].modo, 1);
+    auto* editor = dynamic_cast<TAlarmsManager*>(paginas[0].elemento);
+    ASSERT_NE(editor, nullptr);
+    if (primera == nullptr) primera = editor;
+    EXPECT_EQ(editor, primera);
+    ASSERT_NE(editor->Alarm(), nullptr);
+    EXPECT_EQ(editor->Alarm()->campo, k.campo);
+    EXPECT_EQ(editor->Alarm(), documento->flota.Find_Alarm(k.campo));
+    EXPECT_EQ(visor.tipo_pendiente, TVisor_QuorvGPSPocket::kPeticionAlarmas);
+  }
+  g_paginas = nullptr;
+}
+
+// The map-list place: the view centre while only the view's maps are shown and the view is ready,
+// unset otherwise; 342 then lists the map set, 343-345 set "Show_All_Maps" first and tell of the change.
+class ListaMapas : public geo_test::ConDatums {
+ protected:
+  void SetUp() override {
+    geo_test::ConDatums::SetUp();
+    documento = new TDatos_QuorvGPS_Pocket(&visor.elemento);
+    visor.Bind_Document(documento);
+    documento->visor = &visor;
+    todos = TConfig::Global().Show_All_Maps;
+    g_listas = &listas;
+    visor.callback_listas = &Listas;
+  }
+  void TearDown() override {
+    g_listas = nullptr;
+    TConfig::Global().Show_All_Maps = todos;
+    delete documento;
+    geo_test::ConDatums::TearDown();
+  }
+  // A plan view of 320 x 240 pixels centred on the point, shown once, over a live source.
+  void Vista_Lista(TPuntoCoord const& centro) {
+    utm.Create(0);
+    utm.Set_Zone(('T' << 8) | 31);
+    visor.idc.SetProjection(utm);
+    visor.idc.view_width = 320;
+    visor.idc.view_height = 240;
+    vector3D p;
+    ASSERT_TRUE(utm.Project(centro, p, -1));
+    visor.idc.PlacePointAt(p, nullptr, 1.0f, nullptr);
+    ASSERT_TRUE(visor.idc.UpdateView());
+    visor.pintado = true;
+    TDatosMovilMovingMap* movil = documento->flota.Get_Current_Mobile();
+    ASSERT_NE(movil, nullptr);
+    movil->Activate(0, nullptr);
+    ASSERT_TRUE(visor.Is_View_Ready());
+  }
+  VisorGiro visor;
+  TDatos_QuorvGPS_Pocket* documento = nullptr;
+  TProyeccion utm;
+  std::vector<Lista> listas;
+  bool todos = false;
+};
+
+TEST_F(ListaMapas, TheMapListPlaceIsTheViewCentreOnlyWhileTheViewsMapsAreShown) {
+  TPuntoCoord centro;
+  centro.Set_Grados(TPuntoGrados(1.5, 42.5));
+  struct Caso {
+    int32_t id;
+    bool todos_antes;
+    bool lista;  // the view is ready
+    bool todos_despues;
+    bool en_el_centro;
+  };
+  std::vector<Caso> const casos = {
+      {342, false, false, false, false}, {343, false, false, true, false}, {345, true, false, false, false},
+      {342, true, true, true, false},    {342, false, true, false, true},  {343, true, true, false, true},
+      {343, false, true, true, false},   {344, false, true, true, false},  {345, true, true, false, true},
+  };
+  bool listo = false;
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.id);
+    if (k.lista && !listo) {
+      Vista_Lista(centro);
+      listo = true;
+    }
+    TConfig::Global().Show_All_Maps = k.todos_antes;
+    // Somewhere else before the command, so that what it leaves is its own.
+    documento->posicion_filtro_mapas.Set_Grados(TPuntoGrados(9.0, 9.0));
+    listas.clear();
+    visor.tipo_pendiente = 0;
+    EXPECT_TRUE(visor.TVisor_QuorvGPSPocket::Execute_Command(k.id, nullptr, nullptr, 0));
+    EXPECT_EQ(static_cast<bool>(TConfig::Global().Show_All_Maps), k.todos_despues);
+    TPuntoCoord const& puesto = documento->posicion_filtro_mapas;
+    if (k.en_el_centro) {
+      EXPECT_LT(puesto.Distance(centro, 1), 2.0);
+    } else {
+      EXPECT_FALSE(puesto.Rellenado());
+    }
+    EXPECT_EQ(visor.tipo_pendiente, 0);
+    if (k.id == 342) {
+      ASSERT_EQ(listas.size(), 1u);
+      EXPECT_EQ(listas[0].elemento, &documento->maps);
+      EXPECT_EQ(listas[0].modo, 128);
+      EXPECT_EQ(listas[0].contexto, 34);
+      DString titulo;
+      NomComanda(342, titulo);
+      EXPECT_EQ(listas[0].titulo, titulo.c_str());
+    } else {
+      EXPECT_TRUE(listas.empty());
+    }
+  }
 }
 
 }  // namespace
