@@ -22,7 +22,12 @@
 #include "engine/facade/hal_binding.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/manager_tile_list.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/layers/capas_polilineas.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/maps/mapa.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "engine/facade/balizas_pois.h"
 #include "engine/tracks/punt_vol.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/tracks/ruta.h"
@@ -338,6 +343,15 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
     case 234:
       Edit_Field_Alarm(parametro);
       return true;
+    case 312:
+      Show_Routing_POI_Layer();
+      return true;
+    case 313:
+      if (datos_pocket != nullptr) Show_POI_Layer_Set(datos_pocket->pois.capas_personales, 313);
+      return true;
+    case 350:
+      if (datos_pocket != nullptr) Show_POI_Layer_Set(datos_pocket->pois.capas_radares, 350);
+      return true;
     case 450:
       New_Waypoint_At_Stylus();
       return true;
@@ -539,6 +553,38 @@ void TVisor_QuorvGPSPocket::Edit_Field_Alarm(char const* parametro) {
   editor->Set_Alarm(alarma);
   Show_Properties(editor, 1);
   tipo_pendiente = kPeticionAlarmas;
+}
+
+void TVisor_QuorvGPSPocket::Show_Routing_POI_Layer() {
+  if (datos_pocket == nullptr) return;
+  Carga_Mapa_Vectorial_Routing(false, false, nullptr, nullptr);
+  // The engine's overlay set holds layers only when something put them there.
+  TCapasPolilineas* capas = &TCapasPolilineasGlobal::Global();
+  if (capas->capas.Count() == 0) {
+    TMapaVectorialBase* mapa = datos_pocket->maps.Get_Routing_Vector_Map();
+    capas = mapa != nullptr ? mapa->Get_Layer_Styles(0) : nullptr;
+  }
+  if (capas == nullptr) return;
+  VectorP<TCapaPolilineas> encontradas(0, 4, false);
+  capas->Collect_Layers(encontradas, true);
+  if (encontradas.Count() != 1 || callback_listas == nullptr) return;
+  DString titulo;
+  NomComanda(312, titulo);
+  // The answer saves the set it is given when it changed: only a set that has a file of its own.
+  sujeto_pendiente = dynamic_cast<TCapasPolilineasMain*>(capas);
+  tipo_pendiente = kPeticionListaPOIs;
+  callback_listas(callback_listas_user, &encontradas[0], kModoListaTiles, nullptr,
+                  static_cast<EFlagsContextMenuElemGPS>(kContextoListaTiles), titulo.c_str());
+}
+
+void TVisor_QuorvGPSPocket::Show_POI_Layer_Set(TCapasPolilineasMain* capas, int32_t comanda) {
+  if (capas == nullptr || callback_listas == nullptr) return;
+  DString titulo;
+  NomComanda(comanda, titulo);
+  sujeto_pendiente = capas;
+  tipo_pendiente = kPeticionListaPOIs;
+  callback_listas(callback_listas_user, capas, kModoListaTiles, nullptr,
+                  static_cast<EFlagsContextMenuElemGPS>(kContextoListaTiles), titulo.c_str());
 }
 
 void TVisor_QuorvGPS_Comun::Start_Full_Turn() {

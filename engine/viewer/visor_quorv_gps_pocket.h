@@ -21,6 +21,7 @@
 #include "platform/api_socket.h"
 #include "platform/wintypes.h"
 
+class TCapasPolilineasMain;
 class TConfigManager;
 class TDatos_QuorvGPS;
 class TMonitorProc;
@@ -274,6 +275,12 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // The alarm of the field named by the parameter (a number) on its page (pending 47); nothing for a
   // parameter that is not a number, or without the page.
   void Edit_Field_Alarm(char const* parametro);
+  // The points of interest of the routing map's layers (its only layer named "POIs") in a list
+  // (pending 40 with the layer set); nothing when there is not exactly one such layer.
+  void Show_Routing_POI_Layer();
+  // A point-of-interest layer set of the document (the personal points, the speed cameras) in a
+  // list titled by the command (pending 40 with the set); nothing while it is not loaded.
+  void Show_POI_Layer_Set(TCapasPolilineasMain* capas, int32_t comanda);
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/facade/hal_binding.h"
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/file_system.h"
@@ -286,6 +288,68 @@ TEST_F(ListaMapas, TheMapListPlaceIsTheViewCentreOnlyWhileTheViewsMapsAreShown) 
       EXPECT_TRUE(listas.empty());
     }
   }
+}
+
+
+// 313 and 350 list the personal points of interest and the speed cameras, once loaded; 312 lists the
+// layer named "POIs" of the routing map's layers (here the engine's overlay set, which holds layers
+// only when something put them there) and nothing without one. Each leaves pending 40
+// with a layer set the answer may save, or none.
+TEST_F(ComandosDispositivoFilas, ThePointOfInterestListsShowTheirLayerSets) {
+  std::vector<Lista> listas;
+  g_listas = &listas;
+  visor.callback_listas = &Listas;
+  auto* personales = new TCapasPolilineasMain(nullptr);
+  TCapasPolilineasGlobal& global = TCapasPolilineasGlobal::Global();
+  auto titulo = [](int32_t id) {
+    DString t;
+    NomComanda(id, t);
+    return std::string(t.c_str());
+  };
+  struct Caso {
+    int32_t id;
+    std::function<void()> prepara;
+    TElementoGPS* listado;  // null: nothing listed
+    void* sujeto;
+  };
+  TElementoGPS* capa_pois = nullptr;
+  std::vector<Caso> const casos = {
+      {313, [] {}, nullptr, nullptr},
+      {313, [&] { documento->pois.capas_personales = personales; }, personales, personales},
+      {350, [] {}, nullptr, nullptr},
+      // No routing map and an empty overlay set: nothing to list.
+      {312, [] {}, nullptr, nullptr},
+      {312,
+       [&] {
+         global.Add_Layer("Roads", true, 0.0f, nullptr, nullptr, 1.0f, 1);
+         global.Add_Layer("POIs", true, 0.0f, nullptr, nullptr, 1.0f, 2);
+         capa_pois = &global.capas[global.capas.Base() + 1];
+       },
+       nullptr, nullptr},
+  };
+  for (Caso const& k : casos) {
+    SCOPED_TRACE(k.id);
+    listas.clear();
+    visor.tipo_pendiente = 0;
+    visor.sujeto_pendiente = &visor;
+    k.prepara();
+    EXPECT_TRUE(visor.TVisor_QuorvGPSPocket::Execute_Command(k.id, nullptr, nullptr, 0));
+    TElementoGPS* const esperado = k.id == 312 && capa_pois != nullptr ? capa_pois : k.listado;
+    if (esperado == nullptr) {
+      EXPECT_TRUE(listas.empty());
+      EXPECT_EQ(visor.tipo_pendiente, 0);
+      continue;
+    }
+    ASSERT_EQ(listas.size(), 1u);
+    EXPECT_EQ(listas[0].elemento, esperado);
+    EXPECT_EQ(listas[0].modo, 128);
+    EXPECT_EQ(listas[0].contexto, 2);
+    EXPECT_EQ(listas[0].titulo, titulo(k.id));
+    EXPECT_EQ(visor.tipo_pendiente, TVisor_QuorvGPSPocket::kPeticionListaPOIs);
+    EXPECT_EQ(visor.sujeto_pendiente, k.sujeto);
+  }
+  global.capas.Clear(true);
+  g_listas = nullptr;
 }
 
 }  // namespace
