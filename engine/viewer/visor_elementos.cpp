@@ -83,9 +83,13 @@ TRuta* TVisor_QuorvGPS_Comun::Loaded_Route(TElementoGPS* elemento) {
 
 TMapa* TVisor_QuorvGPS_Comun::Loaded_Map(TElementoGPS* elemento) {
   if (datos == nullptr || elemento == nullptr) return nullptr;
-  // A relief is the map of itself in the drawing order.
-  int32_t const i = datos->maps.Loaded_Maps.Find(static_cast<TMapa const*>(elemento));
-  return i >= 0 ? &datos->maps.Loaded_Maps[i] : nullptr;
+  // A relief is the map of itself in the drawing order. Compared as elements: the element need not
+  // be a map at all.
+  auto& mapas = datos->maps.Loaded_Maps;
+  for (int32_t i = mapas.Base(); i < mapas.Base() + mapas.Count(); ++i) {
+    if (mapas.Exists(i) && static_cast<TElementoGPS*>(&mapas[i]) == elemento) return &mapas[i];
+  }
+  return nullptr;
 }
 
 // ---- The executor ----

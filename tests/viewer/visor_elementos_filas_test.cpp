@@ -465,6 +465,8 @@ TEST_F(FilasDispositivo, TheDeviceRowsRunBeforeTheCommonOnes) {
          EXPECT_FALSE(movil->ruta_por_carretera);
          documento->flota.Follow_Route(nullptr, false, 0);
        }},
+      // Only a map with tile sources has a tile list to show.
+      {390, [this] { visor.callback_listas = nullptr; return track; }, [this] { EXPECT_TRUE(visor.paginas.empty()); }},
       // Only a relief in use goes: a track stays loaded.
       {650, [this] { return track; }, [this] { EXPECT_EQ(documento->Find_Track(track), track); }},
       // The geocode whose answer adds a waypoint: to the waypoint's file, to the route, else to the
