@@ -167,7 +167,8 @@ bool TVisor_QuorvGPSPocket::Run_Device_Element_Command(int32_t id, TElementoGPS*
 }
 
 void TVisor_QuorvGPSPocket::Ask_Geocode_For_Element(TElementoGPS* elemento) {
-  if (datos_pocket == nullptr) return;
+  // Without the search page nothing is asked, and no user file is made for the answer.
+  if (datos_pocket == nullptr || callback_ask_geocode == nullptr) return;
   TElementoGPS* lista = elemento;
   if (lista != nullptr && lista->Tipo_Obj() == TipoObj_Baliza) {
     lista = lista->GetPadre();
@@ -177,7 +178,6 @@ void TVisor_QuorvGPSPocket::Ask_Geocode_For_Element(TElementoGPS* elemento) {
   TElementoGPS* destino = datos_pocket->Find_Waypoint_File(lista);
   if (destino == nullptr) destino = datos_pocket->Find_Route(lista);
   if (destino == nullptr) destino = &datos_pocket->Get_User_Waypoints();
-  if (callback_ask_geocode == nullptr) return;
   sujeto_pendiente = destino;
   tipo_pendiente = kPeticionGeocodeBaliza;
   callback_ask_geocode(callback_ask_geocode_user, TIdiomaDefGPS::Texto('J', 42).c_str(), 4, nullptr);
@@ -198,10 +198,9 @@ void TVisor_QuorvGPSPocket::Add_Waypoint_To_Selected(TElementoGPS* elemento) {
     TThreadBlockElem bloqueo(destino, BlockElem_Escritura);
     repintar = destino->Click_Edit(posicion, indice, baliza, mensaje, 0);
   }
-  if (repintar) {
-    indice_punto_seleccionado = static_cast<int32_t>(indice.segundos);
-    Request_Repaint();
-  }
+  // The index comes back at the inserted waypoint.
+  indice_punto_seleccionado = static_cast<int32_t>(indice.segundos);
+  if (repintar) Request_Repaint();
   if (!mensaje.IsEmpty()) datos_pocket->MessageBox(mensaje.c_str(), Titulo_Programa().c_str(), 0, 0);
 }
 

@@ -501,6 +501,7 @@ TEST_F(FilasDispositivo, TheDeviceRowsRunBeforeTheCommonOnes) {
          ASSERT_EQ(ruta->Numero(), 4);
          EXPECT_STREQ(ruta->Waypoint(1).nom.c_str(), "w1");
          EXPECT_EQ(fichero->Numero(), 2);
+         EXPECT_EQ(visor.indice_punto_seleccionado, 1);
        }},
       {456, [this] { documento->seleccionado = ruta; Elige(nullptr, 0); return track; },
        [this] { EXPECT_EQ(ruta->Numero(), 4); }},
