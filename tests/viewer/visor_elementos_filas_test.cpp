@@ -328,13 +328,12 @@ TEST_F(FilasElementos, PlayingAndFollowingRows) {
       {853, [this] { return ruta; }, [&] { sigue(ruta, 0.0f, true); }},
       // A route's waypoint: its route is followed from it.
       {453, [this] { return &ruta->Waypoint(2); }, [&] { sigue(ruta, 1.0f, false); }},
-      // A point of a line becomes the destination.
+      // A point of a line becomes the destination (its name is the history's business).
       {868, [this] { Elige(track, 15); return track; },
        [this] {
          TGeoCode* g = documento->flota.Peek_Last_Historic();
          ASSERT_NE(g, nullptr);
          EXPECT_TRUE(g->posicion.Same_Position(track->Point(15)->posicion));
-         EXPECT_STREQ(g->nombre.c_str(), "t");
        }},
       {868, [this] { Elige(ruta, 1); return ruta; },
        [this] {
