@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,6 +18,12 @@
 #include "engine/geo/proyeccion.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/facade/manager_tile_list.h"
+#include "engine/graphics/images/dib_ig_format.h"
+#include "engine/maps/mapa.h"
+#include "engine/maps/raster/raster_file_tiles.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/file_system.h"
@@ -350,6 +357,73 @@ TEST_F(ComandosDispositivoFilas, ThePointOfInterestListsShowTheirLayerSets) {
   }
   global.capas.Clear(true);
   g_listas = nullptr;
+}
+
+
+// 390 lists the tile sources of a loaded map that has them (Lists 128/2, titled by the command, no
+// pending request); a map without tile sources lists nothing.
+class ListaTiles : public geo_test::ConDatums {
+ protected:
+  void SetUp() override {
+    geo_test::ConDatums::SetUp();
+    documento = new TDatos_QuorvGPS_Pocket(&visor.elemento);
+    visor.Bind_Document(documento);
+    documento->visor = &visor;
+    g_listas = &listas;
+    visor.callback_listas = &Listas;
+  }
+  void TearDown() override {
+    g_listas = nullptr;
+    delete documento;
+    geo_test::ConDatums::TearDown();
+  }
+  // A 256 x 128 geographic map; with `tiles`, of four 64-pixel tiles of a tiled raster.
+  TMapa* Mapa(bool tiles) {
+    std::string const dir = quorv_test::NewTempSubdir(tiles ? "tiles" : "plano");
+    auto* mapa = new TMapa(&documento->maps);
+    if (tiles) {
+      for (char const* f : {"t0_00_00.rmap", "t0_01_00.rmap"}) std::ofstream(dir + "/" + f) << "";
+      std::ofstream(dir + "/index.rmapt")
+          << "<QuorvGPSRasterTiled><pixelstotx>256</pixelstotx><pixelstoty>128</pixelstoty><level><nlevel>0"
+             "</nlevel><filetilex>64</filetilex><filetiley>64</filetiley><tilex>64</tilex><tiley>64</tiley>"
+             "<filename>t0_%02d_%02d.rmap</filename><txyorder>1</txyorder><tx0>0</tx0><ty0>0</ty0><dtx>1</dtx>"
+             "<dty>1</dty></level></QuorvGPSRasterTiled>";
+      auto* imagen = new TRasterFileTilesMultLayer;
+      DString error;
+      EXPECT_TRUE(imagen->Open(quorv_test::Nombre(dir + "/index.rmapt"), error, 1, nullptr)) << error.c_str();
+      mapa->Image = new TDibIGformat;
+      mapa->Image->Set_Visor(imagen, true);
+    }
+    EXPECT_TRUE(mapa->Projection.Create(1));
+    mapa->nom = quorv_test::Nombre(dir + "/mapa.imp");
+    mapa->Bitmap_Width = 256;
+    mapa->Bitmap_Height = 128;
+    documento->maps.Loaded_Maps.Insert(mapa);
+    return mapa;
+  }
+  VisorGiro visor;
+  TDatos_QuorvGPS_Pocket* documento = nullptr;
+  std::vector<Lista> listas;
+};
+
+TEST_F(ListaTiles, ATiledMapListsItsTileSources) {
+  TMapa* con_tiles = Mapa(true);
+  TMapa* plano = Mapa(false);
+  ASSERT_NE(con_tiles->Get_Tile_List(), nullptr);
+  ASSERT_EQ(plano->Get_Tile_List(), nullptr);
+  visor.tipo_pendiente = 0;
+  EXPECT_TRUE(visor.Execute_Element_Command(390, con_tiles, nullptr, nullptr, 0));
+  ASSERT_EQ(listas.size(), 1u);
+  EXPECT_EQ(listas[0].elemento, con_tiles->Get_Tile_List());
+  EXPECT_EQ(listas[0].modo, 128);
+  EXPECT_EQ(listas[0].contexto, 2);
+  DString titulo;
+  NomComanda(390, titulo);
+  EXPECT_EQ(listas[0].titulo, titulo.c_str());
+  EXPECT_EQ(visor.tipo_pendiente, 0);
+  listas.clear();
+  EXPECT_TRUE(visor.Execute_Element_Command(390, plano, nullptr, nullptr, 0));
+  EXPECT_TRUE(listas.empty());
 }
 
 }  // namespace
