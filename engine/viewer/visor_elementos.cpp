@@ -120,6 +120,9 @@ bool TVisor_QuorvGPS_Comun::Execute_Element_Command(int32_t id, TElementoGPS* el
     case 280:
       if (TDatosMovilMovingMap* movil = datos->Find_Mobile(elemento)) Select_Mobile(movil);
       return true;
+    case 286:
+      if (TDatosMovilMovingMap* movil = datos->Find_Mobile(elemento)) Go_To_Mobile(movil);
+      return true;
     case 285:
     case 375:
     case 654:
@@ -590,6 +593,29 @@ void TVisor_QuorvGPS_Comun::Send_To_GPS(TElementoGPS* elemento) {
     throw;
   }
   if (vivo) Restart_MovingMap();
+}
+
+void TVisor_QuorvGPS_Comun::Go_To_Mobile(TDatosMovilMovingMap* movil) {
+  if (datos == nullptr || movil == nullptr) return;
+  TPuntoCoord posicion;
+  if (movil->hay_posicion_vista) {
+    posicion = movil->posicion_vista;
+  } else {
+    movil->Current_Position(posicion, 3, false, false);
+  }
+  TBaliza* objetivo = nullptr;
+  {
+    TThreadBlockElem bloqueo(movil, BlockElem_Escritura);
+    if (movil->objetivo_propio == nullptr) {
+      movil->objetivo_propio = new TBaliza(movil);
+      movil->objetivo_propio->nom = movil->nombre.IsEmpty() ? movil->nom.c_str() : movil->nombre.c_str();
+    }
+    objetivo = movil->objetivo_propio;
+  }
+  // A mobile that heads for the place reads it on its reader's thread: it lets go before the place moves.
+  datos->flota.Forget_Element(objetivo);
+  objetivo->posicion = posicion;
+  datos->flota.Go_To_Waypoint(objetivo);
 }
 
 void TVisor_QuorvGPS_Comun::Show_Track_Sections(TElementoGPS* elemento) {

@@ -585,6 +585,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // a one-track list, a waypoint file, or a waypoint as a file of its copy. The link comes back on
   // every path.
   void Send_To_GPS(TElementoGPS* elemento);
+  // The current mobile heads for the mobile's own place, made on first use and put where the mobile
+  // is shown; every mobile that headed for it before lets go of it first.
+  void Go_To_Mobile(TDatosMovilMovingMap* movil);
   // The segment page of the track's selected point opened on the properties page (mode 0); the
   // pending request is cleared. Nothing for an element that is not a loaded track.
   void Show_Track_Sections(TElementoGPS* elemento);

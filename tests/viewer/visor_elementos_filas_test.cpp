@@ -356,6 +356,49 @@ TEST_F(FilasElementos, PlayingAndFollowingRows) {
   Corre(filas, comun, visor);
 }
 
+// Going to a mobile: the current mobile heads for the other's own place, made once and put where the
+// other is shown; once the other mobile goes, nothing heads for its place any more.
+TEST_F(FilasElementos, GoingToAMobileHeadsForItsOwnPlaceUntilItGoes) {
+  TDatosMovilMovingMap* actual = Movil();
+  ASSERT_NE(actual, nullptr);
+  auto* otro = new TDatosMovilMovingMap(&documento->flota, documento);
+  otro->nombre = "Van";
+  documento->flota.Anyade_Movil(otro);
+  ASSERT_EQ(Movil(), actual);
+  TBaliza* primero = nullptr;
+  std::vector<Fila> const filas = {
+      {286, [otro] {
+         otro->posicion_vista.Set_Grados(TPuntoGrados(1.55, 42.55));
+         otro->hay_posicion_vista = true;
+         return otro;
+       },
+       [&] {
+         ASSERT_NE(otro->objetivo_propio, nullptr);
+         primero = otro->objetivo_propio;
+         EXPECT_EQ(actual->objetivo, primero);
+         EXPECT_TRUE(primero->posicion.Same_Position(otro->posicion_vista));
+         EXPECT_STREQ(primero->nom.c_str(), "Van");
+       }},
+      // The same place, moved to where the mobile is shown now.
+      {286, [otro] {
+         otro->posicion_vista.Set_Grados(TPuntoGrados(1.56, 42.56));
+         return otro;
+       },
+       [&] {
+         EXPECT_EQ(otro->objetivo_propio, primero);
+         EXPECT_EQ(actual->objetivo, primero);
+         EXPECT_TRUE(primero->posicion.Same_Position(otro->posicion_vista));
+       }},
+  };
+  auto comun = [this](int32_t id, TElementoGPS* e) {
+    return visor.TVisor_QuorvGPS_Comun::Execute_Element_Command(id, e, nullptr, nullptr, 0);
+  };
+  Corre(filas, comun, visor);
+  documento->flota.Elimina_Movil(otro);
+  EXPECT_EQ(actual->objetivo, nullptr);
+  EXPECT_EQ(actual->objetivo_fijado, nullptr);
+}
+
 // Sending: what reaches the device for each kind, with the live link down meanwhile and back after,
 // also when the transfer throws.
 TEST_F(FilasElementos, SendingGoesToTheDeviceWithTheLiveLinkDown) {
