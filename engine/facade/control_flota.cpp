@@ -111,6 +111,8 @@ int32_t TControlFlota::Release_Retired() {
   }
   for (TMovilCompartido const& m : borrar) {
     if (actual_.load() == m.get()) actual_.store(nullptr);
+    // No mobile left may head for the place the deleted one owned.
+    if (m->objetivo_propio != nullptr) Forget_Element(m->objetivo_propio);
   }
   // Deleted here, outside the lock: a mobile's destructor takes its own locks.
   borrar.clear();

@@ -303,6 +303,11 @@ class QUORV_API TDatos_QuorvGPS {
   // The route a simulation plays (not owned; let go with the route); its end stops the replay.
   TRuta* ruta_simulada = nullptr;
 
+  // ---- The map list's place (the device's map-list commands) ----
+  // Where the list of the map set gathers the catalogue's maps: the view centre while only the maps
+  // of the view are shown, unset for everywhere.
+  TPuntoCoord posicion_filtro_mapas;
+
  private:
   // Lets go of an element the document is about to delete: no moving object keeps it, nor the selection.
   void Suelta(TElementoGPS* elemento);

@@ -230,6 +230,22 @@ bool QuorvHAL_SetBacklight(int on) {
   return true;
 }
 
+bool QuorvHAL_SetBatteryPack(int tipo) {
+  TCriticalSectionLock lock(&Seccion(), true);
+  auto f = Entrada<QuorvHAL_SetInt_Fn>(kHAL_SetBatteryPack);
+  if (f == nullptr) return false;
+  f(tipo);
+  return true;
+}
+
+bool QuorvHAL_SetBacklightTimeout(int segundos) {
+  TCriticalSectionLock lock(&Seccion(), true);
+  auto f = Entrada<QuorvHAL_SetInt_Fn>(kHAL_SetBacklightTimeout);
+  if (f == nullptr) return false;
+  f(segundos);
+  return true;
+}
+
 bool QuorvHAL_DisableUSBFunction() {
   TCriticalSectionLock lock(&Seccion(), true);
   auto f = Entrada<QuorvHAL_Void_Fn>(kHAL_DisableUSBFunction);

@@ -101,6 +101,9 @@ QUORV_API bool QuorvHAL_SetBrightness(int percent);
 // `resultado`: the library's answer.
 QUORV_API bool QuorvHAL_SetSysSleep(bool& resultado);
 QUORV_API bool QuorvHAL_SetBacklight(int on);
+// The battery pack's kind, and the backlight's time-out in seconds, as the settings hold them.
+QUORV_API bool QuorvHAL_SetBatteryPack(int tipo);
+QUORV_API bool QuorvHAL_SetBacklightTimeout(int segundos);
 QUORV_API bool QuorvHAL_DisableUSBFunction();
 // Entries 21 to 24 and 29 (pressure, temperatures, compass): true with the value when one was
 // delivered.

@@ -136,7 +136,10 @@ TDatosMovilMovingMap::TDatosMovilMovingMap(TElementoGPS* padre, TDatos_QuorvGPS*
 }
 
 // The recording track belongs to the document, which may have deleted it already: it is not touched.
-TDatosMovilMovingMap::~TDatosMovilMovingMap() { delete casa; }
+TDatosMovilMovingMap::~TDatosMovilMovingMap() {
+  delete casa;
+  delete objetivo_propio;
+}
 
 namespace {
 

@@ -390,6 +390,9 @@ class QUORV_API TDatosMovilMovingMap : public TElementoGPS {
   bool hay_posicion_vista = false;
   TPuntoCoord ancla_elastica;
   TBaliza* casa = nullptr;  // owned
+  // Owned, made on the first "go to the mobile": the place other mobiles head for to reach this one.
+  // Before the mobile is deleted the fleet makes every other mobile forget it.
+  TBaliza* objetivo_propio = nullptr;
   TBaliza* seguidor = nullptr;  // not owned
   TPuntVol punto_dudoso;
   bool hay_punto_dudoso = false;

@@ -185,8 +185,10 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
     float const f = static_cast<float>(ms) * 0.01f;
     // What remains of the turn, taken before it moves: the stop is decided on the signed remainder,
     // since a folded rotation never "passes" a target beyond half a turn.
-    float const resto = Angle_Difference(rotacion_objetivo, c->rotation);
+    float resto = Angle_Difference(rotacion_objetivo, c->rotation);
+    if (vuelta_restante > 0.0f) resto = velocidad_rotacion > 0.0f ? vuelta_restante : -vuelta_restante;
     float const giro = velocidad_rotacion * f;
+    if (vuelta_restante > 0.0f) vuelta_restante = std::max(0.0f, vuelta_restante - std::fabs(giro));
     c->tilt += velocidad_tilt * f;
     c->SetRotation(c->rotation + giro);
     float const limite = tilt_reducido ? kTiltLimiteReducido : kTiltLimite;
@@ -212,6 +214,7 @@ bool TVisor_QuorvGPS_Comun::Animation_Step(uint32_t ms, bool& repintar_ya) {
         ((velocidad_rotacion > 0.0f && giro >= resto) || (velocidad_rotacion < 0.0f && giro <= resto))) {
       c->SetRotation(rotacion_objetivo);
       velocidad_rotacion = 0.0f;
+      vuelta_restante = 0.0f;
       c->camera_animation = false;
       if (static_cast<int>(cfg.TrackUp_MovingMap) == 0) Update_Checks();
     }

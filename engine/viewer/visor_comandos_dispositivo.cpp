@@ -10,6 +10,7 @@
 #include "engine/base/unidades.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/facade/alarma_campo.h"
 #include "engine/facade/config.h"
 #include "engine/facade/config_manager.h"
 #include "engine/facade/control_flota.h"
@@ -17,7 +18,18 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/cmd_line.h"
 #include "engine/facade/display_power.h"
+#include "engine/facade/daily_event_log.h"
 #include "engine/facade/hal_binding.h"
+#include "engine/facade/comandas_quorv_gps.h"
+#include "engine/facade/manager_tile_list.h"
+#include "engine/maps/layers/capa_polilineas.h"
+#include "engine/maps/layers/capas_polilineas.h"
+#include "engine/maps/layers/capas_polilineas_main.h"
+#include "engine/maps/mapa.h"
+#include "engine/vectormaps/mapa_vectorial.h"
+#include "engine/facade/balizas_pois.h"
+#include "engine/tracks/punt_vol.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/tracks/ruta.h"
 #include "engine/vectormaps/lista_geo_codes.h"
 #include "engine/base/monitor_proc.h"
@@ -48,6 +60,15 @@ constexpr float kRotacionEleccion = 0.01f;
 constexpr float kAltitudDesconocida = -9999.0f;
 // ShowWindow's minimise.
 constexpr int kMinimizar = 6;
+// The Lists request of a map's tile sources: list flags 128, context flags 2.
+constexpr int32_t kModoListaTiles = 128;
+constexpr int32_t kContextoListaTiles = 2;
+// The map set's list: context flags 34.
+constexpr int32_t kContextoListaMapas = 34;
+constexpr int32_t kTipoComandaSwitch = 1;
+constexpr float kVueltaCompleta = 6.283185307179586f;
+// Radians per 100 ms of animation.
+constexpr float kPasoVuelta = 0.05f;
 
 DString const& Titulo_Programa() { return TIdiomaDefGPS::Texto('E', 1); }
 
@@ -70,6 +91,148 @@ bool TVisor_QuorvGPSPocket::Execute_Command(int32_t id, TElementoGPS* elemento_c
     Registro_GPS().Log(fallo.c_str(), false);
     throw;
   }
+}
+
+bool TVisor_QuorvGPSPocket::Execute_Element_Command(int32_t id, TElementoGPS* elemento, TElementoGPS* segundo,
+                                                    char const* parametro, int32_t milisegundos) {
+  actividad_usuario = true;
+  ultimo_comando.Set_Ahora();
+  bool const hecho = Run_Device_Element_Command(id, elemento) ||
+                     TVisor_QuorvGPS_Comun::Execute_Element_Command(id, elemento, segundo, parametro, milisegundos);
+  int32_t tipo = 0;
+  int32_t marcado = 0;
+  bool visible = true;
+  bool habilitado = true;
+  Get_Command_State(id, tipo, marcado, visible, habilitado, parametro);
+  if (tipo == kTipoComandaSwitch) TDailyEventLog::Global()->Command(marcado != 0 ? 1 : 0, id);
+  return hecho;
+}
+
+bool TVisor_QuorvGPSPocket::Run_Device_Element_Command(int32_t id, TElementoGPS* elemento) {
+  switch (id) {
+    case 354:
+    case 757:
+    case 851:
+    case 870:
+      return true;
+    case 390: {
+      TMapa* mapa = Loaded_Map(elemento);
+      TManagerTileList* lista = mapa != nullptr ? mapa->Get_Tile_List() : nullptr;
+      if (lista != nullptr && callback_listas != nullptr) {
+        DString titulo;
+        NomComanda(390, titulo);
+        callback_listas(callback_listas_user, lista, kModoListaTiles, nullptr,
+                        static_cast<EFlagsContextMenuElemGPS>(kContextoListaTiles), titulo.c_str());
+      }
+      return true;
+    }
+    case 408:
+    case 856:
+      Ask_Geocode_For_Element(elemento);
+      return true;
+    case 456:
+      Add_Waypoint_To_Selected(elemento);
+      return true;
+    case 650:
+      if (datos_pocket != nullptr && elemento != nullptr && datos_pocket->Find_DEM(elemento) != nullptr) {
+        Delete_Element(elemento);
+      }
+      return true;
+    case 653:
+      Show_Properties(elemento != nullptr ? elemento : (datos_pocket != nullptr ? datos_pocket->seleccionado : nullptr),
+                      0);
+      return true;
+    case 760:
+      Show_Track_Sections(elemento);
+      return true;
+    case 762:
+      if (datos_pocket != nullptr) Edit_Track(datos_pocket->Find_Track(elemento));
+      return true;
+    case 853:
+      if (datos_pocket != nullptr && elemento != nullptr) {
+        TTrackRutaBase* linea = datos_pocket->Find_Route(elemento);
+        if (linea == nullptr) linea = datos_pocket->Find_Track(elemento);
+        if (linea != nullptr) {
+          linea->Recalculate_Stats();
+          Follow_Route_From(linea, 0, true);
+        }
+      }
+      return true;
+    case 2214:
+      New_Track_At_Stylus(elemento);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TVisor_QuorvGPSPocket::Ask_Geocode_For_Element(TElementoGPS* elemento) {
+  // Without the search page nothing is asked, and no user file is made for the answer.
+  if (datos_pocket == nullptr || callback_ask_geocode == nullptr) return;
+  TElementoGPS* lista = elemento;
+  if (lista != nullptr && lista->Tipo_Obj() == TipoObj_Baliza) {
+    lista = lista->GetPadre();
+    // A waypoint held by nothing has no list to add to.
+    if (lista == nullptr) return;
+  }
+  TElementoGPS* destino = datos_pocket->Find_Waypoint_File(lista);
+  if (destino == nullptr) destino = datos_pocket->Find_Route(lista);
+  if (destino == nullptr) destino = &datos_pocket->Get_User_Waypoints();
+  sujeto_pendiente = destino;
+  tipo_pendiente = kPeticionGeocodeBaliza;
+  callback_ask_geocode(callback_ask_geocode_user, TIdiomaDefGPS::Texto('J', 42).c_str(), 4, nullptr);
+}
+
+void TVisor_QuorvGPSPocket::Add_Waypoint_To_Selected(TElementoGPS* elemento) {
+  if (datos_pocket == nullptr || datos_pocket->seleccionado == nullptr) return;
+  TElementoGPS* baliza = elemento;
+  if (baliza == nullptr || baliza->Tipo_Obj() != TipoObj_Baliza) baliza = seleccionado;
+  if (baliza == nullptr || baliza->Tipo_Obj() != TipoObj_Baliza) return;
+  TElementoGPS* destino = datos_pocket->seleccionado;
+  if (destino == baliza) return;
+  TPuntoCoord posicion = static_cast<TBaliza*>(baliza)->posicion;
+  TTemps64_UTC indice(static_cast<double>(indice_punto_seleccionado));
+  DString mensaje;
+  bool repintar = false;
+  {
+    TThreadBlockElem bloqueo(destino, BlockElem_Escritura);
+    repintar = destino->Click_Edit(posicion, indice, baliza, mensaje, 0);
+  }
+  // The index comes back at the inserted waypoint.
+  indice_punto_seleccionado = static_cast<int32_t>(indice.segundos);
+  if (repintar) Request_Repaint();
+  if (!mensaje.IsEmpty()) datos_pocket->MessageBox(mensaje.c_str(), Titulo_Programa().c_str(), 0, 0);
+}
+
+void TVisor_QuorvGPSPocket::Edit_Track(TVolGPS* track) {
+  if (track == nullptr || datos_pocket == nullptr) return;
+  datos_pocket->seleccionado = track;
+  seleccionado = track;
+  estado = kEstadoEditando;
+  indice_punto_seleccionado = track->Num_Points() - 1;
+  Request_Repaint();
+}
+
+void TVisor_QuorvGPSPocket::New_Track_At_Stylus(TElementoGPS* elemento) {
+  if (datos_pocket == nullptr) return;
+  TPuntoCoord posicion;
+  if (!Screen_To_Ground(punto_lapiz, posicion)) return;
+  auto* punto = new TPuntVol();
+  punto->posicion = posicion;
+  // A waypoint of a loaded file keeps the position it was picked at, without the relief under it.
+  bool const baliza_de_fichero = elemento != nullptr && elemento->Tipo_Obj() == TipoObj_Baliza &&
+                                 datos_pocket->Find_Held_Waypoint(static_cast<TBaliza*>(elemento)) != nullptr;
+  if (!baliza_de_fichero) {
+    float const altitud = datos_pocket->Get_Altitude(posicion, kAltitudDesconocida);
+    if (altitud >= 0.0f) punto->posicion.altitud = altitud;
+  }
+  auto* track = new TVolGPS(&datos_pocket->tracks);
+  track->New_Editing_Name();
+  track->Add_Point(punto, -1, true);
+  track->flags |= TElementoGPS::kFlagVacio;
+  datos_pocket->tracks.Add_Child(track, -1);
+  Refresh_View(false, track);
+  Edit_Track(track);
 }
 
 bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro) {
@@ -158,14 +321,36 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
     case 340:
       Show_Properties(datos_pocket != nullptr ? &datos_pocket->maps : nullptr, 0);
       return true;
+    case 342:
+      Set_Map_Filter_Position();
+      if (datos_pocket != nullptr && callback_listas != nullptr) {
+        DString titulo;
+        NomComanda(342, titulo);
+        callback_listas(callback_listas_user, &datos_pocket->maps, kModoListaTiles, nullptr,
+                        static_cast<EFlagsContextMenuElemGPS>(kContextoListaMapas), titulo.c_str());
+      }
+      return true;
     case 343:
     case 344:
     case 345: {
       TConfig& c = TConfig::Global();
       c.Show_All_Maps = id == 343 ? !static_cast<bool>(c.Show_All_Maps) : id == 344;
+      Set_Map_Filter_Position();
       Notify_Data_Modified(nullptr);
       return true;
     }
+    case 234:
+      Edit_Field_Alarm(parametro);
+      return true;
+    case 312:
+      Show_Routing_POI_Layer();
+      return true;
+    case 313:
+      if (datos_pocket != nullptr) Show_POI_Layer_Set(datos_pocket->pois.capas_personales, 313);
+      return true;
+    case 350:
+      if (datos_pocket != nullptr) Show_POI_Layer_Set(datos_pocket->pois.capas_radares, 350);
+      return true;
     case 450:
       New_Waypoint_At_Stylus();
       return true;
@@ -200,6 +385,16 @@ bool TVisor_QuorvGPSPocket::Run_Device_Command(int32_t id, char const* parametro
     case 164:
       // Without the library's entry nothing happens.
       QuorvHAL_SetBrightness(TConfig::Global().Brightness);
+      return true;
+    case 167:
+      QuorvHAL_SetBatteryPack(TConfig::Global().BatteryPackType);
+      return true;
+    case 168:
+      QuorvHAL_SetBacklightTimeout(TConfig::Global().BacklightSaveBatsTimer);
+      return true;
+    case 190:
+    case 191:
+      Start_Full_Turn();
       return true;
     case 177:
       if (datos_pocket != nullptr) Show_Collection_List(&datos_pocket->balizas);
@@ -324,6 +519,9 @@ void TVisor_QuorvGPSPocket::SetEstado(int32_t nuevo) {
     nivel_zoom_guardado = dc != nullptr ? dc->mode : 0;
     if (dc != nullptr && dc->mode != 0) Set_3D_Mode("0");
     girando = false;
+    // A whole turn still going would turn the view away from the near-north it is given here.
+    if (vuelta_restante > 0.0f) velocidad_rotacion = 0.0f;
+    vuelta_restante = 0.0f;
     Set_Stylus_Mode(2);
     if (dc != nullptr) {
       dc->SetRotation(kRotacionEleccion);
@@ -332,6 +530,71 @@ void TVisor_QuorvGPSPocket::SetEstado(int32_t nuevo) {
     Request_Repaint();
     Update_Checks();
   }
+}
+
+void TVisor_QuorvGPSPocket::Set_Map_Filter_Position() {
+  if (datos_pocket == nullptr) return;
+  TPuntoCoord centro;
+  if (static_cast<bool>(TConfig::Global().Show_All_Maps) || !View_Centre_Coordinate(centro)) centro = TPuntoCoord();
+  datos_pocket->posicion_filtro_mapas = centro;
+}
+
+void TVisor_QuorvGPSPocket::Edit_Field_Alarm(char const* parametro) {
+  if (datos_pocket == nullptr || parametro == nullptr || callback_properties == nullptr) return;
+  char* fin = nullptr;
+  long const campo = std::strtol(parametro, &fin, 10);
+  // Not a field number: nothing to edit.
+  if (fin == parametro || *fin != '\0' || campo < 0) return;
+  TAlarmaCampo* alarma = datos_pocket->flota.Get_Alarm(static_cast<TEnumCampo>(campo));
+  if (alarma == nullptr) return;
+  if (editor_alarmas == nullptr) editor_alarmas = std::make_unique<TAlarmsManager>();
+  auto* editor = static_cast<TAlarmsManager*>(editor_alarmas.get());
+  editor->Set_Alarm(alarma);
+  Show_Properties(editor, 1);
+  tipo_pendiente = kPeticionAlarmas;
+}
+
+void TVisor_QuorvGPSPocket::Show_Routing_POI_Layer() {
+  if (datos_pocket == nullptr) return;
+  Carga_Mapa_Vectorial_Routing(false, false, nullptr, nullptr);
+  // The engine's overlay set holds layers only when something put them there.
+  TCapasPolilineas* capas = &TCapasPolilineasGlobal::Global();
+  if (capas->capas.Count() == 0) {
+    TMapaVectorialBase* mapa = datos_pocket->maps.Get_Routing_Vector_Map();
+    capas = mapa != nullptr ? mapa->Get_Layer_Styles(0) : nullptr;
+  }
+  if (capas == nullptr) return;
+  VectorP<TCapaPolilineas> encontradas(0, 4, false);
+  capas->Collect_Layers(encontradas, true);
+  if (encontradas.Count() != 1 || callback_listas == nullptr) return;
+  DString titulo;
+  NomComanda(312, titulo);
+  // The answer saves the set it is given when it changed: only a set that has a file of its own.
+  sujeto_pendiente = dynamic_cast<TCapasPolilineasMain*>(capas);
+  tipo_pendiente = kPeticionListaPOIs;
+  callback_listas(callback_listas_user, &encontradas[0], kModoListaTiles, nullptr,
+                  static_cast<EFlagsContextMenuElemGPS>(kContextoListaTiles), titulo.c_str());
+}
+
+void TVisor_QuorvGPSPocket::Show_POI_Layer_Set(TCapasPolilineasMain* capas, int32_t comanda) {
+  if (capas == nullptr || callback_listas == nullptr) return;
+  DString titulo;
+  NomComanda(comanda, titulo);
+  sujeto_pendiente = capas;
+  tipo_pendiente = kPeticionListaPOIs;
+  callback_listas(callback_listas_user, capas, kModoListaTiles, nullptr,
+                  static_cast<EFlagsContextMenuElemGPS>(kContextoListaTiles), titulo.c_str());
+}
+
+void TVisor_QuorvGPS_Comun::Start_Full_Turn() {
+  if (dc == nullptr) return;
+  // The target is where the turn began, a whole turn on; the step counts the turn down.
+  rotacion_objetivo = Angle_Difference(dc->GetRotation() + kVueltaCompleta, 0.0f);
+  velocidad_rotacion = kPasoVuelta;
+  vuelta_restante = kVueltaCompleta;
+  girando = true;
+  dc->camera_animation = true;
+  Start_CPU100_Mode();
 }
 
 void TVisor_QuorvGPSPocket::Show_Work_Position(int32_t pagina, int32_t pendiente) {

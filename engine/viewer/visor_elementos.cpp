@@ -1,5 +1,6 @@
 // The commands of an element's context menu and of the element lists: what each does with the
 // waypoint file, track, route, map, relief or mobile it was given, and the answers of their questions.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -8,7 +9,12 @@
 #include "engine/elements/callback_message_box.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/manager_tramos.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/base/temps.h"
+#include "engine/elements/contenedor.h"
+#include "engine/elements/thread_block_elem.h"
+#include "engine/gps/thread_comm.h"
 #include "engine/base/unidades.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/elevation/relieve.h"
@@ -77,9 +83,13 @@ TRuta* TVisor_QuorvGPS_Comun::Loaded_Route(TElementoGPS* elemento) {
 
 TMapa* TVisor_QuorvGPS_Comun::Loaded_Map(TElementoGPS* elemento) {
   if (datos == nullptr || elemento == nullptr) return nullptr;
-  // A relief is the map of itself in the drawing order.
-  int32_t const i = datos->maps.Loaded_Maps.Find(static_cast<TMapa const*>(elemento));
-  return i >= 0 ? &datos->maps.Loaded_Maps[i] : nullptr;
+  // A relief is the map of itself in the drawing order. Compared as elements: the element need not
+  // be a map at all.
+  auto& mapas = datos->maps.Loaded_Maps;
+  for (int32_t i = mapas.Base(); i < mapas.Base() + mapas.Count(); ++i) {
+    if (mapas.Exists(i) && static_cast<TElementoGPS*>(&mapas[i]) == elemento) return &mapas[i];
+  }
+  return nullptr;
 }
 
 // ---- The executor ----
@@ -104,8 +114,14 @@ bool TVisor_QuorvGPS_Comun::Execute_Element_Command(int32_t id, TElementoGPS* el
     case 157:
       Zoom_To_Element(elemento, -1.0, 100.0, false);
       return true;
+    case 150:
+      Show_Point_Attachment(elemento, parametro);
+      return true;
     case 280:
       if (TDatosMovilMovingMap* movil = datos->Find_Mobile(elemento)) Select_Mobile(movil);
+      return true;
+    case 286:
+      if (TDatosMovilMovingMap* movil = datos->Find_Mobile(elemento)) Go_To_Mobile(movil);
       return true;
     case 285:
     case 375:
@@ -158,6 +174,63 @@ bool TVisor_QuorvGPS_Comun::Execute_Element_Command(int32_t id, TElementoGPS* el
     case 406:
     case 407:
       Execute_Command(id, elemento, parametro, milisegundos);
+      return true;
+    case 453:
+      if (elemento->Tipo_Obj() == TipoObj_Baliza) {
+        TBaliza* baliza = datos->Find_Held_Waypoint(static_cast<TBaliza*>(elemento));
+        if (baliza != nullptr) Moving_Map_Goto_Waypoint(baliza, nullptr, false, 0);
+      }
+      return true;
+    case 454:
+    case 756:
+    case 855:
+      Send_To_GPS(elemento);
+      return true;
+    case 758:
+      if (TVolGPS* track = Loaded_Track(elemento)) Play_Track(track);
+      return true;
+    case 761:
+      if (TVolGPS* track = Loaded_Track(elemento)) Play_Track_From_Point(track, std::max(Selected_Point_Of(track), 0));
+      return true;
+    case 767:
+      Show_Track_Sections(elemento);
+      return true;
+    case 850: {
+      TTrackRutaBase* linea = Loaded_Route(elemento);
+      if (linea == nullptr) linea = Loaded_Track(elemento);
+      if (linea != nullptr) Follow_Route_From(linea, std::max(Selected_Point_Of(elemento), 0), true);
+      return true;
+    }
+    case 853:
+      Follow_Element_Route(elemento);
+      return true;
+    case 868: {
+      TPuntoCoord posicion;
+      DString nombre;
+      if (Selected_Point_Position(elemento, posicion, nombre)) Moving_Map_Goto_Position(posicion, nombre.c_str());
+      return true;
+    }
+    case 1609:
+      Delete_Selected_Point();
+      return true;
+    case 2202:
+      if (TVolGPS* track = Loaded_Track(elemento)) {
+        DString mensaje;
+        bool hecho = false;
+        {
+          TRelojTierra espera(true);
+          hecho = datos->Set_Track_Altitudes(*track, mensaje, true);
+        }
+        Refresh_View(false, nullptr);
+        datos->MessageBox(mensaje.c_str(), Titulo().c_str(), hecho ? kFlagsInformacion : kFlagsError, 0);
+      }
+      return true;
+    case 2215:
+      if (TVolGPS* track = Loaded_Track(elemento)) {
+        if (datos->Confirm_Cancel_Signature(*track, false) && Recompute_Track_Times(*track)) {
+          Refresh_View(false, nullptr);
+        }
+      }
       return true;
     case 597:
       elemento->flags |= TElementoGPS::kFlagVisible;
@@ -445,4 +518,151 @@ void TVisor_QuorvGPS_Comun::Clean_Track(TVolGPS& track) {
   }
   track.TeModifique();
   track.Recalculate(true);
+}
+
+// ---- Points, playing, sending and sections ----
+
+int32_t TVisor_QuorvGPS_Comun::Selected_Point_Of(TElementoGPS const* linea) const {
+  if (linea == nullptr || linea != seleccionado) return -1;
+  return indice_punto_seleccionado;
+}
+
+void TVisor_QuorvGPS_Comun::Show_Point_Attachment(TElementoGPS* elemento, char const* parametro) {
+  TContenedor* contenedor = nullptr;
+  TVolGPS* track = Loaded_Track(seleccionado);
+  int32_t const punto = Selected_Point_Of(track);
+  if (track != nullptr && punto >= 0) {
+    TThreadBlockElem bloqueo(track, BlockElem_Lectura);
+    if (TPuntVol* p = track->Point(punto)) {
+      contenedor = p->adjuntos;
+      if ((contenedor == nullptr || contenedor->ficheros.Count() == 0) && p->tramo != nullptr) {
+        contenedor = p->tramo->adjuntos;
+      }
+    }
+  } else if (elemento != nullptr && elemento->Tipo_Obj() == TipoObj_Baliza) {
+    contenedor = elemento->GetContenedor(-1);
+  }
+  if (contenedor == nullptr || contenedor->ficheros.Count() == 0) return;
+  int32_t indice = kAdjuntosTodos;
+  if (parametro != nullptr && parametro[0] != '\0') {
+    VectorP<TFitxCont>& ficheros = contenedor->ficheros;
+    for (int32_t i = ficheros.Base(); i < ficheros.Base() + ficheros.Count(); ++i) {
+      if (!ficheros.Exists(i)) continue;
+      DString const nombre(ficheros[i].nom.c_str());
+      if (nombre == parametro || DString(ficheros[i].nom.nom_fitx_ext()) == parametro) {
+        indice = i;
+        break;
+      }
+    }
+  }
+  // The attachment viewer tells its own failures.
+  Open_Attachment(contenedor, 0, indice);
+}
+
+void TVisor_QuorvGPS_Comun::Send_To_GPS(TElementoGPS* elemento) {
+  if (datos == nullptr || elemento == nullptr) return;
+  TRuta* ruta = Loaded_Route(elemento);
+  TVolGPS* track = ruta == nullptr ? Loaded_Track(elemento) : nullptr;
+  TBalizas* fichero = ruta == nullptr && track == nullptr ? datos->Find_Waypoint_File(elemento) : nullptr;
+  TBaliza* baliza = nullptr;
+  if (ruta == nullptr && track == nullptr && fichero == nullptr && elemento->Tipo_Obj() == TipoObj_Baliza) {
+    baliza = datos->Find_Held_Waypoint(static_cast<TBaliza*>(elemento));
+  }
+  if (ruta == nullptr && track == nullptr && fichero == nullptr && baliza == nullptr) return;
+  // The transfer owns the serial port while the live link is down.
+  bool const vivo = Stop_Live_Sources();
+  try {
+    if (ruta != nullptr) {
+      datos->Upload_Route(*ruta);
+    } else if (track != nullptr) {
+      datos->Comm_GPS().Upload_Tracks(*track);
+    } else if (fichero != nullptr) {
+      datos->Comm_GPS().Upload_Waypoints(*fichero);
+    } else {
+      TBalizas copias(nullptr);
+      auto* copia = new TBaliza(&copias);
+      *copia = *baliza;
+      if (copias.Insert_Waypoint(copia, -1, false) < 0) {
+        delete copia;
+      } else {
+        datos->Comm_GPS().Upload_Waypoints(copias);
+      }
+    }
+  } catch (...) {
+    if (vivo) Restart_MovingMap();
+    throw;
+  }
+  if (vivo) Restart_MovingMap();
+}
+
+void TVisor_QuorvGPS_Comun::Go_To_Mobile(TDatosMovilMovingMap* movil) {
+  if (datos == nullptr || movil == nullptr) return;
+  TPuntoCoord posicion;
+  if (movil->hay_posicion_vista) {
+    posicion = movil->posicion_vista;
+  } else {
+    movil->Current_Position(posicion, 3, false, false);
+  }
+  TBaliza* objetivo = nullptr;
+  {
+    TThreadBlockElem bloqueo(movil, BlockElem_Escritura);
+    if (movil->objetivo_propio == nullptr) {
+      movil->objetivo_propio = new TBaliza(movil);
+      movil->objetivo_propio->nom = movil->nombre.IsEmpty() ? movil->nom.c_str() : movil->nombre.c_str();
+    }
+    objetivo = movil->objetivo_propio;
+  }
+  // A mobile that heads for the place reads it on its reader's thread: it lets go before the place moves.
+  datos->flota.Forget_Element(objetivo);
+  objetivo->posicion = posicion;
+  datos->flota.Go_To_Waypoint(objetivo);
+}
+
+void TVisor_QuorvGPS_Comun::Show_Track_Sections(TElementoGPS* elemento) {
+  TVolGPS* track = Loaded_Track(elemento);
+  if (track == nullptr) return;
+  TManagerTramos& pagina = TManagerTramos::Get_Shared(track, indice_punto_seleccionado, false);
+  tipo_pendiente = 0;
+  Show_Properties(&pagina, 0);
+}
+
+bool TVisor_QuorvGPS_Comun::Selected_Point_Position(TElementoGPS* elemento, TPuntoCoord& posicion,
+                                                     DString& nombre) {
+  int32_t const punto = std::max(Selected_Point_Of(elemento), 0);
+  if (TRuta* ruta = Loaded_Route(elemento)) {
+    if (ruta->lista_puntos == nullptr || punto >= ruta->lista_puntos->Numero()) return false;
+    TBaliza const& b = ruta->lista_puntos->Waypoint(punto);
+    posicion = b.posicion;
+    nombre = b.nom.c_str();
+    return true;
+  }
+  TVolGPS* track = Loaded_Track(elemento);
+  if (track == nullptr) return false;
+  TThreadBlockElem bloqueo(track, BlockElem_Lectura);
+  TPuntVol* p = track->Point(punto);
+  if (p == nullptr) return false;
+  posicion = p->posicion;
+  nombre = track->nom.nom_fitx_sinext();
+  return true;
+}
+
+bool TVisor_QuorvGPS_Comun::Recompute_Track_Times(TVolGPS& track) {
+  int32_t const n = track.Num_Points();
+  if (n < 2) return false;
+  TPuntVol* primero = track.Point(0);
+  TPuntVol* ultimo = track.Point(n - 1);
+  if (primero == nullptr || ultimo == nullptr) return false;
+  double const duracion = ultimo->tiempo - primero->tiempo;
+  if (track.Has_No_Times() || !(duracion > 0.0)) return false;
+  double largo = 0.0;
+  TPuntVol* anterior = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    TPuntVol* p = track.Point(i);
+    if (p == nullptr) continue;
+    if (anterior != nullptr) largo += std::max(0.0, static_cast<double>(p->posicion.Distance(anterior->posicion, 1)));
+    anterior = p;
+  }
+  if (!(largo > 0.0)) return false;
+  track.Set_Times_From(TTemps64_UTC(primero->tiempo), largo / duracion);
+  return true;
 }

@@ -577,6 +577,37 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   // Impossible points out, impossible altitudes to none; marked modified and recalculated.
   void Clean_Track(TVolGPS& track);
 
+  // ---- Element command rows of points, playing, sending and sections (visor_elementos.cpp) ----
+  // The files attached to the selected point of the selected track (the point's own, else its
+  // segment's), else to the waypoint; the parameter, when it names one of them, shows that one only.
+  void Show_Point_Attachment(TElementoGPS* elemento, char const* parametro);
+  // The element to the GPS device with the live link down meanwhile: a route as a route, a track as
+  // a one-track list, a waypoint file, or a waypoint as a file of its copy. The link comes back on
+  // every path.
+  void Send_To_GPS(TElementoGPS* elemento);
+  // The current mobile heads for the mobile's own place, made on first use and put where the mobile
+  // is shown; every mobile that headed for it before lets go of it first.
+  void Go_To_Mobile(TDatosMovilMovingMap* movil);
+  // The segment page of the track's selected point opened on the properties page (mode 0); the
+  // pending request is cleared. Nothing for an element that is not a loaded track.
+  void Show_Track_Sections(TElementoGPS* elemento);
+  // The point the viewer selected in this line, or -1 when the line is not the selected element.
+  int32_t Selected_Point_Of(TElementoGPS const* linea) const;
+  // The position of the line's selected point (its first point when none is selected) and a name
+  // for it; false for a line without points.
+  bool Selected_Point_Position(TElementoGPS* elemento, TPuntoCoord& posicion, DString& nombre);
+  // Times spread again along the track at its own mean speed, from its start to its end time; a
+  // track without two distinct times, or without length, is left as it is.
+  bool Recompute_Track_Times(TVolGPS& track);
+
+  // ---- Whole camera turn (visor_comandos_dispositivo.cpp, stepped in visor_animacion.cpp) ----
+  // Starts one whole turn of the camera at the turning speed of the rotation animation.
+  void Start_Full_Turn();
+  // What is left of a whole camera turn, in radians (0: none). While it is above 0 the rotation step
+  // turns this far instead of taking the short way to the target, which a whole turn would reach at
+  // once.
+  float vuelta_restante = 0.0f;
+
   // ---- Camera animation, flights and the road ahead (visor_animacion.cpp, visor_terreno.cpp) ----
   // Tilt limits of the tilt animation (radians from straight down).
   static constexpr float kTiltLimite = 0.95f;

@@ -21,6 +21,7 @@
 #include "platform/api_socket.h"
 #include "platform/wintypes.h"
 
+class TCapasPolilineasMain;
 class TConfigManager;
 class TDatos_QuorvGPS;
 class TMonitorProc;
@@ -229,6 +230,22 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Fill_Speed_Gauge();
 
   // ---- Device commands and window states (visor_comandos_dispositivo.cpp) ----
+  // The device's element executor: counts the command as the user's activity, runs the device's own
+  // element commands and passes the others on; a switch's new state goes to the daily log.
+  bool Execute_Element_Command(int32_t id, TElementoGPS* elemento, TElementoGPS* segundo, char const* parametro,
+                               int32_t milisegundos) override;
+  // The device's own element command of the id; false for an id the common element executor takes.
+  bool Run_Device_Element_Command(int32_t id, TElementoGPS* elemento);
+  // A geocode search whose answer adds a waypoint to the element's list (the waypoint's file, the
+  // route, else the user file); pending 41. Nothing for a waypoint that no loaded list holds.
+  void Ask_Geocode_For_Element(TElementoGPS* elemento);
+  // The waypoint (the element, else the one under focus) handed to the selected element's edit tap
+  // at the selected point: a selected route takes it in there.
+  void Add_Waypoint_To_Selected(TElementoGPS* elemento);
+  // The track becomes the selection and is edited from its last point (state 23).
+  void Edit_Track(TVolGPS* track);
+  // A new track of one point at the stylus point, named for editing and edited.
+  void New_Track_At_Stylus(TElementoGPS* elemento);
   // The device's own command of the id; false for an id the common executor takes.
   bool Run_Device_Command(int32_t id, char const* parametro);
   // The window state: the chosen coordinate is forgotten; 20 and 21 (choosing a position) put the view
@@ -252,6 +269,18 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Reset_Settings_Command();
   // The second GPS source stops when it runs (under the wait cursor), else starts.
   void Second_Source_Command();
+  // The document's map-list place: the view centre while "Show_All_Maps" is off and the view is
+  // ready, else unset.
+  void Set_Map_Filter_Position();
+  // The alarm of the field named by the parameter (a number) on its page (pending 47); nothing for a
+  // parameter that is not a number, or without the page.
+  void Edit_Field_Alarm(char const* parametro);
+  // The points of interest of the routing map's layers (its only layer named "POIs") in a list
+  // (pending 40 with the layer set); nothing when there is not exactly one such layer.
+  void Show_Routing_POI_Layer();
+  // A point-of-interest layer set of the document (the personal points, the speed cameras) in a
+  // list titled by the command (pending 40 with the set); nothing while it is not loaded.
+  void Show_POI_Layer_Set(TCapasPolilineasMain* capas, int32_t comanda);
 
   // Stamped at the start of every command, with the user-activity flag.
   TTempsUTC ultimo_comando;
@@ -530,4 +559,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   int32_t nivel_zoom_guardado = -1;
   // The position the coordinates page and the go-to commands work on.
   TGeoCode geocode_trabajo;
+  // The alarm page, made on first use and kept (a TAlarmsManager).
+  std::unique_ptr<TElementoGPS> editor_alarmas;
 };

@@ -154,7 +154,25 @@ QUORV_HAL_EXPORT void HAL_SetBrightness(int) {}
 QUORV_HAL_EXPORT int HAL_GetAutoBrightness(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_SetAutoBrightness(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_GetBacklightTimeout(void) { return 0; }
-QUORV_HAL_EXPORT int HAL_SetBacklightTimeout(void) { return 0; }
+#ifdef QH_RECORD_BACKLIGHT
+// The recording variant: the settings handed to the library go to the observer the test installs.
+namespace {
+void (*g_observador_ajustes)(char const*, int) = nullptr;
+}
+QUORV_HAL_EXPORT void QuorvHAL_Set_Setting_Observer(void (*observador)(char const*, int)) {
+  g_observador_ajustes = observador;
+}
+QUORV_HAL_EXPORT void HAL_SetBacklightTimeout(int segundos) {
+  if (g_observador_ajustes != nullptr) g_observador_ajustes("HAL_SetBacklightTimeout", segundos);
+}
+QUORV_HAL_EXPORT void HAL_SetBatteryPack(int tipo) {
+  if (g_observador_ajustes != nullptr) g_observador_ajustes("HAL_SetBatteryPack", tipo);
+}
+#else
+// A desktop has neither: the settings are taken and nothing changes.
+QUORV_HAL_EXPORT void HAL_SetBacklightTimeout(int) {}
+QUORV_HAL_EXPORT void HAL_SetBatteryPack(int) {}
+#endif
 QUORV_HAL_EXPORT int HAL_GetVolume(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_SetVolume(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_BuzzerSound(void) { return 0; }
@@ -206,7 +224,6 @@ QUORV_HAL_EXPORT int HAL_GetBatteryTemperature(int* value) {
 }
 
 QUORV_HAL_EXPORT int HAL_GetBatteryType(void) { return 0; }
-QUORV_HAL_EXPORT int HAL_SetBatteryPack(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_GetBatteryStatus(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_GetBatteryLevel(void) { return 0; }
 QUORV_HAL_EXPORT int HAL_GetCompass(int*) { return 0; }
