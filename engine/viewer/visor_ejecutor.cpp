@@ -172,7 +172,7 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
       return true;
     case 308:
       Invierte_Bool(c.DrawMapsShadingRelief);
-      if (datos != nullptr) datos->relieves.Rebuild_All();
+      if (datos != nullptr) datos->relieves.Release_Images();
       Repaint_Command();
       return true;
     case 329:
