@@ -107,6 +107,8 @@ TElementoVisor::TElementoVisor(TVisor_QuorvGPSPocket& visor) : TElementoGPS(Tipo
   nom = TIdiomaDefGPS::Texto('E', 1).c_str();
 }
 
+void TElementoVisor::operator delete(TElementoVisor* elemento, std::destroying_delete_t) { delete &elemento->visor_; }
+
 bool TElementoVisor::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
                                               bool con_unidad) {
   TDatos_QuorvGPS* datos = visor_.datos_pocket;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/base/dstring.h"
@@ -35,6 +36,9 @@ class TVisor_QuorvGPSPocket;
 class QUORV_API TElementoVisor : public TElementoGPS {
  public:
   explicit TElementoVisor(TVisor_QuorvGPSPocket& visor);
+  // Deleting the element part deletes the whole viewer it belongs to (which ends the part as one of
+  // its members); only for a viewer made with new, as the engine makes it.
+  void operator delete(TElementoVisor* elemento, std::destroying_delete_t);
 
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
                                 bool con_unidad) override;

@@ -367,3 +367,28 @@ TEST_F(VisorServicios, DeletingTheFileOfTheTargetStopsTheNavigation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A viewer that tells when it ends.
+class VisorFinal : public TVisor_QuorvGPSPocket {
+ public:
+  explicit VisorFinal(bool* fin) : fin_(fin) {}
+  ~VisorFinal() override { *fin_ = true; }
+
+ private:
+  bool* fin_;
+};
+
+// The element part stands for the viewer in the element tree: deleting it as an element deletes
+// the whole viewer, once (AddressSanitizer sees a second free or a leak).
+TEST(ElementoVisor, DeletingThePartAsAnElementDeletesTheViewer) {
+  bool fin = false;
+  auto* visor = new VisorFinal(&fin);
+  TElementoGPS* parte = &visor->elemento;
+  EXPECT_EQ(parte->Tipo_Obj(), TipoObj_Visor);
+  delete parte;
+  EXPECT_TRUE(fin);
+}
+
+}  // namespace
