@@ -191,6 +191,10 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
         }
       }
       return true;
+    case 335:
+      Toggle_Top_Map();
+      Repaint_Command();
+      return true;
     case 333:
       if (cjto_charts != nullptr && cjto_charts->Drawn_Maps.Count() >= 2) {
         cjto_charts->Move_To_Draw_Back(cjto_charts->Get_First_Drawn_Map());

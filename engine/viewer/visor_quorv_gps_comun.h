@@ -605,6 +605,9 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   void Set_Routing_Profile_Option(int32_t id);
   // Stops the mobiles of source 0 while the fleet is live; whether it was.
   bool Stop_Live_Sources();
+  // The top-map mark of the drawn maps (335): an unmarked first drawn map takes the mark at level
+  // 128 and every other map loses it; a marked one loses it, as every map does.
+  void Toggle_Top_Map();
   // A device transfer (1005, 1006, 1010, 1012, 1014) with the live link down; the link comes back
   // afterwards on every path.
   void Run_GPS_Transfer(int32_t id);

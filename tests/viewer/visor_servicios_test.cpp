@@ -366,6 +366,38 @@ TEST_F(VisorServicios, DeletingTheFileOfTheTargetStopsTheNavigation) {
   }
 }
 
+// The top-map command marks the first drawn map at level 128 and takes the mark from the others;
+// on a marked first map it takes every mark away.
+TEST_F(VisorServicios, TheTopMapMarkGoesToTheFirstDrawnMapAndBack) {
+  TCjtoCharts& mapas = documento_->maps;
+  std::vector<TMapa*> lista;
+  for (char const* nombre : {"/m/uno.imp", "/m/dos.imp", "/m/tres.imp"}) {
+    auto* mapa = new TMapa(&mapas);
+    mapa->nom = nombre;
+    mapas.Loaded_Maps.Insert(mapa);
+    mapas.Drawn_Maps.Insert(mapa);
+    lista.push_back(mapa);
+  }
+  lista[2]->Top_Map_Mark = 1;
+  struct Caso {
+    std::vector<int> marcas;
+  };
+  // Each press in turn: marks the first (and clears the third's), clears it, marks it again.
+  for (Caso const& k : {Caso{{1, 0, 0}}, Caso{{0, 0, 0}}, Caso{{1, 0, 0}}}) {
+    EXPECT_TRUE(visor_->Execute_Command(335, nullptr, nullptr, 0));
+    std::vector<int> marcas;
+    for (TMapa* m : lista) marcas.push_back(m->Top_Map_Mark);
+    EXPECT_EQ(marcas, k.marcas);
+    if (lista[0]->Top_Map_Mark != 0) {
+      EXPECT_EQ(lista[0]->Top_Map_Level, 128);
+    }
+  }
+  // Without maps the command is known and does nothing.
+  mapas.Drawn_Maps.Clear(false);
+  mapas.Loaded_Maps.Clear(true);
+  EXPECT_TRUE(visor_->Execute_Command(335, nullptr, nullptr, 0));
+}
+
 }  // namespace
 
 namespace {
