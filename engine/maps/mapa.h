@@ -395,6 +395,8 @@ class QUORV_API TMapa : public TChartBase {
   // the view's top-map command marks the first drawn map at 128). One map of a set at most.
   uint8_t Top_Map_Mark = 0;
   uint8_t Top_Map_Level = 0;
+  // Set: a touch on the map does not pick it (what lies under it is picked instead).
+  uint8_t No_Pick = 0;
   TProgresoCallback Progress_Callback;
   void* Progress_Callback_User;
 
