@@ -767,6 +767,21 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   TMapCursor* cursor_mapa = nullptr;
   // The field of the colouring by field ("Campos" "Colorear", -1 none).
   int32_t campo_colorear = -1;
+  // The limits of that colouring ("Colorv"): each fixed end, with the flag that sets it, replaces
+  // the end the loaded tracks give; they hold only for the field they were given for.
+  struct TLimitesColoreo {
+    int32_t campo = -1;
+    bool con_minimo = false;
+    double minimo = 0.0;
+    bool con_maximo = false;
+    double maximo = 0.0;
+    bool con_extra = false;
+    DString texto;
+    // From the setting's words; fewer than five, or a word that is not a number where one is
+    // wanted, leave no limits.
+    void Read(char const* palabras);
+  };
+  TLimitesColoreo limites_coloreo;
   TColorVariableParams parametros_color;
   // The engine has done its start-up work. Written by the start thread, read by the user interface.
   std::atomic<bool> listo{true};

@@ -398,6 +398,66 @@ TEST_F(VisorServicios, TheTopMapMarkGoesToTheFirstDrawnMapAndBack) {
   EXPECT_TRUE(visor_->Execute_Command(335, nullptr, nullptr, 0));
 }
 
+// The colouring's limits come from their setting's words; limits given for another field, or words
+// that do not make them, leave the tracks' own range.
+TEST(LimitesColoreo, TheWordsOfTheSettingGiveTheLimitsOfTheirField) {
+  struct Caso {
+    char const* palabras;
+    int32_t campo;
+    bool con_minimo;
+    double minimo;
+    bool con_maximo;
+    double maximo;
+    bool con_extra;
+    char const* texto;
+  };
+  std::vector<Caso> const casos = {
+      {"3 1 10.5 1 120", 3, true, 10.5, true, 120.0, false, ""},
+      {"3 0 10 1 -4.25 1 Ramp", 3, false, 10.0, true, -4.25, true, "Ramp"},
+      {"6 1 0 0 50 0 Text", 6, true, 0.0, false, 50.0, false, "Text"},
+      {"3 1 10 1", -1, false, 0.0, false, 0.0, false, ""},
+      {"3 1 ten 1 120", -1, false, 0.0, false, 0.0, false, ""},
+      {"", -1, false, 0.0, false, 0.0, false, ""},
+  };
+  for (Caso const& k : casos) {
+    TVisor_QuorvGPS_Comun::TLimitesColoreo l;
+    l.campo = 99;
+    l.Read(k.palabras);
+    EXPECT_EQ(l.campo, k.campo) << k.palabras;
+    EXPECT_EQ(l.con_minimo, k.con_minimo) << k.palabras;
+    EXPECT_DOUBLE_EQ(l.minimo, k.minimo) << k.palabras;
+    EXPECT_EQ(l.con_maximo, k.con_maximo) << k.palabras;
+    EXPECT_DOUBLE_EQ(l.maximo, k.maximo) << k.palabras;
+    EXPECT_EQ(l.con_extra, k.con_extra) << k.palabras;
+    EXPECT_STREQ(l.texto.c_str(), k.texto) << k.palabras;
+  }
+}
+
+// The viewer reads the limits with the colouring's field, and the tracks' colouring takes the fixed
+// ends of its own field.
+TEST_F(VisorServicios, TheColouringTakesTheFixedLimitsOfItsField) {
+  TConfig& c = TConfig::Global();
+  struct Caso {
+    int32_t colorear;
+    char const* palabras;
+    double minimo;
+    double maximo;
+  };
+  for (Caso const& k : {Caso{3, "3 1 -20 1 80", -20.0, 80.0}, Caso{3, "6 1 -20 1 80", 0.0, 0.0}}) {
+    c.Colorear = k.colorear;
+    c.Colorv_Parametros = k.palabras;
+    TVisor_QuorvGPSPocket otro;
+    EXPECT_EQ(otro.limites_coloreo.campo, k.palabras[0] - '0');
+    visor_->parametros_color.minimo = 0.0;
+    visor_->parametros_color.maximo = 0.0;
+    visor_->Refresh_Track_Colouring();
+    EXPECT_DOUBLE_EQ(visor_->parametros_color.minimo, k.minimo) << k.palabras;
+    EXPECT_DOUBLE_EQ(visor_->parametros_color.maximo, k.maximo) << k.palabras;
+  }
+  c.Colorear = -1;
+  c.Colorv_Parametros = "";
+}
+
 }  // namespace
 
 namespace {
