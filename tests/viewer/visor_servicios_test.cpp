@@ -86,16 +86,6 @@ TRelieve* Relieve_Contado(TElementoGPS* padre, char const* nombre, int32_t* cuen
   return relieve;
 }
 
-std::vector<std::string> Nombres(VectorP<TElementoGPS>& lista) {
-  std::vector<std::string> nombres;
-  for (int32_t i = 0; i < lista.Count(); ++i) {
-    DString n;
-    lista[i].Nom__Elemento(n);
-    nombres.emplace_back(n.c_str());
-  }
-  return nombres;
-}
-
 class VisorServicios : public quorv_test::MotorConVentana {
  protected:
   void SetUp() override {
