@@ -131,8 +131,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void Update_Checks() override;
   bool Is_Active_Window() override;
   bool Has_State() override { return estado != kEstadoNinguno; }
-  // Field 2901 runs the search for the GPS receiver and shows what it found.
-  bool On_Field_Click(TEnumCampo campo) override;
 
   // ---- Moving map (visor_moving_map.cpp) ----
   // Clears the recent-command flag 30 s after the last command, then the common handling.
@@ -175,9 +173,6 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   // Serves a window message meant for the viewer (an opening handed over by a worker); false for
   // any other message. User-interface thread.
   bool On_Window_Message(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
-  // An opening whose message the window dropped unserved (it went first) is answered as refused,
-  // so that its worker stops waiting.
-  static void Release_Queued_Opening(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
   // The map set's loader: opens the named map on the user-interface thread.
   static bool Cargador_Mapa(void* visor, TStringNomFitx const& nombre, DString& error);
   // The map set's loader for a worker: the opening is posted to the window and served there while
@@ -539,4 +534,11 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   int32_t nivel_zoom_guardado = -1;
   // The position the coordinates page and the go-to commands work on.
   TGeoCode geocode_trabajo;
+
+  // ---- The receiver search field and the queue of openings (visor_quorv_gps_pocket.cpp) ----
+  // Field 2901 runs the search for the GPS receiver and shows what it found.
+  bool On_Field_Click(TEnumCampo campo) override;
+  // An opening whose message the window dropped unserved (it went first) is answered as refused,
+  // so that its worker stops waiting.
+  static void Release_Queued_Opening(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
 };
