@@ -147,6 +147,8 @@ void TDatosCampo::Anyade(TEnumCampo sub) { GetCampos().Anyade(sub); }
 
 // ---- TCampos ----
 
+void TCampos::Refresh_Names() { Retranslate_Registered_Fields(); }
+
 TCampos& TCampos::operator=(TCampos const& otro) {
   if (this == &otro) return *this;
   Vacia();

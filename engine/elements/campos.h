@@ -111,6 +111,10 @@ class QUORV_API TCampos : public VectorP<TDatosCampo> {
   // Appends the text form of the list.
   void operator>>(DString& texto) const;
 
+  // After a change of language: the display names of the registered fields that were language
+  // references are taken again from the language now selected.
+  static void Refresh_Names();
+
   // Appends the fields by which a track can be coloured, then the track-point run-time fields.
   void Set_Campos_Disponibles_Colorv();
   // The fields offered for the moving map's data boxes: bit 1 the basic list, bit 2 the advanced list

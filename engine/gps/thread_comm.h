@@ -148,7 +148,7 @@ class QUORV_API TCommGPS {
   bool Set_Clock_From_GPS();
   bool Turn_Off_Device();
   bool Wait_GPS_Fix(int32_t entry = 0);
-  bool Search_GPS(int32_t& port, DString& protocol, int32_t& baud, DString& text);
+  virtual bool Search_GPS(int32_t& port, DString& protocol, int32_t& baud, DString& text);
   bool Search_And_Store_GPS(int32_t entry, DString& text);
   void Get_Protocol_Text4(DString& text);
   void Get_Protocol_Text5(DString& text);

@@ -163,6 +163,45 @@ void TCjtoCharts::ObtenHijos(VectorP<TElementoGPS>& hijos) {
   hijos_catalogo_ = std::move(retenidas);
 }
 
+void TCjtoCharts::Collect_For_List(VectorP<TElementoGPS>& lista, TPuntoCoord const& posicion) {
+  int32_t const primero = lista.Count();
+  for (int32_t i = 0; i < Drawn_Maps.Count(); ++i) {
+    if (!Drawn_Maps.Exists(i) || Drawn_Maps[i].Blank != 0) continue;
+    Drawn_Maps[i].flags |= kFlagCargado;
+    lista.Insert(&Drawn_Maps[i]);
+  }
+  Ordena_Por_Nombre(lista, primero, lista.Count() - 1);
+  if (Catalogue == nullptr) return;
+  bool const todos = !posicion.Rellenado();
+  auto retenidas = std::make_unique<TEntradasRetenidas>();
+  VectorP<TMapa> entradas(100, 100, false);
+  Catalogue->Maps_At(posicion, entradas, true, "", todos, 0xFFFF, *retenidas);
+  VectorP<Tdem> dems(100, 100, false);
+  Catalogue->Dems_At(posicion, dems, "", todos, *retenidas);
+  TThreadBlockElem escritura(Catalogue, BlockElem_Escritura);
+  for (int32_t grupo = 0; grupo < 3; ++grupo) {
+    int32_t const inicio = lista.Count();
+    for (int32_t i = 0; i < entradas.Count(); ++i) {
+      if (!entradas.Exists(i)) continue;
+      TMapa& entrada = entradas[i];
+      int32_t const suyo = entrada.Es_Hipermapa() ? 2 : (entrada.Display_Name.IsEmpty() ? 1 : 0);
+      if (suyo != grupo || Esta_Cargado(entrada.nom)) continue;
+      entrada.flags &= ~kFlagCargado;
+      lista.Insert(&entrada);
+    }
+    Ordena_Por_Nombre(lista, inicio, lista.Count() - 1);
+  }
+  int32_t const inicio = lista.Count();
+  for (int32_t i = 0; i < dems.Count(); ++i) {
+    if (!dems.Exists(i) || En_Relieves(dems[i].nom)) continue;
+    dems[i].flags &= ~kFlagCargado;
+    lista.Insert(&dems[i]);
+  }
+  Ordena_Por_Nombre(lista, inicio, lista.Count() - 1);
+  TCriticalSectionLock lock(&hijos_lock_, true);
+  lista_catalogo_ = std::move(retenidas);
+}
+
 bool TCjtoCharts::Esta_Cargado(TStringNomFitx const& nombre) const {
   for (int32_t i = 0; i < Loaded_Maps.Count(); ++i) {
     if (Loaded_Maps.Exists(i) && Loaded_Maps[i].nom == nombre) return true;
@@ -819,6 +858,8 @@ void TCjtoCharts::Select_Map_Languages() {
     if (Loaded_Maps.Exists(i) && Loaded_Maps[i].Vector_Map != nullptr) Loaded_Maps[i].Vector_Map->Select_Language();
   }
 }
+
+void TCjtoCharts::Language_Changed() { Select_Map_Languages(); }
 
 TMapa* TCjtoCharts::Find_Map_By_Name(char const* nombre) {
   if (nombre == nullptr) return nullptr;

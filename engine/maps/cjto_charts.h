@@ -65,6 +65,12 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   void ObtenHijos(VectorP<TElementoGPS>& hijos) override;
   // The drawn maps; 0 while a placeholder is all that is drawn.
   int32_t TieneHijos() const override;
+  // The data manager's list of maps around a position (everywhere when it is unset), each group
+  // sorted by name: the drawn maps, flagged as loaded (64); then the catalogue's maps there that are
+  // not loaded, those with a display name first, then those without, then hypermaps; then the
+  // catalogue's grids there that are not in use; the catalogue's flag 64 cleared. The catalogue
+  // entries stay valid until the next list is collected.
+  void Collect_For_List(VectorP<TElementoGPS>& lista, TPuntoCoord const& posicion);
   TDibIGyMask* GetIcon(int32_t& indice_icono, TStringNomFitx& fitx_icono) override;
   bool NombreElemNatural() const override;
   void Obten_Campos_Props(TCampos& campos) override;
@@ -140,6 +146,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   bool Has_Geocode_Maps();
   void Clear_Geocode_Cache();
   void Select_Map_Languages();
+  // After the user chose another language: every loaded vector map takes its names again in it.
+  void Language_Changed();
   // "/routingmap": the routing map; otherwise the first loaded map of that file name with extension,
   // ignoring case.
   TMapa* Find_Map_By_Name(char const* nombre);
@@ -299,5 +307,8 @@ class QUORV_API TCjtoCharts : public TElementoGPS {
   // The catalogue entries that the last `ObtenHijos` listed, held until the next one lists others
   // (under `hijos_lock_`): the tree uses them after the call, while a scan may drop them.
   std::unique_ptr<TEntradasRetenidas> hijos_catalogo_;
+  // The same for the data manager's last list, held apart so that one listing never lets go what the
+  // other still shows.
+  std::unique_ptr<TEntradasRetenidas> lista_catalogo_;
   TCriticalSection hijos_lock_;
 };

@@ -364,6 +364,8 @@ void TMapa::Reset() {
   delete Hyper_Layers;
   Hyper_Layers = nullptr;
   Loaded_Flag4 = 0;
+  Top_Map_Mark = 0;
+  Top_Map_Level = 0;
   Calibration_Offset = vector2D(0.0, 0.0);
   Remote = 0;
   Reservado_2 = -1;

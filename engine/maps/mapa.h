@@ -391,6 +391,12 @@ class QUORV_API TMapa : public TChartBase {
   // -1 compute.
   float Cached_Pixels_Per_Metre;
   uint8_t Loaded_Flag4;
+  // The top-map mark: the marked map is shown over the others blended at `Top_Map_Level` (0..255;
+  // the view's top-map command marks the first drawn map at 128). One map of a set at most.
+  uint8_t Top_Map_Mark = 0;
+  uint8_t Top_Map_Level = 0;
+  // Set: a touch on the map does not pick it (what lies under it is picked instead).
+  uint8_t No_Pick = 0;
   TProgresoCallback Progress_Callback;
   void* Progress_Callback_User;
 

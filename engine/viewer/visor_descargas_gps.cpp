@@ -53,18 +53,11 @@ int32_t Nombra_Por_Fecha(TDatos_QuorvGPS& datos, TVolGPS& track, int32_t numero)
   }
 }
 
-bool Libera_Puerto(TVisor_QuorvGPSPocket& visor) {
-  TDatos_QuorvGPS* datos = visor.datos_pocket;
-  if (datos == nullptr || !datos->flota.Is_Active()) return false;
-  visor.CancelMovingMap();
-  return true;
-}
-
 }  // namespace
 
 void TVisor_QuorvGPSPocket::Download_GPS_Waypoints() {
   if (datos_pocket == nullptr) return;
-  bool const corrian = Libera_Puerto(*this);
+  bool const corrian = Stop_Live_Sources();
   // The transfer fills a file of its own: the user's waypoints, which may not be saved, are only
   // replaced once the transfer has succeeded.
   TBalizas recibidas(nullptr);
@@ -85,7 +78,7 @@ void TVisor_QuorvGPSPocket::Download_GPS_Waypoints() {
 
 void TVisor_QuorvGPSPocket::Download_GPS_Routes() {
   if (estado != kEstadoNinguno || datos_pocket == nullptr) return;
-  bool const corrian = Libera_Puerto(*this);
+  bool const corrian = Stop_Live_Sources();
   VectorP<TBalizasBase> recibidas(0, 10, false);
   bool const bien = datos_pocket->Comm_GPS().Download_Routes(recibidas);
   for (int32_t i = 0; i < recibidas.Count(); ++i) {
@@ -104,7 +97,7 @@ void TVisor_QuorvGPSPocket::Download_GPS_Routes() {
 
 void TVisor_QuorvGPSPocket::Download_GPS_Tracks() {
   if (datos_pocket == nullptr) return;
-  bool const corrian = Libera_Puerto(*this);
+  bool const corrian = Stop_Live_Sources();
   // The progress track: shown in the collection while the points arrive.
   auto* progreso = new TVolGPS(&datos_pocket->tracks);
   progreso->nom = "";

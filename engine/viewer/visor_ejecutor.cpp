@@ -172,7 +172,7 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
       return true;
     case 308:
       Invierte_Bool(c.DrawMapsShadingRelief);
-      if (datos != nullptr) datos->relieves.Rebuild_All();
+      if (datos != nullptr) datos->relieves.Release_Images();
       Repaint_Command();
       return true;
     case 329:
@@ -190,6 +190,10 @@ bool TVisor_QuorvGPS_Comun::Execute_Command(int32_t id, TElementoGPS* elemento, 
           Open_Catalogue_Map_At(centro, -1.0f, false, nombre, id == 330 ? 3 : 4, nullptr);
         }
       }
+      return true;
+    case 335:
+      Toggle_Top_Map();
+      Repaint_Command();
       return true;
     case 333:
       if (cjto_charts != nullptr && cjto_charts->Drawn_Maps.Count() >= 2) {

@@ -37,6 +37,8 @@
 namespace {
 
 constexpr int kLineaCasaGuardada = 106;
+// The blend level a map takes with the top-map mark.
+constexpr uint8_t kNivelMapaSuperior = 128;
 constexpr int32_t kBitsPerfilAPie = 8 | 32;
 
 // Engine-wide: marking the position is never entered again while it runs.
@@ -133,6 +135,23 @@ void TVisor_QuorvGPS_Comun::Set_Routing_Profile_Option(int32_t id) {
 }
 
 // ---- Device transfers ----
+
+void TVisor_QuorvGPS_Comun::Toggle_Top_Map() {
+  if (cjto_charts == nullptr) return;
+  TCriticalSectionLock pintado(cjto_charts->Paint_Lock(), true);
+  TMapa* primero = cjto_charts->Get_First_Drawn_Map();
+  if (primero == nullptr) return;
+  bool const marcar = primero->Top_Map_Mark == 0;
+  // The reliefs shown as maps are drawn maps too.
+  for (VectorP<TMapa>* mapas : {&cjto_charts->Loaded_Maps, &cjto_charts->Drawn_Maps}) {
+    for (int32_t i = mapas->Base(); i < mapas->Base() + mapas->Count(); ++i) {
+      if (mapas->Exists(i)) (*mapas)[i].Top_Map_Mark = 0;
+    }
+  }
+  if (!marcar) return;
+  primero->Top_Map_Mark = 1;
+  primero->Top_Map_Level = kNivelMapaSuperior;
+}
 
 bool TVisor_QuorvGPS_Comun::Stop_Live_Sources() {
   if (datos == nullptr || !datos->flota.Is_Active()) return false;

@@ -396,13 +396,13 @@ void TVisor_QuorvGPSPocket::Apply_Options(TInstantaneaOpciones const& antes) {
     Load_Map_Index(nullptr, false);
   }
   if (antes.flota_activa && datos_pocket != nullptr && datos_pocket->flota.Is_Active_Without_Selection()) {
-    datos_pocket->Cancel_Moving_Map(true, 0);
+    Stop_Live_Sources();
     Restart_MovingMap();
   }
   if ((ahora.sombreado_dem != antes.sombreado_dem || ahora.salto_color_dem != antes.salto_color_dem ||
        ahora.curvas_nivel_dem != antes.curvas_nivel_dem) &&
       datos_pocket != nullptr) {
-    datos_pocket->relieves.Rebuild_All();
+    datos_pocket->relieves.Release_Images();
   }
   if (ahora.nivel_avanzado != antes.nivel_avanzado) refrescar_menu = true;
   (void)config;
@@ -461,9 +461,14 @@ void TVisor_QuorvGPSPocket::Get_Lista_Elems(int32_t tipo, VectorP<TElementoGPS>&
   if (datos_pocket == nullptr) return;
   VectorP<TElementoGPS> hijos(0, 10, false);
   switch (tipo) {
-    case kListaMapas:
-      datos_pocket->maps.ObtenHijos(lista);
+    case kListaMapas: {
+      // The map filter: the maps around the view centre, or every map when all are asked for or no
+      // view is there to centre on.
+      TPuntoCoord filtro;
+      if (!static_cast<bool>(TConfig::Global().Show_All_Maps) && Is_View_Ready()) View_Centre_Coordinate(filtro);
+      datos_pocket->maps.Collect_For_List(lista, filtro);
       return;
+    }
     case kListaTracks:
       datos_pocket->tracks.ObtenHijos(hijos);
       break;
@@ -638,7 +643,9 @@ bool TVisor_QuorvGPSPocket::Change_Language(int32_t idioma) {
     if (datos_pocket != nullptr) datos_pocket->MessageBox(error.c_str(), Titulo().c_str(), kFlagsError, 0);
     return false;
   }
+  if (datos_pocket != nullptr) datos_pocket->maps.Language_Changed();
   Update_Current_Sound();
+  TCampos::Refresh_Names();
   Notify_Data_Modified(nullptr);
   if (callback_language_changed != nullptr) callback_language_changed(callback_language_changed_user);
   indice_mapas_cargado = false;

@@ -152,7 +152,8 @@ TElementoGPS* TVisor_QuorvGPSPocket::Pick_At_Point(TPointIG const& punto, int64_
     if (marco != nullptr && distancia_marco >= 0.0 && distancia_marco < kDistanciaMarco) return fin(marco);
   }
   int32_t rasgo[2] = {-1, -1};
-  if (TMapa* mapa = datos->maps.Find_Map_At(posicion, idc.UnitsPerPixel(), 0, rasgo)) {
+  TMapa* mapa = datos->maps.Find_Map_At(posicion, idc.UnitsPerPixel(), 0, rasgo);
+  if (mapa != nullptr && mapa->No_Pick == 0) {
     id = rasgo[1];
     return fin(mapa);
   }

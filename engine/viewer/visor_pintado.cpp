@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +27,7 @@
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/vol_gps.h"
 #include "engine/vectormaps/lista_geo_codes.h"
+#include "engine/tracks/ruta.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/tick_count.h"
 #include "platform/window_surface.h"
@@ -389,7 +391,15 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
         datos->seleccionado = nullptr;
         editado = nullptr;
       }
-      if (editado != nullptr) editado->Pinta_Elemento(idc, editado == seleccionado ? 2 : 1, TTemps64_UTC(), nullptr);
+      if (editado != nullptr) {
+        // The edit position travels as the element's 64-bit point pair, as the edit taps give it.
+        TTemps64_UTC const posicion(static_cast<double>(punto_seleccionado));
+        if (TRuta* ruta = editado->Tipo_Obj() == TipoObj_Ruta ? datos->Find_Route(editado) : nullptr) {
+          ruta->Paint(idc, true, static_cast<int32_t>(punto_seleccionado), 0, INT32_MAX, true);
+        } else {
+          editado->Pinta_Elemento(idc, editado == seleccionado ? 2 : 1, posicion, nullptr);
+        }
+      }
     }
     if (seleccionado != nullptr && (estado != kEstadoEditando || seleccionado != datos->seleccionado)) {
       if (!Owns_Element(seleccionado)) {
@@ -401,6 +411,10 @@ void TVisor_QuorvGPSPocket::Paint(bool para_aplicacion) {
     if (cursor_mapa != nullptr) cursor_mapa->Draw(idc);
     idc.DrawZoomBox(nocturna ? TColorIG(255, 255, 255) : TColorIG(0, 0, 0));
     if (texto_pista.strlen() > 0) Paint_Hint();
+    // The dragged element or point is drawn where the stylus holds it.
+    if (arrastrado != nullptr && Owns_Element(arrastrado)) {
+      arrastrado->Pinta_Drag(idc, punto_lapiz, punto_arrastrado, submodo_edicion);
+    }
   }
   if (idc.mode != kModoOpenGL && pintor_cielo != nullptr) pintor_cielo->Paint(idc);
 

@@ -1,5 +1,12 @@
 #include "engine/viewer/visor_quorv_gps_comun.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/base/registra.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -10,7 +17,37 @@
 #include "engine/navigation/thread_routing.h"
 
 TVisor_QuorvGPS_Comun::TVisor_QuorvGPS_Comun(IDC_QuorvGPS* idc) : dc(idc), cursor_mapa(new TMapCursor()) {
-  campo_colorear = TConfig::Global().Colorear;
+  TConfig& c = TConfig::Global();
+  campo_colorear = c.Colorear;
+  limites_coloreo.Read(c.Colorv_Parametros.c_str());
+}
+
+void TVisor_QuorvGPS_Comun::TLimitesColoreo::Read(char const* palabras) {
+  *this = TLimitesColoreo();
+  std::vector<std::string> p;
+  std::istringstream lector(palabras != nullptr ? palabras : "");
+  lector.imbue(std::locale::classic());
+  for (std::string palabra; lector >> palabra;) p.push_back(palabra);
+  if (p.size() < 5) return;
+  auto numero = [](std::string const& t, double& v) {
+    char* fin = nullptr;
+    v = std::strtod(t.c_str(), &fin);
+    return fin != t.c_str() && *fin == '\0' && std::isfinite(v);
+  };
+  double valores[5];
+  for (size_t i = 0; i < 5; ++i) {
+    if (!numero(p[i], valores[i])) return;
+  }
+  campo = static_cast<int32_t>(valores[0]);
+  con_minimo = valores[1] != 0.0;
+  minimo = valores[2];
+  con_maximo = valores[3] != 0.0;
+  maximo = valores[4];
+  if (p.size() >= 7) {
+    double bandera = 0.0;
+    con_extra = numero(p[5], bandera) && bandera != 0.0;
+    texto = p[6].c_str();
+  }
 }
 
 TVisor_QuorvGPS_Comun::~TVisor_QuorvGPS_Comun() {

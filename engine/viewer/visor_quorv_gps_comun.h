@@ -907,4 +907,24 @@ class QUORV_API TVisor_QuorvGPS_Comun : public TAltServer {
   uint32_t tick_comprobacion_seleccion = 0;
   // The one-shot mark that command 143 sets.
   bool marca_143 = false;
+
+  // ---- Top-map mark and the colouring's limits (visor_ejecutor_servicios.cpp, visor_quorv_gps_comun.cpp) ----
+  // The top-map mark of the drawn maps (335): an unmarked first drawn map takes the mark at level
+  // 128 and every other map loses it; a marked one loses it, as every map does.
+  void Toggle_Top_Map();
+  // The limits of the colouring by field ("Colorv"): each fixed end, with the flag that sets it,
+  // replaces the end the loaded tracks give; they hold only for the field they were given for.
+  struct TLimitesColoreo {
+    int32_t campo = -1;
+    bool con_minimo = false;
+    double minimo = 0.0;
+    bool con_maximo = false;
+    double maximo = 0.0;
+    bool con_extra = false;
+    DString texto;
+    // From the setting's words; fewer than five, or a word that is not a number where one is
+    // wanted, leave no limits.
+    void Read(char const* palabras);
+  };
+  TLimitesColoreo limites_coloreo;
 };

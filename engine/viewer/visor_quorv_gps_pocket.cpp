@@ -7,6 +7,7 @@
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/elements/balizas.h"
 #include "engine/elements/tipo_objeto_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -15,9 +16,11 @@
 #include "engine/facade/thread_pitidos.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/gps/error_pr.h"
+#include "engine/gps/thread_comm.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/raster/cache_celdas.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/thread_detallado.h"
 #include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta.h"
@@ -58,6 +61,12 @@ constexpr TEnumCampo kCampoProgreso = 2206;
 constexpr TEnumCampo kCampoMemoria = 2706;
 constexpr int32_t kEstadoRutaEditada = 279;
 constexpr TEnumCampo kCamposProps[] = {2207, 80, 831, 2209, 824, 838};
+// The port search's field.
+constexpr TEnumCampo kCampoBuscarGPS = 2901;
+// "Rutas": a route is being worked out.
+constexpr int32_t kLineaCalculandoRuta = 130;
+// The value of "LiveGPS_Mobile1" by which mobile 1 goes with the live link.
+constexpr int32_t kMovil1ConEnlaceVivo = 2;
 
 // Kinds and filters of the element lists.
 constexpr int32_t kModoListaBalizas = 131;
@@ -98,6 +107,8 @@ TElementoVisor::TElementoVisor(TVisor_QuorvGPSPocket& visor) : TElementoGPS(Tipo
   nom = TIdiomaDefGPS::Texto('E', 1).c_str();
 }
 
+void TElementoVisor::operator delete(TElementoVisor* elemento, std::destroying_delete_t) { delete &elemento->visor_; }
+
 bool TElementoVisor::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
                                               bool con_unidad) {
   TDatos_QuorvGPS* datos = visor_.datos_pocket;
@@ -109,11 +120,22 @@ bool TElementoVisor::Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor
       return true;
     }
     case kCampoProgreso: {
+      // A route being worked out comes first; the start-up work shows only while no route is.
+      DString texto;
+      float porcentaje = 0.0f;
+      TThreadRouting* routing = visor_.thread_routing.get();
       TThreadStart* hilo = visor_.thread_start.load();
-      if (hilo == nullptr || hilo->Finished()) return false;
-      DString texto = hilo->monitor.Texto_Proceso(false);
+      if (routing != nullptr && routing->Busy()) {
+        texto = TIdiomaDefGPS::Texto('J', kLineaCalculandoRuta);
+        porcentaje = routing->Progress();
+      } else if (hilo != nullptr && !hilo->Finished()) {
+        texto = hilo->monitor.Texto_Proceso(false);
+        porcentaje = hilo->monitor.Porcentaje();
+      } else {
+        return false;
+      }
       texto += " ";
-      texto.strcatnum(static_cast<int32_t>(hilo->monitor.Porcentaje()));
+      texto.strcatnum(static_cast<int32_t>(porcentaje));
       texto += "%";
       valor.SetString(texto.c_str());
       return true;
@@ -166,6 +188,23 @@ void TElementoVisor::Obten_Campos_Props(TCampos& campos) {
 
 bool TElementoVisor::DeleteElement(TElementoGPS* hijo, int32_t /*modo*/) {
   if (!visor_.Owns_Element(hijo)) return true;
+  // A waypoint file that holds the waypoint being headed for: the navigation stops before the
+  // waypoint goes. A map is closed from the view by the deletion itself.
+  TDatos_QuorvGPS* datos = visor_.datos_pocket;
+  if (datos != nullptr && hijo != nullptr && hijo->Tipo_Obj() == TipoObj_Balizas &&
+      datos->balizas.hijos.Find(hijo) >= 0) {
+    // Any mobile's target, not only the current one's: a mobile left heading for a freed waypoint
+    // would read it on its next fix.
+    auto* fichero = static_cast<TBalizas*>(hijo);
+    bool destino = false;
+    for (TMovilCompartido const& movil : datos->flota.Mobiles()) {
+      TThreadBlockElem lectura(movil.get(), BlockElem_Lectura);
+      for (TBaliza* objetivo : {movil->objetivo, movil->objetivo_fijado}) {
+        if (objetivo != nullptr && fichero->Find_Waypoint(objetivo) >= 0) destino = true;
+      }
+    }
+    if (destino) visor_.Stop_Routing();
+  }
   return visor_.Delete_Element(hijo);
 }
 
@@ -285,12 +324,23 @@ bool TVisor_QuorvGPSPocket::On_Window_Message(uint32_t mensaje, WPARAM /*w_param
   return true;
 }
 
+void TVisor_QuorvGPSPocket::Release_Queued_Opening(uint32_t mensaje, WPARAM /*w_param*/, LPARAM l_param) {
+  if (mensaje != kMensajeCargaMapa || l_param == 0) return;
+  std::unique_ptr<std::shared_ptr<TPeticionCarga>> recibida(reinterpret_cast<std::shared_ptr<TPeticionCarga>*>(l_param));
+  TPeticionCarga& peticion = **recibida;
+  peticion.error = TIdiomaDefGPS::Texto('E', 50);
+  peticion.error.Sustituye("%s", peticion.nombre.nom_fitx_ext());
+  peticion.bien.store(false);
+  peticion.hecha.store(true);
+}
+
 
 void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   hWnd = ventana;
   idc.SetWindow(ventana, this);
   // The readers' error records are owned by their messages until the window takes them.
   plat::SetQueuedMessageRelease(kMensajeTiempoReal, &Release_Queued_Position_Message);
+  plat::SetQueuedMessageRelease(kMensajeCargaMapa, &Release_Queued_Opening);
 }
 
 void TVisor_QuorvGPSPocket::Shutdown() {
@@ -305,7 +355,11 @@ bool TVisor_QuorvGPSPocket::RefreshMenu() {
 }
 
 void TVisor_QuorvGPSPocket::CancelMovingMap() {
-  if (datos_pocket != nullptr) datos_pocket->Cancel_Moving_Map(true, 0);
+  if (datos_pocket != nullptr) {
+    datos_pocket->Cancel_Moving_Map(true, 0);
+    // The second receiver's mobile follows the same live link when its setting says so.
+    if (TConfig::Global().LiveGPS_Mobile1 == kMovil1ConEnlaceVivo) datos_pocket->Cancel_Moving_Map(true, 1);
+  }
   Request_Repaint();
 }
 
@@ -338,6 +392,17 @@ bool TVisor_QuorvGPSPocket::Delete_Element(TElementoGPS* borrado) {
     datos_pocket->seleccionado = nullptr;
   }
   return TVisor_QuorvGPS_Comun::Delete_Element(borrado);
+}
+
+bool TVisor_QuorvGPSPocket::On_Field_Click(TEnumCampo campo) {
+  if (campo != kCampoBuscarGPS || datos_pocket == nullptr) return false;
+  int32_t puerto = 0;
+  int32_t baudios = 0;
+  DString protocolo;
+  DString texto;
+  datos_pocket->Comm_GPS().Search_GPS(puerto, protocolo, baudios, texto);
+  Caja(datos_pocket, texto.c_str(), kFlagsAviso);
+  return true;
 }
 
 bool TVisor_QuorvGPSPocket::Owns_Element(TElementoGPS const* propio) {

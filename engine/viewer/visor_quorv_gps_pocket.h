@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/base/dstring.h"
@@ -36,6 +37,9 @@ class TVisor_QuorvGPSPocket;
 class QUORV_API TElementoVisor : public TElementoGPS {
  public:
   explicit TElementoVisor(TVisor_QuorvGPSPocket& visor);
+  // Deleting the element part deletes the whole viewer it belongs to (which ends the part as one of
+  // its members); only for a viewer made with new, as the engine makes it.
+  void operator delete(TElementoVisor* elemento, std::destroying_delete_t);
 
   bool Retorna_Val_Campo_Global(TEnumCampo campo, TValCampo& valor, bool en_unidad_usuario,
                                 bool con_unidad) override;
@@ -561,4 +565,11 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   TGeoCode geocode_trabajo;
   // The alarm page, made on first use and kept (a TAlarmsManager).
   std::unique_ptr<TElementoGPS> editor_alarmas;
+
+  // ---- The receiver search field and the queue of openings (visor_quorv_gps_pocket.cpp) ----
+  // Field 2901 runs the search for the GPS receiver and shows what it found.
+  bool On_Field_Click(TEnumCampo campo) override;
+  // An opening whose message the window dropped unserved (it went first) is answered as refused,
+  // so that its worker stops waiting.
+  static void Release_Queued_Opening(uint32_t mensaje, WPARAM w_param, LPARAM l_param);
 };

@@ -144,6 +144,7 @@ bool TVisor_QuorvGPS_Comun::Visible_Area(double factor, TRectCoord& area) {
 void TVisor_QuorvGPS_Comun::Refresh_Track_Colouring() {
   if (datos == nullptr) return;
   campo_colorear = TConfig::Global().Colorear;
+  limites_coloreo.Read(TConfig::Global().Colorv_Parametros.c_str());
   if (campo_colorear == -1) return;
   TEnumCampo const campo = campo_colorear;
   TVecVuelos& tracks = datos->tracks;
@@ -165,11 +166,14 @@ void TVisor_QuorvGPS_Comun::Refresh_Track_Colouring() {
   } else {
     parametros_color.Set_Preset_Rainbow();
   }
-  if (hay) {
-    TEnumTipoMagnitudes const magnitud = Magnitud_Campo(campo);
-    parametros_color.Set_Range(Unidades_Engine().Convierte_a_Usuario(minimo, magnitud),
-                               Unidades_Engine().Convierte_a_Usuario(maximo, magnitud));
-  }
+  TEnumTipoMagnitudes const magnitud = Magnitud_Campo(campo);
+  double bajo = Unidades_Engine().Convierte_a_Usuario(minimo, magnitud);
+  double alto = Unidades_Engine().Convierte_a_Usuario(maximo, magnitud);
+  // The limits given for this field stand in for what the tracks give (user units, as shown).
+  bool const limites = limites_coloreo.campo == campo;
+  if (limites && limites_coloreo.con_minimo) bajo = limites_coloreo.minimo;
+  if (limites && limites_coloreo.con_maximo) alto = limites_coloreo.maximo;
+  if (hay || (limites && limites_coloreo.con_minimo && limites_coloreo.con_maximo)) parametros_color.Set_Range(bajo, alto);
   for (int32_t i = tracks.hijos.Base(); i < tracks.hijos.Base() + tracks.Count(); ++i) {
     if (!tracks.hijos.Exists(i)) continue;
     auto* track = dynamic_cast<TVolGPS*>(&tracks.hijos[i]);

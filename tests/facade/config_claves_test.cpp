@@ -227,8 +227,8 @@ Seccion const kListaClaves[] = {
      R"( "GPRS_Envia_por_web" int, "Password_Private_Channel" text, "GPRS_parameter" int)"},
 };
 
-// Keys kept beside that list: the live-tracking hosts, the broadcast account, the IGC salt and the
-// data server.
+// Keys kept beside that list: the live-tracking hosts, the broadcast account, the IGC salt, the
+// data server, the limits of the colouring by field and the second receiver's live mode.
 struct Extra {
   char const* seccion;
   char const* clave;
@@ -241,6 +241,8 @@ Extra const kClavesExtra[] = {
     {"GPRS", "GPRS_Broadcast_Login", TConfigClave::kTexto, TConfigClave::kPlano},
     {"Tracks", "IGC_Signature_Salt", TConfigClave::kTexto, TConfigClave::kSecreto},
     {"General", "Data_Server", TConfigClave::kTexto, TConfigClave::kServidor},
+    {"Colorv", "Parametros", TConfigClave::kTexto, TConfigClave::kPlano},
+    {"TiempoReal", "LiveGPS_Mobile1", TConfigClave::kEntero, TConfigClave::kPlano},
 };
 
 TConfigClave::Tipo Tipo_De_Texto(std::string const& t) {

@@ -226,6 +226,13 @@ void TRelieves::Reset_Filters() {
   }
 }
 
+void TRelieves::Release_Images() {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TRelieve* relieve = Get(i);
+    if (relieve != nullptr && relieve->Grid != nullptr) relieve->Grid->Reset_Relief_Filter(0);
+  }
+}
+
 void TRelieves::Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) {
   for (int32_t i = 0; i < Own_Reliefs.Count(); ++i) {
     if (Own_Reliefs.Exists(i)) Own_Reliefs[i].Cambia_Datums_Todo(datum_desde, datum_hacia);

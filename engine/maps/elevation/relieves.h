@@ -64,6 +64,9 @@ class QUORV_API TRelieves : public TElementoGPS {
                                TPuntoCoord& suelo) const;
   // The own reliefs' images made again (their filters follow the settings).
   void Reset_Filters();
+  // The coloured image data of every relief in use (the maps' reliefs included) is let go, so that
+  // the next paint colours them again with the relief settings as they are now.
+  void Release_Images();
 
   // ---- Element operations ----
   void Cambia_Datums_Todo(int32_t datum_desde, int32_t datum_hacia) override;
