@@ -17,6 +17,7 @@
 #include "app/shell/program_entry.h"
 #include "app/shell/tarvik_app.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/open_file_name_quorv.h"
@@ -368,6 +369,135 @@ TEST_F(EngineStart, EveryCallbackReachesTheApplication) {
                                              "radio R 2",   "geocode G 16", "screen mode",
                                              "photo P 1",   "load skin"};
   EXPECT_EQ(calls, expected);
+}
+
+
+// A page on the stack that records what reaches it: the commands (and the command object), the
+// keyboard layout the toolkit held when each came, and its reloads.
+struct Heard {
+  std::string page, command;
+  void const* object;
+  std::string layout;
+};
+
+template <class Base>
+class ListeningPage : public Base {
+ public:
+  template <class... A>
+  ListeningPage(std::string n, std::vector<Heard>& h, A... a) : Base(a...), name(std::move(n)), heard(h) {}
+  void OnCommand(TPDAUIEngineCommand* c) override {
+    heard.push_back({name, c->command.c_str(), c, this->engine != nullptr ? this->engine->keyboardLetters.c_str() : ""});
+  }
+  void Reload() override { ++reloads; }
+  std::string name;
+  std::vector<Heard>& heard;
+  int reloads = 0;
+};
+
+// The engine's broadcasts and small callbacks over a stack of a main page, another page and a second
+// main page, with the started engine.
+TEST_F(EngineStart, BroadcastsAndSmallCallbacksReachTheirPages) {
+  struct Outcome {
+    std::vector<Heard> heard;
+    std::string layoutWanted;
+    std::vector<int> invalidations;
+    int language = -2;
+    bool rightToLeft = true, rightToLeftWanted = false;
+    int reloads = 0;
+    int memory = -1, toolkitMemory = -2;
+    bool redrawOn = false, redrawOff = true;
+  };
+  auto const run = [&](std::function<void(TestTarvikApp&, Outcome&, std::vector<TPDAUIEngineElementPage*>&)> body) {
+    Outcome out;
+    life_ = TarvikLife();
+    TDisplayPower::Global().Hold_Backlight(true);
+    TestTarvikFactory::configure = [&](TestTarvikApp& app) {
+      app.onMainLoad = [&app, &out, &body] {
+        std::vector<Heard>& h = out.heard;
+        TPDAUIEngine& t = *app.toolkit;
+        ListeningPage<TPageMain> bottom("main 1", h, &app);
+        ListeningPage<TPDAUIEngineElementPage> other("other", h, &t);
+        ListeningPage<TPageMain> top("main 2", h, &app);
+        std::vector<TPDAUIEngineElementPage*> const kept = t.pages;
+        std::vector<TPDAUIEngineElementPage*> stack = {&bottom, &other, &top};
+        t.pages = stack;
+        body(app, out, stack);
+        out.reloads = bottom.reloads * 100 + other.reloads * 10 + top.reloads;
+        t.pages = kept;
+      };
+    };
+    EXPECT_EQ(Start(u""), 0);
+    TestTarvikFactory::configure = nullptr;
+    return out;
+  };
+  auto const visor = [](TestTarvikApp& a) -> TVisor_QuorvGPSPocket& { return *a.engine.visor; };
+
+  // Data changed: the layout first, then one command object to every page, bottom up.
+  Outcome o = run([&](TestTarvikApp& a, Outcome& out, std::vector<TPDAUIEngineElementPage*>&) {
+    a.toolkit->keyboardLetters = "stale";
+    char16_t const* layout = a.engine.GetCountryKeyboard();
+    out.layoutWanted = DString(layout != nullptr ? layout : u"").c_str();
+    visor(a).callback_datos_modif(visor(a).callback_datos_modif_user, nullptr);
+  });
+  ASSERT_EQ(o.heard.size(), 3u);
+  EXPECT_EQ(o.heard[0].page, "main 1");
+  EXPECT_EQ(o.heard[1].page, "other");
+  EXPECT_EQ(o.heard[2].page, "main 2");
+  for (Heard const& h : o.heard) {
+    EXPECT_EQ(h.command, "datosModificados");
+    EXPECT_EQ(h.object, o.heard[0].object) << "one command object for all";
+    EXPECT_EQ(h.layout, o.layoutWanted);
+    EXPECT_NE(h.layout, "stale");
+  }
+
+  // Checks: only the pages of the checks' classes, bottom up.
+  o = run([&](TestTarvikApp& a, Outcome&, std::vector<TPDAUIEngineElementPage*>&) {
+    visor(a).callback_actu_checks(visor(a).callback_actu_checks_user);
+  });
+  ASSERT_EQ(o.heard.size(), 2u);
+  EXPECT_EQ(o.heard[0].page, "main 1");
+  EXPECT_EQ(o.heard[1].page, "main 2");
+  EXPECT_EQ(o.heard[0].command, "actuChecksGlobal");
+
+  // Language: the setting's number and the language's direction to the toolkit.
+  o = run([&](TestTarvikApp& a, Outcome& out, std::vector<TPDAUIEngineElementPage*>&) {
+    a.engine.config->num_idioma = 0;
+    a.toolkit->skinSettings.language = 7;
+    a.toolkit->skinSettings.rightToLeft = !(a.engine.GetIdioma_IsRightToLeft() != 0);
+    out.rightToLeftWanted = a.engine.GetIdioma_IsRightToLeft() != 0;
+    visor(a).callback_language_changed(visor(a).callback_language_changed_user);
+    out.language = a.toolkit->skinSettings.language;
+    out.rightToLeft = a.toolkit->skinSettings.rightToLeft;
+  });
+  EXPECT_EQ(o.language, 0);
+  EXPECT_EQ(o.rightToLeft, o.rightToLeftWanted);
+
+  // Skin change: the top page reloads, also when the skin fails to load.
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "skin fails" : "skin loads");
+    o = run([&](TestTarvikApp& a, Outcome&, std::vector<TPDAUIEngineElementPage*>&) {
+      if (fails) a.toolkit->skinSettings.skinName = "missing.qskin";
+      DString const folder = a.toolkit->skinsFolder;
+      if (fails) a.toolkit->skinsFolder = quorv_test::Nombre(quorv_test::NewTempSubdir("no_skins")).c_str();
+      visor(a).callback_skin_changed(visor(a).callback_skin_changed_user);
+      a.toolkit->skinsFolder = folder;
+    });
+    EXPECT_EQ(o.reloads, 1) << "the top page alone";
+  }
+
+  // Memory: the toolkit's count; full CPU: the window's continuous redraw through the main page.
+  o = run([&](TestTarvikApp& a, Outcome& out, std::vector<TPDAUIEngineElementPage*>&) {
+    out.toolkitMemory = a.toolkit->GetMemorySize();
+    out.memory = visor(a).callback_memory_used(visor(a).callback_memory_used_user);
+    auto* binding = static_cast<TPDAUIEngineWinCE*>(a.toolkit);
+    visor(a).callback_cpu100(visor(a).callback_cpu100_user, true);
+    out.redrawOn = binding->continuousRedraw;
+    visor(a).callback_cpu100(visor(a).callback_cpu100_user, false);
+    out.redrawOff = binding->continuousRedraw;
+  });
+  EXPECT_EQ(o.memory, o.toolkitMemory);
+  EXPECT_TRUE(o.redrawOn);
+  EXPECT_FALSE(o.redrawOff);
 }
 
 }  // namespace
