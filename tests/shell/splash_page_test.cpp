@@ -235,4 +235,32 @@ TEST_F(SplashPage, TheTimerDrivesTheStart) {
   skin_.Engine().quit = false;
 }
 
+
+// The shipped pictures: one per screen shape, the skin's page ground at the corners and light letters
+// in the middle band.
+TEST(ShippedSplash, EveryShapeHasItsPicture) {
+  struct Case {
+    char const* suffix;
+    int width, height;
+  };
+  Case const cases[] = {{"", 240, 320}, {"Square", 240, 240}, {"Landscape", 320, 240}};
+  for (Case const& k : cases) {
+    SCOPED_TRACE(k.suffix);
+    std::string const file =
+        std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/internal/pageSplashNormal" + k.suffix + ".qbmp";
+    TDibIGformat p;
+    DString error;
+    ASSERT_TRUE(p.Lee_QBMP(quorv_test::Nombre(file).c_str(), error)) << error.c_str();
+    EXPECT_EQ(p.Width(), k.width);
+    EXPECT_EQ(p.AHeight(), k.height);
+    TColorIG const corner = p.GetPixel(0, 0);
+    int light = 0;
+    for (int y = 0; y < p.AHeight(); ++y) {
+      for (int x = 0; x < p.Width(); ++x) light += p.GetPixel(x, y).color != corner.color ? 1 : 0;
+    }
+    EXPECT_GT(light, 200) << "the name and version are drawn";
+    EXPECT_LT(light, k.width * k.height / 4) << "on a plain ground";
+  }
+}
+
 }  // namespace
