@@ -28,6 +28,8 @@ constexpr TCommandList kCommandLists[TQuorvGPSEngineInterface::kMenus] = {
     {2, "ZqMenuPPC_ONROAD"}, {3, "ZqMenuPPC_OFFROAD"}, {0, "ZqMenuPPC2_ONROAD"}, {1, "ZqMenuPPC2_OFFROAD"},
     {4, "ZqKeysPPC"}};
 constexpr int kKeyList = 4;
+// The message-box flag of a box that does not wait for its answer.
+constexpr uint32_t kModelessBox = 0x1000;
 
 TTarvikApp& App(void* app) { return *static_cast<TTarvikApp*>(app); }
 
@@ -149,7 +151,9 @@ void TTarvikApp::OnDatosModificados() {
 
 int32_t TTarvikApp::CallbackMessageBox(void* app, char const* text, char const* title, uint32_t flags,
                                        int32_t timeout) {
-  return App(app).ShowMessageBox(text, title, flags, timeout);
+  int const answer = App(app).ShowMessageBox(text, title, flags, timeout);
+  // A modeless box answers later through the facade; the engine must not read this as the answer.
+  return (flags & kModelessBox) != 0 ? 0 : answer;
 }
 
 int32_t TTarvikApp::CallbackProperties(void* app, TElementoGPS* element, int32_t flags) {

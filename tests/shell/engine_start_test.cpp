@@ -253,7 +253,8 @@ class CallbackApp : public TestTarvikApp {
   using TestTarvikApp::TestTarvikApp;
   int ShowMessageBox(char const* text, char const*, uint32_t flags, int) override {
     calls.push_back(std::string("message ") + text);
-    return (flags & 0x1000) != 0 ? 0 : 6;
+    // A modeless box's page answers later; whatever the operation says is not the engine's answer.
+    return (flags & 0x1000) != 0 ? 9 : 6;
   }
   int ShowProperties(TElementoGPS*, int flags, TPDAUIEngineCommand const* reply) override {
     calls.push_back("properties " + std::to_string(flags) + (reply == nullptr ? " no reply" : ""));
