@@ -64,8 +64,7 @@ void Text(TDibIGformat& p, std::string const& text, int top, int scale, TColorIG
             for (int dx = 0; dx < scale; ++dx) {
               int const x = left + col * scale + dx;
               int const y = top + row * scale + dy;
-              // Memory rows run bottom up in a positive-height picture.
-              if (x >= 0 && x < p.Width() && y >= 0 && y < height) p.SetPixel(x, height - 1 - y, colour, -1);
+              if (x >= 0 && x < p.Width() && y >= 0 && y < height) p.SetPixel(x, y, colour, -1);
             }
           }
         }

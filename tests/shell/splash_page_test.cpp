@@ -259,6 +259,20 @@ TEST(ShippedSplash, EveryShapeHasItsPicture) {
       for (int x = 0; x < p.Width(); ++x) light += p.GetPixel(x, y).color != corner.color ? 1 : 0;
     }
     EXPECT_GT(light, 200) << "the name and version are drawn";
+    // The name (white) stands above the version (blue): the first drawn row from the top is white.
+    uint32_t first = corner.color;
+    for (int y = 0; y < p.AHeight() && first == corner.color; ++y) {
+      for (int x = 0; x < p.Width(); ++x) {
+        if (p.GetPixel(x, y).color != corner.color) {
+          first = p.GetPixel(x, y).color;
+          break;
+        }
+      }
+    }
+    // (Stored as 5-6-5 pixels: compared by channel, white has no channel below 200.)
+    EXPECT_GT(first & 0xFFu, 200u);
+    EXPECT_GT((first >> 8) & 0xFFu, 200u);
+    EXPECT_GT((first >> 16) & 0xFFu, 200u);
     EXPECT_LT(light, k.width * k.height / 4) << "on a plain ground";
   }
 }
