@@ -85,8 +85,10 @@ void TPageSplash::SetBounds(int l, int t, int w, int h) {
 void TPageSplash::OnCommand(TPDAUIEngineCommand* command) {
   if (command == nullptr) return;
   if (command->command == "load") {
+    // A rebuild while the engine starts (a resize inside a box's loop) sends "load" again: the timer
+    // stays stopped until the start has answered.
     timerInterval = kTimerMs;
-    StartTimer();
+    if (state == kNothingStarted || state == kEngineStarted) StartTimer();
     return;
   }
   command->handled = 0;

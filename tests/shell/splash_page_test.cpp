@@ -206,6 +206,9 @@ TEST_F(SplashPage, TheTimerDrivesTheStart) {
     bool runningInside = true;
     int stateInside = -1;
     app.duringStart = [&] {
+      // A rebuild inside the start sends "load" again.
+      TPDAUIEngineCommand again(nullptr, "load");
+      page.OnCommand(&again);
       runningInside = page.timerRunning;
       stateInside = page.state;
       page.OnTimer(0, 100);
