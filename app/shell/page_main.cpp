@@ -1,6 +1,9 @@
 #include "app/shell/page_main.h"
 
 #include "app/shell/tarvik_app.h"
+#include "app/uiengine/pdaui_engine.h"
+
+bool TPageMain::fullCpuMode = false;
 
 TPageMain::TPageMain(TTarvikApp* a) : TPDAUIEngineElementPage(a != nullptr ? a->toolkit : nullptr), app(a) {}
 
@@ -9,4 +12,14 @@ bool TPageMain::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngine
   if (node != nullptr || stream != nullptr) return TPDAUIEngineElementPage::Create(e, p, up, node, stream);
   Load(e, this, 0, "pageMain");
   return true;
+}
+
+void TPageMain::SetCPU100Mode(bool on, int second) {
+  if (engine != nullptr && engine->SetContinuousRedraw(on, second) != 0) return;
+  fullCpuMode = on;
+  unsigned const wanted = on ? kFullCpuTimerMs : kIdleTimerMs;
+  if (timerInterval == wanted) return;
+  StopTimer();
+  timerInterval = wanted;
+  StartTimer();
 }
