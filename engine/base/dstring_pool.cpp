@@ -7,9 +7,9 @@
 
 namespace {
 
-// Made at load, never destroyed: strings in other static objects may still give buffers back while
-// the process exits, and must find the pool and its lock.
-DStringPool* const g_pool = new DStringPool();
+// Made at load and freed at the library's unload only: strings in other static objects may still give
+// buffers back while the process exits, and must find the pool and its lock.
+DStringPool* g_pool = new DStringPool();
 
 }  // namespace
 
@@ -18,6 +18,11 @@ DStringPool::DStringPool() : cerrado_(false), count_(0), slots_() {}
 DStringPool::~DStringPool() { Clear(); }
 
 DStringPool& DStringPool::Global() { return *g_pool; }
+
+void DStringPool::Release_Global() {
+  delete g_pool;
+  g_pool = nullptr;
+}
 
 void DStringPool::Take(DString& s) {
   if (s.m_str != nullptr) return;

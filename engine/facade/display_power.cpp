@@ -93,10 +93,21 @@ void TDisplayPower::Auto_Off(int32_t seconds, bool only_on_battery) {
   last_activity_ = ahora;
 }
 
-TDisplayPower& TDisplayPower::Global() {
-  // Never destroyed: the keep-alive may still ask while the program ends.
+namespace {
+
+// Lives until the library is unloaded: the keep-alive may still ask while the program ends.
+TDisplayPower*& Registro_Energia() {
   static TDisplayPower* registro = new TDisplayPower();
-  return *registro;
+  return registro;
+}
+
+}  // namespace
+
+TDisplayPower& TDisplayPower::Global() { return *Registro_Energia(); }
+
+void TDisplayPower::Release_Global() {
+  delete Registro_Energia();
+  Registro_Energia() = nullptr;
 }
 
 bool IsDisplayOn(TDisplayPower& cache, bool force) { return cache.Is_Display_On(force); }

@@ -45,6 +45,8 @@ class QUORV_API TDisplayPower {
 
   // The engine's one record.
   static TDisplayPower& Global();
+  // Frees it (the library's unload).
+  static void Release_Global();
 
   // The 32-bit tick the power services measure with (the display's last activity, the battery cache).
   static uint32_t Now();
