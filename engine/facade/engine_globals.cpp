@@ -40,6 +40,7 @@
 #include "engine/navigation/red_cache.h"
 #include "engine/tracks/simbolos_garmin.h"
 #include "platform/api_socket.h"
+#include "platform/process_end.h"
 
 namespace engine_globals {
 
@@ -294,14 +295,20 @@ void Libera_Objetos() {
 
 std::atomic<bool> g_descargado{false};
 
+// The ending process leaves the heap objects to the system: a static object still to be destroyed or a
+// thread the program did not stop may reach them. Only a library's close frees them.
+bool Proceso_Terminando() { return plat::Process_Ending(); }
+
+void Arma_Fin_Proceso() { plat::Arm_Process_End(); }
+
 // The unload: the clean-ups in reverse order of registration, then the heap objects. Run once, by the
 // first of the runtime's handlers that reaches it.
 void Descarga() {
   if (g_descargado.exchange(true)) return;
   std::lock_guard<std::mutex> l(g_cerrojo_limpiezas);
-  bool const libera = Hilo_Unico();
+  bool const libera = !Proceso_Terminando() && Hilo_Unico();
   for (int32_t i = g_num_limpiezas - 1; i >= 0; --i) {
-    // Only the backlight's release is safe while other threads run.
+    // Only the backlight's release is safe while the process ends or other threads run.
     if (libera || g_limpiezas[i] == &Suelta_Luz) g_limpiezas[i]();
   }
   g_num_limpiezas = 0;
@@ -309,12 +316,13 @@ void Descarga() {
 }
 
 // Made before every other object of the library, so that it is destroyed after all of them. It runs
-// the unload when no facade has ever ended (the library loaded and closed again), and frees the pool of
-// strings, once no static string gives a buffer back any more.
+// the unload when no facade has handed it to the runtime (the library loaded and closed again), and
+// frees the pool of strings, once no static string gives a buffer back any more.
 struct TDescargaMotor {
   ~TDescargaMotor() {
+    bool const libera = !Proceso_Terminando() && Hilo_Unico();
     Descarga();
-    if (Hilo_Unico()) DStringPool::Release_Global();
+    if (libera) DStringPool::Release_Global();
   }
 };
 
@@ -335,6 +343,7 @@ struct TCargaMotor {
       }
       if (f.hacer != nullptr && !f.hacer()) g_fallida[i] = true;
     }
+    Arma_Fin_Proceso();
     // Undone in reverse: the backlight, registered first, is released last. The static texts and locks
     // are the library's own static objects, which the runtime has destroyed by then.
     Register_Unload(&Suelta_Luz);
@@ -386,10 +395,11 @@ void End_Facade() {
   TCodePages::Global().Forget_Current();
   if (TTextureDeleteQueue* cola = TextureDeleteQueue(); cola != nullptr) cola->Drop();
   Renew_Raster_Globals();
-  // The unload is handed to the runtime after every static object the run made, so that it runs
-  // before they are destroyed: the objects' own destructors may still use them (the log's last line
-  // reads the time zone). At a library's close the runtime runs it too.
+  // The unload is handed to the runtime after every static object the run made, so that at a library's
+  // close it runs before they are destroyed: the objects' own destructors may still use them (the
+  // log's last line reads the time zone). The end of the process is told to it first.
   std::atexit(&Descarga);
+  Arma_Fin_Proceso();
 }
 
 }  // namespace engine_globals
