@@ -12,7 +12,6 @@
 #include "engine/base/code_pages.h"
 #include "engine/base/device_id.h"
 #include "engine/base/dstring_pool.h"
-#include "engine/base/idioma_def_gps.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/unidades.h"
 #include "engine/elements/cache_bmp.h"
@@ -41,6 +40,10 @@
 #include "engine/tracks/simbolos_garmin.h"
 #include "platform/api_socket.h"
 #include "platform/process_end.h"
+
+// Declared beside the language definition's class, whose header only files that ask for language
+// lines include.
+QUORV_API void Make_Language_Definition();
 
 namespace engine_globals {
 
@@ -130,7 +133,7 @@ TFila const kFilas[] = {
      [] { return Hecho([] { Viewer_Flags(); }); }, Siempre},
     {{"language definition", "TIdiomaDefGPS::Global()", "no language read yet",
       "kept: workers still ending ask their texts; read again at the next start", C::kHeap},
-     [] { return Hecho([] { TIdiomaDefGPS::Global(); }); }, Siempre},
+     [] { return Hecho([] { Make_Language_Definition(); }); }, Siempre},
     {{"protocol list", "Protocol_List()", "empty; filled once at start", "kept: filled once", C::kHeap},
      [] { return Hecho([] { Protocol_List(); }); }, Siempre},
     {{"projection list", "Proyecciones_Engine()", "empty", "read again at the next start", C::kHeap},

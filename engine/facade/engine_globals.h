@@ -46,10 +46,10 @@ QUORV_API bool Check(DString& error);
 // gone and their workers have ended).
 QUORV_API void End_Facade();
 
-// A clean-up run at the library's unload; the clean-ups run in the reverse order of registration,
-// after the library's static objects have been destroyed: one may reach only heap objects and plain
-// data. When the process ends with threads still running, only the backlight's release runs and the
-// heap objects are left to the system.
+// A clean-up run at the library's close; the clean-ups run in the reverse order of registration. They
+// run before the library's static objects are destroyed once a facade has ended, else after them: one
+// may reach only heap objects and plain data. When the process ends, or other threads still run, only
+// the backlight's release runs and the heap objects are left to the system.
 QUORV_API void Register_Unload(void (*limpieza)());
 
 // ---- Objects of the inventory without an owner of their own ----
