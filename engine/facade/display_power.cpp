@@ -105,6 +105,19 @@ TDisplayPower*& Registro_Energia() {
 
 TDisplayPower& TDisplayPower::Global() { return *Registro_Energia(); }
 
+namespace {
+
+std::atomic<void (*)(bool)> g_gancho_luz{nullptr};
+
+}  // namespace
+
+void TDisplayPower::Hold_Backlight(bool hold) {
+  if (backlight_held_.exchange(hold) == hold) return;
+  if (auto* gancho = g_gancho_luz.load()) gancho(hold);
+}
+
+void TDisplayPower::Set_Backlight_Hook_For_Testing(void (*hook)(bool held)) { g_gancho_luz.store(hook); }
+
 void TDisplayPower::Release_Global() {
   delete Registro_Energia();
   Registro_Energia() = nullptr;

@@ -253,13 +253,16 @@ std::mutex g_cerrojo_limpiezas;
 void (*g_limpiezas[kMaxLimpiezas])() = {};
 int32_t g_num_limpiezas = 0;
 
-void (*g_gancho_luz)(int) = nullptr;
-
 void Suelta_Luz() {
   TDisplayPower& energia = TDisplayPower::Global();
-  if (!energia.Backlight_Held()) return;
-  energia.Hold_Backlight(false);
-  if (g_gancho_luz != nullptr) g_gancho_luz(0);
+  if (energia.Backlight_Held()) energia.Hold_Backlight(false);
+}
+
+// The plain test hook's target, for a program that opens the library by name.
+void (*g_gancho_luz)(int) = nullptr;
+
+void Avisa_Luz(bool held) {
+  if (g_gancho_luz != nullptr) g_gancho_luz(held ? 1 : 0);
 }
 
 // Whether the calling thread is the process's only one: the unload then frees the heap objects. A
@@ -407,6 +410,9 @@ void End_Facade() {
 
 }  // namespace engine_globals
 
-void Quorv_Set_Backlight_Hook_For_Testing(void (*hook)(int held)) { engine_globals::g_gancho_luz = hook; }
+void Quorv_Set_Backlight_Hook_For_Testing(void (*hook)(int held)) {
+  engine_globals::g_gancho_luz = hook;
+  TDisplayPower::Set_Backlight_Hook_For_Testing(hook != nullptr ? &engine_globals::Avisa_Luz : nullptr);
+}
 
 void Quorv_Hold_Backlight_For_Testing() { TDisplayPower::Global().Hold_Backlight(true); }

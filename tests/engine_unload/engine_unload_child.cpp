@@ -8,11 +8,12 @@
 
 namespace {
 
-int g_avisos = 0;
+int g_retenciones = 0;
+int g_liberaciones = 0;
 int g_ultimo = -1;
 
 void Gancho(int held) {
-  ++g_avisos;
+  ++(held != 0 ? g_retenciones : g_liberaciones);
   g_ultimo = held;
 }
 
@@ -36,11 +37,15 @@ int main(int argc, char** argv) {
   }
   pon_gancho(&Gancho);
   retiene();
+  if (g_retenciones != 1 || g_liberaciones != 0) {
+    std::printf("the hold was not seen\n");
+    return 6;
+  }
   if (dlclose(motor) != 0) {
     std::printf("dlclose failed: %s\n", dlerror());
     return 5;
   }
   bool const sigue = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD) != nullptr;
-  std::printf("released %d times, last %d, still loaded %d\n", g_avisos, g_ultimo, sigue ? 1 : 0);
-  return g_avisos == 1 && g_ultimo == 0 && !sigue ? 0 : 1;
+  std::printf("released %d times, last %d, still loaded %d\n", g_liberaciones, g_ultimo, sigue ? 1 : 0);
+  return g_liberaciones == 1 && g_ultimo == 0 && !sigue ? 0 : 1;
 }
