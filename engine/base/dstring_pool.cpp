@@ -7,9 +7,13 @@
 
 namespace {
 
-// Made at load and freed at the library's unload only: strings in other static objects may still give
-// buffers back while the process exits, and must find the pool and its lock.
-DStringPool* g_pool = new DStringPool();
+// Made on first use (another file's object may be made at the load before this file's) and freed at
+// the library's close only: strings in other static objects may still give buffers back while the
+// process exits, and must find the pool and its lock.
+DStringPool*& Pool() {
+  static DStringPool* pool = new DStringPool();
+  return pool;
+}
 
 }  // namespace
 
@@ -17,11 +21,11 @@ DStringPool::DStringPool() : cerrado_(false), count_(0), slots_() {}
 
 DStringPool::~DStringPool() { Clear(); }
 
-DStringPool& DStringPool::Global() { return *g_pool; }
+DStringPool& DStringPool::Global() { return *Pool(); }
 
 void DStringPool::Release_Global() {
-  delete g_pool;
-  g_pool = nullptr;
+  delete Pool();
+  Pool() = nullptr;
 }
 
 void DStringPool::Take(DString& s) {
