@@ -748,6 +748,12 @@ TCodePages& TCodePages::Global() {
 
 void TCodePages::Olvida_Cache() const { cache_.store(Empaqueta(-1, -1), std::memory_order_relaxed); }
 
+void TCodePages::Current_Indexes(int& codepage, int& indice) const {
+  uint64_t const cache = cache_.load(std::memory_order_relaxed);
+  codepage = static_cast<int32_t>(cache >> 32);
+  indice = static_cast<int32_t>(cache & 0xFFFFFFFFu);
+}
+
 int TCodePages::Find_Table(int codepage) const {
   if (codepage == 0) codepage = 1252;
   uint64_t cache = cache_.load(std::memory_order_relaxed);
@@ -856,7 +862,15 @@ bool TCodePages::Add_Table_File(char const* nombre) {
   TCodePageQuorv& r = tablas_.Insert_New();
   Olvida_Cache();
   DString error;
-  if (Load_Table(r, nombre, &error)) return true;
+  if (Load_Table(r, nombre, &error)) {
+    for (int32_t i = 0; i + 1 < tablas_.Count(); ++i) {
+      if (tablas_[i].codepage != r.codepage) continue;
+      tablas_.Delete_At(tablas_.Count() - 1);
+      Olvida_Cache();
+      return false;
+    }
+    return true;
+  }
   tablas_.Delete_At(tablas_.Count() - 1);
   Olvida_Cache();
   DString linea("Code-page table refused: ");

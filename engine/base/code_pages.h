@@ -60,13 +60,18 @@ class QUORV_API TCodePages {
 
   // Index of the record for a code page (0 counts as 1252), or -1.
   int Find_Table(int codepage) const;
+  // The current-table indexes (the last code page asked for and the index found), -1 before any.
+  void Current_Indexes(int& codepage, int& indice) const;
+  // Sets both current-table indexes back to -1 (the engine's end).
+  void Forget_Current() const { Olvida_Cache(); }
   int Num_Tables() const { return tablas_.Count(); }
   TCodePageQuorv const& Table(int indice) const { return tablas_[indice]; }
   // Loads every "codepage*.dat" of the program folder's symbols\codepages; the count loaded.
   int Load_Folder();
   // The same for the files of any folder (in the system's "\" form).
   int Load_Folder(char const* carpeta);
-  // Appends a record read from the file; a refused file leaves no record and is named in the log.
+  // Appends a record read from the file; a refused file leaves no record and is named in the log. A
+  // code page that already has a table keeps it: a later start of the engine reads the folder again.
   bool Add_Table_File(char const* nombre);
   // Reads a table file into the record. False, with the reason, when the file does not open or is not
   // a table of a version and layout this system writes.

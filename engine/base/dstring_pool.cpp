@@ -7,9 +7,13 @@
 
 namespace {
 
-// Made at load, never destroyed: strings in other static objects may still give buffers back while
-// the process exits, and must find the pool and its lock.
-DStringPool* const g_pool = new DStringPool();
+// Made on first use (another file's object may be made at the load before this file's) and freed at
+// the library's close only: strings in other static objects may still give buffers back while the
+// process exits, and must find the pool and its lock.
+DStringPool*& Pool() {
+  static DStringPool* pool = new DStringPool();
+  return pool;
+}
 
 }  // namespace
 
@@ -17,7 +21,12 @@ DStringPool::DStringPool() : cerrado_(false), count_(0), slots_() {}
 
 DStringPool::~DStringPool() { Clear(); }
 
-DStringPool& DStringPool::Global() { return *g_pool; }
+DStringPool& DStringPool::Global() { return *Pool(); }
+
+void DStringPool::Release_Global() {
+  delete Pool();
+  Pool() = nullptr;
+}
 
 void DStringPool::Take(DString& s) {
   if (s.m_str != nullptr) return;

@@ -21,6 +21,8 @@ class QUORV_API DStringPool {
 
   // The one pool of the process, made when the engine library is loaded.
   static DStringPool& Global();
+  // Frees the engine's pool (the library's unload, after every static string has gone).
+  static void Release_Global();
 
   // Gives the newest spare buffer to a string without buffer.
   void Take(DString& s);

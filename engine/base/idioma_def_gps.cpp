@@ -75,6 +75,8 @@ TIdiomaDefGPS& TIdiomaDefGPS::Global() {
   return definicion;
 }
 
+void Make_Language_Definition() { TIdiomaDefGPS::Global(); }
+
 TIdiomaSeccion* TIdiomaDefGPS::Seccion_Letra(char letra) {
   int i = letra - 'A';
   if (i < 0 || i >= kNumSecciones) return nullptr;

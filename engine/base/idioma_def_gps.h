@@ -129,4 +129,6 @@ class QUORV_API TIdiomaDefGPS : public TIdiomaDef {
 // own, the definition keeps a pair bound to no store with their defaults (-1, "1111101011101111").
 QUORV_API void Bind_Idioma_Settings(TintConfig* num_idioma, TstringConfig* idiomas_activados);
 QUORV_API TintConfig& Num_Idioma_Setting();
+// Makes the engine's definition (TIdiomaDefGPS::Global), with no language read: the library's load.
+QUORV_API void Make_Language_Definition();
 QUORV_API TstringConfig& Activated_Languages_Setting();

@@ -531,11 +531,36 @@ void TConfigPuertos::Save_Bloqueado() {
   }
 }
 
-TConfig& TConfig::Global() {
-  // Never destroyed: settings read by threads still running while the program ends stay valid.
+namespace {
+
+// Never destroyed: settings read by threads still running while the program ends stay valid.
+std::atomic<TConfig*> g_config_hecho{nullptr};
+std::atomic<bool> g_config_leido{false};
+
+TConfig* Config_Hecho() {
   static TConfig* config = [] {
     auto* c = new TConfig();
+    g_config_hecho.store(c);
+    return c;
+  }();
+  return config;
+}
+
+}  // namespace
+
+void TConfig::Create_Global() { Config_Hecho(); }
+
+void TConfig::Release_Global() { delete g_config_hecho.exchange(nullptr); }
+
+TConfig* TConfig::Made() { return g_config_hecho.load(); }
+
+bool TConfig::Global_Read() { return g_config_leido.load(); }
+
+TConfig& TConfig::Global() {
+  static TConfig* config = [] {
+    TConfig* c = Config_Hecho();
     c->Init();
+    g_config_leido.store(true);
     return c;
   }();
   return *config;

@@ -343,8 +343,17 @@ class QUORV_API TConfig : public TConfiguracion {
   // The record last published; the defaults before the first refresh. Any thread.
   std::shared_ptr<TConfigComm const> Link_Settings() const;
 
-  // The one settings object of the process, made (and its file read) on first use.
+  // The one settings object of the process, made when the library loads and its file read on first
+  // use.
   static TConfig& Global();
+  // Makes the object without reading its file (the library's load); a later call changes nothing.
+  static void Create_Global();
+  // Frees it without writing (the library's unload: the facade's destructor has flushed).
+  static void Release_Global();
+  // The object as the load made it, read or not; null before the load made it.
+  static TConfig* Made();
+  // Whether Global has read the file.
+  static bool Global_Read();
 
  private:
   TCriticalSection seccion_lecturas_;

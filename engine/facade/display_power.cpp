@@ -93,10 +93,34 @@ void TDisplayPower::Auto_Off(int32_t seconds, bool only_on_battery) {
   last_activity_ = ahora;
 }
 
-TDisplayPower& TDisplayPower::Global() {
-  // Never destroyed: the keep-alive may still ask while the program ends.
+namespace {
+
+// Lives until the library is unloaded: the keep-alive may still ask while the program ends.
+TDisplayPower*& Registro_Energia() {
   static TDisplayPower* registro = new TDisplayPower();
-  return *registro;
+  return registro;
+}
+
+}  // namespace
+
+TDisplayPower& TDisplayPower::Global() { return *Registro_Energia(); }
+
+namespace {
+
+std::atomic<void (*)(bool)> g_gancho_luz{nullptr};
+
+}  // namespace
+
+void TDisplayPower::Hold_Backlight(bool hold) {
+  if (backlight_held_.exchange(hold) == hold) return;
+  if (auto* gancho = g_gancho_luz.load()) gancho(hold);
+}
+
+void TDisplayPower::Set_Backlight_Hook_For_Testing(void (*hook)(bool held)) { g_gancho_luz.store(hook); }
+
+void TDisplayPower::Release_Global() {
+  delete Registro_Energia();
+  Registro_Energia() = nullptr;
 }
 
 bool IsDisplayOn(TDisplayPower& cache, bool force) { return cache.Is_Display_On(force); }

@@ -30,7 +30,7 @@ class QUORV_API TDisplayPower {
 
   // Keeps the backlight on (true) or releases the hold (false). Linux has no backlight requirement to
   // request, so the hold is a flag that the facade's `Close` and the engine's end release.
-  void Hold_Backlight(bool hold) { backlight_held_.store(hold); }
+  void Hold_Backlight(bool hold);
   bool Backlight_Held() const { return backlight_held_.load(); }
 
   // A user's activity: counts as the last activity, and switches the display on when the engine had
@@ -45,11 +45,15 @@ class QUORV_API TDisplayPower {
 
   // The engine's one record.
   static TDisplayPower& Global();
+  // Frees it (the library's unload).
+  static void Release_Global();
 
   // The 32-bit tick the power services measure with (the display's last activity, the battery cache).
   static uint32_t Now();
   // Tests only: the clock Now() reads (null: the platform's tick).
   static void Set_Clock_For_Testing(uint32_t (*clock)());
+  // Tests only: called with every change of the backlight hold (null: none).
+  static void Set_Backlight_Hook_For_Testing(void (*hook)(bool held));
 
  private:
   // The support test: until the driver has been found without the escape, asks it again.

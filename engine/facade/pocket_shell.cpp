@@ -303,3 +303,14 @@ void Set_Pocket_Shell_Entries_For_Testing(TPocketShellEntries const* entries) {
   }
   Cache() = TCacheBateria();
 }
+
+void Pocket_Shell_State_For_Testing(bool& bound, bool& battery_asked, bool& battery_valid, int32_t& battery_percent) {
+  {
+    TCriticalSectionLock lock(&Seccion(), true);
+    bound = Registro().bound;
+  }
+  TCacheBateria const& c = Cache();
+  battery_asked = c.preguntado;
+  battery_valid = c.valido;
+  battery_percent = c.porcentaje;
+}

@@ -87,3 +87,7 @@ QUORV_API bool Battery_Status(bool& ac, int32_t& percent, int32_t& state);
 // Tests only: installs a whole entry table as the binding (the shell "present"), or with null clears
 // the binding so that the next call binds the platform's. The battery cache is forgotten either way.
 QUORV_API void Set_Pocket_Shell_Entries_For_Testing(TPocketShellEntries const* entries);
+// Tests only: whether the binding record is bound, and the battery cache as it stands (asked yet,
+// valid, percentage), without asking the system.
+QUORV_API void Pocket_Shell_State_For_Testing(bool& bound, bool& battery_asked, bool& battery_valid,
+                                              int32_t& battery_percent);

@@ -15,6 +15,7 @@
 #include "engine/facade/coords_manager.h"
 #include "engine/facade/daily_event_log.h"
 #include "engine/facade/display_power.h"
+#include "engine/facade/engine_globals.h"
 #include "engine/facade/flash_card.h"
 #include "engine/facade/hal_binding.h"
 #include "engine/facade/thread_pitidos.h"
@@ -49,28 +50,9 @@ HINSTANCE g_instance = nullptr;
 int g_mascara_prueba = 0;
 char const* g_version_prueba = nullptr;
 
-constexpr char const* kFicherosMenus[TQuorvGPSEngineInterface::kMenus] = {
-    "ZqMenuPPC2_ONROAD.qgp", "ZqMenuPPC2_OFFROAD.qgp", "ZqMenuPPC_ONROAD.qgp", "ZqMenuPPC_OFFROAD.qgp",
-    "ZqKeysPPC.qgp"};
-// The kind of a command list bound to a menu or key file.
-constexpr int32_t kTipoMenuFichero = 2;
 // What the raster cache leaves to everything else, MB.
 constexpr int64_t kMegasReservados = 18;
 constexpr int64_t kMinimoMegasCache = 3;
-
-// The engine's five command lists, made once and kept for the life of the process: the toolkit's
-// pages may still hold items of them while the program ends.
-TVectorComandas** Menus_Engine() {
-  static TVectorComandas* menus[TQuorvGPSEngineInterface::kMenus] = {};
-  if (menus[0] == nullptr) {
-    for (int i = 0; i < TQuorvGPSEngineInterface::kMenus; ++i) {
-      menus[i] = new TVectorComandas();
-      menus[i]->fichero = TStringNomFitx(kFicherosMenus[i]);
-      menus[i]->tipo = kTipoMenuFichero;
-    }
-  }
-  return menus;
-}
 
 std::string En_Programa(char const* nombre) {
   std::string fichero = plat::ProgramFolder();
@@ -107,7 +89,8 @@ void* Resources_Module() { return g_resources; }
 TQuorvGPSEngineInterface::TQuorvGPSEngineInterface() {
   config = &TConfig::Global();
   registro = &Registro_GPS();
-  TVectorComandas** globales = Menus_Engine();
+  static_assert(kMenus == engine_globals::kMenus);
+  TVectorComandas* const* globales = engine_globals::Menus();
   for (int i = 0; i < kMenus; ++i) menus[i] = globales[i];
   unidades = &Unidades_Engine();
   record_sizes[0] = sizeof(TDatos_QuorvGPS);
@@ -138,13 +121,14 @@ TQuorvGPSEngineInterface::~TQuorvGPSEngineInterface() {
     config->Bind_Settings(false);
     config->Flush();
   }
-  Release_Raster_Globals();
+  // The process-wide objects the run filled go back to their state of the library's load; they are freed
+  // only when the library is unloaded, so a worker still ending and a later facade find them valid.
+  engine_globals::End_Facade();
   // The day's file is closed; the log object lives on for writers still ending.
   TDailyEventLog::Global()->Enable(false);
   TStringNomFitx::DeleteGlobals();
   // The maps have gone with the document: the shared overlay layer sets none uses any more go too.
   Prune_Shared_Layers(TListaCapasCompartidas::Global());
-  DeleteTextureCache();
   DStringPool::Global().Clear();
   IDC::DeleteGlobals();
   Release_Label_Font();
@@ -221,6 +205,10 @@ void TQuorvGPSEngineInterface::Inicializa2_hWnd(HWND principal, HINSTANCE instan
 }
 
 bool TQuorvGPSEngineInterface::Inicializa1(DString& error) {
+  if (!engine_globals::Check(error)) {
+    Log_Line(error.c_str());
+    return false;
+  }
   Log_Line("Inicializa1-1");
   if (static_cast<int>(config->num_idioma) < 0) config->num_idioma = 0;
   int const idioma = config->num_idioma;

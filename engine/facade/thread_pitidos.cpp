@@ -322,10 +322,12 @@ namespace {
 std::atomic<TThreadPitidos*> g_hilo{nullptr};
 
 // Only making and deleting the engine's thread go under it; requests read the pointer alone.
-TCriticalSection& Seccion_Global() {
+TCriticalSection*& Seccion_Global_Ptr() {
   static TCriticalSection* seccion = new TCriticalSection();
-  return *seccion;
+  return seccion;
 }
+
+TCriticalSection& Seccion_Global() { return *Seccion_Global_Ptr(); }
 
 }  // namespace
 
@@ -340,6 +342,12 @@ TThreadPitidos* TThreadPitidos::Existing() { return g_hilo.load(std::memory_orde
 void TThreadPitidos::Create_Global() {
   TCriticalSectionLock lock(&Seccion_Global(), true);
   if (g_hilo.load(std::memory_order_acquire) == nullptr) g_hilo.store(new TThreadPitidos(), std::memory_order_release);
+}
+
+void TThreadPitidos::Release_For_Unload() {
+  Delete_Global();
+  delete Seccion_Global_Ptr();
+  Seccion_Global_Ptr() = nullptr;
 }
 
 void TThreadPitidos::Delete_Global() {

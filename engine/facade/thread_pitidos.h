@@ -103,6 +103,8 @@ class QUORV_API TThreadPitidos : public TThreadZKV {
   // The facade's destructor deletes it once the workers that queue sounds have stopped: the thread is
   // stopped, its playback ended and waited for. A later `Global` makes a new one.
   static void Delete_Global();
+  // Delete_Global, and the lock of the engine's sound thread goes too (the library's unload).
+  static void Release_For_Unload();
 
  private:
   // Plays the list once; false when stop was asked for during the pass.

@@ -83,10 +83,28 @@ int32_t TRegistraGPS::Comm_Error_Count() {
   return comm_error_count_;
 }
 
+namespace {
+
+// Lives until the library is unloaded: errors made by threads still running while the program ends
+// find it.
+TRegistraGPS*& Registro_Propio() {
+  static TRegistraGPS* propio = new TRegistraGPS();
+  return propio;
+}
+
+}  // namespace
+
+void Release_Registro_GPS() {
+  TRegistraGPS* propio = Registro_Propio();
+  TRegistraGPS* esperado = propio;
+  g_registro_gps.compare_exchange_strong(esperado, nullptr);
+  Registro_Propio() = nullptr;
+  delete propio;
+}
+
 TRegistraGPS& Registro_GPS() {
   if (TRegistraGPS* r = g_registro_gps.load()) return *r;
-  // Never destroyed: errors made by threads still running while the program ends find it.
-  static TRegistraGPS* const propio = new TRegistraGPS();
+  TRegistraGPS* const propio = Registro_Propio();
   TRegistraGPS* vacio = nullptr;
   if (g_registro_gps.compare_exchange_strong(vacio, propio)) TRegistra::Set_Comun(propio);
   TRegistraGPS* r = g_registro_gps.load();

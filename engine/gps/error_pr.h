@@ -67,3 +67,5 @@ class QUORV_API TRegistraGPS : public TRegistra {
 // The engine log: the TRegistraGPS alive most recently made, else the engine's own instance, made on
 // first use (so that an error made before any log exists still lands in a log) and kept to the end.
 QUORV_API TRegistraGPS& Registro_GPS();
+// Frees the engine's own log (the library's unload).
+QUORV_API void Release_Registro_GPS();

@@ -69,8 +69,19 @@ TProtocolo* TProtocolList::Get_For_Port_Config(int32_t entry_index) {
 
 TProtocolo* TProtocolList::Get_Default_Protocol() { return Get_For_Port_Config(0); }
 
-TProtocolList& Protocol_List() {
-  // Never destroyed: workers may still hold a protocol while the process ends.
+namespace {
+
+// Lives until the library is unloaded: workers may still hold a protocol while the process ends.
+TProtocolList*& Lista_Protocolos() {
   static TProtocolList* lista = new TProtocolList();
-  return *lista;
+  return lista;
+}
+
+}  // namespace
+
+TProtocolList& Protocol_List() { return *Lista_Protocolos(); }
+
+void Release_Protocol_List() {
+  delete Lista_Protocolos();
+  Lista_Protocolos() = nullptr;
 }

@@ -44,3 +44,5 @@ class QUORV_API TProtocolList {
 
 // The engine's list, empty until the facade fills it on the UI thread before any worker starts.
 QUORV_API TProtocolList& Protocol_List();
+// Frees it (the library's unload).
+QUORV_API void Release_Protocol_List();

@@ -314,10 +314,21 @@ void TProtCaps::Find(VectorP<TProtCaps> const& lista, int32_t product_id, TProtC
   }
 }
 
-VectorP<TProtCaps>& Garmin_Known_Products() {
-  // Lives to the end of the program with the other engine tables.
+namespace {
+
+// Lives until the library is unloaded, with the other engine tables.
+VectorP<TProtCaps>*& Productos_Conocidos() {
   static auto* lista = new VectorP<TProtCaps>(0, 50, true);
-  return *lista;
+  return lista;
+}
+
+}  // namespace
+
+VectorP<TProtCaps>& Garmin_Known_Products() { return *Productos_Conocidos(); }
+
+void Release_Garmin_Known_Products() {
+  delete Productos_Conocidos();
+  Productos_Conocidos() = nullptr;
 }
 
 // ---- Records ----

@@ -110,6 +110,8 @@ class QUORV_API TProtCaps {
 // The known products by product id: empty, and nothing fills it, so a device without a capability
 // array keeps the defaults.
 QUORV_API VectorP<TProtCaps>& Garmin_Known_Products();
+// Frees it (the library's unload).
+QUORV_API void Release_Garmin_Known_Products();
 
 // ---- Records ----
 

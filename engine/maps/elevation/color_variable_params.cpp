@@ -338,8 +338,19 @@ void TColorVariableHipsometrico::Load_At_Start() {
   if (!Load_File(nombre.c_str(), error)) Reset_Default();
 }
 
-TColorVariableHipsometrico& Hypsometric_Colors() {
-  // Never destroyed: loader threads may still colour a tile while the program ends.
+namespace {
+
+// Lives until the library is unloaded: loader threads may still colour a tile while the program ends.
+TColorVariableHipsometrico*& Colores_Hipsometricos() {
   static TColorVariableHipsometrico* colores = new TColorVariableHipsometrico();
-  return *colores;
+  return colores;
+}
+
+}  // namespace
+
+TColorVariableHipsometrico& Hypsometric_Colors() { return *Colores_Hipsometricos(); }
+
+void Release_Hypsometric_Colors() {
+  delete Colores_Hipsometricos();
+  Colores_Hipsometricos() = nullptr;
 }

@@ -106,3 +106,5 @@ class QUORV_API TColorVariableHipsometrico : public TColorVariableParams {
 
 // The one altitude gradient, made on first use with the rainbow preset and kept for the whole program.
 QUORV_API TColorVariableHipsometrico& Hypsometric_Colors();
+// Frees it (the library's unload).
+QUORV_API void Release_Hypsometric_Colors();

@@ -884,3 +884,8 @@ void Release_Raster_Globals() {
   delete g_cache.exchange(nullptr);
   TVisorQuorvGPSFormat_BASE::Release_Shared_Placeholder();
 }
+
+void Renew_Raster_Globals() {
+  delete g_cache.exchange(new TCacheCeldas_GENERAL());
+  TVisorQuorvGPSFormat_BASE::Release_Shared_Placeholder();
+}

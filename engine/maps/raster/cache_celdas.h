@@ -227,3 +227,6 @@ QUORV_API TLevelRaster_BASE* Global_Find_Level_By_File(char const* nombre, float
 QUORV_API TCeldaRaster_GENERAL* Global_Find_Loaded_Cell(TLevelRaster_BASE* level, int& intentos, int32_t row,
                                                         int32_t column, TBlockerCelda& blocker, bool touch);
 QUORV_API void Release_Raster_Globals();
+// The engine's end: the cache and its loader threads go and an empty cache takes their place, for a
+// later start in the same process.
+QUORV_API void Renew_Raster_Globals();
