@@ -1,0 +1,194 @@
+// Menus filled from command lists over the real engine's command states: separators and their tidy,
+// labels, the recent files, the refresh with its change report, and the fixed look of the debug menu.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/elements/pdaui_engine_element_menu.h"
+#include "app/elements/pdaui_engine_element_page.h"
+#include "app/elements/pdaui_engine_element_separator.h"
+#include "app/shell/tarvik_app_menus.h"
+#include "engine/facade/config.h"
+#include "engine/facade/vector_comandas.h"
+#include "tests/shell/map_app_fixture.h"
+
+namespace {
+
+class MenuBuilding : public quorv_test::MapAppFixture {
+ protected:
+  void SetUp() override {
+    MapAppFixture::SetUp();
+    if (HasFatalFailure()) return;
+    page_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
+    page_->Load(app_->toolkit, page_.get(), 0, "pageShowInMap");
+    menu_ = dynamic_cast<TPDAUIEngineElementMenu*>(page_->FindElement("ctmContextMenu", true));
+    ASSERT_NE(menu_, nullptr);
+  }
+  void TearDown() override {
+    page_.reset();
+    MapAppFixture::TearDown();
+  }
+  // A list of plain commands with those ids and names.
+  static void Fill(TVectorComandas& list, std::vector<std::pair<int, char const*>> const& items) {
+    for (auto const& [id, name] : items) list.Anyade_Comanda(id, false, name, "", "", -1);
+  }
+  int Build(TVectorComandas& list) {
+    menu_->DeleteAllChildren();
+    return app_->BuildToolbarButtons(menu_, &list, 0, "menuItemClicked", 7, 9, false);
+  }
+  std::unique_ptr<TPDAUIEngineElementPage> page_;
+  TPDAUIEngineElementMenu* menu_ = nullptr;
+};
+
+// Two separators in a row show as one and none ends the menu; the item carries the caller's command
+// text, its command and both integers.
+TEST_F(MenuBuilding, SeparatorsAreTidied) {
+  TVectorComandas list;
+  Fill(list, {{10, ""}, {10, ""}, {101, "&Zoom in"}, {10, ""}});
+  ASSERT_EQ(Build(list), 1);
+  ASSERT_EQ(menu_->children.size(), 4u);
+  std::vector<std::string> shape;
+  for (TPDAUIEngineElement* c : menu_->children) {
+    bool const separator = dynamic_cast<TPDAUIEngineElementSeparator*>(c) != nullptr;
+    shape.push_back(std::string(separator ? "separator" : "item") + (c->visible ? "" : " hidden"));
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"separator", "separator hidden", "item", "separator hidden"}));
+  auto* item = dynamic_cast<TMenuItemComanda*>(menu_->children[2]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->onCommand.c_str(), "menuItemClicked");
+  ASSERT_NE(item->commandItem, nullptr);
+  EXPECT_EQ(item->commandItem->comanda, 101);
+  EXPECT_EQ(item->firstValue, 7);
+  EXPECT_EQ(item->secondValue, 9);
+  auto* separator = menu_->children[0];
+  EXPECT_EQ(separator->margin.left, static_cast<int>(22 * app_->toolkit->skinSettings.scale));
+  EXPECT_EQ(separator->margin.right, static_cast<int>(8 * app_->toolkit->skinSettings.scale));
+}
+
+// Labels lose their "&" marks and start upper-case; an empty name stays empty; front insertion
+// reverses the order.
+TEST_F(MenuBuilding, LabelsAndInsertion) {
+  struct Case {
+    char const* name;
+    char const* label;
+  };
+  Case const cases[] = {{"&Zoom", "Zoom"}, {"zoom", "Zoom"}, {"Zo&om", "Zoom"}, {"", ""}};
+  for (Case const& c : cases) {
+    TVectorComandas list;
+    Fill(list, {{101, c.name}});
+    Build(list);
+    ASSERT_EQ(menu_->children.size(), 1u);
+    EXPECT_STREQ(menu_->children[0]->label.c_str(), c.label) << c.name;
+    EXPECT_TRUE(menu_->children[0]->visible) << c.name;
+  }
+  TVectorComandas list;
+  Fill(list, {{101, "a"}, {102, "b"}});
+  menu_->DeleteAllChildren();
+  app_->BuildToolbarButtons(menu_, &list, 0, "x", 0, 0, true);
+  ASSERT_EQ(menu_->children.size(), 2u);
+  EXPECT_STREQ(menu_->children[0]->label.c_str(), "B");
+  EXPECT_STREQ(menu_->children[1]->label.c_str(), "A");
+}
+
+// The refresh reports an item shown or hidden, never a tick alone; "inverse" inverts the tick.
+TEST_F(MenuBuilding, RefreshReportsVisibilityChanges) {
+  TVectorComandas list;
+  Fill(list, {{130, "cursor"}, {130, "inverse cursor"}});
+  list[1].inverso = true;
+  Build(list);
+  auto* plain = dynamic_cast<TMenuItemComanda*>(menu_->children[0]);
+  auto* inverse = dynamic_cast<TMenuItemComanda*>(menu_->children[1]);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(inverse, nullptr);
+  bool changed = false;
+  app_->BuildMenuItems(menu_, changed);
+  EXPECT_FALSE(changed);
+  int const tick = plain->checked;
+  EXPECT_EQ(inverse->checked, tick != 0 ? 0 : 1);
+  Viewer().Execute_Command(130, nullptr, nullptr, -1);
+  app_->BuildMenuItems(menu_, changed);
+  EXPECT_FALSE(changed) << "a tick change alone needs no new layout";
+  EXPECT_NE(plain->checked, tick);
+  EXPECT_EQ(inverse->checked, plain->checked != 0 ? 0 : 1);
+  plain->visible = false;
+  app_->BuildMenuItems(menu_, changed);
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(plain->visible);
+  Viewer().Execute_Command(130, nullptr, nullptr, -1);
+}
+
+// The recent-files item gets a sub-menu that the refresh fills: one item per named entry, numbered
+// from 1, with "openRecentFile" and the entry's index.
+TEST_F(MenuBuilding, RecentFiles) {
+  TConfigRecent& recent = TConfig::Global().Recent;
+  for (char const* f : {"/tmp/a.gpx", "/tmp/b.gpx", "/tmp/c.gpx"}) recent.Nuevo_Archivo(f);
+  TVectorComandas list;
+  Fill(list, {{509, "Recent"}});
+  Build(list);
+  auto* item = dynamic_cast<TMenuItemComanda*>(menu_->children[0]);
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->SubMenu(), nullptr);
+  bool changed = false;
+  app_->BuildMenuItems(menu_, changed);
+  TPDAUIEngineElementMenu* sub = item->SubMenu();
+  ASSERT_GE(sub->children.size(), 3u);
+  std::vector<std::string> labels, commands;
+  for (size_t i = 0; i < 3; ++i) {
+    labels.push_back(sub->children[i]->label.c_str());
+    commands.push_back(sub->children[i]->onCommand.c_str());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"1 c.gpx", "2 b.gpx", "3 a.gpx"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"openRecentFile0", "openRecentFile1", "openRecentFile2"}));
+  // A second refresh does not pile items up.
+  size_t const n = sub->children.size();
+  app_->BuildMenuItems(menu_, changed);
+  EXPECT_EQ(sub->children.size(), n);
+}
+
+// A sub-menu named "Debug" has its fixed greys; any other takes the menu's look with a one-pixel
+// border; both are filled by the nested call.
+TEST_F(MenuBuilding, SubMenusAndTheDebugGreys) {
+  for (char const* name : {"Debug", "Tools"}) {
+    TVectorComandas list;
+    auto* inner = new TVectorComandas;
+    Fill(*inner, {{101, "in"}, {102, "out"}});
+    list.Anyade_Popup(name, inner, 0);
+    Build(list);
+    ASSERT_EQ(menu_->children.size(), 1u);
+    auto* item = dynamic_cast<TPDAUIEngineElementMenuItem*>(menu_->children[0]);
+    ASSERT_NE(item, nullptr);
+    TPDAUIEngineElementMenu* sub = item->SubMenu();
+    ASSERT_NE(sub, nullptr) << name;
+    EXPECT_EQ(sub->children.size(), 2u);
+    EXPECT_EQ(sub->borders[TPDAUIEngineElement::kNormal].width, 1);
+    bool const debug = std::string(name) == "Debug";
+    auto const& normal = sub->backgrounds[TPDAUIEngineElement::kNormal];
+    if (debug) {
+      EXPECT_EQ(normal.kind, TPDAUIEngineBackground::kColour);
+      EXPECT_EQ(normal.colour, TColorIG(125, 125, 125));
+      EXPECT_EQ(sub->backgrounds[TPDAUIEngineElement::kPressed].colour, TColorIG(255, 255, 255));
+      EXPECT_EQ(sub->backgrounds[TPDAUIEngineElement::kDisabled].colour, TColorIG(100, 100, 100));
+      EXPECT_EQ(sub->backgrounds[TPDAUIEngineElement::kFocus].colour, TColorIG(50, 50, 50));
+      EXPECT_EQ(sub->backgrounds[TPDAUIEngineElement::kHover].colour, TColorIG(150, 150, 150));
+      EXPECT_EQ(sub->foregrounds[4], TColorIG(255, 255, 255));
+      EXPECT_EQ(sub->foregrounds[2], TColorIG(200, 200, 200));
+      EXPECT_EQ(sub->borders[TPDAUIEngineElement::kNormal].colour, TColorIG(0, 0, 0));
+    } else {
+      EXPECT_EQ(normal.kind, menu_->backgrounds[TPDAUIEngineElement::kNormal].kind);
+    }
+  }
+}
+
+// Without pictures in the skin an item has none; a missing list or menu builds nothing.
+TEST_F(MenuBuilding, NoPicturesAndBadInput) {
+  TVectorComandas list;
+  Fill(list, {{101, "in"}});
+  Build(list);
+  EXPECT_EQ(menu_->children[0]->image, nullptr);
+  EXPECT_EQ(app_->BuildToolbarButtons(nullptr, &list, 0, "x", 0, 0, false), 0);
+  EXPECT_EQ(app_->BuildToolbarButtons(menu_, nullptr, 0, "x", 0, 0, false), 0);
+}
+
+}  // namespace
