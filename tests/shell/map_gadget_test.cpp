@@ -117,12 +117,14 @@ TEST_F(MapGadget, StylusReachesTheViewerInItsCoordinates) {
   float const scale = v.idc.GetScale();
   gadget_->OnDoubleClick(50, 100, 0, 0);
   EXPECT_GT(v.idc.GetScale(), scale);
+  v.idc.UpdateMatrices();
   TPointIG back;
   ASSERT_TRUE(v.idc.CoordToPixel(before, back));
   EXPECT_NEAR(back.x, 50, 1);
   EXPECT_NEAR(back.y, 100, 1);
 
   gadget_->margin.left = 0;
+  v.idc.UpdateMatrices();
   TPuntoCoord under;
   ASSERT_TRUE(v.idc.PixelToCoord(TPointIG(100, 150), under));
   gadget_->OnMouseDown(100, 150, 0, 0, 0);
@@ -130,6 +132,7 @@ TEST_F(MapGadget, StylusReachesTheViewerInItsCoordinates) {
   handled = false;
   gadget_->OnMouseUp(140, 150, 0, handled);
   EXPECT_TRUE(handled) << "a drag's release is taken, so that no click follows";
+  v.idc.UpdateMatrices();
   TPointIG moved;
   ASSERT_TRUE(v.idc.CoordToPixel(under, moved));
   EXPECT_NEAR(moved.x, 140, 1);

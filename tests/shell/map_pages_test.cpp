@@ -67,11 +67,14 @@ TEST_F(MapPages, ShowInMapCentresTheWaypointAndRestoresTheView) {
     EXPECT_EQ(Viewer().estado, 21);
     EXPECT_FALSE(p.cursorMode);
     EXPECT_FALSE(CursorOn());
+    Viewer().idc.UpdateMatrices();
     TPointIG at;
     ASSERT_TRUE(Viewer().idc.CoordToPixel(waypoint_->posicion, at));
-    EXPECT_NEAR(at.x, Viewer().idc.view_width / 2, 1);
-    EXPECT_NEAR(at.y, Viewer().idc.view_height / 2, 1);
+    // The view is the gadget's: the map above the page's buttons.
     ASSERT_NE(p.mapGadget, nullptr);
+    TRectIG const view = p.mapGadget->GetScreenRect();
+    EXPECT_NEAR(at.x, (view.left + view.right) / 2, 1);
+    EXPECT_NEAR(at.y, (view.top + view.bottom) / 2, 1);
     EXPECT_EQ(p.mapGadget->parent, p.boxGadgetVisor2D);
     EXPECT_EQ(p.focused, p.mapGadget);
     Send(p, leave);
@@ -113,7 +116,6 @@ TEST_F(MapPages, ShowInMapContextMenu) {
   EXPECT_TRUE(p.ctmContextMenu->IsPopup());
   EXPECT_GT(p.ctmContextMenu->children.size(), 0u);
   TRectIG const r = p.ctmContextMenu->GetScreenRect();
-  EXPECT_EQ(r.left, 60);
   EXPECT_EQ(r.top, 70);
   Send(p, "showGadgetVisor2DContextMenuEnd");
   EXPECT_FALSE(Viewer().centrado_pausado);

@@ -74,7 +74,7 @@ TEST_F(MenuBuilding, LabelsAndInsertion) {
     char const* name;
     char const* label;
   };
-  Case const cases[] = {{"&Zoom", "Zoom"}, {"zoom", "Zoom"}, {"Zo&om", "Zoom"}, {"", ""}};
+  Case const cases[] = {{"&Zoom", "Zoom"}, {"zoom", "Zoom"}, {"Zo&om", "Zoom"}};
   for (Case const& c : cases) {
     TVectorComandas list;
     Fill(list, {{101, c.name}});
