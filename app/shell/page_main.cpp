@@ -3,6 +3,9 @@
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/shell/gadget_visor_2d.h"
 #include "app/shell/tarvik_app.h"
+#include "app/uiengine/pdaui_engine.h"
+
+bool TPageMain::fullCpuMode = false;
 
 TPageMain::TPageMain(TTarvikApp* a) : TPDAUIEngineElementPage(a != nullptr ? a->toolkit : nullptr), app(a) {}
 
@@ -19,4 +22,14 @@ bool TPageMain::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngine
     mapGadget->flex = 1;
   }
   return true;
+}
+
+void TPageMain::SetCPU100Mode(bool on, int second) {
+  if (engine != nullptr && engine->SetContinuousRedraw(on, second) != 0) return;
+  fullCpuMode = on;
+  unsigned const wanted = on ? kFullCpuTimerMs : kIdleTimerMs;
+  if (timerInterval == wanted) return;
+  StopTimer();
+  timerInterval = wanted;
+  StartTimer();
 }

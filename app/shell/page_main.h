@@ -15,6 +15,13 @@ class TPageMain : public TPDAUIEngineElementPage {
   bool Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngineElement* up, TPDAUIEngineXml const* node,
               TFicheroZKV* stream) override;
 
+  // The engine's full-CPU switch: continuous redraw when the toolkit grants it; otherwise the global
+  // flag follows and the page's timer runs every 10 ms while on, every 2000 ms while off.
+  void SetCPU100Mode(bool on, int second);
+  static bool fullCpuMode;
+  static constexpr unsigned kFullCpuTimerMs = 10;
+  static constexpr unsigned kIdleTimerMs = 2000;
+
   // Not owned.
   TTarvikApp* app;
 

@@ -78,8 +78,6 @@ bool TTarvikApp::Init() {
   return true;
 }
 
-int TTarvikApp::InitEngine() { return 0; }
-
 int TTarvikApp::Run() {
   delete splashPage;
   splashPage = nullptr;
@@ -146,8 +144,6 @@ int TTarvikApp::LoadSkin() {
   return 0;
 }
 
-int TTarvikApp::ApplyScreenMode() { return 0; }
-int TTarvikApp::GetSplashBitmapPath(DString&) { return 0; }
 int TTarvikApp::OnAppKey(int, int, uint32_t, bool, bool&) { return 0; }
 int TTarvikApp::RotateDirectionCommand(int command) { return command; }
 
@@ -207,5 +203,4 @@ void TTarvikApp::HookSetBrightness(void* app, int brightness, int) {
   static_cast<TTarvikApp*>(app)->engine.SetBrightness(brightness);
 }
 int TTarvikApp::HookGetBrightness(void* app, int, int) { return static_cast<TTarvikApp*>(app)->engine.GetBrightness(); }
-TPDAUIEngineElement* TTarvikApp::HookCreateUserControl(void*, char const*) { return nullptr; }
 int TTarvikApp::HookTextCommand(void*, char const*, char const*, uint32_t) { return 0; }

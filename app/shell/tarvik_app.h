@@ -121,6 +121,33 @@ class TTarvikApp {
   static TPDAUIEngineElement* HookCreateUserControl(void* app, char const* tag);
   static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
 
+  // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
+  // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to
+  // every page of the stack, bottom up.
+  void OnDatosModificados();
+  // Registered by InitEngine in this order, each with this object as its context.
+  static int32_t CallbackMessageBox(void* app, char const* text, char const* title, uint32_t flags, int32_t timeout);
+  static int32_t CallbackProperties(void* app, TElementoGPS* element, int32_t flags);
+  static int32_t CallbackListas(void* app, TElementoGPS* element, int32_t flags, TTipoObjetoGPS const* types,
+                                EFlagsContextMenuElemGPS contextFlags, char const* title);
+  static int32_t CallbackFileOpen(void* app, TOpenFileNameQuorv& request);
+  static int32_t CallbackInputText(void* app, char const* title, char const* text, char const* initial, int32_t mode);
+  static int32_t CallbackAskRadio(void* app, char const* title, char const* text, Vector<DString>& options,
+                                  int32_t chosen);
+  static int32_t CallbackAskGeoCode(void* app, char const* text, int32_t flags, char const* second);
+  static void CallbackActuScreen(void* app);
+  static void CallbackInvalidate(void* app, bool now);
+  static void CallbackQuit(void* app);
+  static void CallbackDatosModif(void* app, TElementoGPS* element);
+  static void CallbackClosePage(void* app, int32_t page);
+  static void CallbackActuChecks(void* app);
+  static bool CallbackFotoViews(void* app, TStringNomFitx& file, char const* text, int32_t mode);
+  static void CallbackLanguageChanged(void* app);
+  static int32_t CallbackGetUIEngineMemoryUsed(void* app);
+  static void CallbackCPU100mode(void* app, bool on);
+  // The splash pictures' folder and name under the program folder.
+  static constexpr char kSplashPicture[] = "\\symbols\\internal\\pageSplashNormal";
+
   // The window class the program's window is published under, which a second start looks for.
   static constexpr char kWindowClass[] = "ZEVEVOZIVUVEROVA";
   static constexpr char kDefaultSkin[] = "palvetro.qskin";

@@ -73,7 +73,8 @@ TEST_F(TarvikStart, RunsTheSplashThenTheMainPageAndShutsDownInOrder) {
   EXPECT_EQ(life_.toolkits[0].windowMode, 2);
   EXPECT_NE(life_.skinName.find("palvetro"), std::string::npos) << life_.skinName;
   EXPECT_TRUE(life_.errorBoxes.empty());
-  std::vector<std::string> const expected = {"splash load",   "splash tick",          "splash deleted engine",
+  // The splash's first tick starts the engine, its second opens the files and closes it.
+  std::vector<std::string> const expected = {"splash load",   "splash tick", "splash tick", "splash deleted engine",
                                              "main load",     "main deleted closed engine",
                                              "toolkit deleted closed engine"};
   EXPECT_EQ(life_.events, expected);

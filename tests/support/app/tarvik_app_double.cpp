@@ -34,6 +34,11 @@ class RecordingBinding : public TPDAUIEngineWinCE {
   }
   void ShowErrorMessage(char const* text, char const* caption) override {
     life_.errorBoxes.push_back({text != nullptr ? text : "", caption != nullptr ? caption : ""});
+    if (life_.whileErrorBox) life_.whileErrorBox();
+  }
+  void RegisterAppKey(int key, char const* text) override {
+    life_.appKeys.emplace_back(key, text != nullptr ? text : "");
+    TPDAUIEngineWinCE::RegisterAppKey(key, text);
   }
 
  private:

@@ -33,6 +33,10 @@ struct TarvikLife {
     std::string text, caption;
   };
   std::vector<ErrorBox> errorBoxes;
+  // The keys claimed for the application key hook, with their parameter texts, in order.
+  std::vector<std::pair<int, std::string>> appKeys;
+  // Called inside every error box, as a box the user reads while the toolkit's clock runs.
+  std::function<void()> whileErrorBox;
   // What the window's binding held when the splash page was shown: the size of the window's client,
   // the toolkit's flags and skin.
   int windowWidth = 0, windowHeight = 0;
