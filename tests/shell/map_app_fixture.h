@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/shell/tarvik_app.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
 #include "engine/geo/punto_coord.h"
@@ -39,6 +40,8 @@ class MapAppFixture : public MotorConVentana {
   void SetUp() override {
     MotorConVentana::SetUp();
     if (HasFatalFailure()) return;
+    // An application object of an earlier test that ran Init left the slow-process callback on itself.
+    SetCallbackProcesosLentos(nullptr, nullptr);
     app_ = std::make_unique<MapApp>();
     toolkit_ = new MapToolkit();
     MapToolkit* toolkit = toolkit_;

@@ -12,6 +12,7 @@
 #include "app/pages/page_show_in_map.h"
 #include "app/pages/page_where_i_am.h"
 #include "app/shell/gadget_visor_2d.h"
+#include "app/shell/page_classes.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -77,6 +78,7 @@ TEST_F(MapPages, ShowInMapCentresTheWaypointAndRestoresTheView) {
     EXPECT_NEAR(at.y, (view.top + view.bottom) / 2, 1);
     EXPECT_EQ(p.mapGadget->parent, p.boxGadgetVisor2D);
     EXPECT_EQ(p.focused, p.mapGadget);
+    EXPECT_TRUE(RedrawnForEngine(&p)) << "the engine's redraw requests reach the page's map";
     Send(p, leave);
     EXPECT_EQ(Viewer().estado, 0);
     EXPECT_TRUE(p.closed);
