@@ -15,7 +15,11 @@
 #include "app/shell/page_classes.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
+#include "engine/facade/control_flota.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
+#include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/map_cursor.h"
 #include "tests/shell/map_app_fixture.h"
 
@@ -143,6 +147,36 @@ TEST_F(MapPages, WhereIAmWithoutAPosition) {
   EXPECT_TRUE(where_->closed);
   EXPECT_EQ(where_->result, 0);
   EXPECT_EQ(Viewer().estado, 0);
+}
+
+// With a position in the fleet the coordinates label holds the place's full text (the coordinates,
+// as the place has no texts) and the address label the skin's text followed by the place's country,
+// city and street.
+TEST_F(MapPages, WhereIAmWithAPosition) {
+  TControlFlota& fleet = app_->engine.datos->flota;
+  fleet.Close(false);
+  auto* mobile = new TDatosMovilMovingMap(&fleet, nullptr);
+  mobile->nombre = "m";
+  TPuntoCoord here;
+  here.Set_Grados(TPuntoGrados(1.5210, 42.5070));
+  mobile->historia->puntos[mobile->historia->puntos.Count() - 1].posicion = here;
+  fleet.Anyade_Movil(mobile)->activo = true;
+  TGeoCode expected;
+  ASSERT_TRUE(app_->engine.GetGeocode(expected, TQuorvGPSEngineInterface::kGeoCodePosicion));
+  DString text;
+  expected.A_StrTot(text, false);
+  ASSERT_FALSE(text.IsEmpty());
+
+  where_ = std::make_unique<TPageWhereIAm>(app_.get());
+  where_->modal = true;
+  app_->toolkit->ShowPage(where_.get(), nullptr);
+  ASSERT_NE(where_->lblCoordinates, nullptr);
+  EXPECT_STREQ(where_->lblCoordinates->label.c_str(), text.c_str());
+  std::string address = std::string(expected.pais.c_str()) + expected.ciudad.c_str() + expected.calle.c_str();
+  EXPECT_EQ(std::string(where_->lblCurrentAddress->label.c_str()), address);
+  Send(*where_, "cancel");
+  EXPECT_EQ(Viewer().estado, 0);
+  fleet.Close(false);
 }
 
 }  // namespace
