@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/elements/pdaui_engine_element_separator.h"
 #include "app/shell/tarvik_app_menus.h"
+#include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/vector_comandas.h"
 #include "tests/shell/map_app_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -189,6 +192,72 @@ TEST_F(MenuBuilding, NoPicturesAndBadInput) {
   EXPECT_EQ(menu_->children[0]->image, nullptr);
   EXPECT_EQ(app_->BuildToolbarButtons(nullptr, &list, 0, "x", 0, 0, false), 0);
   EXPECT_EQ(app_->BuildToolbarButtons(menu_, nullptr, 0, "x", 0, 0, false), 0);
+}
+
+// The picture rule over a skin that holds a command's own pictures, the command strip and the small
+// check box: own picture with its pressed and disabled forms, else the strip's frame of the command's
+// icon, else the check box for 3015, else none.
+TEST_F(MenuBuilding, PictureFallbacks) {
+  for (char const* tool : {"convert"}) ASSERT_TRUE(quorv_test::HavePeer(tool));
+  namespace fs = std::filesystem;
+  std::string const skins = quorv_test::NewTempSubdir("menu_skins");
+  fs::copy(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins/palvetro.qskin", skins + "/palvetro.qskin",
+           fs::copy_options::recursive);
+  // A command with an icon in the strip and no picture of its own.
+  int stripped = -1, icon = -1;
+  for (int id = 102; id < 3000 && stripped < 0; ++id) {
+    if (id != 101 && IDiconComanda(id, false, false) >= 0) {
+      stripped = id;
+      icon = IDiconComanda(id, false, false);
+    }
+  }
+  ASSERT_GE(stripped, 0);
+  auto picture = [&](std::string const& name, int w, int h, char const* colour) {
+    std::string const file = skins + "/palvetro.qskin/" + name + ".png";
+    ASSERT_EQ(quorv_test::RunCommand("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:'" +
+                                     colour + "' PNG24:'" + file + "'"),
+              0);
+  };
+  picture("commonCommand101", 20, 20, "#FF0000");
+  picture("commonCommand101Pressed", 20, 20, "#00FF00");
+  picture("commonCommand101Disabled", 20, 20, "#0000FF");
+  picture("toolbar_quorv_zq", 16 * (icon + 1), 16, "#808080");
+  picture("commonCheckBoxSmall", 12, 12, "#FFFFFF");
+  page_.reset();
+  app_->toolkit->skinsFolder = quorv_test::Nombre(skins).c_str();
+  DString name = "palvetro";
+  DString error;
+  ASSERT_TRUE(app_->toolkit->LoadSkin(name, 0, error)) << error.c_str();
+  page_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
+  page_->Load(app_->toolkit, page_.get(), 0, "pageShowInMap");
+  menu_ = dynamic_cast<TPDAUIEngineElementMenu*>(page_->FindElement("ctmContextMenu", true));
+  ASSERT_NE(menu_, nullptr);
+
+  // A command that has neither a picture nor an icon.
+  int bare = -1;
+  for (int id = 2000; id < 3015 && bare < 0; ++id) {
+    if (IDiconComanda(id, false, false) < 0) bare = id;
+  }
+  ASSERT_GE(bare, 0);
+  TVectorComandas list;
+  Fill(list, {{101, "own"}, {stripped, "strip"}, {3015, "check"}, {bare, "none"}});
+  Build(list);
+  ASSERT_EQ(menu_->children.size(), 4u);
+  auto item = [&](int i) { return dynamic_cast<TPDAUIEngineElementMenuItem*>(menu_->children[i]); };
+  ASSERT_NE(item(0)->image, nullptr);
+  EXPECT_EQ(item(0)->image->Width(), 20);
+  EXPECT_STREQ(item(0)->imagePressedName.c_str(), "commonCommand101Pressed");
+  EXPECT_NE(item(0)->imagePressed, nullptr);
+  EXPECT_STREQ(item(0)->imageDisabledName.c_str(), "commonCommand101Disabled");
+  EXPECT_NE(item(0)->imageDisabled, nullptr);
+  ASSERT_NE(item(1)->image, nullptr) << stripped;
+  EXPECT_EQ(item(1)->image->Width(), 16);
+  EXPECT_EQ(item(1)->imagePressed, nullptr);
+  if (IDiconComanda(3015, false, false) < 0) {
+    ASSERT_NE(item(2)->image, nullptr);
+    EXPECT_EQ(item(2)->image->Width(), 12);
+  }
+  EXPECT_EQ(item(3)->image, nullptr) << bare;
 }
 
 }  // namespace
