@@ -180,8 +180,8 @@ int TTarvikApp::BuildToolbarButtons(TPDAUIEngineElement* target, TVectorComandas
     ApplyState(engine.visor, *item, id, command->param.c_str());
     if (command->submenu != nullptr && command->submenu->Count() > 0) {
       TPDAUIEngineElementMenu* sub = NewSubMenu(*menu);
+      // A fresh sub-menu's own left padding is below 10, so it always takes the menu's paddings.
       sub->borders[TPDAUIEngineElement::kNormal].width = 1;
-      if (sub->padding.left >= 10) sub->padding = TPDAUIEnginePadding();
       if (std::string(item->label.c_str()) == "Debug") {
         sub->backgrounds[TPDAUIEngineElement::kNormal] = Plain(Grey(125));
         sub->backgrounds[TPDAUIEngineElement::kPressed] = Plain(Grey(255));
