@@ -65,9 +65,19 @@ TEST_F(MenuBuilding, SeparatorsAreTidied) {
   EXPECT_EQ(item->commandItem->comanda, 101);
   EXPECT_EQ(item->firstValue, 7);
   EXPECT_EQ(item->secondValue, 9);
-  auto* separator = menu_->children[0];
-  EXPECT_EQ(separator->margin.left, static_cast<int>(22 * app_->toolkit->skinSettings.scale));
-  EXPECT_EQ(separator->margin.right, static_cast<int>(8 * app_->toolkit->skinSettings.scale));
+  // The separator's margins, 22 before the text and 8 after it, swap sides for a right-to-left text.
+  TPDAUIEngineSkinSettings& skin = app_->toolkit->skinSettings;
+  skin.scale = 1.5f;
+  for (bool rightToLeft : {false, true}) {
+    skin.rightToLeft = rightToLeft;
+    Build(list);
+    auto* separator = menu_->children[0];
+    EXPECT_EQ(separator->margin.left, rightToLeft ? 12 : 33) << rightToLeft;
+    EXPECT_EQ(separator->margin.right, rightToLeft ? 33 : 12) << rightToLeft;
+    EXPECT_EQ(separator->foregrounds[0], menu_->foregrounds[0]);
+  }
+  skin.rightToLeft = false;
+  skin.scale = 1.0f;
 }
 
 // Labels lose their "&" marks and start upper-case; an empty name stays empty; front insertion
