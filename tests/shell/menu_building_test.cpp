@@ -224,7 +224,7 @@ TEST_F(MenuBuilding, PictureFallbacks) {
   ASSERT_GE(stripped, 0);
   auto picture = [&](std::string const& name, int w, int h, char const* colour) {
     std::string const file = skins + "/palvetro.qskin/" + name + ".png";
-    ASSERT_EQ(quorv_test::RunCommand("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:'" +
+    ASSERT_EQ(quorv_test::RunCommand(std::string("convert -size ") + std::to_string(w) + "x" + std::to_string(h) + " xc:'" +
                                      colour + "' PNG24:'" + file + "'"),
               0);
   };
