@@ -16,6 +16,8 @@ TTarvikApp::~TTarvikApp() {
   // The facade closes while the pages and the toolkit still exist; its destructor runs last, after
   // this body, as the object's last member to go.
   engine.Close(shutdownFlag != 0);
+  // A slow process started after this object is gone must not show its page through it.
+  SetCallbackProcesosLentos(nullptr, nullptr);
   delete splashPage;
   splashPage = nullptr;
   delete mainPage;

@@ -10,6 +10,7 @@
 
 #include "app/shell/program_entry.h"
 #include "app/shell/tarvik_app.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/facade/config.h"
 #include "engine/facade/display_power.h"
 #include "engine/facade/quorv_gps_engine_interface.h"
@@ -87,6 +88,17 @@ TEST_F(TarvikStart, RunsTheSplashThenTheMainPageAndShutsDownInOrder) {
   EXPECT_TRUE(life_.muted);
   // No key file in the program folder: no bindings, no error, one line in the engine log.
   EXPECT_NE(quorv_test::Engine_Log_Text().find("no key bindings from"), std::string::npos);
+  // A slow process after the end finds no page host left: it runs with the engine waiting by itself,
+  // never through the application object that is gone.
+  DString error;
+  auto proceso = [](void* datos, DString&, TMonitorProc*) {
+    *static_cast<bool*>(datos) = true;
+    return true;
+  };
+  bool corrido = false;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(proceso, &corrido, error, "after", "", true, nullptr, false, false, nullptr))
+      << error.c_str();
+  EXPECT_TRUE(corrido);
 }
 
 // The command line's two flags are plain substring tests on the whole line; compile-skins mode builds the
