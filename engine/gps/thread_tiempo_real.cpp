@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<TThreadTiempoReal::TEsperaLector> g_espera{nullptr};
+std::atomic<uint64_t> g_ultima_generacion{0};
 
 // The connection's operation code: wait for the receiver's data.
 constexpr int32_t kOperacionConexion = 14;
@@ -30,7 +31,8 @@ void Log(char const* texto) { RegistraComun(texto, true); }
 }  // namespace
 
 TThreadTiempoReal::TThreadTiempoReal(int32_t entry_index, TControlFlota* store)
-    : TThreadZKV("TThreadTiempoReal"), Entry_Index(entry_index), Store(store) {}
+    : TThreadZKV("TThreadTiempoReal"), Generation(g_ultima_generacion.fetch_add(1) + 1), Entry_Index(entry_index),
+      Store(store) {}
 
 TThreadTiempoReal::~TThreadTiempoReal() { Stop(); }
 
@@ -75,14 +77,12 @@ void TThreadTiempoReal::Request_Stop() {
 
 void TThreadTiempoReal::Post_Error(char const* text) {
   Log(text);
+  if (Target == nullptr || Stop_Requested()) return;
   auto* registro = new TErrorTiempoReal();
   registro->Entry_Index = Entry_Index;
   registro->Kind = 1;
   registro->Message = text;
-  if (Target == nullptr) {
-    delete registro;
-    return;
-  }
+  registro->Reader_Generation = Generation;
   Target->Post(kMensajeTiempoReal, kTiempoRealError, reinterpret_cast<LPARAM>(registro));
 }
 

@@ -29,6 +29,9 @@ struct QUORV_API TErrorTiempoReal {
   int32_t Entry_Index = 0;
   int32_t Kind = 1;
   DString Message;
+  // The Generation of the reader that posted it, 0 when the record names no reader. The record may
+  // arrive after that reader was stopped and another started in its slot: it speaks only for its own.
+  uint64_t Reader_Generation = 0;
 };
 
 class QUORV_API TThreadTiempoReal : public TThreadZKV {
@@ -50,7 +53,8 @@ class QUORV_API TThreadTiempoReal : public TThreadZKV {
   int Run() override;
 
   // Logs the text and posts 5202 with a new error record (with Post: an error must not be dropped
-  // while a data message waits).
+  // while a data message waits). A reader asked to stop only logs it: whoever stopped it knows why,
+  // and a cancellation is not a failure to tell the user about.
   void Post_Error(char const* text);
   // The current profile's "UseStaticNavigation_p" is not 0.
   bool Static_Navigation_Enabled();
@@ -72,6 +76,8 @@ class QUORV_API TThreadTiempoReal : public TThreadZKV {
   // 2 while a batch is read, 1 while it is processed, 0 otherwise.
   std::atomic<int32_t> Activity{0};
   DString Last_Error;
+  // Unique in the process, never 0: tells this reader from a successor at the same address.
+  uint64_t const Generation;
   int32_t Entry_Index;
   TPuertoCom Port;
   TEventoGPS* Target = nullptr;

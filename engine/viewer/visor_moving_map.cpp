@@ -62,6 +62,13 @@ uint32_t Transcurrido(uint32_t desde, uint32_t ahora) {
 
 DString const& Titulo_Programa() { return TIdiomaDefGPS::Texto('E', 1); }
 
+// The record names a reader that is no longer its slot's.
+bool Reader_Was_Replaced(TControlFlota& flota, TErrorTiempoReal const& error) {
+  if (error.Reader_Generation == 0) return false;
+  TThreadTiempoReal const* lector = flota.Reader(error.Entry_Index);
+  return lector == nullptr || lector->Generation != error.Reader_Generation;
+}
+
 }  // namespace
 
 // ---- The real-time message ----
@@ -92,6 +99,12 @@ LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
     } else if (w_param == kTiempoRealError) {
       if (!error_fuente) {
         RegistraComun("MsgTiempoReal: GPS error without its record", false);
+      } else if (datos != nullptr && Reader_Was_Replaced(datos->flota, *error_fuente)) {
+        // Its reader was stopped (and perhaps another started in its slot) while the record waited
+        // in the queue: acting on it would stop the successor, and the stop was asked for.
+        DString linea("MsgTiempoReal: end of a stopped GPS reader ignored: ");
+        linea += error_fuente->Message.c_str();
+        RegistraComun(linea.c_str(), false);
       } else if (datos != nullptr) {
         DString mensaje;
         int32_t const fuente = error_fuente->Entry_Index;

@@ -337,6 +337,14 @@ TEST_F(CaminoAplicacion, TheEngineRunsAsTheApplicationDrivesIt) {
     std::vector<TPointIG> recorrido;
     for (int i = 0; i < kPuntos; ++i) {
       SCOPED_TRACE(i);
+      if (i == kPuntos / 2) {
+        // Halfway the application reconnects: the stopped reader's end must not stop its successor,
+        // and the user's own stop is no error to show.
+        uint64_t const antes = d.flota.Reader(0)->Generation;
+        EXPECT_TRUE(m.ReconnectGPS());
+        ASSERT_NE(d.flota.Reader(0), nullptr);
+        EXPECT_NE(d.flota.Reader(0)->Generation, antes);
+      }
       par.Escribe_Par(segundos[static_cast<size_t>(i)]);
       bool const llego = Bucle(m, [&] {
         TDatosMovilMovingMap* movil = d.flota.Get_Current_Mobile();
@@ -461,8 +469,6 @@ TEST_F(CaminoAplicacion, TheEngineRunsAsTheApplicationDrivesIt) {
     pantalla.Cerrar();
 
     // ---- 3D ----
-    // ---- Reconnecting and 3D ----
-    EXPECT_TRUE(m.ReconnectGPS());
     EXPECT_NE(d.flota.Reader(0), nullptr);
     EXPECT_EQ(m.Get3DMode(), 0);
     m.Set3DMode(1);

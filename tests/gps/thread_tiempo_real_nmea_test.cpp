@@ -265,7 +265,7 @@ TEST_F(NmeaReaderThreads, FailuresOnTheLine) {
 // Stopping while the automatic search walks silent ports.
 class NmeaReaderSearchThreads : public NmeaReaderThreads {};
 
-TEST_F(NmeaReaderSearchThreads, StopDuringTheSearchOverSilentPortsReturnsAndPostsTheFailure) {
+TEST_F(NmeaReaderSearchThreads, StopDuringTheSearchOverSilentPortsReturnsAndPostsNothing) {
   quorv_test::Bloquea_Puertos_Salvo({3, 4});
   quorv_test::DispositivoPty uno(3), dos(4);
   ASSERT_TRUE(uno.Start());
@@ -286,9 +286,8 @@ TEST_F(NmeaReaderSearchThreads, StopDuringTheSearchOverSilentPortsReturnsAndPost
   // The longest wait that cannot be cut short is a port's reopen (about 4 s).
   EXPECT_LT(Reloj::now() - t0, std::chrono::milliseconds(6000));
   EXPECT_TRUE(lector.Finished.load());
-  auto const errores = ventana.Errores();
-  ASSERT_EQ(errores.size(), 1u);
-  EXPECT_GT(errores[0].Message.strlen(), 0);
+  // The search was cut short by the stop: no failure of the source to tell.
+  EXPECT_TRUE(ventana.Errores().empty());
   EXPECT_TRUE(flota.Nuevos().empty());
   // Stopping a reader that has ended returns at once.
   auto const t1 = Reloj::now();

@@ -462,11 +462,10 @@ TEST_F(ReaderStopThreads, StopReturnsWithinItsBoundWhileConnectingReadingAndAfte
     // Stop polls every 100 ms; the reader answers its flag between readings and inside them.
     EXPECT_LT(Reloj::now() - t0, std::chrono::milliseconds(3000));
     EXPECT_TRUE(lector.Finished.load());
+    // The cancellation the stop caused is no error of the source: nothing is posted for it. A reader
+    // that had failed before the stop has told its own failure.
     auto const errores = Errores(evento.Take_All());
-    if (c.conexion_espera) {
-      ASSERT_EQ(errores.size(), 1u);
-      EXPECT_STREQ(errores[0].Message.c_str(), "connection cancelled");
-    }
+    EXPECT_EQ(errores.size(), std::string(c.nombre) == "after the end" ? 1u : 0u);
   }
 }
 

@@ -669,6 +669,24 @@ TEST_F(InterfazExternaThreads, AnAddressFoundIsCentredAtTheLargestMapScale) {
   EXPECT_EQ(visor_->idc.changed, 3);
 }
 
+// "V" (code 19) with the routing map at hand: the address found becomes the destination, at the
+// place the search gave, and a journey starts.
+TEST_F(InterfazExternaThreads, AnAddressFoundIsTheDestinationOfANewJourney) {
+  visor_->routing_carga = true;
+  visor_->respuestas = {true, true};
+  visor_->busquedas = 0;
+  int const cargas = visor_->cargas_routing;
+  int32_t const viaje = TConfig::Global().Journey_Identifier;
+  EXPECT_EQ(Linea("V|country=Andorra").texto, "A|");
+  EXPECT_EQ(visor_->cargas_routing, cargas + 1);
+  EXPECT_GE(visor_->busquedas, 1);
+  EXPECT_EQ(static_cast<int32_t>(TConfig::Global().Journey_Identifier), viaje + 1);
+  TPuntoGrados g;
+  doc_->flota.Last_Historic_Waypoint()->posicion.Get_Grados(g);
+  EXPECT_NEAR(g.lon, 1.53, 1e-5);
+  EXPECT_NEAR(g.lat, 42.52, 1e-5);
+}
+
 TEST_F(InterfazExternaThreads, SettingsWrittenByKindOnly) {
   struct Caso {
     std::string texto;
