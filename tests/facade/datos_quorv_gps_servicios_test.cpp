@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/idioma_def_gps.h"
+#include "engine/base/registra.h"
 #include "engine/base/temps.h"
 #include "engine/elements/baliza.h"
 #include "engine/elements/balizas.h"
@@ -823,6 +824,18 @@ TEST_F(DireccionesAndorra, CountryListFindsTheSettingByNameOrByTheMapsDisplayNam
 
 // ---- File elements ----
 
+// No common log while it lives; the one before is put back at its end.
+class LogApartado {
+ public:
+  LogApartado() : anterior_(TRegistra::Comun()) { TRegistra::Set_Comun(nullptr); }
+  ~LogApartado() { TRegistra::Set_Comun(anterior_); }
+  LogApartado(LogApartado const&) = delete;
+  LogApartado& operator=(LogApartado const&) = delete;
+
+ private:
+  TRegistra* anterior_;
+};
+
 class Renombrar : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -899,9 +912,14 @@ TEST_F(Renombrar, ANewNameInTheSameFolderAndTheOldFileGoes) {
 
 TEST_F(Renombrar, AFailedSaveKeepsTheOldNameAndReadOnlyElementsAreRefused) {
   TBalizas* viejo = Fichero("viejo.wpt");
-  plat::ArmFileFault(plat::FileFault::kWrite, 1);
-  EXPECT_FALSE(doc_.Rename_Element_File(*viejo, "nuevo"));
-  plat::ArmFileFault(plat::FileFault::kWrite, 0);
+  {
+    // The engine's log, there from the library's load, writes through the same file layer (here the
+    // missing-line notes of a language never read): set aside, so the one armed fault meets the save.
+    LogApartado apartado;
+    plat::ArmFileFault(plat::FileFault::kWrite, 1);
+    EXPECT_FALSE(doc_.Rename_Element_File(*viejo, "nuevo"));
+    plat::ArmFileFault(plat::FileFault::kWrite, 0);
+  }
   EXPECT_STREQ(viejo->nom.nom_fitx_ext(), "viejo.wpt");
   EXPECT_TRUE(Existe("viejo.wpt"));
   EXPECT_FALSE(Existe("nuevo.wpt"));
