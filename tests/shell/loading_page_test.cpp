@@ -231,7 +231,6 @@ TEST_F(DialogPages, ThePictureSizeChoosesWhereItShows) {
     SCOPED_TRACE(k.name);
     std::string path = ::testing::TempDir() + "/photo_" + std::to_string(k.width) + "x" + std::to_string(k.height) + ".bmp";
     if (k.width > 0) {
-      skin_.Image("photo", k.width, k.height, {});
       // A BMP header of the size is what the rule reads.
       std::ofstream f(path, std::ios::binary);
       auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
