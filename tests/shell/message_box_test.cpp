@@ -425,3 +425,23 @@ TEST_F(MessageBoxPage, TheCreateWaypointBoxWaitsOneSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modeless engine box still open when the program quits (the toolkit closing every page above the
+// running one) answers the engine once.
+TEST_F(MessageBoxPage, AModelessBoxOpenAtQuitAnswersTheEngine) {
+  viewer_.tipo_pendiente = kPending;
+  TPDAUIEngineElementPage running(&Toolkit());
+  Toolkit().script.push_back([&] { EXPECT_EQ(app_.EngineBox("Text", "Title", 0x1004, 0), 0); });
+  Toolkit().script.push_back([&] {
+    EXPECT_EQ(viewer_.tipo_pendiente, kPending);
+    Toolkit().quit = true;
+  });
+  Toolkit().RunModal(&running);
+  EXPECT_EQ(viewer_.tipo_pendiente, 0);
+  EXPECT_EQ(Toolkit().pages.size(), 1u);
+  Toolkit().quit = false;
+}
+
+}  // namespace
