@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/pages/page_message_box.h"
 #include "app/shell/tarvik_app.h"
+#include "engine/gps/error_pr.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/wintypes.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/app/tarvik_app_double.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -78,6 +84,20 @@ class BelowPage : public TPDAUIEngineElementPage {
   }
   std::vector<int> replies;
 };
+
+// The engine log's file, wherever the log's rule placed it under the test's folder.
+std::string EngineLogPath() {
+  for (auto const& e : std::filesystem::recursive_directory_iterator(quorv_test::TempDir())) {
+    if (e.path().filename() == "quorvgps_log.txt") return e.path().string();
+  }
+  return quorv_test::TempDir() + "/none";
+}
+std::string EngineLog() {
+  std::ifstream f(EngineLogPath());
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
 
 void Translate(void*, DString& text, int) {
   if (std::string(text.c_str()) == "{E1}") text = "Program";
@@ -350,6 +370,10 @@ TEST_F(MessageBoxPage, ALongTextGrowsAndCentresThePage) {
 TEST_F(MessageBoxPage, TheShutdownBoxQuitsWhenTheViewerAgrees) {
   for (bool agrees : {false, true}) {
     SCOPED_TRACE(agrees);
+    std::string const line = "----> SHUTDOWN TPageMessageBox::OnCommand PageMessageBoxTypeShutdown";
+    EXPECT_EQ(EngineLog().find(line) != std::string::npos, false);
+    auto log = std::make_unique<TRegistraGPS>();
+    app_.engine.registro = log.get();
     below_.replies.clear();
     viewer_.closeAllAnswer = agrees;
     viewer_.tipo_pendiente = kPending;
@@ -359,6 +383,10 @@ TEST_F(MessageBoxPage, TheShutdownBoxQuitsWhenTheViewerAgrees) {
     box->RaiseCommand("yes", 0, 0, false);
     EXPECT_EQ(Toolkit().quit, agrees);
     EXPECT_EQ(viewer_.tipo_pendiente, kPending);
+    app_.engine.registro = nullptr;
+    log.reset();
+    EXPECT_EQ(EngineLog().find(line) != std::string::npos, agrees);
+    std::filesystem::remove(EngineLogPath());
     if (!agrees) {
       Tick(50);
       EXPECT_EQ(below_.replies, (std::vector<int>{0}));
