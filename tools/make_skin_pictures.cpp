@@ -10,6 +10,10 @@
 //   same with its dot, and the ring drawn under the mark of the focused button; each also as a
 //   "Night" form in dimmer colours, which the night themes load in place of the day one.
 // - "commonTrackBarThumb": the track bar's thumb, which the style sheet gives every track bar.
+// - "commonInformation", "commonWarning", "commonError", "commonQuestion": the message box's icons,
+//   an "i" on a blue disc, a "!" on an amber triangle, a cross on a red disc, a "?" on a blue disc.
+// - "commonLoading": the loading page's busy animation, a strip of eight square frames of a ring of
+//   dots whose bright dot goes round.
 //
 // Shapes are covered at 8 x 8 samples a pixel, so edges are smooth over whatever ground the toolkit
 // draws them on; pixels no shape touches are clear, and their colour is the skin's transparency
@@ -170,6 +174,71 @@ Picture Thumb() {
   return p;
 }
 
+// A filled triangle by its corners.
+Shape Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
+  return [=](double x, double y) {
+    auto side = [&](double px, double py, double qx, double qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+    double const s1 = side(ax, ay, bx, by), s2 = side(bx, by, cx, cy), s3 = side(cx, cy, ax, ay);
+    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+  };
+}
+
+constexpr Rgb kInfoBlue = {0x3C, 0x7D, 0xC8};
+constexpr Rgb kWarningAmber = {0xE8, 0xA3, 0x17};
+constexpr Rgb kErrorRed = {0xC8, 0x32, 0x32};
+
+// 32 x 32: the message box's icon box is of that size.
+Picture Information() {
+  Picture p(32, 32);
+  p.Paint(Disc(16, 16, 15), kInfoBlue);
+  p.Paint(Disc(16, 9, 2.4), kLight);
+  p.Paint(Stroke(16, 14, 16, 24, 4.2), kLight);
+  return p;
+}
+
+Picture Warning() {
+  Picture p(32, 32);
+  p.Paint(Triangle(16, 1.5, 31, 29.5, 1, 29.5), kWarningAmber);
+  p.Paint(Stroke(16, 10, 16, 19.5, 3.8), kInside);
+  p.Paint(Disc(16, 24.5, 2.2), kInside);
+  return p;
+}
+
+Picture Error() {
+  Picture p(32, 32);
+  p.Paint(Disc(16, 16, 15), kErrorRed);
+  p.Paint(Stroke(10, 10, 22, 22, 4.2), kLight);
+  p.Paint(Stroke(22, 10, 10, 22, 4.2), kLight);
+  return p;
+}
+
+Picture Question() {
+  Picture p(32, 32);
+  p.Paint(Disc(16, 16, 15), kInfoBlue);
+  // The hook of the mark: the upper three quarters of a ring, then a short stem down the middle.
+  Shape const ring = Ring(16, 12, 3.4, 7.2);
+  p.Paint([=](double x, double y) { return ring(x, y) && !(x < 16 && y > 12); }, kLight);
+  p.Paint(Stroke(16, 17.5, 16, 20.5, 3.8), kLight);
+  p.Paint(Disc(16, 25.5, 2.2), kLight);
+  return p;
+}
+
+// Eight 24 x 24 frames side by side; in frame f the dot f is the brightest and the ones behind it fade.
+Picture Loading() {
+  constexpr int kFrames = 8;
+  constexpr double kPi = 3.14159265358979323846;
+  Picture p(24 * kFrames, 24);
+  for (int f = 0; f < kFrames; ++f) {
+    for (int d = 0; d < kFrames; ++d) {
+      double const a = 2 * kPi * d / kFrames;
+      int const behind = (f - d + kFrames) % kFrames;
+      double const opacity = 1.0 - 0.11 * behind;
+      p.Paint(Disc(24 * f + 12 + 8 * std::sin(a), 12 - 8 * std::cos(a), 2.3), kDot, opacity);
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +258,11 @@ int main(int argc, char** argv) {
       {"commonRadioButtonCheckedNight", Radio(kRingNight, kInsideNight, &kDotNight)},
       {"commonRadioButtonFocusNight", RadioFocus(kFocusNight)},
       {"commonTrackBarThumb", Thumb()},
+      {"commonInformation", Information()},
+      {"commonWarning", Warning()},
+      {"commonError", Error()},
+      {"commonQuestion", Question()},
+      {"commonLoading", Loading()},
   };
   bool ok = true;
   for (Out const& o : outs) ok = o.picture.Write(skin + o.name + ".png") && ok;

@@ -2,8 +2,10 @@
 
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/shell/gadget_visor_2d.h"
+#include "app/elements/pdaui_engine_element_image_box.h"
 #include "app/shell/tarvik_app.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "engine/base/string_nom_fitx.h"
 
 bool TPageMain::fullCpuMode = false;
 
@@ -32,4 +34,20 @@ void TPageMain::SetCPU100Mode(bool on, int second) {
   StopTimer();
   timerInterval = wanted;
   StartTimer();
+}
+
+bool TPageMain::ShowPhotoInBox(TStringNomFitx& file, char const* /*caption*/, int show) {
+  auto* box = dynamic_cast<TPDAUIEngineElementBox*>(FindElement("boxMainFotoView", false));
+  if (box == nullptr) return true;
+  box->DeleteAllChildren();
+  box->visible = show == 1;
+  if (box->visible) {
+    auto* picture = new TPDAUIEngineElementImageBox();
+    box->AddChild(picture, nullptr, nullptr);
+    picture->imageName = file;
+    picture->image = resources.GetImage(file.c_str());
+  }
+  box->Relayout();
+  box->Invalidate();
+  return true;
 }

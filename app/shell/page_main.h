@@ -3,6 +3,7 @@
 #include "app/elements/pdaui_engine_element_page.h"
 
 class TGadgetVisor2D;
+class TStringNomFitx;
 class TTarvikApp;
 
 // The main map page: built from the skin's "pageMain" and run modally for the rest of the program's
@@ -19,6 +20,9 @@ class TPageMain : public TPDAUIEngineElementPage {
   // flag follows and the page's timer runs every 10 ms while on, every 2000 ms while off.
   void SetCPU100Mode(bool on, int second);
   static bool fullCpuMode;
+  // The engine's small photos: with show 1 "boxMainFotoView" shows the picture, else it is hidden and
+  // emptied. True.
+  bool ShowPhotoInBox(TStringNomFitx& file, char const* caption, int show);
   static constexpr unsigned kFullCpuTimerMs = 10;
   static constexpr unsigned kIdleTimerMs = 2000;
 

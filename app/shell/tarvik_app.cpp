@@ -102,8 +102,6 @@ bool TTarvikApp::ProcessCommandLine(DString* commandLine) {
 
 void TTarvikApp::AfterRun() {}
 
-int TTarvikApp::ShowSlowProcess(TMonitorProc&, char const*, char const*, bool&, int, bool) { return 0; }
-int TTarvikApp::ShowMessageBox(char const*, char const*, uint32_t, int) { return 0; }
 int TTarvikApp::ShowProperties(TElementoGPS*, int, TPDAUIEngineCommand const*) { return 0; }
 int TTarvikApp::ShowLists(TElementoGPS*, int, TTipoObjetoGPS const*, EFlagsContextMenuElemGPS, char const*) {
   return 0;
@@ -117,7 +115,6 @@ int TTarvikApp::ShowInputText(char const*, char const*, char const*, int) { retu
 int TTarvikApp::ShowAskRadio(char const*, char const*, Vector<DString>&, int) { return 0; }
 int TTarvikApp::ShowComboChoice(char const*, TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
-int TTarvikApp::ShowPhoto(TStringNomFitx&, char const*, int) { return 0; }
 int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
 int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*) { return 0; }
 int TTarvikApp::MessageAndShutdown(char const*) { return 0; }

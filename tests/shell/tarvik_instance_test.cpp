@@ -232,7 +232,7 @@ TEST_F(TarvikInstance, AKilledInstanceDoesNotStopTheNextStart) {
 // skin's splash page, then its main page; a request to end (SIGTERM, as the desktop's close) shuts it
 // down in order with status 0.
 TEST_F(TarvikInstance, TheProgramStartsOnItsFolderAndShowsTheMainPage) {
-  herramientas_ = {"import", "convert"};
+  herramientas_ = {"import", "convert", "xdotool"};
   for (char const* tool : herramientas_) ASSERT_TRUE(quorv_test::HavePeer(tool));
   std::string const bin = QUORV_BIN_DIR;
   // Settings of its own: none the other tests stored.
@@ -260,6 +260,11 @@ TEST_F(TarvikInstance, TheProgramStartsOnItsFolderAndShowsTheMainPage) {
     quorv_test::RunCommand("convert " + shot + " -format '%[pixel:p{10,10}]' info: > " + pixel + " 2>/dev/null");
     std::string const p = quorv_test::ReadFileBytes(pixel);
     if (seen.empty() || seen.back() != p) seen.push_back(p);
+    // A fresh start asks about its missing data folders in a box over the darkened splash page; the
+    // user declines (Escape), and then dismisses the notice that follows the same way.
+    if (!p.empty() && p != splash && p != main) {
+      quorv_test::RunCommand(Tool("xdotool search --name '^Tarvik$' key Escape > /dev/null 2>&1"));
+    }
   }
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), main);
