@@ -2,6 +2,7 @@
 
 #include "app/elements/pdaui_engine_element_page.h"
 
+class TGadgetVisor2D;
 class TTarvikApp;
 
 // The main map page: built from the skin's "pageMain" and run modally for the rest of the program's
@@ -23,4 +24,9 @@ class TPageMain : public TPDAUIEngineElementPage {
 
   // Not owned.
   TTarvikApp* app;
+
+  // ---- The map (gadget_visor_2d.cpp) ----
+  // The map gadget in "boxGadgetVisor2D", which takes over the box's margins; none when the skin's page
+  // has no such box. A child of the box.
+  TGadgetVisor2D* mapGadget = nullptr;
 };
