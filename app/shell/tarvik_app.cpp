@@ -117,7 +117,9 @@ int TTarvikApp::ShowComboChoice(char const*, TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowPhoto(TStringNomFitx&, char const*, int) { return 0; }
 int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
-int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*) { return 0; }
+int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*, int, char const*, int, int, TPDAUIEngineElement*) {
+  return 0;
+}
 int TTarvikApp::MessageAndShutdown(char const*) { return 0; }
 
 bool TTarvikApp::LoadNamedSkin(DString& error) {
