@@ -17,6 +17,7 @@
 #include "app/shell/gadget_visor_2d.h"
 #include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
+#include "app/shell/tarvik_app_menus.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
 #include "engine/facade/config.h"
@@ -431,6 +432,57 @@ TEST_F(MainPage, ALongPressOpensNothingWhileAZoomButtonIsHeld) {
   page_->btnZoomOut->pressed = false;
   page_->OnLongPress(10, 10, handled);
   EXPECT_TRUE(handled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPage, AMenuItemPassesItsCommandAndItsReplyRefreshesThePage) {
+  TItemComanda command(513);
+  command.param = "track.gpx";
+  TMenuItemComanda item;
+  item.commandItem = &command;
+  item.firstValue = 4;
+  item.secondValue = 5;
+  TPDAUIEngineCommand click(&item, "menuItemClicked");
+  page_->OnCommand(&click);
+  ASSERT_EQ(app_->calls.size(), 1u);
+  EXPECT_EQ(app_->calls[0].id, 513);
+  EXPECT_EQ(app_->calls[0].reply, "menuItemClickedEnd");
+  EXPECT_EQ(app_->calls[0].text, "track.gpx");
+  EXPECT_EQ(app_->calls[0].first, 4);
+  EXPECT_EQ(app_->calls[0].second, 5);
+  std::vector<std::string> const expected = {"command 513", "menu items"};
+  EXPECT_EQ(app_->events, expected) << "the reply came back and refreshed the buttons";
+  EXPECT_EQ(page_->focused, page_->mapGadget);
+
+  app_->events.clear();
+  app_->answer = false;
+  page_->OnCommand(&click);
+  EXPECT_EQ(app_->events, std::vector<std::string>{"command 513"}) << "a refused command changes nothing";
+}
+
+TEST_F(MainPage, ARemoteRepaintRedrawsTheMapOfThePageOnTop) {
+  toolkit_->invalidatedElements.clear();
+  TPDAUIEngineCommand m(nullptr, "WM_CHART_REPINTAR_REMOTE");
+  page_->OnCommand(&m);
+  EXPECT_NE(std::find(toolkit_->invalidatedElements.begin(), toolkit_->invalidatedElements.end(),
+                      static_cast<TPDAUIEngineElement*>(page_->mapGadget)),
+            toolkit_->invalidatedElements.end());
+}
+
+TEST_F(MainPage, ThePhotoBoxShowsTheCaptionAndThePictureAndHidesEmpty) {
+  ASSERT_TRUE(page_->ShowPhotoInBox("photo.png", "Casa\r\nde la Vall", 1));
+  ASSERT_TRUE(page_->boxMainFotoView->visible);
+  ASSERT_EQ(page_->boxMainFotoView->children.size(), 2u);
+  EXPECT_STREQ(page_->boxMainFotoView->children[0]->label.c_str(), "Casa  de la Vall");
+  EXPECT_LE(page_->boxMainFotoView->children[1]->maximumHeight, page_->boxMainFotoView->maximumHeight);
+  ASSERT_TRUE(page_->ShowPhotoInBox("photo.png", "", 1));
+  EXPECT_EQ(page_->boxMainFotoView->children.size(), 1u) << "no caption, no label";
+  Send("hideMainFotoView");
+  EXPECT_FALSE(page_->boxMainFotoView->visible);
+  EXPECT_TRUE(page_->boxMainFotoView->children.empty());
 }
 
 }  // namespace
