@@ -67,7 +67,7 @@ TPDAUIEngineResources* Resources(TPDAUIEngineElement const& e) {
 void SetPictures(TMenuItemComanda& item, TPDAUIEngineElement const& menu, int id) {
   TPDAUIEngineResources* r = Resources(menu);
   if (r == nullptr) return;
-  std::string const name = "commonCommand" + std::to_string(id);
+  std::string const name = std::string("commonCommand") + std::to_string(id);
   if (TDibIG* own = r->GetImage(name.c_str())) {
     item.image = own;
     item.imageName = name.c_str();
@@ -230,9 +230,9 @@ int TTarvikApp::BuildMenuItems(TPDAUIEngineElement* target, bool& changed) {
         if (entry.IsEmpty()) continue;
         auto* file = new TMenuItemComanda();
         sub->AddChild(file, nullptr, nullptr);
-        std::string const text = "&" + std::to_string(i + 1) + " " + RecentName(entry).c_str();
+        std::string const text = std::string("&") + std::to_string(i + 1) + " " + RecentName(entry).c_str();
         file->label = Label(engine, DString(text.c_str()));
-        file->onCommand = ("openRecentFile" + std::to_string(i)).c_str();
+        file->onCommand = (std::string("openRecentFile") + std::to_string(i)).c_str();
         file->checked = 0;
         CopyLook(*file, *sub);
         for (int s = 0; s < TPDAUIEngineElement::kNumStates; ++s) file->backgrounds[s] = sub->backgrounds[s];

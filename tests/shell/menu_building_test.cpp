@@ -194,6 +194,30 @@ TEST_F(MenuBuilding, SubMenusAndTheDebugGreys) {
   }
 }
 
+// The 3D view's pressed picture follows the engine's 3D mode: 1 and 2 have their own, 0 leaves it.
+TEST_F(MenuBuilding, The3DViewsPressedPictureFollowsThe3DMode) {
+  TVectorComandas list;
+  Fill(list, {{269, "3D"}});
+  Build(list);
+  auto* item = dynamic_cast<TPDAUIEngineElementMenuItem*>(menu_->children[0]);
+  ASSERT_NE(item, nullptr);
+  TVisor_QuorvGPSPocket& v = Viewer();
+  int const mode = v.idc.mode;
+  struct Case {
+    int mode;
+    char const* pressed;
+  };
+  item->imagePressedName = "before";
+  for (Case const c : {Case{1, "commonCommand269Pressed"}, Case{2, "commonCommand269Pressed2"},
+                       Case{0, "commonCommand269Pressed2"}}) {
+    v.idc.mode = c.mode;
+    bool changed = false;
+    app_->BuildMenuItems(menu_, changed);
+    EXPECT_STREQ(item->imagePressedName.c_str(), c.pressed) << c.mode;
+  }
+  v.idc.mode = mode;
+}
+
 // Without pictures in the skin an item has none; a missing list or menu builds nothing.
 TEST_F(MenuBuilding, NoPicturesAndBadInput) {
   TVectorComandas list;
@@ -224,7 +248,7 @@ TEST_F(MenuBuilding, PictureFallbacks) {
   ASSERT_GE(stripped, 0);
   auto picture = [&](std::string const& name, int w, int h, char const* colour) {
     std::string const file = skins + "/palvetro.qskin/" + name + ".png";
-    ASSERT_EQ(quorv_test::RunCommand("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:'" +
+    ASSERT_EQ(quorv_test::RunCommand(std::string("convert -size ") + std::to_string(w) + "x" + std::to_string(h) + " xc:'" +
                                      colour + "' PNG24:'" + file + "'"),
               0);
   };
