@@ -299,7 +299,7 @@ void TPageMain::RefreshButtons() {
   if (btnAutoCenter != nullptr) {
     if (touch) {
       TState const s = StateOf(v, kCommandAutoCenter);
-      relayout |= Show(btnAutoCenter, s.visible);
+      relayout |= Show(btnAutoCenter, true);
       btnAutoCenter->enabled = s.enabled;
       btnAutoCenter->pressed = s.checked != 0;
     } else {
