@@ -486,3 +486,29 @@ TEST_F(MainPage, ThePhotoBoxShowsTheCaptionAndThePictureAndHidesEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainPage, ARefreshWhileTheToolkitQuitsClosesThePage) {
+  Send("refresh");
+  EXPECT_FALSE(page_->closed);
+  toolkit_->quit = true;
+  Send("refresh");
+  EXPECT_TRUE(page_->closed);
+  EXPECT_EQ(page_->result, 1);
+}
+
+TEST_F(MainPage, ANightColourChangeRebuildsThePageInPlaceOnlyWhenItWasMade) {
+  TPDAUIEngineElement* const before = page_->btnMute;
+  app_->answer = false;
+  Send("changeNightDay");
+  EXPECT_EQ(page_->btnMute, before) << "a refused change rebuilds nothing";
+  app_->answer = true;
+  Send("changeNightDay");
+  EXPECT_NE(page_->btnMute, nullptr);
+  EXPECT_NE(page_->mapGadget, nullptr);
+  EXPECT_EQ(toolkit_->registered[5202], 1);
+  EXPECT_EQ(page_->timerInterval, TPageMain::kIdleTimerMs);
+}
+
+}  // namespace
