@@ -512,3 +512,21 @@ TEST_F(MainPage, ANightColourChangeRebuildsThePageInPlaceOnlyWhenItWasMade) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Count(std::string const& text, char const* line) {
+  size_t n = 0;
+  for (size_t p = text.find(line); p != std::string::npos; p = text.find(line, p + 1)) ++n;
+  return n;
+}
+
+TEST_F(MainPage, TheReloadMessageReadsTheCommandListsAgainOnce) {
+  char const* const line = "TQuorvGPSEngineInterface::ReloadMenus";
+  size_t const before = Count(quorv_test::Engine_Log_Text(), line);
+  TPDAUIEngineCommand m(nullptr, toolkit_->commands[6050].c_str());
+  page_->OnCommand(&m);
+  EXPECT_EQ(Count(quorv_test::Engine_Log_Text(), line), before + 1);
+}
+
+}  // namespace
