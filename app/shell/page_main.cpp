@@ -203,7 +203,7 @@ void TPageMain::Draw(IDC& dc, int x, int y) { TPDAUIEngineElementPage::Draw(dc, 
 
 void TPageMain::OnMouseWheel(int x, int y, int delta) {
   if (!popups.empty()) return;
-  if (mapGadget != nullptr) mapGadget->TPDAUIEngineElement::OnMouseWheel(x, y, delta);
+  if (mapGadget != nullptr) mapGadget->OnMouseWheel(x, y, delta);
   RefreshButtons();
 }
 
