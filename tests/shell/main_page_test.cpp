@@ -69,7 +69,8 @@ class RecordingApp : public TTarvikApp {
 // The headless toolkit counting the window-message entries and keeping the sound's mute.
 class MainToolkit : public quorv_test::HeadlessEngine {
  public:
-  bool IsTouchScreen() override { return true; }
+  bool IsTouchScreen() override { return touchScreen; }
+  bool touchScreen = true;
   void AddNativeMessageCommand(int message, char const* command, TPDAUIEngineElement*) override {
     ++registered[message];
     commands[message] = command;
@@ -527,6 +528,27 @@ TEST_F(MainPage, TheReloadMessageReadsTheCommandListsAgainOnce) {
   TPDAUIEngineCommand m(nullptr, toolkit_->commands[6050].c_str());
   page_->OnCommand(&m);
   EXPECT_EQ(Count(quorv_test::Engine_Log_Text(), line), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPage, TheZoomAndAutoCentreButtonsShowOnlyOnTouchScreens) {
+  struct Case {
+    bool touch, drag, shown;
+  };
+  Case const cases[] = {{true, false, true}, {false, true, true}, {false, false, false}};
+  for (Case const& c : cases) {
+    toolkit_->touchScreen = c.touch;
+    toolkit_->dragThreshold = c.drag;
+    page_->RefreshButtons();
+    EXPECT_EQ(page_->btnZoomIn->visible, c.shown) << c.touch << c.drag;
+    EXPECT_EQ(page_->btnZoomOut->visible, c.shown) << c.touch << c.drag;
+    EXPECT_EQ(page_->btnAutoCenter->visible, c.shown) << c.touch << c.drag;
+    EXPECT_EQ(page_->btnZoomIn->raiseMultipleCommandsWhenPressed,
+              static_cast<bool>(app_->engine.config->Continuous_Zoom));
+  }
 }
 
 }  // namespace
