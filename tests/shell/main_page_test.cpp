@@ -48,7 +48,7 @@ class RecordingApp : public TTarvikApp {
                      TPDAUIEngineElement*) override {
     calls.push_back({command, reply != nullptr ? reply->command.c_str() : "", repeatMs, text != nullptr ? text : "",
                      first, second});
-    events.push_back("command " + std::to_string(command));
+    events.push_back(std::string("command ") + std::to_string(command));
     if (reply != nullptr && reply->sender != nullptr) {
       TPDAUIEngineCommand back = *reply;
       back.result = answer ? 1 : 0;
