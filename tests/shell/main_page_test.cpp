@@ -13,6 +13,7 @@
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element_button.h"
+#include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_slider_box.h"
 #include "app/shell/gadget_visor_2d.h"
 #include "app/shell/page_main.h"
@@ -549,6 +550,23 @@ TEST_F(MainPage, TheZoomAndAutoCentreButtonsShowOnlyOnTouchScreens) {
     EXPECT_EQ(page_->btnZoomIn->raiseMultipleCommandsWhenPressed,
               static_cast<bool>(app_->engine.config->Continuous_Zoom));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPage, ALongPressOpensTheMapsContextMenuWithCentringPausedUntilItCloses) {
+  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+  v.punto_lapiz = TPointIG(120, 100);
+  v.centrado_pausado = false;
+  bool handled = false;
+  page_->OnLongPress(120, 100, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(v.centrado_pausado);
+  EXPECT_FALSE(page_->ctmContextMenu->children.empty()) << "the menu holds the map's commands";
+  Send("showGadgetVisor2DContextMenuEnd");
+  EXPECT_FALSE(v.centrado_pausado);
 }
 
 }  // namespace
