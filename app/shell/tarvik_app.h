@@ -75,7 +75,11 @@ class TTarvikApp {
   // sub-menus; `changed` is set when an item was shown or hidden (the menu is then laid out again).
   virtual int BuildMenuItems(TPDAUIEngineElement* target, bool& changed);
   virtual int ShowAskGeoCode(char const* text, int flags, char const* second);
-  virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply);
+  // The command dispatcher: the command id, the reply sent back when it has finished (none), the repeat
+  // time of a held key or button in milliseconds (-1 none), the item's parameter text, two extra
+  // integers and the element hosting what it opens (none). True when the command was carried out.
+  virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repeatMs = -1, char const* text = nullptr,
+                             int first = 0, int second = 0, TPDAUIEngineElement* host = nullptr);
   virtual int MessageAndShutdown(char const* text);
   // Loads the skin the skin settings name in the theme of the night and road settings; on failure the
   // error is logged and shown and 0 answered.
@@ -120,6 +124,10 @@ class TTarvikApp {
   static int HookGetBrightness(void* app, int a, int b);
   static TPDAUIEngineElement* HookCreateUserControl(void* app, char const* tag);
   static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
+
+  // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
+  // Run by the main page's heartbeat before its buttons are refreshed.
+  virtual void OnApplicationTick();
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to

@@ -134,7 +134,7 @@ int TTarvikApp::ShowPhoto(TStringNomFitx& file, char const* text, int mode) {
       toolkit->ShowPage(new TPageImageViewer(this, file, text), nullptr);
       return 1;
     }
-    if (mainPage != nullptr) mainPage->ShowPhotoInBox(file, text, mode);
+    if (mainPage != nullptr) mainPage->ShowPhotoInBox(file.c_str(), text, mode);
     return 1;
   }
   std::vector<TPDAUIEngineElementPage*>& stack = toolkit->pages;
@@ -145,6 +145,6 @@ int TTarvikApp::ShowPhoto(TStringNomFitx& file, char const* text, int mode) {
       toolkit->RemoveClosedPages();
     }
   }
-  if (mainPage != nullptr) mainPage->ShowPhotoInBox(file, text, mode);
+  if (mainPage != nullptr) mainPage->ShowPhotoInBox(file.c_str(), text, mode);
   return 1;
 }

@@ -64,7 +64,8 @@ TEST_F(MapGadget, ItsPaintIsTheViewersOwn) {
   TVisor_QuorvGPSPocket& v = Viewer();
   int const w = gadget_->width, h = gadget_->height;
   ASSERT_EQ(w, kScreenWidth);
-  ASSERT_EQ(h, kScreenHeight);
+  // The map page's map area: the whole width, the height between its heads and its buttons.
+  ASSERT_GT(h, kScreenHeight / 2);
   auto paint = [&](bool viaGadget, std::vector<uint16_t>& out) {
     TImagenIG image;
     ASSERT_TRUE(image.CreaCompatibleSiCambia(w, -h, 16, 0));

@@ -59,7 +59,8 @@ class BoxApp : public TestTarvikApp {
     toolkit = nullptr;
     mainPage = nullptr;
   }
-  int ExecuteCommand(int command, TPDAUIEngineCommand* reply) override {
+  int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int, char const*, int, int,
+                     TPDAUIEngineElement*) override {
     commands.push_back({command, toolkit->pages.empty() ? nullptr : toolkit->pages.back()});
     EXPECT_EQ(reply, nullptr);
     return 1;

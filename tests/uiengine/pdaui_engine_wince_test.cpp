@@ -736,3 +736,31 @@ TEST(WindowBindingNoVideo, TheObjectExistsWithoutAWindow) {
 }
 
 }  // namespace
+
+// The window manager's close request asks the page that registered for it and ends nothing by itself;
+// without such a page the window goes as before.
+TEST(WindowBindingLoop, ACloseRequestAsksThePageRegisteredForIt) {
+  Grabadora e;
+  ASSERT_NE(e.window, nullptr);
+  XmlPage main("main");
+  e.ShowPage(&main, nullptr);
+  auto request = [&] {
+    SDL_Event c{};
+    c.type = SDL_WINDOWEVENT;
+    c.window.event = SDL_WINDOWEVENT_CLOSE;
+    c.window.windowID = IdVentana(e.window);
+    SDL_PushEvent(&c);
+  };
+  e.AddNativeMessageCommand(16, "WM_CLOSE", &main);
+  main.received.clear();
+  request();
+  e.Pump();
+  ASSERT_EQ(main.received.size(), 1u);
+  EXPECT_EQ(main.received[0].text, "WM_CLOSE");
+  EXPECT_FALSE(e.quit);
+
+  e.RemoveNativeMessageCommand(16, &main);
+  request();
+  e.MessageLoop(0);
+  EXPECT_TRUE(e.quit);
+}
