@@ -1,0 +1,281 @@
+// The user-control host's three roads to its content (merged by the page, stored in a compiled page,
+// loaded from its own file) and the speed-limit and speed-camera controls over scripted field values.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/user_control_dist_next_radar.h"
+#include "app/controls/user_control_max_velocity.h"
+#include "app/elements/pdaui_engine_element_label.h"
+#include "app/elements/pdaui_engine_element_page.h"
+#include "app/elements/pdaui_engine_element_progress_bar.h"
+#include "app/shell/tarvik_app.h"
+#include "app/uiengine/pdaui_engine_style_sheet.h"
+#include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/facade/config.h"
+#include "engine/graphics/idc_dir.h"
+#include "tests/support/app/element_bytes.h"
+#include "tests/support/app/fixture_skin.h"
+#include "tests/support/app/headless_engine.h"
+#include "tests/support/app/tarvik_app_double.h"
+#include "tests/support/lienzo.h"
+
+namespace {
+
+using quorv_test::HeadlessEngine;
+using quorv_test::TarvikLife;
+using quorv_test::TestTarvikApp;
+
+// An application over a toolkit the test owns.
+class HeadlessApp : public TestTarvikApp {
+ public:
+  HeadlessApp(TarvikLife& life, TPDAUIEngine& t) : TestTarvikApp(life) { toolkit = &t; }
+  ~HeadlessApp() override {
+    toolkit = nullptr;
+    mainPage = nullptr;
+  }
+};
+
+char const kSpeedFile[] =
+    "<usercontrol left=\"5\" width=\"70\" minimumWidth=\"3\">"
+    "<label id=\"lblMaxVelocityValue\" fontSize=\"12\"/></usercontrol>";
+char const kCameraFile[] =
+    "<usercontrol><label id=\"lblTitle\"/><progressbar id=\"pgbProgressbar\"/></usercontrol>";
+
+class UserControls : public ::testing::Test {
+ protected:
+  UserControls() {
+    Toolkit().skinSettings.screenWidth = 240;
+    Toolkit().skinSettings.screenHeight = 320;
+    Toolkit().userData = &app_;
+    Toolkit().CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+    TConfig& c = *app_.engine.config;
+    savedMode_ = c.OffRoadOnRoadMode;
+    savedAlert_ = c.SpeedAlertType;
+  }
+  ~UserControls() override {
+    TConfig& c = *app_.engine.config;
+    c.OffRoadOnRoadMode = savedMode_;
+    c.SpeedAlertType = savedAlert_;
+    Toolkit().CreateUserControlHook = nullptr;
+  }
+  HeadlessEngine& Toolkit() { return static_cast<HeadlessEngine&>(skin_.Engine()); }
+  // A page of the skin, built from its file.
+  std::unique_ptr<TPDAUIEngineElementPage> Page(char const* name) {
+    auto p = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+    p->Load(&Toolkit(), p.get(), 0, name);
+    return p;
+  }
+  // The ids of a control's children, in order.
+  static std::vector<std::string> Children(TPDAUIEngineElement* e) {
+    std::vector<std::string> ids;
+    auto* box = dynamic_cast<TPDAUIEngineElementBox*>(e);
+    if (box == nullptr) return ids;
+    for (TPDAUIEngineElement* c : box->children) ids.push_back(c->id.c_str());
+    return ids;
+  }
+  // A control made by code on a page, with the node's attributes as the page's placement.
+  template <class TControl>
+  std::unique_ptr<TControl> ByCode(TPDAUIEngineElementPage& page, char const* nodeText) {
+    auto control = std::make_unique<TControl>(&app_);
+    std::string text = nodeText;
+    TPDAUIEngineXml node;
+    EXPECT_TRUE(node.Parse(&text[0]));
+    control->Create(&Toolkit(), &page, &page, &node, nullptr);
+    return control;
+  }
+
+  quorv_test::FixtureSkin skin_{"user_controls_skin"};
+  TarvikLife life_;
+  HeadlessApp app_{life_, Toolkit()};
+  int savedMode_ = 0;
+  int savedAlert_ = 0;
+};
+
+// Each road builds the content once: the page's merge and a compiled page hand it over built, a control
+// made by code loads its own file, compiled before XML, and neither form ends the program.
+TEST_F(UserControls, TheContentComesByOneRoadOnly) {
+  skin_.File("usercontrolMaxVelocity.xml", kSpeedFile);
+  skin_.File("pageHolder.xml",
+             "<page id=\"pageHolder\"><usercontrol type=\"usercontrolMaxVelocity\" id=\"one\" minimumWidth=\"9\"/>"
+             "<usercontrol type=\"usercontrolMaxVelocity\" id=\"two\"/></page>");
+  std::unique_ptr<TPDAUIEngineElementPage> merged = Page("pageHolder");
+  ASSERT_TRUE(Toolkit().errors.empty());
+  auto* one = dynamic_cast<TUserControlMaxVelocity*>(merged->FindElement("one", false));
+  auto* two = dynamic_cast<TUserControlMaxVelocity*>(merged->FindElement("two", false));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  // Merged by the page: the node's placement wins and the file's children come once, not twice.
+  EXPECT_EQ(Children(one), std::vector<std::string>{"lblMaxVelocityValue"});
+  EXPECT_EQ(one->minimumWidth, 9);
+  EXPECT_EQ(two->minimumWidth, 3);
+  EXPECT_TRUE(one->usercontrolexpanded);
+  // Two controls of one type have children of their own.
+  EXPECT_NE(one->lblMaxVelocityValue, two->lblMaxVelocityValue);
+  EXPECT_EQ(two->lblMaxVelocityValue->parent, two);
+
+  // Saved into a compiled page, the page comes back with each control's children and reads no control
+  // file: the text left in its place would end the program.
+  skin_.File("pageHolder.qpage", quorv_test::Written(*merged));
+  skin_.File("usercontrolMaxVelocity.xml", "");
+  std::unique_ptr<TPDAUIEngineElementPage> compiled = Page("pageHolder");
+  EXPECT_TRUE(Toolkit().errors.empty());
+  for (char const* name : {"one", "two"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Children(compiled->FindElement(name, false)), std::vector<std::string>{"lblMaxVelocityValue"});
+  }
+
+  // By code: the file's root places the control where it says and keeps the page's other values.
+  skin_.File("usercontrolMaxVelocity.xml", kSpeedFile);
+  auto byCode =
+      ByCode<TUserControlMaxVelocity>(*merged, "<usercontrol left=\"1\" top=\"7\" width=\"2\" minimumWidth=\"9\"/>");
+  EXPECT_EQ(byCode->left, 5);
+  EXPECT_EQ(byCode->width, 70);
+  EXPECT_EQ(byCode->top, 7);
+  EXPECT_EQ(byCode->minimumWidth, 3);
+  EXPECT_EQ(Children(byCode.get()), std::vector<std::string>{"lblMaxVelocityValue"});
+  EXPECT_TRUE(byCode->usercontrolexpanded);
+
+  // With both forms the compiled one is read: a control written by Save, with a child the text lacks.
+  byCode->AddChild(new TPDAUIEngineElementLabel, nullptr, nullptr);
+  byCode->children.back()->id = "fromCompiled";
+  skin_.File("usercontrolMaxVelocity.qpage", quorv_test::Written(*byCode));
+  auto fromCompiled = ByCode<TUserControlMaxVelocity>(*merged, "<usercontrol/>");
+  EXPECT_EQ(Children(fromCompiled.get()), (std::vector<std::string>{"lblMaxVelocityValue", "fromCompiled"}));
+  EXPECT_EQ(fromCompiled->width, 70);
+  EXPECT_TRUE(Toolkit().errors.empty());
+  EXPECT_FALSE(Toolkit().quit);
+}
+
+// The control's id and class reach its file's root, so a skin rule written for them styles the file's
+// nodes; without an id the file's name stands in.
+TEST_F(UserControls, StyleRulesReachTheFileThroughTheControlsIdAndClass) {
+  skin_.File("usercontrolMaxVelocity.xml", kSpeedFile);
+  TPDAUIEngineStyleSheet::Parse(Toolkit().skinSettings.styleRules,
+                                "#bigSign label { minimumHeight: 31 } .warn label { minimumWidth: 17 } "
+                                "#usercontrolMaxVelocity label { maximumHeight: 44 }");
+  auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+  page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
+  auto styled = ByCode<TUserControlMaxVelocity>(*page, "<usercontrol id=\"bigSign\" class=\"warn\"/>");
+  EXPECT_EQ(styled->lblMaxVelocityValue->minimumHeight, 31);
+  EXPECT_EQ(styled->lblMaxVelocityValue->minimumWidth, 17);
+  EXPECT_NE(styled->lblMaxVelocityValue->maximumHeight, 44);
+  auto plain = ByCode<TUserControlMaxVelocity>(*page, "<usercontrol/>");
+  EXPECT_NE(plain->lblMaxVelocityValue->minimumHeight, 31);
+  EXPECT_EQ(plain->lblMaxVelocityValue->maximumHeight, 44);
+  Toolkit().skinSettings.styleRules.Clear(true);
+}
+
+// A control whose file is missing or is no description shows the box and ends the program.
+TEST_F(UserControls, AMissingOrBrokenFileEndsTheProgram) {
+  struct Case {
+    char const* name;
+    char const* text;  // none: no file
+    char const* why;
+  };
+  Case const cases[] = {
+      {"no file", nullptr, ""},
+      {"empty file", "", ""},
+      {"not a description", "this is no control", "the text is not a control description"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    quorv_test::FixtureSkin skin(std::string("user_controls_missing_") + std::to_string(&c - cases));
+    auto& t = static_cast<HeadlessEngine&>(skin.Engine());
+    if (c.text != nullptr) skin.File("usercontrolDistNextRadar.xml", c.text);
+    TPDAUIEngineElementPage page(&t);
+    page.Create(&t, &page, nullptr, nullptr, nullptr);
+    TUserControlDistNextRadar control(&app_);
+    EXPECT_FALSE(control.Create(&t, &page, &page, nullptr, nullptr));
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_EQ(t.errors[0].text.rfind("Error loading usercontrolDistNextRadar.xml: ", 0), 0u) << t.errors[0].text;
+    EXPECT_NE(t.errors[0].text.find(c.why), std::string::npos) << t.errors[0].text;
+    EXPECT_EQ(t.errors[0].caption, "Open userControl");
+    EXPECT_TRUE(t.quit);
+  }
+}
+
+// The speed limit: rounded, shown only on roads with an alert type, and marked when speeding by the
+// alert types that ask for it.
+TEST_F(UserControls, SpeedLimit) {
+  skin_.File("usercontrolMaxVelocity.xml", kSpeedFile);
+  auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+  page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
+  auto control = ByCode<TUserControlMaxVelocity>(*page, "<usercontrol/>");
+  control->SetBounds(0, 0, 60, 60);
+  struct Case {
+    int mode, alert;
+    double limit, speed;
+    bool drawn;
+    char const* text;
+    bool enabled;
+  };
+  Case const cases[] = {
+      {1, 2, 49.6, 40, true, "50", true},  {1, 2, 50, 60, true, "50", false}, {1, 3, 50, 60, true, "50", false},
+      {1, 1, 50, 60, true, "50", true},    {1, 2, 50, 50, true, "50", true},  {0, 2, 50, 60, false, "", true},
+      {1, 0, 50, 60, false, "", true},     {1, 2, 0.9, 60, false, "", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.alert) + " " + std::to_string(c.limit) + " " +
+                 std::to_string(c.speed));
+    app_.engine.config->OffRoadOnRoadMode = c.mode;
+    app_.engine.config->SpeedAlertType = c.alert;
+    app_.ScriptFields({{99, TValCampo(c.limit, "", nullptr)}, {21, TValCampo(c.speed, "", nullptr)}});
+    control->lblMaxVelocityValue->label = "";
+    control->enabled = true;
+    Lienzo l(60, 60);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    control->Draw(dc, 0, 0);
+    dc.rasterizer = nullptr;
+    EXPECT_STREQ(control->lblMaxVelocityValue->label.c_str(), c.text);
+    EXPECT_EQ(control->enabled, c.enabled);
+    EXPECT_TRUE(l.GuardaIntacta());
+    if (c.drawn) {
+      EXPECT_EQ(control->lblMaxVelocityValue->foregrounds[TPDAUIEngineElement::kNormal].color, 0u);
+    }
+  }
+}
+
+// The next speed camera: the bar fills as the camera nears and turns from green through yellow to red;
+// no camera draws nothing, a distance of 0 a full bar.
+TEST_F(UserControls, NextSpeedCamera) {
+  skin_.File("usercontrolDistNextRadar.xml", kCameraFile);
+  auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+  page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
+  auto control = ByCode<TUserControlDistNextRadar>(*page, "<usercontrol background=\"#FF0000\"/>");
+  control->SetBounds(0, 0, 20, 20);
+  struct Case {
+    double distance;
+    char const* text;
+    int value;
+    uint32_t colour;
+    bool drawn;
+  };
+  Case const cases[] = {
+      {150, "150 m", 850, 0x1402FD, true}, {200, "200 m", 800, 0x00E2FD, true}, {650, "650 m", 350, 0x06FD05, true},
+      {0, "0 m", 1000, 0x1402FD, true},    {2500, "2.5 km", 0, 0x06FD05, true}, {-1, "", 1000, 0, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.text);
+    app_.ScriptFields({{351, TValCampo(c.distance, c.text, nullptr)}});
+    control->pgbProgressbar->foregrounds[TPDAUIEngineElement::kNormal] = TColorIG(0);
+    Lienzo l(20, 20);
+    IDCdir dc;
+    dc.rasterizer = &l.r;
+    control->Draw(dc, 0, 0);
+    dc.rasterizer = nullptr;
+    EXPECT_EQ(control->pgbProgressbar->maximumValue, 1000);
+    EXPECT_EQ(control->pgbProgressbar->value, c.value);
+    EXPECT_STREQ(control->lblTitle->label.c_str(), c.text);
+    EXPECT_EQ(control->pgbProgressbar->foregrounds[TPDAUIEngineElement::kNormal].color, c.colour);
+    // The control's red background is on the canvas only when it was drawn.
+    EXPECT_EQ(l.At(10, 10) != Lienzo::kFondo, c.drawn);
+  }
+}
+
+}  // namespace
