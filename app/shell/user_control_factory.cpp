@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/controls/user_control_dist_next_radar.h"
+#include "app/controls/user_control_lanes.h"
 #include "app/controls/user_control_max_velocity.h"
 #include "app/shell/tarvik_app.h"
 
@@ -30,7 +31,7 @@ TUserControlRow const kRows[] = {
     {"usercontrol/usercontrolMapScaleOrStatus", nullptr},
     // The graph control is made with 2, 0 and 1 after the application.
     {"usercontrol/usercontrolGraph", nullptr},
-    {"usercontrol/usercontrolLanes", nullptr},
+    {"usercontrol/usercontrolLanes", &Make<TUserControlLanes>},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The user-control host's three roads to its content (merged by the page, stored in a compiled page,
-// loaded from its own file) and the speed-limit and speed-camera controls over scripted field values.
+// loaded from its own file) and the guidance controls over scripted field values.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/controls/user_control_dist_next_radar.h"
+#include "app/controls/user_control_lanes.h"
 #include "app/controls/user_control_max_velocity.h"
 #include "app/elements/pdaui_engine_element_label.h"
 #include "app/elements/pdaui_engine_element_page.h"
@@ -16,13 +17,17 @@
 #include "app/shell/tarvik_app.h"
 #include "app/uiengine/pdaui_engine_style_sheet.h"
 #include "app/uiengine/pdaui_engine_xml.h"
+#include "engine/elements/cache_bmp.h"
 #include "engine/facade/config.h"
-#include "engine/graphics/idc_dir.h"
+#include "engine/graphics/idc.h"
+#include "engine/graphics/images/dib_ig.h"
 #include "tests/support/app/element_bytes.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/app/tarvik_app_double.h"
 #include "tests/support/lienzo.h"
+#include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -56,11 +61,13 @@ class UserControls : public ::testing::Test {
     TConfig& c = *app_.engine.config;
     savedMode_ = c.OffRoadOnRoadMode;
     savedAlert_ = c.SpeedAlertType;
+    savedLanes_ = c.Draw_Lane_Info;
   }
   ~UserControls() override {
     TConfig& c = *app_.engine.config;
     c.OffRoadOnRoadMode = savedMode_;
     c.SpeedAlertType = savedAlert_;
+    c.Draw_Lane_Info = savedLanes_;
     Toolkit().CreateUserControlHook = nullptr;
   }
   HeadlessEngine& Toolkit() { return static_cast<HeadlessEngine&>(skin_.Engine()); }
@@ -94,6 +101,7 @@ class UserControls : public ::testing::Test {
   HeadlessApp app_{life_, Toolkit()};
   int savedMode_ = 0;
   int savedAlert_ = 0;
+  bool savedLanes_ = true;
 };
 
 // Each road builds the content once: the page's merge and a compiled page hand it over built, a control
@@ -228,7 +236,7 @@ TEST_F(UserControls, SpeedLimit) {
     control->lblMaxVelocityValue->label = "";
     control->enabled = true;
     Lienzo l(60, 60);
-    IDCdir dc;
+    IDC dc;
     dc.rasterizer = &l.r;
     control->Draw(dc, 0, 0);
     dc.rasterizer = nullptr;
@@ -265,7 +273,7 @@ TEST_F(UserControls, NextSpeedCamera) {
     app_.ScriptFields({{351, TValCampo(c.distance, c.text, nullptr)}});
     control->pgbProgressbar->foregrounds[TPDAUIEngineElement::kNormal] = TColorIG(0);
     Lienzo l(20, 20);
-    IDCdir dc;
+    IDC dc;
     dc.rasterizer = &l.r;
     control->Draw(dc, 0, 0);
     dc.rasterizer = nullptr;
@@ -275,6 +283,113 @@ TEST_F(UserControls, NextSpeedCamera) {
     EXPECT_EQ(control->pgbProgressbar->foregrounds[TPDAUIEngineElement::kNormal].color, c.colour);
     // The control's red background is on the canvas only when it was drawn.
     EXPECT_EQ(l.At(10, 10) != Lienzo::kFondo, c.drawn);
+  }
+}
+
+// The lane pictures in the program's symbols, zipped by Info-ZIP: "a" 5 wide in green, "A" 6 wide in
+// red and "1" 7 wide in white, all 32 high, with the bottom-right pixel in the magenta the symbol loader
+// makes clear.
+void LanePictures() {
+  static bool made = false;
+  if (made) return;
+  ASSERT_TRUE(quorv_test::HavePeer("zip")) << "zip (Info-ZIP) is needed";
+  std::string const symbols = quorv_test::TempDir() + "/symbols";
+  ASSERT_EQ(quorv_test::RunCommand("mkdir -p '" + symbols + "'"), 0);
+  std::string const folder = quorv_test::NewTempSubdir("lane_pictures");
+  struct Picture {
+    char const* name;
+    int width;
+    TColorIG colour;
+  };
+  for (Picture const& p : {Picture{"li-a", 5, TColorIG(0, 255, 0)}, Picture{"li-aS", 6, TColorIG(255, 0, 0)},
+                           Picture{"li-1", 7, TColorIG(255, 255, 255)}}) {
+    TDibIG dib;
+    ASSERT_TRUE(dib.Crea(p.width, -32, 24));
+    dib.SetAllPixels(p.colour);
+    dib.SetPixel(p.width - 1, 31, TColorIG(255, 0, 255), -1);
+    DString error;
+    ASSERT_TRUE(dib.SaveFile_BMP(quorv_test::Nombre(folder + "/" + p.name + ".bmp").c_str(), error)) << error.c_str();
+  }
+  std::string const zip = "cd '" + folder + "' && rm -f '" + symbols + "/icons_lanes.zip' && zip -q '" + symbols +
+                          "/icons_lanes.zip' *.bmp";
+  ASSERT_EQ(quorv_test::RunCommand(zip), 0) << zip;
+  TCacheBMP::Global().Olvida_Indice();
+  made = true;
+}
+
+// One character per pixel of a row: G green, R red, W white, '.' nothing drawn, '?' anything else.
+std::string Row(Lienzo const& l, int y, int width) {
+  std::string s;
+  for (int x = 0; x < width; ++x) {
+    uint16_t const p = l.At(x, y);
+    s += p == 0x07E0 ? 'G' : p == 0xF800 ? 'R' : p == 0xFFFF ? 'W' : p == Lienzo::kFondo ? '.' : '?';
+  }
+  return s;
+}
+
+// Lanes are drawn while the manoeuvre is near and the setting asks for them: consecutive picture
+// characters form one lane, digits separate lanes, a character without a picture is passed over.
+TEST_F(UserControls, LanePictures) {
+  LanePictures();
+  skin_.File("usercontrolLanes.xml", "<usercontrol/>");
+  auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+  page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
+  auto control = ByCode<TUserControlLanes>(*page, "<usercontrol/>");
+  struct Case {
+    char const* name;
+    bool setting;
+    double distance;
+    char const* lanes;
+    char const* row;  // the row 10 pixels below the top
+  };
+  std::string const three = "GGGGGWWWWWWWRRRRRRWWWWWWWGGGGG";
+  std::string const none(three.size(), '.');
+  Case const cases[] = {
+      {"three lanes", true, 500, "#a1A1a", three.c_str()},
+      {"at the farthest", true, 1000.0, "#a1A1a", three.c_str()},
+      {"beyond it", true, 1000.1, "#a1A1a", none.c_str()},
+      {"too near", true, 0.00005, "#a1A1a", none.c_str()},
+      {"setting off", false, 500, "#a1A1a", none.c_str()},
+      {"no lanes", true, 500, "", none.c_str()},
+      {"no picture for x", true, 500, "a1x1a", "GGGGGWWWWWWWGGGGG............."},
+      {"one lane of two characters", true, 500, "aA", "RRRRRR........................"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.engine.config->Draw_Lane_Info = c.setting;
+    app_.ScriptFields({{300, TValCampo(c.distance, "", nullptr)}, {364, TValCampo(0, c.lanes, nullptr)}});
+    control->SetBounds(0, 0, 60, 20);
+    Lienzo l(60, 50);
+    IDC dc;
+    dc.rasterizer = &l.r;
+    control->Draw(dc, 0, 0);
+    dc.rasterizer = nullptr;
+    EXPECT_EQ(Row(l, 10, 30), c.row);
+    EXPECT_TRUE(l.GuardaIntacta());
+  }
+}
+
+// A long lane text keeps its recommended lanes in view: cut at the end when they lie at the start, at
+// the front when they lie at the end; the widths follow the runs of pictures and separators.
+TEST(LaneText, LongTextsAreCutAroundTheRecommendedLanes) {
+  struct Case {
+    char const* lanes;
+    char const* shown;
+    int width;
+  };
+  Case const cases[] = {
+      {"#a1A1a", "a1A1a", 3 * 32 + 2 * 4},
+      {"a1a1a1a1a1A1", "(a1A1", 4 + 32 + 4 + 32 + 4},
+      {"A1a1a1a1a1a1", "A1a1a1a)", 4 * 32 + 4 * 4},
+      {"a1a1a1a1a1", "a1a1a1a1a1", 5 * 32 + 5 * 4},
+      {"a1a1a1a1a1a1", "a1a1a1a1a1a1", 6 * 32 + 6 * 4},
+      {"aAb2cC", "aAb2cC", 32 + 4 + 32},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.lanes);
+    std::string const shown = TUserControlLanes::Shortened(c.lanes);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(TUserControlLanes::LanesWidth(shown), c.width);
   }
 }
 
