@@ -15,6 +15,7 @@
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/elements/pdaui_engine_element_progress_bar.h"
 #include "app/shell/tarvik_app.h"
+#include "app/shell/user_control_factory.h"
 #include "app/uiengine/pdaui_engine_style_sheet.h"
 #include "app/uiengine/pdaui_engine_xml.h"
 #include "engine/elements/cache_bmp.h"
@@ -391,6 +392,35 @@ TEST(LaneText, LongTextsAreCutAroundTheRecommendedLanes) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(TUserControlLanes::LanesWidth(shown), c.width);
   }
+}
+
+// The shipped skin holds a file for every control the program makes, with every part it binds.
+TEST(ShippedSkin, EveryGuidanceControlFindsItsParts) {
+  HeadlessEngine engine;
+  engine.skinSettings.screenWidth = 480;
+  engine.skinSettings.screenHeight = 800;
+  engine.skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+  DString name = "palvetro";
+  DString error;
+  ASSERT_TRUE(engine.LoadSkin(name, 0, error)) << error.c_str();
+  TarvikLife life;
+  HeadlessApp app(life, engine);
+  TPDAUIEngineElementPage page(&engine);
+  page.Create(&engine, &page, nullptr, nullptr, nullptr);
+  size_t count = 0;
+  TUserControlRow const* rows = UserControlRows(count);
+  int made = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (rows[i].make == nullptr) continue;
+    SCOPED_TRACE(rows[i].tag);
+    std::unique_ptr<TPDAUIEngineElement> control(rows[i].make(&app));
+    EXPECT_TRUE(control->Create(&engine, &page, &page, nullptr, nullptr));
+    EXPECT_TRUE(engine.errors.empty()) << (engine.errors.empty() ? "" : engine.errors[0].text);
+    EXPECT_FALSE(engine.quit);
+    engine.errors.clear();
+    ++made;
+  }
+  EXPECT_GE(made, 3);
 }
 
 }  // namespace
