@@ -4,6 +4,7 @@
 
 #include "app/controls/user_control_dist_next_radar.h"
 #include "app/controls/user_control_lanes.h"
+#include "app/controls/user_control_map_info_next.h"
 #include "app/controls/user_control_max_velocity.h"
 #include "app/shell/tarvik_app.h"
 
@@ -18,7 +19,7 @@ TPDAUIEngineElement* Make(TTarvikApp* app) {
 TUserControlRow const kRows[] = {
     {"usercontrol/usercontrolMapScale", nullptr},
     {"usercontrol/usercontrolMaxVelocity", &Make<TUserControlMaxVelocity>},
-    {"usercontrol/usercontrolMapInfoNext", nullptr},
+    {"usercontrol/usercontrolMapInfoNext", &Make<TUserControlMapInfoNext>},
     {"usercontrol/usercontrolCompass", nullptr},
     {"usercontrol/usercontrolMapInfoCurrent", nullptr},
     {"usercontrol/usercontrolPolivalentDataItem", nullptr},

@@ -10,6 +10,7 @@
 
 #include "app/controls/user_control_dist_next_radar.h"
 #include "app/controls/user_control_lanes.h"
+#include "app/controls/user_control_map_info_next.h"
 #include "app/controls/user_control_max_velocity.h"
 #include "app/elements/pdaui_engine_element_label.h"
 #include "app/elements/pdaui_engine_element_page.h"
@@ -421,6 +422,177 @@ TEST(ShippedSkin, EveryGuidanceControlFindsItsParts) {
     ++made;
   }
   EXPECT_GE(made, 3);
+}
+
+char const kPanelFile[] =
+    "<usercontrol layout=\"Horizontal\" fontSize=\"16\"><box layout=\"Vertical\" flex=\"1\">"
+    "<label id=\"lblTitle\" fontSize=\"16\"/><label id=\"lblDescription\" fontSize=\"16\"/></box>"
+    "<toolbar id=\"tlbToolBar\"/><box id=\"boxMoreLess\"><button id=\"imbMore\"/><button id=\"imbLess\"/></box>"
+    "</usercontrol>";
+
+// A box that counts how often a child asked it to lay its children out again.
+class CountingBox : public TPDAUIEngineElementBox {
+ public:
+  void Relayout() override { ++relayouts; }
+  int relayouts = 0;
+};
+
+class NextManoeuvrePanel : public UserControls {
+ protected:
+  NextManoeuvrePanel() {
+    skin_.File("usercontrolMapInfoNext.xml", kPanelFile);
+    page_ = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+    page_->Create(&Toolkit(), page_.get(), nullptr, nullptr, nullptr);
+    holder_.Create(&Toolkit(), page_.get(), page_.get(), nullptr, nullptr);
+    panel_ = new TUserControlMapInfoNext(&app_);
+    holder_.AddChild(panel_, nullptr, nullptr);
+    panel_->SetBounds(0, 0, 200, 60);
+    panel_->lblTitle->SetBounds(0, 0, 150, 20);
+  }
+  void Fields(char const* road, char const* sign) {
+    app_.ScriptFields({{308, TValCampo(0, road, nullptr)}, {318, TValCampo(0, sign, nullptr)}});
+  }
+  // The visible parts of the panel, in a fixed order.
+  std::string Shown() {
+    std::string s;
+    TUserControlMapInfoNext& p = *panel_;
+    for (auto [e, name] : {std::pair<TPDAUIEngineElement*, char const*>{p.lblTitle, "title"},
+                           {p.lblDescription, "description"}, {p.wrapper, "signpost"}, {p.imbMore, "more"},
+                           {p.imbLess, "less"}}) {
+      if (e->visible) s += std::string(s.empty() ? "" : " ") + name;
+    }
+    return s;
+  }
+  void Draw(uint32_t clock) {
+    Toolkit().lastDrawTime = clock;
+    Lienzo l(200, 60);
+    IDC dc;
+    dc.rasterizer = &l.r;
+    panel_->Draw(dc, 0, 0);
+    dc.rasterizer = nullptr;
+    EXPECT_TRUE(l.GuardaIntacta());
+  }
+  std::unique_ptr<TPDAUIEngineElementPage> page_;
+  CountingBox holder_;
+  TUserControlMapInfoNext* panel_ = nullptr;
+};
+
+// A road name that fits shows the title alone; a long one offers more lines and a tap shows two; a
+// description shows its text after the colon; a sign post is painted in the panel's lines.
+TEST_F(NextManoeuvrePanel, ShowsWhatTheEngineGives) {
+  EXPECT_EQ(Shown(), "title");
+  EXPECT_EQ(panel_->lblTitle->label, DString(""));
+  Fields("Main St", "");
+  panel_->Update(nullptr);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kStreetName);
+  EXPECT_EQ(Shown(), "title");
+  EXPECT_STREQ(panel_->lblTitle->label.c_str(), "Main St");
+
+  Fields("Avinguda del Consell General de les Valls d'Andorra i Carretera General", "");
+  panel_->Update(nullptr);
+  EXPECT_EQ(Shown(), "title more");
+  panel_->OnMouseDown(5, 5, 0, 0, 0);
+  EXPECT_EQ(panel_->shownLines, 2);
+  EXPECT_EQ(Shown(), "description less");
+  EXPECT_EQ(panel_->lblDescription->maxLines, 2);
+  EXPECT_TRUE(panel_->lblDescription->wordEllipsis);
+  // Needed 2: the taps go 2, 1, 2.
+  panel_->OnMouseDown(5, 5, 0, 0, 0);
+  EXPECT_EQ(panel_->shownLines, 1);
+  panel_->OnMouseDown(5, 5, 0, 0, 0);
+  EXPECT_EQ(panel_->shownLines, 2);
+
+  Fields("Main St", ":Keep left at the fork");
+  panel_->Update(nullptr);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kSignPost);
+  EXPECT_STREQ(panel_->lblDescription->label.c_str(), "Keep left at the fork");
+  EXPECT_EQ(Shown().rfind("description", 0), 0u) << Shown();
+  EXPECT_FALSE(panel_->wrapper->visible);
+  // A skin without font sizes counts lines of one pixel rather than dividing by nothing.
+  panel_->font.size = 0;
+  panel_->lblDescription->font.size = 0;
+  panel_->Update(nullptr);
+  EXPECT_GT(panel_->neededLines, 1);
+  Fields("", "Aab");
+  panel_->lblDescription->label = "";
+  Draw(3000);
+  EXPECT_GT(panel_->neededLines, 1);
+  panel_->font.size = 16;
+  panel_->lblDescription->font.size = 16;
+
+  Fields("", "Aab@Bcd");
+  Draw(5000);
+  EXPECT_EQ(Shown().rfind("signpost", 0), 0u) << Shown();
+  EXPECT_GT(panel_->wrapper->painter.Size().cy, 0);
+  // The same text is not laid out again: a painter emptied behind the panel's back stays empty.
+  panel_->wrapper->painter = TSignPostPaint();
+  Draw(6500);
+  EXPECT_EQ(panel_->wrapper->painter.Size().cy, 0);
+  Fields("", "Xyz");
+  Draw(8000);
+  EXPECT_GT(panel_->wrapper->painter.Size().cy, 0);
+
+  Fields("", "");
+  panel_->Update(nullptr);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kNothing);
+  EXPECT_EQ(Shown(), "title");
+}
+
+// Taps step the lines from the default to all that are needed, to one and back to the default: a road
+// name needing 2 of default 1 goes 1, 2, 1, 2; a sign post of four lines of default 2 goes 2, 4, 1, 2.
+TEST_F(NextManoeuvrePanel, TapsCycleTheShownLines) {
+  auto Taps = [this](int count) {
+    std::vector<int> seen{panel_->shownLines};
+    for (int i = 0; i < count; ++i) {
+      panel_->OnMouseDown(5, 5, 0, 0, 0);
+      seen.push_back(panel_->shownLines);
+    }
+    return seen;
+  };
+  Fields("Avinguda del Consell General de les Valls d'Andorra i Carretera General", "");
+  panel_->Update(nullptr);
+  EXPECT_EQ(panel_->neededLines, 2);
+  EXPECT_EQ(Taps(3), (std::vector<int>{1, 2, 1, 2}));
+  // A press of another button does not step.
+  panel_->OnMouseDown(5, 5, 1, 0, 0);
+  EXPECT_EQ(panel_->shownLines, 2);
+
+  // A sign post of four lines, counted in lines of the description label's font.
+  panel_->lblDescription->font.size = 14;
+  Fields("", "Aone@Atwo@Athree@Afour");
+  Draw(5000);
+  int const needed = panel_->neededLines;
+  ASSERT_GT(needed, 2);
+  EXPECT_EQ(Taps(3), (std::vector<int>{2, needed, 1, 2}));
+  EXPECT_EQ(panel_->wrapper->lineCount, 2);
+
+  // Always expanded (a data item's panel): every line, no buttons, taps change nothing.
+  panel_->alwaysExpanded = true;
+  panel_->Update(nullptr);
+  EXPECT_EQ(panel_->shownLines, needed);
+  EXPECT_EQ(Shown(), "signpost");
+  EXPECT_EQ(Taps(1), (std::vector<int>{needed, needed}));
+}
+
+// The parent is laid out again only when the state, the lines or the buttons changed, and the panel
+// reads the engine at most once a second of the draw clock.
+TEST_F(NextManoeuvrePanel, RecomputesSparingly) {
+  Fields("Main St", "");
+  Draw(1500);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kStreetName);
+  int const after = holder_.relayouts;
+  EXPECT_EQ(after, 1);
+  Fields("Other St", "");
+  panel_->Update(nullptr);
+  EXPECT_EQ(holder_.relayouts, after) << "same state, lines and buttons";
+  Fields("", "");
+  Draw(2400);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kStreetName) << "within the second";
+  Draw(2500);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kStreetName) << "exactly a second";
+  Draw(2501);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kNothing);
+  EXPECT_EQ(holder_.relayouts, after + 1);
 }
 
 }  // namespace
