@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/gadget_arrow_goto.h"
+#include "app/controls/gadget_next_manuobre.h"
 #include "app/controls/user_control_dist_next_radar.h"
 #include "app/controls/user_control_lanes.h"
 #include "app/controls/user_control_map_info_next.h"
@@ -23,6 +25,7 @@
 #include "engine/facade/config.h"
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
+#include "engine/graphics/images/dib_ig_y_mask.h"
 #include "tests/support/app/element_bytes.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/headless_engine.h"
@@ -593,6 +596,134 @@ TEST_F(NextManoeuvrePanel, RecomputesSparingly) {
   Draw(2501);
   EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kNothing);
   EXPECT_EQ(holder_.relayouts, after + 1);
+}
+
+// The pixels of a drawing of the element on a 565 canvas.
+std::vector<uint16_t> Pixels(TPDAUIEngineElement& e, int w, int h) {
+  Lienzo l(w, h);
+  IDC dc;
+  dc.rasterizer = &l.r;
+  e.Draw(dc, 0, 0);
+  dc.rasterizer = nullptr;
+  EXPECT_TRUE(l.GuardaIntacta());
+  std::vector<uint16_t> px;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) px.push_back(l.At(x, y));
+  }
+  return px;
+}
+
+// The bounding box of the pixels of one value.
+TRectIG Extent(std::vector<uint16_t> const& px, int w, uint16_t v) {
+  TRectIG r(1 << 20, 1 << 20, -1, -1);
+  for (size_t i = 0; i < px.size(); ++i) {
+    if (px[i] != v) continue;
+    int const x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+    r.left = std::min(r.left, x);
+    r.top = std::min(r.top, y);
+    r.right = std::max(r.right, x + 1);
+    r.bottom = std::max(r.bottom, y + 1);
+  }
+  return r;
+}
+
+// Without a destination only the background; the drawn arrow points up at 0 degrees; the picture turns
+// alike for 90 degrees and a quarter turn in radians.
+TEST_F(UserControls, ArrowTowardsTheDestination) {
+  auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+  page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
+  std::string text = "<gadget background=\"#FF0000\" foreground=\"#FFFFFF\"/>";
+  TPDAUIEngineXml node;
+  ASSERT_TRUE(node.Parse(&text[0]));
+  TGadgetArrowGoto drawn(&app_);
+  drawn.Create(&Toolkit(), page.get(), page.get(), &node, nullptr);
+  ASSERT_EQ(drawn.image, nullptr);
+  drawn.SetBounds(0, 0, 48, 48);
+  auto Direction = [this](double v, int unit) {
+    TValCampo value(v, "", nullptr);
+    value.unidad = unit;
+    app_.ScriptFields({{313, value}});
+  };
+  Direction(-361, 40);
+  std::vector<uint16_t> const none = Pixels(drawn, 48, 48);
+  EXPECT_EQ(Extent(none, 48, 0xF800).right - Extent(none, 48, 0xF800).left, 48);
+  EXPECT_EQ(Extent(none, 48, 0xFFFF).right, -1) << "no arrow";
+  Direction(0, 40);
+  TRectIG const up = Extent(Pixels(drawn, 48, 48), 48, 0xFFFF);
+  EXPECT_LT(up.right - up.left, up.bottom - up.top) << "upright";
+  std::vector<uint16_t> const upPixels = Pixels(drawn, 48, 48);
+  // The head is the wide end: the top quarter holds more of the arrow than the bottom quarter.
+  int top = 0, bottom = 0;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      if (upPixels[y * 48 + x] != 0xFFFF) continue;
+      if (y < up.top + (up.bottom - up.top) / 4) ++top;
+      if (y >= up.bottom - (up.bottom - up.top) / 4) ++bottom;
+    }
+  }
+  EXPECT_GT(top, bottom);
+
+  // A picture, green on its upper half: 90 degrees and pi/2 turn it alike, unlike 0.
+  skin_.Image("commonArrowGoto", 20, 20, {{TRectIG(0, 0, 20, 10), TColorIG(0, 255, 0)}});
+  TGadgetArrowGoto pictured(&app_);
+  pictured.Create(&Toolkit(), page.get(), page.get(), &node, nullptr);
+  ASSERT_NE(pictured.image, nullptr);
+  pictured.SetBounds(0, 0, 60, 40);
+  Direction(90, 40);
+  std::vector<uint16_t> const degrees = Pixels(pictured, 60, 40);
+  Direction(3.14159265358979 / 2, 0);
+  std::vector<uint16_t> const radians = Pixels(pictured, 60, 40);
+  Direction(0, 40);
+  std::vector<uint16_t> const straight = Pixels(pictured, 60, 40);
+  EXPECT_EQ(degrees, radians);
+  EXPECT_NE(degrees, straight);
+  // Drawn into the centred square: nothing of the picture in the side margins.
+  TRectIG const green = Extent(straight, 60, 0x07E0);
+  EXPECT_GE(green.left, 10);
+  EXPECT_LE(green.right, 50);
+  EXPECT_EQ(pictured.padding.left, 10);
+}
+
+// The manoeuvre's picture: on roads at its own size or fitted into the room keeping its aspect,
+// centred; off roads a small one in the top-right third, under the arrow.
+TEST_F(UserControls, NextManoeuvrePicture) {
+  auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
+  page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
+  TDibIGyMask tall;
+  ASSERT_TRUE(tall.Dib.Crea(60, -200, 24));
+  tall.Dib.SetAllPixels(TColorIG(0, 255, 0));
+  TDibIGyMask small;
+  ASSERT_TRUE(small.Dib.Crea(47, -47, 24));
+  small.Dib.SetAllPixels(TColorIG(0, 255, 0));
+  struct Case {
+    char const* name;
+    int mode;
+    TDibIGyMask* picture;
+    int w, h;
+    TRectIG drawn;
+  };
+  Case const cases[] = {
+      {"too narrow a room: fitted", 1, &tall, 30, 130, TRectIG(0, 15, 30, 115)},
+      {"room enough: own size", 1, &tall, 80, 200, TRectIG(10, 0, 70, 200)},
+      {"off roads a small sign in the corner", 0, &small, 90, 90, TRectIG(60, 0, 90, 30)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.engine.config->OffRoadOnRoadMode = c.mode;
+    app_.ScriptFields({{314, TValCampo(0, "", c.picture)}, {313, TValCampo(0, "", nullptr)}});
+    TGadgetNextManuobre gadget(&app_, 314);
+    gadget.padding = TPDAUIEnginePadding();
+    gadget.Create(&Toolkit(), page.get(), page.get(), nullptr, nullptr);
+    gadget.arrow.foregrounds[TPDAUIEngineElement::kNormal] = TColorIG(255, 255, 255);
+    gadget.SetBounds(0, 0, c.w, c.h);
+    std::vector<uint16_t> const px = Pixels(gadget, c.w, c.h);
+    TRectIG const got = Extent(px, c.w, 0x07E0);
+    EXPECT_EQ(got.left, c.drawn.left);
+    EXPECT_EQ(got.top, c.drawn.top);
+    EXPECT_EQ(got.right, c.drawn.right);
+    EXPECT_EQ(got.bottom, c.drawn.bottom);
+    EXPECT_EQ(Extent(px, c.w, 0xFFFF).right != -1, c.mode == 0) << "the arrow off roads only";
+  }
 }
 
 }  // namespace
