@@ -122,7 +122,8 @@ void Traduce(SDL_Event const& e) {
           InvalidateRect(w, nullptr, false);
           break;
         case SDL_WINDOWEVENT_CLOSE:
-          PostMessageW(w, WM_DESTROY, 0, 0);
+          // A request, not yet the end: the window's owner answers it (its default is to go).
+          PostMessageW(w, WM_CLOSE, 0, 0);
           break;
         default:
           break;

@@ -140,6 +140,7 @@ struct MSG {
   POINT pt;
 };
 constexpr uint32_t WM_DESTROY = 0x0002u;
+constexpr uint32_t WM_CLOSE = 0x0010u;
 // The client size in the second parameter: width in the low word, height in the high word.
 constexpr uint32_t WM_SIZE = 0x0005u;
 // The first parameter's low word: WA_INACTIVE, WA_ACTIVE or WA_CLICKACTIVE.

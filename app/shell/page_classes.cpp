@@ -1,5 +1,6 @@
 #include "app/shell/page_classes.h"
 
+#include "app/pages/page_show_in_map.h"
 #include "app/shell/page_main.h"
 
 namespace {
@@ -14,6 +15,7 @@ bool Is(TPDAUIEngineElementPage* page) {
 // Pages that show the map or the satellites: the engine's redraw requests are for them.
 constexpr TPageTest kRedrawnForEngine[] = {
     &Is<TPageMain>,
+    &Is<TPageShowInMap>,
 };
 
 // Pages that show the engine's check marks.

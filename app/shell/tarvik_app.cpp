@@ -116,10 +116,10 @@ int TTarvikApp::ShowAskRadio(char const*, char const*, Vector<DString>&, int) { 
 int TTarvikApp::ShowComboChoice(char const*, TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowPhoto(TStringNomFitx&, char const*, int) { return 0; }
-int TTarvikApp::BuildToolbarButtons(TPDAUIEngineElement*, int, int) { return 0; }
-int TTarvikApp::BuildMenuItems(TPDAUIEngineElement*, int) { return 0; }
 int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
-int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*) { return 0; }
+int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*, int, char const*, int, int, TPDAUIEngineElement*) {
+  return 0;
+}
 int TTarvikApp::MessageAndShutdown(char const*) { return 0; }
 
 bool TTarvikApp::LoadNamedSkin(DString& error) {

@@ -18,6 +18,7 @@ class TPDAUIEngineElement;
 class TPageMain;
 class TPageSplash;
 class TStringNomFitx;
+class TVectorComandas;
 
 // The root of the application: it holds the engine facade, creates and owns the toolkit engine, the
 // main page and the splash page, wires the toolkit's hooks and the engine's callbacks to its own
@@ -64,10 +65,21 @@ class TTarvikApp {
   virtual int ShowComboChoice(char const* title, TPDAUIEngineElement* comboBox);
   virtual int ShowContextMenu(TPDAUIEngineElement* menu);
   virtual int ShowPhoto(TStringNomFitx& file, char const* text, int mode);
-  virtual int BuildToolbarButtons(TPDAUIEngineElement* target, int vector, int flags);
-  virtual int BuildMenuItems(TPDAUIEngineElement* target, int vector);
+  // ---- Menus from command lists (tarvik_app_menus.cpp) ----
+  // Fills a menu element (a menu, context menu or tool bar) from a command list, sub-menus through
+  // nested calls (depth 0 at the top): separators, items with their labels, pictures and states, the
+  // given command text and integers, added at the front or the end. 1, or 0 without a menu or list.
+  virtual int BuildToolbarButtons(TPDAUIEngineElement* target, TVectorComandas* commands, int depth,
+                                  char const* commandText, int first, int second, bool atFront);
+  // Refreshes the generated items' states (and the recent-files sub-menu) of a menu element and its
+  // sub-menus; `changed` is set when an item was shown or hidden (the menu is then laid out again).
+  virtual int BuildMenuItems(TPDAUIEngineElement* target, bool& changed);
   virtual int ShowAskGeoCode(char const* text, int flags, char const* second);
-  virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply);
+  // The command dispatcher: the command id, the reply sent back when it has finished (none), the repeat
+  // time of a held key or button in milliseconds (-1 none), the item's parameter text, two extra
+  // integers and the element hosting what it opens (none). True when the command was carried out.
+  virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repeatMs = -1, char const* text = nullptr,
+                             int first = 0, int second = 0, TPDAUIEngineElement* host = nullptr);
   virtual int MessageAndShutdown(char const* text);
   // Loads the skin the skin settings name in the theme of the night and road settings; on failure the
   // error is logged and shown and 0 answered.
@@ -112,6 +124,10 @@ class TTarvikApp {
   static int HookGetBrightness(void* app, int a, int b);
   static TPDAUIEngineElement* HookCreateUserControl(void* app, char const* tag);
   static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
+
+  // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
+  // Run by the main page's heartbeat before its buttons are refreshed.
+  virtual void OnApplicationTick();
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to

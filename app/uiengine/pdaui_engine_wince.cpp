@@ -102,6 +102,11 @@ LRESULT TPDAUIEngineWinCE::WindowProcedure(HWND w, uint32_t message, WPARAM wPar
     case WM_DESTROY:
       plat::PostQuitMessage(0);
       return 0;
+    case WM_CLOSE:
+      // The window manager's close request: a page that registered for it (the main page's exit
+      // question) decides; without one the window goes as it always did.
+      if (!NativeCommand(message, wParam, lParam)) plat::PostQuitMessage(0);
+      return 0;
     case WM_SIZE: {
       // One rule at construction and at every resize: a screen below 96 pixels per inch does not
       // shrink pages already built below the skin's own size.

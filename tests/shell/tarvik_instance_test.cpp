@@ -247,9 +247,10 @@ TEST_F(TarvikInstance, TheProgramStartsOnItsFolderAndShowsTheMainPage) {
     _exit(127);
   }
   children_.push_back({pid, ""});
-  // The pages' own backgrounds, as the 16-bit drawing gives them back.
+  // The splash page's own background, and the map's ground that the main page's map gadget paints
+  // over the page's background, as the 16-bit drawing gives them back.
   std::string const splash = "srgb(32,36,41)";
-  std::string const main = "srgb(41,72,57)";
+  std::string const main = "srgb(205,206,156)";
   std::string const shot = quorv_test::TempDir() + "/screen.png";
   std::string const pixel = quorv_test::TempDir() + "/pixel.txt";
   std::vector<std::string> seen;

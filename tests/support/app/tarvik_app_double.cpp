@@ -76,9 +76,10 @@ class RecordingMainPage : public TPageMain {
       TDisplayPower::Global().Hold_Backlight(true);
       if (test_->onMainLoad) test_->onMainLoad();
       if (test_->quitOnMainLoad) engine->Quit();
-    } else {
+    } else if (c->sender == nullptr) {
+      // A native message's command; the page's own commands to itself are its building.
       life_.events.push_back("main command " + text);
-      if (test_->quitOnCommand && c->sender == nullptr) engine->Quit();
+      if (test_->quitOnCommand) engine->Quit();
     }
     TPageMain::OnCommand(c);
   }

@@ -1,0 +1,488 @@
+// The main map page over the real engine on the Andorra vector map, headless, the toolkit's clock
+// driven by the test: the heartbeat, the held repeating commands, the window messages, the buttons kept
+// in step with the engine and the commands that reach the dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element_button.h"
+#include "app/elements/pdaui_engine_element_slider_box.h"
+#include "app/shell/gadget_visor_2d.h"
+#include "app/shell/page_main.h"
+#include "app/shell/tarvik_app.h"
+#include "app/shell/tarvik_app_menus.h"
+#include "engine/base/string_nom_fitx.h"
+#include "engine/base/vectores.h"
+#include "engine/facade/config.h"
+#include "engine/geo/punto_coord.h"
+#include "engine/graphics/idc_quorv_gps.h"
+#include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "tests/facade/arranque_motor.h"
+#include "tests/support/app/headless_engine.h"
+#include "tests/support/nombre_fitx.h"
+
+namespace {
+
+// What reached the dispatcher.
+struct TCall {
+  int id;
+  std::string reply;
+  int repeatMs;
+  std::string text;
+  int first, second;
+};
+
+// The application with a dispatcher that records every command and answers as the test says, sending
+// the reply back as the real dispatcher does when a command has finished.
+class RecordingApp : public TTarvikApp {
+ public:
+  void OnQuit() override {}
+  int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text, int first, int second,
+                     TPDAUIEngineElement*) override {
+    calls.push_back({command, reply != nullptr ? reply->command.c_str() : "", repeatMs, text != nullptr ? text : "",
+                     first, second});
+    events.push_back("command " + std::to_string(command));
+    if (reply != nullptr && reply->sender != nullptr) {
+      TPDAUIEngineCommand back = *reply;
+      back.result = answer ? 1 : 0;
+      reply->sender->OnCommand(&back);
+    }
+    return answer ? 1 : 0;
+  }
+  void OnApplicationTick() override { events.push_back("tick"); }
+  int BuildMenuItems(TPDAUIEngineElement* target, bool& changed) override {
+    events.push_back("menu items");
+    return TTarvikApp::BuildMenuItems(target, changed);
+  }
+  bool answer = true;
+  std::vector<TCall> calls;
+  std::vector<std::string> events;
+};
+
+// The headless toolkit counting the window-message entries and keeping the sound's mute.
+class MainToolkit : public quorv_test::HeadlessEngine {
+ public:
+  bool IsTouchScreen() override { return true; }
+  void AddNativeMessageCommand(int message, char const* command, TPDAUIEngineElement*) override {
+    ++registered[message];
+    commands[message] = command;
+  }
+  void RemoveNativeMessageCommand(int message, TPDAUIEngineElement*) override {
+    if (registered[message] > 0) --registered[message];
+  }
+  std::map<int, int> registered;
+  std::map<int, std::string> commands;
+};
+
+bool muted = false;
+bool GetMute(void*, int, int) { return muted; }
+void SetMute(void*, int m, int) { muted = m != 0; }
+
+bool fieldsAnswer = true;
+std::map<TEnumCampo, double> fieldValues;
+bool Fields(void*, TEnumCampo field, TValCampo& value, bool, bool) {
+  auto it = fieldValues.find(field);
+  if (!fieldsAnswer || it == fieldValues.end()) return false;
+  value.SetDouble(it->second);
+  return true;
+}
+
+class MainPage : public quorv_test::MotorConVentana {
+ protected:
+  void SetUp() override {
+    MotorConVentana::SetUp();
+    if (HasFatalFailure()) return;
+    SetCallbackProcesosLentos(nullptr, nullptr);
+    app_ = std::make_unique<RecordingApp>();
+    toolkit_ = new MainToolkit();
+    app_->toolkit = toolkit_;
+    toolkit_->skinSettings.screenWidth = 240;
+    toolkit_->skinSettings.screenHeight = 320;
+    toolkit_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+    toolkit_->GetSoundMuteHook = &GetMute;
+    toolkit_->SetSoundMuteHook = &SetMute;
+    muted = false;
+    DString name = "palvetro";
+    DString error;
+    ASSERT_TRUE(toolkit_->LoadSkin(name, 0, error)) << error.c_str();
+    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
+    Vector<TStringNomFitx> files(2, 2);
+    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
+    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
+    TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+    v.idc.view_width = 240;
+    v.idc.view_height = 320;
+    TPuntoCoord centre;
+    centre.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+    v.idc.CenterOn(centre, 0.5f);
+    v.idc.UpdateMatrices();
+    app_->engine.config->Show_Warning = false;
+    page_ = std::make_unique<TPageMain>(app_.get());
+    // The application registers these two for the main page before it is built.
+    toolkit_->AddNativeMessageCommand(17698, "WM_QUORVGPS_API", page_.get());
+    toolkit_->AddNativeMessageCommand(6050, "WM_ZKV_RELOADMENU", page_.get());
+    page_->modal = true;
+    toolkit_->ShowPage(page_.get(), nullptr);
+    ASSERT_TRUE(page_->shown);
+    app_->calls.clear();
+    app_->events.clear();
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->toolkit->pages.clear();
+    page_.reset();
+    app_.reset();
+    fieldValues.clear();
+    fieldsAnswer = true;
+    MotorConVentana::TearDown();
+  }
+  void Send(char const* text, TPDAUIEngineElement* sender = nullptr) {
+    TPDAUIEngineCommand c(sender != nullptr ? sender : page_.get(), text);
+    page_->OnCommand(&c);
+  }
+  std::vector<int> Ids() const {
+    std::vector<int> ids;
+    for (TCall const& c : app_->calls) ids.push_back(c.id);
+    return ids;
+  }
+
+  std::unique_ptr<RecordingApp> app_;
+  MainToolkit* toolkit_ = nullptr;
+  std::unique_ptr<TPageMain> page_;
+};
+
+TEST_F(MainPage, TheHeartbeatRunsTheTickThenTheButtonsAndNothingBeforeThePageIsShown) {
+  page_->OnTimer(0, 2000);
+  ASSERT_GE(app_->events.size(), 2u);
+  EXPECT_EQ(app_->events[0], "tick");
+  EXPECT_EQ(app_->events[1], "menu items");
+  EXPECT_EQ(page_->timerInterval, TPageMain::kIdleTimerMs);
+
+  app_->events.clear();
+  page_->shown = false;
+  page_->RefreshButtons();
+  EXPECT_TRUE(app_->events.empty()) << "a page not yet shown refreshes nothing";
+}
+
+TEST_F(MainPage, HeldRepeatingCommandsStepEveryFortyMillisecondsInPressOrder) {
+  page_->heldRepeatCommands = {101, 134};
+  toolkit_->now = 1000;
+  page_->OnTimer(0, 1000);
+  EXPECT_EQ(page_->timerInterval, TPageMain::kRepeatTimerMs);
+  toolkit_->now = 1040;
+  page_->OnTimer(1000, 1040);
+  ASSERT_EQ(app_->calls.size(), 4u);
+  std::vector<std::pair<int, int>> steps;
+  for (TCall const& c : app_->calls) steps.emplace_back(c.id, c.repeatMs);
+  std::vector<std::pair<int, int>> const expected = {{101, 50}, {134, 50}, {101, 90}, {134, 90}};
+  EXPECT_EQ(steps, expected);
+  EXPECT_TRUE(app_->events.end() == std::find(app_->events.begin(), app_->events.end(), "tick"))
+      << "no idle tick while keys are held";
+
+  page_->heldRepeatCommands.clear();
+  page_->lastRepeatTime = 0;
+  page_->OnTimer(1040, 1080);
+  EXPECT_EQ(page_->timerInterval, TPageMain::kIdleTimerMs);
+}
+
+TEST_F(MainPage, FullCpuModeRunsTheTimerFastWhenTheToolkitCannotRedrawContinuously) {
+  page_->SetCPU100Mode(true, 0);
+  EXPECT_EQ(page_->timerInterval, TPageMain::kFullCpuTimerMs);
+  page_->OnTimer(0, 10);
+  EXPECT_EQ(page_->timerInterval, TPageMain::kFullCpuTimerMs) << "the idle beat keeps the full-CPU interval";
+  page_->SetCPU100Mode(false, 0);
+  EXPECT_EQ(page_->timerInterval, TPageMain::kIdleTimerMs);
+  EXPECT_FALSE(TPageMain::fullCpuMode);
+}
+
+TEST_F(MainPage, EveryWindowMessageIsRegisteredOnceHoweverOftenThePageIsRebuilt) {
+  for (int round = 0; round < 4; ++round) {
+    for (TPageMain::TWindowMessage const& m : TPageMain::kRegistered) {
+      EXPECT_EQ(toolkit_->registered[m.message], 1) << m.message << " after " << round << " reloads";
+      EXPECT_EQ(toolkit_->commands[m.message], m.command);
+    }
+    page_->Reload();
+  }
+  page_->Detach();
+  for (TPageMain::TWindowMessage const& m : TPageMain::kRegistered) {
+    EXPECT_EQ(toolkit_->registered[m.message], 0) << m.message;
+  }
+}
+
+TEST_F(MainPage, WindowMessagesBecomeTheirCommands) {
+  struct Case {
+    char const* command;
+    int wParam, lParam;
+    int id, repeatMs, first, second;
+  };
+  Case const cases[] = {{"WM_CLOSE", 0, 0, 506, -1, 0, 0},
+                        {"WM_CLOSE_FORCE", 3, 4, 675, 0, 3, 4},
+                        {"WM_SD_CHANGED", 1, 7, 2611, 0, 1, 7}};
+  for (Case const& c : cases) {
+    app_->calls.clear();
+    TPDAUIEngineCommand m(nullptr, c.command);
+    m.wParam = c.wParam;
+    m.lParam = c.lParam;
+    page_->OnCommand(&m);
+    ASSERT_EQ(app_->calls.size(), 1u) << c.command;
+    EXPECT_EQ(app_->calls[0].id, c.id) << c.command;
+    EXPECT_EQ(app_->calls[0].repeatMs, c.repeatMs) << c.command;
+    EXPECT_EQ(app_->calls[0].first, c.first) << c.command;
+    EXPECT_EQ(app_->calls[0].second, c.second) << c.command;
+  }
+  for (char const* accepted : {"WM_ACTU_FRAME_GRAFICAS", "WM_ACTU_PINTA_POLIVALENTE", "viewTMCEvents"}) {
+    TPDAUIEngineCommand m(nullptr, accepted);
+    page_->OnCommand(&m);
+    EXPECT_EQ(m.handled, 1) << accepted;
+  }
+  TPDAUIEngineCommand unknown(nullptr, "noSuchCommand");
+  page_->OnCommand(&unknown);
+  EXPECT_EQ(unknown.handled, 0);
+}
+
+TEST_F(MainPage, TheThreeDimensionalButtonsFollowTheViewMode) {
+  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+  ASSERT_NE(v.dc, nullptr);
+  struct Case {
+    int mode;
+    bool flat, solid, solidPlus;
+  };
+  Case const cases[] = {{1, false, true, false}, {2, false, false, true}, {0, true, false, false},
+                        {7, true, false, false}};
+  for (Case const& c : cases) {
+    v.dc->mode = c.mode;
+    page_->RefreshButtons();
+    EXPECT_EQ(page_->btn2D->visible, c.flat) << c.mode;
+    EXPECT_EQ(page_->btn3D->visible, c.solid) << c.mode;
+    EXPECT_EQ(page_->btn3DPlus->visible, c.solidPlus) << c.mode;
+  }
+}
+
+TEST_F(MainPage, TheInputLockFollowsTheSpeedAgainstTheBlockingSpeed) {
+  app_->fieldSource = &Fields;
+  struct Case {
+    float setting;
+    bool hasSpeed;
+    double speed;
+    bool lockBefore, lockAfter;
+  };
+  Case const cases[] = {{50, true, 50, false, true}, {50, true, 49, true, false}, {50, false, 0, true, false},
+                        {0, true, 80, true, true},   {0, true, 80, false, false}};
+  for (Case const& c : cases) {
+    app_->engine.config->BlockingSpeed_p = c.setting;
+    fieldsAnswer = c.hasSpeed;
+    fieldValues[21] = c.speed;
+    toolkit_->inputDisabled = c.lockBefore;
+    page_->RefreshButtons();
+    EXPECT_EQ(toolkit_->inputDisabled, c.lockAfter) << c.setting << " " << c.speed << " " << c.hasSpeed;
+  }
+}
+
+TEST_F(MainPage, WithoutNavigationTheMenuShowsAndTheNavigationBoxesHide) {
+  page_->RefreshButtons();
+  EXPECT_TRUE(page_->boxMenu->visible);
+  EXPECT_FALSE(page_->boxNavigationNextDistance->visible);
+  EXPECT_FALSE(page_->usercontrolMapInfoNext->visible);
+  EXPECT_FALSE(page_->boxNextManuobre->visible);
+  EXPECT_FALSE(page_->btnShowPageRadars->visible);
+  EXPECT_TRUE(page_->btnMute->visible);
+}
+
+TEST_F(MainPage, TheViewButtonCountsTheVisibleViewsAndTheViewIsSavedAndRestored) {
+  page_->sliderBox->SetCurrentIndex(1);
+  page_->RefreshButtons();
+  EXPECT_STREQ(page_->btnChangeView->label.c_str(), "2/4");
+  Send("changeView");
+  EXPECT_EQ(page_->sliderBox->cardIndex, 2);
+  EXPECT_STREQ(app_->engine.config->UIPageMainView.c_str(), "2|0");
+
+  struct Case {
+    char const* saved;
+    int views, buttons;
+  };
+  Case const cases[] = {{"7|0", 3, 0}, {"1|1", 1, 1}, {"x|", 0, 0}, {"", 0, 0}, {"2", 2, 0}};
+  for (Case const& c : cases) {
+    app_->engine.config->UIPageMainView = c.saved;
+    page_->RestoreView();
+    EXPECT_EQ(page_->sliderBox->cardIndex, c.views) << c.saved;
+    EXPECT_EQ(page_->sliderBoxButtons->cardIndex, c.buttons) << c.saved;
+  }
+}
+
+TEST_F(MainPage, CommandsReachTheDispatcher) {
+  struct Case {
+    char const* command;
+    std::vector<int> ids;
+    bool handled;
+  };
+  std::vector<Case> const cases = {{"openRecentFile3", {513}, true},     {"openRecentFile0", {510}, true},
+                                   {"openRecentFile9", {519}, true},     {"openRecentFile40", {}, false},
+                                   {"openRecentFile-1", {}, false},      {"openRecentFile", {}, false},
+                                   {"openRecentFile3x", {}, false},      {"showFileOpenGPX", {554}, true},
+                                   {"showFileOpen", {554}, true},        {"zoomCenter", {106}, true},
+                                   {"goHome", {271}, true},              {"stopNavigation", {235}, true},
+                                   {"trackStop", {708}, true},           {"trackActivate", {202}, true},
+                                   {"showPolivalentDatePage", {193}, true}, {"change3Dmode", {269}, true},
+                                   {"showSatellitesPage", {232}, true},  {"showStatusPage", {600}, true},
+                                   {"showEventsTMCPage", {2522}, true},  {"showPageVolume", {562}, true}};
+  for (Case const& c : cases) {
+    app_->calls.clear();
+    TPDAUIEngineCommand m(page_.get(), c.command);
+    page_->OnCommand(&m);
+    EXPECT_EQ(Ids(), c.ids) << c.command;
+    EXPECT_EQ(m.handled != 0, c.handled) << c.command;
+  }
+}
+
+TEST_F(MainPage, ZoomRefreshesOnlyWhenTheDispatcherAgreesAndTheMovesRepaintAnyway) {
+  for (bool answer : {true, false}) {
+    app_->answer = answer;
+    app_->events.clear();
+    page_->btnZoomIn->pressed = true;
+    TPDAUIEngineCommand zoom(page_->btnZoomIn, "zoomIn");
+    zoom.elapsedMs = 120;
+    page_->OnCommand(&zoom);
+    EXPECT_EQ(toolkit_->interaction, 1) << "a held zoom button paints fast";
+    ASSERT_FALSE(app_->calls.empty());
+    EXPECT_EQ(app_->calls.back().id, 101);
+    EXPECT_EQ(app_->calls.back().repeatMs, 120);
+    bool const refreshed = std::find(app_->events.begin(), app_->events.end(), "menu items") != app_->events.end();
+    EXPECT_EQ(refreshed, answer);
+    page_->btnZoomIn->pressed = false;
+
+    toolkit_->invalidations.clear();
+    toolkit_->invalidatedElements.clear();
+    std::pair<char const*, int> const moves[] = {
+        {"moveMapLeft", 134}, {"moveMapRight", 135}, {"moveMapUp", 132}, {"moveMapDown", 133}};
+    for (auto const& [text, id] : moves) {
+      toolkit_->interaction = 0;
+      size_t const before = toolkit_->invalidatedElements.size() + toolkit_->invalidations.size();
+      Send(text);
+      EXPECT_EQ(app_->calls.back().id, id) << text;
+      EXPECT_EQ(toolkit_->interaction, 1) << text;
+      EXPECT_GT(toolkit_->invalidatedElements.size() + toolkit_->invalidations.size(), before) << text;
+    }
+  }
+}
+
+TEST_F(MainPage, CancelTurnsTheCursorOffOrTogglesAutoCentre) {
+  page_->cursorMode = false;
+  Send("cancel");
+  EXPECT_EQ(Ids(), std::vector<int>{2512});
+  app_->calls.clear();
+  page_->cursorMode = true;
+  Send("cancel");
+  EXPECT_TRUE(Ids().empty()) << "the cursor goes off through the viewer, not the dispatcher";
+  EXPECT_FALSE(page_->cursorMode);
+}
+
+TEST_F(MainPage, MuteTogglesTheToolkitsSoundAndTheButton) {
+  Send("muteOnOff");
+  EXPECT_TRUE(muted);
+  EXPECT_TRUE(page_->btnMute->pressed);
+  Send("muteOnOff");
+  EXPECT_FALSE(muted);
+  EXPECT_FALSE(page_->btnMute->pressed);
+}
+
+TEST_F(MainPage, TheSecondViewTogglesTheDataPanelAndTheMapsMargin) {
+  ASSERT_FALSE(page_->boxPolivalentDataTemplate->visible);
+  Send("changeView2");
+  EXPECT_TRUE(page_->boxPolivalentDataTemplate->visible);
+  EXPECT_EQ(page_->boxGadgetVisor2D->parent->margin.left, 65);
+  Send("changeView2");
+  EXPECT_FALSE(page_->boxPolivalentDataTemplate->visible);
+  EXPECT_EQ(page_->boxGadgetVisor2D->parent->margin.left, 0);
+}
+
+TEST_F(MainPage, AMenuItemsReplyEndsTheProgramOnExitWhenTheViewerAgrees) {
+  TItemComanda exit(506);
+  TPDAUIEngineCommand reply(page_.get(), "menuItemClickedEnd", &exit);
+  reply.result = 1;
+  page_->OnCommand(&reply);
+  EXPECT_TRUE(toolkit_->quit);
+  EXPECT_TRUE(page_->closed);
+  EXPECT_EQ(page_->result, 1);
+}
+
+TEST_F(MainPage, ARejectedWarningEndsTheProgram) {
+  TPDAUIEngineCommand accepted(page_.get(), "showPageAdviceEnd");
+  accepted.result = 1;
+  page_->OnCommand(&accepted);
+  EXPECT_FALSE(toolkit_->quit);
+  TPDAUIEngineCommand rejected(page_.get(), "showPageAdviceEnd");
+  rejected.result = 0;
+  page_->OnCommand(&rejected);
+  EXPECT_TRUE(toolkit_->quit);
+  EXPECT_TRUE(page_->closed);
+}
+
+TEST_F(MainPage, ALongPressOpensNothingWhileAZoomButtonIsHeld) {
+  bool handled = false;
+  page_->btnZoomOut->pressed = true;
+  page_->OnLongPress(10, 10, handled);
+  EXPECT_FALSE(handled);
+  EXPECT_TRUE(page_->popups.empty());
+  page_->btnZoomOut->pressed = false;
+  page_->OnLongPress(10, 10, handled);
+  EXPECT_TRUE(handled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPage, AMenuItemPassesItsCommandAndItsReplyRefreshesThePage) {
+  TItemComanda command(513);
+  command.param = "track.gpx";
+  TMenuItemComanda item;
+  item.commandItem = &command;
+  item.firstValue = 4;
+  item.secondValue = 5;
+  TPDAUIEngineCommand click(&item, "menuItemClicked");
+  page_->OnCommand(&click);
+  ASSERT_EQ(app_->calls.size(), 1u);
+  EXPECT_EQ(app_->calls[0].id, 513);
+  EXPECT_EQ(app_->calls[0].reply, "menuItemClickedEnd");
+  EXPECT_EQ(app_->calls[0].text, "track.gpx");
+  EXPECT_EQ(app_->calls[0].first, 4);
+  EXPECT_EQ(app_->calls[0].second, 5);
+  std::vector<std::string> const expected = {"command 513", "menu items"};
+  EXPECT_EQ(app_->events, expected) << "the reply came back and refreshed the buttons";
+  EXPECT_EQ(page_->focused, page_->mapGadget);
+
+  app_->events.clear();
+  app_->answer = false;
+  page_->OnCommand(&click);
+  EXPECT_EQ(app_->events, std::vector<std::string>{"command 513"}) << "a refused command changes nothing";
+}
+
+TEST_F(MainPage, ARemoteRepaintRedrawsTheMapOfThePageOnTop) {
+  toolkit_->invalidatedElements.clear();
+  TPDAUIEngineCommand m(nullptr, "WM_CHART_REPINTAR_REMOTE");
+  page_->OnCommand(&m);
+  EXPECT_NE(std::find(toolkit_->invalidatedElements.begin(), toolkit_->invalidatedElements.end(),
+                      static_cast<TPDAUIEngineElement*>(page_->mapGadget)),
+            toolkit_->invalidatedElements.end());
+}
+
+TEST_F(MainPage, ThePhotoBoxShowsTheCaptionAndThePictureAndHidesEmpty) {
+  ASSERT_TRUE(page_->ShowPhotoInBox("photo.png", "Casa\r\nde la Vall", 1));
+  ASSERT_TRUE(page_->boxMainFotoView->visible);
+  ASSERT_EQ(page_->boxMainFotoView->children.size(), 2u);
+  EXPECT_STREQ(page_->boxMainFotoView->children[0]->label.c_str(), "Casa  de la Vall");
+  EXPECT_LE(page_->boxMainFotoView->children[1]->maximumHeight, page_->boxMainFotoView->maximumHeight);
+  ASSERT_TRUE(page_->ShowPhotoInBox("photo.png", "", 1));
+  EXPECT_EQ(page_->boxMainFotoView->children.size(), 1u) << "no caption, no label";
+  Send("hideMainFotoView");
+  EXPECT_FALSE(page_->boxMainFotoView->visible);
+  EXPECT_TRUE(page_->boxMainFotoView->children.empty());
+}
+
+}  // namespace
