@@ -425,6 +425,17 @@ TEST(ShippedSkin, EveryGuidanceControlFindsItsParts) {
     ++made;
   }
   EXPECT_GE(made, 3);
+
+  // The main page's next-manoeuvre panel is the control, built from its own file by the page's merge.
+  engine.userData = &app;
+  engine.CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+  TPDAUIEngineElementPage main(&engine);
+  main.Load(&engine, &main, 0, "pageMain");
+  EXPECT_TRUE(engine.errors.empty()) << (engine.errors.empty() ? "" : engine.errors[0].text);
+  auto* panel = dynamic_cast<TUserControlMapInfoNext*>(main.FindElement("usercontrolMapInfoNext", false));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_NE(panel->lblTitle, nullptr);
+  EXPECT_EQ(panel->children.back(), panel->wrapper);
 }
 
 char const kPanelFile[] =
