@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/controls/gadget_next_manuobre.h"
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element_auto_hide_box.h"
 #include "app/elements/pdaui_engine_element_box.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+// The field whose value carries the next manoeuvre's picture.
+constexpr TEnumCampo kFieldNextManoeuvrePicture = 314;
 // Engine commands the page asks about or runs.
 constexpr int kCommandZoomIn = 101;
 constexpr int kCommandZoomOut = 102;
@@ -179,6 +182,14 @@ bool TPageMain::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngine
     mapGadget->margin = margins;
     mapGadget->onContextMenuCommand = "showGadgetVisor2DContextMenu";
     mapGadget->flex = 1;
+  }
+  if (boxNextManuobre != nullptr) {
+    auto* next = new TGadgetNextManuobre(app, kFieldNextManoeuvrePicture);
+    next->flex = 1;
+    for (int s = 0; s < kNumStates; ++s) next->foregrounds[s] = boxNextManuobre->foregrounds[s];
+    next->pack = boxNextManuobre->pack;
+    next->align = boxNextManuobre->align;
+    boxNextManuobre->AddChild(next, nullptr, nullptr);
   }
 
   if (engine != nullptr) {

@@ -2,28 +2,37 @@
 
 #include <cstring>
 
+#include "app/controls/user_control_dist_next_radar.h"
+#include "app/controls/user_control_lanes.h"
+#include "app/controls/user_control_map_info_next.h"
+#include "app/controls/user_control_max_velocity.h"
 #include "app/shell/tarvik_app.h"
 
 namespace {
 
+template <class TControl>
+TPDAUIEngineElement* Make(TTarvikApp* app) {
+  return new TControl(app);
+}
+
 // The map screen's controls and the data panels' controls; each class sets its maker in its row.
-constexpr TUserControlRow kRows[] = {
+TUserControlRow const kRows[] = {
     {"usercontrol/usercontrolMapScale", nullptr},
-    {"usercontrol/usercontrolMaxVelocity", nullptr},
-    {"usercontrol/usercontrolMapInfoNext", nullptr},
+    {"usercontrol/usercontrolMaxVelocity", &Make<TUserControlMaxVelocity>},
+    {"usercontrol/usercontrolMapInfoNext", &Make<TUserControlMapInfoNext>},
     {"usercontrol/usercontrolCompass", nullptr},
     {"usercontrol/usercontrolMapInfoCurrent", nullptr},
     {"usercontrol/usercontrolPolivalentDataItem", nullptr},
     {"usercontrol/usercontrolSatellites", nullptr},
     {"usercontrol/usercontrolBattery", nullptr},
-    {"usercontrol/usercontrolDistNextRadar", nullptr},
+    {"usercontrol/usercontrolDistNextRadar", &Make<TUserControlDistNextRadar>},
     {"usercontrol/usercontrolVelocity", nullptr},
     {"usercontrol/usercontrolVelocityBig", nullptr},
     {"usercontrol/usercontrolMapStatus", nullptr},
     {"usercontrol/usercontrolMapScaleOrStatus", nullptr},
     // The graph control is made with 2, 0 and 1 after the application.
     {"usercontrol/usercontrolGraph", nullptr},
-    {"usercontrol/usercontrolLanes", nullptr},
+    {"usercontrol/usercontrolLanes", &Make<TUserControlLanes>},
 };
 
 }  // namespace

@@ -113,6 +113,8 @@ TEST_F(EngineCallbacks, TheUserControlFactoryKnowsItsTagsInOrder) {
 
   Toolkit().userData = &app;
   Toolkit().CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+  // A control the program makes brings its own file; an unknown one is passed over.
+  skin_.File("usercontrolLanes.xml", "<usercontrol/>");
   skin_.File("pageHolder.xml",
              "<page id=\"pageHolder\"><label id=\"before\"/><usercontrol type=\"unknown\"/>"
              "<usercontrol type=\"usercontrolLanes\"/><label id=\"after\"/></page>");

@@ -110,6 +110,9 @@ class MainPage : public quorv_test::MotorConVentana {
     toolkit_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
     toolkit_->GetSoundMuteHook = &GetMute;
     toolkit_->SetSoundMuteHook = &SetMute;
+    // As the application wires it: the page's user controls are the application's.
+    toolkit_->userData = app_.get();
+    toolkit_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
     muted = false;
     DString name = "palvetro";
     DString error;
