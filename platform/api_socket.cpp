@@ -197,10 +197,8 @@ ApiTransport& ApiTransport::Global() {
 
 bool ApiTransport::Start(Notifier aviso, UserSocketListener::Logger registro, std::string* error) {
   // The listener thread reads the notifier and the log: they change only while it is not running.
-  if (!escucha_.Path().empty()) {
-    if (error != nullptr) *error = "already listening";
-    return false;
-  }
+  // Starting again rebinds, so that a new window and a changed runtime folder are taken.
+  if (!escucha_.Path().empty()) Stop();
   aviso_ = std::move(aviso);
   registro_ = registro;
   return escucha_.Start(kApiSocketName, [this](int c) { Read_Frame(c); }, std::move(registro), error);

@@ -110,7 +110,8 @@ class PLATFORM_API ApiTransport {
 
   static ApiTransport& Global();
 
-  // Listens on kApiSocketName; false with the reason in `error`.
+  // Listens on kApiSocketName; false with the reason in `error`. Called while listening, it stops
+  // and binds again (in the runtime folder of now, with the new notifier).
   bool Start(Notifier aviso, UserSocketListener::Logger registro, std::string* error = nullptr);
   // Stops listening and drops every waiting request, closing its connection.
   void Stop();

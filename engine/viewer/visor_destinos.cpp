@@ -207,13 +207,19 @@ void TVisor_QuorvGPS_Comun::Goto_Off_Road(TBaliza* baliza, TGeoCode const* geoco
 bool TVisor_QuorvGPS_Comun::Moving_Map_Goto_Geocode(TGeoCode const& geocode) {
   if (datos == nullptr) return true;
   TGeoCode g(geocode);
-  if (datos->flota.Peek_Last_Historic() == nullptr) datos->flota.Add_To_History(g);
-  TBaliza* historia = datos->flota.Get_Last_Historic();
   if (!g.posicion.Is_Plausible()) {
     ReCalcula_Coord_Geocode(g);
     if (cjto_charts != nullptr) cjto_charts->Clear_Geocode_Cache();
   }
-  if (historia != nullptr && g.posicion.Is_Plausible()) historia->posicion = g.posicion;
+  // A place no map could find has nowhere to go: starting a journey would lead to the previous
+  // destination, or to nothing, while the caller is told it went.
+  if (!g.posicion.Is_Plausible()) {
+    RegistraComun("Moving_Map_Goto_Geocode: place not found, no journey started\n", false);
+    return false;
+  }
+  if (datos->flota.Peek_Last_Historic() == nullptr) datos->flota.Add_To_History(g);
+  TBaliza* historia = datos->flota.Get_Last_Historic();
+  if (historia != nullptr) historia->posicion = g.posicion;
   if (historia != nullptr) Moving_Map_Goto_Waypoint(historia, &g, false, 0);
   TConfig& c = TConfig::Global();
   int32_t const viaje = ++c.Journey_Identifier;

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/base/idioma_def_gps.h"
 #include "engine/base/monitor_proc.h"
+#include "engine/base/registra.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/elements/balizas.h"
 #include "engine/elements/tipo_objeto_gps.h"
@@ -341,10 +343,16 @@ void TVisor_QuorvGPSPocket::Set_Window(HWND ventana) {
   // The readers' error records are owned by their messages until the window takes them.
   plat::SetQueuedMessageRelease(kMensajeTiempoReal, &Release_Queued_Position_Message);
   plat::SetQueuedMessageRelease(kMensajeCargaMapa, &Release_Queued_Opening);
+  // Other programs' requests arrive as messages to this window: listening starts with it.
+  if (ventana != nullptr) {
+    DString error;
+    if (!API_Listen(&error)) RegistraComun(("API_Listen: " + std::string(error.c_str()) + "\n").c_str(), false);
+  }
 }
 
 void TVisor_QuorvGPSPocket::Shutdown() {
   parando.store(true);
+  API_Stop_Listening();
   delete thread_start.exchange(nullptr);
 }
 

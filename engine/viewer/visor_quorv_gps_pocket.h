@@ -533,7 +533,8 @@ class QUORV_API TVisor_QuorvGPSPocket : public TVisor_QuorvGPS_Comun {
   void API_Quit();
   // Starts the transport: every request that arrives is posted to the viewer's window as message
   // 17698, whose handler calls Ejec_QuorvGPS_API; the transport's refusals go to the common log.
-  // False with the reason in `error`.
+  // False with the reason in `error`. Set_Window calls it; a second call binds again, in the runtime
+  // folder of now and for the window of now. Shutdown stops it.
   bool API_Listen(DString* error);
   static void API_Stop_Listening();
   // The queue pair last opened (0: none).

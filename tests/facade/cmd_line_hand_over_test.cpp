@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 
 #include "engine/base/code_pages.h"
 #include "engine/facade/cmd_line.h"
+#include "platform/api_socket.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/window_class.h"
@@ -443,6 +445,62 @@ TEST_F(HandOver, AListenerOfAnotherUserIsNotUsed) {
   close(informe[0]);
   EXPECT_FALSE(Hay_Track("ajeno"));
   ASSERT_EQ(chmod(quorv_test::TempDir().c_str(), 0700), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An engine started on its window takes other programs' requests with nothing more said: a client
+// on the socket in the runtime folder gets its answer, and after the engine's close the socket is
+// gone.
+class InterfazMotorArrancado : public quorv_test::MotorConVentana {
+ protected:
+  void TearDown() override {
+    if (motor_ != nullptr) motor_->Close(true);
+    motor_.reset();
+    quorv_test::MotorConVentana::TearDown();
+  }
+  std::unique_ptr<TQuorvGPSEngineInterface> motor_ = std::make_unique<TQuorvGPSEngineInterface>();
+};
+
+TEST_F(InterfazMotorArrancado, AnswersAClientOnItsSocket) {
+  ASSERT_TRUE(quorv_test::HavePeer("/usr/bin/python3"));
+  DString error;
+  ASSERT_TRUE(quorv_test::Start_Engine(*motor_, ventana_, error)) << error.c_str();
+  ASSERT_NE(motor_->visor, nullptr);
+  std::string const socket = plat::SystemName(plat::RuntimeFolder().c_str()) + "/" + plat::kApiSocketName;
+  struct stat st;
+  ASSERT_EQ(lstat(socket.c_str(), &st), 0) << socket;
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+  std::string const salida = quorv_test::TempDir() + "/api_arrancado.bin";
+  std::remove(salida.c_str());
+  std::string const orden = "/usr/bin/python3 '" QUORV_SOURCE_DIR "/tests/support/api_client.py' '" + socket +
+                            "' 15 3 '" + Hex("F|0") + "' '" + salida + "'";
+  HWND const ventana = ventana_;
+  int estado = -1;
+  std::thread cliente([&estado, &orden, ventana] {
+    estado = quorv_test::RunCommand(orden);
+    plat::PostMessageW(ventana, kTerminado, 0, 0);
+  });
+  int peticiones = 0;
+  MSG m{};
+  while (plat::GetMessageW(&m, ventana_, 0, 0)) {
+    if (m.message == kTerminado) break;
+    if (m.message == plat::kApiWindowMessage) {
+      ++peticiones;
+      motor_->visor->Ejec_QuorvGPS_API(m.wParam, m.lParam);
+    }
+  }
+  cliente.join();
+  EXPECT_EQ(estado, 0);
+  EXPECT_EQ(peticiones, 1);
+  EXPECT_EQ(quorv_test::ReadFileBytes(salida), "G|hello world!");
+
+  motor_->Close(true);
+  motor_.reset();
+  EXPECT_NE(lstat(socket.c_str(), &st), 0) << "the socket outlived the engine";
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ class TarvikInstance : public quorv_test::PantallaX {
     PantallaX::SetUp();
     runtime_ = quorv_test::NewTempSubdir("instance_runtime");
     fs::permissions(runtime_, fs::perms::owner_all);
+    char const* antes = std::getenv("XDG_RUNTIME_DIR");
+    if (antes != nullptr) xdg_antes_ = antes;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void TearDown() override {
@@ -91,7 +93,11 @@ class TarvikInstance : public quorv_test::PantallaX {
         waitpid(c.pid, nullptr, 0);
       }
     }
-    unsetenv("XDG_RUNTIME_DIR");
+    if (xdg_antes_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", xdg_antes_.c_str(), 1);
+    }
     PantallaX::TearDown();
   }
 
@@ -178,6 +184,7 @@ class TarvikInstance : public quorv_test::PantallaX {
   }
 
   std::string runtime_;
+  std::string xdg_antes_;
   std::deque<Child> children_;
 };
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorv_test {
@@ -91,6 +93,26 @@ int main(int argc, char** argv) {
   // bus they go to the credential file in the test folder. The credential store's peer test starts a
   // session bus of its own for a child program.
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  // Every engine started by a test listens on the program interface's socket in the runtime folder:
+  // each test process gets a folder of its own, so that parallel runs and the developer's own session
+  // never meet there. A child started by a test keeps the folder its parent gave it.
+  std::string runtime;
+  if (std::getenv("QUORV_TEST_RUNTIME_DIR") == nullptr) {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    std::string base = xdg != nullptr && xdg[0] != 0 && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) &&
+                               access(xdg, W_OK | X_OK) == 0
+                           ? xdg
+                           : "/tmp";
+    std::string plantilla = base + "/quorv-run-XXXXXX";
+    if (mkdtemp(plantilla.data()) == nullptr || chmod(plantilla.c_str(), 0700) != 0) {
+      perror("mkdtemp runtime folder");
+      return 2;
+    }
+    runtime = plantilla;
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("QUORV_TEST_RUNTIME_DIR", runtime.c_str(), 1);
+  }
   if (chdir(dir) != 0) {
     perror("chdir");
     return 2;
@@ -99,6 +121,10 @@ int main(int argc, char** argv) {
   if (std::getenv("QUORV_KEEP_TEST_DIR") == nullptr) {
     std::error_code ec;
     std::filesystem::remove_all(quorv_test::g_temp_dir, ec);
+  }
+  if (!runtime.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(runtime, ec);
   }
   return rc;
 }

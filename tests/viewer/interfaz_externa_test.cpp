@@ -35,6 +35,7 @@
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/tracks/ruta.h"
+#include "engine/vectormaps/lista_geo_codes.h"
 #include "engine/viewer/api_quorv.h"
 #include "platform/api_socket.h"
 #include "platform/file_system.h"
@@ -685,6 +686,39 @@ TEST_F(InterfazExternaThreads, AnAddressFoundIsTheDestinationOfANewJourney) {
   doc_->flota.Last_Historic_Waypoint()->posicion.Get_Grados(g);
   EXPECT_NEAR(g.lon, 1.53, 1e-5);
   EXPECT_NEAR(g.lat, 42.52, 1e-5);
+}
+
+// "V" with an address no map finds: the failure number, and no journey, not even to the destination
+// before it.
+TEST_F(InterfazExternaThreads, AnAddressNotFoundStartsNoJourney) {
+  visor_->routing_carga = true;
+  visor_->respuestas = {true, true};
+  ASSERT_EQ(Linea("V|country=Andorra").texto, "A|");
+  TGeoCode antes;
+  ASSERT_TRUE(doc_->flota.Get_Destination_Geocode(antes));
+  TListaGeoCodes* historia = doc_->flota.GetListaBalizasHistorics();
+  ASSERT_NE(historia, nullptr);
+  int32_t const entradas = historia->TieneHijos();
+  int32_t const viaje = TConfig::Global().Journey_Identifier;
+  int const cargas = visor_->cargas_routing;
+
+  visor_->respuestas = {false, false};
+  visor_->busquedas = 0;
+  EXPECT_EQ(Linea("V|country=Nowhere").texto, "B|14");
+  EXPECT_EQ(visor_->cargas_routing, cargas + 1);
+  EXPECT_GE(visor_->busquedas, 1);
+  EXPECT_EQ(static_cast<int32_t>(TConfig::Global().Journey_Identifier), viaje);
+  EXPECT_EQ(historia->TieneHijos(), entradas);
+  TGeoCode despues;
+  ASSERT_TRUE(doc_->flota.Get_Destination_Geocode(despues));
+  EXPECT_EQ(std::string(despues.nombre.c_str()), std::string(antes.nombre.c_str()));
+  TPuntoGrados ga;
+  TPuntoGrados gd;
+  antes.posicion.Get_Grados(ga);
+  despues.posicion.Get_Grados(gd);
+  EXPECT_EQ(gd.lon, ga.lon);
+  EXPECT_EQ(gd.lat, ga.lat);
+  EXPECT_TRUE(Registrado("place not found, no journey started"));
 }
 
 TEST_F(InterfazExternaThreads, SettingsWrittenByKindOnly) {
