@@ -743,6 +743,17 @@ std::string MakeTempFolder() {
   return InternalName(pattern.c_str());
 }
 
+bool IsRuntimeEntryName(char const* n) {
+  if (n == nullptr || *n == 0 || std::strlen(n) > 64) return false;
+  for (char const* p = n; *p != 0; ++p) {
+    char const c = *p;
+    bool const ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 std::string RuntimeFolder() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg != nullptr && xdg[0] != 0) return InternalName(StripTrailingSlashes(xdg).c_str());

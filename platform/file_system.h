@@ -147,6 +147,9 @@ PLATFORM_API std::string MakeTempFolder();
 // else the folder quorv-<uid> under $TMPDIR (else /tmp), made 0700 when missing and refused (empty,
 // EACCES) when it is not a folder of this user closed to every other.
 PLATFORM_API std::string RuntimeFolder();
+// Whether a name may name an entry of the runtime folder: letters, digits, '_', '-' and '.', at most 64,
+// so that no name a caller passes reaches another folder.
+PLATFORM_API bool IsRuntimeEntryName(char const* name);
 
 // The program folder in the internal form, without a trailing '\': the folder named by QUORV_PROGRAM_DIR
 // when that is set, else the executable's folder.

@@ -12,27 +12,12 @@
 
 namespace plat {
 
-namespace {
-
-bool ValidName(char const* n) {
-  if (n == nullptr || *n == 0 || std::strlen(n) > 64) return false;
-  for (char const* p = n; *p != 0; ++p) {
-    char const c = *p;
-    bool const ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 InstanceLock::~InstanceLock() { Release(); }
 
 bool InstanceLock::TryAcquire(char const* name, bool& busy, std::string& error) {
   busy = false;
   if (fd_ >= 0) return true;
-  if (!ValidName(name)) {
+  if (!IsRuntimeEntryName(name)) {
     error = "not a lock name";
     return false;
   }

@@ -26,20 +26,9 @@ constexpr uint32_t kRaise = 2;
 // The answer: one byte, 1 taken, 0 refused.
 constexpr int kReadTimeoutMs = 1000;
 
-bool NombreValido(char const* n) {
-  if (n == nullptr || *n == 0 || std::strlen(n) > 64) return false;
-  for (char const* p = n; *p != 0; ++p) {
-    char const c = *p;
-    bool const ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 std::string Ruta(char const* clase) {
   std::string const carpeta = RuntimeFolder();
-  if (carpeta.empty() || !NombreValido(clase)) return std::string();
+  if (carpeta.empty() || !IsRuntimeEntryName(clase)) return std::string();
   std::string r = SystemNameRaw(carpeta.c_str());
   r += "/window-";
   r += clase;

@@ -215,6 +215,28 @@ void MergeUserControl(TPDAUIEngineXml& node, TPDAUIEngineXml& root) {
 
 }  // namespace
 
+bool TPDAUIEngineElementPage::ReadSkinDescription(TPDAUIEngine* e, TPDAUIEngineElementPage* lookup,
+                                                  std::string const& file, char const* what, char const* caption,
+                                                  TPDAUIEngineXml& root) {
+  DString lookupError;
+  DString text;
+  if (lookup != nullptr) text = lookup->resources.ReadSkinTextFile(file.c_str(), lookupError);
+  std::string why = lookupError.c_str();
+  bool ok = !text.IsEmpty();
+  if (ok) {
+    std::vector<char> buffer(text.c_str(), text.c_str() + std::strlen(text.c_str()) + 1);
+    // A text that does not parse would build from a broken tree, shown as if whole.
+    ok = root.Parse(buffer.data());
+    if (!ok) why = std::string("the text is not a ") + what + " description";
+  }
+  if (!ok && e != nullptr) {
+    std::string const message = "Error loading " + file + ": " + why;
+    e->ShowErrorMessage(message.c_str(), caption);
+    e->Terminate();
+  }
+  return ok;
+}
+
 void TPDAUIEngineElementPage::Load(TPDAUIEngine* e, TPDAUIEngineElementPage* lookup, int /*unused*/,
                                    char const* pageName) {
   if (lookup == nullptr) lookup = this;
@@ -231,25 +253,8 @@ void TPDAUIEngineElementPage::Load(TPDAUIEngine* e, TPDAUIEngineElementPage* loo
     TPDAUIEngineElementPage::Create(e, this, nullptr, nullptr, &memory);
   } else {
     std::string const file = std::string(pageName != nullptr ? pageName : "") + ".xml";
-    DString lookupError;
-    DString text = lookup->resources.ReadSkinTextFile(file.c_str(), lookupError);
     TPDAUIEngineXml root;
-    std::string why = lookupError.c_str();
-    bool ok = !text.IsEmpty();
-    if (ok) {
-      std::vector<char> buffer(text.c_str(), text.c_str() + std::strlen(text.c_str()) + 1);
-      // A text that does not parse would build a page from a broken tree, shown as if whole.
-      ok = root.Parse(buffer.data());
-      if (!ok) why = "the text is not a page description";
-    }
-    if (!ok) {
-      if (e != nullptr) {
-        std::string const message = "Error loading " + file + ": " + why;
-        e->ShowErrorMessage(message.c_str(), "Open page");
-        e->Terminate();
-      }
-      return;
-    }
+    if (!ReadSkinDescription(e, lookup, file, "page", "Open page", root)) return;
     VectorP<TPDAUIEngineXml> controls(10, 10, false);
     root.FindDescendants("usercontrol", controls);
     for (int32_t i = 0; i < controls.Count(); ++i) {

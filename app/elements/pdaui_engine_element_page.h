@@ -5,6 +5,8 @@
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element.h"
+#include <string>
+
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/uiengine/pdaui_engine_resources.h"
 
@@ -51,6 +53,11 @@ class TPDAUIEngineElementPage : public TPDAUIEngineElementBox {
   // Resources of `lookup` find the files and its parent becomes the page's parent. A page with
   // neither form, or whose text does not parse, shows why and ends the program.
   virtual void Load(TPDAUIEngine* engine, TPDAUIEngineElementPage* lookup, int unused, char const* pageName);
+  // Reads a description file of the skin through the resources of `lookup` and parses it into `root`.
+  // A file that is missing or empty, or a text that is not a description of `what`, is shown as
+  // "Error loading <file>: <why>" under the caption and ends the program; the answer is then false.
+  static bool ReadSkinDescription(TPDAUIEngine* engine, TPDAUIEngineElementPage* lookup, std::string const& file,
+                                  char const* what, char const* caption, TPDAUIEngineXml& root);
   // After every change of the focus, with the element now focused (or none).
   virtual void OnFocusChanged(TPDAUIEngineElement* element);
   virtual bool RequiresOpenGL();

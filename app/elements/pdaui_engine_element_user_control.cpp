@@ -1,6 +1,5 @@
 #include "app/elements/pdaui_engine_element_user_control.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,26 +76,8 @@ bool TPDAUIEngineElementUserControl::LoadCompiled(TPDAUIEngine* e, TPDAUIEngineE
 bool TPDAUIEngineElementUserControl::LoadXml(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngineElement* up,
                                              std::string const& name) {
   std::string const file = name + ".xml";
-  DString lookupError;
-  DString text;
-  if (p != nullptr) text = p->resources.ReadSkinTextFile(file.c_str(), lookupError);
-  std::string why = lookupError.c_str();
   TPDAUIEngineXml root;
-  bool ok = !text.IsEmpty();
-  if (ok) {
-    std::vector<char> buffer(text.c_str(), text.c_str() + std::strlen(text.c_str()) + 1);
-    // A text that does not parse would build half a control, drawn as if whole.
-    ok = root.Parse(buffer.data());
-    if (!ok) why = "the text is not a control description";
-  }
-  if (!ok) {
-    if (e != nullptr) {
-      std::string const message = "Error loading " + file + ": " + why;
-      e->ShowErrorMessage(message.c_str(), "Open userControl");
-      e->Terminate();
-    }
-    return false;
-  }
+  if (!TPDAUIEngineElementPage::ReadSkinDescription(e, p, file, "control", "Open userControl", root)) return false;
   // The control's id and class reach the file's root, so that the skin's rules written for them apply.
   root.SetAttribute("id", id.IsEmpty() ? name.c_str() : id.c_str());
   root.SetAttribute("class", className.c_str());
