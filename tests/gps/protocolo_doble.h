@@ -65,6 +65,11 @@ class ProtocoloDoble : public TProtocolo {
   // texts, 'f' a failed reading, 't' a failed reading thrown as retryable, 'x' one thrown as final; the
   // last one repeats.
   std::string fixes = "v";
+  // Changes the script while a reader reads it (a plain write of `fixes` is only for before it starts).
+  void Set_Fixes(char const* script) {
+    std::lock_guard<std::mutex> guard(fixes_lock_);
+    fixes = script;
+  }
   std::string notice_18 = "notice one ";
   std::string notice_20 = "notice two";
   // Run in an operation (on the worker) before it ends.
@@ -149,7 +154,11 @@ class ProtocoloDoble : public TProtocolo {
     int32_t i = fix_reads++;
     Anota("Pregunta_Datos_Actual:" + std::to_string(word));
     Lanza(operation);
-    char c = fixes.empty() ? 'v' : fixes[static_cast<size_t>(i) < fixes.size() ? i : fixes.size() - 1];
+    char c = 'v';
+    {
+      std::lock_guard<std::mutex> guard(fixes_lock_);
+      if (!fixes.empty()) c = fixes[static_cast<size_t>(i) < fixes.size() ? i : fixes.size() - 1];
+    }
     if (c == 'f') {
       error = TErrorPr(true, "no reading", "");
       return false;
@@ -213,6 +222,7 @@ class ProtocoloDoble : public TProtocolo {
     calls_.push_back(std::move(s));
   }
   std::mutex mutex_;
+  std::mutex fixes_lock_;
   std::vector<std::string> calls_;
 };
 

@@ -164,7 +164,7 @@ TEST_F(VisorReconexionThreads, ALateErrorOfTheReplacedReaderIsIgnoredAndTheCurre
   uint64_t const generacion = primero->Generation;
   EXPECT_EQ(reinterpret_cast<TErrorTiempoReal*>(tardios[0].l_param)->Reader_Generation, generacion);
 
-  doble->fixes = "v";
+  doble->Set_Fixes("v");
   ASSERT_TRUE(visor.Stop_Live_Sources());
   visor.Restart_MovingMap();
   ASSERT_NE(documento->flota.Reader(0), nullptr);
@@ -176,7 +176,7 @@ TEST_F(VisorReconexionThreads, ALateErrorOfTheReplacedReaderIsIgnoredAndTheCurre
   ASSERT_TRUE(Lee_Fixes());
 
   // The running reader fails: its own error stops the source and tells the user.
-  doble->fixes = "x";
+  doble->Set_Fixes("x");
   ASSERT_TRUE(Hasta([&] {
     Bombea(cola->Take_All());
     return documento->flota.Reader(0) == nullptr;
