@@ -13,6 +13,10 @@
 #include "engine/graphics/rasterizer/rasterizer_zkv16.h"
 #include "engine/navigation/sign_post_paint.h"
 
+// The sign post's text font comes through fontconfig, which keeps its configuration to the end of the
+// process (tests/lsan.supp); the reader's own allocations are still checked.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr int kAncho = 160, kAlto = 80;

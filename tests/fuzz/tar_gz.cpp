@@ -15,6 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* datos, size_t n) {
   namespace fs = std::filesystem;
   DUString::default_codepage = 65001;
+  // The engine's own log is no output of the reader: its lines go nowhere here, so that every file in
+  // the folder is one the archive made.
+  TRegistra::Set_Comun(nullptr);
   quorv_fuzz::Vacia_Carpeta();
   TStringNomFitx archivo = quorv_fuzz::Fichero("a.tar.gz", datos, n);
   std::string destino = quorv_fuzz::Carpeta() + "/salida";
