@@ -54,6 +54,24 @@ uint32_t Get_U32(uint8_t const* p) {
 
 }  // namespace
 
+
+int ConnectUserSocket(std::string const& path) {
+  if (path.empty() || path.size() >= sizeof(sockaddr_un::sun_path)) return -1;
+  int const s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (connect(s, reinterpret_cast<sockaddr const*>(&a), sizeof a) != 0 ||
+      getsockopt(s, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
 bool ReadWithin(int fd, void* buffer, size_t n, int timeout_ms) {
   int64_t const limite = Now_Ms() + timeout_ms;
   auto* p = static_cast<uint8_t*>(buffer);

@@ -39,6 +39,10 @@ namespace plat {
 PLATFORM_API bool ReadWithin(int fd, void* buffer, size_t n, int timeout_ms);
 // Writes all `n` bytes before `timeout_ms` has passed in all; false otherwise.
 PLATFORM_API bool WriteWithin(int fd, void const* buffer, size_t n, int timeout_ms);
+// A connection to the stream socket at `path` whose listener runs as this user; -1 when none listens
+// there, the path does not fit a socket address, or the listener is another user's (nothing is sent
+// to a socket placed under our name by someone else).
+PLATFORM_API int ConnectUserSocket(std::string const& path);
 
 // A listening stream socket that only this user's programs reach. Every accepted connection whose
 // peer has the process's user id is handed to the reader on the listener thread, which then owns the

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/api_socket.h"
 #include "platform/file_system.h"
 #include "platform/window_internal.h"
 
@@ -44,50 +45,13 @@ sockaddr_un Direccion(std::string const& ruta) {
   return a;
 }
 
-int Conecta(std::string const& ruta) {
-  if (ruta.empty()) return -1;
-  int const s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  sockaddr_un const a = Direccion(ruta);
-  if (connect(s, reinterpret_cast<sockaddr const*>(&a), sizeof a) != 0) {
-    close(s);
-    return -1;
-  }
-  // A listener of another user (a socket placed under the class's name) is no window of ours: nothing
-  // is sent to it.
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
-// Reads exactly n bytes within the time bound.
-bool LeeTodo(int s, void* buf, size_t n) {
-  auto* p = static_cast<unsigned char*>(buf);
-  while (n > 0) {
-    pollfd f{s, POLLIN, 0};
-    if (poll(&f, 1, kReadTimeoutMs) <= 0) return false;
-    ssize_t const r = recv(s, p, n, 0);
-    if (r <= 0) {
-      if (r < 0 && errno == EINTR) continue;
-      return false;
-    }
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
 bool Pide(char const* clase, uint32_t peticion, uint32_t mensaje) {
-  int const s = Conecta(Ruta(clase));
+  int const s = ConnectUserSocket(Ruta(clase));
   if (s < 0) return false;
   uint32_t const trama[2] = {peticion, mensaje};
   bool ok = send(s, trama, sizeof trama, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof trama);
   unsigned char respuesta = 0;
-  ok = ok && LeeTodo(s, &respuesta, 1) && respuesta == 1;
+  ok = ok && ReadWithin(s, &respuesta, 1, kReadTimeoutMs) && respuesta == 1;
   close(s);
   return ok;
 }
@@ -108,7 +72,7 @@ struct WindowClass::Listener {
     unsigned char respuesta = 0;
     uint32_t trama[2] = {0, 0};
     if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid() &&
-        LeeTodo(c, trama, sizeof trama)) {
+        ReadWithin(c, trama, sizeof trama, kReadTimeoutMs)) {
       WindowClassRequest const r = ReadWindowClassRequest(trama, sizeof trama);
       if (r.kind == WindowClassRequest::kPost) {
         respuesta = PostMessageW(ventana, r.message, 0, 0) ? 1 : 0;
@@ -186,7 +150,7 @@ bool WindowClass::Publish(char const* clase, HWND ventana, std::string& error) {
     error = "window class: no runtime folder of this user, or a class name that cannot name a socket";
     return false;
   }
-  int const viejo = Conecta(ruta);
+  int const viejo = ConnectUserSocket(ruta);
   if (viejo >= 0) {
     close(viejo);
     error = "window class: another window is published under this class";
@@ -210,7 +174,7 @@ bool WindowClass::Publish(char const* clase, HWND ventana, std::string& error) {
 }
 
 bool FindWindowClass(char const* clase) {
-  int const s = Conecta(Ruta(clase));
+  int const s = ConnectUserSocket(Ruta(clase));
   if (s < 0) return false;
   close(s);
   return true;

@@ -43,24 +43,6 @@ uint32_t Lee_Palabra(uint8_t const* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A connection to the engine's socket whose listener is this user's; -1 otherwise.
-int Conecta(std::string const& ruta) {
-  if (ruta.empty() || ruta.size() >= sizeof(sockaddr_un::sun_path)) return -1;
-  int const s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  std::memcpy(a.sun_path, ruta.c_str(), ruta.size() + 1);
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (connect(s, reinterpret_cast<sockaddr const*>(&a), sizeof a) != 0 ||
-      getsockopt(s, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
 }  // namespace
 
 // Finds the engine's socket; nonzero when this user has a runtime folder to find it in.
@@ -86,7 +68,7 @@ QUORV_PORT_EXPORT int QuorvGPSPort_OpenFile(char const* command_line) {
     std::lock_guard<std::mutex> l(g_cerrojo);
     ruta = g_socket;
   }
-  int const s = Conecta(ruta);
+  int const s = plat::ConnectUserSocket(ruta);
   if (s < 0) return 0;
   std::string trama(12, '\0');
   auto* cabecera = reinterpret_cast<uint8_t*>(trama.data());
