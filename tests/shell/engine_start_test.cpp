@@ -27,6 +27,7 @@
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
 #include "tests/support/app/tarvik_app_double.h"
+#include "tests/support/app/tarvik_start_fixture.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 
@@ -37,32 +38,11 @@ using quorv_test::TarvikLife;
 using quorv_test::TestTarvikApp;
 using quorv_test::TestTarvikFactory;
 
-class EngineStart : public ::testing::Test {
+class EngineStart : public quorv_test::TarvikStartFixture {
  protected:
   void SetUp() override {
-    quorv_test::Lay_Program_Folder();
-    runtime_ = quorv_test::NewTempSubdir("runtime");
-    fs::permissions(runtime_, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    TConfig& c = TConfig::Global();
-    c.UISkin_Name = "palvetro.qskin";
-    c.WindowsMaximizeMode = 2;
-    c.WindowsScale = 0.0f;
-    c.WindowsForcedWidth = 0;
-    c.WindowsForcedHeight = 0;
-    c.WindowsForcedPosX = -1;
-    c.WindowsForcedPosY = -1;
-    TestTarvikFactory::life = &life_;
-    TestTarvikFactory::configure = nullptr;
-    TDisplayPower::Global().Hold_Backlight(true);
+    TarvikStartFixture::SetUp();
     fs::remove(LogFile());
-  }
-  void TearDown() override {
-    TestTarvikFactory::life = nullptr;
-    TestTarvikFactory::configure = nullptr;
-    TQuorvGPSEngineInterface::Set_Agreement_For_Testing(0, nullptr);
-    TDisplayPower::Global().Hold_Backlight(false);
-    unsetenv("XDG_RUNTIME_DIR");
   }
   static std::string LogFile() {
     for (auto const& e : fs::recursive_directory_iterator(quorv_test::TempDir())) {
@@ -70,15 +50,11 @@ class EngineStart : public ::testing::Test {
     }
     return quorv_test::TempDir() + "/none";
   }
-  int Start(char16_t const* line) { return Tarvik_Program_Entry(nullptr, line, &TestTarvikFactory::Make); }
   int Ticks() const {
     int n = 0;
     for (std::string const& e : life_.events) n += e == "splash tick" ? 1 : 0;
     return n;
   }
-
-  TarvikLife life_;
-  std::string runtime_;
 };
 
 // Index of the first occurrence of the text at or after `from`, npos when none.

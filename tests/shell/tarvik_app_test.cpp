@@ -19,6 +19,7 @@
 #include "platform/window_surface.h"
 #include "tests/facade/arranque_motor.h"
 #include "tests/support/app/tarvik_app_double.h"
+#include "tests/support/app/tarvik_start_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -30,38 +31,7 @@ using quorv_test::TestTarvikFactory;
 
 std::string Skins() { return quorv_test::TempDir() + "/symbols/skins"; }
 
-class TarvikStart : public ::testing::Test {
- protected:
-  void SetUp() override {
-    quorv_test::Lay_Program_Folder();
-    // A runtime folder of the test's own: no instance lock or window of another run is found.
-    runtime_ = quorv_test::NewTempSubdir("runtime");
-    fs::permissions(runtime_, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    TConfig& c = TConfig::Global();
-    c.UISkin_Name = "palvetro.qskin";
-    c.WindowsMaximizeMode = 2;
-    c.WindowsScale = 0.0f;
-    c.WindowsForcedWidth = 0;
-    c.WindowsForcedHeight = 0;
-    c.WindowsForcedPosX = -1;
-    c.WindowsForcedPosY = -1;
-    TestTarvikFactory::life = &life_;
-    TestTarvikFactory::configure = nullptr;
-    // Released by the facade's Close: what finds it still held ran before the close.
-    TDisplayPower::Global().Hold_Backlight(true);
-  }
-  void TearDown() override {
-    TestTarvikFactory::life = nullptr;
-    TestTarvikFactory::configure = nullptr;
-    TDisplayPower::Global().Hold_Backlight(false);
-    unsetenv("XDG_RUNTIME_DIR");
-  }
-  int Start(char16_t const* line) { return Tarvik_Program_Entry(nullptr, line, &TestTarvikFactory::Make); }
-
-  TarvikLife life_;
-  std::string runtime_;
-};
+using TarvikStart = quorv_test::TarvikStartFixture;
 
 // One run from start to end: one window of the class titled "Tarvik", the skin loaded, the splash page
 // run and gone before the main page shows; the quit ends the main page's loop, the facade closes before
