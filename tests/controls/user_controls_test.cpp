@@ -40,15 +40,7 @@ using quorv_test::HeadlessEngine;
 using quorv_test::TarvikLife;
 using quorv_test::TestTarvikApp;
 
-// An application over a toolkit the test owns.
-class HeadlessApp : public TestTarvikApp {
- public:
-  HeadlessApp(TarvikLife& life, TPDAUIEngine& t) : TestTarvikApp(life) { toolkit = &t; }
-  ~HeadlessApp() override {
-    toolkit = nullptr;
-    mainPage = nullptr;
-  }
-};
+using HeadlessApp = quorv_test::HeadlessTarvikApp;
 
 char const kSpeedFile[] =
     "<usercontrol left=\"5\" width=\"70\" minimumWidth=\"3\">"

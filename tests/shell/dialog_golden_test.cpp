@@ -33,14 +33,7 @@ class Pantalla : public TPDAUIEngineWinCE {
   }
 };
 
-class ScreenApp : public quorv_test::TestTarvikApp {
- public:
-  ScreenApp(quorv_test::TarvikLife& life, TPDAUIEngine& t) : TestTarvikApp(life) { toolkit = &t; }
-  ~ScreenApp() override {
-    toolkit = nullptr;
-    mainPage = nullptr;
-  }
-};
+using ScreenApp = quorv_test::HeadlessTarvikApp;
 
 std::string Shipped(char const* page) {
   std::ifstream f(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins/palvetro.qskin/" + page + ".xml");

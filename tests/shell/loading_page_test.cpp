@@ -32,14 +32,7 @@ using quorv_test::HeadlessEngine;
 using quorv_test::TarvikLife;
 using quorv_test::TestTarvikApp;
 
-class PagesApp : public TestTarvikApp {
- public:
-  PagesApp(TarvikLife& life, TPDAUIEngine& t) : TestTarvikApp(life) { toolkit = &t; }
-  ~PagesApp() override {
-    toolkit = nullptr;
-    mainPage = nullptr;
-  }
-};
+using PagesApp = quorv_test::HeadlessTarvikApp;
 
 void Translate(void*, DString& text, int) {
   if (std::string(text.c_str()) == "{E126}") text = "Picture";

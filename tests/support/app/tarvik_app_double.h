@@ -87,6 +87,17 @@ class TestTarvikApp : public TTarvikAppWinCE {
   std::map<TEnumCampo, TValCampo> fields_;
 };
 
+// A test application over a toolkit the test owns: it neither deletes that toolkit nor a main page
+// the test set.
+class HeadlessTarvikApp : public TestTarvikApp {
+ public:
+  HeadlessTarvikApp(TarvikLife& life, TPDAUIEngine& t) : TestTarvikApp(life) { toolkit = &t; }
+  ~HeadlessTarvikApp() override {
+    toolkit = nullptr;
+    mainPage = nullptr;
+  }
+};
+
 // Makes the application object of a test through the entry; the life and options are set before.
 struct TestTarvikFactory {
   static TarvikLife* life;
