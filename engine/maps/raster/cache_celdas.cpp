@@ -739,6 +739,16 @@ bool TCacheCeldas_GENERAL::Loader_Busy() {
   return global_loader_ != nullptr && global_loader_->waiting.load() == 0;
 }
 
+bool TCacheCeldas_GENERAL::Loaders_Idle() {
+  TCriticalSectionLock lock(seccion, true);
+  if (global_loader_ != nullptr && global_loader_->waiting.load() == 0) return false;
+  for (int i = 0; i < cell_threads_.Count(); ++i) {
+    TThreadCacheCelda& h = cell_threads_[i];
+    if (h.deferred.load() == 0 && h.done.load() == 0) return false;
+  }
+  return true;
+}
+
 // ---- Loader threads ----
 
 TThreadCacheGlobal::TThreadCacheGlobal(TCacheCeldas_GENERAL* c)

@@ -119,6 +119,10 @@ class QUORV_API TCacheCeldas_GENERAL : public TCacheCeldas_BASE {
   void Set_Cell_Loaded_Callback(void (*funcion)(void*), void* contexto);
   uint32_t Last_Load_Time() const { return last_load_time_.load(); }
   bool Loader_Busy();
+  // No loader at work: the global one waits and every started per-cell loader has ended. A loader
+  // lets go of its cell before it ends and then starts the deferred ones, so a cell's own marks say
+  // less than this.
+  bool Loaders_Idle();
   // For the painter and the tests: the number of entries.
   int Count();
 

@@ -79,32 +79,32 @@ TEST(CacheCeldasThreads, EverythingAtOnceLeavesNoPinBehind) {
       }
     }
   };
-  // Every load ends, then every pin is back to 0. A loader lets go of its own pin just after its
-  // thread mark clears, so the wait is for the pins as well: only a pin that stays is a leak. A cell
-  // of the global loader whose request went stale before the loader reached it stays queued until it
-  // is asked for again (on a loaded machine that is most of them); a per-cell request has its own
-  // thread, so one still queued when its thread is gone would never be served.
+  // Every load ends and every loader with it, then every pin is back to 0. A loader lets go of its
+  // own pin before it ends and then pins cells for a moment while it starts the deferred ones, so the
+  // wait is for the loaders as well: only a pin that stays is a leak. A cell of the global loader
+  // whose request went stale before the loader reached it stays queued until it is asked for again
+  // (on a loaded machine that is most of them); a per-cell request has its own thread, so one still
+  // queued when its thread is gone would never be served.
+  int celdas = 0;
   ASSERT_TRUE(Espera([&] {
+    if (!cache->Loaders_Idle()) return false;
     bool quietas = true;
+    celdas = 0;
     cada_celda([&](TCeldaRaster_GENERAL* x) {
+      ++celdas;
       bool servida = x->visor->cell_thread_limit <= 0 ? x->own_thread.load() == nullptr : !x->Is_Pending();
       quietas = quietas && servida && x->flag_thread_ahora.load() == 0 && x->blocked_use.load() == 1;
     });
     return quietas;
   }));
-  int celdas = 0;
-  cada_celda([&](TCeldaRaster_GENERAL* x) {
-    ++celdas;
-    EXPECT_EQ(x->blocked_use.load(), 1);
-  });
   EXPECT_GT(celdas, 0);
   EXPECT_GT(repintados.load(), 0);
-  EXPECT_EQ(Cuenta_Informes(1002), 0);
   EXPECT_EQ(Cuenta_Informes(1072), 0);
   EXPECT_LE(cache->Memory_Use(), 2 * 1048576);
   niveles_g.clear();
   niveles_c.clear();
   cache.reset();
+  EXPECT_EQ(Cuenta_Informes(1002), 0);
 }
 
 }  // namespace
