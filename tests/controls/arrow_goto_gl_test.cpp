@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "app/controls/gadget_arrow_goto.h"
 #include "app/elements/pdaui_engine_element_page.h"
 #include "engine/graphics/idc.h"
 #include "tests/controls/arrow_direction.h"
+#include "tests/controls/control_golden.h"
 #include "tests/gl3d/mesa_fotos.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/headless_engine.h"
@@ -37,7 +39,7 @@ class ArrowGotoGL : public gl3d_test::MesaTest {
     app_.ScriptFields({{313, v}});
   }
   // The bearing of the drawn head through OpenGL; false when nothing green was drawn.
-  bool OnGL(double& bearing) {
+  bool OnGL(double& bearing, gl3d_test::Foto* picture = nullptr) {
     gl3d_test::Lienzo gl(kSide, kSide);
     EXPECT_TRUE(gl.ok) << gl.error.c_str();
     if (!gl.ok) return false;
@@ -47,6 +49,7 @@ class ArrowGotoGL : public gl3d_test::MesaTest {
     arrow_.Draw(dc, 0, 0);
     dc.driver = nullptr;
     gl3d_test::Foto const f = gl.Toma();
+    if (picture != nullptr) *picture = f;
     return controls_test::ArrowBearing(
         kSide, kSide, [&](int x, int y) { return f.En(x, y).g > 128 && f.En(x, y).r < 64; }, bearing);
   }
@@ -87,6 +90,15 @@ TEST_F(ArrowGotoGL, ThePicturePointsTheWayTheBearingSaysOnBothContexts) {
     ASSERT_TRUE(OnCanvas(canvas));
     EXPECT_LT(controls_test::AngleBetween(gl, c.bearing), 8.0) << "OpenGL drew " << gl;
     EXPECT_LT(controls_test::AngleBetween(canvas, c.bearing), 8.0) << "the canvas drew " << canvas;
+  }
+  // The frames themselves, within what another Mesa driver may round differently.
+  for (auto [value, file] : {std::pair<double, char const*>{0, "arrow_goto_gl_up.png"}, {90, "arrow_goto_gl_right.png"}}) {
+    SCOPED_TRACE(file);
+    Direction(value, 40);
+    double bearing = 0;
+    gl3d_test::Foto frame;
+    ASSERT_TRUE(OnGL(bearing, &frame));
+    EXPECT_EQ(controls_test::OffGolden(frame.rgb, kSide, kSide, file, 24), 0);
   }
   // No destination: nothing of the picture on either.
   Direction(-361, 40);
