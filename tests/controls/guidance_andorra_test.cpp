@@ -17,7 +17,9 @@
 #include "app/controls/user_control_max_velocity.h"
 #include "app/elements/pdaui_engine_element_label.h"
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
+#include "engine/base/monitor_proc.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_gps_actual.h"
 #include "engine/facade/datos_quorv_gps.h"
@@ -101,6 +103,32 @@ class GuidanceAndorra : public quorv_test::MotorConVentana {
     control->SetBounds(0, 0, w, h);
     return control;
   }
+  // A drive simulated by the engine from Andorra la Vella's centre up the valley north towards La
+  // Massana, played by its replay object.
+  void StartDrive() {
+    TGeoCode from;
+    from.nombre = "From";
+    from.posicion.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+    TGeoCode to;
+    to.nombre = "To";
+    to.posicion.Set_Grados(TPuntoGrados(1.5340, 42.5440));
+    TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+    ASSERT_NE(v.Simulate(from, to, false, false, false), nullptr);
+    replay_ = dynamic_cast<TDatosMovilMovingMap*>(v.conductor_vista);
+    ASSERT_NE(replay_, nullptr);
+  }
+  // The replay 5 s further on and its fix handed to the moving map, as the viewer's animation does;
+  // false at the end of the route.
+  bool Step() {
+    for (;;) {
+      bool changed = false, ready = false;
+      TDatosGPSActual fix;
+      if (!app_->engine.datos->Replay_Step(replay_, 5000, changed, fix, ready)) return false;
+      if (!ready) continue;
+      app_->engine.visor->Nuevo_Punto_Moving_Map(replay_, true, fix, true);
+      return true;
+    }
+  }
   TValCampo Field(TEnumCampo f, bool raw = false, bool withUnit = false) {
     TValCampo v;
     if (!app_->Retorna_Val_Campo_Global(f, v, raw, withUnit)) v = TValCampo();
@@ -112,22 +140,12 @@ class GuidanceAndorra : public quorv_test::MotorConVentana {
   std::unique_ptr<quorv_test::HeadlessTarvikApp> app_;
   std::unique_ptr<TPDAUIEngineElementPage> page_;
   std::vector<std::unique_ptr<Holder>> holders_;
+  TDatosMovilMovingMap* replay_ = nullptr;
   int savedMode_ = 0;
 };
 
 TEST_F(GuidanceAndorra, EachControlShowsTheEnginesFieldsAlongASimulatedDrive) {
-  // From Andorra la Vella's centre up the valley north towards La Massana.
-  TGeoCode from;
-  from.nombre = "From";
-  from.posicion.Set_Grados(TPuntoGrados(1.5225, 42.5075));
-  TGeoCode to;
-  to.nombre = "To";
-  to.posicion.Set_Grados(TPuntoGrados(1.5340, 42.5440));
-  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
-  TRuta* route = v.Simulate(from, to, false, false, false);
-  ASSERT_NE(route, nullptr);
-  auto* replay = dynamic_cast<TDatosMovilMovingMap*>(v.conductor_vista);
-  ASSERT_NE(replay, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartDrive());
 
   auto* speed = Made(new TUserControlMaxVelocity(app_.get()), 60, 60);
   auto* camera = Made(new TUserControlDistNextRadar(app_.get()), 80, 30);
@@ -142,12 +160,7 @@ TEST_F(GuidanceAndorra, EachControlShowsTheEnginesFieldsAlongASimulatedDrive) {
   std::set<std::string> roads;
   int emptyPanels = 0, pictures = 0, steps = 0, unknown = 0, noTarget = 0;
   double leftmost = 0, rightmost = 0;
-  for (uint32_t clock = 5000;; clock += 5000) {
-    bool changed = false, ready = false;
-    TDatosGPSActual fix;
-    if (!app_->engine.datos->Replay_Step(replay, 5000, changed, fix, ready)) break;
-    if (!ready) continue;
-    v.Nuevo_Punto_Moving_Map(replay, true, fix, true);
+  for (uint32_t clock = 5000; Step(); clock += 5000) {
     ++steps;
     SCOPED_TRACE(steps);
     toolkit_.lastDrawTime = clock;
@@ -216,6 +229,55 @@ TEST_F(GuidanceAndorra, EachControlShowsTheEnginesFieldsAlongASimulatedDrive) {
   EXPECT_EQ(pictures + noTarget, steps);
   EXPECT_LT(leftmost, -90.0);
   EXPECT_GT(rightmost, 90.0);
+}
+
+// The main page while the drive is followed: the next manoeuvre's panel and picture are shown, the
+// panel's text is the engine's road after the manoeuvre and the picture the one field 314 carries.
+TEST_F(GuidanceAndorra, TheMainPageShowsTheNextManoeuvreWhileNavigating) {
+  toolkit_.userData = app_.get();
+  toolkit_.CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+  SetCallbackProcesosLentos(nullptr, nullptr);
+  app_->engine.config->Show_Warning = false;
+  auto page = std::make_unique<TPageMain>(app_.get());
+  page->modal = true;
+  toolkit_.ShowPage(page.get(), nullptr);
+  ASSERT_TRUE(page->shown);
+  ASSERT_TRUE(toolkit_.errors.empty()) << toolkit_.errors[0].text;
+  auto* panel = dynamic_cast<TUserControlMapInfoNext*>(page->usercontrolMapInfoNext);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(page->boxNextManuobre, nullptr);
+  ASSERT_EQ(page->boxNextManuobre->children.size(), 1u);
+  auto* gadget = dynamic_cast<TGadgetNextManuobre*>(page->boxNextManuobre->children[0]);
+  ASSERT_NE(gadget, nullptr);
+  page->RefreshButtons();
+  EXPECT_FALSE(panel->visible) << "nothing followed yet";
+
+  ASSERT_NO_FATAL_FAILURE(StartDrive());
+  int steps = 0, named = 0;
+  for (uint32_t clock = 5000; Step() && steps < 60; clock += 5000) {
+    ++steps;
+    SCOPED_TRACE(steps);
+    toolkit_.lastDrawTime = clock;
+    page->RefreshButtons();
+    EXPECT_TRUE(panel->visible);
+    EXPECT_TRUE(page->boxNextManuobre->visible);
+    Drawn const p(*panel, panel->left + panel->width, panel->top + panel->height);
+    std::string const road = Field(308).texto.c_str();
+    if (!road.empty() && road != "--") {
+      ++named;
+      EXPECT_STREQ(panel->lblTitle->label.c_str(), road.c_str());
+    } else {
+      EXPECT_EQ(panel->state, TUserControlMapInfoNext::kNothing);
+    }
+    TValCampo const picture = Field(314);
+    Drawn const g(*gadget, gadget->left + gadget->width, gadget->top + gadget->height);
+    EXPECT_EQ(gadget->image, picture.icono != nullptr ? &picture.icono->Dib : nullptr);
+  }
+  EXPECT_GT(named, 10);
+  toolkit_.pages.clear();
+  page.reset();
+  toolkit_.CreateUserControlHook = nullptr;
+  toolkit_.userData = nullptr;
 }
 
 }  // namespace
