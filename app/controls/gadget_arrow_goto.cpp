@@ -60,8 +60,8 @@ void TGadgetArrowGoto::Draw(IDC& dc, int x, int y) {
       square.right -= margin;
     }
     double angle = value.unidad == kUnitDegrees ? value.numero * kPi / 180.0 : value.numero;
-    // The OpenGL context turns pictures the other way up.
-    if (dc.OpenGLActivo()) angle += kPi;
+    // No half turn through OpenGL: its driver maps a turned picture's corners as the canvas does, so
+    // one would point the arrow away from the destination.
     if (image->Bits_Per_Pixel() != 16) image->ConvertDIB_16xAlpha();
     TRectIG const source(0, 0, image->Width(), image->AHeight());
     TMatriz3RodAdv rotation(square, source, static_cast<float>(angle));

@@ -36,7 +36,9 @@ void TUserControlDistNextRadar::Draw(IDC& dc, int x, int y) {
   if (lblTitle == nullptr || pgbProgressbar == nullptr) return;
   TValCampo value;
   ReadField(kFieldNextCamera, value, false, true);
-  double const distance = value.numero;
+  // The engine answers a camera it does not know of with "--": that is no camera, not one right here.
+  bool const none = EngineHasNone(value);
+  double const distance = none ? -1.0 : value.numero;
   pgbProgressbar->minimumValue = 0;
   pgbProgressbar->maximumValue = kBarRange;
   int left = kBarRange;

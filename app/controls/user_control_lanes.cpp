@@ -72,7 +72,7 @@ void TUserControlLanes::Draw(IDC& dc, int x, int y) {
   ReadField(kFieldDistanceToManoeuvre, distance, true, false);
   if (!(distance.numero >= kNearest) || distance.numero > kFarthest) return;
   TValCampo text;
-  ReadField(kFieldLanes, text);
+  if (ReadField(kFieldLanes, text) && EngineHasNone(text)) return;
   if (text.texto.IsEmpty()) return;
   if (height < kLeastHeight) height = kLeastHeight;
   std::string const lanes = Shortened(text.texto.c_str());

@@ -162,12 +162,13 @@ void TUserControlMapInfoNext::ShowSignPost(DString const& text, IDC* dc) {
 void TUserControlMapInfoNext::Update(IDC* dc) {
   if (lblTitle == nullptr) return;
   TValCampo sign;
-  ReadField(kFieldSignPost, sign);
+  // Before the route has a next manoeuvre the engine has neither text: the panel is empty, not "--".
+  if (ReadField(kFieldSignPost, sign) && EngineHasNone(sign)) sign = TValCampo();
   if (!sign.texto.IsEmpty()) {
     ShowSignPost(sign.texto, dc);
   } else {
     TValCampo road;
-    ReadField(kFieldRoadAfter, road);
+    if (ReadField(kFieldRoadAfter, road) && EngineHasNone(road)) road = TValCampo();
     if (!road.texto.IsEmpty()) {
       ShowStreetName(road.texto);
     } else {

@@ -20,6 +20,10 @@ bool TUserControlPattern::ReadField(TEnumCampo field, TValCampo& value, bool raw
   return false;
 }
 
+bool TUserControlPattern::EngineHasNone(TValCampo const& value) {
+  return value.tipo == TValCampo::kTexto && value.texto == DString("--");
+}
+
 TPDAUIEngineElement* TUserControlPattern::Part(char const* partId) { return FindElement(partId, true); }
 
 bool TUserControlPattern::PanelDue(uint32_t& lastUpdate) const {

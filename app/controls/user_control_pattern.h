@@ -18,6 +18,8 @@ class TUserControlPattern : public TPDAUIEngineElementUserControl {
  protected:
   // The field's value through the application; false (and an empty value) when the engine has none.
   bool ReadField(TEnumCampo field, TValCampo& value, bool raw = false, bool withUnit = false);
+  // Whether the engine answered that it has no value: the "--" it shows for one, with no number.
+  static bool EngineHasNone(TValCampo const& value);
   // A named part of the control's file; a missing one is a skin error that ends the program.
   TPDAUIEngineElement* Part(char const* id);
   // Whether a text panel recomputes now: at most once per second of the toolkit's draw clock.

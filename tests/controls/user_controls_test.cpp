@@ -264,10 +264,14 @@ TEST_F(UserControls, NextSpeedCamera) {
   Case const cases[] = {
       {150, "150 m", 850, 0x1402FD, true}, {200, "200 m", 800, 0x00E2FD, true}, {650, "650 m", 350, 0x06FD05, true},
       {0, "0 m", 1000, 0x1402FD, true},    {2500, "2.5 km", 0, 0x06FD05, true}, {-1, "", 1000, 0, false},
+      // The engine's answer when it knows of no camera: a text and no number.
+      {0, "--", 1000, 0, false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.text);
-    app_.ScriptFields({{351, TValCampo(c.distance, c.text, nullptr)}});
+    TValCampo value(c.distance, c.text, nullptr);
+    if (std::string(c.text) == "--") value.SetString("--");
+    app_.ScriptFields({{351, value}});
     control->pgbProgressbar->foregrounds[TPDAUIEngineElement::kNormal] = TColorIG(0);
     Lienzo l(20, 20);
     IDC dc;
@@ -542,6 +546,14 @@ TEST_F(NextManoeuvrePanel, ShowsWhatTheEngineGives) {
   panel_->Update(nullptr);
   EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kNothing);
   EXPECT_EQ(Shown(), "title");
+
+  // Before a route has a next manoeuvre the engine answers both fields with its "--" for no value.
+  TValCampo none;
+  none.SetString("--");
+  app_.ScriptFields({{308, none}, {318, none}});
+  panel_->Update(nullptr);
+  EXPECT_EQ(panel_->state, TUserControlMapInfoNext::kNothing);
+  EXPECT_STREQ(panel_->lblTitle->label.c_str(), "");
 }
 
 // Taps step the lines from the default to all that are needed, to one and back to the default: a road
