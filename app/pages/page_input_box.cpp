@@ -65,6 +65,9 @@ bool TPageInputBox::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEn
   txtValue->value = value;
   txtValue->caretPosition = static_cast<int>(std::string(value.c_str()).size());
   txtValue->showVirtualKeyboardOnlyOnClick = false;
+  // The field is the editor itself: it never asks for another editor page (it would open one over
+  // this page each time it takes the focus).
+  txtValue->showVirtualKeyboard = false;
   if (textBox != nullptr) {
     txtValue->onlyAllowAppend = textBox->onlyAllowAppend;
     txtValue->onlyAcceptKeyCharNumbers = textBox->onlyAcceptKeyCharNumbers;
