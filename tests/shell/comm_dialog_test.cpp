@@ -217,7 +217,10 @@ class CommDialogThreads : public ::testing::Test {
 // gone afterwards.
 TEST_F(CommDialogThreads, ThePageFollowsTheTransfer) {
   std::atomic<bool> counted{false};
+  int second = -1;
   host_.onPass = [&](Seen const& s) {
+    // A transfer the loop delivers while this one runs is refused at once, not queued.
+    if (second == -1) second = Run_Comm_Operation(nullptr, comm_op::kNothing, nullptr, 0) ? 1 : 0;
     if (s.barMax == 3 && s.status == "Double GPS 1.0") counted = true;
   };
   bool waited = false;
@@ -241,6 +244,7 @@ TEST_F(CommDialogThreads, ThePageFollowsTheTransfer) {
   EXPECT_EQ(during->cancel, Plain('B', 1));
   EXPECT_TRUE(during->cancelEnabled);
   EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(second, 0);
   ExpectDialogGone();
 }
 
@@ -278,20 +282,14 @@ TEST_F(CommDialogThreads, CancelDisablesTheButtonAndThePageStaysUntilTheWorkerEn
   ExpectDialogGone();
 }
 
-// A connection that fails shows the controller's text in the stop box; a transfer started from the
-// loop while one runs is refused at once, not queued.
-TEST_F(CommDialogThreads, AFailureShowsTheBoxAndASecondTransferIsRefused) {
+// A connection that fails shows the controller's text in the stop box.
+TEST_F(CommDialogThreads, AFailureShowsTheControllersTextInTheStopBox) {
   Doble().connect = Fin::kFalla;
-  int second = -1;
-  host_.passes.push_back([&] { second = Run_Comm_Operation(nullptr, comm_op::kNothing, nullptr, 0) ? 1 : 0; });
   AnswerBox();
   EXPECT_FALSE(Run_Comm_Operation(nullptr, comm_op::kDeleteTracks, nullptr, 0));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("no device here"), std::string::npos) << boxes_[0];
   EXPECT_EQ(boxTypes_[0], TPageMessageBox::PageMessageBoxTypeError);
-  if (second != -1) {
-    EXPECT_EQ(second, 0);
-  }
   ExpectDialogGone();
 }
 
@@ -318,7 +316,9 @@ TEST_F(CommDialogThreads, TheTrackListIsAskedWithTheOptionPage) {
   EXPECT_FALSE(TCommGPS().Download_Tracks(again, false));
   EXPECT_EQ(asked_.size(), 1u);
   EXPECT_EQ(boxes_, std::vector<std::string>{TIdiomaDefGPS::Texto('M', 8).c_str()});
-  for (std::string const& call : d.Calls()) EXPECT_EQ(call.find("Download_Tracks"), std::string::npos);
+  for (std::string const& call : d.Calls()) {
+    EXPECT_EQ(call.find("Download_Tracks"), std::string::npos);
+  }
   ExpectDialogGone();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/pages/comm_dialog_host.h"
 #include "app/pages/page_comm_dialog.h"
 #include "app/pages/page_input_box.h"
 #include "app/uiengine/pdaui_engine_wince.h"
@@ -22,6 +23,7 @@
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/golden.h"
 #include "tests/support/app/tarvik_app_double.h"
+#include "platform/window_surface.h"
 
 namespace {
 
@@ -105,6 +107,31 @@ TEST_F(InputsOnScreen, TheTransferDialogWithItsBarIsTheGoldenImage) {
   EXPECT_EQ(OffGolden("comm_dialog_bar.png"), 0);
   page->Release();
   Screen().ClosePage(page, true);
+}
+
+// One pass of the host's pump takes the window's waiting messages without waiting for more: a message
+// that stands for the dialog's cancel reaches the page, and a pass with nothing waiting returns.
+TEST_F(InputsOnScreen, ThePumpDeliversTheWaitingMessagesWithoutWaiting) {
+  TBalizas waypoints;
+  TDialogoComm dialog(nullptr, comm_op::kUploadWaypoints, &waypoints, 0);
+  dialog.Init_Dialog();
+  TCommDialogHost host(&app_);
+  host.Show(dialog);
+  ASSERT_NE(host.Page(), nullptr);
+  EXPECT_EQ(Screen().pages.back(), host.Page());
+  constexpr int kCancelMessage = 0x8123;
+  Screen().AddNativeMessageCommand(kCancelMessage, "cancel", host.Page());
+  host.Pump();
+  host.Pump();
+  EXPECT_FALSE(dialog.Ended());
+  ASSERT_TRUE(plat::PostMessageW(Screen().window, kCancelMessage, 0, 0));
+  host.Pump();
+  EXPECT_TRUE(dialog.Ended());
+  EXPECT_EQ(dialog.Result(), 2);
+  Screen().RemoveNativeMessageCommand(kCancelMessage, host.Page());
+  host.Hide(dialog);
+  EXPECT_EQ(host.Page(), nullptr);
+  EXPECT_EQ(Screen().pages.size(), 1u);
 }
 
 }  // namespace
