@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/pages/comm_dialog_host.h"
@@ -78,6 +79,7 @@ class InputsOnScreen : public ::testing::Test {
   quorv_test::TarvikLife life_;
   quorv_test::HeadlessTarvikApp app_{life_, Screen()};
   Below below_;
+  TRectIG rect_;
 };
 
 TEST_F(InputsOnScreen, TheEditorWithItsKeyboardIsTheGoldenImage) {
@@ -107,6 +109,42 @@ TEST_F(InputsOnScreen, TheTransferDialogWithItsBarIsTheGoldenImage) {
   EXPECT_EQ(OffGolden("comm_dialog_bar.png"), 0);
   page->Release();
   Screen().ClosePage(page, true);
+}
+
+// Texts longer than their lines end within the page: what lies outside the page is the same as with
+// short texts.
+TEST_F(InputsOnScreen, LongTransferTextsStayInsideThePage) {
+  auto shot = [this](char const* status) {
+    TBalizas waypoints;
+    TDialogoComm dialog(nullptr, comm_op::kUploadWaypoints, &waypoints, 0);
+    dialog.Init_Dialog();
+    dialog.Handle(kMensajeEstadoConexion, reinterpret_cast<WPARAM>(new DString(status)), 0);
+    auto* page = new TPageCommDialog(&app_, nullptr, &dialog);
+    Screen().ShowPage(page, nullptr);
+    Screen().Invalidate(1);
+    TDibIG dib;
+    std::vector<uint8_t> rgb;
+    if (Screen().dc.SavePaintDBuffer(dib, true)) rgb = quorv_test::Pixels(dib);
+    rect_ = TRectIG(page->left, page->top, page->left + page->width, page->top + page->height);
+    page->Release();
+    Screen().ClosePage(page, true);
+    return rgb;
+  };
+  std::vector<uint8_t> const shortText = shot("GPS");
+  std::string const long_(400, 'W');
+  std::vector<uint8_t> const longText = shot(long_.c_str());
+  ASSERT_EQ(shortText.size(), 240u * 320u * 3u);
+  ASSERT_EQ(longText.size(), shortText.size());
+  ASSERT_LT(rect_.right, 240);
+  int outside = 0;
+  for (int y = 0; y < 320; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      if (x >= rect_.left && x < rect_.right && y >= rect_.top && y < rect_.bottom) continue;
+      size_t const at = (static_cast<size_t>(y) * 240 + x) * 3;
+      for (int c = 0; c < 3; ++c) outside += shortText[at + c] != longText[at + c] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(outside, 0);
 }
 
 // One pass of the host's pump takes the window's waiting messages without waiting for more: a message
