@@ -1,5 +1,6 @@
 #include "app/shell/tarvik_app.h"
 
+#include "app/pages/comm_dialog_host.h"
 #include "app/shell/page_main.h"
 #include "app/shell/page_splash.h"
 #include "app/uiengine/pdaui_engine.h"
@@ -13,6 +14,12 @@ TTarvikApp::TTarvikApp() {
 }
 
 TTarvikApp::~TTarvikApp() {
+  // No transfer shows its dialog through this object once the facade is closing.
+  if (commDialogHost != nullptr) {
+    if (Dialogo_Comm_Host() == commDialogHost) Set_Dialogo_Comm_Host(nullptr);
+    delete commDialogHost;
+    commDialogHost = nullptr;
+  }
   // The facade closes while the pages and the toolkit still exist; its destructor runs last, after
   // this body, as the object's last member to go.
   engine.Close(shutdownFlag != 0);
@@ -107,13 +114,6 @@ int TTarvikApp::ShowLists(TElementoGPS*, int, TTipoObjetoGPS const*, EFlagsConte
   return 0;
 }
 int TTarvikApp::ShowFileOpen(TOpenFileNameQuorv&) { return 0; }
-int TTarvikApp::ShowInputTextWithReply(char const*, char const*, char const*, int, TPDAUIEngineCommand const*) {
-  return 0;
-}
-int TTarvikApp::ShowInputTextForElement(char const*, char const*, TPDAUIEngineElement*, int) { return 0; }
-int TTarvikApp::ShowInputText(char const*, char const*, char const*, int) { return 0; }
-int TTarvikApp::ShowAskRadio(char const*, char const*, Vector<DString>&, int) { return 0; }
-int TTarvikApp::ShowComboChoice(char const*, TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
 int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*, int, char const*, int, int, TPDAUIEngineElement*) {

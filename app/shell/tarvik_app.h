@@ -183,6 +183,10 @@ class TTarvikApp {
   HWND mainWindow = nullptr;
   // Set when the engine's start-up ended the run: the program then ends with a failure status.
   uint8_t startupFailed = 0;
+  // ---- Device-transfer dialog host (app/pages/comm_dialog_host.cpp) ----
+  // Registered engine-wide by InitEngine once the engine has started, withdrawn before the facade
+  // closes; owned.
+  class TCommDialogHost* commDialogHost = nullptr;
 
  private:
   // One load of the skin the settings name; the error text on failure.

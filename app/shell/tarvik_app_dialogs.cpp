@@ -1,4 +1,5 @@
-// The engine's dialogs: its message boxes, its slow processes and its pictures.
+// The engine's dialogs: its message boxes, its slow processes, its pictures and its questions for a
+// text or an option, and the toolkit's full-screen editors of a text box and a combo box.
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element_combo_box.h"
+#include "app/elements/pdaui_engine_element_text_box.h"
 #include "app/pages/page_image_viewer.h"
+#include "app/pages/page_input_box.h"
+#include "app/pages/page_input_combo_box.h"
+#include "app/pages/page_input_options_box.h"
 #include "app/pages/page_loading.h"
 #include "app/pages/page_message_box.h"
 #include "app/shell/page_main.h"
@@ -147,4 +154,49 @@ int TTarvikApp::ShowPhoto(TStringNomFitx& file, char const* text, int mode) {
   }
   if (mainPage != nullptr) mainPage->ShowPhotoInBox(file.c_str(), text, mode);
   return 1;
+}
+
+int TTarvikApp::ShowInputText(char const* title, char const* text, char const* initial, int mode) {
+  if (toolkit == nullptr) return 0;
+  auto* page = new TPageInputBox(this, title, text, initial, nullptr, mode);
+  // The engine waits for this page's answer.
+  page->answersEngine = true;
+  toolkit->ShowPage(page, nullptr);
+  return 0;
+}
+
+int TTarvikApp::ShowInputTextWithReply(char const* title, char const* text, char const* initial, int mode,
+                                       TPDAUIEngineCommand const* reply) {
+  if (toolkit == nullptr) return 0;
+  auto* page = new TPageInputBox(this, title, text, initial, nullptr, mode);
+  if (reply != nullptr) page->reply = *reply;
+  toolkit->ShowPage(page, nullptr);
+  return 0;
+}
+
+int TTarvikApp::ShowInputTextForElement(char const* title, char const* text, TPDAUIEngineElement* element,
+                                        int numbersOnly) {
+  auto* box = dynamic_cast<TPDAUIEngineElementTextBox*>(element);
+  if (toolkit == nullptr || box == nullptr) return 0;
+  int const mode = numbersOnly != 0 ? TPageInputBox::kModeDigits : TPageInputBox::kModeLetters;
+  toolkit->ShowPage(new TPageInputBox(this, title, text, box->value.c_str(), box, mode), nullptr);
+  return 0;
+}
+
+int TTarvikApp::ShowAskRadio(char const* title, char const* text, Vector<DString>& options, int chosen) {
+  if (toolkit == nullptr) return 0;
+  auto* page = new TPageInputOptionsBox(this, title, text, options, chosen,
+                                        TPageInputOptionsBox::IsLong(text, options.Count()));
+  page->answersEngine = true;
+  toolkit->ShowPage(page, nullptr);
+  return 0;
+}
+
+int TTarvikApp::ShowComboChoice(char const* title, TPDAUIEngineElement* element) {
+  auto* combo = dynamic_cast<TPDAUIEngineElementComboBox*>(element);
+  if (toolkit == nullptr || combo == nullptr) return 0;
+  auto* page = new TPageInputComboBox(this, title, combo);
+  page->reply = TPDAUIEngineCommand(combo, combo->onCommand.c_str());
+  toolkit->ShowPage(page, nullptr);
+  return 0;
 }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "app/elements/pdaui_engine_command.h"
+#include "app/pages/comm_dialog_host.h"
 #include "app/shell/page_classes.h"
 #include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
@@ -98,6 +99,9 @@ int TTarvikApp::InitEngine() {
   engine.SetCallbackLanguageChanged(&TTarvikApp::CallbackLanguageChanged, this);
   engine.SetCallbackGetUIEngineMemoryUsed(&TTarvikApp::CallbackGetUIEngineMemoryUsed, this);
   engine.SetCallBackCPU100mode(&TTarvikApp::CallbackCPU100mode, this);
+  // The transfers with a GPS device show their dialog and ask their questions through the pages.
+  if (commDialogHost == nullptr) commDialogHost = new TCommDialogHost(this);
+  Set_Dialogo_Comm_Host(commDialogHost);
 
   // A list that cannot be read stays empty and the start goes on; the log says which and why, or a
   // missing menu would leave an empty menu with no trace.
