@@ -129,8 +129,17 @@ class TTarvikApp {
   static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
 
   // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
-  // Run by the main page's heartbeat before its buttons are refreshed.
+  // Run by the main page's heartbeat before its buttons are refreshed: the screen, the day/night colours,
+  // the alarms and the battery, in this order.
   virtual void OnApplicationTick();
+  // The colours follow the own position's day or night when the automatic mode is on.
+  void CheckDayNight();
+  // The low-battery page once per low spell (never twice within two minutes), and the unplugged message
+  // when external power goes away.
+  void WatchBattery();
+  // The toolkit clock's times of the last checks, for the whole process.
+  static uint32_t lastDayNightCheck;
+  static uint32_t lastBatteryCheck;
 
   // ---- Command dispatcher (execute_command.cpp) ----
   // Pushes the page (the toolkit owns it from then on) with a whole copy of the reply when one was passed,
@@ -150,6 +159,10 @@ class TTarvikApp {
   void PushNoRoutingMapBox(TPDAUIEngineCommand const* reply);
   // The question whether to open the favourites when no home place is set, with the reply copied.
   void PushNoHomeBox(TPDAUIEngineCommand const* reply);
+  // The colour or road-mode switch behind a waiting box, the mode's screen rotation applied after it.
+  int NightOrRoadMode(int command, TPDAUIEngineCommand* reply);
+  // The screen into the first free "screenshot-<n>.bmp" of the temporary folder; 1 when it was written.
+  int SaveScreenshotToTemporal();
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to
@@ -205,6 +218,9 @@ class TTarvikApp {
   HWND mainWindow = nullptr;
   // Set when the engine's start-up ended the run: the program then ends with a failure status.
   uint8_t startupFailed = 0;
+  // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
+  // Set once the battery page has been shown in this run (the two-minute gap counts from then).
+  uint8_t batteryPageShown = 0;
 
  private:
   // One load of the skin the settings name; the error text on failure.
