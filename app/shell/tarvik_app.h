@@ -44,7 +44,8 @@ class TTarvikApp {
   // Deletes the splash page, asks the updater and the command-line hook, then runs the main page until
   // the toolkit quits. 0.
   virtual int Run();
-  // True when the updater was launched and the program is to end; 0 until it is built.
+  // Looks for an updater on the storage cards (tarvik_app_shutdown.cpp); true when it was started and the
+  // program is to end. Takes ownership of the command line.
   virtual int RunUpdater(DString* commandLine);
   // Takes ownership of the copy, frees it, and answers false.
   virtual bool ProcessCommandLine(DString* commandLine);
