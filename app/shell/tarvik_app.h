@@ -153,7 +153,7 @@ class TTarvikApp {
   // that page has one of its own; else the top page.
   void DeliverReply(TPDAUIEngineCommand* reply, int result);
   // The viewer runs the id on the document's selected element; 1 when it did, the answer delivered.
-  int RunOnViewer(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text);
+  virtual int RunOnViewer(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text);
   // Whether a routing map can be had for the commands that need one.
   bool RoutingMapAvailable();
   // The warning that no routing map is there, with the reply copied.
