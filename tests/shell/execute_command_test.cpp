@@ -817,3 +817,22 @@ TEST_F(Dispatcher, TheShutdownMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message box's sound ships with the program as a WAV file that Python's reader and the platform's
+// player both take.
+TEST(ShippedSound, TheMessageBoxSoundIsAPlainWave) {
+  ASSERT_TRUE(quorv_test::HavePeer("python3"));
+  std::string const wav = std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/sounds/soundMessageBox.wav";
+  std::string const out = quorv_test::TempDir() + "/wave.txt";
+  ASSERT_EQ(quorv_test::RunCommand("python3 -c \"import wave,sys; w=wave.open(sys.argv[1]); "
+                                   "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), "
+                                   "w.getnframes() > 0)\" '" +
+                                   wav + "' > '" + out + "'"),
+            0);
+  EXPECT_EQ(quorv_test::ReadFileBytes(out), "1 2 22050 True\n");
+  EXPECT_TRUE(plat::PlayWavFile(wav.c_str(), nullptr));
+}
+
+}  // namespace
