@@ -28,6 +28,7 @@
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
 #include "engine/facade/config.h"
+#include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
@@ -814,6 +815,30 @@ TEST_F(Dispatcher, TheShutdownMessage) {
       EXPECT_NE(log.find("----> SHUTDOWN [10 ms]: "), std::string::npos) << log;
     }
   }
+}
+
+// Unsaved data the user keeps: the viewer refuses to end, only the first line is written and the program
+// runs on.
+TEST_F(Dispatcher, AShutdownTheUserRefusesToSaveForLeavesTheProgramRunning) {
+  TConfig& c = Config();
+  c.BatteryType = 0;
+  c.BatteryManagementON = true;
+  app_->engine.SetCallbackMessageBox(&TTarvikApp::CallbackMessageBox, app_.get());
+  TElementoGPS& waypoints = app_->engine.datos->Get_User_Waypoints();
+  waypoints.nom = quorv_test::Nombre(quorv_test::TempDir() + "/mine.wpt").c_str();
+  waypoints.flags &= ~TElementoGPS::kFlagVacio;
+  waypoints.TeModifique();
+  ASSERT_TRUE(waypoints.Modificado());
+  // "No" to keeping the program, then "cancel" to whatever the viewer asks about the unsaved data.
+  app_->messageBoxAnswers = {7, 2, 2, 2};
+  std::string const before = quorv_test::Engine_Log_Text();
+  app_->ExecuteCommand(672, nullptr);
+  std::string const log = quorv_test::Engine_Log_Text().substr(before.size());
+  EXPECT_GE(app_->messageBoxes.size(), 1u);
+  EXPECT_NE(log.find("----> SHUTDOWN [1800 ms]: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("----> SHUTDOWN TTarvikApp::MessageAndShutdown"), std::string::npos) << log;
+  EXPECT_FALSE(toolkit_->quit);
+  app_->engine.SetCallbackMessageBox(nullptr, nullptr);
 }
 
 }  // namespace
