@@ -312,7 +312,9 @@ int TTarvikApp::SaveScreenshotToTemporal() {
 int TTarvikApp::ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text, int first,
                                int second, TPDAUIEngineElement* host) {
   command = RotateDirectionCommand(command);
-  if (toolkit == nullptr) return 0;
+  // The main page and its window messages exist before the engine has started; until then no command
+  // has anything to act on.
+  if (toolkit == nullptr || engine.visor == nullptr) return 0;
   TConfig& c = *engine.config;
   std::vector<TPDAUIEngineElementPage*>& stack = toolkit->pages;
   switch (command) {

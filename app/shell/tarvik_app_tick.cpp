@@ -37,6 +37,7 @@ uint32_t TTarvikApp::lastDayNightCheck = 0;
 uint32_t TTarvikApp::lastBatteryCheck = 0;
 
 void TTarvikApp::OnApplicationTick() {
+  if (engine.visor == nullptr) return;
   engine.Actu_Pantalla();
   CheckDayNight();
   engine.Comprobar_Alarmas();

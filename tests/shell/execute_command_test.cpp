@@ -845,6 +845,20 @@ TEST_F(Dispatcher, AShutdownTheUserRefusesToSaveForLeavesTheProgramRunning) {
 
 namespace {
 
+// Window messages can reach the dispatcher through the main page before the engine has started: they do
+// nothing, and neither does the tick.
+TEST(DispatcherBeforeTheEngine, CommandsDoNothing) {
+  quorv_test::TarvikLife life;
+  quorv_test::HeadlessEngine toolkit;
+  quorv_test::HeadlessTarvikApp app(life, toolkit);
+  for (int id : {123, 185, 272, 2611, 101, 129}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(app.ExecuteCommand(id, nullptr), 0);
+  }
+  app.OnApplicationTick();
+  EXPECT_TRUE(toolkit.pages.empty());
+}
+
 // The message box's sound ships with the program as a WAV file that Python's reader and the platform's
 // player both take.
 TEST(ShippedSound, TheMessageBoxSoundIsAPlainWave) {
