@@ -245,9 +245,9 @@ std::string RemoveFromGroup(std::string const& group, int n) {
   return out;
 }
 
-// The data panels' list for the current mode without field n, every whole occurrence of it; empty
-// groups then get the filler field.
-std::string RemoveDataPanelField(std::string const& list, int n) {
+}  // namespace
+
+std::string TTarvikApp::RemoveDataPanelField(std::string const& list, int n) {
   std::string out;
   size_t p = 0;
   while (true) {
@@ -262,8 +262,6 @@ std::string RemoveDataPanelField(std::string const& list, int n) {
   }
   return out;
 }
-
-}  // namespace
 
 int TTarvikApp::NightOrRoadMode(int command, TPDAUIEngineCommand* reply) {
   TConfig& c = *engine.config;
@@ -645,21 +643,27 @@ int TTarvikApp::OnAppKey(int key, int phase, uint32_t heldMs, bool repeat, bool&
   return result;
 }
 
-int TTarvikApp::HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs) {
-  auto* a = static_cast<TTarvikApp*>(app);
-  if (a == nullptr || command == nullptr) return 0;
+bool TTarvikApp::TextCommandId(char const* command, int& id) {
   size_t const prefix = sizeof(kTextCommandPrefix) - 1;
-  if (std::strncmp(command, kTextCommandPrefix, prefix) != 0) return 0;
+  if (command == nullptr || std::strncmp(command, kTextCommandPrefix, prefix) != 0) return false;
   // Only a number the skin wrote runs: at least one digit, and no more than an id can hold.
   char const* p = command + prefix;
-  int64_t id = 0;
+  int64_t value = 0;
   int digits = 0;
   while (*p >= '0' && *p <= '9') {
-    id = id * 10 + (*p - '0');
-    if (++digits > 9) return 0;
+    value = value * 10 + (*p - '0');
+    if (++digits > 9) return false;
     ++p;
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return false;
+  id = static_cast<int>(value);
+  return true;
+}
+
+int TTarvikApp::HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs) {
+  auto* a = static_cast<TTarvikApp*>(app);
+  int id = 0;
+  if (a == nullptr || !TextCommandId(command, id)) return 0;
   if (a->toolkit != nullptr && a->toolkit->locked && id != kCmdLock) return 0;
-  return a->ExecuteCommand(static_cast<int>(id), nullptr, static_cast<int>(sinceLastMs), auxCommand, 0, 0, nullptr);
+  return a->ExecuteCommand(id, nullptr, static_cast<int>(sinceLastMs), auxCommand, 0, 0, nullptr);
 }

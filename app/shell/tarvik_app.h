@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/dstring.h"
 #include "engine/base/vectores.h"
@@ -164,6 +165,11 @@ class TTarvikApp {
   int NightOrRoadMode(int command, TPDAUIEngineCommand* reply);
   // The screen into the first free "screenshot-<n>.bmp" of the temporary folder; 1 when it was written.
   int SaveScreenshotToTemporal();
+  // The data panels' list (groups "header:field,field" joined by ";") without every whole field n, each
+  // with one neighbouring comma; empty groups ";;" then get the filler field 86. Other text stays.
+  static std::string RemoveDataPanelField(std::string const& list, int n);
+  // The id of a skin's text command "QuorvEngCommand:<digits>"; false for any other text.
+  static bool TextCommandId(char const* command, int& id);
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to
