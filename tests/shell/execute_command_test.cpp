@@ -616,6 +616,36 @@ TEST_F(AppKeys, AHeldRepeatingKeyStepsThroughTheMainPagesTimer) {
   EXPECT_EQ(app_->dispatched.size(), after);
 }
 
+// The shipped page key file: on the map a short Enter and a held Escape reach the dispatcher; over a box
+// they are the box's own.
+TEST_F(AppKeys, TheShippedPageKeysActOnlyOnTheMap) {
+  mainPage_ = std::make_unique<TPageMain>(app_.get());
+  mainPage_->modal = true;
+  toolkit_->ShowPage(mainPage_.get(), nullptr);
+  std::string const file = std::string(QUORV_DATA_SOURCE_DIR) + "/ZqKeysPPC2.qxml";
+  ASSERT_TRUE(toolkit_->keysManager.Load(quorv_test::Nombre(file).c_str(), toolkit_.get()));
+  toolkit_->TextCommandHook = &TTarvikApp::HookTextCommand;
+  app_->onlyRecord = true;
+  auto press = [&](int key, uint32_t ms) {
+    toolkit_->keysManager.OnKeyDown(key);
+    toolkit_->now += ms;
+    toolkit_->keysManager.Tick();
+    toolkit_->keysManager.OnKeyUp(key);
+  };
+  toolkit_->now = 1000;
+  app_->dispatched.clear();
+  press(13, 100);
+  press(27, 900);
+  press(27, 100);
+  EXPECT_EQ(app_->dispatched, (std::vector<int>{2512, 503}));
+  auto pages = Stack({"box"});
+  app_->dispatched.clear();
+  press(13, 100);
+  press(27, 900);
+  EXPECT_TRUE(app_->dispatched.empty());
+  toolkit_->pages.pop_back();
+}
+
 TEST_F(AppKeys, TextCommandsNameTheirCommandByNumber) {
   app_->onlyRecord = true;
   struct Case {
