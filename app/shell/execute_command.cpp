@@ -349,7 +349,17 @@ int TTarvikApp::ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repe
     // The pages that need the routing map; until a page is part of the program its row shows only the
     // warning when there is no routing map.
     case kCmdAddress:
+      if (!RoutingMapAvailable()) {
+        PushNoRoutingMapBox(reply);
+        return 0;
+      }
+      return 0;
     case kCmdHomeAddress:
+      if (!RoutingMapAvailable()) {
+        PushNoRoutingMapBox(reply);
+        return 0;
+      }
+      return 0;
     case kCmdMyDestinations:
     case kCmdItinerary:
     case kCmdFavourites:
