@@ -407,6 +407,29 @@ TEST_F(Dispatcher, PagesAndBoxes) {
   EXPECT_NE(Top<TPageMessageBoxCreateWpt>(), nullptr);
 }
 
+// The commands that need the routing map warn when there is none, with the caller's reply in the box;
+// with Andorra open there is one, and no box comes.
+TEST_F(Dispatcher, NoRoutingMapIsAWarning) {
+  RecordingPage caller("caller");
+  TPDAUIEngineCommand reply(&caller, "routing");
+  ASSERT_TRUE(app_->RoutingMapAvailable());
+  EXPECT_EQ(app_->ExecuteCommand(272, &reply), 0);
+  EXPECT_TRUE(toolkit_->pages.empty());
+  app_->engine.visor->Close_All(false);
+  ASSERT_FALSE(app_->RoutingMapAvailable());
+  for (int id : {272, 274, 278, 2465, 2519}) {
+    SCOPED_TRACE(id);
+    size_t const before = toolkit_->pages.size();
+    EXPECT_EQ(app_->ExecuteCommand(id, &reply), 0);
+    ASSERT_EQ(toolkit_->pages.size(), before + 1);
+    auto* box = Top<TPageMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->type, TPageMessageBox::PageMessageBoxTypeWarning);
+    EXPECT_EQ(std::string(box->text.c_str()), app_->engine.Get_Idioma_Movingmap(105));
+    EXPECT_EQ(std::string(box->reply.command.c_str()), "routing");
+  }
+}
+
 TEST_F(Dispatcher, RemovingADataPanelField) {
   struct Case {
     char const* before;
