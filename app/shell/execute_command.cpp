@@ -19,8 +19,8 @@
 #include "app/uiengine/pdaui_engine.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
-#include "engine/facade/vector_comandas.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/facade/vector_comandas.h"
 #include "engine/vectormaps/geo_code.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/file_system.h"
@@ -152,7 +152,6 @@ void TTarvikApp::PushNoHomeBox(TPDAUIEngineCommand const* reply) {
   box->commandOnYes = kCmdFavourites;
   PushPage(box, reply, nullptr);
 }
-
 
 namespace {
 

@@ -106,8 +106,7 @@ int TTarvikApp::RunUpdater(DString* commandLine) {
   // checksum.
   std::string const question =
       "An updater was found on the storage card " + card + ": " + updater + ". Run it now? The program ends.";
-  if (ShowMessageBox(question.c_str(), "Tarvik", kYesNoFlags, kUpdaterQuestionSeconds) !=
-      TPageMessageBox::kAnswerYes) {
+  if (ShowMessageBox(question.c_str(), "Tarvik", kYesNoFlags, kUpdaterQuestionSeconds) != TPageMessageBox::kAnswerYes) {
     return 0;
   }
   shutdownFlag = 0;

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -213,8 +213,8 @@ TEST_F(Dispatcher, DirectionCommandsTurnWithTheScreen) {
     int id, rotation, runs;
   };
   Case const cases[] = {
-      {134, 180, 135}, {161, 90, 159}, {132, 270, 134}, {158, 90, 160}, {137, 90, 137},
-      {137, 180, 137}, {137, 270, 137}, {134, 0, 134},  {161, 0, 161},  {135, 45, 135},
+      {134, 180, 135}, {161, 90, 159},  {132, 270, 134}, {158, 90, 160}, {137, 90, 137},
+      {137, 180, 137}, {137, 270, 137}, {134, 0, 134},   {161, 0, 161},  {135, 45, 135},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(c.rotation));
@@ -245,7 +245,7 @@ TEST_F(Dispatcher, TheAnswerReachesItsCallerWhateverTheStack) {
     char const* shape;
     int command;
   };
-  Case const cases[] = {{"top", 101}, {"top", 99999}, {"below, free", 101}, {"below, busy", 101},
+  Case const cases[] = {{"top", 101},           {"top", 99999},   {"below, free", 101}, {"below, busy", 101},
                         {"below, busy", 99999}, {"no page", 101}, {"no page", 99999}};
   for (Case const& c : cases) {
     std::string const shape = c.shape;
@@ -567,8 +567,8 @@ TEST_F(AppKeys, PagesThatMoveTheFocusGetTheArrowsBack) {
     SCOPED_TRACE(std::to_string(c.key) + " phase " + std::to_string(c.phase));
     toolkit_->keys.clear();
     EXPECT_EQ(Key(c.key, c.phase, 0, c.repeat), 1);
-    EXPECT_EQ(toolkit_->keys, std::string(c.toolkit).empty() ? std::vector<std::string>{}
-                                                             : std::vector<std::string>{c.toolkit});
+    EXPECT_EQ(toolkit_->keys,
+              std::string(c.toolkit).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toolkit});
   }
   taken_ = true;
   EXPECT_EQ(app_->OnAppKey(107, 0, 0, false, taken_), 1);
@@ -677,8 +677,9 @@ TEST_F(AppKeys, TextCommandsNameTheirCommandByNumber) {
     int runs;
   };
   Case const cases[] = {
-      {"QuorvEngCommand:12x", false, 12},  {"QuorvEngCommand:202", false, 202}, {"xQuorvEngCommand:12", false, -1},
-      {"QuorvEngCommand:", false, -1},     {"QuorvEngCommand:-5", false, -1},   {"quorvengcommand:12", false, -1},
+      {"QuorvEngCommand:12x", false, 12},         {"QuorvEngCommand:202", false, 202},
+      {"xQuorvEngCommand:12", false, -1},         {"QuorvEngCommand:", false, -1},
+      {"QuorvEngCommand:-5", false, -1},          {"quorvengcommand:12", false, -1},
       {"QuorvEngCommand:99999999999", false, -1}, {"QuorvEngCommand:101", true, -1},
       {"QuorvEngCommand:551", true, 551},
   };
@@ -770,9 +771,9 @@ TEST_F(Tick, TheBatteryPageComesOncePerLowSpell) {
   };
   // 50, 9, 9, 50, 9 two seconds apart: the page at the first 9 only; after a recovery the next low
   // reading shows it again only two minutes after the first; 0 is low, 96 and external power recover.
-  Step const steps[] = {{10000, 50, false},  {12000, 9, true},   {14000, 9, false},  {16000, 50, false},
-                        {18000, 9, false},   {20000, 96, false}, {22000, 0, false},  {24000, -1, false},
-                        {130000, 50, false}, {132002, 9, true},  {134000, 0, false}, {136000, 50, false},
+  Step const steps[] = {{10000, 50, false},  {12000, 9, true},    {14000, 9, false},  {16000, 50, false},
+                        {18000, 9, false},   {20000, 96, false},  {22000, 0, false},  {24000, -1, false},
+                        {130000, 50, false}, {132002, 9, true},   {134000, 0, false}, {136000, 50, false},
                         {138000, 0, false},  {140000, -3, false}, {142000, 10, false}};
   for (Step const& s : steps) {
     SCOPED_TRACE(std::to_string(s.at) + ": " + std::to_string(s.charge));
@@ -841,8 +842,8 @@ TEST_F(Dispatcher, TheShutdownMessage) {
   };
   // 672 asks (yes keeps the program, no and the time-out end it); 673 and 674 end it whatever the answer.
   Case const cases[] = {
-      {672, true, 0, 6, false, true},  {672, true, 0, 7, true, true},  {672, true, 0, 2, true, true},
-      {673, false, 0, 6, true, true},  {674, false, 0, 6, true, true}, {672, false, 0, 7, false, false},
+      {672, true, 0, 6, false, true},   {672, true, 0, 7, true, true},  {672, true, 0, 2, true, true},
+      {673, false, 0, 6, true, true},   {674, false, 0, 6, true, true}, {672, false, 0, 7, false, false},
       {673, false, 1, 7, false, false},
   };
   for (Case const& k : cases) {
