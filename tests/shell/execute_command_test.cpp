@@ -722,7 +722,7 @@ TEST_F(Tick, TheColoursFollowDayAndNight) {
   };
   // The engine switches its colours with the text of the state less one: day 0, night 1, night
   // colours by day 2 (which the engine also reads as night).
-  Case const cases[] = {{1, 3, 1, 0}, {2, 3, 0, 1}, {3, 3, 0, 1}, {1, 3, 0, 0}, {2, 3, 1, 1},
+  Case const cases[] = {{1, 3, 1, 0}, {2, 3, 0, 1}, {3, 3, 0, 2}, {1, 3, 0, 0}, {2, 3, 1, 1},
                         {0, 3, 1, 1}, {0, 3, 0, 0}, {2, 0, 0, 0}, {1, 0, 1, 1}};
   uint32_t t = 100000;
   for (Case const& k : cases) {
@@ -734,7 +734,7 @@ TEST_F(Tick, TheColoursFollowDayAndNight) {
     t += 2001;
     toolkit_->now = t;
     app_->OnApplicationTick();
-    EXPECT_EQ(static_cast<int>(c.Vision_Nocturna) != 0, k.nightAfter != 0);
+    EXPECT_EQ(static_cast<int>(c.Vision_Nocturna), k.nightAfter);
   }
   // While night colours by day are wanted the state is looked at every half second, else every two.
   c.Vision_Nocturna__Auto = 3;
