@@ -97,11 +97,6 @@ int TTarvikApp::Run() {
   return 0;
 }
 
-int TTarvikApp::RunUpdater(DString* commandLine) {
-  delete commandLine;
-  return 0;
-}
-
 bool TTarvikApp::ProcessCommandLine(DString* commandLine) {
   delete commandLine;
   return false;
@@ -116,10 +111,6 @@ int TTarvikApp::ShowLists(TElementoGPS*, int, TTipoObjetoGPS const*, EFlagsConte
 int TTarvikApp::ShowFileOpen(TOpenFileNameQuorv&) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
-int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*, int, char const*, int, int, TPDAUIEngineElement*) {
-  return 0;
-}
-int TTarvikApp::MessageAndShutdown(char const*) { return 0; }
 
 bool TTarvikApp::LoadNamedSkin(DString& error) {
   TConfig& c = *engine.config;
@@ -145,8 +136,6 @@ int TTarvikApp::LoadSkin() {
   return 0;
 }
 
-int TTarvikApp::OnAppKey(int, int, uint32_t, bool, bool&) { return 0; }
-int TTarvikApp::RotateDirectionCommand(int command) { return command; }
 
 TPageMain* TTarvikApp::CreateMainPage() { return new TPageMain(this); }
 TPageSplash* TTarvikApp::CreateSplashPage() { return new TPageSplash(this); }
@@ -204,4 +193,4 @@ void TTarvikApp::HookSetBrightness(void* app, int brightness, int) {
   static_cast<TTarvikApp*>(app)->engine.SetBrightness(brightness);
 }
 int TTarvikApp::HookGetBrightness(void* app, int, int) { return static_cast<TTarvikApp*>(app)->engine.GetBrightness(); }
-int TTarvikApp::HookTextCommand(void*, char const*, char const*, uint32_t) { return 0; }
+

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/dstring.h"
 #include "engine/base/vectores.h"
@@ -15,6 +16,7 @@ class TOpenFileNameQuorv;
 class TPDAUIEngine;
 class TPDAUIEngineCommand;
 class TPDAUIEngineElement;
+class TPDAUIEngineElementPage;
 class TPageMain;
 class TPageSplash;
 class TStringNomFitx;
@@ -43,7 +45,8 @@ class TTarvikApp {
   // Deletes the splash page, asks the updater and the command-line hook, then runs the main page until
   // the toolkit quits. 0.
   virtual int Run();
-  // True when the updater was launched and the program is to end; 0 until it is built.
+  // Looks for an updater on the storage cards (tarvik_app_shutdown.cpp); true when it was started and the
+  // program is to end. Takes ownership of the command line.
   virtual int RunUpdater(DString* commandLine);
   // Takes ownership of the copy, frees it, and answers false.
   virtual bool ProcessCommandLine(DString* commandLine);
@@ -80,7 +83,9 @@ class TTarvikApp {
   // integers and the element hosting what it opens (none). True when the command was carried out.
   virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repeatMs = -1, char const* text = nullptr,
                              int first = 0, int second = 0, TPDAUIEngineElement* host = nullptr);
-  virtual int MessageAndShutdown(char const* text);
+  // The shutdown message after unplugged power, or the warning of a forced shutdown: the program ends when
+  // it is forced or the user does not keep it running within the time-out (seconds).
+  virtual int MessageAndShutdown(char const* text, bool forced, int timeoutSeconds);
   // Loads the skin the skin settings name in the theme of the night and road settings; on failure the
   // error is logged and shown and 0 answered.
   virtual int LoadSkin();
@@ -126,8 +131,45 @@ class TTarvikApp {
   static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
 
   // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
-  // Run by the main page's heartbeat before its buttons are refreshed.
+  // Run by the main page's heartbeat before its buttons are refreshed: the screen, the day/night colours,
+  // the alarms and the battery, in this order.
   virtual void OnApplicationTick();
+  // The colours follow the own position's day or night when the automatic mode is on.
+  void CheckDayNight();
+  // The low-battery page once per low spell (never twice within two minutes), and the unplugged message
+  // when external power goes away.
+  void WatchBattery();
+  // The toolkit clock's times of the last checks, for the whole process.
+  static uint32_t lastDayNightCheck;
+  static uint32_t lastBatteryCheck;
+
+  // ---- Command dispatcher (execute_command.cpp) ----
+  // Pushes the page (the toolkit owns it from then on) with a whole copy of the reply when one was passed,
+  // inside the host when the host is a box.
+  void PushPage(TPDAUIEngineElementPage* page, TPDAUIEngineCommand const* reply, TPDAUIEngineElement* host);
+  // The result byte into the reply, which goes to its sender at once; nothing without a reply.
+  static void AnswerReply(TPDAUIEngineCommand* reply, int result);
+  // The answer of a command the viewer carried out, routed to whoever waits for it: the sender when it is
+  // the top page; when it is a page lower down, the page it opened above it takes the reply over unless
+  // that page has one of its own; else the top page.
+  void DeliverReply(TPDAUIEngineCommand* reply, int result);
+  // The viewer runs the id on the document's selected element; 1 when it did, the answer delivered.
+  virtual int RunOnViewer(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text);
+  // Whether a routing map can be had for the commands that need one.
+  bool RoutingMapAvailable();
+  // The warning that no routing map is there, with the reply copied.
+  void PushNoRoutingMapBox(TPDAUIEngineCommand const* reply);
+  // The question whether to open the favourites when no home place is set, with the reply copied.
+  void PushNoHomeBox(TPDAUIEngineCommand const* reply);
+  // The colour or road-mode switch behind a waiting box, the mode's screen rotation applied after it.
+  int NightOrRoadMode(int command, TPDAUIEngineCommand* reply);
+  // The screen into the first free "screenshot-<n>.bmp" of the temporary folder; 1 when it was written.
+  int SaveScreenshotToTemporal();
+  // The data panels' list (groups "header:field,field" joined by ";") without every whole field n, each
+  // with one neighbouring comma; empty groups ";;" then get the filler field 86. Other text stays.
+  static std::string RemoveDataPanelField(std::string const& list, int n);
+  // The id of a skin's text command "QuorvEngCommand:<digits>"; false for any other text.
+  static bool TextCommandId(char const* command, int& id);
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to
@@ -187,6 +229,9 @@ class TTarvikApp {
   // Registered engine-wide by InitEngine once the engine has started, withdrawn before the facade
   // closes; owned.
   class TCommDialogHost* commDialogHost = nullptr;
+  // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
+  // Set once the battery page has been shown in this run (the two-minute gap counts from then).
+  uint8_t batteryPageShown = 0;
 
  private:
   // One load of the skin the settings name; the error text on failure.
