@@ -115,7 +115,6 @@ int TTarvikApp::ShowInputText(char const*, char const*, char const*, int) { retu
 int TTarvikApp::ShowAskRadio(char const*, char const*, Vector<DString>&, int) { return 0; }
 int TTarvikApp::ShowComboChoice(char const*, TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
-int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
 int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*, int, char const*, int, int, TPDAUIEngineElement*) {
   return 0;
 }
