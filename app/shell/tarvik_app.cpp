@@ -115,10 +115,6 @@ int TTarvikApp::ShowInputText(char const*, char const*, char const*, int) { retu
 int TTarvikApp::ShowAskRadio(char const*, char const*, Vector<DString>&, int) { return 0; }
 int TTarvikApp::ShowComboChoice(char const*, TPDAUIEngineElement*) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
-int TTarvikApp::ExecuteCommand(int, TPDAUIEngineCommand*, int, char const*, int, int, TPDAUIEngineElement*) {
-  return 0;
-}
-int TTarvikApp::MessageAndShutdown(char const*) { return 0; }
 
 bool TTarvikApp::LoadNamedSkin(DString& error) {
   TConfig& c = *engine.config;
@@ -144,8 +140,6 @@ int TTarvikApp::LoadSkin() {
   return 0;
 }
 
-int TTarvikApp::OnAppKey(int, int, uint32_t, bool, bool&) { return 0; }
-int TTarvikApp::RotateDirectionCommand(int command) { return command; }
 
 TPageMain* TTarvikApp::CreateMainPage() { return new TPageMain(this); }
 TPageSplash* TTarvikApp::CreateSplashPage() { return new TPageSplash(this); }
@@ -203,4 +197,4 @@ void TTarvikApp::HookSetBrightness(void* app, int brightness, int) {
   static_cast<TTarvikApp*>(app)->engine.SetBrightness(brightness);
 }
 int TTarvikApp::HookGetBrightness(void* app, int, int) { return static_cast<TTarvikApp*>(app)->engine.GetBrightness(); }
-int TTarvikApp::HookTextCommand(void*, char const*, char const*, uint32_t) { return 0; }
+

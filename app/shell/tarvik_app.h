@@ -15,6 +15,7 @@ class TOpenFileNameQuorv;
 class TPDAUIEngine;
 class TPDAUIEngineCommand;
 class TPDAUIEngineElement;
+class TPDAUIEngineElementPage;
 class TPageMain;
 class TPageSplash;
 class TStringNomFitx;
@@ -80,7 +81,9 @@ class TTarvikApp {
   // integers and the element hosting what it opens (none). True when the command was carried out.
   virtual int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repeatMs = -1, char const* text = nullptr,
                              int first = 0, int second = 0, TPDAUIEngineElement* host = nullptr);
-  virtual int MessageAndShutdown(char const* text);
+  // The shutdown message after unplugged power, or the warning of a forced shutdown: the program ends when
+  // it is forced or the user does not keep it running within the time-out (seconds).
+  virtual int MessageAndShutdown(char const* text, bool forced, int timeoutSeconds);
   // Loads the skin the skin settings name in the theme of the night and road settings; on failure the
   // error is logged and shown and 0 answered.
   virtual int LoadSkin();
@@ -128,6 +131,25 @@ class TTarvikApp {
   // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
   // Run by the main page's heartbeat before its buttons are refreshed.
   virtual void OnApplicationTick();
+
+  // ---- Command dispatcher (execute_command.cpp) ----
+  // Pushes the page (the toolkit owns it from then on) with a whole copy of the reply when one was passed,
+  // inside the host when the host is a box.
+  void PushPage(TPDAUIEngineElementPage* page, TPDAUIEngineCommand const* reply, TPDAUIEngineElement* host);
+  // The result byte into the reply, which goes to its sender at once; nothing without a reply.
+  static void AnswerReply(TPDAUIEngineCommand* reply, int result);
+  // The answer of a command the viewer carried out, routed to whoever waits for it: the sender when it is
+  // the top page; when it is a page lower down, the page it opened above it takes the reply over unless
+  // that page has one of its own; else the top page.
+  void DeliverReply(TPDAUIEngineCommand* reply, int result);
+  // The viewer runs the id on the document's selected element; 1 when it did, the answer delivered.
+  int RunOnViewer(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text);
+  // Whether a routing map can be had for the commands that need one.
+  bool RoutingMapAvailable();
+  // The warning that no routing map is there, with the reply copied.
+  void PushNoRoutingMapBox(TPDAUIEngineCommand const* reply);
+  // The question whether to open the favourites when no home place is set, with the reply copied.
+  void PushNoHomeBox(TPDAUIEngineCommand const* reply);
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to
