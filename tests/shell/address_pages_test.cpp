@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwctype>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -120,7 +122,13 @@ class AddressPages : public quorv_test::MapAppFixture {
   }
   void ClearRecentCities() {
     TConfigRecent& recent = app_->engine.config->Recent_Cities;
-    for (int32_t i = 0; i < recent.Num(); ++i) recent.Set(i, "");
+    for (std::string const& e : RecentCities()) recent.Saca_Archivo(e.c_str());
+  }
+  // The stored entries, newest first.
+  void SetRecentCities(std::vector<std::string> const& newestFirst) {
+    ClearRecentCities();
+    TConfigRecent& recent = app_->engine.config->Recent_Cities;
+    for (auto e = newestFirst.rbegin(); e != newestFirst.rend(); ++e) recent.Nuevo_Archivo(e->c_str());
   }
   std::vector<std::string> RecentCities() {
     std::vector<std::string> r;
@@ -274,6 +282,322 @@ TEST_F(AddressPages, EveryPlaceOfTheExtractIsTypedKeyByKey) {
     EXPECT_TRUE(Rows().empty()) << "no recent city was chosen";
   }
   EXPECT_GT(listed, 50);
+}
+
+
+// The lister's streets of a city (folded), as the page lists them.
+std::vector<std::string> StreetsOf(char const* city) {
+  std::vector<std::string> r;
+  for (auto const& [c, street] : Lister().streets) {
+    if (Folded(c) == Folded(city)) r.push_back(Folded(street));
+  }
+  return r;
+}
+
+// A letter the keyboard shows that begins no place of the extract.
+char LetterStartingNoPlace() {
+  std::set<char> first;
+  for (std::string const& p : Lister().places) first.insert(p[0]);
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    if (first.count(c) == 0) return c;
+  }
+  return 0;
+}
+
+// A letter that starts no place is refused whether it comes from a key or the hardware keyboard: the
+// field and the list stay as they were and the command counts as not handled. A letter after a known
+// prefix that continues no name is refused the same way.
+TEST_F(AddressPages, ALetterThatContinuesNoNameIsRefused) {
+  char const none = LetterStartingNoPlace();
+  ASSERT_NE(none, 0);
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeNavigate);
+  std::vector<std::string> const before = Rows();
+  std::string const key = "key" + std::to_string(static_cast<int>(none));
+  EXPECT_EQ(Send(p, key.c_str()), 0);
+  EXPECT_EQ(Field(), "");
+  EXPECT_EQ(Rows(), before);
+
+  ASSERT_TRUE(Press('O'));
+  std::vector<std::string> const afterO = Rows();
+  std::set<char> next;
+  for (std::string const& n : PlacesWith("O")) next.insert(n.size() > 1 ? n[1] : 0);
+  char refused = 0;
+  for (char c = 'A'; c <= 'Z' && refused == 0; ++c) {
+    if (next.count(c) == 0) refused = c;
+  }
+  ASSERT_NE(refused, 0);
+  // The hardware keyboard's path: the character reaches the field, and the page takes it back.
+  bool handled = false;
+  p.OnChar(refused, handled, 0, 0);
+  EXPECT_EQ(Field(), "O");
+  EXPECT_EQ(Rows(), afterO);
+  // A continuing letter typed on the hardware keyboard is kept, with the keys enabled for it.
+  char const good = *next.begin() != 0 ? *next.begin() : *std::next(next.begin());
+  p.OnChar(good, handled, 0, 0);
+  EXPECT_EQ(Field(), std::string("O") + good);
+}
+
+// Choosing a city stores it at the front of "Recent_Cities"; the same city again moves to the front
+// without a second entry; the list keeps ten entries. Deleting the city field shows them, newest first.
+TEST_F(AddressPages, ChosenCitiesBecomeTheRecentCities) {
+  std::vector<std::string> old;
+  for (int i = 0; i < 9; ++i) old.push_back("Andorra\\OLD" + std::to_string(i) + "\\1");
+  SetRecentCities(old);
+  struct Step {
+    char const* city;
+    char const* front;
+    size_t count;
+  } const steps[] = {{"ORDINO", "ORDINO", 10}, {"CANILLO", "CANILLO", 10}, {"ORDINO", "ORDINO", 10}};
+  std::vector<std::string> last;
+  for (Step const& s : steps) {
+    SCOPED_TRACE(s.city);
+    TPageMenuAddress& p = Open(TPageMenuAddress::kModeReturnToOpener);
+    TakeCity(s.city);
+    last = RecentCities();
+    ASSERT_EQ(last.size(), s.count);
+    EXPECT_EQ(last[0], TPageMenuAddress::RecentCityEntry(p.address).c_str());
+    TGeoCode back;
+    TPageMenuAddress::RecentCityFromEntry(DString(last[0].c_str()), back);
+    EXPECT_EQ(Folded(back.ciudad.c_str()), s.front);
+    EXPECT_STREQ(back.pais.c_str(), p.address.pais.c_str());
+    EXPECT_EQ(back.indice_area, p.address.indice_area);
+    EXPECT_GT(back.indice_area, 0);
+  }
+  // Ordino moved to the front, Canillo behind it, and the oldest stored entries went.
+  ASSERT_EQ(last.size(), 10u);
+  TGeoCode second;
+  TPageMenuAddress::RecentCityFromEntry(DString(last[1].c_str()), second);
+  EXPECT_EQ(Folded(second.ciudad.c_str()), "CANILLO");
+  EXPECT_EQ(last[2], "Andorra\\OLD0\\1");
+  EXPECT_EQ(last[9], "Andorra\\OLD7\\1");
+
+  // Back in the city stage, an emptied field lists them in that order.
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeReturnToOpener);
+  ASSERT_TRUE(Press('E'));
+  ASSERT_TRUE(PressBack());
+  std::vector<std::string> const rows = Rows();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(Folded(rows[0]).compare(0, 6, "ORDINO"), 0) << rows[0];
+  EXPECT_EQ(Folded(rows[1]).compare(0, 7, "CANILLO"), 0) << rows[1];
+  EXPECT_EQ(rows[2], "OLD0");
+  EXPECT_TRUE(EveryKeyEnabled());
+  EXPECT_EQ(p.ltbResult->selectedIndex, 0);
+}
+
+// Entries as stored, well formed or not: each is still offered, read as far as it goes.
+TEST_F(AddressPages, RecentCityEntriesAreReadAsFarAsTheyGo) {
+  struct Case {
+    char const* entry;
+    char const* country;
+    char const* city;
+    int index;
+    char const* postcode;
+    char const* district;
+    char const* further;
+    char const* row;
+  } const cases[] = {
+      {"Escaldes-Engordany", "", "Escaldes-Engordany", -1, "", "", "", "Escaldes-Engordany"},
+      {"Andorra\\Encamp\\7", "Andorra", "Encamp", 7, "", "", "", "Encamp"},
+      {"Andorra\\Encamp\\7\\AD200", "Andorra", "Encamp", 7, "AD200", "", "", "Encamp (AD200)"},
+      {"Andorra\\Canillo\\x9\\AD100\\El Tarter\\Canillo > El Tarter\\more\\words", "Andorra", "Canillo", 0, "AD100",
+       "El Tarter", "Canillo > El Tarter", "El Tarter (Canillo, AD100)"},
+      {"Andorra\\\\\\\\", "Andorra", "", 0, "", "", "", ""},
+  };
+  std::vector<std::string> entries;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.entry);
+    TGeoCode g;
+    TPageMenuAddress::RecentCityFromEntry(DString(c.entry), g);
+    EXPECT_STREQ(g.pais.c_str(), c.country);
+    EXPECT_STREQ(g.ciudad.c_str(), c.city);
+    EXPECT_EQ(g.indice_area, c.index);
+    EXPECT_STREQ(g.codigo_postal.c_str(), c.postcode);
+    EXPECT_STREQ(g.barrio.c_str(), c.district);
+    EXPECT_STREQ(g.ruta_area.c_str(), c.further);
+    entries.push_back(c.entry);
+  }
+  SetRecentCities(entries);
+  Open(TPageMenuAddress::kModeReturnToOpener);
+  ASSERT_TRUE(Press('E'));
+  ASSERT_TRUE(PressBack());
+  std::vector<std::string> expected;
+  for (Case const& c : cases) expected.push_back(c.row);
+  EXPECT_EQ(Rows(), expected);
+  // Nothing is rewritten until a city is chosen.
+  ASSERT_EQ(RecentCities().size(), std::size(cases));
+  EXPECT_EQ(RecentCities()[3], cases[3].entry);
+}
+
+// The counts: a beginning that too many names share is answered with the continuing letters alone
+// (the index lists none of them), so the list empties and no count is shown while the field grows; a
+// list shows "(rows/total)", here the crossing streets of the city's main street.
+TEST_F(AddressPages, TheCountsOfASearch) {
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeNavigate);
+  ASSERT_TRUE(Press('E'));
+  EXPECT_EQ(Field(), "E");
+  EXPECT_GE(PlacesWith("E").size(), 10u);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_STREQ(p.lblResultCount->label.c_str(), "");
+  EXPECT_FALSE(p.btnOk->enabled);
+  EXPECT_FALSE(EveryKeyEnabled());
+  ASSERT_TRUE(PressBack());
+  TakeCity("ANDORRA LA VELLA");
+  EXPECT_STREQ(p.lblResultCount->label.c_str(), "");
+  for (char c : std::string("AVINGUDA MERITXELL")) {
+    ASSERT_TRUE(Press(c)) << Field() << " + " << c;
+    if (p.results.Count() > 0 && Folded(p.results[0].calle.c_str()) == "AVINGUDA MERITXELL") break;
+  }
+  ASSERT_GT(p.results.Count(), 0);
+  ASSERT_EQ(Folded(p.results[0].calle.c_str()), "AVINGUDA MERITXELL");
+  std::string const streets = "(" + std::to_string(p.results.Count()) + "/" + std::to_string(p.results.Count()) + ")";
+  EXPECT_STREQ(p.lblResultCount->label.c_str(), streets.c_str());
+  Send(p, "ok");
+  ASSERT_EQ(p.stage, TPageMenuAddress::kStageNumber);
+  EXPECT_STREQ(p.lblResultCount->label.c_str(), "");
+  Send(p, "chooseIntersection");
+  ASSERT_GT(p.results.Count(), 1);
+  EXPECT_EQ(Rows().size(), static_cast<size_t>(p.results.Count()));
+  std::string const crossings = "(" + std::to_string(p.results.Count()) + "/" + std::to_string(p.results.Count()) + ")";
+  EXPECT_STREQ(p.lblResultCount->label.c_str(), crossings.c_str());
+  EXPECT_EQ(p.ltbResult->selectedIndex, 0);
+  EXPECT_FALSE(Keyboard().backKey->enabled);
+}
+
+// City, street, house number: a street of the extract is found and taken; the number stage ignores
+// letters, an empty field gives 0; the crossing streets of the street are offered and one is taken.
+TEST_F(AddressPages, StreetNumberAndCrossingStreet) {
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeReturnToOpener);
+  p.reply = TPDAUIEngineCommand(nullptr, "addressChosen");
+  TakeCity("ANDORRA LA VELLA");
+  EXPECT_FALSE(p.lblTitle->visible);
+  EXPECT_EQ(Folded(p.lblSubTitle->label.c_str()), "ANDORRA LA VELLA");
+  EXPECT_FALSE(p.btnChooseCountry->enabled);
+  std::vector<std::string> const streets = StreetsOf("Andorra la Vella");
+  ASSERT_FALSE(streets.empty());
+  std::string street;
+  for (std::string const& s : streets) {
+    if (s.find("MERITXELL") != std::string::npos) street = s;
+  }
+  ASSERT_FALSE(street.empty());
+  // Typed key by key until the street is among the rows.
+  int row = -1;
+  for (size_t i = 0; i < street.size() && row < 0; ++i) {
+    ASSERT_TRUE(Press(street[i])) << street.substr(0, i) << " + " << street[i];
+    for (int32_t r = 0; r < p.results.Count(); ++r) {
+      if (Folded(p.results[r].calle.c_str()) == street) row = r;
+    }
+  }
+  ASSERT_GE(row, 0) << street;
+  p.ltbResult->selectedIndex = row;
+  Send(p, "ok");
+  ASSERT_EQ(p.stage, TPageMenuAddress::kStageNumber);
+  EXPECT_EQ(Folded(p.lblStreet->label.c_str()), street);
+  EXPECT_TRUE(p.boxChooseIntersection->visible);
+  EXPECT_FALSE(p.ltbResult->visible);
+  EXPECT_TRUE(p.txtValue->onlyAcceptKeyCharNumbers);
+
+  struct Key {
+    char const* command;
+    char const* field;
+    int number;
+  } const keys[] = {{"key65", "", 0}, {"key49", "1", 1}, {"key50", "12", 12}, {"space", "12", 12},
+                    {"key88", "12", 12}, {"back", "1", 1},   {"back", "", 0},    {"key55", "7", 7}};
+  for (Key const& k : keys) {
+    SCOPED_TRACE(k.command);
+    Send(p, k.command);
+    EXPECT_EQ(Field(), k.field);
+    EXPECT_EQ(p.address.numero_portal, k.number);
+    EXPECT_TRUE(p.btnOk->enabled);
+    EXPECT_EQ(Keyboard().backKey->enabled, Field() != "");
+  }
+
+  Send(p, "chooseIntersection");
+  ASSERT_EQ(p.stage, TPageMenuAddress::kStageCrossing);
+  ASSERT_GT(p.results.Count(), 0);
+  for (int32_t r = 0; r < p.results.Count(); ++r) {
+    EXPECT_EQ(Folded(p.results[r].calle_cruce.c_str()), street);
+    EXPECT_NE(Folded(p.results[r].calle.c_str()), street);
+  }
+  EXPECT_EQ(Rows().size(), static_cast<size_t>(p.results.Count()));
+  std::string const crossing = p.results[0].calle.c_str();
+  Send(p, "resultListElementSelected");
+  EXPECT_TRUE(p.closed);
+  EXPECT_EQ(p.result, 1);
+  ASSERT_TRUE(app_->toolkit->ClosePage(&p, false));
+  auto const reply = std::find(base_->replies.begin(), base_->replies.end(), "addressChosen");
+  ASSERT_NE(reply, base_->replies.end());
+  EXPECT_EQ(base_->results[static_cast<size_t>(reply - base_->replies.begin())], 1);
+  EXPECT_EQ(std::count(base_->replies.begin(), base_->replies.end(), "addressChosen"), 1);
+  EXPECT_STREQ(base_->delivered.calle.c_str(), crossing.c_str());
+  EXPECT_EQ(base_->delivered.tipo, TGeoCode::kTipoOrdinario);
+}
+
+// "cancel" walks back one stage at a time, typing the saved texts again, and closes in the city stage.
+TEST_F(AddressPages, CancelWalksBackStageByStage) {
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeReturnToOpener);
+  TakeCity("ORDINO");
+  ASSERT_FALSE(Keys().empty());
+  // Any street letter the index offers, then one more.
+  for (int n = 0; n < 2; ++n) {
+    char next = 0;
+    for (TPDAUIEngineElementButton* k : Keys()) {
+      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
+    }
+    ASSERT_NE(next, 0);
+    ASSERT_TRUE(Press(next));
+  }
+  ASSERT_GT(p.results.Count(), 0);
+  std::string const streetText = Field();
+  std::vector<std::string> const streetRows = Rows();
+  Send(p, "ok");
+  ASSERT_EQ(p.stage, TPageMenuAddress::kStageNumber);
+
+  Send(p, "cancel");
+  EXPECT_EQ(p.stage, TPageMenuAddress::kStageStreet);
+  EXPECT_EQ(Field(), streetText);
+  EXPECT_EQ(Rows(), streetRows);
+  EXPECT_EQ(p.focused, p.txtValue);
+  Send(p, "chooseIntersection");
+  ASSERT_EQ(p.stage, TPageMenuAddress::kStageCrossing);
+  Send(p, "cancel");
+  EXPECT_EQ(p.stage, TPageMenuAddress::kStageStreet);
+  EXPECT_EQ(Field(), streetText);
+
+  Send(p, "cancel");
+  EXPECT_EQ(p.stage, TPageMenuAddress::kStageCity);
+  EXPECT_EQ(Field(), p.savedCityText.c_str());
+  EXPECT_FALSE(Field().empty());
+  EXPECT_TRUE(p.lblTitle->visible);
+  EXPECT_STREQ(p.lblTitle->label.c_str(), "Where to?");
+  EXPECT_FALSE(p.closed);
+  Send(p, "cancel");
+  EXPECT_TRUE(p.closed);
+  EXPECT_EQ(p.result, 0);
+}
+
+// Escape cancels, Enter takes the first row in the city stage and accepts in the number stage.
+TEST_F(AddressPages, KeysOfTheHardwareKeyboard) {
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeReturnToOpener);
+  bool handled = false;
+  p.OnChar('O', handled, 0, 0);
+  p.OnChar('R', handled, 0, 0);
+  EXPECT_EQ(Field(), "OR");
+  p.OnKeyDown(8, handled);
+  EXPECT_EQ(Field(), "O");
+  p.OnChar('R', handled, 0, 0);
+  p.OnChar('D', handled, 0, 0);
+  ASSERT_GT(p.results.Count(), 0);
+  handled = false;
+  p.OnKeyDown(13, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(p.stage, TPageMenuAddress::kStageStreet);
+  handled = false;
+  p.OnKeyUp(27, handled, 0);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(p.stage, TPageMenuAddress::kStageCity);
+  handled = false;
+  p.OnKeyUp(27, handled, 0);
+  EXPECT_TRUE(p.closed);
 }
 
 }  // namespace
