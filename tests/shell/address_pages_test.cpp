@@ -28,7 +28,9 @@
 #include "engine/base/code_pages.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/control_flota.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/elements/baliza.h"
 #include "engine/vectormaps/geo_code.h"
 #include "tests/shell/map_app_fixture.h"
 #include "tests/support/test_env.h"
@@ -598,6 +600,170 @@ TEST_F(AddressPages, KeysOfTheHardwareKeyboard) {
   handled = false;
   p.OnKeyUp(27, handled, 0);
   EXPECT_TRUE(p.closed);
+}
+
+class AddressDeliveries : public AddressPages {
+ protected:
+  void ToNumber(TPageMenuAddress& p) {
+    TakeCity("ORDINO");
+    char next = 0;
+    for (TPDAUIEngineElementButton* k : Keys()) {
+      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
+    }
+    ASSERT_NE(next, 0);
+    ASSERT_TRUE(Press(next));
+    ASSERT_GT(p.results.Count(), 0);
+    Send(p, "ok");
+    ASSERT_EQ(p.stage, TPageMenuAddress::kStageNumber);
+    Send(p, "key51");
+    ASSERT_EQ(p.address.numero_portal, 3);
+  }
+  int32_t& Pending() { return Viewer().tipo_pendiente; }
+};
+
+// Each mode delivers the address its own way; the engine's place request is answered only in mode 2.
+TEST_F(AddressDeliveries, EachModeDeliversTheAddressItsWay) {
+  int const modes[] = {TPageMenuAddress::kModeNavigate, TPageMenuAddress::kModeHome,
+                       TPageMenuAddress::kModeEngineRequest, TPageMenuAddress::kModeReturnToOpener,
+                       TPageMenuAddress::kModeShowOnMap};
+  for (int mode : modes) {
+    SCOPED_TRACE(mode);
+    TPageMenuAddress& p = Open(mode);
+    ToNumber(p);
+    if (HasFatalFailure()) return;
+    Pending() = TVisor_QuorvGPSPocket::kPeticionGeocode;
+    Viewer().coordenada_elegida = TPuntoCoord();
+    Send(p, "ok");
+    EXPECT_EQ(p.address.tipo, TGeoCode::kTipoOrdinario);
+    // Where the engine places the address (street and number).
+    TGeoCode placed = p.address;
+    ASSERT_TRUE(app_->engine.ReCalcula_Coord_Geocode(placed));
+    TPuntoCoord const at = placed.posicion;
+    ASSERT_TRUE(at.Is_Plausible());
+    switch (mode) {
+      case TPageMenuAddress::kModeNavigate: {
+        // The journey's target: the recent destination the viewer heads for.
+        TBaliza* target = app_->engine.datos->flota.Get_Last_Historic();
+        ASSERT_NE(target, nullptr);
+        EXPECT_LT(target->posicion.Distance(at, 1), 1.0);
+        break;
+      }
+      case TPageMenuAddress::kModeHome: {
+        TGeoCode* home = app_->engine.GetHomeGeocode();
+        ASSERT_NE(home, nullptr);
+        EXPECT_STREQ(home->calle.c_str(), p.address.calle.c_str());
+        EXPECT_LT(home->posicion.Distance(at, 1), 1.0);
+        break;
+      }
+      case TPageMenuAddress::kModeEngineRequest:
+        ASSERT_TRUE(Viewer().coordenada_elegida.Rellenado());
+        EXPECT_LT(Viewer().coordenada_elegida.Distance(at, 1), 1.0);
+        break;
+      default:
+        break;
+    }
+    EXPECT_EQ(Pending(), mode == TPageMenuAddress::kModeEngineRequest ? 0 : TVisor_QuorvGPSPocket::kPeticionGeocode);
+    if (mode == TPageMenuAddress::kModeShowOnMap) {
+      // The show-in-map page over the address page, which stays open and is the selected element.
+      EXPECT_FALSE(p.closed);
+      auto* shown = dynamic_cast<TPageShowInMap*>(app_->toolkit->pages.back());
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->element, &p.address);
+      EXPECT_TRUE(p.address.posicion.Is_Plausible());
+      EXPECT_EQ(Viewer().estado, TVisor_QuorvGPS_Comun::kEstadoEligePosicion2);
+      Send(*app_->toolkit->pages.back(), "cancel");
+      app_->toolkit->RemoveClosedPages();
+      ASSERT_EQ(app_->toolkit->pages.back(), &p);
+      app_->engine.datos->seleccionado = &p.address;
+      // Once the address page goes, nothing refers to its address any more.
+      Send(p, "cancel");
+      Send(p, "cancel");
+      Send(p, "cancel");
+      ASSERT_TRUE(p.closed);
+      ASSERT_TRUE(app_->toolkit->ClosePage(&p, false));
+      EXPECT_EQ(app_->engine.datos->seleccionado, nullptr);
+      EXPECT_NE(Viewer().seleccionado, &p.address);
+    } else {
+      EXPECT_TRUE(p.closed);
+      EXPECT_EQ(p.result, 1);
+      app_->toolkit->ClosePage(&p, false);
+    }
+    Pending() = 0;
+  }
+}
+
+// "cancel" in the city stage closes with 0 in every mode, and answers the engine's place request (0)
+// only in the mode a place request opened.
+TEST_F(AddressDeliveries, CancelAnswersOnlyTheEnginesOwnRequest) {
+  for (int mode : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(mode);
+    TPageMenuAddress& p = Open(mode);
+    Pending() = TVisor_QuorvGPSPocket::kPeticionGeocode;
+    Send(p, "cancel");
+    EXPECT_TRUE(p.closed);
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(Pending(), mode == 2 ? 0 : TVisor_QuorvGPSPocket::kPeticionGeocode);
+    app_->toolkit->ClosePage(&p, false);
+    Pending() = 0;
+  }
+}
+
+// The engine's place request by its flags, tested in order: the address page answers 0x1, and 0x10 when
+// no other flag is set; the other flags belong to other pages, and no flag opens nothing.
+TEST_F(AddressDeliveries, ThePlaceRequestOpensThePageItsFlagsName) {
+  struct Case {
+    int flags;
+    int mode;
+  } const cases[] = {{0x1, 2}, {0x11, 2}, {0x3, 2}, {0x10, 5}, {0x12, -1}, {0x4, -1}, {0x18, -1}, {0x0, -1}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.flags);
+    size_t const before = app_->toolkit->pages.size();
+    app_->ShowAskGeoCode("Destination", c.flags, "");
+    if (c.mode < 0) {
+      EXPECT_EQ(app_->toolkit->pages.size(), before);
+      continue;
+    }
+    ASSERT_EQ(app_->toolkit->pages.size(), before + 1);
+    auto* p = dynamic_cast<TPageMenuAddress*>(app_->toolkit->pages.back());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->mode, c.mode);
+    EXPECT_STREQ(p->lblTitle->label.c_str(), "Destination");
+    p->Close(0);
+    app_->toolkit->RemoveClosedPages();
+  }
+}
+
+// The dispatcher's rows: the address page to navigate (272) or set home (278) over the routing map,
+// the choose-on-map page titled with the command's name to navigate (275) or set home (279).
+TEST_F(AddressDeliveries, TheDispatcherOpensTheAddressAndMapPages) {
+  ASSERT_TRUE(app_->engine.Carga_Mapa_Vectorial_Routing(3, nullptr)) << "the Andorra map routes";
+  struct Case {
+    int command;
+    bool address;
+    int mode;
+  } const cases[] = {{272, true, 0}, {278, true, 1}, {275, false, 0}, {279, false, 1}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.command);
+    app_->ExecuteCommand(c.command, nullptr);
+    TPDAUIEngineElementPage* top = app_->toolkit->pages.back();
+    if (c.address) {
+      auto* p = dynamic_cast<TPageMenuAddress*>(top);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->mode, c.mode);
+      EXPECT_STREQ(p->title.c_str(), "");
+    } else {
+      auto* p = dynamic_cast<TPageMenuChooseWithMap*>(top);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->mode, c.mode);
+      DString name;
+      NomComanda(static_cast<TComandasQuorvGPS>(c.command), name);
+      EXPECT_STREQ(p->lblTitle->label.c_str(), name.c_str());
+      EXPECT_FALSE(name.IsEmpty());
+    }
+    top->Close(0);
+    app_->toolkit->RemoveClosedPages();
+    Viewer().SetEstado(0);
+  }
 }
 
 }  // namespace
