@@ -25,11 +25,16 @@
 #include "app/pages/page_menu_choose_with_map.h"
 #include "app/pages/page_message_box.h"
 #include "app/pages/page_show_in_map.h"
+#include "app/shell/gadget_visor_2d.h"
+#include "app/shell/page_classes.h"
 #include "engine/base/code_pages.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
 #include "engine/facade/control_flota.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/maps/catalogue/indice_mapas.h"
+#include "engine/maps/mapa.h"
+#include "engine/viewer/map_cursor.h"
 #include "engine/elements/baliza.h"
 #include "engine/vectormaps/geo_code.h"
 #include "tests/shell/map_app_fixture.h"
@@ -763,6 +768,223 @@ TEST_F(AddressDeliveries, TheDispatcherOpensTheAddressAndMapPages) {
     top->Close(0);
     app_->toolkit->RemoveClosedPages();
     Viewer().SetEstado(0);
+  }
+}
+
+// The country button: hidden while the address data lists no country to choose; once it does, it
+// shows the search country and opens the country page, whose "ok" is enabled only for another row; a
+// country the engine refuses leaves the address page as it was, an accepted one starts it again.
+TEST_F(AddressDeliveries, TheSearchCountryIsChosenOnTheCountryPage) {
+  ASSERT_EQ(app_->engine.GetAdvGeocodingCaps() & 2, 0);
+  {
+    TPageMenuAddress& p = Open(TPageMenuAddress::kModeNavigate);
+    EXPECT_FALSE(p.btnChooseCountry->visible);
+    EXPECT_TRUE(p.address.pais.IsEmpty());
+    app_->toolkit->pages.pop_back();
+  }
+  TMapa* map = app_->engine.datos->maps.Find_Map_By_Country(DString("Andorra"));
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->Vector_Map, nullptr);
+  app_->engine.datos->indice->Add_Countries_From(*map->Vector_Map, map->nom);
+  ASSERT_NE(app_->engine.GetAdvGeocodingCaps() & 2, 0);
+  Vector<DString> names(4, 4);
+  int32_t current = -1;
+  ASSERT_TRUE(app_->engine.GetCountryList(names, current));
+  ASSERT_GT(names.Count(), 0);
+  std::string const country = names[current < 0 ? 0 : current].c_str();
+
+  TPageMenuAddress& p = Open(TPageMenuAddress::kModeNavigate);
+  EXPECT_TRUE(p.btnChooseCountry->visible);
+  EXPECT_TRUE(p.btnChooseCountry->enabled);
+  EXPECT_EQ(p.btnChooseCountry->label.c_str(), country);
+  ASSERT_TRUE(Press('O'));
+  Send(p, "chooseCountry");
+  auto* chooser = dynamic_cast<TPageChooseCountry*>(app_->toolkit->pages.back());
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(chooser->lstItems->items.Count(), names.Count());
+  EXPECT_EQ(chooser->openingIndex, current < 0 ? -1 : current);
+  EXPECT_FALSE(chooser->btnOk->enabled);
+  for (int32_t i = 0; i < names.Count(); ++i) EXPECT_EQ(chooser->lstItems->items[i].checked, i == current);
+  // A second country of the list (one the engine does not know).
+  chooser->lstItems->AddItem(TPDAUIEngineElementListBox::ListBoxItem("Atlantis", nullptr, nullptr));
+  int const atlantis = chooser->lstItems->items.Count() - 1;
+  chooser->lstItems->selectedIndex = atlantis;
+  Send(*chooser, "listBoxElementSelectedIndexChanged");
+  EXPECT_TRUE(chooser->btnOk->enabled);
+  EXPECT_TRUE(chooser->lstItems->items[atlantis].checked);
+  for (int32_t i = 0; i < atlantis; ++i) EXPECT_FALSE(chooser->lstItems->items[i].checked);
+  chooser->lstItems->selectedIndex = current < 0 ? 0 : current;
+  Send(*chooser, "listBoxElementSelectedIndexChanged");
+  EXPECT_EQ(chooser->btnOk->enabled, current < 0);
+  chooser->lstItems->selectedIndex = atlantis;
+  Send(*chooser, "listBoxElementSelectedIndexChanged");
+  Send(*chooser, "ok");
+  ASSERT_TRUE(chooser->closed);
+  app_->toolkit->RemoveClosedPages();
+  ASSERT_EQ(app_->toolkit->pages.back(), &p);
+  // Refused: as it was.
+  EXPECT_EQ(Field(), "O");
+  EXPECT_EQ(p.address.pais.c_str(), country);
+  EXPECT_STREQ(TConfig::Global().DefaultCountry.c_str(), "Andorra");
+
+  // Accepted: the city stage again, empty, in the chosen country.
+  Send(p, "chooseCountry");
+  chooser = dynamic_cast<TPageChooseCountry*>(app_->toolkit->pages.back());
+  ASSERT_NE(chooser, nullptr);
+  chooser->lstItems->selectedIndex = current < 0 ? 0 : current;
+  Send(*chooser, "ok");
+  app_->toolkit->RemoveClosedPages();
+  ASSERT_EQ(app_->toolkit->pages.back(), &p);
+  EXPECT_EQ(Field(), "");
+  EXPECT_EQ(p.stage, TPageMenuAddress::kStageCity);
+  EXPECT_EQ(p.address.pais.c_str(), country);
+  EXPECT_EQ(p.btnChooseCountry->label.c_str(), country);
+  // "cancel" on the country page changes nothing.
+  ASSERT_TRUE(Press('O'));
+  Send(p, "chooseCountry");
+  chooser = dynamic_cast<TPageChooseCountry*>(app_->toolkit->pages.back());
+  ASSERT_NE(chooser, nullptr);
+  Send(*chooser, "cancel");
+  app_->toolkit->RemoveClosedPages();
+  EXPECT_EQ(Field(), "O");
+}
+
+// ---- The choose-on-map page ----
+
+class ChooseOnMap : public quorv_test::MapAppFixture {
+ protected:
+  void SetUp() override {
+    MapAppFixture::SetUp();
+    if (HasFatalFailure()) return;
+    base_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
+    base_->modal = true;
+    app_->toolkit->pages.push_back(base_.get());
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->toolkit->pages.clear();
+    page_.reset();
+    base_.reset();
+    MapAppFixture::TearDown();
+  }
+  TPageMenuChooseWithMap& Open(int mode) {
+    page_ = std::make_unique<TPageMenuChooseWithMap>(app_.get(), "Pick a place", mode);
+    page_->modal = true;
+    app_->toolkit->ShowPage(page_.get(), nullptr);
+    return *page_;
+  }
+  void Send(char const* text) {
+    TPDAUIEngineCommand c(page_.get(), text);
+    page_->OnCommand(&c);
+  }
+  // Taps the map at points of a grid until one shows a street; false when none does.
+  bool TapAStreet() {
+    TPageMenuChooseWithMap& p = *page_;
+    for (int y = 10; y < p.mapGadget->height - 10; y += 12) {
+      for (int x = 10; x < p.mapGadget->width - 10; x += 12) {
+        p.mapGadget->OnMouseDown(x, y, 0, 0, 0);
+        bool handled = false;
+        p.mapGadget->OnMouseUp(x, y, 0, handled);
+        std::string const shown = p.lblPosition->label.c_str();
+        if (!shown.empty() && shown != "..." && shown.compare(0, 3, "...") != 0) return true;
+      }
+    }
+    return false;
+  }
+  std::unique_ptr<TPDAUIEngineElementPage> base_;
+  std::unique_ptr<TPageMenuChooseWithMap> page_;
+};
+
+// A tap on a street shows its name (and the house number when one is known) and enables "ok"; before
+// any tap no position is given, "ok" stays disabled and does nothing. "ok" delivers by the mode, and
+// the viewer is in its position-choosing state only while the page is open.
+TEST_F(ChooseOnMap, ATapOnAStreetShowsItAndOkDeliversByMode) {
+  std::set<std::string> streets;
+  for (auto const& [city, street] : Lister().streets) streets.insert(Folded(street));
+  for (int mode : {TPageMenuChooseWithMap::kModeNavigate, TPageMenuChooseWithMap::kModeHome,
+                   TPageMenuChooseWithMap::kModeReturn}) {
+    SCOPED_TRACE(mode);
+    Viewer().posicion_seleccionada = TGeoCode();
+    TPageMenuChooseWithMap& p = Open(mode);
+    EXPECT_EQ(Viewer().estado, TVisor_QuorvGPS_Comun::kEstadoEligePosicion);
+    EXPECT_STREQ(p.lblTitle->label.c_str(), "Pick a place");
+    EXPECT_FALSE(p.arrowMode);
+    EXPECT_TRUE(RedrawnForEngine(&p));
+    Send("coordSelected");
+    EXPECT_FALSE(p.btnOk->enabled);
+    Send("ok");
+    EXPECT_FALSE(p.closed);
+    ASSERT_TRUE(TapAStreet());
+    EXPECT_TRUE(p.btnOk->enabled);
+    std::string const shown = p.lblPosition->label.c_str();
+    std::string const street = shown.substr(0, shown.find(", "));
+    EXPECT_EQ(streets.count(Folded(street)), 1u) << shown;
+    if (p.place.numero_portal != -1) {
+      EXPECT_EQ(shown, street + ", " + std::to_string(p.place.numero_portal));
+    } else {
+      EXPECT_EQ(shown, street);
+    }
+    TPuntoCoord const at = p.place.posicion;
+    ASSERT_TRUE(at.Is_Plausible());
+    TGeoCode* homeBefore = app_->engine.GetHomeGeocode();
+    std::string const homeStreetBefore = homeBefore != nullptr ? homeBefore->calle.c_str() : "";
+    Send("ok");
+    EXPECT_TRUE(p.closed);
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.place.tipo, 2);
+    EXPECT_EQ(Viewer().estado, 0);
+    if (mode == TPageMenuChooseWithMap::kModeNavigate) {
+      TBaliza* target = app_->engine.datos->flota.Get_Last_Historic();
+      ASSERT_NE(target, nullptr);
+      EXPECT_LT(target->posicion.Distance(at, 1), 1.0);
+    }
+    if (mode == TPageMenuChooseWithMap::kModeHome) {
+      TGeoCode* home = app_->engine.GetHomeGeocode();
+      ASSERT_NE(home, nullptr);
+      EXPECT_STREQ(home->calle.c_str(), p.place.calle.c_str());
+    }
+    if (mode == TPageMenuChooseWithMap::kModeReturn) {
+      TGeoCode* home = app_->engine.GetHomeGeocode();
+      EXPECT_EQ(home != nullptr ? std::string(home->calle.c_str()) : std::string(), homeStreetBefore);
+    }
+    app_->toolkit->pages.pop_back();
+  }
+}
+
+// Without a touch screen the arrow cursor is on: "moveCenter" picks the point under the cursor and
+// accepts it; a move picks the point the cursor is over after the map moved; the first "cancel" only
+// leaves the arrow mode, the second closes.
+TEST_F(ChooseOnMap, TheArrowCursorOfADeviceWithoutTouchScreen) {
+  toolkit_->touchScreen = false;
+  {
+    TPageMenuChooseWithMap& p = Open(TPageMenuChooseWithMap::kModeReturn);
+    EXPECT_TRUE(p.arrowMode);
+    ASSERT_NE(Viewer().cursor_mapa, nullptr);
+    EXPECT_TRUE(Viewer().cursor_mapa->activo);
+    Send("moveCenter");
+    EXPECT_TRUE(p.closed);
+    EXPECT_EQ(p.result, 1);
+    // The address found there may carry the street's own point, a few metres off.
+    EXPECT_LT(p.place.posicion.Distance(Viewer().cursor_mapa->coordenada, 1), 30.0);
+    EXPECT_EQ(Viewer().estado, 0);
+    app_->toolkit->pages.pop_back();
+  }
+  {
+    TPageMenuChooseWithMap& p = Open(TPageMenuChooseWithMap::kModeReturn);
+    ASSERT_TRUE(p.arrowMode);
+    Send("moveMapLeft");
+    EXPECT_TRUE(p.btnOk->enabled);
+    // The address found there may carry the street's own point, a few metres off.
+    EXPECT_LT(p.place.posicion.Distance(Viewer().cursor_mapa->coordenada, 1), 30.0);
+    Send("cancel");
+    EXPECT_FALSE(p.closed);
+    EXPECT_FALSE(p.arrowMode);
+    EXPECT_FALSE(Viewer().cursor_mapa->activo);
+    EXPECT_EQ(Viewer().estado, TVisor_QuorvGPS_Comun::kEstadoEligePosicion);
+    Send("cancel");
+    EXPECT_TRUE(p.closed);
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(Viewer().estado, 0);
+    app_->toolkit->pages.pop_back();
   }
 }
 
