@@ -526,6 +526,19 @@ TEST_F(AddressPages, StreetNumberAndCrossingStreet) {
     EXPECT_NE(Folded(p.results[r].calle.c_str()), street);
   }
   EXPECT_EQ(Rows().size(), static_cast<size_t>(p.results.Count()));
+  // Typing a crossing street's letters searches the crossings of the same street.
+  char letter = 0;
+  for (TPDAUIEngineElementButton* k : Keys()) {
+    if (k->enabled && letter == 0) letter = static_cast<char>(KeyChar(k));
+  }
+  ASSERT_NE(letter, 0);
+  ASSERT_TRUE(Press(letter));
+  ASSERT_GT(p.results.Count(), 0);
+  for (int32_t r = 0; r < p.results.Count(); ++r) {
+    EXPECT_EQ(Folded(p.results[r].calle_cruce.c_str()), street);
+    EXPECT_NE(Folded(p.results[r].calle.c_str()).find(letter), std::string::npos);
+  }
+  EXPECT_FALSE(p.btnOk->enabled);
   std::string const crossing = p.results[0].calle.c_str();
   Send(p, "resultListElementSelected");
   EXPECT_TRUE(p.closed);
