@@ -90,11 +90,6 @@ int TTarvikApp::Run() {
   return 0;
 }
 
-int TTarvikApp::RunUpdater(DString* commandLine) {
-  delete commandLine;
-  return 0;
-}
-
 bool TTarvikApp::ProcessCommandLine(DString* commandLine) {
   delete commandLine;
   return false;

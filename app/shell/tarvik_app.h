@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/dstring.h"
 #include "engine/base/vectores.h"
@@ -44,7 +45,8 @@ class TTarvikApp {
   // Deletes the splash page, asks the updater and the command-line hook, then runs the main page until
   // the toolkit quits. 0.
   virtual int Run();
-  // True when the updater was launched and the program is to end; 0 until it is built.
+  // Looks for an updater on the storage cards (tarvik_app_shutdown.cpp); true when it was started and the
+  // program is to end. Takes ownership of the command line.
   virtual int RunUpdater(DString* commandLine);
   // Takes ownership of the copy, frees it, and answers false.
   virtual bool ProcessCommandLine(DString* commandLine);
@@ -129,8 +131,17 @@ class TTarvikApp {
   static int HookTextCommand(void* app, char const* command, char const* auxCommand, uint32_t sinceLastMs);
 
   // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
-  // Run by the main page's heartbeat before its buttons are refreshed.
+  // Run by the main page's heartbeat before its buttons are refreshed: the screen, the day/night colours,
+  // the alarms and the battery, in this order.
   virtual void OnApplicationTick();
+  // The colours follow the own position's day or night when the automatic mode is on.
+  void CheckDayNight();
+  // The low-battery page once per low spell (never twice within two minutes), and the unplugged message
+  // when external power goes away.
+  void WatchBattery();
+  // The toolkit clock's times of the last checks, for the whole process.
+  static uint32_t lastDayNightCheck;
+  static uint32_t lastBatteryCheck;
 
   // ---- Command dispatcher (execute_command.cpp) ----
   // Pushes the page (the toolkit owns it from then on) with a whole copy of the reply when one was passed,
@@ -143,13 +154,22 @@ class TTarvikApp {
   // that page has one of its own; else the top page.
   void DeliverReply(TPDAUIEngineCommand* reply, int result);
   // The viewer runs the id on the document's selected element; 1 when it did, the answer delivered.
-  int RunOnViewer(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text);
+  virtual int RunOnViewer(int command, TPDAUIEngineCommand* reply, int repeatMs, char const* text);
   // Whether a routing map can be had for the commands that need one.
   bool RoutingMapAvailable();
   // The warning that no routing map is there, with the reply copied.
   void PushNoRoutingMapBox(TPDAUIEngineCommand const* reply);
   // The question whether to open the favourites when no home place is set, with the reply copied.
   void PushNoHomeBox(TPDAUIEngineCommand const* reply);
+  // The colour or road-mode switch behind a waiting box, the mode's screen rotation applied after it.
+  int NightOrRoadMode(int command, TPDAUIEngineCommand* reply);
+  // The screen into the first free "screenshot-<n>.bmp" of the temporary folder; 1 when it was written.
+  int SaveScreenshotToTemporal();
+  // The data panels' list (groups "header:field,field" joined by ";") without every whole field n, each
+  // with one neighbouring comma; empty groups ";;" then get the filler field 86. Other text stays.
+  static std::string RemoveDataPanelField(std::string const& list, int n);
+  // The id of a skin's text command "QuorvEngCommand:<digits>"; false for any other text.
+  static bool TextCommandId(char const* command, int& id);
 
   // ---- Engine start-up and the engine's callbacks (tarvik_app_engine.cpp) ----
   // The keyboard layout of the engine's country to the toolkit, then one "datosModificados" command to
@@ -205,6 +225,9 @@ class TTarvikApp {
   HWND mainWindow = nullptr;
   // Set when the engine's start-up ended the run: the program then ends with a failure status.
   uint8_t startupFailed = 0;
+  // ---- The application's periodic duties (tarvik_app_tick.cpp) ----
+  // Set once the battery page has been shown in this run (the two-minute gap counts from then).
+  uint8_t batteryPageShown = 0;
 
  private:
   // One load of the skin the settings name; the error text on failure.

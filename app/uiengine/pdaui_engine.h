@@ -329,6 +329,9 @@ class TPDAUIEngine {
   bool compileSkins = false;
   // Set by the command line's "/inchversion".
   bool inchVersion = false;
+  // The screen is locked: the lock page sets it and clears it, and while it is set only the unlock
+  // command passes the application's keys and text commands.
+  bool locked = false;
   // The lock switched the display off.
   bool screenOffByLock = false;
   // Set by pages that move the map by keys; the map gadget hands it to the map's next repaint.

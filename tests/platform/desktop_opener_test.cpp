@@ -43,4 +43,36 @@ TEST(DesktopOpener, StartsXdgOpenWithTheNameAsItsOneArgument) {
 
 TEST(DesktopOpener, AnEmptyNameStartsNothing) { EXPECT_FALSE(plat::Open_With_Desktop("")); }
 
+// A program file starts as itself, with no arguments: a name that a shell would split, expand or take
+// for options runs exactly that file. The program writes its argument count into a named pipe, which the
+// test's read waits for.
+TEST(ProgramStarter, StartsTheFileItselfWithoutArguments) {
+  std::string const d = quorv_test::NewTempSubdir("program_starter");
+  std::string const tubo = d + "/args";
+  ASSERT_EQ(mkfifo(tubo.c_str(), 0600), 0);
+  std::string const program = d + "/-x y;touch hit $(id)";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$#\" > \"" + tubo + "\"\n"));
+  ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+  ASSERT_TRUE(plat::Start_Program(plat::InternalName(program.c_str()).c_str()));
+  std::ifstream lectura(tubo);
+  std::string n;
+  std::getline(lectura, n);
+  EXPECT_EQ(n, "0");
+}
+
+TEST(ProgramStarter, OnlyAFileStarts) {
+  std::string const d = quorv_test::NewTempSubdir("program_starter_none");
+  std::string const text = d + "/not_a_program.txt";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(text, "text"));
+  struct Case {
+    std::string name;
+    bool starts;
+  };
+  Case const cases[] = {{"", false}, {d + "/missing", false}, {d, false}, {text, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plat::Start_Program(plat::InternalName(c.name.c_str()).c_str()), c.starts);
+  }
+}
+
 }  // namespace
