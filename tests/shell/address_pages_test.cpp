@@ -1001,4 +1001,65 @@ TEST_F(ChooseOnMap, TheArrowCursorOfADeviceWithoutTouchScreen) {
   }
 }
 
+// The engine started without any map: the address pages need the routing map, so their commands show
+// the warning box in their place; choosing on the map needs none.
+class WithoutRoutingMap : public quorv_test::MotorConVentana {
+ protected:
+  void SetUp() override {
+    MotorConVentana::SetUp();
+    if (HasFatalFailure()) return;
+    SetCallbackProcesosLentos(nullptr, nullptr);
+    app_ = std::make_unique<quorv_test::MapApp>();
+    auto* toolkit = new quorv_test::MapToolkit();
+    app_->toolkit = toolkit;
+    toolkit->skinSettings.screenWidth = 240;
+    toolkit->skinSettings.screenHeight = 320;
+    toolkit->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+    DString name = "palvetro";
+    DString error;
+    ASSERT_TRUE(toolkit->LoadSkin(name, 0, error)) << error.c_str();
+    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
+    base_ = std::make_unique<TPDAUIEngineElementPage>(toolkit);
+    base_->modal = true;
+    toolkit->pages.push_back(base_.get());
+  }
+  void TearDown() override {
+    if (app_ != nullptr) {
+      std::vector<TPDAUIEngineElementPage*>& pages = app_->toolkit->pages;
+      while (pages.size() > 1) {
+        TPDAUIEngineElementPage* top = pages.back();
+        pages.pop_back();
+        top->Detach();
+        delete top;
+      }
+      pages.clear();
+    }
+    app_.reset();
+    base_.reset();
+    MotorConVentana::TearDown();
+  }
+  std::unique_ptr<quorv_test::MapApp> app_;
+  std::unique_ptr<TPDAUIEngineElementPage> base_;
+};
+
+TEST_F(WithoutRoutingMap, TheAddressCommandsShowTheWarning) {
+  ASSERT_FALSE(app_->engine.Carga_Mapa_Vectorial_Routing(3, nullptr));
+  for (int command : {272, 278}) {
+    SCOPED_TRACE(command);
+    TPDAUIEngineCommand reply(base_.get(), "afterAddress");
+    app_->ExecuteCommand(command, &reply);
+    auto* box = dynamic_cast<TPageMessageBox*>(app_->toolkit->pages.back());
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->text.c_str(), app_->engine.Get_Idioma_Movingmap(105));
+    EXPECT_STREQ(box->reply.command.c_str(), "afterAddress");
+    box->Close(0);
+    app_->toolkit->RemoveClosedPages();
+  }
+  app_->ExecuteCommand(275, nullptr);
+  EXPECT_NE(dynamic_cast<TPageMenuChooseWithMap*>(app_->toolkit->pages.back()), nullptr);
+  app_->toolkit->pages.back()->Close(0);
+  app_->toolkit->RemoveClosedPages();
+  app_->engine.visor->SetEstado(0);
+}
+
 }  // namespace
