@@ -14,6 +14,8 @@
 //   an "i" on a blue disc, a "!" on an amber triangle, a cross on a red disc, a "?" on a blue disc.
 // - "commonLoading": the loading page's busy animation, a strip of eight square frames of a ring of
 //   dots whose bright dot goes round.
+// - "commonCity", "commonStreet": the address page's row pictures, three houses of a town and a road
+//   running away with its middle line.
 //
 // Shapes are covered at 8 x 8 samples a pixel, so edges are smooth over whatever ground the toolkit
 // draws them on; pixels no shape touches are clear, and their colour is the skin's transparency
@@ -239,6 +241,33 @@ Picture Loading() {
   return p;
 }
 
+// A filled rectangle by its corners.
+Shape Box(double x0, double y0, double x1, double y1) {
+  return [=](double x, double y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+}
+
+// 20 x 20: three houses, the middle one taller, each with its roof.
+Picture City() {
+  Picture p(20, 20);
+  p.Paint(Box(1.5, 10, 6.5, 18.5), kRing);
+  p.Paint(Triangle(1, 10.2, 7, 10.2, 4, 7), kRing);
+  p.Paint(Box(7.5, 6, 12.5, 18.5), kLight);
+  p.Paint(Triangle(7, 6.2, 13, 6.2, 10, 2.5), kLight);
+  p.Paint(Box(13.5, 11, 18.5, 18.5), kRing);
+  p.Paint(Triangle(13, 11.2, 19, 11.2, 16, 8), kRing);
+  p.Paint(Box(9, 13, 11, 18.5), kAccent);
+  return p;
+}
+
+// 20 x 20: a road narrowing towards the top, its middle line in dashes.
+Picture Street() {
+  Picture p(20, 20);
+  p.Paint(Triangle(1.5, 19, 18.5, 19, 10, 1), kRing);
+  p.Paint(Triangle(4, 19, 16, 19, 10, 4), kInside);
+  for (double y : {16.5, 11.5, 7.0}) p.Paint(Stroke(10, y, 10, y - 2.2, 1.4 + (y - 7.0) * 0.05), kLight);
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,6 +292,8 @@ int main(int argc, char** argv) {
       {"commonError", Error()},
       {"commonQuestion", Question()},
       {"commonLoading", Loading()},
+      {"commonCity", City()},
+      {"commonStreet", Street()},
   };
   bool ok = true;
   for (Out const& o : outs) ok = o.picture.Write(skin + o.name + ".png") && ok;

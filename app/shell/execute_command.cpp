@@ -11,6 +11,8 @@
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/pages/page_menu_address.h"
+#include "app/pages/page_menu_choose_with_map.h"
 #include "app/pages/page_message_box.h"
 #include "app/pages/page_show_in_map.h"
 #include "app/pages/page_where_i_am.h"
@@ -348,15 +350,17 @@ int TTarvikApp::ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repe
     // The pages that need the routing map; until a page is part of the program its row shows only the
     // warning when there is no routing map.
     case kCmdAddress:
-      if (!RoutingMapAvailable()) {
+      if (RoutingMapAvailable()) {
+        PushPage(new TPageMenuAddress(this, "", TPageMenuAddress::kModeNavigate), reply, host);
+      } else {
         PushNoRoutingMapBox(reply);
-        return 0;
       }
       return 0;
     case kCmdHomeAddress:
-      if (!RoutingMapAvailable()) {
+      if (RoutingMapAvailable()) {
+        PushPage(new TPageMenuAddress(this, "", TPageMenuAddress::kModeHome), reply, nullptr);
+      } else {
         PushNoRoutingMapBox(reply);
-        return 0;
       }
       return 0;
     case kCmdMyDestinations:
@@ -379,8 +383,14 @@ int TTarvikApp::ExecuteCommand(int command, TPDAUIEngineCommand* reply, int repe
       }
       return 0;
     case kCmdChooseOnMap:
-    case kCmdHomeOnMap:
+    case kCmdHomeOnMap: {
+      DString name;
+      NomComanda(static_cast<TComandasQuorvGPS>(command), name);
+      int const mode = command == kCmdChooseOnMap ? TPageMenuChooseWithMap::kModeNavigate
+                                                  : TPageMenuChooseWithMap::kModeHome;
+      PushPage(new TPageMenuChooseWithMap(this, name.c_str(), mode), reply, host);
       return 0;
+    }
     // Pages of the program not built yet: the command does nothing, and never reaches the viewer.
     case 12:
     case 126:

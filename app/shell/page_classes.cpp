@@ -1,5 +1,6 @@
 #include "app/shell/page_classes.h"
 
+#include "app/pages/page_menu_choose_with_map.h"
 #include "app/pages/page_show_in_map.h"
 #include "app/shell/page_main.h"
 
@@ -16,6 +17,7 @@ bool Is(TPDAUIEngineElementPage* page) {
 constexpr TPageTest kRedrawnForEngine[] = {
     &Is<TPageMain>,
     &Is<TPageShowInMap>,
+    &Is<TPageMenuChooseWithMap>,
 };
 
 // Pages that show the engine's check marks.

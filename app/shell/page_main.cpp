@@ -14,6 +14,7 @@
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_slider_box.h"
 #include "app/elements/pdaui_engine_element_tool_bar.h"
+#include "app/pages/page_menu_choose_with_map.h"
 #include "app/pages/page_show_in_map.h"
 #include "app/pages/page_where_i_am.h"
 #include "app/shell/gadget_visor_2d.h"
@@ -563,6 +564,10 @@ void TPageMain::RepaintRemote() {
   }
   if (auto* show = dynamic_cast<TPageShowInMap*>(top)) {
     if (show->mapGadget != nullptr) show->mapGadget->Invalidate();
+    return;
+  }
+  if (auto* choose = dynamic_cast<TPageMenuChooseWithMap*>(top)) {
+    if (choose->mapGadget != nullptr) choose->mapGadget->Invalidate();
     return;
   }
   if (mapGadget != nullptr) mapGadget->Invalidate();

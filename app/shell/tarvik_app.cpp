@@ -110,7 +110,6 @@ int TTarvikApp::ShowLists(TElementoGPS*, int, TTipoObjetoGPS const*, EFlagsConte
 }
 int TTarvikApp::ShowFileOpen(TOpenFileNameQuorv&) { return 0; }
 int TTarvikApp::ShowContextMenu(TPDAUIEngineElement*) { return 0; }
-int TTarvikApp::ShowAskGeoCode(char const*, int, char const*) { return 0; }
 
 bool TTarvikApp::LoadNamedSkin(DString& error) {
   TConfig& c = *engine.config;

@@ -27,6 +27,9 @@
 
 namespace {
 
+// The address search flag that looks the house number up.
+constexpr int32_t kBuscaConNumero = 1;
+
 constexpr uint32_t kCajaError = 16;
 constexpr uint32_t kCajaPregunta = 36;
 constexpr uint32_t kCajaErrorSistema = 4112;
@@ -425,7 +428,9 @@ void TVisor_QuorvGPS_Comun::Stop_Routing(TRuta const* conserva) {
 int32_t TVisor_QuorvGPS_Comun::Busca_Direccion(TGeoCode& consulta, VectorP<TGeoCode>& resultados) {
   if (datos == nullptr) return 0;
   DString siguientes;
-  return datos->Geocode_a_Coords(consulta, resultados, 0, 1, siguientes);
+  // With the house number: only then does the index place what it finds (a street at the number's
+  // segment, a city at its middle); without it the answer carries the names alone.
+  return datos->Geocode_a_Coords(consulta, resultados, kBuscaConNumero, 1, siguientes);
 }
 
 bool TVisor_QuorvGPS_Comun::ReCalcula_Coord_Geocode(TGeoCode& geocode) {
