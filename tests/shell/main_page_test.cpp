@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +13,10 @@
 #include <vector>
 
 #include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element_box.h"
 #include "app/elements/pdaui_engine_element_button.h"
+#include "app/elements/pdaui_engine_element_menu_item.h"
+#include "app/elements/pdaui_engine_element_tool_bar.h"
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_slider_box.h"
 #include "app/shell/gadget_visor_2d.h"
@@ -21,13 +25,16 @@
 #include "app/shell/tarvik_app_menus.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
+#include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
+#include "engine/graphics/images/dib_ig.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/facade/arranque_motor.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -570,6 +577,77 @@ TEST_F(MainPage, ALongPressOpensTheMapsContextMenuWithCentringPausedUntilItClose
   EXPECT_FALSE(page_->ctmContextMenu->children.empty()) << "the menu holds the map's commands";
   Send("showGadgetVisor2DContextMenuEnd");
   EXPECT_FALSE(v.centrado_pausado);
+}
+
+}  // namespace
+
+namespace {
+
+void CommandItems(TPDAUIEngineElement* e, std::vector<TMenuItemComanda*>& out) {
+  if (auto* item = dynamic_cast<TMenuItemComanda*>(e)) out.push_back(item);
+  if (auto* box = dynamic_cast<TPDAUIEngineElementBox*>(e)) {
+    for (TPDAUIEngineElement* c : box->children) CommandItems(c, out);
+  }
+  if (auto* item = dynamic_cast<TPDAUIEngineElementMenuItem*>(e)) {
+    if (TPDAUIEngineElementMenu* sub = item->SubMenu()) CommandItems(sub, out);
+  }
+}
+
+// The shipped skin's pictures: every button of the map page shows its drawing, every command of the
+// default tool-bar list its own picture with the pressed and disabled forms, and a command without a
+// picture of its own finds its frame in the skin's command strip; the settings' check item has its box.
+TEST_F(MainPage, TheShippedSkinHasThePicturesOfTheButtonsAndTheCommands) {
+  struct Button {
+    char const* id;
+    bool pressedForm;
+  };
+  Button const buttons[] = {{"btnZoomIn", false}, {"btnZoomOut", false},   {"btn2D", false},
+                            {"btn3D", false},     {"btn3DPlus", false},    {"btnMute", true},
+                            {"btnAutoCenter", false}, {"btnTrackStop", false}, {"btnTrackActivate", false}};
+  for (Button const& b : buttons) {
+    auto* button = dynamic_cast<TPDAUIEngineElementButton*>(page_->FindElement(b.id, false));
+    ASSERT_NE(button, nullptr) << b.id;
+    ASSERT_NE(button->image, nullptr) << b.id;
+    EXPECT_EQ(button->image->Width(), 24) << b.id;
+    EXPECT_TRUE(button->label.IsEmpty()) << b.id << ": the picture is the button's face";
+    if (b.pressedForm) {
+      EXPECT_NE(button->imagePressed, nullptr) << b.id;
+    }
+  }
+
+  // The default tool-bar list in the program folder, read as the start reads it.
+  std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/ZqMenuPPC.qxml", quorv_test::TempDir() + "/ZqMenuPPC.qxml",
+                             std::filesystem::copy_options::overwrite_existing);
+  DString error;
+  ASSERT_NE(app_->engine.menus[3], nullptr);
+  ASSERT_TRUE(app_->engine.menus[3]->Lee(error)) << error.c_str();
+  Send("loadToolbarButtons");
+  std::vector<TMenuItemComanda*> items;
+  CommandItems(page_->tlbMainToolBar, items);
+  ASSERT_EQ(items.size(), 7u) << "the default tool-bar list";
+  for (TMenuItemComanda* item : items) {
+    ASSERT_NE(item->commandItem, nullptr);
+    int const id = item->commandItem->comanda;
+    EXPECT_EQ(std::string(item->imageName.c_str()), "commonCommand" + std::to_string(id));
+    EXPECT_NE(item->image, nullptr) << id;
+    EXPECT_NE(item->imagePressed, nullptr) << id;
+    EXPECT_NE(item->imageDisabled, nullptr) << id;
+  }
+
+  TPDAUIEngineResources& r = page_->resources;
+  // A menu command (open files), the last icon number any command has, and the check item's box.
+  int last = 0;
+  for (int id = 1; id < 10000; ++id) last = std::max(last, IDiconComanda(id, false, false));
+  for (int icon : {IDiconComanda(601, false, false), last}) {
+    TDibIG* frame = r.GetImageFrame("toolbar_quorv_zq", icon, 16, 16);
+    ASSERT_NE(frame, nullptr) << icon;
+    EXPECT_EQ(frame->Width(), 16);
+    EXPECT_EQ(frame->AHeight(), 16);
+  }
+  EXPECT_EQ(r.GetImageFrame("toolbar_quorv_zq", last + 1, 16, 16), nullptr);
+  TDibIG* box = r.GetImage("commonCheckBoxSmall");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Width(), 16);
 }
 
 }  // namespace
