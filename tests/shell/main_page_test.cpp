@@ -27,6 +27,7 @@
 #include "engine/base/vectores.h"
 #include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/datos_quorv_gps.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/geo/punto_coord.h"
 #include "engine/graphics/idc_quorv_gps.h"
@@ -648,6 +649,68 @@ TEST_F(MainPage, TheShippedSkinHasThePicturesOfTheButtonsAndTheCommands) {
   TDibIG* box = r.GetImage("commonCheckBoxSmall");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Width(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The track buttons: the stop button shows as the stop command does; the record button shows and
+// looks pressed as the record command is shown and ticked, that is while the track is recorded.
+TEST_F(MainPage, TheTrackButtonsFollowTheRecordingCommands) {
+  TConfig& c = *app_->engine.config;
+  bool const before = c.GravarTrack_MovingMap;
+  for (bool recording : {true, false, true}) {
+    c.GravarTrack_MovingMap = recording;
+    page_->btnTrackStop->visible = false;
+    page_->btnTrackActivate->visible = false;
+    Send("refresh");
+    EXPECT_TRUE(page_->btnTrackStop->visible) << recording;
+    EXPECT_TRUE(page_->btnTrackActivate->visible) << recording;
+    EXPECT_EQ(page_->btnTrackActivate->pressed, recording);
+  }
+  c.GravarTrack_MovingMap = before;
+}
+
+// While the viewer refuses to end its work (a modified track waits for the save question), neither
+// the exit command's reply nor a rejected warning ends the program, and the shutdown is not logged.
+TEST_F(MainPage, ExitAndARejectedWarningKeepTheProgramWhileTheViewerRefusesToEnd) {
+  std::string const dir = quorv_test::NewTempSubdir("refusal");
+  std::string const gpx = dir + "/kept.gpx";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      gpx,
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<trk><name>Kept</name><trkseg><trkpt lat=\"42.545\" lon=\"1.515\"></trkpt>"
+      "<trkpt lat=\"42.547\" lon=\"1.518\"></trkpt></trkseg></trk>\n</gpx>\n"));
+  TItemComanda exit(506);
+  struct Case {
+    char const* name;
+    char const* command;
+    TItemComanda* item;
+    int result;
+  };
+  Case const cases[] = {{"exit", "menuItemClickedEnd", &exit, 1}, {"warning", "showPageAdviceEnd", nullptr, 0}};
+  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+  for (Case const& c : cases) {
+    Vector<TStringNomFitx> files(2, 2);
+    files.Insert(new TStringNomFitx(quorv_test::Nombre(gpx)));
+    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false)) << c.name;
+    TDatos_QuorvGPS& d = *app_->engine.datos;
+    ASSERT_EQ(d.tracks.Count(), 1) << c.name;
+    d.tracks.hijos[d.tracks.hijos.Base()].TeModifique();
+
+    TPDAUIEngineCommand reply(page_.get(), c.command, c.item);
+    reply.result = c.result;
+    page_->OnCommand(&reply);
+    EXPECT_FALSE(toolkit_->quit) << c.name;
+    EXPECT_FALSE(page_->closed) << c.name;
+    EXPECT_EQ(quorv_test::Engine_Log_Text().find("----> SHUTDOWN"), std::string::npos) << c.name;
+    EXPECT_NE(v.tipo_pendiente, 0) << c.name << ": the save question waits";
+    // The user cancels the question: the viewer keeps everything and waits for nothing more.
+    v.EndMessageBox(2);
+    EXPECT_EQ(v.pila_dialogos.Count(), 0) << c.name;
+    d.tracks.Vacia();
+  }
 }
 
 }  // namespace
