@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
 #include "app/shell/tarvik_app_menus.h"
+#include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
 #include "engine/facade/comandas_quorv_gps.h"
@@ -30,8 +34,14 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/gps/thread_tiempo_real.h"
+#include "engine/facade/control_flota.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/graphics/idc_quorv_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "platform/api_socket.h"
+#include "platform/window_events.h"
+#include "platform/window_surface.h"
 #include "tests/facade/arranque_motor.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/nombre_fitx.h"
@@ -711,6 +721,114 @@ TEST_F(MainPage, ExitAndARejectedWarningKeepTheProgramWhileTheViewerRefusesToEnd
     EXPECT_EQ(v.pila_dialogos.Count(), 0) << c.name;
     d.tracks.Vacia();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The main page recording on which thread the window messages of the engine's threads reach it.
+class ThreadPage : public TPageMain {
+ public:
+  explicit ThreadPage(TTarvikApp* a) : TPageMain(a) {}
+  void OnCommand(TPDAUIEngineCommand* c) override {
+    std::string const text = c->command.c_str();
+    if (text == "WM_POSTIEMPOREAL" || text == "WM_QUORVGPS_API") reached.emplace_back(text, std::this_thread::get_id());
+    TPageMain::OnCommand(c);
+  }
+  std::vector<std::pair<std::string, std::thread::id>> reached;
+};
+
+// The main page on the program's own window binding, the engine bound to that window as the start
+// binds it: what other threads post to the window arrives as the page's commands.
+class MainPageOnTheWindowThreads : public quorv_test::MotorConVentana {
+ protected:
+  void SetUp() override {
+    MotorConVentana::SetUp();
+    if (HasFatalFailure()) return;
+    SetCallbackProcesosLentos(nullptr, nullptr);
+    app_ = std::make_unique<RecordingApp>();
+    binding_ = new TPDAUIEngineWinCE(nullptr, nullptr, "main", 1, 0, 1.0, 240, 320, -1, -1, 0, "");
+    ASSERT_NE(binding_->window, nullptr);
+    app_->toolkit = binding_;
+    binding_->userData = app_.get();
+    binding_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+    binding_->skinSettings.screenWidth = 240;
+    binding_->skinSettings.screenHeight = 320;
+    binding_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+    DString name = "palvetro";
+    DString error;
+    ASSERT_TRUE(binding_->LoadSkin(name, 0, error)) << error.c_str();
+    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, binding_->window, error)) << error.c_str();
+    Vector<TStringNomFitx> files(2, 2);
+    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
+    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
+    app_->engine.config->Show_Warning = false;
+    page_ = std::make_unique<ThreadPage>(app_.get());
+    binding_->AddNativeMessageCommand(17698, "WM_QUORVGPS_API", page_.get());
+    binding_->AddNativeMessageCommand(6050, "WM_ZKV_RELOADMENU", page_.get());
+    page_->modal = true;
+    binding_->ShowPage(page_.get(), nullptr);
+  }
+  void TearDown() override {
+    if (app_ != nullptr && app_->toolkit != nullptr) app_->toolkit->pages.clear();
+    page_.reset();
+    app_.reset();
+    MotorConVentana::TearDown();
+  }
+  // The window's loop until the condition holds; false after ten seconds. The binding's own timer
+  // wakes the loop while nothing else comes.
+  bool LoopUntil(std::function<bool()> const& done) {
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG m;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (!plat::GetMessageW(&m, nullptr, 0, 0)) return false;
+      plat::TranslateMessage(&m);
+      plat::DispatchMessageW(&m);
+    }
+    return true;
+  }
+
+  std::unique_ptr<RecordingApp> app_;
+  // Owned by the application.
+  TPDAUIEngineWinCE* binding_ = nullptr;
+  std::unique_ptr<ThreadPage> page_;
+};
+
+// A position message and another program's request, posted by other threads, run on the window's
+// thread: the new fix reaches the own mobile (the viewer takes it once), the request is taken from
+// the transport's table and carried out.
+TEST_F(MainPageOnTheWindowThreads, PositionAndRequestMessagesFromOtherThreadsRunOnTheWindowsThread) {
+  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+  TControlFlota& fleet = app_->engine.datos->flota;
+  fleet.Close(false);
+  auto* mobile = new TDatosMovilMovingMap(&fleet, nullptr);
+  mobile->nombre = "own";
+  TPuntoCoord here;
+  here.Set_Grados(TPuntoGrados(1.5210, 42.5070));
+  mobile->historia->puntos[mobile->historia->puntos.Count() - 1].posicion = here;
+  fleet.Anyade_Movil(mobile)->activo = true;
+  ASSERT_EQ(fleet.Get_Current_Mobile(), mobile);
+  // The reader clears the flag with the fix it adds.
+  mobile->mostrado = false;
+  v.listo = false;
+  size_t const waiting = plat::ApiTransport::Global().Waiting();
+
+  HWND const window = binding_->window;
+  std::thread::id const ui = std::this_thread::get_id();
+  std::thread worker([window] {
+    plat::ApiRequest ready;
+    ready.codigo = 2;
+    intptr_t const number = plat::ApiTransport::Global().Add(ready);
+    plat::PostMessageW(window, 17698, 2, number);
+    plat::PostMessageW(window, 5202, kTiempoRealDatos, 0);
+  });
+  bool const arrived = LoopUntil([&] { return page_->reached.size() >= 2 && mobile->mostrado && v.listo; });
+  worker.join();
+  ASSERT_TRUE(arrived) << page_->reached.size();
+  for (auto const& [text, thread] : page_->reached) EXPECT_EQ(thread, ui) << text;
+  EXPECT_EQ(plat::ApiTransport::Global().Waiting(), waiting);
 }
 
 }  // namespace
