@@ -37,12 +37,16 @@
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/facade/control_flota.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/elements/baliza.h"
+#include "engine/graphics/idc.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/imagen_ig.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/api_socket.h"
 #include "platform/window_events.h"
 #include "platform/window_surface.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/support/app/golden.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
@@ -693,6 +697,13 @@ TEST_F(MainPage, ExitAndARejectedWarningKeepTheProgramWhileTheViewerRefusesToEnd
       "<trk><name>Kept</name><trkseg><trkpt lat=\"42.545\" lon=\"1.515\"></trkpt>"
       "<trkpt lat=\"42.547\" lon=\"1.518\"></trkpt></trkseg></trk>\n</gpx>\n"));
   TItemComanda exit(506);
+  auto shutdowns = [] {
+    std::string const log = quorv_test::Engine_Log_Text();
+    size_t n = 0;
+    for (size_t at = log.find("----> SHUTDOWN"); at != std::string::npos; at = log.find("----> SHUTDOWN", at + 1)) ++n;
+    return n;
+  };
+  size_t const before = shutdowns();
   struct Case {
     char const* name;
     char const* command;
@@ -714,7 +725,7 @@ TEST_F(MainPage, ExitAndARejectedWarningKeepTheProgramWhileTheViewerRefusesToEnd
     page_->OnCommand(&reply);
     EXPECT_FALSE(toolkit_->quit) << c.name;
     EXPECT_FALSE(page_->closed) << c.name;
-    EXPECT_EQ(quorv_test::Engine_Log_Text().find("----> SHUTDOWN"), std::string::npos) << c.name;
+    EXPECT_EQ(shutdowns(), before) << c.name;
     EXPECT_NE(v.tipo_pendiente, 0) << c.name << ": the save question waits";
     // The user cancels the question: the viewer keeps everything and waits for nothing more.
     v.EndMessageBox(2);
@@ -741,8 +752,10 @@ class ThreadPage : public TPageMain {
 
 // The main page on the program's own window binding, the engine bound to that window as the start
 // binds it: what other threads post to the window arrives as the page's commands.
-class MainPageOnTheWindowThreads : public quorv_test::MotorConVentana {
+class MainPageOnTheWindow : public quorv_test::MotorConVentana {
  protected:
+  // The folder of skins the binding loads "palvetro" from.
+  virtual std::string Skins() { return std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins"; }
   void SetUp() override {
     MotorConVentana::SetUp();
     if (HasFatalFailure()) return;
@@ -755,7 +768,7 @@ class MainPageOnTheWindowThreads : public quorv_test::MotorConVentana {
     binding_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
     binding_->skinSettings.screenWidth = 240;
     binding_->skinSettings.screenHeight = 320;
-    binding_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+    binding_->skinsFolder = quorv_test::Nombre(Skins()).c_str();
     DString name = "palvetro";
     DString error;
     ASSERT_TRUE(binding_->LoadSkin(name, 0, error)) << error.c_str();
@@ -796,6 +809,8 @@ class MainPageOnTheWindowThreads : public quorv_test::MotorConVentana {
   std::unique_ptr<ThreadPage> page_;
 };
 
+class MainPageOnTheWindowThreads : public MainPageOnTheWindow {};
+
 // A position message and another program's request, posted by other threads, run on the window's
 // thread: the new fix reaches the own mobile (the viewer takes it once), the request is taken from
 // the transport's table and carried out.
@@ -829,6 +844,137 @@ TEST_F(MainPageOnTheWindowThreads, PositionAndRequestMessagesFromOtherThreadsRun
   ASSERT_TRUE(arrived) << page_->reached.size();
   for (auto const& [text, thread] : page_->reached) EXPECT_EQ(thread, ui) << text;
   EXPECT_EQ(plat::ApiTransport::Global().Waiting(), waiting);
+}
+
+}  // namespace
+
+namespace {
+
+// The main page as the program's window shows it: the shipped skin with the fixture skin's bitmap
+// font (the toolkit's texts draw alike on every machine), the default tool-bar list, the Andorra map
+// centred on Andorra la Vella.
+class MainPageOnScreen : public MainPageOnTheWindow {
+ protected:
+  // Every text is the bitmap font's, so shapes are alike everywhere; a channel may still differ by a
+  // few levels between machines (blending rounded another way), never a whole shape.
+  static constexpr int kTolerance = 24;
+
+  std::string Skins() override {
+    namespace fs = std::filesystem;
+    std::string const skins = quorv_test::NewTempSubdir("main_on_screen");
+    std::string const skin = skins + "/palvetro.qskin";
+    fs::copy(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins/palvetro.qskin", skin, fs::copy_options::recursive);
+    fs::copy_file(std::string(QUORV_FIXTURES_DIR) + "/app/skin/Arial.qfont", skin + "/Arial.qfont");
+    std::string text = quorv_test::ReadFileBytes(skin + "/skin.xml");
+    size_t const end = text.find("</skin>");
+    text.insert(end, "  <embeddedFontNames value=\"Arial.qfont\"/>\n");
+    quorv_test::WriteFileBytes(skin + "/skin.xml", text);
+    return skins;
+  }
+  void SetUp() override {
+    MainPageOnTheWindow::SetUp();
+    if (HasFatalFailure()) return;
+    // The settings the picture shows, whatever an earlier test of the process left in them: the first
+    // view, sound on.
+    TConfig& c = *app_->engine.config;
+    c.UIPageMainView = "0|0";
+    c.Volumen_Mute = false;
+    page_->btnMute->pressed = false;
+    page_->RestoreView();
+    std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/ZqMenuPPC.qxml",
+                               quorv_test::TempDir() + "/ZqMenuPPC.qxml",
+                               std::filesystem::copy_options::overwrite_existing);
+    DString error;
+    for (int list : {2, 3}) ASSERT_TRUE(app_->engine.menus[list]->Lee(error)) << error.c_str();
+    TPDAUIEngineCommand load(page_.get(), "loadToolbarButtons");
+    page_->OnCommand(&load);
+    // The map's labels in the toolkit's fonts, as the application's start wires them: the bitmap font.
+    binding_->InstallFontCallbacks();
+    // The clock shows the time of the run: the pictures are of the page without it.
+    ASSERT_NE(page_->lblTime, nullptr);
+    page_->lblTime->visible = false;
+    page_->lblTime = nullptr;
+    TGadgetVisor2D* g = page_->mapGadget;
+    ASSERT_NE(g, nullptr);
+    TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+    v.idc.view_width = g->width;
+    v.idc.view_height = g->height;
+    TPuntoCoord centre;
+    centre.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+    v.idc.CenterOn(centre, 0.5f);
+    v.idc.UpdateMatrices();
+    v.idc.changed = 1;
+  }
+  void TearDown() override {
+    if (mobile_ != nullptr) mobile_->Set_Target(nullptr);
+    MainPageOnTheWindow::TearDown();
+  }
+  // What the window shows after a paint, rows of RGB from the top.
+  std::vector<uint8_t> Screen() {
+    page_->RefreshButtons();
+    page_->Relayout();
+    binding_->Invalidate(1);
+    TDibIG dib;
+    EXPECT_TRUE(binding_->dc.SavePaintDBuffer(dib, true));
+    EXPECT_EQ(dib.Width(), 240);
+    return quorv_test::Pixels(dib);
+  }
+
+  TDatosMovilMovingMap* mobile_ = nullptr;
+  TBaliza target_;
+};
+
+// The window's map area holds exactly what the viewer paints for the same view.
+TEST_F(MainPageOnScreen, TheMapAreaIsTheViewersOwnPaint) {
+  std::vector<uint8_t> const screen = Screen();
+  TRectIG const r = page_->mapGadget->GetScreenRect();
+  ASSERT_GT(r.right - r.left, 0);
+  ASSERT_GT(r.bottom - r.top, 0);
+  // The viewer paints its view over the whole buffer it is given, within the rectangle.
+  TImagenIG image;
+  ASSERT_TRUE(image.CreaCompatibleSiCambia(240, -320, 16, 0));
+  IDC dc;
+  dc.view_width = 240;
+  dc.view_height = 320;
+  dc.BeginPaint(image);
+  app_->engine.visor->idc.changed = 1;
+  app_->engine.visor->RepintateI(&dc, &r, false);
+  auto const* px = static_cast<uint16_t const*>(image.GetBits());
+  int off = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      TColorIG c;
+      c.Lee16bits_565(px[y * 240 + x]);
+      uint8_t const* s = &screen[(static_cast<size_t>(y) * 240 + x) * 3];
+      off += (s[0] != c.Red() || s[1] != c.Green() || s[2] != c.Blue()) ? 1 : 0;
+    }
+  }
+  dc.Cerrar();
+  EXPECT_EQ(off, 0);
+}
+
+// The default main page over the map with the tool bar; then while navigating, with the navigation
+// boxes in place of the menu.
+TEST_F(MainPageOnScreen, TheMainPageIsTheGoldenImageAndWhileNavigatingToo) {
+  EXPECT_EQ(quorv_test::AgainstGolden(Screen(), 240, 320, "main_page.png", kTolerance), 0);
+
+  TControlFlota& fleet = app_->engine.datos->flota;
+  fleet.Close(false);
+  mobile_ = new TDatosMovilMovingMap(&fleet, nullptr);
+  mobile_->nombre = "own";
+  TPuntoCoord here;
+  here.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+  mobile_->historia->puntos[mobile_->historia->puntos.Count() - 1].posicion = here;
+  fleet.Anyade_Movil(mobile_)->activo = true;
+  TPuntoCoord there;
+  there.Set_Grados(TPuntoGrados(1.5340, 42.5100));
+  target_.posicion = there;
+  mobile_->Set_Target(&target_);
+  ASSERT_TRUE(app_->engine.Navegacion_Activada());
+  std::vector<uint8_t> const navigating = Screen();
+  EXPECT_TRUE(page_->boxNavigationNextDistance->visible);
+  EXPECT_FALSE(page_->boxMenu->visible);
+  EXPECT_EQ(quorv_test::AgainstGolden(navigating, 240, 320, "main_page_navigating.png", kTolerance), 0);
 }
 
 }  // namespace
