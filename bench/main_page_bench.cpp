@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/elements/pdaui_engine_element_tool_bar.h"
 #include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
 #include "app/uiengine/pdaui_engine.h"
