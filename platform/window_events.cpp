@@ -3,8 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/file_system.h"
 #include "platform/window_internal.h"
+
+struct HDROP__ {
+  std::vector<std::string> files;
+  POINT point;
+};
 
 namespace plat {
 
@@ -86,6 +95,68 @@ HWND Destino(uint32_t window_id) {
   HWND w = WindowFromSDL(window_id);
   if (w == nullptr && !LiveWindows().empty()) w = LiveWindows().front();
   return w;
+}
+
+void LiberaSoltados(uint32_t, WPARAM w_param, LPARAM) { delete reinterpret_cast<HDROP>(w_param); }
+
+// Where the files were let go, in client coordinates. SDL 2 gives a drop no point: the pointer's own,
+// from the window's pointer state while it has the pointer, else from the desktop's (a drag from
+// another program holds the pointer meanwhile). A drop lands inside the window, so a desktop point
+// outside it means the desktop could not tell: the last point the window saw stands in.
+POINT PuntoSoltado(HWND w) {
+  int x = 0, y = 0;
+  if (w->ventana == nullptr) return POINT{0, 0};
+  if (SDL_GetMouseFocus() != w->ventana) {
+    SDL_GetGlobalMouseState(&x, &y);
+    POINT p{x, y};
+    ScreenToClient(w, &p);
+    int ancho = 0, alto = 0;
+    SDL_GetWindowSize(w->ventana, &ancho, &alto);
+    if (p.x >= 0 && p.y >= 0 && p.x < ancho && p.y < alto) return p;
+  }
+  SDL_GetMouseState(&x, &y);
+  return POINT{x, y};
+}
+
+// The drop's files go to the window as one message once the last has come; a drop of no file (text
+// only, or files SDL could not name) posts nothing.
+void Soltar(SDL_DropEvent const& d) {
+  HWND w = Destino(d.windowID);
+  if (d.type == SDL_DROPTEXT) {
+    SDL_free(d.file);
+    return;
+  }
+  if (w == nullptr) {
+    SDL_free(d.file);
+    return;
+  }
+  if (d.type == SDL_DROPBEGIN) {
+    w->soltando = true;
+    w->soltados.clear();
+    return;
+  }
+  if (d.type == SDL_DROPFILE) {
+    if (d.file != nullptr && *d.file != '\0') w->soltados.push_back(InternalName(d.file));
+    SDL_free(d.file);
+    // A file that comes without the drop's beginning is a drop of its own that the end will close.
+    w->soltando = true;
+    return;
+  }
+  // SDL_DROPCOMPLETE
+  bool const habia = w->soltando;
+  w->soltando = false;
+  if (!habia || w->soltados.empty()) {
+    w->soltados.clear();
+    return;
+  }
+  static bool const registrado = [] {
+    SetQueuedMessageRelease(WM_DROPFILES, &LiberaSoltados);
+    return true;
+  }();
+  (void)registrado;
+  auto* h = new HDROP__{std::move(w->soltados), PuntoSoltado(w)};
+  w->soltados.clear();
+  if (!PostMessageW(w, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0)) delete h;
 }
 
 void Traduce(SDL_Event const& e) {
@@ -170,6 +241,12 @@ void Traduce(SDL_Event const& e) {
       if (msg != 0) PostMessageW(w, msg, Botones(SDL_GetMouseState(nullptr, nullptr)), Punto(e.button.x, e.button.y));
       break;
     }
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+      Soltar(e.drop);
+      break;
     case SDL_MOUSEWHEEL: {
       HWND w = Destino(e.wheel.windowID);
       if (w == nullptr || e.wheel.y == 0) break;
@@ -303,6 +380,21 @@ int VirtualKeyFromSDL(int32_t k) {
     default: return 0;
   }
 }
+
+uint32_t DragQueryFileCount(HDROP drop) { return drop != nullptr ? static_cast<uint32_t>(drop->files.size()) : 0; }
+
+std::string DragQueryFileName(HDROP drop, uint32_t index) {
+  if (drop == nullptr || index >= drop->files.size()) return std::string();
+  return drop->files[index];
+}
+
+bool DragQueryPoint(HDROP drop, POINT* point) {
+  if (drop == nullptr || point == nullptr) return false;
+  *point = drop->point;
+  return true;
+}
+
+void DragFinish(HDROP drop) { delete drop; }
 
 bool ClientToScreen(HWND w, POINT* p) {
   if (w == nullptr || p == nullptr || w->ventana == nullptr) return false;

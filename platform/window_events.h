@@ -4,6 +4,7 @@
 // procedure the way the system's message loop does. User-interface thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/export.h"
 #include "platform/wintypes.h"
@@ -28,6 +29,14 @@ PLATFORM_API void PostQuitMessage(int code);
 // Windows' virtual key of an SDL key (0 for a key that has none): letters, digits, F1-F12, arrows,
 // Home, End, Prior, Next, Return, Escape, Tab, Back, Space, Shift, Control, Menu and the numeric keypad.
 PLATFORM_API int VirtualKeyFromSDL(int32_t sdl_keycode);
+
+// A drop of files (WM_DROPFILES): how many, the internal name (plat::InternalName) of one of them
+// (empty past the last), and the client point of the drop. DragFinish releases the drop; null is
+// ignored by all four.
+PLATFORM_API uint32_t DragQueryFileCount(HDROP drop);
+PLATFORM_API std::string DragQueryFileName(HDROP drop, uint32_t index);
+PLATFORM_API bool DragQueryPoint(HDROP drop, POINT* point);
+PLATFORM_API void DragFinish(HDROP drop);
 
 // The screen point of a client point of the window, and back.
 PLATFORM_API bool ClientToScreen(HWND window, POINT* point);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/window_surface.h"
@@ -41,6 +42,10 @@ struct HWND__ {
   std::vector<Temporizador> temporizadores;
   // The mouse is captured for the window (a press that may be dragged outside it).
   bool capturado = false;
+  // The files of a drop still arriving (UI thread only): SDL gives one event a file, the drop's end
+  // after the last.
+  bool soltando = false;
+  std::vector<std::string> soltados;
 };
 
 namespace plat {

@@ -121,6 +121,9 @@ constexpr uint32_t BI_BITFIELDS = 3;
 // A window of the platform's window service; null is no window (a box without owner).
 struct HWND__;
 using HWND = HWND__*;
+// The files of one drop and the client point they were dropped at.
+struct HDROP__;
+using HDROP = HDROP__*;
 // The program instance the application hands to the engine; only stored.
 using HINSTANCE = void*;
 
@@ -169,6 +172,9 @@ constexpr uint32_t WM_RBUTTONUP = 0x0205u;
 constexpr uint32_t WM_MBUTTONDOWN = 0x0207u;
 constexpr uint32_t WM_MBUTTONUP = 0x0208u;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020Au;
+// Files dropped on the window: the drop's handle in the first parameter (read with plat::DragQueryFile*,
+// released with plat::DragFinish by the window that takes the message).
+constexpr uint32_t WM_DROPFILES = 0x0233u;
 constexpr uint32_t WM_USER = 0x0400u;
 constexpr int WA_INACTIVE = 0;
 constexpr int WA_ACTIVE = 1;

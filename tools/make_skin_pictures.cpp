@@ -16,6 +16,15 @@
 //   dots whose bright dot goes round.
 // - "commonCity", "commonStreet": the address page's row pictures, three houses of a town and a road
 //   running away with its middle line.
+// - "commonCommand<id>" with "commonCommand<id>Pressed" and "commonCommand<id>Disabled": 24 x 24
+//   pictures of the commands of the default tool-bar lists (data/ZqMenuPPC.qxml), light, in the
+//   pressed blue, and grey.
+// - "toolbar_quorv_zq": the strip of 16 x 16 command pictures a menu item takes at the command's icon
+//   number (IDiconComanda) when the skin has no picture of the command's own: the commands of the
+//   default menu (data/ZqMenuPPC2.qxml) have their drawings, every other icon number a plain mark.
+// - "commonCheckBoxSmall": the 16 x 16 box of the settings' check item (command 3015).
+// - "main..." : the main map page's buttons: zoom in and out, the 2D, 3D and 3D-plus views, mute
+//   (with its pressed form, muted), recentre, stop and start track recording.
 //
 // Shapes are covered at 8 x 8 samples a pixel, so edges are smooth over whatever ground the toolkit
 // draws them on; pixels no shape touches are clear, and their colour is the skin's transparency
@@ -25,6 +34,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +43,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/facade/comandas_quorv_gps.h"
 
 namespace {
 
@@ -268,6 +281,298 @@ Picture Street() {
   return p;
 }
 
+
+// ---- Command and button pictures ----
+
+constexpr Rgb kGrey = {0x80, 0x86, 0x8E};
+constexpr Rgb kRecordRed = {0xE0, 0x48, 0x48};
+constexpr double kPi2 = 6.28318530717958647692;
+
+// Drawing in a 24-unit square placed at (ox, oy) with side `side` pixels, so that one drawing serves
+// the 24-pixel tool-bar pictures and the 16-pixel frames of the strip.
+class Pen {
+ public:
+  Pen(Picture& p, double ox, double oy, double side, Rgb c) : p_(p), ox_(ox), oy_(oy), k_(side / 24.0), c_(c) {}
+  double X(double u) const { return ox_ + u * k_; }
+  double Y(double v) const { return oy_ + v * k_; }
+  double L(double d) const { return d * k_; }
+  void Disc(double x, double y, double r, Rgb const* c = nullptr) { p_.Paint(::Disc(X(x), Y(y), L(r)), c ? *c : c_); }
+  void Ring(double x, double y, double inner, double outer) { p_.Paint(::Ring(X(x), Y(y), L(inner), L(outer)), c_); }
+  void Line(double x0, double y0, double x1, double y1, double w) {
+    p_.Paint(Stroke(X(x0), Y(y0), X(x1), Y(y1), L(w)), c_);
+  }
+  void Box(double x0, double y0, double x1, double y1, Rgb const* c = nullptr) {
+    double const a = X(x0), b = Y(y0), cc = X(x1), d = Y(y1);
+    p_.Paint([=](double x, double y) { return x >= a && x <= cc && y >= b && y <= d; }, c ? *c : c_);
+  }
+  void Tri(double ax, double ay, double bx, double by, double cx, double cy) {
+    p_.Paint(Triangle(X(ax), Y(ay), X(bx), Y(by), X(cx), Y(cy)), c_);
+  }
+  Rgb colour() const { return c_; }
+
+ private:
+  Picture& p_;
+  double ox_, oy_, k_;
+  Rgb c_;
+};
+
+using Drawing = void (*)(Pen&);
+
+void Magnifier(Pen& g) {
+  g.Ring(10, 10, 5.2, 7.4);
+  g.Line(15.5, 15.5, 21, 21, 3.4);
+}
+void ZoomIn(Pen& g) {
+  Magnifier(g);
+  g.Line(7, 10, 13, 10, 2);
+  g.Line(10, 7, 10, 13, 2);
+}
+void ZoomOut(Pen& g) {
+  Magnifier(g);
+  g.Line(7, 10, 13, 10, 2);
+}
+// The four corners of a frame: the whole of the data in view.
+void ZoomAll(Pen& g) {
+  for (double sx : {-1.0, 1.0}) {
+    for (double sy : {-1.0, 1.0}) {
+      double const x = 12 + sx * 8, y = 12 + sy * 8;
+      g.Line(x, y, x - sx * 5, y, 2);
+      g.Line(x, y, x, y - sy * 5, 2);
+    }
+  }
+  g.Disc(12, 12, 2.5);
+}
+// A cross-hair: the map back on the own position.
+void Recentre(Pen& g) {
+  g.Ring(12, 12, 5.5, 7.3);
+  for (int i = 0; i < 4; ++i) {
+    double const a = kPi2 * i / 4;
+    g.Line(12 + 6 * std::cos(a), 12 + 6 * std::sin(a), 12 + 10.5 * std::cos(a), 12 + 10.5 * std::sin(a), 2);
+  }
+  g.Disc(12, 12, 2);
+}
+void Record(Pen& g) {
+  g.Ring(12, 12, 7.6, 9.4);
+  Rgb const red = g.colour().r == kGrey.r ? kGrey : kRecordRed;
+  g.Disc(12, 12, 5.5, &red);
+}
+void StopSquare(Pen& g) { g.Box(6, 6, 18, 18); }
+// A recorded line with its ends.
+void TrackLine(Pen& g) {
+  g.Line(4, 18, 9, 9, 2);
+  g.Line(9, 9, 15, 15, 2);
+  g.Line(15, 15, 20, 6, 2);
+  g.Disc(4, 18, 2.4);
+  g.Disc(20, 6, 2.4);
+}
+// The track's line crossed out: its points go.
+void TrackClear(Pen& g) {
+  TrackLine(g);
+  g.Line(5, 5, 19, 19, 2.2);
+}
+void Pin(Pen& g) {
+  g.Disc(12, 9, 6.5);
+  g.Tri(6.6, 12.5, 17.4, 12.5, 12, 22);
+}
+void PinWithDot(Pen& g) {
+  Pin(g);
+  Rgb const hole = kInside;
+  g.Disc(12, 9, 2.6, &hole);
+}
+// A toothed wheel.
+void Gear(Pen& g) {
+  for (int i = 0; i < 8; ++i) {
+    double const a = kPi2 * i / 8;
+    g.Line(12 + 5 * std::cos(a), 12 + 5 * std::sin(a), 12 + 9.5 * std::cos(a), 12 + 9.5 * std::sin(a), 3.6);
+  }
+  g.Ring(12, 12, 3, 7.6);
+}
+void Folder(Pen& g) {
+  g.Box(3, 8, 21, 19);
+  g.Box(3, 5.5, 10, 8);
+}
+// A map folded in three.
+void FoldedMap(Pen& g) {
+  g.Tri(3, 6, 9, 4, 9, 18);
+  g.Tri(3, 6, 3, 20, 9, 18);
+  g.Tri(9.8, 4.2, 14.2, 6, 14.2, 20);
+  g.Tri(9.8, 4.2, 9.8, 18.2, 14.2, 20);
+  g.Tri(15, 6, 21, 4, 21, 18);
+  g.Tri(15, 6, 15, 20, 21, 18);
+}
+// A flag on its pole.
+void Flag(Pen& g) {
+  g.Line(6, 3, 6, 21, 2);
+  g.Tri(7, 4, 19, 8, 7, 12);
+}
+// A route: dots joined, ending at a flag.
+void RouteLine(Pen& g) {
+  g.Disc(4, 20, 2.2);
+  g.Line(4, 20, 12, 16, 1.8);
+  g.Line(12, 16, 15, 9, 1.8);
+  g.Line(15, 4, 15, 12, 1.6);
+  g.Tri(15.8, 4, 21, 6, 15.8, 8);
+}
+// A disk to save to.
+void Save(Pen& g) {
+  g.Box(4, 4, 20, 20);
+  Rgb const hole = kInside;
+  g.Box(8, 4, 16, 9, &hole);
+  g.Box(7, 13, 17, 20, &hole);
+}
+void Cross(Pen& g) {
+  g.Line(6, 6, 18, 18, 2.6);
+  g.Line(18, 6, 6, 18, 2.6);
+}
+// A crescent: the night colours.
+void Moon(Pen& g) {
+  Rgb const hole = kInside;
+  g.Disc(12, 12, 8.5);
+  g.Disc(16, 9, 7, &hole);
+}
+void Info(Pen& g) {
+  g.Ring(12, 12, 8.2, 9.8);
+  g.Disc(12, 7.5, 1.6);
+  g.Line(12, 11, 12, 17, 2.4);
+}
+// The view tilted: a floor grid seen from above the horizon.
+void View3D(Pen& g) {
+  g.Line(8, 7, 16, 7, 1.6);
+  g.Line(4, 19, 20, 19, 1.6);
+  g.Line(6, 13, 18, 13, 1.6);
+  g.Line(8, 7, 4, 19, 1.6);
+  g.Line(16, 7, 20, 19, 1.6);
+  g.Line(12, 7, 12, 19, 1.6);
+}
+void View3DPlus(Pen& g) {
+  View3D(g);
+  g.Line(19, 2, 19, 8, 1.6);
+  g.Line(16, 5, 22, 5, 1.6);
+}
+// The view from straight above: a square grid.
+void View2D(Pen& g) {
+  for (double v : {5.0, 12.0, 19.0}) {
+    g.Line(5, v, 19, v, 1.6);
+    g.Line(v, 5, v, 19, 1.6);
+  }
+}
+// A road narrowing to the horizon.
+void Road(Pen& g) {
+  g.Line(4, 21, 10, 4, 2);
+  g.Line(20, 21, 14, 4, 2);
+  g.Line(12, 18, 12, 15, 1.6);
+  g.Line(12, 11, 12, 9, 1.4);
+}
+void Fastest(Pen& g) {
+  for (double x : {5.0, 12.0}) {
+    g.Line(x, 6, x + 6, 12, 2.4);
+    g.Line(x + 6, 12, x, 18, 2.4);
+  }
+}
+void Shortest(Pen& g) {
+  g.Line(4, 12, 18, 12, 2.4);
+  g.Tri(16, 7, 22, 12, 16, 17);
+}
+// Stop navigating: a flag struck out.
+void StopNavigation(Pen& g) {
+  Flag(g);
+  g.Line(4, 20, 20, 4, 2.2);
+}
+// Leaving: an arrow out of a door.
+void Exit(Pen& g) {
+  g.Line(4, 4, 4, 20, 2);
+  g.Line(4, 4, 12, 4, 2);
+  g.Line(4, 20, 12, 20, 2);
+  g.Line(9, 12, 18, 12, 2.4);
+  g.Tri(16, 7.5, 22, 12, 16, 16.5);
+}
+// A folder with a sheet in it.
+void Files(Pen& g) {
+  Folder(g);
+  Rgb const sheet = kInside;
+  g.Box(7, 12, 17, 15.5, &sheet);
+}
+// A speaker; muted it has a cross beside it, else its sound waves.
+void Speaker(Pen& g) {
+  g.Box(3, 9, 8, 15);
+  g.Tri(7, 9, 13, 4, 13, 20);
+  g.Tri(7, 9, 7, 15, 13, 20);
+}
+void Sound(Pen& g) {
+  Speaker(g);
+  g.Line(16, 9, 17.5, 12, 1.6);
+  g.Line(17.5, 12, 16, 15, 1.6);
+  g.Line(19, 6, 21.5, 12, 1.6);
+  g.Line(21.5, 12, 19, 18, 1.6);
+}
+void Muted(Pen& g) {
+  Speaker(g);
+  g.Line(15, 8, 21, 16, 2);
+  g.Line(21, 8, 15, 16, 2);
+}
+// The plain mark of a command without a drawing of its own.
+void Mark(Pen& g) { g.Ring(12, 12, 3.5, 6); }
+
+struct CommandDrawing {
+  int id;
+  Drawing draw;
+};
+
+// The commands of the default lists; the tool-bar ones (data/ZqMenuPPC.qxml) also get pictures of
+// their own.
+CommandDrawing const kCommands[] = {
+    {601, Files},       {301, FoldedMap},    {701, TrackLine},  {402, PinWithDot},  {801, RouteLine},
+    {502, Save},        {302, Cross},        {101, ZoomIn},     {102, ZoomOut},     {106, ZoomAll},
+    {112, View3D},      {129, Moon},         {107, Info},       {149, Pin},         {2512, Recentre},
+    {235, StopNavigation}, {276, Road},      {2501, Fastest},   {2502, Shortest},   {202, Record},
+    {205, TrackClear},  {2529, Flag},        {501, Gear},       {1504, Info},       {506, Exit},
+    {708, StopSquare},  {269, View3D},
+};
+int const kToolBarCommands[] = {101, 102, 2512, 202, 205, 149, 501};
+
+Drawing DrawingOf(int id) {
+  for (CommandDrawing const& c : kCommands) {
+    if (c.id == id) return c.draw;
+  }
+  return nullptr;
+}
+
+Picture Glyph(Drawing d, Rgb c, int side = 24) {
+  Picture p(side, side);
+  Pen g(p, 0, 0, side, c);
+  d(g);
+  return p;
+}
+
+// Every command's icon number has its frame, so a menu item of any command finds one.
+Picture CommandStrip() {
+  int last = 0;
+  for (int id = 1; id < 10000; ++id) last = std::max(last, IDiconComanda(id, false, false));
+  Picture p(16 * (last + 1), 16);
+  for (int i = 0; i <= last; ++i) {
+    Drawing d = Mark;
+    for (CommandDrawing const& c : kCommands) {
+      if (IDiconComanda(c.id, false, false) == i) {
+        d = c.draw;
+        break;
+      }
+    }
+    Pen g(p, 16.0 * i, 0, 16, kLight);
+    d(g);
+  }
+  return p;
+}
+
+// 16 x 16: an empty box; the item's own check mark shows its state.
+Picture CheckBoxSmall() {
+  Picture p(16, 16);
+  p.Paint([](double x, double y) {
+    bool const inside = x >= 2 && x <= 14 && y >= 2 && y <= 14;
+    bool const hole = x >= 3.6 && x <= 12.4 && y >= 3.6 && y <= 12.4;
+    return inside && !hole;
+  }, kLight);
+  return p;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,8 +599,27 @@ int main(int argc, char** argv) {
       {"commonLoading", Loading()},
       {"commonCity", City()},
       {"commonStreet", Street()},
+      {"toolbar_quorv_zq", CommandStrip()},
+      {"commonCheckBoxSmall", CheckBoxSmall()},
+      {"mainZoomIn", Glyph(ZoomIn, kLight)},
+      {"mainZoomOut", Glyph(ZoomOut, kLight)},
+      {"main2D", Glyph(View2D, kLight)},
+      {"main3D", Glyph(View3D, kLight)},
+      {"main3DPlus", Glyph(View3DPlus, kLight)},
+      {"mainMute", Glyph(Sound, kLight)},
+      {"mainMutePressed", Glyph(Muted, kDot)},
+      {"mainAutoCenter", Glyph(Recentre, kLight)},
+      {"mainTrackStop", Glyph(StopSquare, kLight)},
+      {"mainTrackActivate", Glyph(Record, kLight)},
   };
   bool ok = true;
   for (Out const& o : outs) ok = o.picture.Write(skin + o.name + ".png") && ok;
+  for (int id : kToolBarCommands) {
+    std::string const name = skin + "commonCommand" + std::to_string(id);
+    Drawing const d = DrawingOf(id);
+    ok = Glyph(d, kLight).Write(name + ".png") && ok;
+    ok = Glyph(d, kDot).Write(name + "Pressed.png") && ok;
+    ok = Glyph(d, kGrey).Write(name + "Disabled.png") && ok;
+  }
   return ok ? 0 : 1;
 }

@@ -507,8 +507,13 @@ void TPDAUIEngineElement::OnGotFocus() { Invalidate(); }
 
 void TPDAUIEngineElement::OnLostFocus() { Invalidate(); }
 
-void TPDAUIEngineElement::OnDropFiles(int a, int b, int c) {
-  if (parent != nullptr) parent->OnDropFiles(a, b, c);
+void TPDAUIEngineElement::OnDropFiles(int x, int y, Vector<TStringNomFitx>& files) {
+  if (parent == nullptr) return;
+  // The point as the parent sees it.
+  TRectIG const mine = GetScreenRect();
+  TRectIG const its = parent->GetScreenRect();
+  parent->OnDropFiles(static_cast<int>(int64_t{x} + mine.left - its.left), static_cast<int>(int64_t{y} + mine.top - its.top),
+                      files);
 }
 
 void TPDAUIEngineElement::OnTimer(uint32_t /*lastTick*/, uint32_t /*now*/) {}

@@ -20,6 +20,7 @@ class TPDAUIEngine;
 class TPDAUIEngineCommand;
 class TPDAUIEngineElementPage;
 class TPDAUIEngineXml;
+class TStringNomFitx;
 
 // The base of every skin element: boxes, pages, user controls, widgets and the application's gadgets.
 // It holds what all elements share and the default behaviour of input, commands and timers, which is
@@ -77,7 +78,8 @@ class TPDAUIEngineElement {
   virtual void ReleasePress();
   virtual void OnGotFocus();
   virtual void OnLostFocus();
-  virtual void OnDropFiles(int a, int b, int c);
+  // Files dropped at (x, y); the list stays the caller's.
+  virtual void OnDropFiles(int x, int y, Vector<TStringNomFitx>& files);
   virtual void OnTimer(uint32_t lastTick, uint32_t now);
   virtual void OnCommand(TPDAUIEngineCommand* command);
   // Leaves the page: no popup, timer or tracked pointer of the page refers to the element afterwards.

@@ -154,6 +154,13 @@ void TGadgetVisor2D::OnDoubleClick(int x, int y, int, int) {
   if (TVisor_QuorvGPSPocket* v = Viewer()) v->MouseDblClick(x, y);
 }
 
+void TGadgetVisor2D::OnDropFiles(int x, int y, Vector<TStringNomFitx>& files) {
+  if (Viewer() == nullptr || files.Count() == 0) return;
+  TPointIG point(ShiftX(x), ShiftY(y));
+  // Files the engine cannot open are its own to report: nothing changes here.
+  if (application->engine.Abre_Archivos(files, &point, true)) Invalidate();
+}
+
 void TGadgetVisor2D::OnLongPress(int x, int y, bool& handled) {
   pressed = true;
   TRectIG const r = GetScreenRect();

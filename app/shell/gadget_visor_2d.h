@@ -28,6 +28,8 @@ class TGadgetVisor2D : public TPDAUIEngineElementCanvas {
   void OnMouseUp(int x, int y, int button, bool& handled) override;
   void OnDoubleClick(int x, int y, int a, int b) override;
   void OnLongPress(int x, int y, bool& handled) override;
+  // The engine opens the files, told where they were let go.
+  void OnDropFiles(int x, int y, Vector<TStringNomFitx>& files) override;
 
   // The percentages of the content's width and height at which the own position is drawn, from a
   // car-position setting: four numbers give the portrait pair then the landscape pair; two numbers

@@ -7,12 +7,14 @@
 #include "app/uiengine/pdaui_engine_keys_manager.h"
 #include "app/uiengine/pdaui_engine_skin_settings.h"
 #include "engine/base/dstring.h"
+#include "engine/base/vectores.h"
 #include "engine/graphics/idc_dir.h"
 
 class IDC;
 class TPDAUIEngineElement;
 class TPDAUIEngineElementBox;
 class TPDAUIEngineElementPage;
+class TStringNomFitx;
 class TPDAUIEngineXml;
 
 // The centre of the skinned user interface: the stack of pages on the screen and their modal loops,
@@ -176,6 +178,8 @@ class TPDAUIEngine {
   virtual void OnMouseUp(int x, int y, int button);
   virtual void OnDoubleClick(int x, int y, int a, int b);
   virtual void OnMouseWheel(int x, int y, int delta);
+  // Files dropped at a screen point: to the popup or element under it, else the page.
+  virtual void OnDropFiles(int x, int y, Vector<TStringNomFitx>& files);
   // The window's new client size; (0, 0) is ignored. Forced sizes win; pages that cover the screen take
   // the new size; the top page loses its popups, is rebuilt when the change calls for it, and redrawn.
   virtual void OnResize(int width, int height);

@@ -11,6 +11,7 @@
 #include "app/elements/pdaui_engine_element_page.h"
 #include "app/elements/pdaui_engine_element_vscroll_bar.h"
 #include "app/uiengine/pdaui_engine.h"
+#include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
 
 namespace {
@@ -229,6 +230,18 @@ void TPDAUIEngine::OnMouseWheel(int x, int y, int delta) {
   InInput inside(top);
   TPDAUIEngineElement* e = PopupOrFocused(top);
   if (e->engine == this) e->OnMouseWheel(RelX(e, x), RelY(e, y), static_cast<int>(-int64_t{delta}));
+}
+
+void TPDAUIEngine::OnDropFiles(int x, int y, Vector<TStringNomFitx>& files) {
+  if (inputDisabled || files.Count() == 0) return;
+  TPDAUIEngineElementPage* top = TopPage();
+  if (top == nullptr) return;
+  InInput inside(top);
+  TPDAUIEngineElement* e = nullptr;
+  for (auto p = top->popups.rbegin(); e == nullptr && p != top->popups.rend(); ++p) e = (*p)->HitTest(x, y);
+  if (e == nullptr) e = top->HitTest(x, y);
+  if (e == nullptr) e = top;
+  if (e->engine == this) e->OnDropFiles(RelX(e, x), RelY(e, y), files);
 }
 
 bool TPDAUIEngine::LongPresses() {

@@ -8,6 +8,7 @@
 #include "app/elements/pdaui_engine_element.h"
 #include "app/elements/pdaui_engine_element_page.h"
 #include "engine/base/dustring.h"
+#include "engine/base/string_nom_fitx.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "platform/clipboard.h"
 #include "platform/key_state.h"
@@ -195,6 +196,21 @@ LRESULT TPDAUIEngineWinCE::WindowProcedure(HWND w, uint32_t message, WPARAM wPar
     case WM_MBUTTONUP:
       OnMouseUp(x, y, 15);
       return 0;
+    case WM_DROPFILES: {
+      auto* drop = reinterpret_cast<HDROP>(wParam);
+      POINT p{0, 0};
+      plat::DragQueryPoint(drop, &p);
+      uint32_t const n = plat::DragQueryFileCount(drop);
+      Vector<TStringNomFitx> files(static_cast<int32_t>(n) + 1, 4);
+      for (uint32_t i = 0; i < n; ++i) {
+        auto* f = new TStringNomFitx();
+        f->Set_Nombre_Sistema(plat::DragQueryFileName(drop, i).c_str());
+        files.Insert(f);
+      }
+      plat::DragFinish(drop);
+      OnDropFiles(p.x, p.y, files);
+      return 0;
+    }
     case WM_MOUSEWHEEL: {
       POINT p{x, y};
       plat::ScreenToClient(w, &p);

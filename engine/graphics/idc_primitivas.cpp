@@ -449,7 +449,20 @@ void IDC::Clear(TColorIG const& c) {
   if (OpenGLActivo()) {
     driver->Clear(c);
   } else if (rasterizer != nullptr) {
-    rasterizer->Clear(c);
+    // A frame drawn into part of a larger surface (the map inside a page) clears its clip only, as
+    // the system's rectangle fill does: the rest of the surface belongs to others.
+    TRectIG const& k = rasterizer->clip;
+    int const w = rasterizer->width, h = rasterizer->height;
+    if (k.left <= 0 && k.top <= 0 && k.right >= w && k.bottom >= h) {
+      rasterizer->Clear(c);
+    } else if (rasterizer->pixels != nullptr) {
+      int const l = std::max(0, k.left), r = std::min(w, k.right);
+      int const t = std::max(0, k.top), b = std::min(h, k.bottom);
+      uint16_t const value = Color565(c);
+      for (int y = t; y < b && l < r; ++y) {
+        std::fill_n(rasterizer->pixels + static_cast<size_t>(y) * rasterizer->stride + l, r - l, value);
+      }
+    }
   } else {
     Borra_Fondo(c);
   }

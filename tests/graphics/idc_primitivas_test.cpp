@@ -308,6 +308,17 @@ TEST_F(IDCPrimitivasTest, RectanglesOnEachBackEnd) {
   EXPECT_EQ(lienzo_.At(60, 55), kRojo);
   dc_.Clear(rojo);
   EXPECT_EQ(lienzo_.Cuenta(kRojo), 200 * 200);
+  // Within a clip only the clip is cleared (a map drawn inside part of a page leaves the page).
+  dc_.SelectClipRect(TRectIG(10, 20, 30, 60));
+  dc_.Clear(azul);
+  EXPECT_EQ(lienzo_.Cuenta(kAzul), 20 * 40);
+  EXPECT_EQ(lienzo_.At(9, 20), kRojo);
+  EXPECT_EQ(lienzo_.At(10, 20), kAzul);
+  EXPECT_EQ(lienzo_.At(29, 59), kAzul);
+  EXPECT_EQ(lienzo_.At(30, 59), kRojo);
+  dc_.SelectClipRect(TRectIG(0, 0, 200, 200));
+  dc_.Clear(rojo);
+  EXPECT_EQ(lienzo_.Cuenta(kRojo), 200 * 200);
 
   ConOpenGL();
   dc_.SetBrush(TColorIG(1, 2, 3), 0);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,22 +16,40 @@
 #include <vector>
 
 #include "app/elements/pdaui_engine_command.h"
+#include "app/elements/pdaui_engine_element_box.h"
 #include "app/elements/pdaui_engine_element_button.h"
+#include "app/elements/pdaui_engine_element_menu_item.h"
+#include "app/elements/pdaui_engine_element_tool_bar.h"
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_slider_box.h"
 #include "app/shell/gadget_visor_2d.h"
 #include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
 #include "app/shell/tarvik_app_menus.h"
+#include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/base/string_nom_fitx.h"
 #include "engine/base/vectores.h"
+#include "engine/facade/comandas_quorv_gps.h"
 #include "engine/facade/config.h"
+#include "engine/facade/datos_quorv_gps.h"
+#include "engine/graphics/images/dib_ig.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/gps/thread_tiempo_real.h"
+#include "engine/facade/control_flota.h"
+#include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/elements/baliza.h"
+#include "engine/graphics/idc.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/imagen_ig.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "platform/api_socket.h"
+#include "platform/window_events.h"
+#include "platform/window_surface.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/support/app/golden.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/nombre_fitx.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -570,6 +592,389 @@ TEST_F(MainPage, ALongPressOpensTheMapsContextMenuWithCentringPausedUntilItClose
   EXPECT_FALSE(page_->ctmContextMenu->children.empty()) << "the menu holds the map's commands";
   Send("showGadgetVisor2DContextMenuEnd");
   EXPECT_FALSE(v.centrado_pausado);
+}
+
+}  // namespace
+
+namespace {
+
+void CommandItems(TPDAUIEngineElement* e, std::vector<TMenuItemComanda*>& out) {
+  if (auto* item = dynamic_cast<TMenuItemComanda*>(e)) out.push_back(item);
+  if (auto* box = dynamic_cast<TPDAUIEngineElementBox*>(e)) {
+    for (TPDAUIEngineElement* c : box->children) CommandItems(c, out);
+  }
+  if (auto* item = dynamic_cast<TPDAUIEngineElementMenuItem*>(e)) {
+    if (TPDAUIEngineElementMenu* sub = item->SubMenu()) CommandItems(sub, out);
+  }
+}
+
+// The shipped skin's pictures: every button of the map page shows its drawing, every command of the
+// default tool-bar list its own picture with the pressed and disabled forms, and a command without a
+// picture of its own finds its frame in the skin's command strip; the settings' check item has its box.
+TEST_F(MainPage, TheShippedSkinHasThePicturesOfTheButtonsAndTheCommands) {
+  struct Button {
+    char const* id;
+    bool pressedForm;
+  };
+  Button const buttons[] = {{"btnZoomIn", false}, {"btnZoomOut", false},   {"btn2D", false},
+                            {"btn3D", false},     {"btn3DPlus", false},    {"btnMute", true},
+                            {"btnAutoCenter", false}, {"btnTrackStop", false}, {"btnTrackActivate", false}};
+  for (Button const& b : buttons) {
+    auto* button = dynamic_cast<TPDAUIEngineElementButton*>(page_->FindElement(b.id, false));
+    ASSERT_NE(button, nullptr) << b.id;
+    ASSERT_NE(button->image, nullptr) << b.id;
+    EXPECT_EQ(button->image->Width(), 24) << b.id;
+    EXPECT_TRUE(button->label.IsEmpty()) << b.id << ": the picture is the button's face";
+    if (b.pressedForm) {
+      EXPECT_NE(button->imagePressed, nullptr) << b.id;
+    }
+  }
+
+  // The default tool-bar list in the program folder, read as the start reads it.
+  std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/ZqMenuPPC.qxml", quorv_test::TempDir() + "/ZqMenuPPC.qxml",
+                             std::filesystem::copy_options::overwrite_existing);
+  DString error;
+  ASSERT_NE(app_->engine.menus[3], nullptr);
+  ASSERT_TRUE(app_->engine.menus[3]->Lee(error)) << error.c_str();
+  Send("loadToolbarButtons");
+  std::vector<TMenuItemComanda*> items;
+  CommandItems(page_->tlbMainToolBar, items);
+  ASSERT_EQ(items.size(), 7u) << "the default tool-bar list";
+  for (TMenuItemComanda* item : items) {
+    ASSERT_NE(item->commandItem, nullptr);
+    int const id = item->commandItem->comanda;
+    EXPECT_EQ(std::string(item->imageName.c_str()), "commonCommand" + std::to_string(id));
+    EXPECT_NE(item->image, nullptr) << id;
+    EXPECT_NE(item->imagePressed, nullptr) << id;
+    EXPECT_NE(item->imageDisabled, nullptr) << id;
+  }
+
+  TPDAUIEngineResources& r = page_->resources;
+  // A menu command (open files), the last icon number any command has, and the check item's box.
+  int last = 0;
+  for (int id = 1; id < 10000; ++id) last = std::max(last, IDiconComanda(id, false, false));
+  for (int icon : {IDiconComanda(601, false, false), last}) {
+    TDibIG* frame = r.GetImageFrame("toolbar_quorv_zq", icon, 16, 16);
+    ASSERT_NE(frame, nullptr) << icon;
+    EXPECT_EQ(frame->Width(), 16);
+    EXPECT_EQ(frame->AHeight(), 16);
+  }
+  EXPECT_EQ(r.GetImageFrame("toolbar_quorv_zq", last + 1, 16, 16), nullptr);
+  TDibIG* box = r.GetImage("commonCheckBoxSmall");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Width(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The track buttons: the stop button shows as the stop command does; the record button shows and
+// looks pressed as the record command is shown and ticked, that is while the track is recorded.
+TEST_F(MainPage, TheTrackButtonsFollowTheRecordingCommands) {
+  TConfig& c = *app_->engine.config;
+  bool const before = c.GravarTrack_MovingMap;
+  for (bool recording : {true, false, true}) {
+    c.GravarTrack_MovingMap = recording;
+    page_->btnTrackStop->visible = false;
+    page_->btnTrackActivate->visible = false;
+    Send("refresh");
+    EXPECT_TRUE(page_->btnTrackStop->visible) << recording;
+    EXPECT_TRUE(page_->btnTrackActivate->visible) << recording;
+    EXPECT_EQ(page_->btnTrackActivate->pressed, recording);
+  }
+  c.GravarTrack_MovingMap = before;
+}
+
+// While the viewer refuses to end its work (a modified track waits for the save question), neither
+// the exit command's reply nor a rejected warning ends the program, and the shutdown is not logged.
+TEST_F(MainPage, ExitAndARejectedWarningKeepTheProgramWhileTheViewerRefusesToEnd) {
+  std::string const dir = quorv_test::NewTempSubdir("refusal");
+  std::string const gpx = dir + "/kept.gpx";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(
+      gpx,
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<trk><name>Kept</name><trkseg><trkpt lat=\"42.545\" lon=\"1.515\"></trkpt>"
+      "<trkpt lat=\"42.547\" lon=\"1.518\"></trkpt></trkseg></trk>\n</gpx>\n"));
+  TItemComanda exit(506);
+  auto shutdowns = [] {
+    std::string const log = quorv_test::Engine_Log_Text();
+    size_t n = 0;
+    for (size_t at = log.find("----> SHUTDOWN"); at != std::string::npos; at = log.find("----> SHUTDOWN", at + 1)) ++n;
+    return n;
+  };
+  size_t const before = shutdowns();
+  struct Case {
+    char const* name;
+    char const* command;
+    TItemComanda* item;
+    int result;
+  };
+  Case const cases[] = {{"exit", "menuItemClickedEnd", &exit, 1}, {"warning", "showPageAdviceEnd", nullptr, 0}};
+  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+  for (Case const& c : cases) {
+    Vector<TStringNomFitx> files(2, 2);
+    files.Insert(new TStringNomFitx(quorv_test::Nombre(gpx)));
+    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false)) << c.name;
+    TDatos_QuorvGPS& d = *app_->engine.datos;
+    ASSERT_EQ(d.tracks.Count(), 1) << c.name;
+    d.tracks.hijos[d.tracks.hijos.Base()].TeModifique();
+
+    TPDAUIEngineCommand reply(page_.get(), c.command, c.item);
+    reply.result = c.result;
+    page_->OnCommand(&reply);
+    EXPECT_FALSE(toolkit_->quit) << c.name;
+    EXPECT_FALSE(page_->closed) << c.name;
+    EXPECT_EQ(shutdowns(), before) << c.name;
+    EXPECT_NE(v.tipo_pendiente, 0) << c.name << ": the save question waits";
+    // The user cancels the question: the viewer keeps everything and waits for nothing more.
+    v.EndMessageBox(2);
+    EXPECT_EQ(v.pila_dialogos.Count(), 0) << c.name;
+    d.tracks.Vacia();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The main page recording on which thread the window messages of the engine's threads reach it.
+class ThreadPage : public TPageMain {
+ public:
+  explicit ThreadPage(TTarvikApp* a) : TPageMain(a) {}
+  void OnCommand(TPDAUIEngineCommand* c) override {
+    std::string const text = c->command.c_str();
+    if (text == "WM_POSTIEMPOREAL" || text == "WM_QUORVGPS_API") reached.emplace_back(text, std::this_thread::get_id());
+    TPageMain::OnCommand(c);
+  }
+  std::vector<std::pair<std::string, std::thread::id>> reached;
+};
+
+// The main page on the program's own window binding, the engine bound to that window as the start
+// binds it: what other threads post to the window arrives as the page's commands.
+class MainPageOnTheWindow : public quorv_test::MotorConVentana {
+ protected:
+  // The folder of skins the binding loads "palvetro" from.
+  virtual std::string Skins() { return std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins"; }
+  void SetUp() override {
+    MotorConVentana::SetUp();
+    if (HasFatalFailure()) return;
+    SetCallbackProcesosLentos(nullptr, nullptr);
+    app_ = std::make_unique<RecordingApp>();
+    binding_ = new TPDAUIEngineWinCE(nullptr, nullptr, "main", 1, 0, 1.0, 240, 320, -1, -1, 0, "");
+    ASSERT_NE(binding_->window, nullptr);
+    app_->toolkit = binding_;
+    binding_->userData = app_.get();
+    binding_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+    binding_->skinSettings.screenWidth = 240;
+    binding_->skinSettings.screenHeight = 320;
+    binding_->skinsFolder = quorv_test::Nombre(Skins()).c_str();
+    DString name = "palvetro";
+    DString error;
+    ASSERT_TRUE(binding_->LoadSkin(name, 0, error)) << error.c_str();
+    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, binding_->window, error)) << error.c_str();
+    Vector<TStringNomFitx> files(2, 2);
+    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
+    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
+    app_->engine.config->Show_Warning = false;
+    page_ = std::make_unique<ThreadPage>(app_.get());
+    binding_->AddNativeMessageCommand(17698, "WM_QUORVGPS_API", page_.get());
+    binding_->AddNativeMessageCommand(6050, "WM_ZKV_RELOADMENU", page_.get());
+    page_->modal = true;
+    binding_->ShowPage(page_.get(), nullptr);
+  }
+  void TearDown() override {
+    if (app_ != nullptr && app_->toolkit != nullptr) app_->toolkit->pages.clear();
+    page_.reset();
+    app_.reset();
+    MotorConVentana::TearDown();
+  }
+  // The window's loop until the condition holds; false after ten seconds. The binding's own timer
+  // wakes the loop while nothing else comes.
+  bool LoopUntil(std::function<bool()> const& done) {
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG m;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (!plat::GetMessageW(&m, nullptr, 0, 0)) return false;
+      plat::TranslateMessage(&m);
+      plat::DispatchMessageW(&m);
+    }
+    return true;
+  }
+
+  std::unique_ptr<RecordingApp> app_;
+  // Owned by the application.
+  TPDAUIEngineWinCE* binding_ = nullptr;
+  std::unique_ptr<ThreadPage> page_;
+};
+
+class MainPageOnTheWindowThreads : public MainPageOnTheWindow {};
+
+// A position message and another program's request, posted by other threads, run on the window's
+// thread: the new fix reaches the own mobile (the viewer takes it once), the request is taken from
+// the transport's table and carried out.
+TEST_F(MainPageOnTheWindowThreads, PositionAndRequestMessagesFromOtherThreadsRunOnTheWindowsThread) {
+  TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+  TControlFlota& fleet = app_->engine.datos->flota;
+  fleet.Close(false);
+  auto* mobile = new TDatosMovilMovingMap(&fleet, nullptr);
+  mobile->nombre = "own";
+  TPuntoCoord here;
+  here.Set_Grados(TPuntoGrados(1.5210, 42.5070));
+  mobile->historia->puntos[mobile->historia->puntos.Count() - 1].posicion = here;
+  fleet.Anyade_Movil(mobile)->activo = true;
+  ASSERT_EQ(fleet.Get_Current_Mobile(), mobile);
+  // The reader clears the flag with the fix it adds.
+  mobile->mostrado = false;
+  v.listo = false;
+  size_t const waiting = plat::ApiTransport::Global().Waiting();
+
+  HWND const window = binding_->window;
+  std::thread::id const ui = std::this_thread::get_id();
+  std::thread worker([window] {
+    plat::ApiRequest ready;
+    ready.codigo = 2;
+    intptr_t const number = plat::ApiTransport::Global().Add(ready);
+    plat::PostMessageW(window, 17698, 2, number);
+    plat::PostMessageW(window, 5202, kTiempoRealDatos, 0);
+  });
+  bool const arrived = LoopUntil([&] { return page_->reached.size() >= 2 && mobile->mostrado && v.listo; });
+  worker.join();
+  ASSERT_TRUE(arrived) << page_->reached.size();
+  for (auto const& [text, thread] : page_->reached) EXPECT_EQ(thread, ui) << text;
+  EXPECT_EQ(plat::ApiTransport::Global().Waiting(), waiting);
+}
+
+}  // namespace
+
+namespace {
+
+// The main page as the program's window shows it: the shipped skin with the fixture skin's bitmap
+// font (the toolkit's texts draw alike on every machine), the default tool-bar list, the Andorra map
+// centred on Andorra la Vella.
+class MainPageOnScreen : public MainPageOnTheWindow {
+ protected:
+  // Every text is the bitmap font's, so shapes are alike everywhere; a channel may still differ by a
+  // few levels between machines (blending rounded another way), never a whole shape.
+  static constexpr int kTolerance = 24;
+
+  std::string Skins() override {
+    namespace fs = std::filesystem;
+    std::string const skins = quorv_test::NewTempSubdir("main_on_screen");
+    std::string const skin = skins + "/palvetro.qskin";
+    fs::copy(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins/palvetro.qskin", skin, fs::copy_options::recursive);
+    fs::copy_file(std::string(QUORV_FIXTURES_DIR) + "/app/skin/Arial.qfont", skin + "/Arial.qfont");
+    std::string text = quorv_test::ReadFileBytes(skin + "/skin.xml");
+    size_t const end = text.find("</skin>");
+    text.insert(end, "  <embeddedFontNames value=\"Arial.qfont\"/>\n");
+    quorv_test::WriteFileBytes(skin + "/skin.xml", text);
+    return skins;
+  }
+  void SetUp() override {
+    MainPageOnTheWindow::SetUp();
+    if (HasFatalFailure()) return;
+    // The settings the picture shows, whatever an earlier test of the process left in them: the first
+    // view, sound on.
+    TConfig& c = *app_->engine.config;
+    c.UIPageMainView = "0|0";
+    c.Volumen_Mute = false;
+    page_->btnMute->pressed = false;
+    page_->RestoreView();
+    std::filesystem::copy_file(std::string(QUORV_DATA_SOURCE_DIR) + "/ZqMenuPPC.qxml",
+                               quorv_test::TempDir() + "/ZqMenuPPC.qxml",
+                               std::filesystem::copy_options::overwrite_existing);
+    DString error;
+    for (int list : {2, 3}) ASSERT_TRUE(app_->engine.menus[list]->Lee(error)) << error.c_str();
+    TPDAUIEngineCommand load(page_.get(), "loadToolbarButtons");
+    page_->OnCommand(&load);
+    // The map's labels in the toolkit's fonts, as the application's start wires them: the bitmap font.
+    binding_->InstallFontCallbacks();
+    // The clock shows the time of the run: the pictures are of the page without it.
+    ASSERT_NE(page_->lblTime, nullptr);
+    page_->lblTime->visible = false;
+    page_->lblTime = nullptr;
+    TGadgetVisor2D* g = page_->mapGadget;
+    ASSERT_NE(g, nullptr);
+    TVisor_QuorvGPSPocket& v = *app_->engine.visor;
+    v.idc.view_width = g->width;
+    v.idc.view_height = g->height;
+    TPuntoCoord centre;
+    centre.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+    v.idc.CenterOn(centre, 0.5f);
+    v.idc.UpdateMatrices();
+    v.idc.changed = 1;
+  }
+  void TearDown() override {
+    if (mobile_ != nullptr) mobile_->Set_Target(nullptr);
+    MainPageOnTheWindow::TearDown();
+  }
+  // What the window shows after a paint, rows of RGB from the top.
+  std::vector<uint8_t> Screen() {
+    page_->RefreshButtons();
+    page_->Relayout();
+    binding_->Invalidate(1);
+    TDibIG dib;
+    EXPECT_TRUE(binding_->dc.SavePaintDBuffer(dib, true));
+    EXPECT_EQ(dib.Width(), 240);
+    return quorv_test::Pixels(dib);
+  }
+
+  TDatosMovilMovingMap* mobile_ = nullptr;
+  TBaliza target_;
+};
+
+// The window's map area holds exactly what the viewer paints for the same view.
+TEST_F(MainPageOnScreen, TheMapAreaIsTheViewersOwnPaint) {
+  std::vector<uint8_t> const screen = Screen();
+  TRectIG const r = page_->mapGadget->GetScreenRect();
+  ASSERT_GT(r.right - r.left, 0);
+  ASSERT_GT(r.bottom - r.top, 0);
+  // The viewer paints its view over the whole buffer it is given, within the rectangle.
+  TImagenIG image;
+  ASSERT_TRUE(image.CreaCompatibleSiCambia(240, -320, 16, 0));
+  IDC dc;
+  dc.view_width = 240;
+  dc.view_height = 320;
+  dc.BeginPaint(image);
+  app_->engine.visor->idc.changed = 1;
+  app_->engine.visor->RepintateI(&dc, &r, false);
+  auto const* px = static_cast<uint16_t const*>(image.GetBits());
+  int off = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      TColorIG c;
+      c.Lee16bits_565(px[y * 240 + x]);
+      uint8_t const* s = &screen[(static_cast<size_t>(y) * 240 + x) * 3];
+      off += (s[0] != c.Red() || s[1] != c.Green() || s[2] != c.Blue()) ? 1 : 0;
+    }
+  }
+  dc.Cerrar();
+  EXPECT_EQ(off, 0);
+}
+
+// The default main page over the map with the tool bar; then while navigating, with the navigation
+// boxes in place of the menu.
+TEST_F(MainPageOnScreen, TheMainPageIsTheGoldenImageAndWhileNavigatingToo) {
+  EXPECT_EQ(quorv_test::AgainstGolden(Screen(), 240, 320, "main_page.png", kTolerance), 0);
+
+  TControlFlota& fleet = app_->engine.datos->flota;
+  fleet.Close(false);
+  mobile_ = new TDatosMovilMovingMap(&fleet, nullptr);
+  mobile_->nombre = "own";
+  TPuntoCoord here;
+  here.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+  mobile_->historia->puntos[mobile_->historia->puntos.Count() - 1].posicion = here;
+  fleet.Anyade_Movil(mobile_)->activo = true;
+  TPuntoCoord there;
+  there.Set_Grados(TPuntoGrados(1.5340, 42.5100));
+  target_.posicion = there;
+  mobile_->Set_Target(&target_);
+  ASSERT_TRUE(app_->engine.Navegacion_Activada());
+  std::vector<uint8_t> const navigating = Screen();
+  EXPECT_TRUE(page_->boxNavigationNextDistance->visible);
+  EXPECT_FALSE(page_->boxMenu->visible);
+  EXPECT_EQ(quorv_test::AgainstGolden(navigating, 240, 320, "main_page_navigating.png", kTolerance), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // own, the stylus reaches the viewer in the viewer's coordinates, and the own position is placed from
 // the skin's setting.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 #include "engine/graphics/idc.h"
 #include "engine/graphics/imagen_ig.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
+#include "app/uiengine/pdaui_engine_wince.h"
+#include "platform/window_events.h"
+#include "platform/window_internal.h"
 #include "tests/facade/arranque_motor.h"
 #include "tests/shell/map_app_fixture.h"
 #include "tests/support/nombre_fitx.h"
@@ -230,6 +234,105 @@ TEST_F(MapGadget, CarPositionFromTheSkinSetting) {
   gadget_->SetBounds(0, 0, 240, 320);
   EXPECT_EQ(v.movil_pixel_x2, 24);
   EXPECT_EQ(v.movil_pixel_y2, 32);
+}
+
+// The map page on the program's own window binding: files dropped on the window come as SDL's drop
+// events, become the window's drop message and reach the gadget under the pointer, which has the
+// engine open them.
+class MapGadgetOnTheWindow : public quorv_test::MotorConVentana {
+ protected:
+  static constexpr int kWidth = 240;
+  static constexpr int kHeight = 320;
+
+  void SetUp() override {
+    MotorConVentana::SetUp();
+    if (HasFatalFailure()) return;
+    SetCallbackProcesosLentos(nullptr, nullptr);
+    app_ = std::make_unique<MapApp>();
+    binding_ = new TPDAUIEngineWinCE(nullptr, nullptr, "map", 1, 0, 1.0, kWidth, kHeight, -1, -1, 0, "");
+    ASSERT_NE(binding_->window, nullptr);
+    app_->toolkit = binding_;
+    // The page's user controls, as the application's start hands them to its toolkit.
+    binding_->userData = app_.get();
+    binding_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
+    binding_->skinSettings.screenWidth = kWidth;
+    binding_->skinSettings.screenHeight = kHeight;
+    binding_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+    DString name = "palvetro";
+    DString error;
+    ASSERT_TRUE(binding_->LoadSkin(name, 0, error)) << error.c_str();
+    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
+    Vector<TStringNomFitx> files(2, 2);
+    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
+    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
+    page_ = std::make_unique<RecordingMainPage>(app_.get());
+    page_->modal = true;
+    binding_->ShowPage(page_.get(), nullptr);
+    Pump();
+    ASSERT_NE(page_->mapGadget, nullptr);
+  }
+  void TearDown() override {
+    if (app_ != nullptr && app_->toolkit != nullptr) app_->toolkit->pages.clear();
+    page_.reset();
+    app_.reset();
+    MotorConVentana::TearDown();
+  }
+  void Pump() {
+    MSG m;
+    while (plat::PeekMessageEventsW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_TIMER) continue;
+      plat::DispatchMessageW(&m);
+    }
+  }
+  // What the desktop sends when files are let go over the window with the pointer at (x, y).
+  void Drop(std::vector<std::string> const& paths, int x, int y) {
+    SDL_Window* w = binding_->window->ventana;
+    SDL_WarpMouseInWindow(w, x, y);
+    uint32_t const id = SDL_GetWindowID(w);
+    SDL_Event e{};
+    e.drop.type = SDL_DROPBEGIN;
+    e.drop.windowID = id;
+    SDL_PushEvent(&e);
+    for (std::string const& p : paths) {
+      e.drop.type = SDL_DROPFILE;
+      e.drop.file = SDL_strdup(p.c_str());
+      SDL_PushEvent(&e);
+    }
+    e.drop.type = SDL_DROPCOMPLETE;
+    e.drop.file = nullptr;
+    SDL_PushEvent(&e);
+    Pump();
+  }
+  TDatos_QuorvGPS& Document() { return *app_->engine.datos; }
+
+  std::unique_ptr<MapApp> app_;
+  // Owned by the application.
+  TPDAUIEngineWinCE* binding_ = nullptr;
+  std::unique_ptr<RecordingMainPage> page_;
+};
+
+std::string const kTrack =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<trk><name>Dropped</name><trkseg>\n"
+    "<trkpt lat=\"42.5450\" lon=\"1.5150\"></trkpt>\n<trkpt lat=\"42.5470\" lon=\"1.5175\"></trkpt>\n"
+    "<trkpt lat=\"42.5490\" lon=\"1.5200\"></trkpt>\n</trkseg></trk>\n</gpx>\n";
+
+TEST_F(MapGadgetOnTheWindow, ADroppedTrackIsInTheDocument) {
+  std::string const dir = quorv_test::NewTempSubdir("dropped");
+  std::string const gpx = dir + "/dropped.gpx";
+  ASSERT_TRUE(quorv_test::WriteFileBytes(gpx, kTrack));
+  TRectIG const r = page_->mapGadget->GetScreenRect();
+  ASSERT_GT(r.right - r.left, 0);
+  int const tracks = Document().tracks.Count();
+  // A file that is not there opens nothing and changes nothing; no drop without files reaches anyone.
+  Drop({dir + "/missing.gpx"}, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(Document().tracks.Count(), tracks);
+  Drop({}, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(Document().tracks.Count(), tracks);
+
+  Drop({gpx}, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ASSERT_EQ(Document().tracks.Count(), tracks + 1);
+  EXPECT_STREQ(Document().tracks.hijos[Document().tracks.hijos.Base() + tracks].nom.c_str(), "Dropped");
 }
 
 }  // namespace

@@ -218,10 +218,16 @@ TEST_F(MenuBuilding, The3DViewsPressedPictureFollowsThe3DMode) {
   v.idc.mode = mode;
 }
 
-// Without pictures in the skin an item has none; a missing list or menu builds nothing.
+// A command without pictures in the skin (none of its own, no icon in the strip) has none; a missing
+// list or menu builds nothing.
 TEST_F(MenuBuilding, NoPicturesAndBadInput) {
+  int bare = -1;
+  for (int id = 2000; id < 3015 && bare < 0; ++id) {
+    if (IDiconComanda(id, false, false) < 0) bare = id;
+  }
+  ASSERT_GE(bare, 0);
   TVectorComandas list;
-  Fill(list, {{101, "in"}});
+  Fill(list, {{bare, "in"}});
   Build(list);
   EXPECT_EQ(menu_->children[0]->image, nullptr);
   EXPECT_EQ(app_->BuildToolbarButtons(nullptr, &list, 0, "x", 0, 0, false), 0);
@@ -240,7 +246,8 @@ TEST_F(MenuBuilding, PictureFallbacks) {
   // A command with an icon in the strip and no picture of its own.
   int stripped = -1, icon = -1;
   for (int id = 102; id < 3000 && stripped < 0; ++id) {
-    if (id != 101 && IDiconComanda(id, false, false) >= 0) {
+    bool const own = fs::exists(skins + "/palvetro.qskin/commonCommand" + std::to_string(id) + ".png");
+    if (!own && IDiconComanda(id, false, false) >= 0) {
       stripped = id;
       icon = IDiconComanda(id, false, false);
     }

@@ -43,7 +43,7 @@ std::vector<uint8_t> Pixels(Lienzo const& canvas) {
   return rgb;
 }
 
-int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file) {
+int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file, int tolerance) {
   std::string const path = std::string(QUORV_FIXTURES_DIR) + "/app/golden/" + file;
   png_image p;
   std::memset(&p, 0, sizeof p);
@@ -68,7 +68,9 @@ int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char c
   EXPECT_NE(png_image_finish_read(&p, nullptr, expected.data(), 0, nullptr), 0) << p.message;
   int off = 0;
   for (size_t i = 0; i < rgb.size(); i += 3) {
-    off += std::memcmp(&rgb[i], &expected[i], 3) != 0 ? 1 : 0;
+    bool away = false;
+    for (size_t k = i; k < i + 3; ++k) away = away || std::abs(int{rgb[k]} - int{expected[k]}) > tolerance;
+    off += away ? 1 : 0;
   }
   return off;
 }

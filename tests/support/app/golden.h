@@ -14,9 +14,10 @@ std::vector<uint8_t> Pixels(TDibIG const& dib);
 std::vector<uint8_t> Pixels(Lienzo const& canvas);
 
 // The number of pixels off the golden PNG `file` of tests/fixtures/app/golden (-1 when the sizes
-// differ or the file cannot be read). With QUORV_WRITE_GOLDEN set the file is written instead, on
-// purpose, when a drawing changes.
-int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file);
+// differ or the file cannot be read): pixels with a channel more than `tolerance` away (0: any
+// difference). With QUORV_WRITE_GOLDEN set the file is written instead, on purpose, when a drawing
+// changes.
+int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file, int tolerance = 0);
 int AgainstGolden(Lienzo const& canvas, char const* file);
 
 }  // namespace quorv_test
