@@ -20,6 +20,7 @@
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element_page.h"
+#include "app/pages/page_menu_address.h"
 #include "app/pages/page_message_box.h"
 #include "app/pages/page_show_in_map.h"
 #include "app/pages/page_where_i_am.h"
@@ -408,13 +409,16 @@ TEST_F(Dispatcher, PagesAndBoxes) {
 }
 
 // The commands that need the routing map warn when there is none, with the caller's reply in the box;
-// with Andorra open there is one, and no box comes.
+// with Andorra open there is one, and the address page comes instead of a box.
 TEST_F(Dispatcher, NoRoutingMapIsAWarning) {
   RecordingPage caller("caller");
   TPDAUIEngineCommand reply(&caller, "routing");
   ASSERT_TRUE(app_->RoutingMapAvailable());
   EXPECT_EQ(app_->ExecuteCommand(272, &reply), 0);
-  EXPECT_TRUE(toolkit_->pages.empty());
+  ASSERT_EQ(toolkit_->pages.size(), 1u);
+  EXPECT_NE(Top<TPageMenuAddress>(), nullptr);
+  EXPECT_EQ(Top<TPageMessageBox>(), nullptr);
+  toolkit_->ClosePage(toolkit_->pages.back(), true);
   app_->engine.visor->Close_All(false);
   ASSERT_FALSE(app_->RoutingMapAvailable());
   for (int id : {272, 274, 278, 2465, 2519}) {
