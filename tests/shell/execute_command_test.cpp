@@ -27,11 +27,13 @@
 #include "app/shell/page_main.h"
 #include "app/shell/tarvik_app.h"
 #include "engine/base/string_nom_fitx.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/base/vectores.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/facade/vector_comandas.h"
 #include "engine/geo/punto_coord.h"
+#include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "platform/audio_out.h"
 #include "platform/file_system.h"
@@ -406,6 +408,33 @@ TEST_F(Dispatcher, PagesAndBoxes) {
   // The create-waypoint box.
   app_->ExecuteCommand(205, nullptr);
   EXPECT_NE(Top<TPageMessageBoxCreateWpt>(), nullptr);
+}
+
+// The create-waypoint box marks the vehicle's position once its second has passed, on the real engine:
+// one waypoint more in the user's file, and the box closing with 1.
+TEST_F(Dispatcher, TheCreateWaypointBoxMarksThePositionAfterItsSecond) {
+  TDatosMovilMovingMap* movil = app_->engine.datos->flota.Get_Current_Mobile();
+  ASSERT_NE(movil, nullptr);
+  {
+    TThreadBlockElem bloqueo(movil, BlockElem_Escritura);
+    ASSERT_GT(movil->historia->puntos.Count(), 0);
+    TPuntoCoord aqui;
+    aqui.Set_Grados(TPuntoGrados(1.5225, 42.5075));
+    movil->historia->puntos[movil->historia->puntos.Count() - 1].posicion = aqui;
+  }
+  if (!movil->Is_Active()) movil->Activate(0, nullptr);
+  ASSERT_TRUE(app_->engine.datos->flota.Is_Active());
+  TBalizas& usuario = app_->engine.datos->Get_User_Waypoints();
+  int32_t const antes = usuario.balizas.Count();
+  app_->ExecuteCommand(205, nullptr);
+  auto* box = Top<TPageMessageBoxCreateWpt>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(usuario.balizas.Count(), antes);
+  box->OnTimer(0, 1000);
+  EXPECT_EQ(usuario.balizas.Count(), antes + 1);
+  EXPECT_TRUE(box->closed);
+  EXPECT_EQ(box->result, 1);
+  movil->Deactivate();
 }
 
 // The commands that need the routing map warn when there is none, with the caller's reply in the box;
