@@ -16,6 +16,7 @@
 #include "engine/facade/display_power.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/zoom_scrolls.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/mapa.h"
@@ -124,6 +125,7 @@ class MovingMap : public mapa_test::MapaTest {
     std::remove(log.c_str());
   }
   void TearDown() override {
+    Set_Reloj_Vista(nullptr);
     plat::Set_Beep_Handler(nullptr);
     visor.conductor_vista = nullptr;
     delete documento;
@@ -250,27 +252,41 @@ TEST_F(MovingMap, ASourceErrorStopsTheMobilesOfThatSource) {
 }
 
 // A new fix asks for an immediate repaint only with the window active and more than one and a half
-// paint durations after the last paint ended; a paint that ended after the tick counts as none.
+// paint durations after the last paint ended, on the view's tick that the paint stamps, also across
+// the tick's wrap; a paint that ended after the tick counts as none.
+uint32_t g_tick_vista = 0;
+uint32_t Tick_Prueba() { return g_tick_vista; }
+
 TEST_F(MovingMap, ANewFixRepaintsAtOnceOnlyAfterOneAndAHalfPaints) {
+  Set_Reloj_Vista(&Tick_Prueba);
   visor.duracion_ultimo_pintado = 1200;
   struct Caso {
+    uint32_t fin_pintado;
     int32_t hace;
     bool activa;
     bool repinta;
   };
+  uint32_t const antes_de_dar_la_vuelta = 0xFFFFFF00u;
   Caso const casos[] = {
-      {1700, true, false}, {1801, true, true}, {5000, false, false}, {-50, true, false}, {100000, true, true},
+      {50000, 1800, true, false},
+      {50000, 1801, true, true},
+      {50000, 5000, false, false},
+      {50000, -50, true, false},
+      {antes_de_dar_la_vuelta, 1800, true, false},
+      {antes_de_dar_la_vuelta, 1801, true, true},
   };
   for (Caso const& c : casos) {
     visor.ventana_activa = c.activa;
-    visor.fin_ultimo_pintado = plat::TickCount() - static_cast<uint32_t>(c.hace);
+    visor.fin_ultimo_pintado = c.fin_pintado;
+    g_tick_vista = c.fin_pintado + static_cast<uint32_t>(c.hace);
     int const antes = cuenta.inmediatas;
     visor.MsgTiempoReal(kTiempoRealDatos, 0);
-    EXPECT_EQ(cuenta.inmediatas, antes + (c.repinta ? 1 : 0)) << c.hace << " " << c.activa;
+    EXPECT_EQ(cuenta.inmediatas, antes + (c.repinta ? 1 : 0)) << c.fin_pintado << " " << c.hace << " " << c.activa;
   }
   // Another wParam does neither the step nor the repaint.
   visor.ventana_activa = true;
-  visor.fin_ultimo_pintado = plat::TickCount() - 100000;
+  visor.fin_ultimo_pintado = 50000;
+  g_tick_vista = 150000;
   int const antes = cuenta.inmediatas;
   visor.MsgTiempoReal(7, 0);
   EXPECT_EQ(cuenta.inmediatas, antes);
