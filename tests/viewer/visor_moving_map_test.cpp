@@ -519,6 +519,7 @@ TEST_F(MovingMap, AUserMoveSuspendsFollowingUntilTheRecentreTime) {
 // element's rotate flag is clear.
 TEST_F(MovingMap, HeadingUpTurnsAtTheRotatingSpeed) {
   ASSERT_NE(Carga_Mapa(1.0), nullptr);
+  Set_Reloj_Vista(&Tick_Prueba);
   Conductor conductor;
   visor.conductor_vista = &conductor;
   TConfig& c = TConfig::Global();
@@ -529,24 +530,38 @@ TEST_F(MovingMap, HeadingUpTurnsAtTheRotatingSpeed) {
   Centra();
   conductor.posicion = En_Pixel(100, 100);
   conductor.rumbo = 0.0f;
-  visor.tick_camara = 0;
+  g_tick_vista = 10000;
   visor.Recenter_CamaraExaclava();
   EXPECT_NEAR(visor.idc.rotation, 0.0f, 1e-6f);
-  // A quarter turn, 200 ms later: 0.1 rad at most.
+  // A quarter turn, 200 ms later: 0.1 rad, and the camera still turning.
   conductor.rumbo = 1.5707963f;
-  visor.tick_camara = plat::TickCount() - 200;
+  g_tick_vista += 200;
   visor.Recenter_CamaraExaclava();
-  EXPECT_LT(visor.idc.rotation, 0.0f);
-  EXPECT_GT(visor.idc.rotation, -0.2f);
+  EXPECT_NEAR(visor.idc.rotation, -0.1f, 1e-5f);
   EXPECT_TRUE(visor.girando);
   // With "ModeBearing" 1 the element's own rotation request holds the map.
   c.ModeBearing = 1;
   conductor.rota = true;
-  float const r = visor.idc.rotation;
-  visor.tick_camara = plat::TickCount() - 200;
+  g_tick_vista += 200;
   visor.Recenter_CamaraExaclava();
-  EXPECT_EQ(visor.idc.rotation, r);
+  EXPECT_NEAR(visor.idc.rotation, -0.1f, 1e-5f);
   c.ModeBearing = 0;
+  // A running rotation animation turns the map itself: the camera neither turns nor starts its
+  // automatic zoom; once it stops both go on. (On-road, "ModeBearing" reads 1: the element's rotate
+  // flag is cleared.)
+  c.OffRoadOnRoadMode = 1;
+  conductor.rota = false;
+  conductor.velocidad = 100.0f / 3.6f;
+  visor.velocidad_rotacion = 0.05f;
+  g_tick_vista += 200;
+  visor.Recenter_CamaraExaclava();
+  EXPECT_NEAR(visor.idc.rotation, -0.1f, 1e-5f);
+  EXPECT_EQ(visor.idc.zoom_direction, 0);
+  visor.velocidad_rotacion = 0.0f;
+  g_tick_vista += 200;
+  visor.Recenter_CamaraExaclava();
+  EXPECT_NEAR(visor.idc.rotation, -0.2f, 1e-5f);
+  EXPECT_EQ(visor.idc.zoom_direction, -1) << "zooming out towards the scale of 100 km/h";
   c.TrackUp_MovingMap = 1;
 }
 
