@@ -180,7 +180,8 @@ TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrd
   ASSERT_NO_FATAL_FAILURE(Carga());
   En_Carretera();
   hilos_ruta::LogPrueba log{"moving_map_andorra"};
-  Hora().store(movil_prueba::Base());
+  // From the present second on: the mobile of the fixture already holds a fix of now.
+  Hora().store(std::floor(Reloj_UTC_Ahora()));
   Set_Reloj(&Reloj);
   TThreadPitidos::Set_Hold_For_Tests(true);
   TThreadPitidos::Global().Clear_Queue();
