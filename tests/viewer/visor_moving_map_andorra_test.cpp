@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -179,6 +180,18 @@ class MovingMapAndorraRutas : public MovingMapAndorra, public ::testing::WithPar
 TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrder) {
   ASSERT_NO_FATAL_FAILURE(Carga());
   En_Carretera();
+  // The object follows its route by the record it was given, here the one of off-road following
+  // whatever an earlier test published: on-road, its wrong-way rule compares the heading with the
+  // route's bearing looked for 100 m ahead, which on the sample map's switchbacks points back down
+  // the hill and sends a car that keeps to its road off route.
+  std::shared_ptr<TAjustesMovil const> const registro = TDatosMovilMovingMap::Settings();
+  TAjustesMovil fuera_de_carretera = *registro;
+  fuera_de_carretera.OffRoadOnRoadMode = 0;
+  TDatosMovilMovingMap::Set_Settings(fuera_de_carretera);
+  struct Devuelve {
+    std::shared_ptr<TAjustesMovil const> registro;
+    ~Devuelve() { TDatosMovilMovingMap::Set_Settings(*registro); }
+  } devuelve{registro};
   hilos_ruta::LogPrueba log{"moving_map_andorra"};
   // From the present second on: the mobile of the fixture already holds a fix of now.
   Hora().store(std::floor(Reloj_UTC_Ahora()));

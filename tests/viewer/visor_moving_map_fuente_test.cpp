@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -417,7 +418,9 @@ TEST_F(VisorMovingMapPtyThreads, ARouteLeftOnAPseudoTerminalIsRecalculatedAndFol
   std::string const vehiculo = std::to_string(TAjustesPerfilRuta::Vehiculo().GetValor());
   struct Suelta {
     std::string mascara, algoritmo, vehiculo;
+    std::shared_ptr<TAjustesMovil const> registro;
     ~Suelta() {
+      TDatosMovilMovingMap::Set_Settings(*registro);
       TThreadPitidos::Global().Clear_Queue();
       TThreadPitidos::Set_Hold_For_Tests(false);
       TAjustesPerfilRuta::Mascara().SetValorStr(mascara.c_str(), false);
@@ -427,7 +430,7 @@ TEST_F(VisorMovingMapPtyThreads, ARouteLeftOnAPseudoTerminalIsRecalculatedAndFol
       TConfig::Global().MapsMaxNumber = 3;
       Set_Reloj(nullptr);
     }
-  } suelta{mascara, algoritmo, vehiculo};
+  } suelta{mascara, algoritmo, vehiculo, TDatosMovilMovingMap::Settings()};
   // A car on the shortest routes, on-road, no map change.
   TAjustesPerfilRuta::Mascara().SetValorStr("7", false);
   TAjustesPerfilRuta::Algoritmo().SetValorStr("0", false);
@@ -437,6 +440,8 @@ TEST_F(VisorMovingMapPtyThreads, ARouteLeftOnAPseudoTerminalIsRecalculatedAndFol
   c.CambioMapa_MovingMap = 0;
   c.MapsMaxNumber = 0;
   c.Time_To_Recalc_OnRoad = 4;
+  // The objects follow their routes by the on-road rules from now on, as after a change of the setting.
+  TDatosMovilMovingMap::Refresh_Settings(c);
 
   constexpr int kCom = 18;
   ParSocat par(kCom);

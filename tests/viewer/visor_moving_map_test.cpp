@@ -121,10 +121,16 @@ class MovingMap : public mapa_test::MapaTest {
     visor.idc.SetRepaintCallback(&Repinta, &cuenta);
     plat::Set_Beep_Handler(&Cuenta_Pitido);
     g_pitidos = 0;
+    // The GPS error sounds wait on the queue: the sound thread would otherwise log to a test's own
+    // log after the test has ended.
+    TThreadPitidos::Set_Hold_For_Tests(true);
+    TThreadPitidos::Global().Clear_Queue();
     log = quorv_test::TempDir() + "/quorvgps_log.txt";
     std::remove(log.c_str());
   }
   void TearDown() override {
+    TThreadPitidos::Global().Clear_Queue();
+    TThreadPitidos::Set_Hold_For_Tests(false);
     Set_Reloj_Vista(nullptr);
     plat::Set_Beep_Handler(nullptr);
     visor.conductor_vista = nullptr;
