@@ -9,6 +9,7 @@
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/catalogue/indice_mapas.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/maps/mapa.h"
@@ -32,6 +33,8 @@ constexpr float kMargenZona = 0.15f;
 constexpr float kMargenSiempre = 0.4999f;
 // A paint this slow (ms) takes the view driver at once.
 constexpr uint32_t kPintadoLento = 500;
+// Radians per 100 ms above which the rotation animation counts as running.
+constexpr float kGiroAnimado = 0.0001f;
 // Catalogue kinds: on-road and off-road maps, and every kind.
 constexpr uint32_t kMascaraCarretera = 1;
 constexpr uint32_t kMascaraCampo = 2;
@@ -118,9 +121,15 @@ bool TVisor_QuorvGPS_Comun::Recenter_CamaraExaclava() {
         if ((f & 2) != 0) sin_zoom = true;
         if ((f & 4) != 0) sin_giro = true;
       }
+      // A rotation animation turns the map itself: the camera neither turns nor zooms meanwhile.
+      if (std::fabs(velocidad_rotacion) > kGiroAnimado) {
+        sin_zoom = true;
+        sin_giro = true;
+      }
       int32_t const centro = static_cast<int>(c.CenterMode_MovingMap);
       bool const rumbo_arriba = static_cast<int>(c.TrackUp_MovingMap) != 0;
-      uint32_t const ahora_tick = plat::TickCount();
+      // The view's tick, which the animations read too.
+      uint32_t const ahora_tick = Tick_Vista();
       if (!sin_recentrar && rumbo > kSinRumbo) {
         float const r = Normaliza(rumbo);
         float const deseada = rumbo_arriba && (centro == kCentradoAncla || centro == kCentradoSiempre) ? -r : 0.0f;

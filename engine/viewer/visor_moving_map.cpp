@@ -21,6 +21,7 @@
 #include "engine/gps/nmea_sentence.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/zoom_scrolls.h"
 #include "engine/maps/cjto_charts.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/navigation/datos_movil_play_track.h"
@@ -84,7 +85,8 @@ LRESULT TVisor_QuorvGPS_Comun::MsgTiempoReal(WPARAM w_param, LPARAM l_param) {
     Check_Live_Tracking_Sender();
     etapa = 1;
     if (w_param == kTiempoRealDatos && datos != nullptr) {
-      uint32_t const t = plat::TickCount();
+      // The paint stamps its end on the view's tick: the time since then is read on the same one.
+      uint32_t const t = Tick_Vista();
       int32_t const indice = datos->flota.Get_Current_Mobile_Index();
       if (indice >= 0) {
         etapa = 2;
@@ -339,7 +341,7 @@ void TVisor_QuorvGPS_Comun::Update_Route_Recalculation(TDatosMovilMovingMap* mov
     if (thread_routing && thread_routing->Busy()) return;
     if (cjto_charts == nullptr || cjto_charts->Routing_Engine == nullptr) return;
     // Detailing the legs ahead, on this thread, a few at a time.
-    uint32_t const inicio = plat::TickCount();
+    uint32_t const inicio = Tick_Vista();
     bool motor_libre = false;
     {
       TThreadBlockElem objeto(movil, BlockElem_Escritura);
@@ -375,7 +377,7 @@ void TVisor_QuorvGPS_Comun::Update_Route_Recalculation(TDatosMovilMovingMap* mov
     // The networks wait for the engine's lock, which a recalculation may hold for long: never with
     // the route held.
     if (motor_libre) cjto_charts->Reset_Routing_Networks();
-    uint32_t const dt = plat::TickElapsed(inicio, plat::TickCount());
+    uint32_t const dt = plat::TickElapsed(inicio, Tick_Vista());
     if (dt > kDetalleLentoMs) {
       char linea[80];
       std::snprintf(linea, sizeof linea, "Slow OnRoadRoute detail dt=%u\n", static_cast<unsigned>(dt));
@@ -433,7 +435,7 @@ void TVisor_QuorvGPS_Comun::Check_Goto_Waypoint() {
 }
 
 bool TVisor_QuorvGPS_Comun::Battery_State(bool& red) {
-  uint32_t const ahora = plat::TickCount();
+  uint32_t const ahora = Tick_Vista();
   if (!bateria_leida || plat::TickElapsed(tick_bateria, ahora) >= kCacheBateriaMs) {
     bool ac = true;
     int32_t porcentaje = 0;

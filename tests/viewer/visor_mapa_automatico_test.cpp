@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/monitor_proc.h"
+#include "engine/elements/thread_block_elem.h"
 #include "engine/facade/config.h"
 #include "engine/facade/datos_quorv_gps.h"
+#include "engine/graphics/idc_quorv_gps.h"
 #include "engine/maps/mapa.h"
 #include "engine/navigation/datos_movil_moving_map.h"
+#include "engine/tracks/vol_gps.h"
 #include "engine/viewer/visor_quorv_gps_pocket.h"
 #include "tests/maps/catalogue/catalogo_fixture.h"
 
@@ -32,10 +36,33 @@ class VisorMapas : public TVisor_QuorvGPSPocket {
     cierres.push_back(tipo);
     if (tipo == kCerrarMapas && datos != nullptr) datos->maps.Vacia();
   }
+  void Check_Near_Alarm(TPuntoCoord const&, TDatosMovilMovingMap*) override { ++alarmas; }
+  bool Advance_Reached_Target(TDatosMovilMovingMap*) override {
+    ++recalculos;
+    return false;
+  }
   std::vector<std::string> abiertos;
   std::vector<int32_t> cierres;
   std::string fallar;
+  int alarmas = 0;
+  int recalculos = 0;
 };
+
+// The host's slow-process page: while it shows, the moving map gets a fix and tries its map change.
+struct Pagina {
+  VisorMapas* visor;
+  TPuntoCoord donde;
+  size_t abiertos_durante = 0;
+  bool en_curso = false;
+};
+bool Muestra_Pagina(void* u, TMonitorProc&, char const*, char const*, bool&, EModoProcesosLentos, bool) {
+  auto* p = static_cast<Pagina*>(u);
+  p->en_curso = Hay_Proceso_Lento();
+  p->visor->Auto_Change_Map(p->donde, nullptr);
+  p->abiertos_durante = p->visor->abiertos.size();
+  return false;
+}
+bool Proceso(void*, DString&, TMonitorProc*) { return true; }
 
 class MapaAutomatico : public catalogo_test::Catalogo {
  protected:
@@ -133,6 +160,75 @@ TEST_F(MapaAutomatico, ModeFourClosesAllMapsAndANamedElementOnRoadChoosesNothing
   size_t const abiertos = visor.abiertos.size();
   EXPECT_FALSE(visor.Open_Catalogue_Map_At(dentro, -1.0f, false, nombre, 1, &con_nombre));
   EXPECT_EQ(visor.abiertos.size(), abiertos);
+}
+
+// While a slow process runs, loaded maps are kept; an empty map set still gets the map of the position.
+TEST_F(MapaAutomatico, ARunningSlowProcessKeepsTheLoadedMaps) {
+  Pagina pagina{&visor, dentro};
+  SetCallbackProcesosLentos(&Muestra_Pagina, &pagina);
+  TStringNomFitx lejos = N(Mapa("lejos.imp"));
+  ASSERT_NE(visor.TVisor_QuorvGPSPocket::Open_Map(lejos, 1, false, nullptr, nullptr), nullptr);
+  DString error;
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(&Proceso, nullptr, error, "t", "d", true, nullptr, false, false, nullptr));
+  EXPECT_TRUE(pagina.en_curso);
+  EXPECT_EQ(pagina.abiertos_durante, 0u);
+  EXPECT_EQ(Primero(), "lejos");
+  // Once it has ended the change goes on.
+  visor.Auto_Change_Map(dentro, nullptr);
+  EXPECT_EQ(visor.abiertos, std::vector<std::string>({"fino"}));
+  // With no map loaded the position gets its map during a slow process too.
+  documento->maps.Vacia();
+  visor.abiertos.clear();
+  EXPECT_TRUE(Ejecuta_Proceso_Lento(&Proceso, nullptr, error, "t", "d", true, nullptr, false, false, nullptr));
+  EXPECT_EQ(pagina.abiertos_durante, 1u);
+  EXPECT_EQ(Primero(), "fino");
+  SetCallbackProcesosLentos(nullptr, nullptr);
+}
+
+// A finer map already loaded that holds the position is kept: nothing is opened.
+TEST_F(MapaAutomatico, AFinerLoadedMapAtThePositionIsKept) {
+  TStringNomFitx medio = N(Mapa("medio.imp"));
+  TStringNomFitx fino = N(Mapa("fino.imp"));
+  ASSERT_NE(visor.TVisor_QuorvGPSPocket::Open_Map(fino, 1, false, nullptr, nullptr), nullptr);
+  ASSERT_NE(visor.TVisor_QuorvGPSPocket::Open_Map(medio, 1, false, nullptr, nullptr), nullptr);
+  TStringNomFitx nombre;
+  EXPECT_FALSE(visor.Open_Catalogue_Map_At(dentro, -1.0f, false, nombre, 1, nullptr));
+  visor.Auto_Change_Map(dentro, nullptr);
+  EXPECT_TRUE(visor.abiertos.empty());
+}
+
+// With the centring paused, or the view moved by the user, a fix changes no map, and its alarms and
+// recalculation still run.
+TEST_F(MapaAutomatico, PausedCentringChangesNoMapButTheFixIsStillWorkedOn) {
+  TDatosMovilMovingMap* propio = documento->flota.Ensure_Own_Mobile();
+  ASSERT_NE(propio, nullptr);
+  propio->activo = true;
+  documento->flota.Select_Mobile(propio);
+  {
+    TThreadBlockElem escritura(propio, BlockElem_Escritura);
+    propio->historia->puntos[propio->historia->puntos.Count() - 1].posicion = dentro;
+  }
+  TStringNomFitx lejos = N(Mapa("lejos.imp"));
+  ASSERT_NE(visor.TVisor_QuorvGPSPocket::Open_Map(lejos, 1, false, nullptr, nullptr), nullptr);
+  struct Caso {
+    bool pausado;
+    int cambios_vista;
+    size_t abiertos;
+  };
+  Caso const casos[] = {{true, 0, 0u}, {false, 1, 0u}, {false, 0, 1u}};
+  int n = 0;
+  for (Caso const& c : casos) {
+    visor.centrado_pausado = c.pausado;
+    visor.idc.change_flags = c.cambios_vista;
+    propio->mostrado.store(false);
+    visor.Moving_Map_Step(propio);
+    ++n;
+    EXPECT_EQ(visor.abiertos.size(), c.abiertos) << c.pausado << " " << c.cambios_vista;
+    EXPECT_EQ(visor.alarmas, n);
+    EXPECT_EQ(visor.recalculos, n);
+  }
+  visor.centrado_pausado = false;
+  TConfig::Global().WritePrivateProfileString2("TiempoReal", "LastGPSPosition", "");
 }
 
 }  // namespace

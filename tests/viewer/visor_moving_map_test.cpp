@@ -16,6 +16,7 @@
 #include "engine/facade/display_power.h"
 #include "engine/facade/thread_pitidos.h"
 #include "engine/graphics/idc_quorv_gps.h"
+#include "engine/graphics/zoom_scrolls.h"
 #include "engine/gps/error_pr.h"
 #include "engine/gps/thread_tiempo_real.h"
 #include "engine/maps/mapa.h"
@@ -120,10 +121,17 @@ class MovingMap : public mapa_test::MapaTest {
     visor.idc.SetRepaintCallback(&Repinta, &cuenta);
     plat::Set_Beep_Handler(&Cuenta_Pitido);
     g_pitidos = 0;
+    // The GPS error sounds wait on the queue: the sound thread would otherwise log to a test's own
+    // log after the test has ended.
+    TThreadPitidos::Set_Hold_For_Tests(true);
+    TThreadPitidos::Global().Clear_Queue();
     log = quorv_test::TempDir() + "/quorvgps_log.txt";
     std::remove(log.c_str());
   }
   void TearDown() override {
+    TThreadPitidos::Global().Clear_Queue();
+    TThreadPitidos::Set_Hold_For_Tests(false);
+    Set_Reloj_Vista(nullptr);
     plat::Set_Beep_Handler(nullptr);
     visor.conductor_vista = nullptr;
     delete documento;
@@ -250,27 +258,41 @@ TEST_F(MovingMap, ASourceErrorStopsTheMobilesOfThatSource) {
 }
 
 // A new fix asks for an immediate repaint only with the window active and more than one and a half
-// paint durations after the last paint ended; a paint that ended after the tick counts as none.
+// paint durations after the last paint ended, on the view's tick that the paint stamps, also across
+// the tick's wrap; a paint that ended after the tick counts as none.
+uint32_t g_tick_vista = 0;
+uint32_t Tick_Prueba() { return g_tick_vista; }
+
 TEST_F(MovingMap, ANewFixRepaintsAtOnceOnlyAfterOneAndAHalfPaints) {
+  Set_Reloj_Vista(&Tick_Prueba);
   visor.duracion_ultimo_pintado = 1200;
   struct Caso {
+    uint32_t fin_pintado;
     int32_t hace;
     bool activa;
     bool repinta;
   };
+  uint32_t const antes_de_dar_la_vuelta = 0xFFFFFF00u;
   Caso const casos[] = {
-      {1700, true, false}, {1801, true, true}, {5000, false, false}, {-50, true, false}, {100000, true, true},
+      {50000, 1800, true, false},
+      {50000, 1801, true, true},
+      {50000, 5000, false, false},
+      {50000, -50, true, false},
+      {antes_de_dar_la_vuelta, 1800, true, false},
+      {antes_de_dar_la_vuelta, 1801, true, true},
   };
   for (Caso const& c : casos) {
     visor.ventana_activa = c.activa;
-    visor.fin_ultimo_pintado = plat::TickCount() - static_cast<uint32_t>(c.hace);
+    visor.fin_ultimo_pintado = c.fin_pintado;
+    g_tick_vista = c.fin_pintado + static_cast<uint32_t>(c.hace);
     int const antes = cuenta.inmediatas;
     visor.MsgTiempoReal(kTiempoRealDatos, 0);
-    EXPECT_EQ(cuenta.inmediatas, antes + (c.repinta ? 1 : 0)) << c.hace << " " << c.activa;
+    EXPECT_EQ(cuenta.inmediatas, antes + (c.repinta ? 1 : 0)) << c.fin_pintado << " " << c.hace << " " << c.activa;
   }
   // Another wParam does neither the step nor the repaint.
   visor.ventana_activa = true;
-  visor.fin_ultimo_pintado = plat::TickCount() - 100000;
+  visor.fin_ultimo_pintado = 50000;
+  g_tick_vista = 150000;
   int const antes = cuenta.inmediatas;
   visor.MsgTiempoReal(7, 0);
   EXPECT_EQ(cuenta.inmediatas, antes);
@@ -503,6 +525,7 @@ TEST_F(MovingMap, AUserMoveSuspendsFollowingUntilTheRecentreTime) {
 // element's rotate flag is clear.
 TEST_F(MovingMap, HeadingUpTurnsAtTheRotatingSpeed) {
   ASSERT_NE(Carga_Mapa(1.0), nullptr);
+  Set_Reloj_Vista(&Tick_Prueba);
   Conductor conductor;
   visor.conductor_vista = &conductor;
   TConfig& c = TConfig::Global();
@@ -513,24 +536,38 @@ TEST_F(MovingMap, HeadingUpTurnsAtTheRotatingSpeed) {
   Centra();
   conductor.posicion = En_Pixel(100, 100);
   conductor.rumbo = 0.0f;
-  visor.tick_camara = 0;
+  g_tick_vista = 10000;
   visor.Recenter_CamaraExaclava();
   EXPECT_NEAR(visor.idc.rotation, 0.0f, 1e-6f);
-  // A quarter turn, 200 ms later: 0.1 rad at most.
+  // A quarter turn, 200 ms later: 0.1 rad, and the camera still turning.
   conductor.rumbo = 1.5707963f;
-  visor.tick_camara = plat::TickCount() - 200;
+  g_tick_vista += 200;
   visor.Recenter_CamaraExaclava();
-  EXPECT_LT(visor.idc.rotation, 0.0f);
-  EXPECT_GT(visor.idc.rotation, -0.2f);
+  EXPECT_NEAR(visor.idc.rotation, -0.1f, 1e-5f);
   EXPECT_TRUE(visor.girando);
   // With "ModeBearing" 1 the element's own rotation request holds the map.
   c.ModeBearing = 1;
   conductor.rota = true;
-  float const r = visor.idc.rotation;
-  visor.tick_camara = plat::TickCount() - 200;
+  g_tick_vista += 200;
   visor.Recenter_CamaraExaclava();
-  EXPECT_EQ(visor.idc.rotation, r);
+  EXPECT_NEAR(visor.idc.rotation, -0.1f, 1e-5f);
   c.ModeBearing = 0;
+  // A running rotation animation turns the map itself: the camera neither turns nor starts its
+  // automatic zoom; once it stops both go on. (On-road, "ModeBearing" reads 1: the element's rotate
+  // flag is cleared.)
+  c.OffRoadOnRoadMode = 1;
+  conductor.rota = false;
+  conductor.velocidad = 100.0f / 3.6f;
+  visor.velocidad_rotacion = 0.05f;
+  g_tick_vista += 200;
+  visor.Recenter_CamaraExaclava();
+  EXPECT_NEAR(visor.idc.rotation, -0.1f, 1e-5f);
+  EXPECT_EQ(visor.idc.zoom_direction, 0);
+  visor.velocidad_rotacion = 0.0f;
+  g_tick_vista += 200;
+  visor.Recenter_CamaraExaclava();
+  EXPECT_NEAR(visor.idc.rotation, -0.2f, 1e-5f);
+  EXPECT_EQ(visor.idc.zoom_direction, -1) << "zooming out towards the scale of 100 km/h";
   c.TrackUp_MovingMap = 1;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/facade/datos_quorv_gps.h"
 #include "engine/navigation/datos_movil_moving_map.h"
 #include "engine/geo/polilinea_coords.h"
+#include "engine/graphics/zoom_scrolls.h"
 #include "engine/navigation/thread_detallado.h"
 #include "engine/navigation/thread_routing.h"
 #include "engine/tracks/ruta_on_road.h"
@@ -41,6 +42,15 @@ void Detalle(TRoutingParams&, TRuta& ruta, int32_t& ultimo, TMonitorProc*) {
   }
 }
 double Reloj_Prueba() { return g_reloj; }
+
+// The view's tick, which a detailing pass moves on by the milliseconds the test says it takes.
+uint32_t g_tick = 0;
+uint32_t g_dura_ms = 0;
+uint32_t Tick_Prueba() { return g_tick; }
+void Detalle_Lento(TRoutingParams& p, TRuta& ruta, int32_t& ultimo, TMonitorProc* m) {
+  Detalle(p, ruta, ultimo, m);
+  g_tick += g_dura_ms;
+}
 
 class VisorSimulacion : public TVisor_QuorvGPSPocket {
  public:
@@ -78,6 +88,8 @@ class Recalculo : public ::testing::Test {
     delete documento;
     TConfig::Global().OffRoadOnRoadMode = 0;
     TConfig::Global().OnRoadVirtualRouteDist = 0;
+    TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
+    Set_Reloj_Vista(nullptr);
     Set_Reloj(nullptr);
   }
   // The object left its route `segundos` ago.
@@ -216,6 +228,40 @@ TEST_F(Recalculo, LegsAheadAreDetailedTenAtATimeWhenFewerThanFiveRemain) {
     EXPECT_EQ(g_detalles, c.llamadas) << c.progreso;
   }
   TThreadDetallado::Set_Detail_Function_For_Tests(nullptr);
+}
+
+// A detailing pass that takes more than 2000 ms is logged with its duration; one of 2000 ms is not,
+// also when the view's tick wraps during the pass.
+TEST_F(Recalculo, ASlowDetailingPassIsLogged) {
+  TThreadDetallado::Set_Detail_Function_For_Tests(&Detalle_Lento);
+  Set_Reloj_Vista(&Tick_Prueba);
+  struct Caso {
+    uint32_t inicio;
+    uint32_t dura;
+    bool registrada;
+  };
+  Caso const casos[] = {{10000, 2000, false}, {10000, 2001, true}, {0xFFFFFC00u, 2000, false}, {0xFFFFFC00u, 2500, true}};
+  for (Caso const& c : casos) {
+    auto* larga = new TRuta(&documento->rutas);
+    auto* datos = new TRutaOnRoad();
+    for (int i = 0; i <= 3; ++i) {
+      larga->Add_Waypoint_At(geo_test::Punto(1.50 + 0.002 * i, 42.50), "W");
+      datos->Add_Point(i, i, 160.0f, 13.9f, 0, 0);
+    }
+    larga->Set_On_Road(datos);
+    documento->rutas.Insert_Child(larga, -1);
+    movil->Set_Route(larga, 0);
+    int const antes = log.Veces("Slow OnRoadRoute detail dt=");
+    g_tick = c.inicio;
+    g_dura_ms = c.dura;
+    visor.Update_Route_Recalculation(movil);
+    EXPECT_EQ(datos->Detailed_Up_To, 3) << c.dura;
+    std::string linea = "Slow OnRoadRoute detail dt=";
+    linea += std::to_string(c.dura);
+    linea += "\n";
+    EXPECT_EQ(log.Veces(linea), c.registrada ? 1 : 0) << log.Texto();
+    EXPECT_EQ(log.Veces("Slow OnRoadRoute detail dt="), antes + (c.registrada ? 1 : 0)) << c.inicio << " " << c.dura;
+  }
 }
 
 }  // namespace
