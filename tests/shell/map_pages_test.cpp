@@ -154,13 +154,7 @@ TEST_F(MapPages, WhereIAmWithoutAPosition) {
 // city and street.
 TEST_F(MapPages, WhereIAmWithAPosition) {
   TControlFlota& fleet = app_->engine.datos->flota;
-  fleet.Close(false);
-  auto* mobile = new TDatosMovilMovingMap(&fleet, nullptr);
-  mobile->nombre = "m";
-  TPuntoCoord here;
-  here.Set_Grados(TPuntoGrados(1.5210, 42.5070));
-  mobile->historia->puntos[mobile->historia->puntos.Count() - 1].posicion = here;
-  fleet.Anyade_Movil(mobile)->activo = true;
+  quorv_test::OnlyMobileAt(fleet, "m", TPuntoGrados(1.5210, 42.5070));
   TGeoCode expected;
   ASSERT_TRUE(app_->engine.GetGeocode(expected, TQuorvGPSEngineInterface::kGeoCodePosicion));
   DString text;
