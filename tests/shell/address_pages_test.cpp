@@ -103,9 +103,7 @@ class AddressPages : public quorv_test::MapAppFixture {
   void SetUp() override {
     MapAppFixture::SetUp();
     if (HasFatalFailure()) return;
-    base_ = std::make_unique<OpenerPage>(app_->toolkit);
-    base_->modal = true;
-    app_->toolkit->pages.push_back(base_.get());
+    base_ = quorv_test::PushPageBelow<OpenerPage>(*app_->toolkit);
     ClearRecentCities();
     // The search country, as the country list leaves it once the map is known.
     TConfig::Global().DefaultCountry = "Andorra";
@@ -869,9 +867,7 @@ class ChooseOnMap : public quorv_test::MapAppFixture {
   void SetUp() override {
     MapAppFixture::SetUp();
     if (HasFatalFailure()) return;
-    base_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
-    base_->modal = true;
-    app_->toolkit->pages.push_back(base_.get());
+    base_ = quorv_test::PushPageBelow(*app_->toolkit);
   }
   void TearDown() override {
     if (app_ != nullptr) app_->toolkit->pages.clear();
@@ -1012,16 +1008,9 @@ class WithoutRoutingMap : public quorv_test::MotorConVentana {
     app_ = std::make_unique<quorv_test::MapApp>();
     auto* toolkit = new quorv_test::MapToolkit();
     app_->toolkit = toolkit;
-    toolkit->skinSettings.screenWidth = 240;
-    toolkit->skinSettings.screenHeight = 320;
-    toolkit->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
-    DString name = "palvetro";
-    DString error;
-    ASSERT_TRUE(toolkit->LoadSkin(name, 0, error)) << error.c_str();
-    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
-    base_ = std::make_unique<TPDAUIEngineElementPage>(toolkit);
-    base_->modal = true;
-    toolkit->pages.push_back(base_.get());
+    quorv_test::StartOnShippedSkin(*app_, *toolkit, ventana_);
+    if (HasFatalFailure()) return;
+    base_ = quorv_test::PushPageBelow(*toolkit);
   }
   void TearDown() override {
     if (app_ != nullptr) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "app/elements/pdaui_engine_element_page.h"
 #include "app/shell/tarvik_app.h"
 #include "engine/base/monitor_proc.h"
 #include "engine/base/string_nom_fitx.h"
@@ -39,10 +41,10 @@ class MapToolkit : public HeadlessEngine {
 inline std::string ShippedSkins() { return std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins"; }
 
 // The skin "palvetro" of the folder loaded by the toolkit for a 240 x 320 screen, then the engine
-// started on the window in the application's order with the Andorra vector map open; a fatal failure
-// when one of them does not. Hooks the skin's pages need are set on the toolkit before.
-inline void StartOverAndorra(TTarvikApp& app, TPDAUIEngine& toolkit, HWND window,
-                             std::string const& skins = ShippedSkins()) {
+// started on the window in the application's order; a fatal failure when either does not. Hooks the
+// skin's pages need are set on the toolkit before.
+inline void StartOnShippedSkin(TTarvikApp& app, TPDAUIEngine& toolkit, HWND window,
+                               std::string const& skins = ShippedSkins()) {
   toolkit.skinSettings.screenWidth = 240;
   toolkit.skinSettings.screenHeight = 320;
   toolkit.skinsFolder = Nombre(skins).c_str();
@@ -50,10 +52,26 @@ inline void StartOverAndorra(TTarvikApp& app, TPDAUIEngine& toolkit, HWND window
   DString error;
   ASSERT_TRUE(toolkit.LoadSkin(name, 0, error)) << error.c_str();
   ASSERT_TRUE(Start_Engine(app.engine, window, error)) << error.c_str();
+}
+
+// The same with the Andorra vector map open.
+inline void StartOverAndorra(TTarvikApp& app, TPDAUIEngine& toolkit, HWND window,
+                             std::string const& skins = ShippedSkins()) {
+  StartOnShippedSkin(app, toolkit, window, skins);
+  if (::testing::Test::HasFatalFailure()) return;
   std::string const vmap = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
   Vector<TStringNomFitx> files(2, 2);
   files.Insert(new TStringNomFitx(Nombre(vmap)));
   ASSERT_TRUE(app.engine.Abre_Archivos(files, nullptr, false));
+}
+
+// A modal page of the test's at the bottom of the toolkit's pages, below those a case opens.
+template <class Page = TPDAUIEngineElementPage>
+std::unique_ptr<Page> PushPageBelow(TPDAUIEngine& toolkit) {
+  auto page = std::make_unique<Page>(&toolkit);
+  page->modal = true;
+  toolkit.pages.push_back(page.get());
+  return page;
 }
 
 // The viewer's 240 x 320 view centred on Andorra la Vella.

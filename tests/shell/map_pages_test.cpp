@@ -30,9 +30,7 @@ class MapPages : public quorv_test::MapAppFixture {
   void SetUp() override {
     MapAppFixture::SetUp();
     if (HasFatalFailure()) return;
-    base_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
-    base_->modal = true;
-    app_->toolkit->pages.push_back(base_.get());
+    base_ = quorv_test::PushPageBelow(*app_->toolkit);
     TBalizas& file = app_->engine.datos->Get_User_Waypoints();
     waypoint_ = file.New_Waypoint();
     waypoint_->posicion.Set_Grados(TPuntoGrados(1.5300, 42.5100));
