@@ -193,6 +193,14 @@ class AddressPages : public quorv_test::MapAppFixture {
     }
     return false;
   }
+  // The letter of the first enabled key that has one; 0 when none has.
+  char FirstEnabledKey() {
+    char next = 0;
+    for (TPDAUIEngineElementButton* k : Keys()) {
+      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
+    }
+    return next;
+  }
   bool PressBack() {
     TPDAUIEngineElementButton* back = Keyboard().backKey;
     if (back == nullptr || !back->enabled) return false;
@@ -557,10 +565,7 @@ TEST_F(AddressPages, CancelWalksBackStageByStage) {
   ASSERT_FALSE(Keys().empty());
   // Any street letter the index offers, then one more.
   for (int n = 0; n < 2; ++n) {
-    char next = 0;
-    for (TPDAUIEngineElementButton* k : Keys()) {
-      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
-    }
+    char const next = FirstEnabledKey();
     ASSERT_NE(next, 0);
     ASSERT_TRUE(Press(next));
   }
@@ -622,10 +627,7 @@ class AddressDeliveries : public AddressPages {
  protected:
   void ToNumber(TPageMenuAddress& p) {
     TakeCity("ORDINO");
-    char next = 0;
-    for (TPDAUIEngineElementButton* k : Keys()) {
-      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
-    }
+    char const next = FirstEnabledKey();
     ASSERT_NE(next, 0);
     ASSERT_TRUE(Press(next));
     ASSERT_GT(p.results.Count(), 0);
