@@ -4,6 +4,7 @@
 
 #include "app/elements/pdaui_engine_command.h"
 #include "app/elements/pdaui_engine_element_box.h"
+#include "app/pages/map_page.h"
 #include "app/shell/gadget_visor_2d.h"
 #include "app/shell/tarvik_app.h"
 #include "app/uiengine/pdaui_engine.h"
@@ -12,27 +13,8 @@
 
 namespace {
 
-constexpr int kCommandZoomIn = 101;
-constexpr int kCommandZoomOut = 102;
-constexpr int kCommandMapCursor = 130;
 // The kind of a place picked on the map.
 constexpr int32_t kKindPickedOnMap = 2;
-
-int32_t Ticked(TVisor_QuorvGPSPocket* v, int id) {
-  if (v == nullptr) return 0;
-  int32_t kind = 0, ticked = 0;
-  bool shown = true, usable = true;
-  v->Get_Command_State(id, kind, ticked, shown, usable, nullptr);
-  return ticked;
-}
-
-bool Usable(TVisor_QuorvGPSPocket* v, int id) {
-  if (v == nullptr) return true;
-  int32_t kind = 0, ticked = 0;
-  bool shown = true, usable = true;
-  v->Get_Command_State(id, kind, ticked, shown, usable, nullptr);
-  return usable;
-}
 
 }  // namespace
 
@@ -54,16 +36,13 @@ bool TPageMenuChooseWithMap::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p,
   btnOk = FindElement("btnOk", true);
   btnCancel = FindElement("btnCancel", true);
   if (boxGadgetVisor2D == nullptr) return true;
-  mapGadget = new TGadgetVisor2D(application);
-  boxGadgetVisor2D->AddChild(mapGadget, nullptr, nullptr);
-  mapGadget->flex = 1;
-  mapGadget->onCommand = "coordSelected";
+  mapGadget = map_page::AddMapGadget(application, *boxGadgetVisor2D);
   if (btnOk != nullptr) btnOk->enabled = false;
   if (lblTitle != nullptr) lblTitle->label = title;
   TVisor_QuorvGPSPocket* v = application != nullptr ? application->engine.visor : nullptr;
   if (v != nullptr) v->SetEstado(TVisor_QuorvGPS_Comun::kEstadoEligePosicion);
   SetFocus(mapGadget);
-  arrowMode = Ticked(v, kCommandMapCursor) != 0;
+  arrowMode = map_page::Ticked(v, map_page::kCommandMapCursor);
   if (engine != nullptr && !engine->IsTouchScreen() && !arrowMode) Send("changeMovingMapArrows");
   return true;
 }
@@ -85,7 +64,7 @@ void TPageMenuChooseWithMap::OnCommand(TPDAUIEngineCommand* command) {
   if (c == "load") return;
   if (c == "zoomIn" || c == "zoomOut") {
     if (application != nullptr)
-      application->ExecuteCommand(c == "zoomIn" ? kCommandZoomIn : kCommandZoomOut, nullptr, command->elapsedMs);
+      application->ExecuteCommand(c == "zoomIn" ? map_page::kCommandZoomIn : map_page::kCommandZoomOut, nullptr, command->elapsedMs);
     Send("refreshButtons");
     return;
   }
@@ -142,17 +121,11 @@ void TPageMenuChooseWithMap::OnCommand(TPDAUIEngineCommand* command) {
     return;
   }
   if (c == "refreshButtons") {
-    if (btnZoomIn != nullptr) btnZoomIn->enabled = Usable(v, kCommandZoomIn);
-    if (btnZoomOut != nullptr) btnZoomOut->enabled = Usable(v, kCommandZoomOut);
-    Invalidate();
+    map_page::RefreshZoomButtons(*this, v, btnZoomIn, btnZoomOut);
     return;
   }
   if (c == "changeMovingMapArrows") {
-    CloseAllPopups();
-    if (v != nullptr) v->Execute_Command(kCommandMapCursor, nullptr, nullptr, -1);
-    arrowMode = !arrowMode;
-    if (mapGadget != nullptr) SetFocus(mapGadget);
-    Invalidate();
+    map_page::SwitchArrowCursor(*this, v, mapGadget, arrowMode);
     return;
   }
   if (c == "ok") {

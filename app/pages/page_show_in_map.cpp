@@ -6,6 +6,7 @@
 #include "app/elements/pdaui_engine_element_box.h"
 #include "app/elements/pdaui_engine_element_menu.h"
 #include "app/elements/pdaui_engine_element_menu_item.h"
+#include "app/pages/map_page.h"
 #include "app/shell/gadget_visor_2d.h"
 #include "app/shell/tarvik_app.h"
 #include "app/shell/tarvik_app_menus.h"
@@ -16,25 +17,6 @@
 namespace {
 
 constexpr int kCommandShowElement = 123;
-constexpr int kCommandMapCursor = 130;
-constexpr int kCommandZoomIn = 101;
-constexpr int kCommandZoomOut = 102;
-
-bool Ticked(TVisor_QuorvGPSPocket* v, int id) {
-  if (v == nullptr) return false;
-  int32_t kind = 0, ticked = 0;
-  bool shown = true, usable = true;
-  v->Get_Command_State(id, kind, ticked, shown, usable, nullptr);
-  return ticked != 0;
-}
-
-bool Usable(TVisor_QuorvGPSPocket* v, int id) {
-  if (v == nullptr) return true;
-  int32_t kind = 0, ticked = 0;
-  bool shown = true, usable = true;
-  v->Get_Command_State(id, kind, ticked, shown, usable, nullptr);
-  return usable;
-}
 
 }  // namespace
 
@@ -54,17 +36,14 @@ bool TPageShowInMap::Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIE
   btnCancel = FindElement("btnCancel", true);
   ctmContextMenu = dynamic_cast<TPDAUIEngineElementMenu*>(FindElement("ctmContextMenu", true));
   if (boxGadgetVisor2D == nullptr) return true;
-  mapGadget = new TGadgetVisor2D(application);
-  boxGadgetVisor2D->AddChild(mapGadget, nullptr, nullptr);
-  mapGadget->onCommand = "coordSelected";
+  mapGadget = map_page::AddMapGadget(application, *boxGadgetVisor2D);
   mapGadget->onContextMenuCommand = "showGadgetVisor2DContextMenu";
-  mapGadget->flex = 1;
   TVisor_QuorvGPSPocket* v = application != nullptr ? application->engine.visor : nullptr;
   if (v != nullptr) {
     v->SetEstado(TVisor_QuorvGPS_Comun::kEstadoEligePosicion2);
     v->Execute_Element_Command(kCommandShowElement, element, nullptr, nullptr, -1);
   }
-  cursorMode = Ticked(v, kCommandMapCursor);
+  cursorMode = map_page::Ticked(v, map_page::kCommandMapCursor);
   if (engine != nullptr && !engine->IsTouchScreen() && !cursorMode) Send("changeMovingMapArrows");
   SetFocus(mapGadget);
   return true;
@@ -85,7 +64,7 @@ void TPageShowInMap::OnCommand(TPDAUIEngineCommand* command) {
   TVisor_QuorvGPSPocket* v = application != nullptr ? application->engine.visor : nullptr;
   if (c == "load") return;
   if (c == "zoomIn" || c == "zoomOut") {
-    if (application != nullptr) application->ExecuteCommand(c == "zoomIn" ? kCommandZoomIn : kCommandZoomOut, nullptr);
+    if (application != nullptr) application->ExecuteCommand(c == "zoomIn" ? map_page::kCommandZoomIn : map_page::kCommandZoomOut, nullptr);
     Send("refreshButtons");
     return;
   }
@@ -104,17 +83,11 @@ void TPageShowInMap::OnCommand(TPDAUIEngineCommand* command) {
     return;
   }
   if (c == "refreshButtons") {
-    if (btnZoomIn != nullptr) btnZoomIn->enabled = Usable(v, kCommandZoomIn);
-    if (btnZoomOut != nullptr) btnZoomOut->enabled = Usable(v, kCommandZoomOut);
-    Invalidate();
+    map_page::RefreshZoomButtons(*this, v, btnZoomIn, btnZoomOut);
     return;
   }
   if (c == "changeMovingMapArrows") {
-    CloseAllPopups();
-    if (v != nullptr) v->Execute_Command(kCommandMapCursor, nullptr, nullptr, -1);
-    cursorMode = !cursorMode;
-    if (mapGadget != nullptr) SetFocus(mapGadget);
-    Invalidate();
+    map_page::SwitchArrowCursor(*this, v, mapGadget, cursorMode);
     return;
   }
   if (c == "showGadgetVisor2DContextMenu") {

@@ -3,30 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/elements/pdaui_engine_element_page.h"
-#include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/golden.h"
+#include "tests/support/app/pages_on_screen.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// The binding on a 240 x 320 screen. The error box would wait for a user; its caption and text go to
-// the error stream instead, where a death test reads them.
-class Pantalla : public TPDAUIEngineWinCE {
- public:
-  Pantalla() : TPDAUIEngineWinCE(nullptr, nullptr, "pages", 1, 0, 1.0, 240, 320, 0, 0, 0, "") {}
-  void ShowErrorMessage(char const* text, char const* caption) override {
-    std::fprintf(stderr, "%s | %s\n", caption, text);
-    std::fflush(stderr);
-  }
-};
+using Pantalla = quorv_test::ScreenBinding;
 
 // A page of the skin, built by name.
 class SkinPage : public TPDAUIEngineElementPage {
@@ -45,7 +35,7 @@ TEST(PageOnScreenDeathTest, AMissingPageEndsTheProgramNamingTheFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        quorv_test::FixtureSkin skin("page_missing_on_screen", std::make_unique<Pantalla>(), true);
+        quorv_test::FixtureSkin skin("page_missing_on_screen", std::make_unique<Pantalla>("pages"), true);
         SkinPage page("pageX");
         page.Create(&skin.Engine(), &page, nullptr, nullptr, nullptr);
         // Never reached: the page ends the program first.
@@ -57,7 +47,7 @@ TEST(PageOnScreenDeathTest, AMissingPageEndsTheProgramNamingTheFile) {
 // A page that names its maxima is centred over the page below, which stays drawn around it; the
 // labels draw in the skin's bitmap font, so the picture is the same on every machine.
 TEST(PageOnScreen, AnInsetPageOverAPageIsTheGoldenImage) {
-  quorv_test::FixtureSkin skin("page_inset_on_screen", std::make_unique<Pantalla>(), true);
+  quorv_test::FixtureSkin skin("page_inset_on_screen", std::make_unique<Pantalla>("pages"), true);
   skin.File("pageBelow.xml",
             "<page background=\"#20262E\" foreground=\"#F2F2F2\">"
             "<label label=\"The page below\" fontSize=\"16\" minimumHeight=\"40\"/>"

@@ -3,28 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/controls/user_control_dist_next_radar.h"
 #include "app/elements/pdaui_engine_element_page.h"
-#include "app/uiengine/pdaui_engine_wince.h"
 #include "tests/support/app/fixture_skin.h"
+#include "tests/support/app/pages_on_screen.h"
 
 namespace {
-
-// The binding on a 240 x 320 screen. The error box would wait for a user; its caption and text go to
-// the error stream instead, where the death test reads them.
-class Screen : public TPDAUIEngineWinCE {
- public:
-  Screen() : TPDAUIEngineWinCE(nullptr, nullptr, "controls", 1, 0, 1.0, 240, 320, 0, 0, 0, "") {}
-  void ShowErrorMessage(char const* text, char const* caption) override {
-    std::fprintf(stderr, "%s | %s\n", caption, text);
-    std::fflush(stderr);
-  }
-};
 
 TEST(UserControlEndDeathTest, AControlThatCannotBeBuiltEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -47,7 +35,7 @@ TEST(UserControlEndDeathTest, AControlThatCannotBeBuiltEndsTheProgram) {
     EXPECT_EXIT(
         {
           quorv_test::FixtureSkin skin(std::string("control_end_") + std::to_string(&c - cases),
-                                       std::make_unique<Screen>(), false);
+                                       std::make_unique<quorv_test::ScreenBinding>("controls"), false);
           if (c.file != nullptr) skin.File("usercontrolDistNextRadar.xml", c.file);
           TPDAUIEngineElementPage page(&skin.Engine());
           page.Create(&skin.Engine(), &page, nullptr, nullptr, nullptr);

@@ -103,9 +103,7 @@ class AddressPages : public quorv_test::MapAppFixture {
   void SetUp() override {
     MapAppFixture::SetUp();
     if (HasFatalFailure()) return;
-    base_ = std::make_unique<OpenerPage>(app_->toolkit);
-    base_->modal = true;
-    app_->toolkit->pages.push_back(base_.get());
+    base_ = quorv_test::PushPageBelow<OpenerPage>(*app_->toolkit);
     ClearRecentCities();
     // The search country, as the country list leaves it once the map is known.
     TConfig::Global().DefaultCountry = "Andorra";
@@ -194,6 +192,14 @@ class AddressPages : public quorv_test::MapAppFixture {
       return true;
     }
     return false;
+  }
+  // The letter of the first enabled key that has one; 0 when none has.
+  char FirstEnabledKey() {
+    char next = 0;
+    for (TPDAUIEngineElementButton* k : Keys()) {
+      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
+    }
+    return next;
   }
   bool PressBack() {
     TPDAUIEngineElementButton* back = Keyboard().backKey;
@@ -559,10 +565,7 @@ TEST_F(AddressPages, CancelWalksBackStageByStage) {
   ASSERT_FALSE(Keys().empty());
   // Any street letter the index offers, then one more.
   for (int n = 0; n < 2; ++n) {
-    char next = 0;
-    for (TPDAUIEngineElementButton* k : Keys()) {
-      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
-    }
+    char const next = FirstEnabledKey();
     ASSERT_NE(next, 0);
     ASSERT_TRUE(Press(next));
   }
@@ -624,10 +627,7 @@ class AddressDeliveries : public AddressPages {
  protected:
   void ToNumber(TPageMenuAddress& p) {
     TakeCity("ORDINO");
-    char next = 0;
-    for (TPDAUIEngineElementButton* k : Keys()) {
-      if (k->enabled && next == 0) next = static_cast<char>(KeyChar(k));
-    }
+    char const next = FirstEnabledKey();
     ASSERT_NE(next, 0);
     ASSERT_TRUE(Press(next));
     ASSERT_GT(p.results.Count(), 0);
@@ -869,9 +869,7 @@ class ChooseOnMap : public quorv_test::MapAppFixture {
   void SetUp() override {
     MapAppFixture::SetUp();
     if (HasFatalFailure()) return;
-    base_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
-    base_->modal = true;
-    app_->toolkit->pages.push_back(base_.get());
+    base_ = quorv_test::PushPageBelow(*app_->toolkit);
   }
   void TearDown() override {
     if (app_ != nullptr) app_->toolkit->pages.clear();
@@ -1012,16 +1010,9 @@ class WithoutRoutingMap : public quorv_test::MotorConVentana {
     app_ = std::make_unique<quorv_test::MapApp>();
     auto* toolkit = new quorv_test::MapToolkit();
     app_->toolkit = toolkit;
-    toolkit->skinSettings.screenWidth = 240;
-    toolkit->skinSettings.screenHeight = 320;
-    toolkit->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
-    DString name = "palvetro";
-    DString error;
-    ASSERT_TRUE(toolkit->LoadSkin(name, 0, error)) << error.c_str();
-    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
-    base_ = std::make_unique<TPDAUIEngineElementPage>(toolkit);
-    base_->modal = true;
-    toolkit->pages.push_back(base_.get());
+    quorv_test::StartOnShippedSkin(*app_, *toolkit, ventana_);
+    if (HasFatalFailure()) return;
+    base_ = quorv_test::PushPageBelow(*toolkit);
   }
   void TearDown() override {
     if (app_ != nullptr) {

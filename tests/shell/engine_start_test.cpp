@@ -71,7 +71,10 @@ TEST_F(EngineStart, TheFirstTickStartsTheEngineAndTheSecondOpensTheCommandLineFi
                         "<trkpt lat=\"41.38\" lon=\"2.17\"/><trkpt lat=\"41.39\" lon=\"2.18\"/>"
                         "</trkseg></trk></gpx>\n";
   std::string const internal = quorv_test::Nombre(gpx).c_str();
-  std::u16string const line = u"\"" + std::u16string(internal.begin(), internal.end()) + u"\"";
+  // Appended piece by piece: GCC's Release build warns on a literal joined to a temporary.
+  std::u16string line = u"\"";
+  line.append(internal.begin(), internal.end());
+  line += u'"';
   int tracks = -1;
   TestTarvikFactory::configure = [&](TestTarvikApp& app) {
     app.onMainLoad = [&app, &tracks] {

@@ -38,6 +38,7 @@
 #include "platform/audio_out.h"
 #include "platform/file_system.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/shell/map_app_fixture.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/app/tarvik_app_double.h"
 #include "tests/support/nombre_fitx.h"
@@ -147,25 +148,11 @@ class Dispatcher : public quorv_test::MotorConVentana {
     plat::Set_Audio_Hook(&ear_);
     toolkit_ = std::make_unique<DispatchToolkit>();
     app_ = std::make_unique<DispatchApp>(life_, *toolkit_);
-    toolkit_->skinSettings.screenWidth = 240;
-    toolkit_->skinSettings.screenHeight = 320;
-    toolkit_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
     toolkit_->userData = app_.get();
     toolkit_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
-    DString name = "palvetro";
-    DString error;
-    ASSERT_TRUE(toolkit_->LoadSkin(name, 0, error)) << error.c_str();
-    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
-    Vector<TStringNomFitx> files(2, 2);
-    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
-    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
-    TVisor_QuorvGPSPocket& v = *app_->engine.visor;
-    v.idc.view_width = 240;
-    v.idc.view_height = 320;
-    TPuntoCoord centre;
-    centre.Set_Grados(TPuntoGrados(1.5225, 42.5075));
-    v.idc.CenterOn(centre, 0.5f);
-    v.idc.UpdateMatrices();
+    quorv_test::StartOverAndorra(*app_, *toolkit_, ventana_);
+    if (HasFatalFailure()) return;
+    quorv_test::CentreOnAndorraLaVella(*app_->engine.visor);
     app_->engine.config->Show_Warning = false;
     TTarvikApp::lastDayNightCheck = 0;
     TTarvikApp::lastBatteryCheck = 0;

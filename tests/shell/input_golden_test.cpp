@@ -4,81 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/elements/pdaui_engine_element_page.h"
 #include "app/pages/comm_dialog_host.h"
 #include "app/pages/page_comm_dialog.h"
 #include "app/pages/page_input_box.h"
-#include "app/uiengine/pdaui_engine_wince.h"
 #include "engine/base/dstring.h"
 #include "engine/elements/balizas.h"
 #include "engine/gps/dialogo_comm.h"
 #include "engine/gps/thread_comm.h"
 #include "engine/graphics/images/dib_ig.h"
-#include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/golden.h"
-#include "tests/support/app/tarvik_app_double.h"
+#include "tests/support/app/pages_on_screen.h"
 #include "platform/window_surface.h"
 
 namespace {
 
-class Pantalla : public TPDAUIEngineWinCE {
- public:
-  Pantalla() : TPDAUIEngineWinCE(nullptr, nullptr, "inputs", 1, 0, 1.0, 240, 320, 0, 0, 0, "") {}
-  void ShowErrorMessage(char const* text, char const* caption) override {
-    std::fprintf(stderr, "%s | %s\n", caption, text);
-    std::fflush(stderr);
-  }
-};
-
-std::string Shipped(char const* page) {
-  std::ifstream f(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins/palvetro.qskin/" + page + ".xml");
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class InputsOnScreen : public ::testing::Test {
+class InputsOnScreen : public quorv_test::PagesOnScreen {
  protected:
-  void SetUp() override {
-    ASSERT_NE(Screen().window, nullptr);
-    for (char const* page : {"pageInputBox", "pageCommDialog"}) skin_.File(std::string(page) + ".xml", Shipped(page));
-    skin_.File("pageBelow.xml", "<page background=\"#20262E\"><box background=\"#46709C\" flex=\"1\"/></page>");
-    skin_.Image("commonQuestion", 24, 24, {{TRectIG(4, 4, 20, 20), TColorIG(60, 125, 200)}});
-    below_.Create(&Screen(), &below_, nullptr, nullptr, nullptr);
-    Screen().ShowPage(&below_, nullptr);
-  }
-  void TearDown() override {
-    while (Screen().pages.size() > 1) Screen().ClosePage(Screen().pages.back(), true);
-    Screen().ClosePage(&below_, false);
-  }
-  Pantalla& Screen() { return static_cast<Pantalla&>(skin_.Engine()); }
-  int OffGolden(char const* file) {
-    TDibIG dib;
-    if (!Screen().dc.SavePaintDBuffer(dib, true)) return -1;
-    return quorv_test::AgainstGolden(quorv_test::Pixels(dib), 240, 320, file);
-  }
-
-  class Below : public TPDAUIEngineElementPage {
-   public:
-    bool Create(TPDAUIEngine* e, TPDAUIEngineElementPage* p, TPDAUIEngineElement* up, TPDAUIEngineXml const* node,
-                TFicheroZKV* stream) override {
-      if (node != nullptr || stream != nullptr) return TPDAUIEngineElementPage::Create(e, p, up, node, stream);
-      Load(e, this, 0, "pageBelow");
-      return true;
-    }
-  };
-
-  quorv_test::FixtureSkin skin_{"inputs_on_screen", std::make_unique<Pantalla>(), true};
-  quorv_test::TarvikLife life_;
-  quorv_test::HeadlessTarvikApp app_{life_, Screen()};
-  Below below_;
+  InputsOnScreen() : PagesOnScreen("inputs_on_screen", {"pageInputBox", "pageCommDialog"}, 24) {}
   TRectIG rect_;
 };
 

@@ -29,23 +29,11 @@ namespace {
 
 using quorv_test::HeadlessEngine;
 using quorv_test::TarvikLife;
-using quorv_test::TestTarvikApp;
 
 // A request of the engine's that any answer settles.
 constexpr int32_t kPending = TVisor_QuorvGPSPocket::kPeticionReanudar;
 
-class InputApp : public TestTarvikApp {
- public:
-  InputApp(TarvikLife& life, TPDAUIEngine& t, TVisor_QuorvGPSPocket& v) : TestTarvikApp(life) {
-    toolkit = &t;
-    engine.visor = &v;
-  }
-  ~InputApp() override {
-    engine.visor = nullptr;
-    toolkit = nullptr;
-    mainPage = nullptr;
-  }
-};
+using InputApp = quorv_test::HeadlessTarvikApp;
 
 // The page below the input pages: a text box named by a label, a combo box, and the replies it gets.
 class BelowPage : public TPDAUIEngineElementPage {

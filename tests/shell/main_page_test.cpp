@@ -46,6 +46,7 @@
 #include "platform/window_events.h"
 #include "platform/window_surface.h"
 #include "tests/facade/arranque_motor.h"
+#include "tests/shell/map_app_fixture.h"
 #include "tests/support/app/golden.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/nombre_fitx.h"
@@ -127,29 +128,15 @@ class MainPage : public quorv_test::MotorConVentana {
     app_ = std::make_unique<RecordingApp>();
     toolkit_ = new MainToolkit();
     app_->toolkit = toolkit_;
-    toolkit_->skinSettings.screenWidth = 240;
-    toolkit_->skinSettings.screenHeight = 320;
-    toolkit_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
     toolkit_->GetSoundMuteHook = &GetMute;
     toolkit_->SetSoundMuteHook = &SetMute;
     // As the application wires it: the page's user controls are the application's.
     toolkit_->userData = app_.get();
     toolkit_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
     muted = false;
-    DString name = "palvetro";
-    DString error;
-    ASSERT_TRUE(toolkit_->LoadSkin(name, 0, error)) << error.c_str();
-    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
-    Vector<TStringNomFitx> files(2, 2);
-    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
-    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
-    TVisor_QuorvGPSPocket& v = *app_->engine.visor;
-    v.idc.view_width = 240;
-    v.idc.view_height = 320;
-    TPuntoCoord centre;
-    centre.Set_Grados(TPuntoGrados(1.5225, 42.5075));
-    v.idc.CenterOn(centre, 0.5f);
-    v.idc.UpdateMatrices();
+    quorv_test::StartOverAndorra(*app_, *toolkit_, ventana_);
+    if (HasFatalFailure()) return;
+    quorv_test::CentreOnAndorraLaVella(*app_->engine.visor);
     app_->engine.config->Show_Warning = false;
     page_ = std::make_unique<TPageMain>(app_.get());
     // The application registers these two for the main page before it is built.
@@ -766,16 +753,8 @@ class MainPageOnTheWindow : public quorv_test::MotorConVentana {
     app_->toolkit = binding_;
     binding_->userData = app_.get();
     binding_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
-    binding_->skinSettings.screenWidth = 240;
-    binding_->skinSettings.screenHeight = 320;
-    binding_->skinsFolder = quorv_test::Nombre(Skins()).c_str();
-    DString name = "palvetro";
-    DString error;
-    ASSERT_TRUE(binding_->LoadSkin(name, 0, error)) << error.c_str();
-    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, binding_->window, error)) << error.c_str();
-    Vector<TStringNomFitx> files(2, 2);
-    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
-    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
+    quorv_test::StartOverAndorra(*app_, *binding_, binding_->window, Skins());
+    if (HasFatalFailure()) return;
     app_->engine.config->Show_Warning = false;
     page_ = std::make_unique<ThreadPage>(app_.get());
     binding_->AddNativeMessageCommand(17698, "WM_QUORVGPS_API", page_.get());
@@ -817,13 +796,7 @@ class MainPageOnTheWindowThreads : public MainPageOnTheWindow {};
 TEST_F(MainPageOnTheWindowThreads, PositionAndRequestMessagesFromOtherThreadsRunOnTheWindowsThread) {
   TVisor_QuorvGPSPocket& v = *app_->engine.visor;
   TControlFlota& fleet = app_->engine.datos->flota;
-  fleet.Close(false);
-  auto* mobile = new TDatosMovilMovingMap(&fleet, nullptr);
-  mobile->nombre = "own";
-  TPuntoCoord here;
-  here.Set_Grados(TPuntoGrados(1.5210, 42.5070));
-  mobile->historia->puntos[mobile->historia->puntos.Count() - 1].posicion = here;
-  fleet.Anyade_Movil(mobile)->activo = true;
+  auto* mobile = quorv_test::OnlyMobileAt(fleet, "own", TPuntoGrados(1.5210, 42.5070));
   ASSERT_EQ(fleet.Get_Current_Mobile(), mobile);
   // The reader clears the flag with the fix it adds.
   mobile->mostrado = false;
@@ -958,14 +931,7 @@ TEST_F(MainPageOnScreen, TheMapAreaIsTheViewersOwnPaint) {
 TEST_F(MainPageOnScreen, TheMainPageIsTheGoldenImageAndWhileNavigatingToo) {
   EXPECT_EQ(quorv_test::AgainstGolden(Screen(), 240, 320, "main_page.png", kTolerance), 0);
 
-  TControlFlota& fleet = app_->engine.datos->flota;
-  fleet.Close(false);
-  mobile_ = new TDatosMovilMovingMap(&fleet, nullptr);
-  mobile_->nombre = "own";
-  TPuntoCoord here;
-  here.Set_Grados(TPuntoGrados(1.5225, 42.5075));
-  mobile_->historia->puntos[mobile_->historia->puntos.Count() - 1].posicion = here;
-  fleet.Anyade_Movil(mobile_)->activo = true;
+  mobile_ = quorv_test::OnlyMobileAt(app_->engine.datos->flota, "own", TPuntoGrados(1.5225, 42.5075));
   TPuntoCoord there;
   there.Set_Grados(TPuntoGrados(1.5340, 42.5100));
   target_.posicion = there;

@@ -255,16 +255,8 @@ class MapGadgetOnTheWindow : public quorv_test::MotorConVentana {
     // The page's user controls, as the application's start hands them to its toolkit.
     binding_->userData = app_.get();
     binding_->CreateUserControlHook = &TTarvikApp::HookCreateUserControl;
-    binding_->skinSettings.screenWidth = kWidth;
-    binding_->skinSettings.screenHeight = kHeight;
-    binding_->skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
-    DString name = "palvetro";
-    DString error;
-    ASSERT_TRUE(binding_->LoadSkin(name, 0, error)) << error.c_str();
-    ASSERT_TRUE(quorv_test::Start_Engine(app_->engine, ventana_, error)) << error.c_str();
-    Vector<TStringNomFitx> files(2, 2);
-    files.Insert(new TStringNomFitx(quorv_test::Nombre(std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap")));
-    ASSERT_TRUE(app_->engine.Abre_Archivos(files, nullptr, false));
+    quorv_test::StartOverAndorra(*app_, *binding_, ventana_);
+    if (HasFatalFailure()) return;
     page_ = std::make_unique<RecordingMainPage>(app_.get());
     page_->modal = true;
     binding_->ShowPage(page_.get(), nullptr);

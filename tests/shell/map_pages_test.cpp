@@ -30,9 +30,7 @@ class MapPages : public quorv_test::MapAppFixture {
   void SetUp() override {
     MapAppFixture::SetUp();
     if (HasFatalFailure()) return;
-    base_ = std::make_unique<TPDAUIEngineElementPage>(app_->toolkit);
-    base_->modal = true;
-    app_->toolkit->pages.push_back(base_.get());
+    base_ = quorv_test::PushPageBelow(*app_->toolkit);
     TBalizas& file = app_->engine.datos->Get_User_Waypoints();
     waypoint_ = file.New_Waypoint();
     waypoint_->posicion.Set_Grados(TPuntoGrados(1.5300, 42.5100));
@@ -154,13 +152,7 @@ TEST_F(MapPages, WhereIAmWithoutAPosition) {
 // city and street.
 TEST_F(MapPages, WhereIAmWithAPosition) {
   TControlFlota& fleet = app_->engine.datos->flota;
-  fleet.Close(false);
-  auto* mobile = new TDatosMovilMovingMap(&fleet, nullptr);
-  mobile->nombre = "m";
-  TPuntoCoord here;
-  here.Set_Grados(TPuntoGrados(1.5210, 42.5070));
-  mobile->historia->puntos[mobile->historia->puntos.Count() - 1].posicion = here;
-  fleet.Anyade_Movil(mobile)->activo = true;
+  quorv_test::OnlyMobileAt(fleet, "m", TPuntoGrados(1.5210, 42.5070));
   TGeoCode expected;
   ASSERT_TRUE(app_->engine.GetGeocode(expected, TQuorvGPSEngineInterface::kGeoCodePosicion));
   DString text;

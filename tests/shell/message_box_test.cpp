@@ -25,7 +25,6 @@ namespace {
 
 using quorv_test::HeadlessEngine;
 using quorv_test::TarvikLife;
-using quorv_test::TestTarvikApp;
 
 // The engine's pending request that an answer settles: any answer clears it.
 constexpr int32_t kPending = TVisor_QuorvGPSPocket::kPeticionReanudar;
@@ -48,17 +47,9 @@ class ScriptedViewer : public TVisor_QuorvGPSPocket {
 };
 
 // An application over the fixture toolkit whose dispatcher records the commands it is given.
-class BoxApp : public TestTarvikApp {
+class BoxApp : public quorv_test::HeadlessTarvikApp {
  public:
-  BoxApp(TarvikLife& life, TPDAUIEngine& t, ScriptedViewer& v) : TestTarvikApp(life) {
-    toolkit = &t;
-    engine.visor = &v;
-  }
-  ~BoxApp() override {
-    engine.visor = nullptr;
-    toolkit = nullptr;
-    mainPage = nullptr;
-  }
+  using HeadlessTarvikApp::HeadlessTarvikApp;
   int ExecuteCommand(int command, TPDAUIEngineCommand* reply, int, char const*, int, int,
                      TPDAUIEngineElement*) override {
     commands.push_back({command, toolkit->pages.empty() ? nullptr : toolkit->pages.back()});

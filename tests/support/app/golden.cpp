@@ -44,7 +44,12 @@ std::vector<uint8_t> Pixels(Lienzo const& canvas) {
 }
 
 int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file, int tolerance) {
-  std::string const path = std::string(QUORV_FIXTURES_DIR) + "/app/golden/" + file;
+  return AgainstGoldenIn("app/golden", rgb, width, height, file, tolerance);
+}
+
+int AgainstGoldenIn(char const* folder, std::vector<uint8_t> const& rgb, int width, int height, char const* file,
+                    int tolerance) {
+  std::string const path = std::string(QUORV_FIXTURES_DIR) + "/" + folder + "/" + file;
   png_image p;
   std::memset(&p, 0, sizeof p);
   p.version = PNG_IMAGE_VERSION;

@@ -18,6 +18,9 @@ std::vector<uint8_t> Pixels(Lienzo const& canvas);
 // difference). With QUORV_WRITE_GOLDEN set the file is written instead, on purpose, when a drawing
 // changes.
 int AgainstGolden(std::vector<uint8_t> const& rgb, int width, int height, char const* file, int tolerance = 0);
+// The same against the PNG `file` of another folder of tests/fixtures ("controls", say).
+int AgainstGoldenIn(char const* folder, std::vector<uint8_t> const& rgb, int width, int height, char const* file,
+                    int tolerance);
 int AgainstGolden(Lienzo const& canvas, char const* file);
 
 }  // namespace quorv_test

@@ -87,15 +87,24 @@ class TestTarvikApp : public TTarvikAppWinCE {
   std::map<TEnumCampo, TValCampo> fields_;
 };
 
-// A test application over a toolkit the test owns: it neither deletes that toolkit nor a main page
-// the test set.
+// A test application over a toolkit the test owns, and over a viewer of the test's when one is
+// given: it deletes neither, nor a main page the test set.
 class HeadlessTarvikApp : public TestTarvikApp {
  public:
   HeadlessTarvikApp(TarvikLife& life, TPDAUIEngine& t) : TestTarvikApp(life) { toolkit = &t; }
+  HeadlessTarvikApp(TarvikLife& life, TPDAUIEngine& t, TVisor_QuorvGPSPocket& v)
+      : HeadlessTarvikApp(life, t) {
+    engine.visor = &v;
+    borrowedViewer_ = true;
+  }
   ~HeadlessTarvikApp() override {
+    if (borrowedViewer_) engine.visor = nullptr;
     toolkit = nullptr;
     mainPage = nullptr;
   }
+
+ private:
+  bool borrowedViewer_ = false;
 };
 
 // Makes the application object of a test through the entry; the life and options are set before.
