@@ -704,15 +704,17 @@ TEST_F(UserControls, ArrowTowardsTheDestination) {
   EXPECT_EQ(pictured.padding.left, 10);
 }
 
-// The program's own skin in the day and the night theme: the arrow towards the destination is its
-// picture, pointing where the bearing says, and the night one is dimmer; the next manoeuvre panel's
-// more button shows a mark pointing down (more lines below), the less button one pointing up.
+// The program's own skin with the image plug-ins the pictures are read through. The plug-in list is
+// loaded once the application double exists: ending one drops the list.
 class ShippedGuidancePictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
   void TearDown() override { TListaMapasPlugIn::Global().Reset(); }
 };
 
+// In the day and the night theme: the arrow towards the destination is the skin's picture, pointing
+// where the bearing says, and the night one is dimmer; the next manoeuvre panel's more button shows a
+// mark pointing down (more lines below), the less button one pointing up.
 TEST_F(ShippedGuidancePictures, PointTheirWayByDayAndAtNight) {
   long brightness[2] = {0, 0};
   for (int theme : {0, 1}) {
