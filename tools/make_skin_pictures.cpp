@@ -25,6 +25,11 @@
 // - "commonCheckBoxSmall": the 16 x 16 box of the settings' check item (command 3015).
 // - "main..." : the main map page's buttons: zoom in and out, the 2D, 3D and 3D-plus views, mute
 //   (with its pressed form, muted), recentre, stop and start track recording.
+// - "commonArrowGoto", "commonArrowGotoNight": the arrow towards the destination, upright (the gadget
+//   turns it by the bearing about the picture's centre), a blue arrow with a light rim; at night a
+//   darker blue with a grey rim.
+// - "mapInfoNextMore", "mapInfoNextLess": the next manoeuvre panel's buttons that show more or fewer
+//   of its lines, a chevron down and up.
 //
 // Shapes are covered at 8 x 8 samples a pixel, so edges are smooth over whatever ground the toolkit
 // draws them on; pixels no shape touches are clear, and their colour is the skin's transparency
@@ -42,6 +47,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/facade/comandas_quorv_gps.h"
@@ -201,6 +207,8 @@ Shape Triangle(double ax, double ay, double bx, double by, double cx, double cy)
 constexpr Rgb kInfoBlue = {0x3C, 0x7D, 0xC8};
 constexpr Rgb kWarningAmber = {0xE8, 0xA3, 0x17};
 constexpr Rgb kErrorRed = {0xC8, 0x32, 0x32};
+// The night arrow's body: the information blue, dimmed.
+constexpr Rgb kArrowNight = {0x24, 0x4B, 0x78};
 
 // 32 x 32: the message box's icon box is of that size.
 Picture Information() {
@@ -252,6 +260,19 @@ Picture Loading() {
     }
   }
   return p;
+}
+
+// A filled polygon by its corners in order (even-odd rule).
+Shape Polygon(std::vector<std::pair<double, double>> corners) {
+  return [=](double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+      auto const [xi, yi] = corners[i];
+      auto const [xj, yj] = corners[j];
+      if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj)) in = !in;
+    }
+    return in;
+  };
 }
 
 // A filled rectangle by its corners.
@@ -563,6 +584,56 @@ Picture CommandStrip() {
   return p;
 }
 
+// 64 x 64: the gadget stretches it over a square of its own size, turned about the centre, so the
+// whole arrow, rim included, lies inside the inscribed circle and no bearing cuts its tip or corners
+// off. A wide head over a short stem, the head's base a little above the centre: the arrow turns about
+// its shoulders and the bulk of it lies on the side it points to.
+Picture ArrowGoto(Rgb rim, Rgb fill) {
+  constexpr double k = 64.0 / 24.0;
+  std::vector<std::pair<double, double>> arrow = {
+      {12, 1}, {22, 12.4}, {15, 12.4}, {15, 19}, {9, 19}, {9, 12.4}, {2, 12.4},
+  };
+  for (auto& [x, y] : arrow) {
+    x *= k;
+    y *= k;
+  }
+  // The rim: a band along every edge, rounded at the corners, over the arrow's whole area; the body
+  // is the area less that band.
+  std::vector<Shape> edges;
+  for (size_t i = 0; i < arrow.size(); ++i) {
+    auto const [x0, y0] = arrow[i];
+    auto const [x1, y1] = arrow[(i + 1) % arrow.size()];
+    edges.push_back(Stroke(x0, y0, x1, y1, 1.8 * k));
+  }
+  Shape const whole = Polygon(arrow);
+  Picture p(64, 64);
+  p.Paint([=](double x, double y) {
+    if (whole(x, y)) return true;
+    for (Shape const& e : edges) {
+      if (e(x, y)) return true;
+    }
+    return false;
+  }, rim);
+  p.Paint([=](double x, double y) {
+    if (!whole(x, y)) return false;
+    for (Shape const& e : edges) {
+      if (e(x, y)) return false;
+    }
+    return true;
+  }, fill);
+  return p;
+}
+
+// 24 x 24, drawn at their own size on the buttons: more lines below, fewer.
+void ChevronDown(Pen& g) {
+  g.Line(6, 9, 12, 15, 2.6);
+  g.Line(12, 15, 18, 9, 2.6);
+}
+void ChevronUp(Pen& g) {
+  g.Line(6, 15, 12, 9, 2.6);
+  g.Line(12, 9, 18, 15, 2.6);
+}
+
 // 16 x 16: an empty box; the item's own check mark shows its state.
 Picture CheckBoxSmall() {
   Picture p(16, 16);
@@ -611,6 +682,10 @@ int main(int argc, char** argv) {
       {"mainAutoCenter", Glyph(Recentre, kLight)},
       {"mainTrackStop", Glyph(StopSquare, kLight)},
       {"mainTrackActivate", Glyph(Record, kLight)},
+      {"commonArrowGoto", ArrowGoto(kLight, kInfoBlue)},
+      {"commonArrowGotoNight", ArrowGoto(kRingNight, kArrowNight)},
+      {"mapInfoNextMore", Glyph(ChevronDown, kLight)},
+      {"mapInfoNextLess", Glyph(ChevronUp, kLight)},
   };
   bool ok = true;
   for (Out const& o : outs) ok = o.picture.Write(skin + o.name + ".png") && ok;

@@ -17,7 +17,7 @@ namespace {
 constexpr TEnumCampo kFieldDirectionToDestination = 313;
 // Below this the engine has no destination.
 constexpr double kNoDestination = -360.0;
-constexpr int kUnitDegrees = 40;
+constexpr int kUnitRadians = 41;
 // Transparency wanted, with the alpha given.
 constexpr int kRotatedBlitFlags = 33;
 constexpr double kPi = 3.14159265358979323846;
@@ -59,7 +59,9 @@ void TGadgetArrowGoto::Draw(IDC& dc, int x, int y) {
       square.left += margin;
       square.right -= margin;
     }
-    double angle = value.unidad == kUnitDegrees ? value.numero * kPi / 180.0 : value.numero;
+    // The moving object gives this bearing in degrees under no unit, as the drawn arrow below reads
+    // it; only a value marked as radians is taken as such.
+    double const angle = value.unidad == kUnitRadians ? value.numero : value.numero * kPi / 180.0;
     // No half turn through OpenGL: its driver maps a turned picture's corners as the canvas does, so
     // one would point the arrow away from the destination.
     if (image->Bits_Per_Pixel() != 16) image->ConvertDIB_16xAlpha();

@@ -75,15 +75,15 @@ TEST_F(ArrowGotoGL, ThePicturePointsTheWayTheBearingSaysOnBothContexts) {
   ASSERT_NE(arrow_.image, nullptr);
   struct Case {
     double value;
-    int unit;  // 40 degrees, else radians
+    int unit;  // 41 radians, else degrees (40, or none as the moving object gives it)
     double bearing;
   };
   Case const cases[] = {
-      {0, 40, 0}, {90, 40, 90}, {180, 40, 180}, {-90, 40, -90}, {45, 40, 45}, {-135, 40, -135}, {kPi / 2, 0, 90},
-      {-kPi / 4, 0, -45},
+      {0, 40, 0}, {90, 40, 90}, {180, 40, 180}, {-90, 40, -90}, {45, 40, 45}, {-135, 40, -135}, {kPi / 2, 41, 90},
+      {-kPi / 4, 41, -45}, {-90, 0, -90}, {135, 0, 135},
   };
   for (Case const& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + (c.unit == 40 ? " degrees" : " radians"));
+    SCOPED_TRACE(std::to_string(c.value) + (c.unit == 41 ? " radians" : " degrees"));
     Direction(c.value, c.unit);
     double gl = 0, canvas = 0;
     ASSERT_TRUE(OnGL(gl));

@@ -154,8 +154,7 @@ TEST_F(GuidanceAndorra, EachControlShowsTheEnginesFieldsAlongASimulatedDrive) {
   panel->lblTitle->SetBounds(4, 4, 360, 24);
   auto* manoeuvre = Made(new TGadgetNextManuobre(app_.get(), 314), 96, 96);
   auto* arrow = Made(new TGadgetArrowGoto(app_.get()), 96, 96);
-  arrow->foregrounds[TPDAUIEngineElement::kNormal] = TColorIG(255, 255, 255);
-  ASSERT_EQ(arrow->image, nullptr) << "the shipped skin draws the arrow";
+  ASSERT_NE(arrow->image, nullptr) << "the shipped skin's picture of the arrow";
 
   std::set<std::string> roads;
   int emptyPanels = 0, pictures = 0, steps = 0, unknown = 0, noTarget = 0;
@@ -197,7 +196,7 @@ TEST_F(GuidanceAndorra, EachControlShowsTheEnginesFieldsAlongASimulatedDrive) {
       EXPECT_TRUE(m.Empty());
     }
 
-    // The arrow points where field 313 says, relative to the heading.
+    // The skin's arrow, turned, points where field 313 says, relative to the heading.
     TValCampo const direction = Field(313);
     Drawn const a(*arrow, 96, 96);
     if (direction.numero < -360.0) {
@@ -207,8 +206,10 @@ TEST_F(GuidanceAndorra, EachControlShowsTheEnginesFieldsAlongASimulatedDrive) {
       continue;
     }
     double drawnAt = 0;
-    ASSERT_TRUE(controls_test::ArrowBearing(a.canvas, 0xFFFF, drawnAt))
-        << direction.numero << " " << a.canvas.Cuenta(0xFFFF) << " " << a.canvas.Cuenta(Lienzo::kFondo);
+    ASSERT_TRUE(controls_test::ArrowBearing(a.canvas.w(), a.canvas.h(),
+                                            [&](int x, int y) { return a.canvas.At(x, y) != Lienzo::kFondo; },
+                                            drawnAt))
+        << direction.numero << " " << a.canvas.Cuenta(Lienzo::kFondo);
     EXPECT_LT(controls_test::AngleBetween(drawnAt, direction.numero), 20.0)
         << "drawn " << drawnAt << " for " << direction.numero;
     leftmost = std::min(leftmost, direction.numero);

@@ -87,7 +87,10 @@ TEST_F(GuidancePictures, ArrowTowardsTheDestination) {
   Direction(90, 40);
   std::vector<uint8_t> const degrees = Drawn(pictured, 64, 40);
   EXPECT_EQ(controls_test::OffGolden(degrees, 64, 40, "arrow_goto_picture_right.png", kTolerance), 0);
-  Direction(3.14159265358979 / 2, 0);
+  Direction(3.14159265358979 / 2, 41);
+  EXPECT_EQ(Drawn(pictured, 64, 40), degrees);
+  // The moving object's own form: degrees under no unit.
+  Direction(90, 0);
   EXPECT_EQ(Drawn(pictured, 64, 40), degrees);
   Direction(0, 40);
   EXPECT_EQ(controls_test::OffGolden(Drawn(pictured, 64, 40), 64, 40, "arrow_goto_picture_up.png", kTolerance), 0);

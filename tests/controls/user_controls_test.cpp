@@ -26,10 +26,12 @@
 #include "engine/graphics/idc.h"
 #include "engine/graphics/images/dib_ig.h"
 #include "engine/graphics/images/dib_ig_y_mask.h"
+#include "tests/controls/arrow_direction.h"
 #include "tests/support/app/element_bytes.h"
 #include "tests/support/app/fixture_skin.h"
 #include "tests/support/app/headless_engine.h"
 #include "tests/support/app/tarvik_app_double.h"
+#include "tests/support/image_plugins.h"
 #include "tests/support/lienzo.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
@@ -643,7 +645,8 @@ TRectIG Extent(std::vector<uint16_t> const& px, int w, uint16_t v) {
 }
 
 // Without a destination only the background; the drawn arrow points up at 0 degrees; the picture turns
-// alike for 90 degrees and a quarter turn in radians.
+// alike for 90 degrees (marked so or under no unit, as the moving object gives it) and a quarter turn
+// in radians.
 TEST_F(UserControls, ArrowTowardsTheDestination) {
   auto page = std::make_unique<TPDAUIEngineElementPage>(&Toolkit());
   page->Create(&Toolkit(), page.get(), nullptr, nullptr, nullptr);
@@ -686,8 +689,10 @@ TEST_F(UserControls, ArrowTowardsTheDestination) {
   pictured.SetBounds(0, 0, 60, 40);
   Direction(90, 40);
   std::vector<uint16_t> const degrees = Pixels(pictured, 60, 40);
-  Direction(3.14159265358979 / 2, 0);
+  Direction(3.14159265358979 / 2, 41);
   std::vector<uint16_t> const radians = Pixels(pictured, 60, 40);
+  Direction(90, 0);
+  EXPECT_EQ(Pixels(pictured, 60, 40), degrees) << "the moving object's degrees under no unit";
   Direction(0, 40);
   std::vector<uint16_t> const straight = Pixels(pictured, 60, 40);
   EXPECT_EQ(degrees, radians);
@@ -697,6 +702,107 @@ TEST_F(UserControls, ArrowTowardsTheDestination) {
   EXPECT_GE(green.left, 10);
   EXPECT_LE(green.right, 50);
   EXPECT_EQ(pictured.padding.left, 10);
+}
+
+// The program's own skin with the image plug-ins the pictures are read through. The plug-in list is
+// loaded once the application double exists: ending one drops the list.
+class ShippedGuidancePictures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { quorv_test::Copia_PlugIns_Imagen(); }
+  void TearDown() override { TListaMapasPlugIn::Global().Reset(); }
+};
+
+// In the day and the night theme: the arrow towards the destination is the skin's picture, pointing
+// where the bearing says, and the night one is dimmer; the next manoeuvre panel's more button shows a
+// mark pointing down (more lines below), the less button one pointing up.
+TEST_F(ShippedGuidancePictures, PointTheirWayByDayAndAtNight) {
+  long brightness[2] = {0, 0};
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme == 0 ? "day" : "night");
+    HeadlessEngine engine;
+    engine.skinSettings.screenWidth = 480;
+    engine.skinSettings.screenHeight = 800;
+    engine.skinsFolder = quorv_test::Nombre(std::string(QUORV_DATA_SOURCE_DIR) + "/symbols/skins").c_str();
+    DString name = "palvetro";
+    DString error;
+    ASSERT_TRUE(engine.LoadSkin(name, theme, error)) << error.c_str();
+    TarvikLife life;
+    HeadlessApp app(life, engine);
+    ASSERT_TRUE(quorv_test::Carga_Lista_Global());
+    TPDAUIEngineElementPage page(&engine);
+    page.Create(&engine, &page, nullptr, nullptr, nullptr);
+
+    TGadgetArrowGoto arrow(&app);
+    ASSERT_TRUE(arrow.Create(&engine, &page, &page, nullptr, nullptr));
+    ASSERT_NE(arrow.image, nullptr);
+    arrow.SetBounds(0, 0, 96, 96);
+    for (double bearing : {0.0, 90.0, -135.0, 164.0, 30.0}) {
+      SCOPED_TRACE(bearing);
+      TValCampo value(bearing, "", nullptr);
+      value.unidad = 40;
+      app.ScriptFields({{313, value}});
+      Lienzo l(96, 96);
+      IDC dc;
+      dc.rasterizer = &l.r;
+      arrow.Draw(dc, 0, 0);
+      dc.rasterizer = nullptr;
+      EXPECT_TRUE(l.GuardaIntacta());
+      auto const drawn = [&](int x, int y) { return l.At(x, y) != Lienzo::kFondo; };
+      double at = 0;
+      ASSERT_TRUE(controls_test::ArrowBearing(96, 96, drawn, at));
+      EXPECT_LT(controls_test::AngleBetween(at, bearing), 8.0) << "drawn at " << at;
+      if (bearing != 0) continue;
+      for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          if (!drawn(x, y)) continue;
+          TColorIG c;
+          c.Lee16bits_565(l.At(x, y));
+          brightness[theme] += c.Red() + c.Green() + c.Blue();
+        }
+      }
+    }
+
+    TUserControlMapInfoNext panel(&app);
+    ASSERT_TRUE(panel.Create(&engine, &page, &page, nullptr, nullptr));
+    struct Button {
+      char const* name;
+      TPDAUIEngineElement* button;
+      bool down;
+    };
+    for (Button const& b : {Button{"more", panel.imbMore, true}, Button{"less", panel.imbLess, false}}) {
+      SCOPED_TRACE(b.name);
+      ASSERT_NE(b.button, nullptr);
+      TDibIG* const image = b.button->image;
+      ASSERT_NE(image, nullptr);
+      int const w = image->Width(), h = image->AHeight();
+      uint16_t const ground = TColorIG(200, 30, 30).Col16bits_565();
+      Lienzo l(w, h);
+      l.Fill(ground);
+      IDC dc;
+      dc.rasterizer = &l.r;
+      TColorIG const magenta = TColoresIG::F_Magenta();
+      EXPECT_TRUE(dc.StretchDIBits_Transparent(TRectIG(0, 0, w, h), TRectIG(0, 0, w, h), *image, &magenta));
+      dc.rasterizer = nullptr;
+      // The first row drawn in a column: a mark pointing down starts higher at its sides than in its
+      // middle, one pointing up the other way round.
+      auto const top = [&](int x) {
+        for (int y = 0; y < h; ++y) {
+          if (l.At(x, y) != ground) return y;
+        }
+        return h;
+      };
+      int const middle = top(w / 2), side = top(w / 4);
+      ASSERT_LT(side, h);
+      ASSERT_LT(middle, h);
+      if (b.down) {
+        EXPECT_GT(middle, side);
+      } else {
+        EXPECT_LT(middle, side);
+      }
+    }
+  }
+  EXPECT_GT(brightness[1], 0);
+  EXPECT_LT(brightness[1], brightness[0] * 3 / 4) << "the night arrow is dimmer";
 }
 
 // The manoeuvre's picture: on roads at its own size or fitted into the room keeping its aspect,
