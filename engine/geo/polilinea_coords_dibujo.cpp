@@ -536,7 +536,18 @@ bool TPolilineaCoords::Hit_Test(vector2D const& punto, TVectorHitQuery& q) {
   if ((q.flags & (TVectorHitQuery::kPuntoCercano | TVectorHitQuery::kDistanciaRecorrida |
                   TVectorHitQuery::kSegmentosSinVertice)) != 0) {
     if (q.anticipacion > 1.0f) {
-      q.rumbo = End_Bearing(false, static_cast<double>(q.anticipacion) + q.distancia_recorrida);
+      // The span is looked ahead along the line, the way the distance along is measured: taken as the
+      // straight distance from the first point it never comes within reach on a line that winds back
+      // on itself (a hairpin), and the bearing becomes the last segment's wherever the hit.
+      if (n < 2) {
+        q.rumbo = 0.0f;
+      } else {
+        Build_Cumulative_Distances(0);
+        double const hasta = static_cast<double>(q.anticipacion) + q.distancia_recorrida;
+        int32_t j = 1;
+        while (j < n - 1 && !(Distance_Between(0, j) >= hasta)) ++j;
+        q.rumbo = puntos[j - 1].Bearing_To(puntos[j], 0);
+      }
     } else if (q.segmento >= 0) {
       int32_t const a = q.segmento == n ? n - 1 : q.segmento;
       int32_t const b = q.segmento == n ? 0 : q.segmento + 1;

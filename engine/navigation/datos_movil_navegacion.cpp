@@ -234,8 +234,16 @@ bool TDatosMovilMovingMap::Paso_Navegacion(int32_t& codigo, int32_t salto, TAjus
       Copia_Siguiente(*siguiente, cercano, !(extrapola && aj.OffRoadOnRoadMode != 0));
       objetivo = copia_siguiente.get();
       distancia_siguiente = r->Length_To(i_siguiente) - distancia_ruta;
-      bool const contrario = aj.OffRoadOnRoadMode == 1 && rumbo_busqueda > -0.5f && velocidad > kVelocidadSentido &&
-                             std::fabs(Angle_Difference(rumbo, rumbo_busqueda)) > kPi / 2.0;
+      // The way is judged by the road where the object is: the search's bearing looks ahead, and past
+      // a hairpin that points back the way a car keeping to its route came.
+      bool contrario = aj.OffRoadOnRoadMode == 1 && rumbo_busqueda > -0.5f && velocidad > kVelocidadSentido;
+      if (contrario) {
+        float rumbo_aqui = rumbo_busqueda;
+        TPuntoCoord en_ruta_punto;
+        float rumbo_punto = 0.0f;
+        if (r->Point_At_Distance(posicion_ruta, distancia_ruta, en_ruta_punto, rumbo_punto)) rumbo_aqui = rumbo_punto;
+        contrario = std::fabs(Angle_Difference(rumbo, rumbo_aqui)) > kPi / 2.0;
+      }
       if (contrario) {
         Sube_Fuera_De_Ruta();
       } else {

@@ -97,6 +97,36 @@ TEST_F(PolilineaHitTest, VertexAtTheQueryPointAndNoSegmentBeyondItsEnd) {
   EXPECT_EQ(t.rumbo, -1.0f);
 }
 
+// The bearing is looked for the span ahead along the line: on a hook that winds back towards its
+// start, a hit on its second segment takes that segment's way while the span stays on it, and the
+// next one's once the span reaches past the bend.
+TEST_F(PolilineaHitTest, TheLookAheadBearingIsMeasuredAlongTheLine) {
+  TPolilineaCoords l;
+  geo_test::PonUTM(l, {{kX0, kY0}, {kX0, kY0 + 300}, {kX0 + 400, kY0 + 300}, {kX0 + 300, kY0 + 250}});
+  struct Caso {
+    double este;
+    double norte;
+    int segmento;
+    int rumbo_de;
+  };
+  std::vector<Caso> const casos = {
+      {150.0, 302.0, 1, 1},
+      {250.0, 298.0, 1, 1},
+      {350.0, 302.0, 1, 2},
+      {1.0, 100.0, 0, 0},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.este);
+    TVectorHitQuery q;
+    q.flags = 31;
+    q.tolerancia_metros = 20.0f;
+    ASSERT_TRUE(l.Nearest_Point(PuntoUTM(kX0 + c.este, kY0 + c.norte), q));
+    EXPECT_EQ(q.segmento, c.segmento);
+    int const k = c.rumbo_de;
+    EXPECT_NEAR(q.rumbo, l.puntos[k].Bearing_To(l.puntos[k + 1], 0), 1e-5);
+  }
+}
+
 TEST_F(PolilineaHitTest, ClosingSegmentIsNumberedByThePointCount) {
   uint16_t const id = Utm31N();
   TPolilineaCoords l;

@@ -256,6 +256,52 @@ TEST_F(Navegacion, OffRouteEdges) {
   }
 }
 
+// On-road, the way is the road's where the object is: just before a hairpin the road 100 m on already
+// runs back, and a car keeping to it is not going the wrong way.
+TEST_F(Navegacion, BeforeAHairpinTheWayIsTheRoadsWhereTheObjectIs) {
+  ajustes.OffRoadOnRoadMode = 1;
+  Publica();
+  double const por_grado = 111120.0;
+  double const por_grado_lon = por_grado * std::cos(kLat * 3.14159265358979323846 / 180.0);
+  auto const lugar = [&](double este, double norte) { return Lugar{kLat + norte / por_grado, kLon + este / por_grado_lon}; };
+  // One leg: 300 m east, 40 m north round the bend, 300 m back west.
+  std::vector<Lugar> const forma = {lugar(0, 0), lugar(300, 0), lugar(300, 40), lugar(0, 40)};
+  struct Caso {
+    char const* nombre;
+    float rumbo_grados;
+    int fuera;
+  };
+  std::vector<Caso> const casos = {
+      {"along the road", 90.0f, 0},
+      {"against it", 270.0f, 1},
+  };
+  for (Caso const& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TRuta ruta(nullptr);
+    for (Lugar const& l : {forma.front(), forma.back()}) {
+      auto* b = new TBaliza(&ruta);
+      b->posicion = Coord(l);
+      ruta.Insert_Waypoint(b, -1, false);
+    }
+    auto* t = new TPolilineaCoords();
+    for (Lugar const& l : forma) t->puntos.New_Item() = Coord(l);
+    t->Update_Extent();
+    t->Compute_Length();
+    ruta.Set_Segment(t, 0, false);
+    TDatosMovilMovingMap m;
+    m.Set_Route(&ruta, 0);
+    Pon(m, lugar(230, 0));
+    Pon(m, lugar(250, 0));
+    m.rumbo = c.rumbo_grados * static_cast<float>(3.14159265358979323846 / 180.0);
+    m.velocidad = 10.0f;
+    int32_t codigo = 0;
+    m.Navigation_Step(codigo, 0);
+    EXPECT_EQ(m.Off_Route_Count(), c.fuera);
+    EXPECT_NEAR(m.distancia_ruta, 250.0, 1.0);
+    EXPECT_NEAR(m.rumbo_ruta, 3.0 * 3.14159265 / 2.0, 0.01) << "the bearing shown still looks ahead";
+  }
+}
+
 TEST_F(Navegacion, FarSearchesCountAndEvery256thLooksOverTheWholeRoute) {
   struct Caso {
     uint32_t contadas;

@@ -180,14 +180,13 @@ class MovingMapAndorraRutas : public MovingMapAndorra, public ::testing::WithPar
 TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrder) {
   ASSERT_NO_FATAL_FAILURE(Carga());
   En_Carretera();
-  // The object follows its route by the record it was given, here the one of off-road following
-  // whatever an earlier test published: on-road, its wrong-way rule compares the heading with the
-  // route's bearing looked for 100 m ahead, which on the sample map's switchbacks points back down
-  // the hill and sends a car that keeps to its road off route.
+  // The object follows its route by the record it was given, here the one of on-road following
+  // whatever an earlier test published: a car that keeps to its road round the sample map's
+  // switchbacks must never be going the wrong way.
   std::shared_ptr<TAjustesMovil const> const registro = TDatosMovilMovingMap::Settings();
-  TAjustesMovil fuera_de_carretera = *registro;
-  fuera_de_carretera.OffRoadOnRoadMode = 0;
-  TDatosMovilMovingMap::Set_Settings(fuera_de_carretera);
+  TAjustesMovil en_carretera = *registro;
+  en_carretera.OffRoadOnRoadMode = 1;
+  TDatosMovilMovingMap::Set_Settings(en_carretera);
   struct Devuelve {
     std::shared_ptr<TAjustesMovil const> registro;
     ~Devuelve() { TDatosMovilMovingMap::Set_Settings(*registro); }
@@ -254,6 +253,16 @@ TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrd
   int32_t vertice_cola = 0;
   int32_t balizas_cola = Lee(movil_, ruta).balizas;
   int pasadas = 0;
+  // Where the object was counted off its route, and the turn-back points of the road driven: where it
+  // runs into a dead end and back over the same points.
+  struct TFuera {
+    int fix;
+    TPuntoCoord donde;
+  };
+  std::vector<TFuera> fuera_en;
+  std::vector<TPuntoCoord> vueltas;
+  TPuntoCoord vertice, vertice_antes;
+  int vertices = 0;
   for (int i = 0; i < 5000 && !fin; ++i) {
     SCOPED_TRACE(i);
     TEstado const antes = Lee(movil_, ruta);
@@ -313,6 +322,10 @@ TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrd
       paso -= d;
       c = delante.front();
       delante.erase(delante.begin());
+      if (vertices >= 2 && c.Same_Position(vertice_antes)) vueltas.push_back(vertice);
+      vertice_antes = vertice;
+      vertice = c;
+      ++vertices;
     }
     if (delante.empty() && al_final) fin = true;
     TPuntoGrados gc;
@@ -323,6 +336,7 @@ TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrd
     TEstado const seguido = Lee(movil_, ruta);
     visor_->MsgTiempoReal(kTiempoRealDatos, 0);
     TEstado const despues = Lee(movil_, ruta);
+    if (movil_->ruta != nullptr && movil_->Off_Route_Count() > 0) fuera_en.push_back({i, c});
     if (despues.detallados != antes.detallados || despues.balizas != antes.balizas) {
       ++pasadas;
       EXPECT_LT(antes.detallados, static_cast<int32_t>(seguido.posicion) + 5) << "detailed only with fewer than five ahead";
@@ -339,6 +353,15 @@ TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrd
     if (llegada) fin = true;
   }
   EXPECT_EQ(movil_->ruta, nullptr) << "driven to the end";
+  // A car keeping to its road is never off its route nor going the wrong way, round hairpins too. Only
+  // where the road turns back on itself may the nearest point of the route lie on the way out while
+  // the car is on the way back.
+  for (TFuera const& f : fuera_en) {
+    bool const en_vuelta = std::any_of(vueltas.begin(), vueltas.end(),
+                                       [&](TPuntoCoord const& v) { return v.Distance(f.donde, 1) < 40.0; });
+    EXPECT_TRUE(en_vuelta) << "counted off its route at fix " << f.fix;
+  }
+  EXPECT_EQ(log.Veces("Activando ruta recalculada"), 1) << "not recalculated again on the way";
   EXPECT_GT(pasadas, 0) << "legs were detailed on the way";
   // The route's own manoeuvres, now every leg is detailed: the waypoints whose code has words, and
   // where along the route each stands.

@@ -542,13 +542,12 @@ TEST_F(VisorMovingMapPtyThreads, ARouteLeftOnAPseudoTerminalIsRecalculatedAndFol
     }
     TThreadPitidos::Global().Clear_Queue();
 
-    // Then along the new route's road, 15 m a second, heading along it, over its first four legs (the
-    // fifth runs 70 m past its junction and back on the sample map, where the route's search may take
-    // the way back for the way on).
+    // Then along the new route's road, 15 m a second, heading along it, over its first six legs: round
+    // the hook of a link, where the road 100 m on already runs back, and 70 m past a junction and back.
     std::vector<TPuntoCoord> camino;
     {
       TThreadBlockElem linea(ruta, BlockElem_Lectura);
-      for (int32_t k = 0; k + 1 < ruta->Numero() && k < 4; ++k) {
+      for (int32_t k = 0; k + 1 < ruta->Numero() && k < 6; ++k) {
         TPolilineaCoords const* forma = ruta->Waypoint(k).polilinea;
         ASSERT_NE(forma, nullptr) << k;
         for (int32_t j = 0; j < forma->puntos.Count(); ++j) {
