@@ -25,6 +25,7 @@
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "tests/viewer/carreteras_andorra.h"
 #include "tests/geo/vista_plano.h"
 
 namespace {
@@ -57,20 +58,9 @@ class VisorAndorra : public quorv_test::MotorConVentana {
   }
   // The sample map's vector data over a grey image of the country (UTM 31, 100 m a pixel).
   void Carga_Mapa() {
-    std::string const dir = quorv_test::NewTempSubdir("visor_andorra");
-    ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/andorra.bmp", mapa_test::Bmp(400, 350, [](int, int) { return 0x808080u; })));
-    std::string const m = dir + "/andorra.map";
-    ASSERT_TRUE(quorv_test::WriteFileBytes(m, mapa_test::Ozi_Utm((dir + "/andorra.bmp").c_str(), 400, 350, 365000.0, 4728000.0, 100.0)));
-    auto* mapa = new TMapa(&documento_->maps);
-    DString error;
-    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(m), error, nullptr, false, nullptr)) << error.c_str();
-    mapa->flags |= TElementoGPS::kFlagVisible;
-    auto* vect = new TMapaVectorialFast(mapa);
-    std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
-    ASSERT_TRUE(vect->Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
-    mapa->Vector_Map = vect;
-    mapa->Kind = 0x1;
-    ASSERT_TRUE(documento_->maps.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
+    TMapa* mapa = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        carreteras_andorra::Carga_Mapa(documento_->maps, quorv_test::NewTempSubdir("visor_andorra"), mapa));
     visor_->idc.SetProjection(mapa->Projection);
   }
 

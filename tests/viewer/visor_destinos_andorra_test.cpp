@@ -32,11 +32,10 @@
 #include "engine/navigation/thread_routing.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/navigation/movil_prueba.h"
+#include "tests/viewer/carreteras_andorra.h"
 #include "tests/viewer/destinos_prueba.h"
 
 namespace {
-
-uint32_t Gris(int, int) { return 0x808080; }
 
 using routino_peer::Largo;
 using routino_peer::Routino;
@@ -44,9 +43,6 @@ using routino_peer::Routino;
 class DestinosAndorra : public destinos_prueba::Destinos {
  protected:
   void TearDown() override {
-    TAjustesPerfilRuta::Mascara().SetValorStr(mascara_.c_str(), false);
-    TAjustesPerfilRuta::Algoritmo().SetValorStr(algoritmo_.c_str(), false);
-    TAjustesPerfilRuta::Vehiculo().SetValorStr(vehiculo_.c_str(), false);
     TConfig::Global().MapsMaxNumber = 3;
     visor_->cjto_charts = &mapas_;
     destinos_prueba::Destinos::TearDown();
@@ -64,69 +60,14 @@ class DestinosAndorra : public destinos_prueba::Destinos {
                                      dir_ + "/planetsplitter.log' 2>&1"),
               0)
         << "planetsplitter failed";
-    TConfig::Global().MapsMaxNumber = 0;
-    auto* mapa = new TMapa(&set_);
-    // UTM 31: 40 km by 35 km over the country at 100 m a pixel.
-    ASSERT_TRUE(quorv_test::WriteFileBytes(dir_ + "/andorra.bmp", mapa_test::Bmp(400, 350, Gris)));
-    std::string const m = dir_ + "/andorra.map";
-    ASSERT_TRUE(quorv_test::WriteFileBytes(
-        m, mapa_test::Ozi_Utm((dir_ + "/andorra.bmp").c_str(), 400, 350, 365000.0, 4728000.0, 100.0)));
-    DString error;
-    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(m), error, nullptr, false, nullptr)) << error.c_str();
-    mapa->flags |= TElementoGPS::kFlagVisible;
-    auto* vect = new TMapaVectorialFast(mapa);
-    std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
-    ASSERT_TRUE(vect->Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
-    mapa->Vector_Map = vect;
-    mapa->Kind = 0x1;
-    ASSERT_TRUE(set_.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
-    red_ = vect->redes->Select_Network(false);
-    ASSERT_TRUE(red_->Is_Loaded());
-    visor_->cjto_charts = &set_;
-    // A car on the shortest routes, as Routino's motorcar profile.
-    mascara_ = std::to_string(TAjustesPerfilRuta::Mascara().GetValor());
-    algoritmo_ = std::to_string(TAjustesPerfilRuta::Algoritmo().GetValor());
-    vehiculo_ = std::to_string(TAjustesPerfilRuta::Vehiculo().GetValor());
-    TAjustesPerfilRuta::Mascara().SetValorStr("7", false);
-    TAjustesPerfilRuta::Algoritmo().SetValorStr("0", false);
-    TAjustesPerfilRuta::Vehiculo().SetValorStr("2", false);
-  }
-  // Nodes whose every link is a car's road, so that Routino's motorcar profile snaps to them too.
-  bool Solo_Coches(int32_t n) {
-    TVistaNodo v;
-    if (!red_->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
-    for (int32_t k = 0; k < v.enlaces; ++k) {
-      uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
-      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
-        return false;
-      }
-    }
-    return true;
-  }
-  // A seeded position within 30 m of such a node.
-  TPuntoCoord Posicion(std::mt19937& azar) {
-    std::uniform_int_distribution<int32_t> nodo(1, red_->num_nodos - 1);
-    std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
-    for (;;) {
-      TPuntoCoord p;
-      int32_t const n = nodo(azar);
-      if (!Solo_Coches(n) || !red_->Node_Coordinate(n, p)) continue;
-      double x, y;
-      p.Get_Position(x, y);
-      TPuntoCoord q;
-      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
-      return q;
-    }
+    ASSERT_NO_FATAL_FAILURE(carreteras_.Carga(dir_));
+    visor_->cjto_charts = &carreteras_.set;
   }
 
   // Two seeded road positions at least 2 km apart: the mobile placed at the first, a go-to towards the
   // second; the followed route, on-road, or null when the go-to failed (the failure already reported).
   TRuta* Ve_A_Destino(uint32_t semilla, TPuntoCoord& a, TPuntoCoord& b) {
-    std::mt19937 azar(semilla);
-    do {
-      a = Posicion(azar);
-      b = Posicion(azar);
-    } while (a.Distance(b, 1) < 2000.0);
+    carreteras_.Dos_Posiciones(semilla, a, b);
     Coloca(a, 0.0f, 0.0f);
     TBaliza destino(nullptr);
     destino.nom = "Destination";
@@ -139,10 +80,8 @@ class DestinosAndorra : public destinos_prueba::Destinos {
     return ruta->On_Road() != nullptr ? ruta : nullptr;
   }
 
-  TCjtoCharts set_{nullptr};
-  TRedMapa* red_ = nullptr;
+  carreteras_andorra::Carreteras carreteras_;
   std::string dir_;
-  std::string mascara_, algoritmo_, vehiculo_;
 };
 
 TEST_F(DestinosAndorra, GoToAndSimulationBesideRoutino) {

@@ -38,11 +38,10 @@
 #include "tests/support/mapa_ficheros.h"
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
+#include "tests/viewer/carreteras_andorra.h"
 #include "tests/viewer/destinos_prueba.h"
 
 namespace {
-
-uint32_t Gris(int, int) { return 0x808080; }
 
 std::atomic<double>& Hora() {
   static std::atomic<double> t{0.0};
@@ -53,9 +52,6 @@ double Reloj() { return Hora().load(); }
 class MovingMapAndorra : public destinos_prueba::Destinos {
  protected:
   void TearDown() override {
-    TAjustesPerfilRuta::Mascara().SetValorStr(mascara_.c_str(), false);
-    TAjustesPerfilRuta::Algoritmo().SetValorStr(algoritmo_.c_str(), false);
-    TAjustesPerfilRuta::Vehiculo().SetValorStr(vehiculo_.c_str(), false);
     TConfig::Global().MapsMaxNumber = 3;
     visor_->cjto_charts = &mapas_;
     destinos_prueba::Destinos::TearDown();
@@ -63,60 +59,11 @@ class MovingMapAndorra : public destinos_prueba::Destinos {
   }
   void Carga() {
     dir_ = quorv_test::NewTempSubdir("moving_map_andorra");
-    TConfig::Global().MapsMaxNumber = 0;
-    auto* mapa = new TMapa(&set_);
-    ASSERT_TRUE(quorv_test::WriteFileBytes(dir_ + "/andorra.bmp", mapa_test::Bmp(400, 350, Gris)));
-    std::string const m = dir_ + "/andorra.map";
-    ASSERT_TRUE(quorv_test::WriteFileBytes(
-        m, mapa_test::Ozi_Utm((dir_ + "/andorra.bmp").c_str(), 400, 350, 365000.0, 4728000.0, 100.0)));
-    DString error;
-    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(m), error, nullptr, false, nullptr)) << error.c_str();
-    mapa->flags |= TElementoGPS::kFlagVisible;
-    auto* vect = new TMapaVectorialFast(mapa);
-    std::string const nombre = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
-    ASSERT_TRUE(vect->Open_Map_File(TStringNomFitx(nombre.c_str()), error, nullptr, nullptr, false)) << error.c_str();
-    mapa->Vector_Map = vect;
-    mapa->Kind = 0x1;
-    ASSERT_TRUE(set_.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
-    red_ = vect->redes->Select_Network(false);
-    ASSERT_TRUE(red_->Is_Loaded());
-    visor_->cjto_charts = &set_;
-    mascara_ = std::to_string(TAjustesPerfilRuta::Mascara().GetValor());
-    algoritmo_ = std::to_string(TAjustesPerfilRuta::Algoritmo().GetValor());
-    vehiculo_ = std::to_string(TAjustesPerfilRuta::Vehiculo().GetValor());
-    TAjustesPerfilRuta::Mascara().SetValorStr("7", false);
-    TAjustesPerfilRuta::Algoritmo().SetValorStr("0", false);
-    TAjustesPerfilRuta::Vehiculo().SetValorStr("2", false);
+    ASSERT_NO_FATAL_FAILURE(carreteras_.Carga(dir_));
+    visor_->cjto_charts = &carreteras_.set;
   }
-  bool Solo_Coches(int32_t n) {
-    TVistaNodo v;
-    if (!red_->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
-    for (int32_t k = 0; k < v.enlaces; ++k) {
-      uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
-      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
-        return false;
-      }
-    }
-    return true;
-  }
-  TPuntoCoord Posicion(std::mt19937& azar) {
-    std::uniform_int_distribution<int32_t> nodo(1, red_->num_nodos - 1);
-    std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
-    for (;;) {
-      TPuntoCoord p;
-      int32_t const n = nodo(azar);
-      if (!Solo_Coches(n) || !red_->Node_Coordinate(n, p)) continue;
-      double x, y;
-      p.Get_Position(x, y);
-      TPuntoCoord q;
-      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
-      return q;
-    }
-  }
-  TCjtoCharts set_{nullptr};
-  TRedMapa* red_ = nullptr;
+  carreteras_andorra::Carreteras carreteras_;
   std::string dir_;
-  std::string mascara_, algoritmo_, vehiculo_;
 };
 
 // What the driver reads of the object and its route.
@@ -205,12 +152,8 @@ TEST_P(MovingMapAndorraRutas, ARecalculatedRouteIsDetailedAheadAndAnnouncedInOrd
     }
   } suelta;
   uint32_t const semilla = GetParam();
-  std::mt19937 azar(semilla);
   TPuntoCoord a, b;
-  do {
-    a = Posicion(azar);
-    b = Posicion(azar);
-  } while (a.Distance(b, 1) < 2000.0);
+  carreteras_.Dos_Posiciones(semilla, a, b);
   Coloca(a, 0.0f, 0.0f);
   TBaliza destino(nullptr);
   destino.nom = "Destination";
