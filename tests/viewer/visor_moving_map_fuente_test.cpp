@@ -50,6 +50,7 @@
 #include "tests/support/nombre_fitx.h"
 #include "tests/support/test_env.h"
 #include "tests/geo/vista_plano.h"
+#include "tests/viewer/carreteras_andorra.h"
 
 namespace {
 
@@ -245,19 +246,8 @@ TEST_F(VisorMovingMapPtyThreads, AnAndorraLogOnAPseudoTerminalMovesThePaintedMap
     documento->visor = &visor;
     auto* cola = new quorv_test::EventoGPSDoble();
     documento->evento = cola;
-    // The sample map's vector data over a grey image of the country (UTM 31, 100 m a pixel).
-    ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/andorra.bmp", mapa_test::Bmp(400, 350, [](int, int) { return 0x808080u; })));
-    ASSERT_TRUE(quorv_test::WriteFileBytes(
-        dir + "/andorra.map", mapa_test::Ozi_Utm((dir + "/andorra.bmp").c_str(), 400, 350, 365000.0, 4728000.0, 100.0)));
-    auto* mapa = new TMapa(&documento->maps);
-    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(dir + "/andorra.map"), error, nullptr, false, nullptr)) << error.c_str();
-    mapa->flags |= TElementoGPS::kFlagVisible;
-    auto* vect = new TMapaVectorialFast(mapa);
-    std::string const vmap = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
-    ASSERT_TRUE(vect->Open_Map_File(TStringNomFitx(vmap.c_str()), error, nullptr, nullptr, false)) << error.c_str();
-    mapa->Vector_Map = vect;
-    mapa->Kind = 0x1;
-    ASSERT_TRUE(documento->maps.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
+    TMapa* mapa = nullptr;
+    ASSERT_NO_FATAL_FAILURE(carreteras_andorra::Carga_Mapa(documento->maps, dir, mapa));
     visor.idc.SetProjection(mapa->Projection);
 
     constexpr int kAncho = 160;
@@ -455,18 +445,8 @@ TEST_F(VisorMovingMapPtyThreads, ARouteLeftOnAPseudoTerminalIsRecalculatedAndFol
     documento->visor = &visor;
     auto* cola = new quorv_test::EventoGPSDoble();
     documento->evento = cola;
-    ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/andorra.bmp", mapa_test::Bmp(400, 350, [](int, int) { return 0x808080u; })));
-    ASSERT_TRUE(quorv_test::WriteFileBytes(
-        dir + "/andorra.map", mapa_test::Ozi_Utm((dir + "/andorra.bmp").c_str(), 400, 350, 365000.0, 4728000.0, 100.0)));
-    auto* mapa = new TMapa(&documento->maps);
-    ASSERT_TRUE(mapa->TMapa::LeeEx(quorv_test::Nombre(dir + "/andorra.map"), error, nullptr, false, nullptr)) << error.c_str();
-    mapa->flags |= TElementoGPS::kFlagVisible;
-    auto* vect = new TMapaVectorialFast(mapa);
-    std::string const vmap = std::string(QUORV_BIN_DIR) + "/maps/Andorra.vmap";
-    ASSERT_TRUE(vect->Open_Map_File(TStringNomFitx(vmap.c_str()), error, nullptr, nullptr, false)) << error.c_str();
-    mapa->Vector_Map = vect;
-    mapa->Kind = 0x1;
-    ASSERT_TRUE(documento->maps.Add_Map(mapa, 1, error, nullptr, nullptr, nullptr)) << error.c_str();
+    TMapa* mapa = nullptr;
+    ASSERT_NO_FATAL_FAILURE(carreteras_andorra::Carga_Mapa(documento->maps, dir, mapa));
     visor.idc.SetProjection(mapa->Projection);
     ASSERT_EQ(visor.cjto_charts, &documento->maps);
 
