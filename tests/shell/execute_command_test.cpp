@@ -680,11 +680,15 @@ TEST_F(AppKeys, TheShippedPageKeysActOnlyOnTheMap) {
   press(13, 100);
   press(27, 900);
   press(27, 100);
-  EXPECT_EQ(app_->dispatched, (std::vector<int>{2512, 503}));
+  press(187, 100);
+  press(189, 100);
+  EXPECT_EQ(app_->dispatched, (std::vector<int>{2512, 503, 101, 102}));
   auto pages = Stack({"box"});
   app_->dispatched.clear();
   press(13, 100);
   press(27, 900);
+  press(187, 100);
+  press(189, 100);
   EXPECT_TRUE(app_->dispatched.empty());
   toolkit_->pages.pop_back();
 }

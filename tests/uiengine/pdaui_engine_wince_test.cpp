@@ -169,6 +169,12 @@ TEST(WindowBindingInput, SDLEventsReachTheEngineAsTheWindowsMessages) {
            Tecla(w, k, true);
        },
        {"down 96", "down 101", "down 105", "down 107", "down 109", "down 106", "down 111", "down 110"}},
+      // The main keyboard's "+" (on many layouts the "=" key) and "-".
+      {"plus and minus",
+       [](HWND w) {
+         for (SDL_Keycode k : {SDLK_EQUALS, SDLK_PLUS, SDLK_MINUS}) Tecla(w, k, true);
+       },
+       {"down 187", "down 187", "down 189"}},
       {"a key without a virtual key", [](HWND w) { Tecla(w, SDLK_AUDIOPLAY, true); }, {}},
       // A key that never went down first goes down, then up.
       {"release without press", [](HWND w) { Tecla(w, SDLK_b, false); }, {"down 66", "up 66"}},
