@@ -70,6 +70,25 @@ class VisorChecks : public TVisor_QuorvGPSPocket {
   std::vector<std::string> abiertos;
 };
 
+// An NMEA log's lines by second (the time field of every sentence that has one).
+std::vector<std::string> Por_Segundos(std::string const& texto) {
+  std::vector<std::string> segundos;
+  std::istringstream l(texto);
+  std::string linea, hora;
+  while (std::getline(l, linea)) {
+    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+    if (linea.empty()) continue;
+    std::string const tipo = linea.substr(0, 6);
+    if (tipo == "$GPGGA" || tipo == "$GPRMC") {
+      std::string const h = linea.substr(7, 6);
+      if (h != hora || segundos.empty()) segundos.emplace_back();
+      hora = h;
+    }
+    if (!segundos.empty()) segundos.back() += linea + "\r\n";
+  }
+  return segundos;
+}
+
 bool Hasta(std::function<bool()> const& cond) {
   auto const fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < fin) {
@@ -192,23 +211,7 @@ TEST_F(VisorMovingMapPtyThreads, AnAndorraLogOnAPseudoTerminalMovesThePaintedMap
   g << "</trkseg></trk></gpx>\n";
   ASSERT_TRUE(quorv_test::WriteFileBytes(dir + "/andorra.gpx", g.str()));
   ASSERT_EQ(quorv_test::RunCommand("gpsbabel -i gpx -f '" + dir + "/andorra.gpx' -o nmea -F '" + dir + "/andorra.nmea'"), 0);
-  // The log's lines by second (the time field of every sentence that has one).
-  std::vector<std::string> segundos;
-  {
-    std::istringstream l(quorv_test::ReadFileBytes(dir + "/andorra.nmea"));
-    std::string linea, hora;
-    while (std::getline(l, linea)) {
-      if (!linea.empty() && linea.back() == '\r') linea.pop_back();
-      if (linea.empty()) continue;
-      std::string const tipo = linea.substr(0, 6);
-      if (tipo == "$GPGGA" || tipo == "$GPRMC") {
-        std::string const h = linea.substr(7, 6);
-        if (h != hora || segundos.empty()) segundos.emplace_back();
-        hora = h;
-      }
-      if (!segundos.empty()) segundos.back() += linea + "\r\n";
-    }
-  }
+  std::vector<std::string> const segundos = Por_Segundos(quorv_test::ReadFileBytes(dir + "/andorra.nmea"));
   ASSERT_EQ(segundos.size(), static_cast<size_t>(kPuntos));
 
   constexpr int kCom = 17;
@@ -352,23 +355,9 @@ std::vector<std::string> Log_Por_Segundos(std::string const& dir, std::string co
   g << "</trkseg></trk></gpx>\n";
   std::string const gpx = dir + "/" + nombre + ".gpx";
   std::string const nmea = dir + "/" + nombre + ".nmea";
-  std::vector<std::string> segundos;
-  if (!quorv_test::WriteFileBytes(gpx, g.str())) return segundos;
-  if (quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + nmea + "'") != 0) return segundos;
-  std::istringstream l(quorv_test::ReadFileBytes(nmea));
-  std::string linea, hora;
-  while (std::getline(l, linea)) {
-    if (!linea.empty() && linea.back() == '\r') linea.pop_back();
-    if (linea.empty()) continue;
-    std::string const tipo = linea.substr(0, 6);
-    if (tipo == "$GPGGA" || tipo == "$GPRMC") {
-      std::string const h = linea.substr(7, 6);
-      if (h != hora || segundos.empty()) segundos.emplace_back();
-      hora = h;
-    }
-    if (!segundos.empty()) segundos.back() += linea + "\r\n";
-  }
-  return segundos;
+  if (!quorv_test::WriteFileBytes(gpx, g.str())) return {};
+  if (quorv_test::RunCommand("gpsbabel -i gpx -f '" + gpx + "' -o nmea -F '" + nmea + "'") != 0) return {};
+  return Por_Segundos(quorv_test::ReadFileBytes(nmea));
 }
 
 std::atomic<double>& Hora_Log() {
