@@ -35,6 +35,7 @@
 #include "tests/maps/mapa_fixture.h"
 #include "tests/navigation/hilos_ruta_prueba.h"
 #include "tests/support/test_env.h"
+#include "tests/viewer/carreteras_andorra.h"
 
 namespace {
 
@@ -80,31 +81,7 @@ class RutasAndorra : public mapa_test::MapaTest {
     ASSERT_TRUE(red->Is_Loaded());
     ASSERT_NE(principal, nullptr);
   }
-  // Nodes whose every link is a car's road, so that Routino's motorcar profile snaps to them too.
-  bool Solo_Coches(int32_t n) {
-    TVistaNodo v;
-    if (!red->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
-    for (int32_t k = 0; k < v.enlaces; ++k) {
-      uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
-      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) return false;
-    }
-    return true;
-  }
-  // A seeded position within 30 m of such a node.
-  TPuntoCoord Posicion(std::mt19937& azar) {
-    std::uniform_int_distribution<int32_t> nodo(1, red->num_nodos - 1);
-    std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
-    for (;;) {
-      TPuntoCoord p;
-      int32_t const n = nodo(azar);
-      if (!Solo_Coches(n) || !red->Node_Coordinate(n, p)) continue;
-      double x, y;
-      p.Get_Position(x, y);
-      TPuntoCoord q;
-      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
-      return q;
-    }
-  }
+  TPuntoCoord Posicion(std::mt19937& azar) { return carreteras_andorra::Posicion(red, azar); }
   // A car on the shortest routes, Routino's motorcar: paths and tracks penalised. The copy stands for
   // the settings.
   static void Pide(TRouteRequest& p, TRuta& ruta, TPuntoCoord const& a, TPuntoCoord const& b) {

@@ -45,6 +45,35 @@ inline void Carga_Mapa(TCjtoCharts& set, std::string const& dir, TMapa*& mapa) {
   mapa = m;
 }
 
+// Nodes of `red` whose every link is a car's road, so that Routino's motorcar profile snaps to them too.
+inline bool Solo_Coches(TRedMapa* red, int32_t n) {
+  TVistaNodo v;
+  if (!red->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
+  for (int32_t k = 0; k < v.enlaces; ++k) {
+    uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
+    if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A seeded position within 30 m of such a node.
+inline TPuntoCoord Posicion(TRedMapa* red, std::mt19937& azar) {
+  std::uniform_int_distribution<int32_t> nodo(1, red->num_nodos - 1);
+  std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
+  for (;;) {
+    TPuntoCoord p;
+    int32_t const n = nodo(azar);
+    if (!Solo_Coches(red, n) || !red->Node_Coordinate(n, p)) continue;
+    double x, y;
+    p.Get_Position(x, y);
+    TPuntoCoord q;
+    q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
+    return q;
+  }
+}
+
 // The road map in a map set of its own with its car network, and a car on the shortest routes as the
 // route profile while it lives (the profile before is given back).
 class Carreteras {
@@ -76,34 +105,7 @@ class Carreteras {
     TAjustesPerfilRuta::Vehiculo().SetValorStr("2", false);
   }
 
-  // Nodes whose every link is a car's road, so that Routino's motorcar profile snaps to them too.
-  bool Solo_Coches(int32_t n) const {
-    TVistaNodo v;
-    if (!red->Open_Node(n, v) || v.aristas == nullptr || v.enlaces == 0) return false;
-    for (int32_t k = 0; k < v.enlaces; ++k) {
-      uint8_t const* e = TRedMapa::Edge(v.aristas, TRedMapa::Link_Edge_Index(v.registro, k));
-      if (TRedMapa::Edge_Class(e) == 5 || TRedMapa::Edge_Class(e) == 7 || TRedMapa::Edge_Speed_Code(e) < 1) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // A seeded position within 30 m of such a node.
-  TPuntoCoord Posicion(std::mt19937& azar) const {
-    std::uniform_int_distribution<int32_t> nodo(1, red->num_nodos - 1);
-    std::uniform_real_distribution<double> desvio(-0.0002, 0.0002);
-    for (;;) {
-      TPuntoCoord p;
-      int32_t const n = nodo(azar);
-      if (!Solo_Coches(n) || !red->Node_Coordinate(n, p)) continue;
-      double x, y;
-      p.Get_Position(x, y);
-      TPuntoCoord q;
-      q.Set_Position(TPuntoGrados(x + desvio(azar), y + desvio(azar) * 0.7));
-      return q;
-    }
-  }
+  TPuntoCoord Posicion(std::mt19937& azar) const { return carreteras_andorra::Posicion(red, azar); }
 
   // Two such positions of one seed, at least 2 km apart.
   void Dos_Posiciones(uint32_t semilla, TPuntoCoord& a, TPuntoCoord& b) const {
